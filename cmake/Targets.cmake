@@ -1,0 +1,51 @@
+# Helpers shared by the build files.
+
+# brio_glob_sources(OUT dir...): every .cpp and .c below the given folders.
+function(brio_glob_sources out)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND all ${found})
+  endforeach()
+  list(SORT all)
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# Warnings for our own code, kept at zero.
+function(brio_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# brio_add_subfolder_executables(dir): one executable per subfolder of dir, named after it,
+# linked with the framework. A subfolder may hold an extra.cmake for anything more.
+function(brio_add_subfolder_executables dir)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${dir}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child})
+      get_filename_component(name ${child} NAME)
+      file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${child}/*.cpp)
+      if(srcs)
+        add_executable(${name} ${srcs})
+        target_link_libraries(${name} PRIVATE framework)
+        brio_warnings(${name})
+        if(EXISTS ${child}/extra.cmake)
+          include(${child}/extra.cmake)
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# brio_library(name sources...): a static library; a library with no sources yet is
+# built from one empty file so that its dependants link all the same.
+function(brio_library name)
+  set(srcs ${ARGN})
+  if(NOT srcs)
+    set(srcs ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    if(NOT EXISTS ${srcs})
+      file(WRITE ${srcs} "")
+    endif()
+  endif()
+  add_library(${name} STATIC ${srcs})
+endfunction()
