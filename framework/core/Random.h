@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide random numbers: one MT19937 generator with its output cut to 31 bits.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -260,7 +260,9 @@ bool HexStringToInt(const std::string& text, int& out)
 bool StringToFloat(const std::string& text, float& out, float def)
 {
     errno = 0;
-    const double value = strtod_l(text.c_str(), nullptr, CLocale());
+    const locale_t cLocale = CLocale();
+    const double value = cLocale != locale_t(nullptr) ? strtod_l(text.c_str(), nullptr, cLocale)
+                                                      : std::strtod(text.c_str(), nullptr);
     if (errno == ERANGE && std::isinf(value)) {
         out = def;
         return false;

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#ifndef BRIO_PRINTF_FORMAT
 #if defined(__GNUC__)
 #define BRIO_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 #else
 #define BRIO_PRINTF_FORMAT(fmt, first)
+#endif
 #endif
 
 namespace Brio {
