@@ -118,11 +118,11 @@ void UnescapeNewlines(std::wstring& text);
 
 // --- tokens --------------------------------------------------------------------------
 
-// Appends to list every maximal run of characters not in delimiters; never an empty piece.
+// Appends to list every maximal run of characters not in delimiters; never an empty one.
 void SplitString(const std::string& text, std::vector<std::string>& list,
                  const std::string& delimiters);
 
-// The same, returning the pieces.
+// The same, returning the runs.
 std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters);
 
 // Skips bytes up to 32 (bytes 0x80-0xFF included), then copies bytes from 32 to 127 that

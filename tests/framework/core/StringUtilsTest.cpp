@@ -410,9 +410,9 @@ TEST(UnescapeNewlines, TurnsBackslashNIntoLineFeedsAndHalvesSpaceRuns)
 
 // --- tokens --------------------------------------------------------------------------
 
-TEST(SplitString, AppendsTheNonEmptyPieces)
+TEST(SplitString, AppendsTheNonEmptyRuns)
 {
-    struct Case { const char* text; const char* delimiters; std::vector<std::string> pieces; };
+    struct Case { const char* text; const char* delimiters; std::vector<std::string> runs; };
     const Case cases[] = {
         {",,a,,b,", ",", {"a", "b"}},
         {"a b\tc", " \t", {"a", "b", "c"}},
@@ -426,9 +426,9 @@ TEST(SplitString, AppendsTheNonEmptyPieces)
         std::vector<std::string> list{"kept"};
         SplitString(c.text, list, c.delimiters);
         std::vector<std::string> expected{"kept"};
-        expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+        expected.insert(expected.end(), c.runs.begin(), c.runs.end());
         EXPECT_EQ(list, expected);
-        EXPECT_EQ(SplitString(c.text, c.delimiters), c.pieces);
+        EXPECT_EQ(SplitString(c.text, c.delimiters), c.runs);
     }
 }
 
