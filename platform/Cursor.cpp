@@ -184,6 +184,11 @@ int ChangePointerDisplayCount(bool show)
     return gDisplayCount;
 }
 
+int GetPointerDisplayCount()
+{
+    return gDisplayCount;
+}
+
 bool IsPointerDrawn()
 {
     return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;

@@ -72,6 +72,7 @@ const Cursor* GetPointerImage();
 // The display count: the pointer is shown while the count is 0 or more (and it has an image).
 // It starts at 0. Each call raises (show) or lowers it by one and returns the new count.
 int ChangePointerDisplayCount(bool show);
+int GetPointerDisplayCount();
 
 // Whether the platform is drawing the pointer now.
 bool IsPointerDrawn();
