@@ -276,18 +276,19 @@ bool LooksLikeChunkId(SoundFileReader& file, std::uint64_t at)
     return std::all_of(id, id + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-// Start of the chunk after one of the given size. RIFF pads odd-sized chunks with one byte;
-// cache files written without that byte are recognised by the chunk id that follows at once.
+// Start of the chunk after one of the given size. RIFF pads an odd-sized chunk with a zero
+// byte; cache files were written without it, so a chunk id that follows at once is taken as is.
 std::uint64_t NextChunk(SoundFileReader& file, std::uint64_t dataStart, std::uint32_t size)
 {
     const std::uint64_t unpadded = dataStart + size;
     if ((size & 1) == 0) {
         return unpadded;
     }
-    if (LooksLikeChunkId(file, unpadded + 1) || !LooksLikeChunkId(file, unpadded)) {
+    std::uint8_t first = 0;
+    if (!file.Seek(unpadded) || !ReadExact(file, &first, 1) || first == 0) {
         return unpadded + 1;
     }
-    return unpadded;
+    return LooksLikeChunkId(file, unpadded) ? unpadded : unpadded + 1;
 }
 
 } // namespace
