@@ -93,7 +93,7 @@ void DSoundInstance::AdjustPitch(float semitones)
     double frequency = std::pow(kSemitone, static_cast<double>(semitones)) * mBaseFrequency;
     frequency = std::min(std::max(frequency, static_cast<double>(platform::kAudioMinFrequency)),
                          static_cast<double>(platform::kAudioMaxFrequency));
-    mBuffer->SetFrequency(static_cast<std::uint32_t>(frequency));
+    mBuffer->SetFrequency(static_cast<std::uint32_t>(std::lround(frequency)));
 }
 
 void DSoundInstance::SetVolume(float volume)
