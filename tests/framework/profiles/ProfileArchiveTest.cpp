@@ -35,6 +35,7 @@ std::shared_ptr<PlayerProfile> FullProfile()
     p->SetFloat("Volume", 0.85f);
     p->SetNarrowString("Last", "caf\xE9");
     p->SetString("Note", L"a\nb<c>&\"d\"");
+    p->SetString("Lone", L"\xDC00\xD800");
     return p;
 }
 
@@ -172,6 +173,24 @@ const char kVersion5Profile[] = R"(<?xml version="1.0" encoding="UTF-8" standalo
 </profile>
 </boost_serialization>
 )";
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+TEST_F(ProfileArchive, ReadsAFileWithWindowsLineEnds)
+{
+    WriteBytes("Profile_01.xml", WithCrLf(kVersion5Profile));
+    ProfileManager manager(mFolder);
+    std::shared_ptr<PlayerProfile> p;
+    ASSERT_TRUE(manager.LoadProfileByName(p, L"Zo&\u00EB"));
+    EXPECT_EQ(TrophyIds(*p), (std::vector<int>{7, 8}));
+    EXPECT_EQ(p->GetString("Note", L""), L"<done>");
+}
 
 TEST_F(ProfileArchive, ReadsAHandWrittenVersion5File)
 {
