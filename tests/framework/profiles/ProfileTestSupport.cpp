@@ -7,9 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::CountingTrophy, "CountingTrophy")
 BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::CountingTrophy)
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::BrokenTrophy, "BrokenTrophy")
 BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::BrokenTrophy)
 
 namespace ProfileTests {
