@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <locale>
 #include <sstream>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace {
 
 const char kGlobalPath[] = "globalcfg";
 const char kExtension[] = ".xml";
+// Far beyond any profile; a larger file is not one.
+constexpr std::size_t kMaxProfileFileBytes = 64u << 20;
 
 void Report(const std::string& message)
 {
@@ -32,7 +35,7 @@ template <class Read>
 ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
 {
     std::string bytes;
-    switch (ProfileFiles::ReadWholeFile(filePath, bytes)) {
+    switch (ProfileFiles::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
     case ProfileFiles::ReadResult::Missing:
         return ArchiveRead::Missing;
     case ProfileFiles::ReadResult::Failed:
@@ -45,6 +48,7 @@ ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
         return ArchiveRead::Damaged;
     try {
         std::wistringstream in(text);
+        in.imbue(std::locale::classic());
         boost::archive::xml_wiarchive ar(in);
         read(ar);
     } catch (const std::exception&) {
@@ -192,6 +196,7 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
     if (!profile || path.empty())
         return false;
     std::wostringstream out;
+    out.imbue(std::locale::classic());
     try {
         boost::archive::xml_woarchive ar(out);
         const std::wstring name = profile->m_Name;
