@@ -1,5 +1,7 @@
 #include "framework/profiles/ProfileManager.h"
 
+#include "framework/core/StringUtils.h"
+
 #include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileHost.h"
 
@@ -274,9 +276,7 @@ bool ProfileManager::FindProfile(const std::wstring& name, ProfileEntry& entry) 
 
 std::string ProfileManager::MakeProfilePath(int index)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "Profile_%02d", index + 1);
-    return buffer;
+    return StrFormat("Profile_%02d", index + 1);
 }
 
 std::string ProfileManager::MakeProfileFileName(int index)
