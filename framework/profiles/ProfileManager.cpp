@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -32,9 +33,28 @@ void Report(const std::string& message)
 
 enum class ArchiveRead { Ok, Missing, Damaged };
 
-// Reads the file as a wide XML archive; read receives the archive once its header is read.
+// Whether what is left of the stream is the archive's closing tag, optionally after white
+// space; the stream's position is kept.
+bool AtClosingTag(std::wistream& in)
+{
+    const std::wistream::pos_type at = in.tellg();
+    const std::wstring rest{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
+    in.clear();
+    in.seekg(at);
+    const std::size_t start = rest.find_first_not_of(L" \t\r\n");
+    return start != std::wstring::npos && rest.compare(start, 22, L"</boost_serialization>") == 0;
+}
+
+// Leaves the archive. Its destructor would read the closing tag and throw from there (which
+// ends the program) when the file stops short; leaving through an exception skips that read.
+struct LeaveArchive {
+    bool complete;
+};
+
+// Reads the file as a wide XML archive: read receives the archive once its header is read;
+// with wholeFile, the archive must end right after what read took.
 template <class Read>
-ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
+ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read)
 {
     std::string bytes;
     switch (ProfileFiles::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
@@ -53,10 +73,12 @@ ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
         in.imbue(std::locale::classic());
         boost::archive::xml_wiarchive ar(in);
         read(ar);
+        throw LeaveArchive{!wholeFile || AtClosingTag(in)};
+    } catch (const LeaveArchive& leave) {
+        return leave.complete ? ArchiveRead::Ok : ArchiveRead::Damaged;
     } catch (const std::exception&) {
         return ArchiveRead::Damaged;
     }
-    return ArchiveRead::Ok;
 }
 
 } // namespace
@@ -141,7 +163,7 @@ void ProfileManager::LoadProfileList()
 bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& name) const
 {
     std::wstring read;
-    const ArchiveRead result = ReadArchive(UserFilePath(fileName), [&read](auto& ar) {
+    const ArchiveRead result = ReadArchive(UserFilePath(fileName), false, [&read](auto& ar) {
         ar >> boost::serialization::make_nvp("name", read);
     });
     if (result != ArchiveRead::Ok)
@@ -168,7 +190,7 @@ bool ProfileManager::LoadProfile(std::shared_ptr<PlayerProfile>& profile, const 
 {
     auto fresh = std::make_shared<PlayerProfile>();
     const std::string filePath = UserFilePath(path + kExtension);
-    const ArchiveRead result = ReadArchive(filePath, [&fresh](auto& ar) {
+    const ArchiveRead result = ReadArchive(filePath, true, [&fresh](auto& ar) {
         std::wstring name;
         ar >> boost::serialization::make_nvp("name", name);
         ar >> boost::serialization::make_nvp("profile", *fresh);
