@@ -1,5 +1,7 @@
 #include "framework/sound/SoundFile.h"
 
+#include "framework/resources/PakInterface.h"
+
 #include <tremor/ivorbisfile.h>
 
 #include <sys/stat.h>
@@ -127,19 +129,27 @@ bool MemorySoundReader::Seek(std::uint64_t position)
 
 namespace {
 
-class StdioSoundReader : public SoundFileReader {
+// A data file opened through the pak layer (an archive entry or a real file).
+class PakSoundReader : public SoundFileReader {
 public:
-    StdioSoundReader(std::FILE* file, std::uint64_t size) : mFile(file), mSize(size) {}
-    ~StdioSoundReader() override { std::fclose(mFile); }
+    explicit PakSoundReader(PakFile* file) : mFile(file)
+    {
+        if (PakFSeek(mFile, 0, SEEK_END) == 0) {
+            const long size = PakFTell(mFile);
+            mSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        }
+        PakFSeek(mFile, 0, SEEK_SET);
+    }
+    ~PakSoundReader() override { PakFClose(mFile); }
     std::size_t Read(void* buffer, std::size_t size) override
     {
-        const std::size_t n = std::fread(buffer, 1, size, mFile);
+        const std::size_t n = PakFRead(buffer, 1, size, mFile);
         mPosition += n;
         return n;
     }
     bool Seek(std::uint64_t position) override
     {
-        if (position > mSize || std::fseek(mFile, static_cast<long>(position), SEEK_SET) != 0) {
+        if (position > mSize || PakFSeek(mFile, static_cast<long>(position), SEEK_SET) != 0) {
             return false;
         }
         mPosition = position;
@@ -149,8 +159,8 @@ public:
     std::uint64_t Size() const override { return mSize; }
 
 private:
-    std::FILE* mFile;
-    std::uint64_t mSize;
+    PakFile* mFile;
+    std::uint64_t mSize = 0;
     std::uint64_t mPosition = 0;
 };
 
@@ -158,16 +168,11 @@ private:
 
 std::unique_ptr<SoundFileReader> OpenSoundFile(const std::string& name)
 {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    PakFile* file = PakFOpen(name.c_str(), "rb");
     if (!file) {
         return nullptr;
     }
-    struct stat st{};
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return std::make_unique<StdioSoundReader>(file, static_cast<std::uint64_t>(st.st_size));
+    return std::make_unique<PakSoundReader>(file);
 }
 
 std::uint64_t FileWriteTime100ns(const std::string& name)

@@ -145,16 +145,16 @@ TEST(WavFile, XorMaskAppliesOnlyBeforeData)
 
 TEST(WavFile, CacheChunkChecksTheSourceDate)
 {
-    TempFolder folder;
-    const std::string source = folder / "source.wav";
+    Brio::Testing::TempFolder folder;
+    const std::string source = folder.Path("source.wav");
     WriteFile(source, {1, 2, 3});
     SetWriteTime(source);
     EXPECT_EQ(Brio::FileWriteTime100ns(source), kStampFileTime);
 
     std::string windowsStyle = source;
     std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
-    const std::string missing = folder / "missing.wav";
-    const std::string longMissing = folder / std::string(300, 'n');
+    const std::string missing = folder.Path("missing.wav");
+    const std::string longMissing = folder.Path(std::string(300, 'n'));
 
     struct Case {
         const char* name;
