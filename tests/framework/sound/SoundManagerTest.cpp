@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -70,6 +71,7 @@ TEST(SoundVolume, LevelCurve)
     const std::pair<float, int> table[] = {
         {1.0f, 0}, {0.5f, -605}, {0.25f, -1138}, {0.1f, -1682}, {0.0433f, -1999},
         {0.0432f, -2000}, {0.0431f, -2000}, {0.043f, -10000}, {0.0f, -10000}, {-0.5f, -10000}, {2.0f, 650},
+        {std::nanf(""), -10000}, {HUGE_VALF, 1000000},
     };
     for (const auto& [volume, level] : table) {
         EXPECT_EQ(Brio::VolumeToHundredthsDb(volume), level) << volume;
