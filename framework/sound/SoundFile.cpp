@@ -272,6 +272,92 @@ bool DecodeOggSound(SoundFileReader& file, DecodedSound& out, std::string& error
 
 namespace {
 
+class OggStreamSource : public platform::StreamSource {
+public:
+    explicit OggStreamSource(std::unique_ptr<SoundFileReader> file) : mFile(std::move(file)) {}
+    ~OggStreamSource() override
+    {
+        if (mOpen) {
+            ov_clear(&mVorbis);
+        }
+    }
+
+    bool Open(std::string& error)
+    {
+        const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
+        if (ov_open_callbacks(mFile.get(), &mVorbis, nullptr, 0, callbacks) < 0) {
+            error = "not an Ogg Vorbis stream";
+            return false;
+        }
+        mOpen = true;
+        const vorbis_info* info = ov_info(&mVorbis, -1);
+        if (!info) {
+            error = "Ogg Vorbis stream without information";
+            return false;
+        }
+        mFormat = platform::PcmFormat{info->channels, static_cast<int>(info->rate), 16};
+        if (!mFormat.IsPlayable()) {
+            error = "unsupported Ogg Vorbis layout (" + std::to_string(info->channels) + " channels)";
+            return false;
+        }
+        const ogg_int64_t total = ov_pcm_total(&mVorbis, -1);
+        mLength = total > 0 ? static_cast<std::uint64_t>(total) : 0;
+        return true;
+    }
+
+    platform::PcmFormat Format() const override { return mFormat; }
+
+    std::size_t Read(std::int16_t* out, std::size_t count) override
+    {
+        const std::size_t frameBytes = static_cast<std::size_t>(mFormat.BlockAlign());
+        char* bytes = reinterpret_cast<char*>(out);
+        const std::size_t wanted = count * frameBytes;
+        std::size_t got = 0;
+        while (got < wanted) {
+            int section = 0;
+            const int ask = static_cast<int>(std::min<std::size_t>(wanted - got, 1 << 16));
+            const long n = ov_read(&mVorbis, bytes + got, ask, &section);
+            if (n <= 0) {
+                break; // the end, or damage: the stream ends here
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got / frameBytes;
+    }
+
+    bool Seek(std::uint64_t frame) override
+    {
+        return ov_pcm_seek(&mVorbis, static_cast<ogg_int64_t>(frame)) == 0;
+    }
+
+    std::uint64_t Length() const override { return mLength; }
+
+private:
+    std::unique_ptr<SoundFileReader> mFile;
+    OggVorbis_File mVorbis{};
+    bool mOpen = false;
+    platform::PcmFormat mFormat;
+    std::uint64_t mLength = 0;
+};
+
+} // namespace
+
+std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<SoundFileReader> file,
+                                                      std::string& error)
+{
+    if (!file) {
+        error = "no file";
+        return nullptr;
+    }
+    auto source = std::make_unique<OggStreamSource>(std::move(file));
+    if (!source->Open(error)) {
+        return nullptr;
+    }
+    return source;
+}
+
+namespace {
+
 bool LooksLikeChunkId(SoundFileReader& file, std::uint64_t at)
 {
     std::uint8_t id[4];
