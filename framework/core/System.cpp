@@ -51,13 +51,14 @@ int System::Run(int argc, char** argv)
 
     mApplication->ParseCommandLine(argc, argv);
 
-    const std::shared_ptr<IMainLoop> loop = mMainLoop;
-    if (loop) {
-        loop->Init();
-        loop->Run(1, argv);
+    bool frameFailed = false;
+    if (mMainLoop) {
+        mMainLoop->Init();
+        mMainLoop->Run(1, argv);
+        frameFailed = mMainLoop->FrameFailed();
     }
     Shutdown();
-    return loop && loop->FrameFailed() ? 1 : 0;
+    return frameFailed ? 1 : 0;
 }
 
 void System::Shutdown()
