@@ -1,0 +1,818 @@
+#include "framework/resources/PakInterface.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Brio {
+
+PakInterfaceBase* gPakInterface = nullptr;
+
+namespace {
+
+// The one interface of the program, made during static initialisation.
+PakInterface sPakInterface;
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string AsciiUpper(const std::string& text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiUpper(c);
+    return out;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (AsciiUpper(text[i]) != AsciiUpper(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string ToSlashes(const char* name)
+{
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+bool IsReadMode(const char* mode)
+{
+    const std::string m = AsciiUpper(std::string(mode));
+    return m == "R" || m == "RB" || m == "RT";
+}
+
+void Descramble(unsigned char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] ^= kPakXorKey;
+}
+
+// Reads up to count bytes at offset; stops early only at the end of the file or on an error.
+std::size_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got > 0)
+            done += static_cast<std::size_t>(got);
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return done;
+}
+
+PakFile* WrapRealFile(std::FILE* f)
+{
+    if (!f)
+        return nullptr;
+    auto* file = new PakFile;
+    file->file = f;
+    return file;
+}
+
+// A name the directory does not know is a real file; data names may use backslashes.
+PakFile* OpenRealFile(const char* name, const char* mode)
+{
+    return WrapRealFile(std::fopen(ToSlashes(name).c_str(), mode));
+}
+
+int RealGetC(std::FILE* f)
+{
+    int c;
+    do {
+        c = std::fgetc(f);
+    } while (c == '\r');
+    return c;
+}
+
+// Stores characters up to and including a line feed, at most length - 1 of them.
+template <typename GetC>
+char* ReadLine(char* buffer, int length, GetC getc)
+{
+    if (!buffer || length < 1)
+        return nullptr;
+    int stored = 0;
+    while (stored < length - 1) {
+        const int c = getc();
+        if (c < 0) {
+            if (stored == 0)
+                return nullptr;
+            break;
+        }
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buffer[stored] = '\0';
+    return buffer;
+}
+
+// Case-insensitive match of a file name against a pattern with '*' and '?'.
+bool WildcardMatch(const char* pattern, const char* name)
+{
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern == '?' || (*pattern && AsciiUpper(*pattern) == AsciiUpper(*name))) {
+            ++pattern;
+            ++name;
+        } else if (starPattern) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+// The real-folder phase of a search.
+bool NextRealFile(PakSearch* search, PakFindData* data)
+{
+    DIR* dir = static_cast<DIR*>(search->folder);
+    if (!dir)
+        return false;
+    const bool matchAll = search->namePattern == "*" || search->namePattern == "*.*";
+    while (dirent* e = ::readdir(dir)) {
+        if (!matchAll && !WildcardMatch(search->namePattern.c_str(), e->d_name))
+            continue;
+        struct stat st {};
+        const std::string full = search->folderPath + e->d_name;
+        if (::stat(full.c_str(), &st) != 0)
+            continue;
+        data->fileName = e->d_name;
+        data->attributes = S_ISDIR(st.st_mode) ? kPakFindFolder : 0;
+        data->fileSizeLow = S_ISDIR(st.st_mode)
+                                ? 0
+                                : static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
+        return true;
+    }
+    return false;
+}
+
+bool StartRealSearch(PakSearch* search, const char* pattern, PakFindData* data)
+{
+    const std::string raw = ToSlashes(pattern);
+    const std::size_t slash = raw.rfind('/');
+    search->folderPath = slash == std::string::npos ? std::string() : raw.substr(0, slash + 1);
+    search->namePattern = slash == std::string::npos ? raw : raw.substr(slash + 1);
+    search->archivePhase = false;
+    DIR* dir = ::opendir(search->folderPath.empty() ? "." : search->folderPath.c_str());
+    if (!dir)
+        return false;
+    search->folder = dir;
+    return NextRealFile(search, data);
+}
+
+void CloseRealSearch(PakSearch* search)
+{
+    if (search->folder)
+        ::closedir(static_cast<DIR*>(search->folder));
+    search->folder = nullptr;
+}
+
+// Buffered, descrambling reader of an archive's directory.
+class DirectoryReader {
+public:
+    DirectoryReader(int fd, std::int64_t length) : mFd(fd), mLength(length) {}
+
+    bool Read(void* out, std::size_t count)
+    {
+        auto* dst = static_cast<unsigned char*>(out);
+        while (count > 0) {
+            if (mPos == mEnd && !Fill())
+                return false;
+            const std::size_t n = std::min(count, mEnd - mPos);
+            std::memcpy(dst, mBuffer + mPos, n);
+            mPos += n;
+            dst += n;
+            count -= n;
+        }
+        return true;
+    }
+
+    bool ReadU32(std::uint32_t& value)
+    {
+        unsigned char b[4];
+        if (!Read(b, 4))
+            return false;
+        value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return true;
+    }
+
+    std::int64_t Position() const { return mBufferStart + static_cast<std::int64_t>(mPos); }
+
+private:
+    bool Fill()
+    {
+        mBufferStart += static_cast<std::int64_t>(mEnd);
+        mPos = mEnd = 0;
+        if (mBufferStart >= mLength)
+            return false;
+        mEnd = ReadAt(mFd, mBuffer, sizeof mBuffer, mBufferStart);
+        Descramble(mBuffer, mEnd);
+        return mEnd > 0;
+    }
+
+    int mFd;
+    std::int64_t mLength;
+    std::int64_t mBufferStart = 0;
+    std::size_t mPos = 0;
+    std::size_t mEnd = 0;
+    unsigned char mBuffer[16384];
+};
+
+// Fills the character cache of an archive entry from its position; false at its end.
+bool FillCache(PakFile* file)
+{
+    if (file->position >= file->size)
+        return false;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(sizeof file->cache, file->size - file->position));
+    const std::size_t got =
+        ReadAt(file->archive->fd, file->cache, want, file->offset + file->position);
+    Descramble(file->cache, got);
+    file->cacheStart = file->position;
+    file->cacheLength = static_cast<int>(got);
+    return got > 0;
+}
+
+int ArchiveGetC(PakFile* file)
+{
+    while (file->position < file->size) {
+        const std::int64_t index = file->position - file->cacheStart;
+        if (index < 0 || index >= file->cacheLength) {
+            if (!FillCache(file))
+                return -1;
+            continue;
+        }
+        const int c = file->cache[index];
+        ++file->position;
+        if (c != '\r')
+            return c;
+    }
+    return -1;
+}
+
+// The C runtime side of the file API, shared by the interface and the interface-less path.
+int RealClose(PakFile* file)
+{
+    if (file->file)
+        std::fclose(file->file);
+    delete file;
+    return 0;
+}
+
+} // namespace
+
+std::string NormalizePakPath(const std::string& path)
+{
+    std::size_t start = 0;
+    if (path.size() >= 2 && path[0] == '.' && path[1] == '\\')
+        start = 2;
+
+    // An absolute name inside the current folder becomes relative.
+    if (path.size() > start && (path[start] == '/' || (path.size() > start + 1 && path[start + 1] == ':'))) {
+        std::vector<char> cwd(4096);
+        while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
+            cwd.resize(cwd.size() * 2);
+        const std::string folder(cwd.data());
+        const std::string rest = path.substr(start);
+        if (!folder.empty() && folder != "/" && StartsWithNoCase(rest, folder) &&
+            rest.size() > folder.size() && (rest[folder.size()] == '/' || rest[folder.size()] == '\\'))
+            start += folder.size() + 1;
+    }
+
+    std::string out;
+    out.reserve(path.size() - start);
+    bool afterSeparator = false;
+    for (std::size_t i = start; i < path.size() && path[i] != '\0'; ++i) {
+        const char c = path[i];
+        if (c == '/' || c == '\\') {
+            if (!afterSeparator)
+                out.push_back('\\');
+            afterSeparator = true;
+        } else if (c == '.' && afterSeparator && i + 1 < path.size() && path[i + 1] == '.') {
+            // ".." drops the previous component; a leading backslash stays.
+            if (!out.empty() && out.back() == '\\' && out.size() > 1)
+                out.pop_back();
+            const std::size_t back = out.rfind('\\');
+            out.resize(back == std::string::npos ? 0 : back + 1);
+            ++i;
+        } else {
+            out.push_back(AsciiUpper(c));
+            afterSeparator = false;
+        }
+    }
+    return out;
+}
+
+PakInterface::PakInterface()
+{
+    if (!gPakInterface)
+        gPakInterface = this;
+}
+
+PakInterface::~PakInterface()
+{
+    if (gPakInterface == this)
+        gPakInterface = nullptr;
+    for (PakArchive& archive : mArchives) {
+        if (archive.fd >= 0)
+            ::close(archive.fd);
+    }
+}
+
+PakInterface* GetPakInterface()
+{
+    return dynamic_cast<PakInterface*>(gPakInterface);
+}
+
+void PakInterface::Register(const std::string& key, const PakEntry& entry)
+{
+    mDirectory[key] = entry;
+}
+
+bool PakInterface::MountArchive(const std::string& path, const std::string& prefix)
+{
+    const int fd = ::open(ToSlashes(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const std::int64_t length = st.st_size;
+
+    mArchives.push_back(PakArchive{fd, path});
+    PakArchive* archive = &mArchives.back();
+    // The archive file itself is reachable through the directory, descrambled.
+    Register(NormalizePakPath(path), PakEntry{archive, path, 0, length});
+
+    DirectoryReader reader(fd, length);
+    std::uint32_t magic = 0;
+    std::uint32_t version = 0;
+    if (!reader.ReadU32(magic) || magic != kPakMagic || !reader.ReadU32(version) ||
+        version != kPakVersion)
+        return false;
+
+    struct Pending {
+        std::string name;
+        std::int64_t offset;
+        std::int64_t size;
+    };
+    std::vector<Pending> entries;
+    std::int64_t total = 0;
+    unsigned char flags = 0;
+    // A directory that ends with the file after a whole record ends there; a record cut
+    // short is a damaged archive.
+    while (reader.Read(&flags, 1) && !(flags & kPakEndFlag)) {
+        unsigned char nameLength = 0;
+        char name[256];
+        std::uint32_t size = 0;
+        unsigned char fileTime[8];
+        if (!reader.Read(&nameLength, 1) || !reader.Read(name, nameLength) ||
+            !reader.ReadU32(size) || !reader.Read(fileTime, sizeof fileTime))
+            return false;
+        entries.push_back(Pending{std::string(name, nameLength), total, size});
+        total += size;
+    }
+    const std::int64_t dataStart = reader.Position();
+    // Data that lies beyond the end of the file: a cut or damaged archive.
+    if (dataStart + total > length)
+        return false;
+
+    const std::string upperPrefix = AsciiUpper(prefix);
+    for (const Pending& e : entries)
+        Register(upperPrefix + AsciiUpper(e.name), PakEntry{archive, e.name, dataStart + e.offset, e.size});
+    return true;
+}
+
+bool PakInterface::MountFolder(const std::string& folder, const std::string& prefix)
+{
+    if (folder.empty())
+        return false;
+    std::string path = ToSlashes(folder.c_str());
+    if (path.back() != '/')
+        path.push_back('/');
+    return ScanFolder(path, prefix) > 0;
+}
+
+int PakInterface::ScanFolder(const std::string& folder, const std::string& prefix)
+{
+    PakFindData data;
+    PakSearch* search = FindFirstFile((folder + "*").c_str(), &data);
+    if (!search)
+        return 0;
+    const std::string upperPrefix = AsciiUpper(prefix);
+    int count = 0;
+    do {
+        if (!(data.attributes & kPakFindFolder)) {
+            Register(upperPrefix + AsciiUpper(data.fileName),
+                     PakEntry{nullptr, folder + data.fileName, 0, data.fileSizeLow});
+            ++count;
+        } else if (!data.fileName.empty() && data.fileName[0] != '.') {
+            count += ScanFolder(folder + data.fileName + "/", prefix + data.fileName + "\\");
+        }
+    } while (FindNextFile(search, &data));
+    FindClose(search);
+    return count;
+}
+
+PakFile* PakInterface::FOpen(const char* name, const char* mode)
+{
+    if (!name || !mode)
+        return nullptr;
+    if (IsReadMode(mode)) {
+        const auto it = mDirectory.find(NormalizePakPath(name));
+        if (it != mDirectory.end()) {
+            const PakEntry& entry = it->second;
+            if (!entry.archive)
+                return WrapRealFile(std::fopen(entry.storedPath.c_str(), mode));
+            auto* file = new PakFile;
+            file->archive = entry.archive;
+            file->offset = entry.offset;
+            file->size = entry.size;
+            return file;
+        }
+    }
+    return OpenRealFile(name, mode);
+}
+
+int PakInterface::FClose(PakFile* file)
+{
+    if (!file)
+        return 0;
+    return RealClose(file);
+}
+
+int PakInterface::FSeek(PakFile* file, long offset, int origin)
+{
+    if (!file)
+        return -1;
+    if (!file->archive)
+        return std::fseek(file->file, offset, origin);
+    std::int64_t target = file->position;
+    switch (origin) {
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = file->position + offset; break;
+    case SEEK_END: target = file->size + offset; break;
+    default: break;
+    }
+    file->position = std::clamp<std::int64_t>(target, 0, file->size);
+    return 0;
+}
+
+long PakInterface::FTell(PakFile* file)
+{
+    if (!file)
+        return -1;
+    if (!file->archive)
+        return std::ftell(file->file);
+    return static_cast<long>(file->position);
+}
+
+std::size_t PakInterface::FRead(void* buffer, std::size_t elementSize, std::size_t count,
+                                PakFile* file)
+{
+    if (!file || !buffer || elementSize == 0)
+        return 0;
+    if (!file->archive)
+        return std::fread(buffer, elementSize, count, file->file);
+
+    const std::size_t bytes =
+        count > SIZE_MAX / elementSize ? SIZE_MAX : elementSize * count;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(file->size - file->position)));
+    // Chunks small enough to be descrambled while they are still in the cache.
+    constexpr std::size_t kChunk = 64 * 1024;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t want = std::min(kChunk, n - done);
+        const std::size_t got =
+            ReadAt(file->archive->fd, out + done, want, file->offset + file->position + done);
+        Descramble(out + done, got);
+        done += got;
+        if (got < want)
+            break;
+    }
+    file->position += static_cast<std::int64_t>(done);
+    return done / elementSize;
+}
+
+int PakInterface::FGetC(PakFile* file)
+{
+    if (!file)
+        return -1;
+    return file->archive ? ArchiveGetC(file) : RealGetC(file->file);
+}
+
+int PakInterface::UnGetC(int c, PakFile* file)
+{
+    if (!file)
+        return -1;
+    if (!file->archive)
+        return std::ungetc(c, file->file);
+    if (file->position > 0)
+        --file->position;
+    return c;
+}
+
+wchar_t* PakInterface::FGetWS(wchar_t* buffer, int length, PakFile* file)
+{
+    if (file && !file->archive)
+        return std::fgetws(buffer, length, file->file);
+    return buffer;
+}
+
+char* PakInterface::FGetS(char* buffer, int length, PakFile* file)
+{
+    if (!file)
+        return nullptr;
+    return ReadLine(buffer, length, [&] { return FGetC(file); });
+}
+
+int PakInterface::FEof(PakFile* file)
+{
+    if (!file)
+        return 1;
+    if (!file->archive)
+        return std::feof(file->file);
+    return file->position >= file->size ? 1 : 0;
+}
+
+bool PakInterface::FindNextEntry(PakSearch* search, PakFindData* data)
+{
+    const std::size_t star = search->pattern.find('*');
+    if (star == std::string::npos)
+        return false;
+    const std::string head = search->pattern.substr(0, star);
+    const std::string tail = search->pattern.substr(star + 1);
+    auto it = search->lastKey.empty() ? mDirectory.lower_bound(head)
+                                      : mDirectory.upper_bound(search->lastKey);
+    for (; it != mDirectory.end(); ++it) {
+        const std::string& key = it->first;
+        if (key.compare(0, head.size(), head) != 0)
+            break; // keys with the same head are contiguous
+        const bool tailMatches =
+            tail.empty() || tail == ".*" ||
+            (key.size() >= head.size() + tail.size() &&
+             key.compare(key.size() - tail.size(), tail.size(), tail) == 0);
+        if (!tailMatches)
+            continue;
+        const std::string& stored = it->second.storedPath;
+        const std::size_t cut = stored.find_last_of('\\');
+        data->attributes = 0;
+        data->fileName = cut == std::string::npos ? stored : stored.substr(cut + 1);
+        data->fileSizeLow = static_cast<std::uint32_t>(static_cast<std::uint64_t>(it->second.size));
+        search->lastKey = key;
+        return true;
+    }
+    return false;
+}
+
+PakSearch* PakInterface::FindFirstFile(const char* pattern, PakFindData* data)
+{
+    if (!pattern || !data)
+        return nullptr;
+    auto* search = new PakSearch;
+    search->pattern = NormalizePakPath(pattern);
+    search->rawPattern = pattern;
+    if (FindNextEntry(search, data))
+        return search;
+    if (StartRealSearch(search, pattern, data))
+        return search;
+    CloseRealSearch(search);
+    delete search;
+    return nullptr;
+}
+
+bool PakInterface::FindNextFile(PakSearch* search, PakFindData* data)
+{
+    if (!search || !data)
+        return false;
+    if (!search->archivePhase)
+        return NextRealFile(search, data);
+    if (FindNextEntry(search, data))
+        return true;
+    // The real folder's own files come after the archive entries.
+    return StartRealSearch(search, search->rawPattern.c_str(), data);
+}
+
+int PakInterface::FindClose(PakSearch* search)
+{
+    if (search) {
+        CloseRealSearch(search);
+        delete search;
+    }
+    return 1;
+}
+
+// --- the C-style API ---------------------------------------------------------------------
+
+PakFile* PakFOpen(const char* name, const char* mode)
+{
+    if (gPakInterface)
+        return gPakInterface->FOpen(name, mode);
+    if (!name || !mode)
+        return nullptr;
+    return OpenRealFile(name, mode);
+}
+
+int PakFClose(PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FClose(file);
+    return file ? RealClose(file) : 0;
+}
+
+int PakFSeek(PakFile* file, long offset, int origin)
+{
+    if (gPakInterface)
+        return gPakInterface->FSeek(file, offset, origin);
+    return file && file->file ? std::fseek(file->file, offset, origin) : -1;
+}
+
+long PakFTell(PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FTell(file);
+    return file && file->file ? std::ftell(file->file) : -1;
+}
+
+std::size_t PakFRead(void* buffer, std::size_t elementSize, std::size_t count, PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FRead(buffer, elementSize, count, file);
+    return file && file->file ? std::fread(buffer, elementSize, count, file->file) : 0;
+}
+
+int PakFGetC(PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FGetC(file);
+    return file && file->file ? RealGetC(file->file) : -1;
+}
+
+int PakUnGetC(int c, PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->UnGetC(c, file);
+    return file && file->file ? std::ungetc(c, file->file) : -1;
+}
+
+wchar_t* PakFGetWS(wchar_t* buffer, int length, PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FGetWS(buffer, length, file);
+    return file && file->file ? std::fgetws(buffer, length, file->file) : nullptr;
+}
+
+char* PakFGetS(char* buffer, int length, PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FGetS(buffer, length, file);
+    if (!file || !file->file)
+        return nullptr;
+    return ReadLine(buffer, length, [&] { return RealGetC(file->file); });
+}
+
+int PakFEof(PakFile* file)
+{
+    if (gPakInterface)
+        return gPakInterface->FEof(file);
+    return file && file->file ? std::feof(file->file) : 1;
+}
+
+PakSearch* PakFindFirstFile(const char* pattern, PakFindData* data)
+{
+    if (gPakInterface)
+        return gPakInterface->FindFirstFile(pattern, data);
+    if (!pattern || !data)
+        return nullptr;
+    auto* search = new PakSearch;
+    if (StartRealSearch(search, pattern, data))
+        return search;
+    CloseRealSearch(search);
+    delete search;
+    return nullptr;
+}
+
+bool PakFindNextFile(PakSearch* search, PakFindData* data)
+{
+    if (gPakInterface)
+        return gPakInterface->FindNextFile(search, data);
+    return search && data && NextRealFile(search, data);
+}
+
+int PakFindClose(PakSearch* search)
+{
+    if (gPakInterface)
+        return gPakInterface->FindClose(search);
+    if (search) {
+        CloseRealSearch(search);
+        delete search;
+    }
+    return 1;
+}
+
+std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t count,
+                      PakFile* file)
+{
+    if (!file || !file->file || file->archive)
+        return 0;
+    return std::fwrite(buffer, elementSize, count, file->file);
+}
+
+// --- ipakstream ----------------------------------------------------------------------------
+
+ipakstream::ipakstream(PakFile* file)
+{
+    if (file)
+        LoadFile(file);
+}
+
+ipakstream::~ipakstream()
+{
+    Release();
+}
+
+bool ipakstream::Open(const std::string& path)
+{
+    Release();
+    PakFile* file = PakFOpen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    LoadFile(file);
+    PakFClose(file);
+    return mBuffer != nullptr;
+}
+
+void ipakstream::LoadFile(PakFile* file)
+{
+    Release();
+    if (!file)
+        return;
+    PakFSeek(file, 0, SEEK_END);
+    const long length = PakFTell(file);
+    PakFSeek(file, 0, SEEK_SET);
+    mBuffer.reset(new char[length > 0 ? static_cast<std::size_t>(length) : 1]);
+    mLength = length > 0 ? PakFRead(mBuffer.get(), 1, static_cast<std::size_t>(length), file) : 0;
+    setg(mBuffer.get(), mBuffer.get(), mBuffer.get() + mLength);
+}
+
+void ipakstream::Release()
+{
+    setg(nullptr, nullptr, nullptr);
+    mBuffer.reset();
+    mLength = 0;
+}
+
+ipakstream::int_type ipakstream::underflow()
+{
+    return traits_type::eof();
+}
+
+ipakstream::int_type ipakstream::overflow(int_type)
+{
+    return traits_type::eof();
+}
+
+int ipakstream::sync()
+{
+    return -1;
+}
+
+std::basic_streambuf<char>* ipakstream::setbuf(char*, std::streamsize)
+{
+    return nullptr;
+}
+
+} // namespace Brio

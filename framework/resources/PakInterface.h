@@ -1,0 +1,193 @@
+#pragma once
+
+// The pak-aware file layer: every data file of the game is opened through it. A directory of
+// known files is filled at start-up from "Game.pak" archives or data folders; a name the
+// directory does not know is opened on the real file system.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <list>
+#include <map>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace Brio {
+
+// Every byte of an archive file is stored XOR-ed with this key.
+constexpr unsigned char kPakXorKey = 0xA6;
+constexpr std::uint32_t kPakMagic = 0xBAC04AC0;
+constexpr std::uint32_t kPakVersion = 0;
+// A directory record whose flags byte has this bit set ends the directory.
+constexpr unsigned char kPakEndFlag = 0x80;
+
+// One mounted archive file. It stays open until the interface that mounted it is destroyed.
+struct PakArchive {
+    int fd = -1;
+    std::string path;
+};
+
+// One directory entry.
+struct PakEntry {
+    PakArchive* archive = nullptr; // null for a folder entry (a real file)
+    std::string storedPath;        // archive: name as stored; folder: real path of the file
+    std::int64_t offset = 0;       // absolute offset of the data in the archive file
+    std::int64_t size = 0;
+};
+
+// An open file: an archive entry (archive set) or a real file (file set). Each open file
+// belongs to one thread at a time; reads of one archive from several threads never share a
+// file position.
+struct PakFile {
+    PakArchive* archive = nullptr;
+    std::int64_t offset = 0; // archive entry: where its data starts in the archive
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::FILE* file = nullptr;
+
+    // Descrambled bytes [cacheStart, cacheStart + cacheLength) of an archive entry, kept
+    // for the character reads.
+    std::int64_t cacheStart = 0;
+    int cacheLength = 0;
+    unsigned char cache[512];
+};
+
+// What a search reports of one file.
+struct PakFindData {
+    std::uint32_t attributes = 0; // kPakFindFolder for a folder
+    std::uint32_t fileSizeLow = 0;
+    std::string fileName;
+};
+
+constexpr std::uint32_t kPakFindFolder = 0x10;
+
+// A running search: archive entries first, then the real folder.
+struct PakSearch {
+    void* folder = nullptr;  // open real folder (DIR*), null during the archive phase
+    std::string folderPath;  // real folder of the pattern, with a trailing '/' when not empty
+    std::string namePattern; // the pattern's last component, for the real folder
+    std::string lastKey;     // key of the last archive entry returned
+    bool archivePhase = true;
+    std::string pattern;     // normalised pattern
+    std::string rawPattern;  // the pattern as given, for the real folder
+};
+
+// Upper-case path with single backslash separators, ".." steps resolved and a leading ".\"
+// or current-folder prefix removed: the form of the directory's keys.
+std::string NormalizePakPath(const std::string& path);
+
+class PakInterfaceBase {
+public:
+    virtual ~PakInterfaceBase() = default;
+
+    virtual PakFile* FOpen(const char* name, const char* mode) = 0;
+    virtual int FClose(PakFile* file) = 0;
+    virtual int FSeek(PakFile* file, long offset, int origin) = 0;
+    virtual long FTell(PakFile* file) = 0;
+    virtual std::size_t FRead(void* buffer, std::size_t elementSize, std::size_t count,
+                              PakFile* file) = 0;
+    virtual int FGetC(PakFile* file) = 0;
+    virtual int UnGetC(int c, PakFile* file) = 0;
+    virtual wchar_t* FGetWS(wchar_t* buffer, int length, PakFile* file) = 0;
+    virtual char* FGetS(char* buffer, int length, PakFile* file) = 0;
+    virtual int FEof(PakFile* file) = 0;
+    virtual PakSearch* FindFirstFile(const char* pattern, PakFindData* data) = 0;
+    virtual bool FindNextFile(PakSearch* search, PakFindData* data) = 0;
+    virtual int FindClose(PakSearch* search) = 0;
+};
+
+class PakInterface : public PakInterfaceBase {
+public:
+    // Installs itself as the current interface when none is installed yet.
+    PakInterface();
+    ~PakInterface() override;
+    PakInterface(const PakInterface&) = delete;
+    PakInterface& operator=(const PakInterface&) = delete;
+
+    // Mounts an archive file; its entries get the key prefix + their name, upper-cased. A
+    // damaged archive (wrong magic or version, data beyond the end of the file) is refused.
+    bool MountArchive(const std::string& path, const std::string& prefix);
+    // Registers every file under a folder tree (folders whose names begin with '.' are
+    // skipped); true when at least one file was registered.
+    bool MountFolder(const std::string& folder, const std::string& prefix);
+    int ScanFolder(const std::string& folder, const std::string& prefix);
+
+    PakFile* FOpen(const char* name, const char* mode) override;
+    int FClose(PakFile* file) override;
+    // Origins 0 set, 1 current, 2 end (end + offset, as fseek). On an archive entry the
+    // position is clamped into the entry and the result is 0.
+    int FSeek(PakFile* file, long offset, int origin) override;
+    long FTell(PakFile* file) override;
+    std::size_t FRead(void* buffer, std::size_t elementSize, std::size_t count,
+                      PakFile* file) override;
+    // Character reads skip carriage returns, on archive entries and real files alike.
+    int FGetC(PakFile* file) override;
+    int UnGetC(int c, PakFile* file) override;
+    // Real files only; an archive entry leaves the buffer untouched.
+    wchar_t* FGetWS(wchar_t* buffer, int length, PakFile* file) override;
+    char* FGetS(char* buffer, int length, PakFile* file) override;
+    int FEof(PakFile* file) override;
+    // Null when nothing matches; the pattern's '*' is the only wildcard of the archive phase.
+    PakSearch* FindFirstFile(const char* pattern, PakFindData* data) override;
+    bool FindNextFile(PakSearch* search, PakFindData* data) override;
+    int FindClose(PakSearch* search) override;
+
+private:
+    bool FindNextEntry(PakSearch* search, PakFindData* data);
+    void Register(const std::string& key, const PakEntry& entry);
+
+    std::list<PakArchive> mArchives;
+    std::map<std::string, PakEntry> mDirectory;
+};
+
+// The current interface, or null.
+extern PakInterfaceBase* gPakInterface;
+PakInterface* GetPakInterface();
+
+// The C-style file API: each forwards to the current interface, or works on the real file
+// system when none is installed.
+PakFile* PakFOpen(const char* name, const char* mode);
+int PakFClose(PakFile* file);
+int PakFSeek(PakFile* file, long offset, int origin);
+long PakFTell(PakFile* file);
+std::size_t PakFRead(void* buffer, std::size_t elementSize, std::size_t count, PakFile* file);
+int PakFGetC(PakFile* file);
+int PakUnGetC(int c, PakFile* file);
+wchar_t* PakFGetWS(wchar_t* buffer, int length, PakFile* file);
+char* PakFGetS(char* buffer, int length, PakFile* file);
+int PakFEof(PakFile* file);
+PakSearch* PakFindFirstFile(const char* pattern, PakFindData* data);
+bool PakFindNextFile(PakSearch* search, PakFindData* data);
+int PakFindClose(PakSearch* search);
+// Writes to a real file only; 0 on an archive entry.
+std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t count,
+                      PakFile* file);
+
+// A read-only stream buffer holding one whole file read through the pak API.
+class ipakstream : public std::basic_streambuf<char> {
+public:
+    ipakstream() = default;
+    // Loads the file at once; the file stays open and belongs to the caller.
+    explicit ipakstream(PakFile* file);
+    ~ipakstream() override;
+    ipakstream(const ipakstream&) = delete;
+    ipakstream& operator=(const ipakstream&) = delete;
+
+    bool Open(const std::string& path);
+    void LoadFile(PakFile* file);
+    void Release();
+
+protected:
+    int_type underflow() override;
+    int_type overflow(int_type c) override;
+    int sync() override;
+    std::basic_streambuf<char>* setbuf(char* s, std::streamsize n) override;
+
+private:
+    std::unique_ptr<char[]> mBuffer;
+    std::size_t mLength = 0;
+};
+
+} // namespace Brio

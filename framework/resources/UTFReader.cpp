@@ -1,0 +1,459 @@
+#include "framework/resources/UTFReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Brio {
+
+bool DecodeUtf8(const unsigned char* bytes, int available, wchar_t& character, int& used)
+{
+    used = 0;
+    if (available <= 0)
+        return false;
+    const unsigned char lead = bytes[0];
+    used = 1;
+    if (lead < 0x80) {
+        character = lead;
+        return true;
+    }
+    int continuations;
+    std::uint32_t value;
+    if ((lead & 0xE0) == 0xC0) {
+        continuations = 1;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        continuations = 2;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        continuations = 3;
+        value = lead & 0x07;
+    } else if ((lead & 0xFC) == 0xF8) {
+        continuations = 4;
+        value = lead & 0x03;
+    } else {
+        return false; // a continuation byte, or 1111110x and above
+    }
+    for (int i = 1; i <= continuations; ++i) {
+        if (i >= available)
+            return false;
+        used = i + 1;
+        if ((bytes[i] & 0xC0) != 0x80)
+            return false;
+        value = value << 6 | (bytes[i] & 0x3F);
+    }
+    // Over-long forms.
+    const unsigned char first = bytes[1];
+    if ((continuations == 1 && (lead & 0x1E) == 0) ||
+        (continuations == 2 && (lead & 0x0F) == 0 && (first & 0x20) == 0) ||
+        (continuations == 3 && (lead & 0x07) == 0 && (first & 0x30) == 0) ||
+        (continuations == 4 && (lead & 0x03) == 0 && (first & 0x38) == 0))
+        return false;
+    if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF)
+        return false;
+    character = static_cast<wchar_t>(value > 0xFFFF ? 0xFFFD : value);
+    return true;
+}
+
+UTFReader::UTFReader(PakFile* file, int encoding)
+{
+    Open(file, encoding);
+}
+
+UTFReader::~UTFReader()
+{
+    Close();
+}
+
+void UTFReader::Open(PakFile* file, int encoding)
+{
+    Close();
+    mFile = file;
+    mEncoding = encoding;
+    mBomPending = file ? PakFTell(file) == 0 : true;
+    DetectBOM();
+    mPosition = 0;
+}
+
+bool UTFReader::DetectBOM()
+{
+    if (!mFile)
+        return false;
+    const long remembered = PakFTell(mFile);
+    PakFSeek(mFile, 0, SEEK_SET);
+    unsigned char mark[3];
+    const std::size_t got = PakFRead(mark, 1, 3, mFile);
+    PakFSeek(mFile, remembered, SEEK_SET);
+    if (got != 3)
+        return false;
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        mEncoding = UTF_ENCODING_UTF8_BOM;
+    else if (mark[0] == 0xFF && mark[1] == 0xFE)
+        mEncoding = UTF_ENCODING_UTF16_LE;
+    else if (mark[0] == 0xFE && mark[1] == 0xFF)
+        mEncoding = UTF_ENCODING_UTF16_BE;
+    else
+        return false;
+    return true;
+}
+
+void UTFReader::LoadToMemory()
+{
+    if (!mFile)
+        return;
+    if (!mData) {
+        PakFSeek(mFile, 0, SEEK_END);
+        const long length = PakFTell(mFile);
+        const int size = length > 0 && length < 0x7FFFFFFF ? static_cast<int>(length) : 0;
+        mData.reset(new unsigned char[static_cast<std::size_t>(size) + 1]);
+        PakFSeek(mFile, 0, SEEK_SET);
+        // Only the bytes that arrived count.
+        mSize = static_cast<int>(PakFRead(mData.get(), 1, static_cast<std::size_t>(size), mFile));
+        mData[static_cast<std::size_t>(mSize)] = 0;
+    }
+    PakFSeek(mFile, 0, SEEK_SET);
+    mPosition = 0;
+    mFile = nullptr;
+}
+
+void UTFReader::Close()
+{
+    mData.reset();
+    mSize = 0;
+    mFile = nullptr;
+    mSwap = false;
+}
+
+int UTFReader::RawRead(unsigned char* destination, int count)
+{
+    if (count <= 0)
+        return 0;
+    if (mData) {
+        const int n = std::min(count, mSize - mPosition);
+        if (n <= 0)
+            return 0;
+        std::memcpy(destination, mData.get() + mPosition, static_cast<std::size_t>(n));
+        mPosition += n;
+        return n;
+    }
+    if (!mFile)
+        return 0;
+    return static_cast<int>(PakFRead(destination, 1, static_cast<std::size_t>(count), mFile));
+}
+
+int UTFReader::Read(void* destination, int elementSize, int count)
+{
+    if (mData) {
+        if (elementSize <= 0 || count <= 0)
+            return 0;
+        const long long bytes = static_cast<long long>(elementSize) * count;
+        return RawRead(static_cast<unsigned char*>(destination),
+                       static_cast<int>(std::min<long long>(bytes, 0x7FFFFFFF)));
+    }
+    if (!mFile || elementSize <= 0 || count <= 0)
+        return 0;
+    return static_cast<int>(PakFRead(destination, static_cast<std::size_t>(elementSize),
+                                     static_cast<std::size_t>(count), mFile));
+}
+
+int UTFReader::Seek(int offset, int origin)
+{
+    if (!mData)
+        return mFile ? PakFSeek(mFile, offset, origin) : -1;
+    long long target = mPosition;
+    switch (origin) {
+    case 0: target = offset; break;
+    case 1: target = static_cast<long long>(mPosition) + offset; break;
+    case 2: target = static_cast<long long>(mSize) - offset; break;
+    default: break;
+    }
+    mPosition = (target <= 0 || mSize <= 0) ? 0 : static_cast<int>(std::min<long long>(target, mSize));
+    return 0;
+}
+
+int UTFReader::SetByte(int index, unsigned char value)
+{
+    if (mData && index >= 0 && index < mSize)
+        mData[static_cast<std::size_t>(index)] = value;
+    return index;
+}
+
+bool UTFReader::ReadUtf8(wchar_t& c, bool& error)
+{
+    for (;;) {
+        unsigned char bytes[5];
+        const unsigned char* at = bytes;
+        int available;
+        if (mData) {
+            at = mData.get() + mPosition;
+            available = mSize - mPosition;
+        } else {
+            // Straight from the file: take what a sequence can need, give back the rest.
+            available = RawRead(bytes, 1);
+            if (available == 1 && bytes[0] >= 0x80)
+                available += RawRead(bytes + 1, 4);
+        }
+        if (available <= 0) {
+            error = false;
+            return false;
+        }
+        int used = 0;
+        const bool ok = DecodeUtf8(at, available, c, used);
+        if (mData)
+            mPosition += used;
+        else if (available > used)
+            PakFSeek(mFile, used - available, SEEK_CUR);
+        if (!ok) {
+            error = true;
+            return false;
+        }
+        error = false;
+        if (c == 0xFEFF && mBomPending) {
+            mBomPending = false;
+            continue;
+        }
+        mBomPending = false;
+        return true;
+    }
+}
+
+bool UTFReader::ReadUtf16(wchar_t& c)
+{
+    for (;;) {
+        unsigned char two[2];
+        if (RawRead(two, 2) < 2)
+            return false;
+        const unsigned unit = static_cast<unsigned>(two[0]) | static_cast<unsigned>(two[1]) << 8;
+        if (mBomPending) {
+            mBomPending = false;
+            if (unit == 0xFEFF || unit == 0xFFFE) {
+                mSwap = unit == 0xFFFE;
+                continue;
+            }
+        }
+        c = static_cast<wchar_t>(mSwap ? ((unit & 0xFF) << 8 | unit >> 8) : unit);
+        return true;
+    }
+}
+
+bool UTFReader::ReadChar(wchar_t& c, bool& error)
+{
+    // Plain ASCII from the memory copy: the common case.
+    if ((mEncoding == UTF_ENCODING_UTF8 || mEncoding == UTF_ENCODING_UTF8_BOM) && mData &&
+        mPosition < mSize && mData[static_cast<std::size_t>(mPosition)] < 0x80) {
+        c = mData[static_cast<std::size_t>(mPosition++)];
+        mBomPending = false;
+        error = false;
+        return true;
+    }
+    switch (mEncoding) {
+    case UTF_ENCODING_UTF8:
+    case UTF_ENCODING_UTF8_BOM:
+        return ReadUtf8(c, error);
+    case UTF_ENCODING_8BIT: {
+        error = false;
+        if (mBomPending) {
+            SkipBOM();
+            mBomPending = false;
+        }
+        unsigned char byte;
+        if (RawRead(&byte, 1) != 1)
+            return false;
+        c = byte; // 0-255, never sign-extended
+        return true;
+    }
+    case UTF_ENCODING_UTF16_LE:
+    case UTF_ENCODING_UTF16:
+    case UTF_ENCODING_UTF16_BE:
+        error = false;
+        if (!ReadUtf16(c))
+            return false;
+        mBomPending = false;
+        return true;
+    default:
+        error = false;
+        return false;
+    }
+}
+
+bool UTFReader::ReadByte(char& byte, bool& error)
+{
+    error = false;
+    if (mBomPending) {
+        SkipBOM();
+        mBomPending = false;
+    }
+    unsigned char b;
+    if (RawRead(&b, 1) != 1)
+        return false;
+    byte = static_cast<char>(b);
+    return true;
+}
+
+int UTFReader::ReadAll(std::wstring& text, bool& error)
+{
+    LoadToMemory();
+    text.clear();
+    text.reserve(static_cast<std::size_t>(mSize));
+    wchar_t c;
+    error = false;
+    while (ReadChar(c, error))
+        text.push_back(c);
+    return error ? -1 : static_cast<int>(text.size());
+}
+
+void UTFReader::SkipBOM()
+{
+    unsigned char mark[3];
+    const int got = RawRead(mark, 3);
+    if (got < 3) {
+        Seek(-got, 1);
+        return;
+    }
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        return;
+    if ((mark[0] == 0xFE && mark[1] == 0xFF) || (mark[0] == 0xFF && mark[1] == 0xFE))
+        Seek(-1, 1);
+    else
+        Seek(-3, 1);
+}
+
+namespace {
+
+template <typename Unit, typename ReadUnit>
+bool SkipPastPattern(const std::basic_string<Unit>& pattern, ReadUnit read)
+{
+    if (pattern.empty())
+        return true;
+    // Longest proper prefix of pattern[0..i] that is also its suffix, so that a broken
+    // partial match ("--->" searched for "-->") restarts where it can still succeed.
+    std::vector<std::size_t> fallback(pattern.size(), 0);
+    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+        while (k > 0 && pattern[i] != pattern[k])
+            k = fallback[k - 1];
+        if (pattern[i] == pattern[k])
+            ++k;
+        fallback[i] = k;
+    }
+    std::size_t matched = 0;
+    Unit u;
+    while (read(u)) {
+        while (matched > 0 && u != pattern[matched])
+            matched = fallback[matched - 1];
+        if (u == pattern[matched] && ++matched == pattern.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool UTFReader::SkipPast(wchar_t c)
+{
+    wchar_t u;
+    bool error;
+    while (ReadChar(u, error)) {
+        if (u == c)
+            return true;
+    }
+    return false;
+}
+
+bool UTFReader::SkipPastByte(char c)
+{
+    if (mData && !mBomPending) {
+        const void* hit = std::memchr(mData.get() + mPosition, c, static_cast<std::size_t>(mSize - mPosition));
+        if (!hit) {
+            mPosition = mSize;
+            return false;
+        }
+        mPosition = static_cast<int>(static_cast<const unsigned char*>(hit) - mData.get()) + 1;
+        return true;
+    }
+    char u;
+    bool error;
+    while (ReadByte(u, error)) {
+        if (u == c)
+            return true;
+    }
+    return false;
+}
+
+bool UTFReader::SkipUntilAny(const std::wstring& set, wchar_t& c)
+{
+    bool error;
+    while (ReadChar(c, error)) {
+        if (set.find(c) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
+bool UTFReader::SkipUntilAnyByte(const std::string& set, char& c)
+{
+    bool error;
+    while (ReadByte(c, error)) {
+        if (set.find(c) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void UTFReader::SkipWhileAny(const std::wstring& set, wchar_t& c)
+{
+    bool error;
+    while (ReadChar(c, error)) {
+        if (set.find(c) == std::wstring::npos)
+            return;
+    }
+}
+
+bool UTFReader::SkipWhileAnyByte(const std::string& set, char& c)
+{
+    bool error;
+    while (ReadByte(c, error)) {
+        if (set.find(c) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool UTFReader::ReadUntilAny(std::wstring& text, wchar_t& c, const std::wstring& set)
+{
+    bool error;
+    while (ReadChar(c, error)) {
+        if (set.find(c) != std::wstring::npos)
+            return true;
+        text.push_back(c);
+    }
+    return false;
+}
+
+bool UTFReader::ReadUntilAnyByte(std::string& text, char& c, const std::string& set)
+{
+    bool error;
+    while (ReadByte(c, error)) {
+        if (set.find(c) != std::string::npos)
+            return true;
+        text.push_back(c);
+    }
+    return false;
+}
+
+bool UTFReader::SkipPastString(const std::wstring& pattern)
+{
+    return SkipPastPattern(pattern, [this](wchar_t& u) {
+        bool error;
+        return ReadChar(u, error);
+    });
+}
+
+bool UTFReader::SkipPastByteString(const std::string& pattern)
+{
+    return SkipPastPattern(pattern, [this](char& u) {
+        bool error;
+        return ReadByte(u, error);
+    });
+}
+
+} // namespace Brio

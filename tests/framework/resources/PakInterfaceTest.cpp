@@ -1,0 +1,446 @@
+#include "framework/resources/PakInterface.h"
+
+#include "support/PakFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <istream>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+using namespace Brio;
+using Brio::Testing::TempFolder;
+
+namespace {
+
+std::string ReadAll(PakInterface& pak, PakFile* file)
+{
+    std::string out;
+    char chunk[7];
+    while (std::size_t n = pak.FRead(chunk, 1, sizeof chunk, file))
+        out.append(chunk, n);
+    return out;
+}
+
+// Opens a name through the interface and reads it whole; "<null>" when it does not open.
+std::string Slurp(PakInterface& pak, const std::string& name)
+{
+    PakFile* file = pak.FOpen(name.c_str(), "rb");
+    if (!file)
+        return "<null>";
+    std::string out = ReadAll(pak, file);
+    pak.FClose(file);
+    return out;
+}
+
+std::string CurrentFolder()
+{
+    return std::filesystem::current_path().string();
+}
+
+const std::vector<PakWriterEntry> kGameEntries = {
+    {"properties\\localized\\Common.xml", "<Workbook/>"},
+    {"images\\Arrow.PNG", std::string("\x89PNG\r\n\x1a\n\0\xff", 10)},
+    {"Empty.txt", ""},
+    {"lines.txt", "one\r\ntwo\r\n\r\nthree"},
+    {"images\\arrow.png", "later"},
+};
+
+} // namespace
+
+TEST(NormalizePakPath, ProducesDirectoryKeys)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"properties/localized/Common.xml", "PROPERTIES\\LOCALIZED\\COMMON.XML"},
+        {"properties\\localized\\common.xml", "PROPERTIES\\LOCALIZED\\COMMON.XML"},
+        {".\\PROPERTIES\\LOCALIZED\\COMMON.XML", "PROPERTIES\\LOCALIZED\\COMMON.XML"},
+        {"./properties/localized/Common.xml", ".\\PROPERTIES\\LOCALIZED\\COMMON.XML"},
+        {"A\\B\\..\\C", "A\\C"},
+        {"A//B", "A\\B"},
+        {"A\\/\\B", "A\\B"},
+        {"..\\X", "..\\X"},
+        {"A\\..\\B", "B"},
+        {"\\A\\..\\B", "\\B"},
+        {"A\\..\\..\\B", "B"},
+        {"../Resources/Game.pak", "..\\RESOURCES\\GAME.PAK"},
+        {"a.b.c", "A.B.C"},
+        {"caf\xe9", "CAF\xe9"},
+        {"", ""},
+        {CurrentFolder() + "/data/File.txt", "DATA\\FILE.TXT"},
+        {CurrentFolder() + "x/File.txt", NormalizePakPath(CurrentFolder() + "x") + "\\FILE.TXT"},
+        {"/elsewhere/f", "\\ELSEWHERE\\F"},
+        {std::string(600, 'a') + "/b", std::string(600, 'A') + "\\B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizePakPath(c.in), c.out) << c.in;
+}
+
+TEST(PakArchive, MountsAndReadsEntriesUnderAnySpelling)
+{
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("Game.pak", kGameEntries), ""));
+
+    EXPECT_EQ(Slurp(pak, "properties/localized/Common.xml"), "<Workbook/>");
+    EXPECT_EQ(Slurp(pak, "properties\\localized\\common.xml"), "<Workbook/>");
+    EXPECT_EQ(Slurp(pak, ".\\PROPERTIES\\LOCALIZED\\COMMON.XML"), "<Workbook/>");
+    EXPECT_EQ(Slurp(pak, "./properties/localized/Common.xml"), "<null>"); // a real file
+    EXPECT_EQ(Slurp(pak, "Empty.txt"), "");
+    EXPECT_EQ(Slurp(pak, "IMAGES/ARROW.png"), "later"); // the later duplicate wins
+    EXPECT_EQ(Slurp(pak, "missing.txt"), "<null>");
+    // The archive file itself is listed, and reads descrambled.
+    std::string image;
+    BuildPakImage(kGameEntries, image);
+    EXPECT_EQ(Slurp(pak, tmp.Path("Game.pak")), image);
+}
+
+TEST(PakArchive, PrefixAndLaterMountsOverride)
+{
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("a.pak", {{"x.txt", "first"}, {"y.txt", "y"}}), ""));
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("b.pak", {{"x.txt", "second"}}), ""));
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("c.pak", {{"x.txt", "prefixed"}}), "Sub\\"));
+    tmp.Write("folder/y.txt", "from folder");
+    ASSERT_TRUE(pak.MountFolder(tmp.Path("folder"), ""));
+
+    EXPECT_EQ(Slurp(pak, "x.txt"), "second");
+    EXPECT_EQ(Slurp(pak, "SUB/X.TXT"), "prefixed");
+    EXPECT_EQ(Slurp(pak, "y.txt"), "from folder");
+}
+
+TEST(PakArchive, DamagedArchivesAreRefused)
+{
+    const std::vector<PakWriterEntry> entries = {{"a.txt", "alpha"}, {"b.txt", "beta"}};
+    std::string good;
+    ASSERT_TRUE(BuildPakImage(entries, good));
+    const std::size_t endByte = good.find(static_cast<char>(kPakEndFlag));
+
+    const struct {
+        const char* what;
+        std::string image;
+    } cases[] = {
+        {"empty file", ""},
+        {"cut magic", good.substr(0, 3)},
+        {"wrong magic", "XXXX" + good.substr(4)},
+        {"version 1", good.substr(0, 4) + std::string("\x01\0\0\0", 4) + good.substr(8)},
+        {"cut directory", good.substr(0, 20)},
+        {"no end byte, data missing", good.substr(0, endByte)},
+        {"cut data", good.substr(0, good.size() - 1)},
+        {"size beyond the file",
+         good.substr(0, 15) + std::string("\xff\xff\xff\x7f", 4) + good.substr(19)},
+    };
+    for (const auto& c : cases) {
+        TempFolder tmp;
+        PakInterface pak;
+        EXPECT_FALSE(pak.MountArchive(tmp.WriteImage("bad.pak", c.image), "")) << c.what;
+        EXPECT_EQ(Slurp(pak, "a.txt"), "<null>") << c.what;
+    }
+
+    TempFolder tmp;
+    PakInterface pak;
+    EXPECT_FALSE(pak.MountArchive(tmp.Path("none.pak"), ""));
+    EXPECT_FALSE(pak.MountArchive(tmp.Path(), "")); // a folder is no archive
+    // Trailing bytes after the data do no harm.
+    EXPECT_TRUE(pak.MountArchive(tmp.WriteImage("long.pak", good + "tail"), ""));
+    EXPECT_EQ(Slurp(pak, "b.txt"), "beta");
+}
+
+TEST(PakArchive, DirectoryWithoutEndByteKeepsItsEmptyEntries)
+{
+    std::string image;
+    ASSERT_TRUE(BuildPakImage({{"a.txt", ""}, {"b.txt", ""}}, image));
+    image.pop_back(); // the end byte
+    TempFolder tmp;
+    PakInterface pak;
+    EXPECT_TRUE(pak.MountArchive(tmp.WriteImage("open.pak", image), ""));
+    EXPECT_EQ(Slurp(pak, "b.txt"), "");
+}
+
+// The same operations give the same results on an archive entry and on a real file.
+TEST(PakFile, ArchiveEntriesAndRealFilesBehaveAlike)
+{
+    std::string content = "first line\r\nsecond\n\r\nthird\r\n";
+    for (int i = 0; i < 700; ++i)
+        content += static_cast<char>('a' + i % 26);
+    content += "\r\nlast";
+
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"arc.txt", content}}), ""));
+    tmp.Write("folder/real.txt", content);
+    ASSERT_TRUE(pak.MountFolder(tmp.Path("folder"), ""));
+
+    auto transcript = [&](const char* name) {
+        std::string log;
+        PakFile* f = pak.FOpen(name, "rb");
+        if (!f)
+            return std::string("<null>");
+        auto note = [&](const std::string& s) { log += s + "|"; };
+        const int seekResult = pak.FSeek(f, 0, SEEK_END);
+        note("seek end " + std::to_string(seekResult) + " tell " + std::to_string(pak.FTell(f)));
+        pak.FSeek(f, -4, SEEK_END);
+        char tail[8] = {};
+        const std::size_t tailRead = pak.FRead(tail, 1, 8, f);
+        note("tail " + std::to_string(tailRead) + " " + tail);
+        note("eof " + std::to_string(pak.FEof(f) != 0));
+        pak.FSeek(f, 0, SEEK_SET);
+        char line[64];
+        for (int i = 0; i < 4 && pak.FGetS(line, sizeof line, f); ++i)
+            note(std::string("line ") + line);
+        pak.FSeek(f, 0, SEEK_SET);
+        note("short line " + std::string(pak.FGetS(line, 4, f)));
+        note("tell " + std::to_string(pak.FTell(f)));
+        pak.FSeek(f, 10, SEEK_SET);
+        const int c1 = pak.FGetC(f);
+        const int c2 = pak.FGetC(f);
+        note("getc " + std::to_string(c1) + " " + std::to_string(c2));
+        note("tell " + std::to_string(pak.FTell(f)));
+        pak.FSeek(f, 5, SEEK_CUR);
+        const int c = pak.FGetC(f);
+        note("getc " + std::to_string(c));
+        const int pushed = pak.UnGetC(c, f);
+        note("unget " + std::to_string(pushed) + " " + std::to_string(pak.FGetC(f)));
+        pak.FSeek(f, 700, SEEK_SET);
+        std::uint32_t words[16] = {};
+        const std::size_t wordsRead = pak.FRead(words, 4, 4, f);
+        note("words " + std::to_string(wordsRead) + " " + std::to_string(words[0]));
+        note("tell " + std::to_string(pak.FTell(f)));
+        note("rest " + std::to_string(pak.FRead(words, 4, 16, f)));
+        note("tell " + std::to_string(pak.FTell(f)));
+        note("getc at end " + std::to_string(pak.FGetC(f)));
+        note("line at end " + std::string(pak.FGetS(line, sizeof line, f) ? "text" : "null"));
+        pak.FClose(f);
+        return log;
+    };
+    const std::string archive = transcript("ARC.TXT");
+    EXPECT_EQ(archive, transcript("real.txt"));
+    EXPECT_NE(archive.find("seek end 0 tell " + std::to_string(content.size())), std::string::npos)
+        << archive;
+    EXPECT_NE(archive.find("tail 4 last"), std::string::npos);
+    EXPECT_NE(archive.find("line first line\n|line second\n|line \n|line third\n|"),
+              std::string::npos)
+        << archive;
+}
+
+TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
+{
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}}), ""));
+    PakFile* f = pak.FOpen("a", "rb");
+    ASSERT_NE(f, nullptr);
+    const struct {
+        long offset;
+        int origin;
+        long expected;
+    } cases[] = {
+        {0, SEEK_END, 16}, {-10, SEEK_END, 6}, {-5, SEEK_SET, 0}, {21, SEEK_SET, 16},
+        {3, SEEK_SET, 3},  {-7, SEEK_CUR, 0},  {40, SEEK_CUR, 16}, {5, SEEK_END, 16},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pak.FSeek(f, c.offset, c.origin), 0);
+        EXPECT_EQ(pak.FTell(f), c.expected) << c.offset << " from " << c.origin;
+    }
+    // Three bytes left for an element of four: they are consumed but not counted.
+    pak.FSeek(f, 13, SEEK_SET);
+    char four[4];
+    EXPECT_EQ(pak.FRead(four, 4, 1, f), 0u);
+    EXPECT_EQ(pak.FTell(f), 16);
+    EXPECT_NE(pak.FEof(f), 0);
+    EXPECT_EQ(pak.FRead(four, 0, 4, f), 0u);
+    // Nothing of the next entry leaks into this one.
+    pak.FSeek(f, 12, SEEK_SET);
+    EXPECT_EQ(ReadAll(pak, f), "cdef");
+    EXPECT_EQ(pak.FGetC(f), -1);
+    EXPECT_EQ(PakFWrite("x", 1, 1, f), 0u);
+    pak.FClose(f);
+}
+
+TEST(PakFile, OpeningRules)
+{
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"w.txt", "archived"}}), ""));
+    const std::string folderFile = tmp.Write("folder/gone.txt", "soon gone");
+    ASSERT_TRUE(pak.MountFolder(tmp.Path("folder") + "\\", ""));
+
+    // Only the read modes look in the directory.
+    EXPECT_EQ(Slurp(pak, "w.txt"), "archived");
+    for (const char* mode : {"r", "RB", "rt"}) {
+        PakFile* f = pak.FOpen("w.txt", mode);
+        ASSERT_NE(f, nullptr) << mode;
+        pak.FClose(f);
+    }
+    const std::string cwd = CurrentFolder();
+    ASSERT_EQ(::chdir(tmp.Path().c_str()), 0);
+    PakFile* w = pak.FOpen("w.txt", "wb");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(PakFWrite("real", 1, 4, w), 4u);
+    pak.FClose(w);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    EXPECT_EQ(Slurp(pak, tmp.Path("w.txt")), "real");
+
+    // A folder entry whose file is gone does not open, under any name.
+    std::filesystem::remove(folderFile);
+    EXPECT_EQ(pak.FOpen("gone.txt", "rb"), nullptr);
+
+    // Names the directory does not know open the real file, backslashes and all.
+    tmp.Write("sub/dir/real.txt", "on disk");
+    std::string backslashed = tmp.Path("sub\\dir\\real.txt");
+    EXPECT_EQ(Slurp(pak, backslashed), "on disk");
+    EXPECT_EQ(Slurp(pak, tmp.Path("sub/dir/none.txt")), "<null>");
+}
+
+TEST(PakFolder, MountsTheTreeAndSkipsDotFolders)
+{
+    TempFolder tmp;
+    tmp.Write("data/Properties/Local/Strings.XML", "strings");
+    tmp.Write("data/Top.txt", "top");
+    tmp.Write("data/.svn/entries", "hidden");
+    tmp.Write("data/.cache/deep/file.txt", "hidden");
+    tmp.Write("empty/.keep/x", "");
+    PakInterface pak;
+    EXPECT_TRUE(pak.MountFolder(tmp.Path("data"), "Pre\\"));
+    EXPECT_EQ(Slurp(pak, "pre/properties/local/strings.xml"), "strings");
+    EXPECT_EQ(Slurp(pak, "PRE\\TOP.TXT"), "top");
+    EXPECT_EQ(Slurp(pak, "pre/.svn/entries"), "<null>");
+    EXPECT_EQ(Slurp(pak, "pre/.cache/deep/file.txt"), "<null>");
+    EXPECT_FALSE(pak.MountFolder(tmp.Path("empty"), ""));
+    EXPECT_FALSE(pak.MountFolder(tmp.Path("missing"), ""));
+    EXPECT_FALSE(pak.MountFolder("", ""));
+}
+
+TEST(PakSearch, ListsArchiveEntriesThenRealFiles)
+{
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"properties\\b.xml", "bb"},
+                                                         {"properties\\A.xml", "a"},
+                                                         {"properties\\c.txt", "c"},
+                                                         {"other\\d.xml", "d"}}),
+                                 ""));
+    tmp.Write("properties/real.xml", "12345");
+    tmp.Write("properties/real.txt", "1");
+    const std::string cwd = CurrentFolder();
+    ASSERT_EQ(::chdir(tmp.Path().c_str()), 0);
+
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> sizes;
+    PakFindData data;
+    PakSearch* search = pak.FindFirstFile("properties\\*.XML", &data);
+    ASSERT_NE(search, nullptr);
+    do {
+        names.push_back(data.fileName);
+        sizes.push_back(data.fileSizeLow);
+        EXPECT_EQ(data.attributes, 0u);
+    } while (pak.FindNextFile(search, &data));
+    EXPECT_EQ(pak.FindClose(search), 1);
+    EXPECT_EQ(pak.FindFirstFile("nothing\\*.xml", &data), nullptr);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+
+    EXPECT_EQ(names, (std::vector<std::string>{"A.xml", "b.xml", "real.xml"}));
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{1, 2, 5}));
+}
+
+TEST(PakArchive, ThreadsReadOneArchiveAtOnce)
+{
+    std::vector<PakWriterEntry> entries;
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"e" + std::to_string(i), std::string(100000 + i * 777, static_cast<char>('A' + i))});
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", entries), ""));
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const PakWriterEntry& e = entries[(t + round) % entries.size()];
+                PakFile* f = pak.FOpen(e.name.c_str(), "rb");
+                std::string got;
+                char buf[333];
+                while (std::size_t n = pak.FRead(buf, 1, sizeof buf, f))
+                    got.append(buf, n);
+                pak.FSeek(f, 17, SEEK_SET);
+                const int c = pak.FGetC(f);
+                pak.FClose(f);
+                if (got != e.data || c != e.data[17])
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(PakApi, ForwardsToTheInstalledInterface)
+{
+    ASSERT_NE(GetPakInterface(), nullptr);
+    TempFolder tmp;
+    ASSERT_TRUE(GetPakInterface()->MountArchive(
+        tmp.WritePak("g.pak", {{"data.bin", "0123456789"}, {"text.txt", "a\r\nb"}}), "ApiTest\\"));
+
+    PakFile* f = PakFOpen("apitest/data.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PakFSeek(f, -3, SEEK_END), 0);
+    char buf[4] = {};
+    EXPECT_EQ(PakFRead(buf, 1, 3, f), 3u);
+    EXPECT_STREQ(buf, "789");
+    EXPECT_NE(PakFEof(f), 0);
+    EXPECT_EQ(PakFClose(f), 0);
+
+    f = PakFOpen("APITEST\\TEXT.TXT", "r");
+    char line[8];
+    ASSERT_NE(PakFGetS(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "a\n");
+    EXPECT_EQ(PakFGetC(f), 'b');
+    EXPECT_EQ(PakUnGetC('b', f), 'b');
+    EXPECT_EQ(PakFTell(f), 3);
+    PakFClose(f);
+
+    PakFindData data;
+    PakSearch* search = PakFindFirstFile("ApiTest\\*", &data);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(data.fileName, "data.bin");
+    EXPECT_TRUE(PakFindNextFile(search, &data));
+    EXPECT_EQ(data.fileName, "text.txt");
+    EXPECT_EQ(PakFindClose(search), 1);
+}
+
+TEST(PakStream, HoldsTheWholeFile)
+{
+    ASSERT_NE(GetPakInterface(), nullptr);
+    TempFolder tmp;
+    ASSERT_TRUE(GetPakInterface()->MountArchive(
+        tmp.WritePak("g.pak", {{"ps.xml", "<thePSinfo a=\"1\"/>\nline two"}}), "StreamTest\\"));
+
+    ipakstream buffer;
+    EXPECT_FALSE(buffer.Open("StreamTest/missing.xml"));
+    ASSERT_TRUE(buffer.Open("streamtest/ps.xml"));
+    std::istream in(&buffer);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "<thePSinfo a=\"1\"/>");
+    EXPECT_EQ(second, "line two");
+    EXPECT_TRUE(in.eof());
+    in.clear();
+    EXPECT_FALSE(in.seekg(0)); // seeking is not supported
+
+    PakFile* f = PakFOpen("streamtest/ps.xml", "rb");
+    PakFSeek(f, 5, SEEK_SET);
+    ipakstream fromFile(f);
+    std::istream in2(&fromFile);
+    std::string word;
+    in2 >> word;
+    EXPECT_EQ(word, "<thePSinfo");
+    PakFClose(f);
+}
