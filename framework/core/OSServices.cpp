@@ -1,5 +1,6 @@
 #include "framework/core/OSServices.h"
 
+#include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -156,14 +157,7 @@ FILE* FOpen(const char* path, const char* mode)
 
 std::string GetExeName()
 {
-    std::string name = platform::ExecutablePath();
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
+    return GetFileName(platform::ExecutablePath(), true);
 }
 
 } // namespace Brio

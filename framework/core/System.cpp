@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/MainLoop.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/StringUtils.h"
 #include "framework/core/UserFolder.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/input/CursorManager.h"

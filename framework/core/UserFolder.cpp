@@ -12,15 +12,6 @@ std::string gUserFolder;
 
 } // namespace
 
-std::string GetExeFolder()
-{
-    const std::string exe = platform::ExecutablePath();
-    const std::size_t slash = exe.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return {};
-    return exe.substr(0, slash);
-}
-
 int ChangeDir(const std::string& path)
 {
     return platform::ChangeDirectory(path) ? 0 : -1;

@@ -2,11 +2,8 @@
 
 #include <string>
 
-// The folders the start-up prepares: the executable's folder and the per-user folder.
+// The folders the start-up prepares: the current folder and the per-user folder.
 namespace Brio {
-
-// The running program's folder, without a trailing separator; empty when unknown.
-std::string GetExeFolder();
 
 // Sets the current folder; 0 on success. Used only at start-up.
 int ChangeDir(const std::string& path);
