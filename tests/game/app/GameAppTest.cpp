@@ -45,12 +45,13 @@ namespace {
 // temporary folder.
 class GameProcess {
 public:
-    GameProcess(const std::string& dataHome, std::vector<std::string> args = {})
+    GameProcess(const std::string& dataHome, std::vector<std::string> args = {},
+                const char* videoDriver = "dummy")
     {
         mPid = ::fork();
         if (mPid == 0) {
             ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             std::vector<char*> argv;
             std::string exe = BRIO_GAME_EXE;
@@ -151,4 +152,14 @@ TEST(GameExecutable, ASecondStartHandsOverToTheFirstAndExits)
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitForExit(std::chrono::seconds(30)), 0);
+}
+
+TEST(GameExecutable, AFatalErrorEndsWithANonZeroCode)
+{
+    TempFolder data;
+    GameProcess game(data.Path(), {}, "no-such-video-driver");
+    const int code = game.WaitForExit(std::chrono::seconds(30));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
+    EXPECT_LT(code, 128) << "it ends by itself, not by a signal";
 }
