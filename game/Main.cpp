@@ -1,6 +1,5 @@
 // Program entry: the command-line tail goes to the service registry as one argument.
 #include "framework/core/System.h"
-#include "game/core/GameGlobals.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
@@ -21,11 +20,6 @@ std::string CommandLineTail(int argc, char** argv)
     return tail;
 }
 
-// The game's parts that the framework calls by name: kept referenced here so that the
-// linker takes them from the game library instead of the framework's empty defaults.
-[[gnu::used]] void (*const kReleaseGameGlobals)() = &Brio::ReleaseGameGlobals;
-[[gnu::used]] void (*const kCreateGameApp)(std::shared_ptr<Brio::IApplication>&) =
-    &Brio::CreateGameApp;
 
 } // namespace
 

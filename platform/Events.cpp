@@ -1,45 +1,11 @@
 #include "platform/Events.h"
 
+#include "platform/KeyCodes.h"
+
 #include <SDL.h>
 
 namespace platform {
 namespace {
-
-int VirtualKeyFor(SDL_Keycode key)
-{
-    if (key >= SDLK_a && key <= SDLK_z)
-        return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return 0x70 + (key - SDLK_F1);
-    switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_INSERT: return 0x2D;
-    case SDLK_DELETE: return 0x2E;
-    case SDLK_KP_PLUS: return 0x6B;
-    case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_EQUALS: return 0xBB;
-    case SDLK_MINUS: return 0xBD;
-    default: return 0;
-    }
-}
 
 bool Translate(const SDL_Event& e, Event& out)
 {
@@ -65,8 +31,9 @@ bool Translate(const SDL_Event& e, Event& out)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out.kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
-        out.key = VirtualKeyFor(e.key.keysym.sym);
+        out.key = KeyCodeFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
         out.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        out.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
         return true;
     case SDL_TEXTINPUT:
         out.kind = EventKind::Text;

@@ -14,7 +14,8 @@ enum class EventKind : std::uint8_t {
     FocusGained,
     FocusLost,
     DisplayChanged, // a screen was added, removed or changed
-    KeyDown,        // key = virtual-key code (0 for keys without one); alt = Alt held
+    KeyDown,        // key = key code (platform/KeyCodes.h; 0 for keys without one);
+                    // alt, ctrl = Alt, Ctrl held
     KeyUp,
     Text,           // text = typed text, UTF-8
     MouseMove,      // x, y = position in the window's client area
@@ -27,6 +28,7 @@ struct Event {
     EventKind kind = EventKind::MouseMove;
     int key = 0;
     bool alt = false;
+    bool ctrl = false;
     int button = 0;
     int x = 0;
     int y = 0;

@@ -8,11 +8,13 @@
 #include "framework/graphics/Renderer.h"
 #include "framework/input/CursorManager.h"
 #include "framework/input/InputManager.h"
+#include "framework/input/WinZoomInputListener.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/KeyCodes.h"
 #include "platform/Signals.h"
 #include "platform/SingleInstance.h"
 #include "platform/Video.h"
@@ -172,11 +174,19 @@ void WinMainLoop::Init()
         zoom->SetZoom(0);
     }
     ApplyDisplayMode();
-    if (const auto zoom = System::GetZoomManager())
+    const auto zoom = System::GetZoomManager();
+    if (zoom)
         zoom->Init();
+    const auto input = System::GetInputManager();
+    if (input && zoom) {
+        input->AddListener(std::make_shared<WinZoomInputListener>(zoom.get()));
+        input->SetZoomManager(zoom.get());
+    }
 
     if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
         services->SetWindow(mWindow.get());
+    if (const auto win32Input = std::dynamic_pointer_cast<Win32InputManager>(input))
+        win32Input->SetWindow(mWindow->Id());
     if (const auto sound = System::GetSoundManager())
         sound->Init();
 
@@ -380,10 +390,18 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
         // Alt+F4 asks to close, like the close button.
         if (message.kind == WindowMessageKind::SysKeyDown && message.key == kVirtualKeyF4)
             QueueMessage(MakeMessage(WindowMessageKind::Close));
+        // Keys that type a control character (Enter, Backspace, Ctrl+letter...) type it too.
+        if (down) {
+            if (const int control = platform::ControlCharForKey(event.key, event.ctrl, event.alt)) {
+                WindowMessage typed = MakeMessage(WindowMessageKind::Char);
+                typed.key = static_cast<std::uint32_t>(control);
+                QueueMessage(typed);
+            }
+        }
         break;
     }
     case EventKind::Text:
-        for (const wchar_t unit : Utf8ToUtf16(event.text)) {
+        for (const char16_t unit : platform::TextToCodeUnits(event.text.c_str())) {
             WindowMessage message = MakeMessage(WindowMessageKind::Char);
             message.key = static_cast<std::uint32_t>(unit);
             QueueMessage(message);
@@ -554,6 +572,8 @@ void WinMainLoop::Shutdown()
     mApp.reset();
     mCursorManager.reset();
     mInputManager.reset();
+    if (const auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+        input->SetWindow(0);
     if (mWindow) {
         mWindow->Hide();
         if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))

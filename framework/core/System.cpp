@@ -93,7 +93,11 @@ void System::Shutdown()
 void WinSystem::CreateServices()
 {
     mServices = std::make_shared<WinServices>();
+    mInputManager = std::make_shared<Win32InputManager>();
+    mCursorManager = std::make_shared<WinCursorManager>();
     mMainLoop = std::make_shared<WinMainLoop>();
+    mSound = std::make_shared<DSoundManager>();
+    mZoomManager = std::make_shared<WinZoomManager>();
 }
 
 // Each getter copies one slot of the registry (an empty pointer while it is empty).

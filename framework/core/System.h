@@ -72,9 +72,9 @@ extern std::shared_ptr<System> gSystem;
 // Runs the registry held by gSystem.
 int RunSystem(int argc, char** argv);
 
-// What the framework needs of the game. Programs and tests that link no game get defaults:
-// no application (the run ends with -1) and no globals to release.
-// The game's application factory: fills the registry's application field.
+// What the framework needs of the game.
+// The game's application factory: fills the registry's application field; the run ends
+// with -1 when it stays empty.
 void CreateGameApp(std::shared_ptr<IApplication>& app);
 // Releases the game's global objects; the application's shutdown calls it last.
 void ReleaseGameGlobals();

@@ -26,10 +26,8 @@ BRIO_FAKE_LIFETIME(FakeInput, "Input")
 BRIO_FAKE_LIFETIME(FakeCursor, "Cursor")
 BRIO_FAKE_LIFETIME(FakeZoom, "Zoom")
 BRIO_FAKE_LIFETIME(FakeMusic, "Music")
-BRIO_FAKE_LIFETIME(FakeSound, "Sound")
 BRIO_FAKE_LIFETIME(FakeRenderer, "Renderer")
 BRIO_FAKE_LIFETIME(FakeMainLoop, "MainLoop")
-BRIO_FAKE_LIFETIME(MemoryProfileManager, "Profiles")
 
 #undef BRIO_FAKE_LIFETIME
 
@@ -45,6 +43,9 @@ void FakeCursor::Shutdown() { CallLog().push_back("Cursor.Shutdown"); }
 
 void FakeZoom::Init() { CallLog().push_back("Zoom.Init"); }
 void FakeZoom::Shutdown() { CallLog().push_back("Zoom.Shutdown"); }
+
+FakeSound::FakeSound() : DSoundManager(std::shared_ptr<platform::Mixer>()) { CallLog().push_back("new Sound"); }
+FakeSound::~FakeSound() { CallLog().push_back("delete Sound"); }
 
 bool FakeSound::Init()
 {
@@ -89,48 +90,6 @@ void FakeMainLoop::Run(int argc, char** argv)
 }
 
 void FakeMainLoop::Shutdown() { CallLog().push_back("MainLoop.Shutdown"); }
-
-bool MemoryProfileManager::SaveCurrentProfile()
-{
-    ++saves;
-    return true;
-}
-
-void MemoryProfileManager::GetString(const std::string& key, std::string& value,
-                                     const std::string& def)
-{
-    const auto it = values.find(key);
-    value = it == values.end() ? def : it->second;
-}
-
-int MemoryProfileManager::GetInt(const std::string& key, int& value, int def)
-{
-    const auto it = values.find(key);
-    value = it == values.end() ? def : std::stoi(it->second);
-    return value;
-}
-
-bool MemoryProfileManager::GetBool(const std::string& key, bool& value, bool def)
-{
-    const auto it = values.find(key);
-    value = it == values.end() ? def : it->second == "1";
-    return value;
-}
-
-void MemoryProfileManager::SetString(const std::string& key, const std::string& value)
-{
-    values[key] = value;
-}
-
-void MemoryProfileManager::SetInt(const std::string& key, int value)
-{
-    values[key] = std::to_string(value);
-}
-
-void MemoryProfileManager::SetBool(const std::string& key, bool value)
-{
-    values[key] = value ? "1" : "0";
-}
 
 void TestSystem::CreateServices()
 {

@@ -10,7 +10,6 @@
 #include "framework/input/CursorManager.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
-#include "framework/profiles/ProfileManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 
@@ -56,7 +55,7 @@ public:
     void Poll() override { ++polls; }
     void UnlockMouse() override { CallLog().push_back("Input.UnlockMouse"); }
     void ResetInput() override { ++resets; }
-    bool IsMouseInside() override { return mouseInside; }
+    bool IsMouseInside() const override { return mouseInside; }
     void ReleaseAll() override { ++releaseAlls; }
 
     int polls = 0;
@@ -71,6 +70,8 @@ public:
     ~FakeCursor() override;
     void Init() override;
     void Shutdown() override;
+    bool IsCursorVisible() override { return true; }
+    void ShowCursor() override {}
     void HideCursor() override { shown.push_back(-2); }
     void SetArrowCursor() override { shown.push_back(-1); }
     void SetCursor(Brio::CursorKind kind) override { shown.push_back(static_cast<int>(kind)); }
@@ -101,7 +102,8 @@ public:
     std::vector<float> steps;
 };
 
-class FakeSound : public Brio::SoundManager {
+// Records instead of playing: no device, no mixer.
+class FakeSound : public Brio::DSoundManager {
 public:
     FakeSound();
     ~FakeSound() override;
@@ -144,23 +146,6 @@ public:
 
     std::vector<std::string> runArgs;
     std::function<void()> onRun;
-};
-
-// The settings store, in memory.
-class MemoryProfileManager : public Brio::ProfileManager {
-public:
-    MemoryProfileManager();
-    ~MemoryProfileManager() override;
-    bool SaveCurrentProfile() override;
-    void GetString(const std::string& key, std::string& value, const std::string& def) override;
-    int GetInt(const std::string& key, int& value, int def) override;
-    bool GetBool(const std::string& key, bool& value, bool def) override;
-    void SetString(const std::string& key, const std::string& value) override;
-    void SetInt(const std::string& key, int value) override;
-    void SetBool(const std::string& key, bool value) override;
-
-    std::map<std::string, std::string> values;
-    int saves = 0;
 };
 
 // A registry whose slots tests fill; CreateServices runs the given function.

@@ -2,6 +2,7 @@
 
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
+#include "framework/profiles/ProfileManager.h"
 #include "TestApps.h"
 #include "framework/core/UserFolder.h"
 #include "platform/Events.h"
@@ -176,6 +177,19 @@ TEST_F(MainLoopEvents, KeysTextAndWheelBecomeWindowMessages)
     EXPECT_EQ(q[9].y, 40);
 }
 
+TEST_F(MainLoopEvents, KeysThatTypeAControlCharacterTypeIt)
+{
+    using platform::EventKind;
+    loop.HandleEvent(Key(EventKind::KeyDown, 8));
+    loop.HandleEvent(Key(EventKind::KeyUp, 8));
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].kind, WindowMessageKind::KeyDown);
+    EXPECT_EQ(q[1].kind, WindowMessageKind::Char);
+    EXPECT_EQ(q[1].key, 8u);
+    EXPECT_EQ(q[2].kind, WindowMessageKind::KeyUp);
+}
+
 TEST_F(MainLoopEvents, AltF4AsksToCloseAndTheCloseReachesTheApplication)
 {
     using platform::EventKind;
@@ -228,7 +242,8 @@ protected:
     MainLoopRun()
     {
         CallLog().clear();
-        Brio::SetUserFolder(folder.Path());
+        Brio::SetUserFolder(folder.Path() + "/");
+        settings = std::make_shared<Brio::ProfileManager>(Brio::GetUserFolder());
         FillWithFakes(*system);
         system->mServices = std::make_shared<Brio::WinServices>();
         system->mServices->Init();
@@ -247,7 +262,7 @@ protected:
     TempFolder folder;
     ScopedTestSystem system;
     std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
-    std::shared_ptr<MemoryProfileManager> settings = std::make_shared<MemoryProfileManager>();
+    std::shared_ptr<Brio::ProfileManager> settings;
     std::shared_ptr<Brio::WinMainLoop> loop;
     std::shared_ptr<FakeRenderer> renderer;
     std::shared_ptr<FakeCursor> cursor;
@@ -286,10 +301,11 @@ TEST_F(MainLoopRun, StartsRunsFramesAndStoresTheWindowSettings)
 
     loop->Shutdown();
     EXPECT_EQ(loop->GetWindow(), nullptr);
-    EXPECT_EQ(settings->values["ScreenMode"], forbidden ? "1" : "0");
-    EXPECT_EQ(settings->values["PreferredX"], "5000");
-    EXPECT_EQ(settings->values["PreferredY"], "-1");
-    EXPECT_EQ(settings->saves, 1);
+    Brio::ProfileManager stored(Brio::GetUserFolder());
+    int value = 0;
+    EXPECT_EQ(stored.GetInt("ScreenMode", value, 7), forbidden ? 1 : 0);
+    EXPECT_EQ(stored.GetInt("PreferredX", value, 7), 5000);
+    EXPECT_EQ(stored.GetInt("PreferredY", value, 7), -1);
 }
 
 TEST_F(MainLoopRun, AFrameThatThrowsEndsTheLoop)
