@@ -21,7 +21,12 @@ protected:
         gMakeApp = [] { return std::make_shared<RecordingApp>(); };
         system->createServices = [](TestSystem& s) { FillWithFakes(s); };
     }
-    void TearDown() override { gMakeApp = nullptr; }
+    // The run moves to the executable's folder; the other tests keep theirs.
+    void TearDown() override
+    {
+        gMakeApp = nullptr;
+        platform::ChangeDirectory(startFolder);
+    }
 
     std::vector<std::string> LogWithout(const std::string& prefix)
     {
@@ -32,6 +37,7 @@ protected:
         return out;
     }
 
+    const std::string startFolder = platform::CurrentDirectory();
     TempFolder data;
     ScopedEnv xdg{"XDG_DATA_HOME", data.Path().c_str()};
     ScopedTestSystem system;
