@@ -7,6 +7,7 @@
 #include "framework/core/UserFolder.h"
 #include "platform/Events.h"
 #include "platform/Signals.h"
+#include "platform/Video.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +329,69 @@ TEST_F(MainLoopRun, ATerminationSignalQuitsThroughTheApplication)
     EXPECT_FALSE(loop->FrameFailed());
     loop->Shutdown();
     std::signal(SIGTERM, SIG_DFL);
+}
+
+namespace {
+
+// The same on a screen larger than the game, so that windowed mode is allowed.
+class MainLoopOnLargeScreen : public MainLoopRun {
+protected:
+    MainLoopOnLargeScreen()
+    {
+        system->mServices->Shutdown();
+        auto services = std::make_shared<FakeServices>();
+        services->screenWidth = 1920;
+        services->screenHeight = 1080;
+        system->mServices = services;
+        std::string error;
+        videoStarted = platform::StartVideo(error);
+        input = std::static_pointer_cast<FakeInput>(system->mInputManager);
+    }
+    ~MainLoopOnLargeScreen() override
+    {
+        if (videoStarted)
+            platform::StopVideo();
+    }
+
+    bool videoStarted = false;
+    std::shared_ptr<FakeInput> input;
+};
+
+} // namespace
+
+TEST_F(MainLoopOnLargeScreen, OpensWindowedKeepsItsPlaceAndSwitchesOnTheApplicationsWish)
+{
+    ASSERT_TRUE(videoStarted);
+    settings->SetInt("ScreenMode", 0);
+    loop->Init();
+    EXPECT_FALSE(loop->IsFullscreen());
+    EXPECT_TRUE(app->IsWindowedAllowed());
+    EXPECT_TRUE(app->IsWindowed());
+    EXPECT_FALSE(renderer->fullScreen);
+    EXPECT_EQ(renderer->viewportWidth, 1024);
+
+    platform::Event moved;
+    moved.kind = platform::EventKind::Moved;
+    moved.x = 300;
+    moved.y = 200;
+    loop->HandleEvent(moved);
+    loop->ProcessMessages(false);
+    EXPECT_EQ(loop->GetPreferredX(), 300);
+    EXPECT_EQ(loop->GetPreferredY(), 200);
+
+    app->ToggleFullscreen();
+    app->quitAfter = 1;
+    loop->Run(1, nullptr);
+    EXPECT_TRUE(loop->IsFullscreen());
+    EXPECT_FALSE(app->IsWindowed());
+    EXPECT_TRUE(renderer->fullScreen);
+    EXPECT_EQ(renderer->viewportWidth, 1920);
+    EXPECT_EQ(input->releaseAlls, 1) << "keys held across the switch are let go";
+
+    loop->Shutdown();
+    Brio::ProfileManager stored(Brio::GetUserFolder());
+    int value = 0;
+    EXPECT_EQ(stored.GetInt("ScreenMode", value, 7), 1);
+    EXPECT_EQ(stored.GetInt("PreferredX", value, 7), 300);
+    EXPECT_EQ(stored.GetInt("PreferredY", value, 7), 200);
 }
