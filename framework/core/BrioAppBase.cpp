@@ -1,6 +1,7 @@
 #include "framework/core/BrioAppBase.h"
 
 #include "framework/core/OSServices.h"
+#include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/System.h"
 #include "framework/input/InputManager.h"
@@ -53,6 +54,7 @@ void BrioAppBase::InitApp()
         ParseCmdLine();
     if (auto services = System::GetServices())
         mRandomSeed = static_cast<int>(services->GetTime());
+    SRand(static_cast<unsigned int>(mRandomSeed));
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);

@@ -1,6 +1,7 @@
 #include "framework/core/BrioAppBase.h"
 
 #include "support/ServiceFakes.h"
+#include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"
 
@@ -176,9 +177,14 @@ TEST_F(AppBase, DeactivationMutesTwiceAndAUserMuteOutlastsIt)
     EXPECT_EQ(app->GetMuteCount(), 1);
 }
 
-TEST_F(AppBase, InitAppliesTheVolumesAndTakesTheMainThread)
+TEST_F(AppBase, InitSeedsTheRandomNumbersAppliesTheVolumesAndTakesTheMainThread)
 {
+    services->time = 12345.75;
     app->Init();
+    const int first = Brio::Rand();
+    Brio::SRand(12345);
+    EXPECT_EQ(first, Brio::Rand()) << "seeded with the whole seconds of the OS time";
+
     EXPECT_FLOAT_EQ(sound->volume, 0.85f);
     EXPECT_FLOAT_EQ(music->volume, 0.85f);
     EXPECT_FLOAT_EQ(sound->master, 1.0f);
