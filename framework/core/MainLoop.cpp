@@ -1,6 +1,7 @@
 #include "framework/core/MainLoop.h"
 
 #include "framework/core/IApplication.h"
+#include "framework/core/OsWinData.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"

@@ -1,19 +1,8 @@
 #pragma once
 
-namespace platform {
-class Window;
-}
-
 namespace Brio {
 
-// What the renderer is told of the window it draws into.
-struct OsData {
-    virtual ~OsData() = default;
-};
-
-struct OsWinData : OsData {
-    platform::Window* window = nullptr;
-};
+struct OsData;
 
 class Renderer {
 public:

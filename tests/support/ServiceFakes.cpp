@@ -1,5 +1,7 @@
 #include "ServiceFakes.h"
 
+#include "framework/core/OsWinData.h"
+
 #include <algorithm>
 
 namespace BrioTest {
