@@ -43,6 +43,8 @@ int System::Run(int argc, char** argv)
     RestrictFolderToOwner(userFolder);
     SetUserFolder(userFolder + "/");
 
+    mProfileManager = std::make_shared<ProfileManager>(GetUserFolder());
+
     if (mServices)
         mServices->Init();
     if (mCursorManager)

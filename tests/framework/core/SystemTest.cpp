@@ -78,6 +78,38 @@ TEST_F(SystemRun, CreatesStartsRunsAndReleasesInTheFixedOrder)
     EXPECT_EQ(Brio::System::GetProfileManager(), nullptr);
 }
 
+namespace {
+
+// Note whether the registry still holds its profile manager when they go.
+struct CursorSeeingProfiles : FakeCursor {
+    ~CursorSeeingProfiles() override { heldAtDelete = Brio::System::GetProfileManager() != nullptr; }
+    static inline bool heldAtDelete = false;
+};
+struct MusicSeeingProfiles : FakeMusic {
+    ~MusicSeeingProfiles() override { heldAtDelete = Brio::System::GetProfileManager() != nullptr; }
+    static inline bool heldAtDelete = true;
+};
+
+} // namespace
+
+TEST_F(SystemRun, MakesTheProfileManagerAndReleasesItBetweenCursorsAndMusic)
+{
+    bool heldDuringRun = false;
+    system->createServices = [&heldDuringRun](TestSystem& s) {
+        FillWithFakes(s);
+        s.mCursorManager = std::make_shared<CursorSeeingProfiles>();
+        s.mMusic = std::make_shared<MusicSeeingProfiles>();
+        std::static_pointer_cast<FakeMainLoop>(s.mMainLoop)->onRun = [&heldDuringRun] {
+            heldDuringRun = Brio::System::GetProfileManager() != nullptr;
+        };
+    };
+    char* argv[] = {nullptr, nullptr};
+    ASSERT_EQ(system->Run(0, argv), 0);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_TRUE(CursorSeeingProfiles::heldAtDelete);
+    EXPECT_FALSE(MusicSeeingProfiles::heldAtDelete);
+}
+
 TEST_F(SystemRun, HandsTheTailOnAsOneArgument)
 {
     std::shared_ptr<RecordingApp> app;
