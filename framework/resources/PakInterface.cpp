@@ -1,5 +1,7 @@
 #include "framework/resources/PakInterface.h"
 
+#include "framework/core/StringUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -25,25 +27,6 @@ char AsciiUpper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string AsciiUpper(const std::string& text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = AsciiUpper(c);
-    return out;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiUpper(text[i]) != AsciiUpper(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string ToSlashes(const char* name)
 {
     std::string out(name);
@@ -53,7 +36,7 @@ std::string ToSlashes(const char* name)
 
 bool IsReadMode(const char* mode)
 {
-    const std::string m = AsciiUpper(std::string(mode));
+    const std::string m = StringToUpper(std::string(mode));
     return m == "R" || m == "RB" || m == "RT";
 }
 
@@ -303,7 +286,7 @@ std::string NormalizePakPath(const std::string& path)
             cwd.resize(cwd.size() * 2);
         const std::string folder(cwd.data());
         const std::string rest = path.substr(start);
-        if (!folder.empty() && folder != "/" && StartsWithNoCase(rest, folder) &&
+        if (!folder.empty() && folder != "/" && StrStartsWithNoCase(rest, folder, static_cast<int>(folder.size())) &&
             rest.size() > folder.size() && (rest[folder.size()] == '/' || rest[folder.size()] == '\\'))
             start += folder.size() + 1;
     }
@@ -408,9 +391,9 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
     if (dataStart + total > length)
         return false;
 
-    const std::string upperPrefix = AsciiUpper(prefix);
+    const std::string upperPrefix = StringToUpper(prefix);
     for (const Pending& e : entries)
-        Register(upperPrefix + AsciiUpper(e.name), PakEntry{archive, e.name, dataStart + e.offset, e.size});
+        Register(upperPrefix + StringToUpper(e.name), PakEntry{archive, e.name, dataStart + e.offset, e.size});
     return true;
 }
 
@@ -430,11 +413,11 @@ int PakInterface::ScanFolder(const std::string& folder, const std::string& prefi
     PakSearch* search = FindFirstFile((folder + "*").c_str(), &data);
     if (!search)
         return 0;
-    const std::string upperPrefix = AsciiUpper(prefix);
+    const std::string upperPrefix = StringToUpper(prefix);
     int count = 0;
     do {
         if (!(data.attributes & kPakFindFolder)) {
-            Register(upperPrefix + AsciiUpper(data.fileName),
+            Register(upperPrefix + StringToUpper(data.fileName),
                      PakEntry{nullptr, folder + data.fileName, 0, data.fileSizeLow});
             ++count;
         } else if (!data.fileName.empty() && data.fileName[0] != '.') {
