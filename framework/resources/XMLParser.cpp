@@ -152,6 +152,11 @@ bool XMLParser::NextElement(XMLElement* element)
     element->Reset();
     if (!mData)
         return false;
+    // Tags are read byte by byte: only one byte per character or UTF-8 can be read.
+    const int encoding = mReader.GetEncoding();
+    if (encoding != UTF_ENCODING_UTF8 && encoding != UTF_ENCODING_8BIT &&
+        encoding != UTF_ENCODING_UTF8_BOM)
+        return Fail();
     switch (mState) {
     case 1: return ReadEndTag(element);
     case 2: return ReadText(element);
@@ -322,6 +327,7 @@ bool XMLParser::ReadText(XMLElement* element)
     element->mType = XMLElement::ELEMENT_TEXT;
     std::wstring& value = element->mValue;
     const bool eightBit = mReader.GetEncoding() == UTF_ENCODING_8BIT;
+    int literalUntil = -1; // an '&' before here has no ';' before the next '<'
     while (mPos < mSize) {
         // A run of plain characters at once.
         int run = mPos;
@@ -336,9 +342,14 @@ bool XMLParser::ReadText(XMLElement* element)
             // The entity's name runs to ';'. An '&' without one before the next tag stays
             // as it is.
             int end = mPos + 1;
-            while (end < mSize && mData[end] != ';' && mData[end] != '<')
-                ++end;
+            if (mPos < literalUntil) {
+                end = literalUntil;
+            } else {
+                while (end < mSize && mData[end] != ';' && mData[end] != '<')
+                    ++end;
+            }
             if (end >= mSize || mData[end] != ';') {
+                literalUntil = end;
                 value.push_back(L'&');
                 ++mPos;
                 continue;

@@ -444,3 +444,40 @@ TEST(PakStream, HoldsTheWholeFile)
     EXPECT_EQ(word, "<thePSinfo");
     PakFClose(f);
 }
+
+TEST(PakApi, WorksOnRealFilesWithoutAnInterface)
+{
+    TempFolder tmp;
+    tmp.Write("dir/a.txt", "x\r\ny");
+    tmp.Write("dir/b.dat", "12");
+    PakInterfaceBase* const installed = gPakInterface;
+    gPakInterface = nullptr;
+
+    PakFile* f = PakFOpen((tmp.Path() + "\\dir\\a.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[8];
+    ASSERT_NE(PakFGetS(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "x\n");
+    EXPECT_EQ(PakFGetC(f), 'y');
+    EXPECT_EQ(PakFGetC(f), -1);
+    EXPECT_NE(PakFEof(f), 0);
+    EXPECT_EQ(PakFSeek(f, -1, SEEK_END), 0);
+    EXPECT_EQ(PakFTell(f), 3);
+    char c = 0;
+    EXPECT_EQ(PakFRead(&c, 1, 1, f), 1u);
+    EXPECT_EQ(c, 'y');
+    EXPECT_EQ(PakFClose(f), 0);
+
+    std::set<std::string> names;
+    PakFindData data;
+    PakSearch* search = PakFindFirstFile((tmp.Path("dir") + "/*.*").c_str(), &data);
+    ASSERT_NE(search, nullptr);
+    do {
+        names.insert(data.fileName + (data.attributes & kPakFindFolder ? "/" : "") + ":" +
+                     std::to_string(data.fileSizeLow));
+    } while (PakFindNextFile(search, &data));
+    EXPECT_EQ(PakFindClose(search), 1);
+    gPakInterface = installed;
+
+    EXPECT_EQ(names, (std::set<std::string>{"./:0", "../:0", "a.txt:4", "b.dat:2"}));
+}

@@ -114,6 +114,29 @@ TEST(XMLParser, DecodesTextInTheFileEncoding)
               "<a\n'caf<U+00C3><U+00A9> <U+00E4><U+00B8><U+00AD>'\n</a\nEND @1");
     // 8-bit text read as UTF-8 is an error at its line.
     EXPECT_EQ(Items("<a>\n<b>caf\xE9</b></a>", UTF_ENCODING_UTF8, false), "<a\n<b\nFAILED @2");
+    // UTF-16, by its mark or by choice, cannot be read.
+    const std::string utf16("\xFF\xFE<\0a\0>\0x\0<\0/\0a\0>\0", 16);
+    EXPECT_EQ(Items(utf16, UTF_ENCODING_UTF8, false), "FAILED @1");
+    EXPECT_EQ(Items("<a/>", UTF_ENCODING_UTF16, true), "FAILED @1");
+    // Many '&' without ';' stay as they are.
+    std::string ampersands(100000, '&');
+    EXPECT_EQ(Items("<a>" + ampersands + "</a>"), "<a\n'" + ampersands + "'\n</a\nEND @1");
+}
+
+TEST(XMLParser, ReadsFromTheFileTheReaderHolds)
+{
+    // A later file replaces the first one in the same parser.
+    TempFolder tmp;
+    XMLParser parser;
+    XMLElement e;
+    ASSERT_TRUE(parser.OpenFile(tmp.Write("one.xml", "<one>"), UTF_ENCODING_8BIT, true));
+    ASSERT_TRUE(parser.NextElement(e));
+    EXPECT_TRUE(parser.OpenFile(tmp.Write("two.xml", "<two/>"), UTF_ENCODING_8BIT, true));
+    ASSERT_TRUE(parser.NextElement(e));
+    EXPECT_TRUE(e.NameIs("two"));
+    ASSERT_TRUE(parser.NextElement(e));
+    EXPECT_EQ(e.GetType(), XMLElement::ELEMENT_END);
+    EXPECT_FALSE(parser.NextElement(e));
 }
 
 TEST(XMLParser, IgnoredAttributesAreScannedOver)
