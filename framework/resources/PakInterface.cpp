@@ -466,7 +466,7 @@ int PakInterface::FSeek(PakFile* file, long offset, int origin)
     case SEEK_SET: target = offset; break;
     case SEEK_CUR: target = file->position + offset; break;
     case SEEK_END: target = file->size + offset; break;
-    default: break;
+    default: return -1;
     }
     file->position = std::clamp<std::int64_t>(target, 0, file->size);
     return 0;

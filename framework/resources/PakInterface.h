@@ -117,7 +117,7 @@ public:
     PakFile* FOpen(const char* name, const char* mode) override;
     int FClose(PakFile* file) override;
     // Origins 0 set, 1 current, 2 end (end + offset, as fseek). On an archive entry the
-    // position is clamped into the entry and the result is 0.
+    // position is clamped into the entry and the result is 0 (-1 for another origin).
     int FSeek(PakFile* file, long offset, int origin) override;
     long FTell(PakFile* file) override;
     std::size_t FRead(void* buffer, std::size_t elementSize, std::size_t count,

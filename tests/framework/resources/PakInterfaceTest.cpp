@@ -247,6 +247,8 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
         EXPECT_EQ(pak.FSeek(f, c.offset, c.origin), 0);
         EXPECT_EQ(pak.FTell(f), c.expected) << c.offset << " from " << c.origin;
     }
+    EXPECT_EQ(pak.FSeek(f, 2, 7), -1);
+    EXPECT_EQ(pak.FTell(f), 16);
     // Three bytes left for an element of four: they are consumed but not counted.
     pak.FSeek(f, 13, SEEK_SET);
     char four[4];
