@@ -483,3 +483,45 @@ TEST(PakApi, WorksOnRealFilesWithoutAnInterface)
 
     EXPECT_EQ(names, (std::set<std::string>{"./:0", "../:0", "a.txt:4", "b.dat:2"}));
 }
+
+TEST(PakWriter, PacksAFolderTheWayMountingListsIt)
+{
+    TempFolder tmp;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Top.xml", "<top/>"},
+        {"properties/localized/Common.xml", "<Workbook/>"},
+        {"images/Arrow.png", std::string("\x89PNG\0\xff\r\n", 8)},
+        {"images/empty.bin", ""},
+    };
+    for (const auto& [name, bytes] : files)
+        tmp.Write("data/" + name, bytes);
+    tmp.Write("data/.git/HEAD", "hidden");
+    tmp.Write("data/images/.thumbs", "hidden");
+
+    std::vector<PakWriterEntry> entries;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(tmp.Path("data"), entries, &error)) << error;
+    std::vector<std::string> names;
+    for (const PakWriterEntry& e : entries) {
+        names.push_back(e.name);
+        EXPECT_GT(e.fileTime, 116444736000000000ull) << e.name; // after 1970
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Top.xml", "images\\Arrow.png", "images\\empty.bin",
+                                               "properties\\localized\\Common.xml"}));
+    ASSERT_TRUE(WritePakArchive(tmp.Path("Game.pak"), entries, &error)) << error;
+
+    PakInterface fromArchive;
+    PakInterface fromFolder;
+    ASSERT_TRUE(fromArchive.MountArchive(tmp.Path("Game.pak"), ""));
+    ASSERT_TRUE(fromFolder.MountFolder(tmp.Path("data"), ""));
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(Slurp(fromArchive, name), bytes) << name;
+        EXPECT_EQ(Slurp(fromFolder, name), bytes) << name;
+    }
+    EXPECT_EQ(Slurp(fromArchive, ".git/HEAD"), "<null>");
+
+    EXPECT_FALSE(CollectPakFolder(tmp.Path("missing"), entries, &error));
+    std::string image;
+    EXPECT_FALSE(BuildPakImage({{std::string(256, 'n'), "x"}}, image, &error));
+    EXPECT_TRUE(BuildPakImage({{std::string(255, 'n'), "x"}}, image, &error));
+}
