@@ -32,9 +32,9 @@ const std::string& SceneFile()
                           next() % 4, i);
             xml += clip;
             if (i % 4 == 0)
-                xml += "    <Text id=\"t\">Look closer &amp; you will find it &lt;here&gt;.</Text>\n";
+                xml += "    <Text id=\"t\">Look closer &amp; find it &lt;here&gt;.</Text>\n";
             if (i % 16 == 0)
-                xml += "    <!-- a group of children -->\n    <Clip name=\"child\" x=\"1\" y=\"2\"/>\n";
+                xml += "    <!-- a child -->\n    <Clip name=\"child\" x=\"1\" y=\"2\"/>\n";
             xml += "  </Clip>\n";
         }
         xml += "</Scene>\n";

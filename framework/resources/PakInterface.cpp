@@ -52,7 +52,8 @@ std::size_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        const auto at = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
+        const ssize_t got = ::pread(fd, out + done, count - done, at);
         if (got > 0)
             done += static_cast<std::size_t>(got);
         else if (got < 0 && errno == EINTR)
@@ -149,9 +150,8 @@ bool NextRealFile(PakSearch* search, PakFindData* data)
             continue;
         data->fileName = e->d_name;
         data->attributes = S_ISDIR(st.st_mode) ? kPakFindFolder : 0;
-        data->fileSizeLow = S_ISDIR(st.st_mode)
-                                ? 0
-                                : static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        data->fileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint32_t>(size);
         return true;
     }
     return false;
@@ -280,15 +280,18 @@ std::string NormalizePakPath(const std::string& path)
         start = 2;
 
     // An absolute name inside the current folder becomes relative.
-    if (path.size() > start && (path[start] == '/' || (path.size() > start + 1 && path[start + 1] == ':'))) {
+    const bool driveLetter = path.size() > start + 1 && path[start + 1] == ':';
+    const bool absolute = path.size() > start && (path[start] == '/' || driveLetter);
+    if (absolute) {
         std::vector<char> cwd(4096);
         while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
             cwd.resize(cwd.size() * 2);
         const std::string folder(cwd.data());
+        const std::size_t n = folder.size();
         const std::string rest = path.substr(start);
-        if (!folder.empty() && folder != "/" && StrStartsWithNoCase(rest, folder, static_cast<int>(folder.size())) &&
-            rest.size() > folder.size() && (rest[folder.size()] == '/' || rest[folder.size()] == '\\'))
-            start += folder.size() + 1;
+        if (n > 1 && rest.size() > n && (rest[n] == '/' || rest[n] == '\\') &&
+            StrStartsWithNoCase(rest, folder, static_cast<int>(n)))
+            start += n + 1;
     }
 
     std::string out;
@@ -393,7 +396,8 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
 
     const std::string upperPrefix = StringToUpper(prefix);
     for (const Pending& e : entries)
-        Register(upperPrefix + StringToUpper(e.name), PakEntry{archive, e.name, dataStart + e.offset, e.size});
+        Register(upperPrefix + StringToUpper(e.name),
+                 PakEntry{archive, e.name, dataStart + e.offset, e.size});
     return true;
 }
 

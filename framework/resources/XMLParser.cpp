@@ -145,6 +145,22 @@ void XMLParser::Cut(int index)
     mReader.SetByte(index, 0);
 }
 
+int XMLParser::Find(unsigned char c, int from) const
+{
+    if (from >= mSize)
+        return -1;
+    const void* hit = std::memchr(mData + from, c, static_cast<std::size_t>(mSize - from));
+    return hit ? static_cast<int>(static_cast<const unsigned char*>(hit) - mData) : -1;
+}
+
+int XMLParser::FindCommentEnd(int from) const
+{
+    if (from >= mSize)
+        return -1;
+    const void* hit = memmem(mData + from, static_cast<std::size_t>(mSize - from), "-->", 3);
+    return hit ? static_cast<int>(static_cast<const unsigned char*>(hit) - mData) + 2 : -1;
+}
+
 bool XMLParser::NextElement(XMLElement* element)
 {
     if (!element)
@@ -167,31 +183,28 @@ bool XMLParser::NextElement(XMLElement* element)
 bool XMLParser::ReadTag(XMLElement* element)
 {
     // Everything up to the next '<' is passed over.
-    const void* open = mPos < mSize ? std::memchr(mData + mPos, '<', static_cast<std::size_t>(mSize - mPos)) : nullptr;
-    if (!open) {
+    const int open = Find('<', mPos);
+    if (open < 0) {
         mPos = mSize;
         return false;
     }
-    mPos = static_cast<int>(static_cast<const unsigned char*>(open) - mData) + 1;
+    mPos = open + 1;
 
     for (;;) {
         if (mPos >= mSize)
             return Fail(); // a '<' at the very end
         const unsigned char kind = mData[mPos];
         if (kind == '?' || kind == '!') {
-            const unsigned char* from = mData + mPos + 1;
-            const std::size_t left = static_cast<std::size_t>(mSize - mPos - 1);
             // A processing instruction ends at '>', every other "<!" section at "-->".
-            const void* end = kind == '?' ? std::memchr(from, '>', left) : memmem(from, left, "-->", 3);
-            if (!end)
+            const int end = kind == '?' ? Find('>', mPos + 1) : FindCommentEnd(mPos + 1);
+            if (end < 0)
                 return Fail();
-            mPos = static_cast<int>(static_cast<const unsigned char*>(end) - mData) + (kind == '?' ? 1 : 3);
-            const void* next = std::memchr(mData + mPos, '<', static_cast<std::size_t>(mSize - mPos));
-            if (!next) {
+            const int next = Find('<', end);
+            if (next < 0) {
                 mPos = mSize;
                 return false;
             }
-            mPos = static_cast<int>(static_cast<const unsigned char*>(next) - mData) + 1;
+            mPos = next + 1;
             continue;
         }
         if (kind == '/') {
@@ -285,10 +298,10 @@ bool XMLParser::ReadAttribute(XMLElement* element)
         return false;
     const unsigned char quote = mData[mPos++];
     const int valueStart = mPos;
-    const void* close = std::memchr(mData + mPos, quote, static_cast<std::size_t>(mSize - mPos));
-    if (!close)
+    const int close = Find(quote, mPos);
+    if (close < 0)
         return false; // a value left open to the end of the input
-    mPos = static_cast<int>(static_cast<const unsigned char*>(close) - mData);
+    mPos = close;
     Cut(mPos++);
     if (!mIgnoreAttributes)
         element->mAttributes.emplace(reinterpret_cast<const char*>(mData + nameStart),
@@ -299,10 +312,10 @@ bool XMLParser::ReadAttribute(XMLElement* element)
 bool XMLParser::ReadEndTag(XMLElement* element)
 {
     const int nameStart = mPos;
-    const void* close = mPos < mSize ? std::memchr(mData + mPos, '>', static_cast<std::size_t>(mSize - mPos)) : nullptr;
-    if (!close)
+    const int close = Find('>', mPos);
+    if (close < 0)
         return Fail();
-    mPos = static_cast<int>(static_cast<const unsigned char*>(close) - mData);
+    mPos = close;
     Cut(mPos++);
     element->mType = XMLElement::ELEMENT_END;
     element->mName = mPos - 1 == nameStart ? mPendingEndName
@@ -382,7 +395,8 @@ void XMLParser::DecodeEntity(const char* name, std::wstring& out) const
     } else if (name[0] == '#') {
         long long number = 0;
         if (ParseCharacterNumber(name + 1, number))
-            out.push_back(number >= 0 && number <= 0xFFFF ? static_cast<wchar_t>(number) : 0xFFFD);
+            out.push_back(number >= 0 && number <= 0xFFFF ? static_cast<wchar_t>(number)
+                                                          : wchar_t{0xFFFD});
     } else if (std::strcmp(name, "apos") == 0) {
         out.push_back(L'\'');
     } else if (std::strcmp(name, "amp") == 0) {

@@ -76,6 +76,10 @@ private:
     void DecodeEntity(const char* name, std::wstring& out) const;
     bool Fail();
     void Cut(int index);
+    // Index of the first c at or after from, or -1.
+    int Find(unsigned char c, int from) const;
+    // Index of the '>' of the first "-->" at or after from, or -1.
+    int FindCommentEnd(int from) const;
 
     UTFReader mReader;
     std::string mFileName;

@@ -232,7 +232,8 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}}), ""));
+    const std::string path = tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}});
+    ASSERT_TRUE(pak.MountArchive(path, ""));
     PakFile* f = pak.FOpen("a", "rb");
     ASSERT_NE(f, nullptr);
     const struct {
@@ -353,8 +354,10 @@ TEST(PakSearch, ListsArchiveEntriesThenRealFiles)
 TEST(PakArchive, ThreadsReadOneArchiveAtOnce)
 {
     std::vector<PakWriterEntry> entries;
-    for (int i = 0; i < 8; ++i)
-        entries.push_back({"e" + std::to_string(i), std::string(100000 + i * 777, static_cast<char>('A' + i))});
+    for (int i = 0; i < 8; ++i) {
+        const std::size_t size = 100000 + static_cast<std::size_t>(i) * 777;
+        entries.push_back({"e" + std::to_string(i), std::string(size, static_cast<char>('A' + i))});
+    }
     TempFolder tmp;
     PakInterface pak;
     ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", entries), ""));
