@@ -54,8 +54,9 @@ public:
     XMLParser& operator=(const XMLParser&) = delete;
 
     // Encoding codes as UTFReader's; a byte-order mark may replace the given one unless
-    // forceEncoding is set.
-    bool OpenFile(const std::string& path, int encoding, bool forceEncoding);
+    // forceEncoding is set. Most files are read one byte per character, forced.
+    bool OpenFile(const std::string& path, int encoding = UTF_ENCODING_8BIT,
+                  bool forceEncoding = true);
     // The next item; false at the end of the input or on an error (HasFailed tells which).
     bool NextElement(XMLElement* element);
     bool NextElement(XMLElement& element) { return NextElement(&element); }
@@ -63,6 +64,7 @@ public:
     void SetFailed() { mFailed = true; }
     // Reads up to the first end tag with exactly this name (nesting is not counted).
     bool SkipToEndTag(const char* name);
+    bool SkipToEndTag(const XMLElement& element) { return SkipToEndTag(element.GetName()); }
     int GetLineNumber() const;
     const std::string& GetFileName() const { return mFileName; }
     std::string GetErrorText() const { return std::string(); }

@@ -174,6 +174,19 @@ TEST(XMLParser, LineNumbersAndSkipping)
     EXPECT_EQ(e.GetType(), XMLElement::ELEMENT_END);
     EXPECT_FALSE(parser.SkipToEndTag("nowhere"));
     EXPECT_FALSE(parser.HasFailed());
+
+    // Skipping what an element holds, by the element; one byte per character by default.
+    XMLParser byElement;
+    ASSERT_TRUE(byElement.OpenFile(
+        tmp.Write("skip.xml", "<a><properties><p/><q>\xE9</q></properties><b>\xE9</b></a>")));
+    ASSERT_TRUE(byElement.NextElement(e));
+    ASSERT_TRUE(byElement.NextElement(e));
+    ASSERT_TRUE(e.NameIs("properties"));
+    EXPECT_TRUE(byElement.SkipToEndTag(e));
+    ASSERT_TRUE(byElement.NextElement(e));
+    EXPECT_TRUE(e.NameIs("b"));
+    ASSERT_TRUE(byElement.NextElement(e));
+    EXPECT_EQ(e.mValue, L"\u00e9");
 }
 
 TEST(XMLParser, MissingFileFails)
