@@ -15,6 +15,32 @@
 
 namespace Brio {
 
+// An open file: an archive entry (archive set) or a real file (file set).
+struct PakFile {
+    PakArchive* archive = nullptr;
+    std::int64_t offset = 0; // archive entry: where its data starts in the archive
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::FILE* file = nullptr;
+
+    // Descrambled bytes [cacheStart, cacheStart + cacheLength) of an archive entry, kept
+    // for the character reads.
+    std::int64_t cacheStart = 0;
+    int cacheLength = 0;
+    unsigned char cache[512];
+};
+
+// A running search: archive entries first, then the real folder.
+struct PakSearch {
+    DIR* folder = nullptr;   // open real folder, null during the archive phase
+    std::string folderPath;  // real folder of the pattern, with a trailing '/' when not empty
+    std::string namePattern; // the pattern's last component, for the real folder
+    std::string lastKey;     // key of the last archive entry returned
+    bool archivePhase = true;
+    std::string pattern;     // normalised pattern
+    std::string rawPattern;  // the pattern as given, for the real folder
+};
+
 PakInterfaceBase* gPakInterface = nullptr;
 
 namespace {
@@ -137,7 +163,7 @@ bool WildcardMatch(const char* pattern, const char* name)
 // The real-folder phase of a search.
 bool NextRealFile(PakSearch* search, PakFindData* data)
 {
-    DIR* dir = static_cast<DIR*>(search->folder);
+    DIR* dir = search->folder;
     if (!dir)
         return false;
     const bool matchAll = search->namePattern == "*" || search->namePattern == "*.*";
@@ -174,7 +200,7 @@ bool StartRealSearch(PakSearch* search, const char* pattern, PakFindData* data)
 void CloseRealSearch(PakSearch* search)
 {
     if (search->folder)
-        ::closedir(static_cast<DIR*>(search->folder));
+        ::closedir(search->folder);
     search->folder = nullptr;
 }
 
