@@ -1,6 +1,7 @@
 #include "framework/resources/UTFReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
