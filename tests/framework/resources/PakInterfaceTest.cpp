@@ -528,3 +528,35 @@ TEST(PakWriter, PacksAFolderTheWayMountingListsIt)
     EXPECT_FALSE(BuildPakImage({{std::string(256, 'n'), "x"}}, image, &error));
     EXPECT_TRUE(BuildPakImage({{std::string(255, 'n'), "x"}}, image, &error));
 }
+
+// Damaged copies of an archive either mount or not; what mounts reads inside the file.
+TEST(PakArchive, SurvivesDamagedArchives)
+{
+    std::string image;
+    ASSERT_TRUE(BuildPakImage({{"a.txt", "alpha"}, {"dir\\b.bin", std::string(300, 'b')},
+                               {"c", ""}, {"d.xml", "<d/>"}},
+                              image));
+    TempFolder tmp;
+    unsigned seed = 11;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = image.substr(0, image.size() - next() % 40);
+        for (int flips = 1 + next() % 3; flips > 0; --flips)
+            damaged[8 + next() % 60] = static_cast<char>(next());
+        PakInterface pak;
+        if (!pak.MountArchive(tmp.WriteImage("d.pak", damaged), ""))
+            continue;
+        PakFindData data;
+        PakSearch* search = pak.FindFirstFile("*", &data);
+        std::size_t listed = 0;
+        while (search && listed < 100 && pak.FindNextFile(search, &data))
+            ++listed;
+        pak.FindClose(search);
+        for (const char* name : {"a.txt", "dir\\b.bin", "c", "d.xml"}) {
+            if (PakFile* f = pak.FOpen(name, "rb")) {
+                EXPECT_LE(ReadAll(pak, f).size(), damaged.size());
+                pak.FClose(f);
+            }
+        }
+    }
+}

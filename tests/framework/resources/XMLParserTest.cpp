@@ -248,3 +248,29 @@ TEST(XMLElement, AttributeLookups)
     loose.GetValue(wide);
     EXPECT_EQ(wide, L"");
 }
+
+// Damaged copies of a document (bytes changed, cut short) end with an item count or a
+// failure, never a fault, whatever the encoding.
+TEST(XMLParser, SurvivesDamagedDocuments)
+{
+    const std::string document =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- scene -->\n<Scene name=\"s\">\n"
+        "  <Clip id='1' x=\"2\"><Var a=\"b\"/>caf\xC3\xA9 &amp; &#x41; &lt;</Clip>\n"
+        "  <Clip/>\n</Scene>\n";
+    TempFolder tmp;
+    unsigned seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 600; ++round) {
+        std::string damaged = document.substr(0, next() % (document.size() + 1));
+        for (int flips = next() % 4; flips > 0 && !damaged.empty(); --flips)
+            damaged[next() % damaged.size()] = static_cast<char>(next());
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(tmp.Write("d.xml", damaged), round % 3 == 0 ? 1 : 0, round % 2));
+        XMLElement e(round % 2 == 0);
+        int items = 0;
+        while (parser.NextElement(e) && items < 1000)
+            ++items;
+        EXPECT_LT(items, 1000);
+        EXPECT_GE(parser.GetLineNumber(), 1);
+    }
+}
