@@ -32,7 +32,12 @@ public:
     int GetType() const { return mType; }
     bool NameIs(const char* text) const;
     const char* GetName() const { return mName; }
+    // False, with the output untouched, when the attribute is absent.
     bool GetAttribute(const char* name, const char*& value) const;
+    bool GetAttribute(const char* name, const char** value) const
+    {
+        return value && GetAttribute(name, *value);
+    }
     bool GetAttribute(const char* name, std::string& value) const;
     const AttributeMap& GetAttributes() const { return mAttributes; }
     // Both texts must outlive the element's use.

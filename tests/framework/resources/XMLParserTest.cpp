@@ -230,7 +230,8 @@ TEST(XMLElement, AttributeLookups)
     EXPECT_TRUE(loose.GetAttribute("path", value));
     EXPECT_STREQ(value, "images/a.png");
     EXPECT_FALSE(strict.GetAttribute("path", value));
-    EXPECT_TRUE(strict.GetAttribute("Path", value));
+    EXPECT_STREQ(value, "images/a.png"); // untouched
+    EXPECT_TRUE(strict.GetAttribute("Path", &value));
     strict.SetAttribute("id", "B");
     std::string text;
     EXPECT_TRUE(strict.GetAttribute("id", text));
