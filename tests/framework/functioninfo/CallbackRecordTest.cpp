@@ -214,6 +214,45 @@ TEST(CallbackRecord, EveryMemberShapeRoundTripsWithTheArgumentsLeftToTheCall) {
                                                             &TestLocation::mArrow);
 }
 
+TEST(CallbackRecord, ABaseClassMemberRegisteredUnderTheDerivedClassReachesItsBasePart) {
+    const auto game = boost::make_shared<TestGame>();
+    game->mId = 1;
+    game->mHelperId = 4;
+    const boost::function<bool()> callback = boost::bind(
+        static_cast<GameFireParticle>(&SceneHelper::mFireParticle), game, std::string("sparks"));
+    OutArchive out;
+    ASSERT_TRUE(SaveFunctionByName(*out, callback));
+    *out << game;
+    const RecordHeader header = ReadHeader(out.Bytes());
+    EXPECT_EQ(header.name, "TestGame::mFireParticle");
+    EXPECT_EQ(header.code, 5);
+    EXPECT_EQ(header.boundSize, 36);
+
+    InArchive in(out.Bytes());
+    boost::function<bool()> loaded;
+    ASSERT_TRUE(LoadFunctionByName(*in, loaded));
+    ASSERT_EQ(StoredPtrFixups().size(), 1u);
+    const auto* record = dynamic_cast<sStoredSPtr<TestGame>*>(StoredPtrFixups()[0].get());
+    ASSERT_NE(record, nullptr);
+    boost::shared_ptr<TestGame> archived;
+    *in >> archived;
+    const auto liveGame = boost::make_shared<TestGame>();
+    liveGame->mHelperId = 40;
+    RedirectStoredPtrs(nullptr, nullptr, archived, liveGame, nullptr, nullptr);
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(liveGame->mHelperLog, "sparks@40;");
+
+    // Bound through the base class's own member pointer it is another binder: no entry.
+    ResetUnmatchedCallbackCount();
+    testing::internal::CaptureStdout();
+    OutArchive unmatched;
+    EXPECT_FALSE(SaveFunctionByName(
+        *unmatched, boost::function<bool()>(boost::bind(&SceneHelper::mFireParticle, game,
+                                                        std::string("sparks")))));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetUnmatchedCallbackCount(), 1u);
+}
+
 TEST(CallbackRecord, OneMemberUnderTwoNamesIsSavedUnderTheFirst) {
     const auto controller = boost::make_shared<TestController>();
     OutArchive out;

@@ -184,6 +184,28 @@ public:
     void MakeFlyingBat() override { mLog += "G::MakeFlyingBat;"; }
 };
 
+// Members declared in a second base class, registered under the derived class: their member
+// pointers carry an adjustment to that base.
+class SceneHelper {
+public:
+    virtual ~SceneHelper() = default;
+    bool mFireParticle(std::string name) {
+        mHelperLog += name + "@" + std::to_string(mHelperId) + ";";
+        return true;
+    }
+    int mHelperId = 0;
+    std::string mHelperLog;
+};
+
+class TestGame : public TestLocation, public SceneHelper {
+public:
+    template <class Archive>
+    void serialize(Archive& ar, unsigned) {
+        ar & mId & mHelperId;
+    }
+};
+using GameFireParticle = bool (TestGame::*)(std::string);
+
 // A class whose bound objects are loaded without a fix-up record.
 class PlainTransform {
 public:

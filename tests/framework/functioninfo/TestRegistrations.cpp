@@ -53,6 +53,10 @@ const FunctionInfoTable gTestLocationG("TestLocationG", {
     {"mMakeAnimBat", &TestLocationG::MakeFlyingBat},
 });
 
+const FunctionInfoTable gTestGame("TestGame", {
+    {"mFireParticle", static_cast<GameFireParticle>(&SceneHelper::mFireParticle)},
+});
+
 const FunctionInfoTable gPlainTransform("PlainTransform", {
     {"mSetPosition", &PlainTransform::mSetPosition},
 });
