@@ -401,6 +401,38 @@ TEST(CallbackRecord, AllBoundValuesOfPointerTypeAreRecordedAfterTheObject) {
     ClearStoredPtrs();
 }
 
+TEST(CallbackRecord, ARawPointerValueIsReadInPlaceAndRecorded) {
+    const auto live = boost::make_shared<TestLocation>(7);
+    const auto scene = boost::make_shared<Scene>();
+    scene->id = 8;
+    const boost::function<void()> callback =
+        boost::bind(&TestLocation::mArrow, live, std::string("arrow"), true, scene.get());
+    OutArchive out;
+    ASSERT_TRUE(SaveFunctionByName(*out, callback));
+    *out << live << scene;
+
+    ClearStoredPtrs();
+    InArchive in(out.Bytes());
+    boost::function<void()> loaded;
+    ASSERT_TRUE(LoadFunctionByName(*in, loaded));
+    boost::shared_ptr<TestLocation> owner;
+    boost::shared_ptr<Scene> archivedScene;
+    *in >> owner >> archivedScene;
+    const auto& records = StoredPtrFixups();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(dynamic_cast<sStoredSPtr<TestLocation>*>(records[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<sStoredPtr<Scene>*>(records[1].get()), nullptr);
+    loaded();
+    EXPECT_EQ(owner->mLog, "mArrow('arrow', true, *#8)@7;");
+
+    Scene liveScene;
+    liveScene.id = 80;
+    ReplaceStoredRawPtrs(archivedScene.get(), &liveScene);
+    loaded();
+    EXPECT_EQ(owner->mLog, "mArrow('arrow', true, *#8)@7;mArrow('arrow', true, *#80)@7;");
+    ClearStoredPtrs();
+}
+
 // --- saving what is not there -------------------------------------------------------------
 
 TEST(CallbackRecordSave, AnEmptyCallbackIsTheAbsentByteAlone) {
