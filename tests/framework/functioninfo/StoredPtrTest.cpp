@@ -146,6 +146,12 @@ TEST_F(StoredPtrTest, TheLocationPassGoesHudThenLocationSharedThenRawAndDropsThe
     EXPECT_EQ(otherField, mOther);
     EXPECT_TRUE(StoredPtrFixups().empty());
 
+    // The HUD's pass comes first: a field that both passes would take goes to the live HUD.
+    hudField = archivedHud;
+    Register<sStoredSPtr<Thing>>(hudField);
+    RedirectStoredPtrs(archivedHud, liveHud, archivedHud, liveLocation, nullptr, nullptr);
+    EXPECT_EQ(hudField, liveHud);
+
     // A field moved to the live HUD is not moved again by the location's pass, even when the
     // location's old object were that HUD.
     hudField = archivedHud;
