@@ -9,7 +9,8 @@
 //   }
 //
 // registers "TLocationF::mF1OpenGate" and "TLocationF::mF1ChestClick", in the order of the
-// rows. A member declared in a base class is registered under the derived class by casting it
+// rows. Row::WithCallSignature<Sig>(member, function) registers a member for at-call
+// callbacks of another signature its binder fits. A member declared in a base class is registered under the derived class by casting it
 // to the derived member type; one function may be listed under two names (the first listed
 // is the one a save finds). The table must stand in a source file that the program links in
 // for another reason (the file that defines the class): a static library drops object files
@@ -19,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/functioninfo/FunctionInfoEntries.h"
@@ -31,13 +33,27 @@ public:
     class Row {
     public:
         template <class F>
-        Row(const char* member, F function)
-            : mMember(member), mMake([function](std::string name) -> std::unique_ptr<cFunctionInfoBase> {
-                  return std::make_unique<cFunctionInfo<F>>(std::move(name), function);
-              }) {}
+        Row(const char* member, F function) : Row(member, function, Signature<F>()) {}
+
+        // A member whose at-call callbacks have the signature CallSig instead of its own
+        // (see cFunctionInfo).
+        template <class CallSig, class F>
+        static Row WithCallSignature(const char* member, F function) {
+            return Row(member, function, static_cast<CallSig*>(nullptr));
+        }
 
     private:
         friend class FunctionInfoTable;
+        template <class F>
+        using Signature = std::add_pointer_t<typename FunctionTraits<F>::Signature>;
+
+        template <class F, class CallSig>
+        Row(const char* member, F function, CallSig*)
+            : mMember(member),
+              mMake([function](std::string name) -> std::unique_ptr<cFunctionInfoBase> {
+                  return std::make_unique<cFunctionInfo<F, CallSig>>(std::move(name), function);
+              }) {}
+
         const char* mMember;
         std::function<std::unique_ptr<cFunctionInfoBase>(std::string)> mMake;
     };

@@ -37,13 +37,11 @@ const FunctionInfoTable gTestLocation("TestLocation", {
     {"mFaderScene", &TestLocation::mFaderScene},
     {"mTextBoolBool", &TestLocation::mTextBoolBool},
     {"mArrow", &TestLocation::mArrow},
+    // The const-reference use handler, also registered for the use callbacks of the plain
+    // reference signature.
+    FunctionInfoTable::Row::WithCallSignature<eUseResult(ActiveObject&, boost::shared_ptr<Item>&)>(
+        "mUseConstAsUse", &TestLocation::mUseConst),
 });
-
-// The const-reference use handler also registered for the use callbacks of the plain
-// reference signature.
-const nsFunctionInfo::cFunctionInfo<decltype(&TestLocation::mUseConst),
-                                    eUseResult(ActiveObject&, boost::shared_ptr<Item>&)>
-    gUseConstAsUse("TestLocation::mUseConstAsUse", &TestLocation::mUseConst);
 
 const FunctionInfoTable gTestLocationB("TestLocationB", {
     {"makeanimbat", &TestLocationB::MakeFlyingBat},
