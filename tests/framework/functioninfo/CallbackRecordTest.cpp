@@ -199,8 +199,8 @@ TEST(CallbackRecord, EveryMemberShapeRoundTripsWithTheArgumentsLeftToTheCall) {
                                                                  &TestLocation::mUseItem);
     ExpectAtCallRoundTrips<void(ItemSlot&, boost::shared_ptr<Item>&, bool)>("TestLocation::mSlot",
                                                                           &TestLocation::mSlot);
-    ExpectAtCallRoundTrips<bool(boost::shared_ptr<Item>&, int, int)>("TestLocation::mPiece",
-                                                                   &TestLocation::mPiece);
+    ExpectAtCallRoundTrips<bool(boost::shared_ptr<Item>&, int, int)>("TestLocation::mTile",
+                                                                   &TestLocation::mTile);
     ExpectAtCallRoundTrips<void(boost::weak_ptr<ActiveObject>, boost::shared_ptr<Renderable>,
                                 boost::shared_ptr<Renderable>)>("TestLocation::mRuby",
                                                                 &TestLocation::mRuby);

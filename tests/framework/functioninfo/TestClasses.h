@@ -123,8 +123,8 @@ public:
         return kUseCorrect;
     }
     void mSlot(ItemSlot& a, boost::shared_ptr<Item>& b, bool c) { Log("mSlot", a, b, c); }
-    bool mPiece(boost::shared_ptr<Item>& a, int b, int c) {
-        Log("mPiece", a, b, c);
+    bool mTile(boost::shared_ptr<Item>& a, int b, int c) {
+        Log("mTile", a, b, c);
         return true;
     }
     void mRuby(boost::weak_ptr<ActiveObject> a, boost::shared_ptr<Renderable> b,

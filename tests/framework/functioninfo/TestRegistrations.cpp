@@ -27,7 +27,7 @@ const FunctionInfoTable gTestLocation("TestLocation", {
     {"mUseConst", &TestLocation::mUseConst},
     {"mUseItem", &TestLocation::mUseItem},
     {"mSlot", &TestLocation::mSlot},
-    {"mPiece", &TestLocation::mPiece},
+    {"mTile", &TestLocation::mTile},
     {"mRuby", &TestLocation::mRuby},
     {"mWaver", &TestLocation::mWaver},
     {"mText", &TestLocation::mText},
