@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/input/InputManager.h"
+
+namespace Brio {
+
+class WidgetManagerInput;
+
+// Feeds the widget manager: every click of the game goes through here. Positions reach the
+// widget manager truncated to whole game units.
+class WidgManInputListener : public InputListenerInterface {
+public:
+    // The widget manager is not owned.
+    explicit WidgManInputListener(WidgetManagerInput* widgetManager);
+
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    void KeyChar(int character) override;
+    void MouseMove(float x, float y, float guiX, float guiY) override;
+    void LeftButtonDown() override;
+    void LeftButtonUp() override;
+    void MiddleButtonDown() override;
+    void MiddleButtonUp() override;
+    void RightButtonDown() override;
+    void RightButtonUp() override;
+    void LeftDoubleClick() override;
+    void RightDoubleClick() override;
+    void MouseWheel(float notches) override;
+    void MouseLeave() override;
+
+private:
+    int X() const;
+    int Y() const;
+
+    WidgetManagerInput* mWidgetManager;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mGuiX = 0.0f;
+    float mGuiY = 0.0f;
+};
+
+} // namespace Brio

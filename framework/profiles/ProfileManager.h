@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/profiles/IConfiguration.h"
+#include "framework/profiles/PlayerProfile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Brio {
+
+// One line of the profile list.
+struct ProfileEntry {
+    std::wstring name;
+    int index = 0; // 0 to 9; the file is numbered index + 1
+};
+
+// Keeps the list of player profiles in the per-user folder and the global profile
+// "globalcfg", whose named values are the settings store. Every file is reached by an
+// absolute path in that folder and replaced only once its new contents are on disk.
+class ProfileManager : public IConfiguration {
+public:
+    static constexpr int kMaxProfiles = 10;
+
+    // userFolder: the per-user folder (the registry passes GetUserFolder()).
+    explicit ProfileManager(std::string userFolder);
+
+    bool SaveCurrentProfile() override;
+    void GetString(const std::string& key, std::string& value, const std::string& def) override;
+    int GetInt(const std::string& key, int& value, int def) override;
+    bool GetBool(const std::string& key, bool& value, bool def) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void SetInt(const std::string& key, int value) override;
+    void SetBool(const std::string& key, bool value) override;
+
+    int GetProfileCount() const;
+    bool GetProfileName(int index, std::wstring& name) const;
+    void LoadProfileList();
+    bool ReadProfileName(const std::string& fileName, std::wstring& name) const;
+    bool GetLastProfileName(std::wstring& name) const;
+    void RememberCurrentProfile();
+
+    bool LoadProfile(std::shared_ptr<PlayerProfile>& profile, const std::string& path);
+    bool LoadProfileByName(std::shared_ptr<PlayerProfile>& profile, const std::wstring& name);
+    bool SaveProfile(const std::shared_ptr<PlayerProfile>& profile);
+    bool SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile, const std::string& path);
+    bool CreateProfile(const std::wstring& name);
+    bool DeleteProfile(const std::wstring& name, const std::string& suffix);
+
+    // The smallest number that no listed profile uses and that no file (profile or
+    // game-in-progress save) occupies, so creating a profile never replaces anything.
+    bool FindFreeIndex(int& index) const;
+    bool HasProfile(const std::wstring& name) const;
+    bool FindProfile(const std::wstring& name, ProfileEntry& entry) const;
+
+    static std::string MakeProfilePath(int index);
+    static std::string MakeProfileFileName(int index);
+
+private:
+    friend class PlayerProfile;
+
+    std::string UserFilePath(const std::string& fileName) const;
+    bool RemoveUserFile(const std::string& fileName);
+
+    std::string mUserFolder;
+    std::vector<ProfileEntry> mProfiles;
+    std::shared_ptr<PlayerProfile> mGlobal;
+    // The global profile's file exists but did not read: it is kept, never written over.
+    bool mGlobalFileDamaged = false;
+};
+
+} // namespace Brio

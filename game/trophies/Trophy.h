@@ -1,0 +1,29 @@
+#pragma once
+
+#include "game/trophies/StatsListener.h"
+
+#include <boost/serialization/assume_abstract.hpp>
+#include <boost/serialization/export.hpp>
+
+namespace Brio {
+
+// Base of every trophy: a statistics listener held by the player profile and archived with it
+// through a pointer to this class. It has no members of its own; its archive part is empty.
+// A concrete trophy writes this part as its element "Trophy" and is registered under its
+// class name: BOOST_CLASS_EXPORT_KEY2 in its header (every file that archives it must see the
+// key), BOOST_CLASS_EXPORT_IMPLEMENT in its source file after the wide XML archive headers.
+class Trophy : public StatsListener {
+public:
+    // The trophy's identifier: its row in the trophy table.
+    virtual int GetID() const = 0;
+
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+    }
+};
+
+} // namespace Brio
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(Brio::Trophy)
+BOOST_CLASS_EXPORT_KEY2(Brio::Trophy, "Trophy")

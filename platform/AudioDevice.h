@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/AudioMixer.h"
+
+// The program's one audio output: an SDL audio device whose callback runs the mixer.
+namespace platform {
+
+enum class AudioOpenResult {
+    Opened,
+    NoDriver,   // the audio subsystem cannot start (no driver at all)
+    OpenFailed, // a driver exists but no device opened
+};
+
+class AudioDevice {
+public:
+    // The shared device, opened on first use and closed when the last holder lets it go.
+    // Null when it cannot be opened; result and error say why.
+    static std::shared_ptr<AudioDevice> Acquire(AudioOpenResult* result = nullptr,
+                                                std::string* error = nullptr);
+
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+    ~AudioDevice();
+
+    const std::shared_ptr<Mixer>& GetMixer() const { return mMixer; }
+    int SampleRate() const { return mMixer->OutputRate(); }
+    // Name of the SDL audio driver in use ("pulseaudio", "dummy", "disk"...).
+    std::string DriverName() const;
+
+private:
+    AudioDevice(std::uint32_t deviceId, std::shared_ptr<Mixer> mixer);
+
+    std::uint32_t mDeviceId;
+    std::shared_ptr<Mixer> mMixer;
+};
+
+} // namespace platform

@@ -1,0 +1,219 @@
+#include "platform/KeyCodes.h"
+
+#include <SDL.h>
+
+namespace platform {
+namespace {
+
+struct KeyPair {
+    std::int32_t from;
+    int to;
+};
+
+// Symbols that are neither letters, digits nor keypad digits (those are ranges below).
+constexpr KeyPair kSymbols[] = {
+    {SDLK_BACKSPACE, keys::Backspace},
+    {SDLK_TAB, keys::Tab},
+    {SDLK_RETURN, keys::Enter},
+    {SDLK_RETURN2, keys::Enter},
+    {SDLK_KP_ENTER, keys::Enter},
+    {SDLK_LSHIFT, keys::Shift},
+    {SDLK_RSHIFT, keys::Shift},
+    {SDLK_LCTRL, keys::Ctrl},
+    {SDLK_RCTRL, keys::Ctrl},
+    {SDLK_LALT, keys::Alt},
+    {SDLK_RALT, keys::Alt},
+    {SDLK_MODE, keys::Alt},
+    {SDLK_PAUSE, keys::Pause},
+    {SDLK_CAPSLOCK, keys::CapsLock},
+    {SDLK_ESCAPE, keys::Escape},
+    {SDLK_SPACE, keys::Space},
+    {SDLK_PAGEUP, keys::PageUp},
+    {SDLK_PAGEDOWN, keys::PageDown},
+    {SDLK_END, keys::End},
+    {SDLK_HOME, keys::Home},
+    {SDLK_LEFT, keys::Left},
+    {SDLK_UP, keys::Up},
+    {SDLK_RIGHT, keys::Right},
+    {SDLK_DOWN, keys::Down},
+    {SDLK_PRINTSCREEN, keys::PrintScreen},
+    {SDLK_INSERT, keys::Insert},
+    {SDLK_DELETE, keys::Delete},
+    {SDLK_LGUI, keys::LeftSystem},
+    {SDLK_RGUI, keys::RightSystem},
+    {SDLK_APPLICATION, keys::Menu},
+    {SDLK_KP_MULTIPLY, keys::NumpadMultiply},
+    {SDLK_KP_PLUS, keys::NumpadPlus},
+    {SDLK_KP_MINUS, keys::NumpadMinus},
+    {SDLK_KP_PERIOD, keys::NumpadDecimal},
+    {SDLK_KP_DECIMAL, keys::NumpadDecimal},
+    {SDLK_KP_DIVIDE, keys::NumpadDivide},
+    {SDLK_NUMLOCKCLEAR, keys::NumLock},
+    {SDLK_SCROLLLOCK, keys::ScrollLock},
+    {SDLK_SEMICOLON, keys::Semicolon},
+    {SDLK_EQUALS, keys::Equals},
+    {SDLK_PLUS, keys::Equals},
+    {SDLK_COMMA, keys::Comma},
+    {SDLK_MINUS, keys::Minus},
+    {SDLK_PERIOD, keys::Period},
+    {SDLK_SLASH, keys::Slash},
+    {SDLK_BACKQUOTE, keys::Grave},
+    {SDLK_LEFTBRACKET, keys::LeftBracket},
+    {SDLK_BACKSLASH, keys::Backslash},
+    {SDLK_RIGHTBRACKET, keys::RightBracket},
+    {SDLK_QUOTE, keys::Quote},
+    {SDLK_LESS, keys::ExtraBackslash},
+};
+
+// Physical keys of the main block, for symbols of other alphabets and layouts.
+constexpr KeyPair kScancodes[] = {
+    {SDL_SCANCODE_MINUS, keys::Minus},
+    {SDL_SCANCODE_EQUALS, keys::Equals},
+    {SDL_SCANCODE_LEFTBRACKET, keys::LeftBracket},
+    {SDL_SCANCODE_RIGHTBRACKET, keys::RightBracket},
+    {SDL_SCANCODE_BACKSLASH, keys::Backslash},
+    {SDL_SCANCODE_NONUSHASH, keys::Backslash},
+    {SDL_SCANCODE_SEMICOLON, keys::Semicolon},
+    {SDL_SCANCODE_APOSTROPHE, keys::Quote},
+    {SDL_SCANCODE_GRAVE, keys::Grave},
+    {SDL_SCANCODE_COMMA, keys::Comma},
+    {SDL_SCANCODE_PERIOD, keys::Period},
+    {SDL_SCANCODE_SLASH, keys::Slash},
+    {SDL_SCANCODE_NONUSBACKSLASH, keys::ExtraBackslash},
+};
+
+int FromSymbol(std::int32_t sym)
+{
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        return keys::A + (sym - SDLK_a);
+    }
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        return keys::Digit0 + (sym - SDLK_0);
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+        return keys::Numpad0 + 1 + (sym - SDLK_KP_1);
+    }
+    if (sym == SDLK_KP_0) {
+        return keys::Numpad0;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+        return keys::F1 + (sym - SDLK_F1);
+    }
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) {
+        return keys::Function(13) + (sym - SDLK_F13);
+    }
+    for (const KeyPair& pair : kSymbols) {
+        if (pair.from == sym) {
+            return pair.to;
+        }
+    }
+    return keys::None;
+}
+
+int FromScancode(int scancode)
+{
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return keys::A + (scancode - SDL_SCANCODE_A);
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return keys::Digit0 + 1 + (scancode - SDL_SCANCODE_1);
+    }
+    if (scancode == SDL_SCANCODE_0) {
+        return keys::Digit0;
+    }
+    for (const KeyPair& pair : kScancodes) {
+        if (pair.from == scancode) {
+            return pair.to;
+        }
+    }
+    return keys::None;
+}
+
+void AppendUnits(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+} // namespace
+
+int KeyCodeFromSdl(std::int32_t sdlKey, int sdlScancode)
+{
+    const int code = FromSymbol(sdlKey);
+    return code != keys::None ? code : FromScancode(sdlScancode);
+}
+
+int ControlCharForKey(int keyCode, bool ctrl, bool alt)
+{
+    if (alt) {
+        return 0;
+    }
+    switch (keyCode) {
+    case keys::Backspace: return ctrl ? 127 : 8;
+    case keys::Tab: return ctrl ? 0 : 9;
+    case keys::Enter: return ctrl ? 10 : 13;
+    case keys::Escape: return 27;
+    default: break;
+    }
+    if (ctrl && keyCode >= keys::A && keyCode <= keys::Letter('Z')) {
+        return keyCode - keys::A + 1;
+    }
+    return 0;
+}
+
+std::u16string TextToCodeUnits(const char* utf8)
+{
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::u16string out;
+    if (utf8 == nullptr) {
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        const unsigned char lead = *p;
+        int extra = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            c = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            c = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            c = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            c = lead & 0x07;
+            least = 0x10000;
+        } else {
+            AppendUnits(out, kReplacement);
+            ++p;
+            continue;
+        }
+        ++p;
+        bool valid = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                valid = false; // the sequence ends early; *p starts the next character
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!valid || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            c = kReplacement;
+        }
+        AppendUnits(out, c);
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+// Picture files written by the tests: each format in the forms the decoders must handle.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return mPath; }
+    std::string Write(const std::string& name, const Bytes& bytes) const;  // full path
+
+private:
+    std::string mPath;
+};
+
+// 32-bit top-left TGA; bits and descriptor may be changed to make rejected headers.
+Bytes Tga(int width, int height, const std::vector<std::uint32_t>& argb, int bits = 32, int descriptor = 0x28,
+          const Bytes& idField = {});
+
+enum class PngKind { Rgba, Rgb16, Grey, PaletteWithTransparency };
+Bytes Png(int width, int height, const std::vector<std::uint32_t>& argb, PngKind kind, bool interlaced = false);
+
+// Baseline JPEG of one colour (three components) or a grey level (one component).
+Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey = false, int quality = 95);
+
+struct GifOptions {
+    std::vector<std::uint32_t> palette;     // RGB entries
+    bool localTable = false;                // the table follows the image descriptor instead
+    int transparentIndex = -1;
+    bool interlaced = false;
+    bool deferClear = false;                // keep 12-bit codes at a full table, no clear code
+    int minCodeSize = 0;                    // 0: from the palette size
+};
+// The indices are given row by row in display order (interlacing is done by the writer).
+Bytes Gif(int width, int height, const std::vector<std::uint8_t>& indices, const GifOptions& options);
+
+} // namespace fixtures

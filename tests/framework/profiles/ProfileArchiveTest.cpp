@@ -1,0 +1,379 @@
+#include "ProfileTestSupport.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+using Brio::PlayerProfile;
+using Brio::ProfileManager;
+
+namespace ProfileTests {
+namespace {
+
+using ProfileArchive = ProfileFolderTest;
+
+std::shared_ptr<PlayerProfile> FullProfile()
+{
+    auto p = std::make_shared<PlayerProfile>();
+    p->mfActiveTime = 1234.5f;
+    p->miPoints = -17;
+    p->msCurLocation = "T\xE9st";
+    p->m_Name = L"<Zo\u00EB & \u4E2D \xD83D\xDE00>";
+    p->mbFullscreen = false;
+    p->m_customCursor = false;
+    p->mfSoundVolume = 0.85f;
+    p->mfMusicVolume = 0.29f;
+    auto shared = std::make_shared<CountingTrophy>(4, 2);
+    p->AddTrophy(std::make_shared<CountingTrophy>(0, 7));
+    p->AddTrophy(shared);
+    p->AddTrophy(shared);
+    p->AddCompletedGame("TLocationA");
+    p->AddCompletedGame("TLocationA");
+    p->AddCompletedGame("\xFF");
+    p->SetInt("Hints", 3);
+    p->SetBool("Seen", true);
+    p->SetFloat("Volume", 0.85f);
+    p->SetNarrowString("Last", "caf\xE9");
+    p->SetString("Note", L"a\nb<c>&\"d\"");
+    p->SetString("Lone", L"\xDC00\xD800");
+    return p;
+}
+
+std::vector<int> TrophyIds(const PlayerProfile& p)
+{
+    std::vector<int> ids;
+    for (const auto& t : p.mTrophies)
+        ids.push_back(t->GetID());
+    return ids;
+}
+
+void ExpectWiredToItsTrophies(const PlayerProfile& p)
+{
+    const auto& collector = *p.GetStatsCollector();
+    ASSERT_EQ(Brio::GameStatsCollectorProbe::Listeners(collector).size(), p.mTrophies.size());
+    for (std::size_t i = 0; i < p.mTrophies.size(); ++i)
+        EXPECT_EQ(Brio::GameStatsCollectorProbe::Listeners(collector)[i], p.mTrophies[i]);
+    EXPECT_EQ(Brio::GameStatsCollectorProbe::Primary(collector), &p);
+}
+
+TEST_F(ProfileArchive, EveryFieldSurvivesARoundTrip)
+{
+    ProfileManager manager(mFolder);
+    const auto saved = FullProfile();
+    ASSERT_TRUE(manager.SaveProfileAs(saved, "Profile_01"));
+
+    std::shared_ptr<PlayerProfile> loaded;
+    ASSERT_TRUE(manager.LoadProfile(loaded, "Profile_01"));
+    ASSERT_NE(loaded, saved);
+    EXPECT_EQ(loaded->GetPath(), "Profile_01");
+    EXPECT_EQ(loaded->mfActiveTime, saved->mfActiveTime);
+    EXPECT_EQ(loaded->miPoints, saved->miPoints);
+    EXPECT_EQ(loaded->msCurLocation, saved->msCurLocation);
+    EXPECT_EQ(loaded->m_Name, saved->m_Name);
+    EXPECT_EQ(loaded->mbFullscreen, saved->mbFullscreen);
+    EXPECT_EQ(loaded->m_customCursor, saved->m_customCursor);
+    EXPECT_EQ(loaded->mfSoundVolume, saved->mfSoundVolume);
+    EXPECT_EQ(loaded->mfMusicVolume, saved->mfMusicVolume);
+    EXPECT_EQ(loaded->m_completedGames, saved->m_completedGames);
+    EXPECT_EQ(loaded->m_Vars, saved->m_Vars);
+    EXPECT_EQ(TrophyIds(*loaded), (std::vector<int>{0, 4, 4}));
+    EXPECT_EQ(loaded->mTrophies[1], loaded->mTrophies[2]) << "one trophy held twice stays one";
+    EXPECT_EQ(static_cast<CountingTrophy&>(*loaded->mTrophies[0]).iTotal, 7);
+    ExpectWiredToItsTrophies(*loaded);
+    ExpectWiredToItsTrophies(*saved);
+
+    std::wstring name;
+    ASSERT_TRUE(manager.ReadProfileName("Profile_01.xml", name));
+    EXPECT_EQ(name, saved->m_Name);
+}
+
+TEST_F(ProfileArchive, FileHasTheDocumentedLayout)
+{
+    ProfileManager manager(mFolder);
+    ASSERT_TRUE(manager.SaveProfileAs(FullProfile(), "Profile_01"));
+    const std::string text = ReadBytes("Profile_01.xml");
+
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("<!DOCTYPE boost_serialization>"), std::string::npos);
+    EXPECT_NE(text.find("<boost_serialization signature=\"serialization::archive\" version="),
+              std::string::npos);
+    std::size_t at = 0;
+    for (const char* element : {"<name>", "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">",
+                                "<mfActiveTime>", "<miPoints>-17<", "<msCurLocation>", "<m_Name>",
+                                "<mbFullscreen>0<", "<mfSoundVolume>", "<mfMusicVolume>",
+                                "<m_customCursor>0<", "<mTrophies", "class_name=\"CountingTrophy\"",
+                                "<m_completedGames", "<item>TLocationA</item>", "<m_Vars",
+                                "<first>Hints</first>", "<second>3</second>", "<first>Seen</first>",
+                                "<second>1</second>", "<first>Volume</first>",
+                                "<second>0.850000024</second>", "</profile>", "</boost_serialization>"}) {
+        const std::size_t found = text.find(element, at);
+        ASSERT_NE(found, std::string::npos) << element;
+        at = found;
+    }
+    // UTF-8: U+00EB as two bytes, U+1F600 (a surrogate pair) as one four-byte sequence, 8-bit
+    // texts widened byte by byte.
+    EXPECT_NE(text.find("Zo\xC3\xAB &amp; \xE4\xB8\xAD \xF0\x9F\x98\x80"), std::string::npos);
+    EXPECT_NE(text.find("<msCurLocation>T\xC3\xA9st</msCurLocation>"), std::string::npos);
+}
+
+// Written by hand in the archive form of library version 5, as existing files are.
+const char kVersion5Profile[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<!DOCTYPE boost_serialization>
+<boost_serialization signature="serialization::archive" version="5">
+<name>Zo&amp;)"
+                                "\xC3\xAB"
+                                R"(</name>
+<profile class_id="0" tracking_level="0" version="0">
+	<mfActiveTime>1.2345e+03</mfActiveTime>
+	<miPoints>250</miPoints>
+	<msCurLocation>TLocationD</msCurLocation>
+	<m_Name>Zo&amp;)"
+                                "\xC3\xAB"
+                                R"(</m_Name>
+	<mbFullscreen>0</mbFullscreen>
+	<mfSoundVolume>0.5</mfSoundVolume>
+	<mfMusicVolume>2.5e-01</mfMusicVolume>
+	<m_customCursor>0</m_customCursor>
+	<mTrophies class_id="1" tracking_level="0" version="0">
+		<count>2</count>
+		<item_version>1</item_version>
+		<item class_id="2" tracking_level="0" version="1">
+			<px class_id="3" class_name="CountingTrophy" tracking_level="1" version="0" object_id="_0">
+				<Trophy class_id="4" tracking_level="0" version="0"></Trophy>
+				<iID>7</iID>
+				<iTotal>3</iTotal>
+			</px>
+		</item>
+		<item>
+			<px class_id_reference="3" object_id="_1">
+				<Trophy></Trophy>
+				<iID>8</iID>
+				<iTotal>0</iTotal>
+			</px>
+		</item>
+	</mTrophies>
+	<m_completedGames class_id="5" tracking_level="0" version="0">
+		<count>2</count>
+		<item_version>0</item_version>
+		<item>TLocationA</item>
+		<item>SlidersMinigame</item>
+	</m_completedGames>
+	<m_Vars class_id="6" tracking_level="0" version="0">
+		<count>2</count>
+		<item_version>0</item_version>
+		<item class_id="7" tracking_level="0" version="0">
+			<first>HintsUsed</first>
+			<second>4</second>
+		</item>
+		<item>
+			<first>Note</first>
+			<second>&lt;done&gt;</second>
+		</item>
+	</m_Vars>
+</profile>
+</boost_serialization>
+)";
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+TEST_F(ProfileArchive, ReadsAFileWithWindowsLineEnds)
+{
+    WriteBytes("Profile_01.xml", WithCrLf(kVersion5Profile));
+    ProfileManager manager(mFolder);
+    std::shared_ptr<PlayerProfile> p;
+    ASSERT_TRUE(manager.LoadProfileByName(p, L"Zo&\u00EB"));
+    EXPECT_EQ(TrophyIds(*p), (std::vector<int>{7, 8}));
+    EXPECT_EQ(p->GetString("Note", L""), L"<done>");
+}
+
+TEST_F(ProfileArchive, ReadsAHandWrittenVersion5File)
+{
+    WriteBytes("Profile_02.xml", kVersion5Profile);
+    ProfileManager manager(mFolder);
+    ASSERT_EQ(ListedNames(manager), (std::vector<std::wstring>{L"Zo&\u00EB"}));
+
+    std::shared_ptr<PlayerProfile> p;
+    ASSERT_TRUE(manager.LoadProfileByName(p, L"Zo&\u00EB"));
+    EXPECT_EQ(p->GetPath(), "Profile_02");
+    EXPECT_EQ(p->mfActiveTime, 1234.5f);
+    EXPECT_EQ(p->miPoints, 250);
+    EXPECT_EQ(p->msCurLocation, "TLocationD");
+    EXPECT_EQ(p->m_Name, L"Zo&\u00EB");
+    EXPECT_FALSE(p->mbFullscreen);
+    EXPECT_EQ(p->mfSoundVolume, 0.5f);
+    EXPECT_EQ(p->mfMusicVolume, 0.25f);
+    EXPECT_FALSE(p->m_customCursor);
+    EXPECT_EQ(TrophyIds(*p), (std::vector<int>{7, 8}));
+    EXPECT_EQ(static_cast<CountingTrophy&>(*p->mTrophies[0]).iTotal, 3);
+    EXPECT_EQ(p->m_completedGames, (std::vector<std::string>{"TLocationA", "SlidersMinigame"}));
+    EXPECT_EQ(p->GetInt("HintsUsed", 0), 4);
+    EXPECT_EQ(p->GetString("Note", L""), L"<done>");
+    ExpectWiredToItsTrophies(*p);
+
+    // Saved again in the current form, it reads back the same.
+    ASSERT_TRUE(manager.SaveProfile(p));
+    std::shared_ptr<PlayerProfile> again;
+    ASSERT_TRUE(manager.LoadProfile(again, "Profile_02"));
+    EXPECT_EQ(TrophyIds(*again), (std::vector<int>{7, 8}));
+    EXPECT_EQ(again->m_Vars, p->m_Vars);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A damaged file is reported and left as it is: not loaded, not reused, not written over.
+TEST_F(ProfileArchive, DamagedFilesAreNeverLoadedNorReplaced)
+{
+    const std::string good = kVersion5Profile;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool nameReads;
+    };
+    const Case cases[] = {
+        {"cut in the middle", good.substr(0, good.find("<mTrophies")), true},
+        {"cut inside the name", good.substr(0, good.find("<name>") + 8), false},
+        {"empty", "", false},
+        {"not XML", "profile: Ann\n", false},
+        {"wrong root", Replace(good, "<boost_serialization signature", "<archive signature"), false},
+        {"non-numeric field", Replace(good, "<miPoints>250<", "<miPoints>many<"), true},
+        {"mismatched end tag", Replace(good, "</mfActiveTime>", "</mfActive>"), true},
+        {"unknown trophy class", Replace(good, "\"CountingTrophy\"", "\"LostTrophy\""), true},
+        {"malformed UTF-8", Replace(good, "<m_Name>Zo", "<m_Name>Z\xC3("), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directory(mFolder);
+        WriteBytes("Profile_01.xml", c.bytes);
+        WriteBytes("globalcfg.xml", c.bytes);
+
+        ProfileManager manager(mFolder);
+        EXPECT_EQ(manager.GetProfileCount(), c.nameReads ? 1 : 0);
+        const auto kept = std::make_shared<PlayerProfile>();
+        std::shared_ptr<PlayerProfile> out = kept;
+        EXPECT_FALSE(manager.LoadProfile(out, "Profile_01"));
+        EXPECT_EQ(out, kept);
+        EXPECT_FALSE(manager.LoadProfileByName(out, L"Zo&\u00EB"));
+
+        int volume = 0;
+        EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100) << "settings read their defaults";
+        EXPECT_FALSE(manager.SaveCurrentProfile());
+        ASSERT_TRUE(manager.CreateProfile(L"New"));
+        EXPECT_TRUE(Exists("Profile_02.xml"));
+        EXPECT_EQ(ReadBytes("Profile_01.xml"), c.bytes);
+        EXPECT_EQ(ReadBytes("globalcfg.xml"), c.bytes);
+    }
+}
+
+// A file cut before the end of the profile never loads, wherever the cut falls: inside
+// markup, between elements, or after the profile with the closing tag missing.
+TEST_F(ProfileArchive, CutFilesNeverLoadPartially)
+{
+    const std::string good = kVersion5Profile;
+    const std::size_t end = good.find("</profile>");
+    ProfileManager manager(mFolder);
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        const bool atMarkup = good[length] == '<' || good[length] == '>'
+            || (length > 0 && (good[length - 1] == '<' || good[length - 1] == '>'));
+        if (!atMarkup && length < end)
+            continue;
+        WriteBytes("Profile_01.xml", good.substr(0, length));
+        std::shared_ptr<PlayerProfile> p;
+        if (manager.LoadProfile(p, "Profile_01")) {
+            ASSERT_GE(length, end) << "a file cut before the end of the profile was loaded";
+            EXPECT_EQ(p->m_Vars.size(), 2u);
+        }
+    }
+}
+
+TEST_F(ProfileArchive, NonNumericSettingReadsAsItsDefault)
+{
+    {
+        ProfileManager manager(mFolder);
+        manager.SetString("MasterVolume", "loud");
+        manager.SetInt("MusicVolume", 40);
+        ASSERT_TRUE(manager.SaveCurrentProfile());
+    }
+    ProfileManager manager(mFolder);
+    int volume = 0;
+    EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100);
+    EXPECT_EQ(manager.GetInt("MusicVolume", volume, 100), 40);
+    bool flag = true;
+    EXPECT_FALSE(manager.GetBool("MasterVolume", flag, false));
+}
+
+// Lowers the largest file this process may write, so that a write stops half-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = mOld;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+};
+
+TEST_F(ProfileArchive, AFailedWriteLeavesTheOldFile)
+{
+    ProfileManager manager(mFolder);
+    ASSERT_TRUE(manager.CreateProfile(L"Ann"));
+    const std::string before = ReadBytes("Profile_01.xml");
+    std::shared_ptr<PlayerProfile> p;
+    ASSERT_TRUE(manager.LoadProfileByName(p, L"Ann"));
+
+    // The archive breaks off in the middle of the trophies.
+    p->miPoints = 500;
+    p->AddTrophy(std::make_shared<BrokenTrophy>());
+    EXPECT_FALSE(manager.SaveProfile(p));
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"Profile_01.xml"}));
+
+    // The disk refuses the rest of the file.
+    p->mTrophies.clear();
+    for (int i = 0; i < 2000; ++i)
+        p->SetInt("key" + std::to_string(i), i);
+    {
+        FileSizeLimit limit(before.size() + 100);
+        EXPECT_FALSE(manager.SaveProfile(p));
+    }
+    EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"Profile_01.xml"}));
+
+    std::shared_ptr<PlayerProfile> reread;
+    ASSERT_TRUE(manager.LoadProfileByName(reread, L"Ann"));
+    EXPECT_EQ(reread->miPoints, 0);
+    ASSERT_TRUE(manager.SaveProfile(p)) << "without the limit the same write succeeds";
+}
+
+TEST_F(ProfileArchive, ProfilesWithoutAPathAreNotWritten)
+{
+    ProfileManager manager(mFolder);
+    EXPECT_FALSE(manager.SaveProfile(std::make_shared<PlayerProfile>()));
+    EXPECT_FALSE(manager.SaveProfile(nullptr));
+    EXPECT_TRUE(FolderContents().empty());
+}
+
+} // namespace
+} // namespace ProfileTests

@@ -1,0 +1,85 @@
+#include "ProfileTestSupport.h"
+
+#include <boost/serialization/export.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::CountingTrophy)
+BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::BrokenTrophy)
+
+namespace ProfileTests {
+
+const char* const kLocationClasses[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
+                                        "TLocationE", "TLocationF", "TLocationG", "TLocationH",
+                                        "TLocationI", "TLocationJ", "TLocationK", "TLocationL",
+                                        nullptr};
+
+void ProfileFolderTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "profiles-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    mFolder = pattern + "/";
+    Brio::SetLocationClassNames(kLocationClasses);
+}
+
+void ProfileFolderTest::TearDown()
+{
+    Brio::SetProfileHost(nullptr);
+    std::filesystem::remove_all(mFolder);
+}
+
+bool ProfileFolderTest::Exists(const std::string& fileName) const
+{
+    return std::filesystem::exists(PathOf(fileName));
+}
+
+std::string ProfileFolderTest::ReadBytes(const std::string& fileName) const
+{
+    std::ifstream in(PathOf(fileName), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ProfileFolderTest::WriteBytes(const std::string& fileName, const std::string& bytes) const
+{
+    std::ofstream out(PathOf(fileName), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> ProfileFolderTest::FolderContents() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ProfileFolderTest::WriteProfileFile(int index, const std::wstring& name) const
+{
+    Brio::ProfileManager writer(mFolder);
+    auto profile = std::make_shared<Brio::PlayerProfile>();
+    profile->m_Name = name;
+    ASSERT_TRUE(writer.SaveProfileAs(profile, Brio::ProfileManager::MakeProfilePath(index)));
+}
+
+std::vector<std::wstring> ProfileFolderTest::ListedNames(const Brio::ProfileManager& manager) const
+{
+    std::vector<std::wstring> names;
+    std::wstring name;
+    for (int i = 0; manager.GetProfileName(i, name); ++i)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace ProfileTests
+
+// Boost.Serialization 1.74 does not free an object read through a pointer when the object's
+// own fields fail to read (a profile cut inside a trophy); the tests read such files on
+// purpose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:boost::archive::detail::heap_allocation\n";
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <boost/archive/xml_wiarchive.hpp>
+#include <boost/archive/xml_woarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/nvp.hpp>
+
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileHost.h"
+#include "framework/profiles/ProfileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Brio {
+
+struct GameStatsCollectorProbe {
+    static const std::vector<std::shared_ptr<StatsListener>>& Listeners(const GameStatsCollector& c)
+    {
+        return c.m_listeners;
+    }
+    static StatsListener* Primary(const GameStatsCollector& c) { return c.m_primary; }
+    static void Attach(GameStatsCollector& c, std::int32_t id, const char* className)
+    {
+        c.AttachRecord(nullptr, id, className);
+    }
+};
+
+} // namespace Brio
+
+namespace ProfileTests {
+
+// A trophy with one counter, archived under its own export key.
+class CountingTrophy : public Brio::Trophy {
+public:
+    CountingTrophy() = default;
+    CountingTrophy(int id, int total) : iID(id), iTotal(total) {}
+
+    int GetID() const override { return iID; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar& boost::serialization::make_nvp("Trophy", boost::serialization::base_object<Brio::Trophy>(*this));
+        ar& boost::serialization::make_nvp("iID", iID);
+        ar& boost::serialization::make_nvp("iTotal", iTotal);
+    }
+
+    int iID = 0;
+    int iTotal = 0;
+};
+
+// A trophy whose archive write breaks off with an error.
+class BrokenTrophy : public Brio::Trophy {
+public:
+    int GetID() const override { return 99; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar& boost::serialization::make_nvp("Trophy", boost::serialization::base_object<Brio::Trophy>(*this));
+        throw std::runtime_error("trophy write failed");
+    }
+};
+
+// The game's side: a current profile, the manager and a record of the saves asked for.
+class FakeHost : public Brio::ProfileHost {
+public:
+    std::shared_ptr<Brio::PlayerProfile> GetCurrentPlayerProfile() override { return current; }
+    bool SaveCurrentProfile() override
+    {
+        ++saves;
+        manager->SaveCurrentProfile();
+        return current && manager->SaveProfile(current);
+    }
+    std::shared_ptr<Brio::ProfileManager> GetProfileManager() override { return manager; }
+
+    std::shared_ptr<Brio::PlayerProfile> current;
+    std::shared_ptr<Brio::ProfileManager> manager;
+    int saves = 0;
+};
+
+// A fresh per-user folder for each test, removed afterwards.
+class ProfileFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string PathOf(const std::string& fileName) const { return mFolder + fileName; }
+    bool Exists(const std::string& fileName) const;
+    std::string ReadBytes(const std::string& fileName) const;
+    void WriteBytes(const std::string& fileName, const std::string& bytes) const;
+    std::vector<std::string> FolderContents() const;
+    // Writes a player profile of the given name straight into Profile_NN.xml.
+    void WriteProfileFile(int index, const std::wstring& name) const;
+    std::vector<std::wstring> ListedNames(const Brio::ProfileManager& manager) const;
+
+    std::string mFolder; // ends with "/"
+};
+
+extern const char* const kLocationClasses[];
+
+} // namespace ProfileTests
+
+BOOST_CLASS_EXPORT_KEY2(ProfileTests::CountingTrophy, "CountingTrophy")
+BOOST_CLASS_EXPORT_KEY2(ProfileTests::BrokenTrophy, "BrokenTrophy")

@@ -1,0 +1,241 @@
+#include "platform/RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::BlendFactor;
+using platform::DeviceVertex;
+using platform::RenderDevice;
+using platform::RenderState;
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+// Pixel (x, y) -> clip space for a w x h viewport, row vectors.
+std::array<float, 16> Ortho(float w, float h)
+{
+    return {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+}
+
+std::array<float, 16> Translation(float x, float y)
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+}
+
+std::array<DeviceVertex, 6> Quad(float x, float y, float w, float h, std::uint32_t color,
+                                 float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
+{
+    return {{{x, y, 0, color, u0, v0},
+             {x + w, y, 0, color, u1, v0},
+             {x, y + h, 0, color, u0, v1},
+             {x + w, y, 0, color, u1, v0},
+             {x + w, y + h, 0, color, u1, v1},
+             {x, y + h, 0, color, u0, v1}}};
+}
+
+class RenderDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = platform::CreateOffscreenRenderDevice(kW, kH);
+        ASSERT_TRUE(device);
+        const auto ortho = Ortho(kW, kH);
+        device->SetTransform(platform::TransformKind::Projection, ortho.data());
+        device->Clear(0xFF000000);
+    }
+
+    std::vector<std::uint32_t> Screen()
+    {
+        std::vector<std::uint32_t> px(kW * kH);
+        EXPECT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+        return px;
+    }
+
+    // Every pixel inside [x0, x1) x [y0, y1) is `inside`, every other one `outside`.
+    static void ExpectRect(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1,
+                           std::uint32_t inside, std::uint32_t outside)
+    {
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const std::uint32_t want = in ? inside : outside;
+                if ((px[y * kW + x] & 0x00FFFFFF) != (want & 0x00FFFFFF) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                  << px[y * kW + x] << ", expected " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    // A 16 x 16 texture of four 8 x 8 quadrants: top-left, top-right, bottom-left, bottom-right.
+    // (SDL's software rasteriser samples textures of a few texels imprecisely.)
+    platform::DeviceTexture* Quadrants(const std::array<std::uint32_t, 4>& colors)
+    {
+        platform::DeviceTexture* t = device->CreateTexture(16, 16);
+        int pitch = 0;
+        std::uint32_t* dst = device->LockTexture(t, pitch);
+        EXPECT_NE(dst, nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                dst[y * pitch + x] = colors[(y >= 8) * 2 + (x >= 8)];
+        device->UnlockTexture(t, 0, 0, 16, 16);
+        return t;
+    }
+
+    std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(RenderDeviceTest, FilledRectangleLandsOnExactPixels)
+{
+    const auto q = Quad(10, 5, 20, 12, 0xFF00FF00);
+    device->DrawTriangles(q.data(), 6);
+    ExpectRect(Screen(), 10, 5, 30, 17, 0xFF00FF00, 0xFF000000);
+}
+
+TEST_F(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
+{
+    const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    device->SetStageTexture(0, Quadrants(colors));
+    const auto q = Quad(8, 8, 16, 16, 0xFFFFFFFF);
+    device->DrawTriangles(q.data(), 6);
+    const auto px = Screen();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool in = x >= 8 && x < 24 && y >= 8 && y < 24;
+            const std::uint32_t want = in ? colors[(y >= 16) * 2 + (x >= 16)] : 0xFF000000;
+            ASSERT_EQ(px[y * kW + x], want) << "pixel " << x << ", " << y;
+        }
+
+    // The vertex colour modulates the texture.
+    device->Clear(0xFF000000);
+    const auto tinted = Quad(8, 8, 16, 16, 0xFF808080);
+    device->DrawTriangles(tinted.data(), 6);
+    const std::uint32_t white = Screen()[20 * kW + 20] & 0xFFFFFF;
+    EXPECT_NEAR(static_cast<int>(white & 0xFF), 0x80, 1);
+}
+
+TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
+{
+    struct Case {
+        BlendFactor src, dst;
+        bool enabled;
+        std::uint32_t expected;  // over a background of 0x404040 with 50% red
+    } cases[] = {
+        {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, true, 0x9F2020},
+        {BlendFactor::SrcAlpha, BlendFactor::One, true, 0xBF4040},
+        {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, false, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        device->Clear(0xFF404040);
+        device->SetRenderState(RenderState::BlendEnable, c.enabled);
+        device->SetRenderState(RenderState::SrcBlend, static_cast<std::uint32_t>(c.src));
+        device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(c.dst));
+        const auto q = Quad(0, 0, 4, 4, 0x80FF0000);
+        device->DrawTriangles(q.data(), 6);
+        const std::uint32_t got = Screen()[kW + 1] & 0xFFFFFF;
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 2)
+                << std::hex << "got " << got << " expected " << c.expected;
+    }
+}
+
+TEST_F(RenderDeviceTest, ClearFillsTheViewportOnly)
+{
+    device->SetViewport(8, 4, 16, 10);
+    device->Clear(0xFF123456);
+    device->SetViewport(0, 0, kW, kH);
+    ExpectRect(Screen(), 8, 4, 24, 14, 0xFF123456, 0xFF000000);
+}
+
+TEST_F(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
+{
+    const auto world = Translation(5, 3);
+    device->SetTransform(platform::TransformKind::World, world.data());
+    const auto q = Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    device->DrawTriangles(q.data(), 6);
+    ExpectRect(Screen(), 5, 3, 9, 7, 0xFFFFFFFF, 0xFF000000);
+}
+
+TEST_F(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
+{
+    platform::DeviceTexture* target = device->CreateTargetTexture(16, 16);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(device->LockTexture(target, *std::make_unique<int>().get()), nullptr);
+    ASSERT_TRUE(device->SetRenderTarget(target));
+    const auto ortho16 = Ortho(16, 16);
+    device->SetTransform(platform::TransformKind::Projection, ortho16.data());
+    device->SetViewport(0, 0, 16, 16);
+    device->Clear(0x00000000);
+    const auto q = Quad(4, 4, 4, 4, 0x80FF0000);
+    device->SetRenderState(RenderState::BlendEnable, 0);
+    device->DrawTriangles(q.data(), 6);
+
+    std::uint32_t texel = 0;
+    ASSERT_TRUE(device->ReadTexture(target, 5, 5, 1, 1, &texel));
+    EXPECT_EQ(texel, 0x80FF0000u);
+
+    ASSERT_TRUE(device->SetRenderTarget(nullptr));
+    device->SetViewport(0, 0, kW, kH);
+    const auto ortho = Ortho(kW, kH);
+    device->SetTransform(platform::TransformKind::Projection, ortho.data());
+    device->Clear(0xFF0000FF);
+    device->SetStageTexture(0, target);
+    const auto copy = Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    device->DrawTriangles(copy.data(), 6);
+    const auto px = Screen();
+    EXPECT_EQ(px[5 * kW + 5] & 0xFFFFFF, 0xFF0000u);   // not blended with the blue
+    EXPECT_EQ(px[1 * kW + 1] & 0xFFFFFF, 0x000000u);   // transparent texels replace too
+    EXPECT_EQ(px[20 * kW + 20] & 0xFFFFFF, 0x0000FFu);
+    device->DestroyTexture(target);
+}
+
+TEST_F(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
+{
+    platform::DeviceTexture* t = Quadrants({0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233});
+    device->SetStageTexture(0, t);
+    const auto q = Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    device->DrawTriangles(q.data(), 6);
+
+    device->ReportLost(true);
+    EXPECT_EQ(device->GetStatus(), platform::DeviceStatus::NeedsReset);
+    ASSERT_TRUE(device->Reset());
+    EXPECT_EQ(device->GetStatus(), platform::DeviceStatus::Ok);
+
+    device->Clear(0xFF000000);
+    device->DrawTriangles(q.data(), 6);
+    EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0x112233u);
+    std::uint32_t read[4] = {};
+    ASSERT_TRUE(device->ReadTexture(t, 14, 14, 2, 2, read));
+    EXPECT_EQ(read[3], 0xFF112233u);
+}
+
+TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
+{
+    platform::DeviceTexture* t = Quadrants({0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
+    device->SetStageTexture(0, t);
+    const auto q = Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    device->DrawTriangles(q.data(), 6);
+    int pitch = 0;
+    device->LockTexture(t, pitch)[pitch + 1] = 0xFFABCDEF;
+    device->UnlockTexture(t, 1, 1, 1, 1);
+    device->DrawTriangles(q.data(), 6);
+    EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0xABCDEFu);
+}
+
+TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
+{
+    platform::DeviceTexture* t = device->CreateTexture(4, 4);
+    std::uint32_t out[16];
+    const int rects[][4] = {{-1, 0, 1, 1}, {0, -1, 1, 1}, {3, 0, 2, 1}, {0, 3, 1, 2}, {0, 0, -1, 1}};
+    for (const auto& r : rects)
+        EXPECT_FALSE(device->ReadTexture(t, r[0], r[1], r[2], r[3], out)) << r[0] << "," << r[1];
+    EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
+}
+
+} // namespace
