@@ -1,5 +1,6 @@
 #include "framework/input/BrioAppInputListener.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "platform/KeyCodes.h"
 
 namespace Brio {
@@ -45,8 +46,18 @@ void BrioAppInputListener::KeyDown(int key)
 void BrioAppInputListener::Run(HotKey hotKey)
 {
     switch (hotKey) {
+    case HotKey::ToggleFullscreen: mApp->ToggleFullscreen(); break;
     case HotKey::ToggleDebugKeys: mDebugKeys = !mDebugKeys; break;
-    default: break;
+    case HotKey::ToggleShowFps: mApp->ToggleShowFps(); break;
+    case HotKey::ToggleSlowMotion: mApp->ToggleSlowMotion(); break;
+    // The help text goes to a debug trace that shows nothing.
+    case HotKey::ShowDebugHelp: break;
+    // Wait for the renderer's fill mode, the profiler and the memory and texture dumps.
+    case HotKey::CycleFillMode:
+    case HotKey::ToggleProfiler:
+    case HotKey::DumpMemoryInfo:
+    case HotKey::DumpTextureBitmaps:
+    case HotKey::None: break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/input/BrioAppInputListener.h"
 
+#include "framework/core/BrioAppBase.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,76 @@ TEST(BrioAppInputListener, DecodesHotKeysWithTheirModifiers)
             << "key " << c.key << " alt " << c.alt << " ctrl " << c.ctrl << " shift " << c.shift
             << " debug " << c.debugKeys;
     }
+}
+
+} // namespace
+
+namespace {
+
+class App : public Brio::BrioAppBase {
+public:
+    using BrioAppBase::mFullscreenWish;
+    using BrioAppBase::mShowFps;
+};
+
+class BrioAppInputListenerKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mListener = std::make_shared<BrioAppInputListener>(&mApp);
+        mInput.AddListener(mListener);
+    }
+
+    void Press(std::initializer_list<int> held, int key)
+    {
+        for (int k : held) {
+            mInput.KeyDown(k);
+        }
+        mInput.KeyDown(key);
+        mInput.ReleaseAll();
+    }
+
+    App mApp;
+    InputManager mInput;
+    std::shared_ptr<BrioAppInputListener> mListener;
+};
+
+TEST_F(BrioAppInputListenerKeys, AltEnterSwitchesTheWindowMode)
+{
+    Press({18}, 13);
+    EXPECT_TRUE(mApp.mFullscreenWish);
+    Press({18}, 13);
+    EXPECT_FALSE(mApp.mFullscreenWish);
+    Press({}, 13);
+    EXPECT_FALSE(mApp.mFullscreenWish);
+}
+
+TEST_F(BrioAppInputListenerKeys, DebugKeysWorkOnlyAfterAltCtrlD)
+{
+    Press({}, 114);
+    EXPECT_FALSE(mApp.mShowFps) << "F3 without the debug keys";
+    Press({18, 17}, 68);
+    EXPECT_TRUE(mListener->AreDebugKeysEnabled());
+    Press({}, 114);
+    EXPECT_TRUE(mApp.mShowFps);
+    Press({17}, 121);
+    EXPECT_FLOAT_EQ(mApp.GetTimeScale(), 0.11f);
+    Press({}, 121);
+    EXPECT_FLOAT_EQ(mApp.GetTimeScale(), 0.11f) << "F10 needs Ctrl";
+    Press({17}, 121);
+    EXPECT_FLOAT_EQ(mApp.GetTimeScale(), 1.0f);
+    Press({18, 17}, 68);
+    EXPECT_FALSE(mListener->AreDebugKeysEnabled());
+    Press({}, 114);
+    EXPECT_TRUE(mApp.mShowFps);
+}
+
+TEST(BrioAppInputListenerAlone, WithoutAManagerItDoesNothing)
+{
+    App app;
+    BrioAppInputListener listener(&app);
+    listener.KeyDown(13);
+    EXPECT_FALSE(app.mFullscreenWish);
 }
 
 } // namespace
