@@ -63,7 +63,14 @@ struct DeviceCaps {
     bool nonPow2 = true;
 };
 
-class DeviceTexture;
+// A texture of a device; each device makes its own kind.
+class DeviceTexture {
+public:
+    virtual ~DeviceTexture() = default;
+
+protected:
+    DeviceTexture() = default;
+};
 
 class RenderDevice {
 public:

@@ -10,7 +10,9 @@
 
 namespace platform {
 
-class DeviceTexture {
+namespace {
+
+class SdlTexture final : public DeviceTexture {
 public:
     SDL_Texture* sdl = nullptr;
     int width = 0;
@@ -38,7 +40,10 @@ public:
     }
 };
 
-namespace {
+SdlTexture* Cast(DeviceTexture* texture)
+{
+    return static_cast<SdlTexture*>(texture);
+}
 
 struct Matrix4 {
     float m[16];
@@ -124,7 +129,7 @@ public:
 
     ~SdlRenderDevice() override
     {
-        for (DeviceTexture* t : mTextures) {
+        for (SdlTexture* t : mTextures) {
             if (t->sdl) SDL_DestroyTexture(t->sdl);
             delete t;
         }
@@ -139,7 +144,7 @@ public:
     DeviceTexture* CreateTexture(int width, int height) override
     {
         if (width <= 0 || height <= 0) return nullptr;
-        auto* t = new DeviceTexture;
+        auto* t = new SdlTexture;
         t->width = width;
         t->height = height;
         t->pixels.assign(static_cast<std::size_t>(width) * height, 0u);
@@ -154,7 +159,7 @@ public:
         SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_TARGET, width, height);
         if (!sdl) return nullptr;
-        auto* t = new DeviceTexture;
+        auto* t = new SdlTexture;
         t->sdl = sdl;
         t->width = width;
         t->height = height;
@@ -171,34 +176,38 @@ public:
         return t;
     }
 
-    void DestroyTexture(DeviceTexture* texture) override
+    void DestroyTexture(DeviceTexture* handle) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || !mTextures.erase(texture)) return;
-        for (DeviceTexture*& bound : mStageTexture)
+        for (SdlTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
         if (mTarget == texture) SetRenderTarget(nullptr);
         if (texture->sdl) SDL_DestroyTexture(texture->sdl);
         delete texture;
     }
 
-    std::uint32_t* LockTexture(DeviceTexture* texture, int& pitchPixels) override
+    std::uint32_t* LockTexture(DeviceTexture* handle, int& pitchPixels) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return nullptr;
         pitchPixels = texture->width;
         return texture->pixels.data();
     }
 
-    void UnlockTexture(DeviceTexture* texture, int x, int y, int width, int height) override
+    void UnlockTexture(DeviceTexture* handle, int x, int y, int width, int height) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return;
         const int x1 = std::max(0, x), y1 = std::max(0, y);
         const int x2 = std::min(texture->width, x + width), y2 = std::min(texture->height, y + height);
         if (x2 > x1 && y2 > y1) texture->MarkDirty(x1, y1, x2 - x1, y2 - y1);
     }
 
-    bool ReadTexture(DeviceTexture* texture, int x, int y, int width, int height,
+    bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height,
                      std::uint32_t* out) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texture->width || y + height > texture->height)
             return false;
@@ -248,7 +257,7 @@ public:
 
     void SetStageTexture(int stage, DeviceTexture* texture) override
     {
-        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = texture;
+        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
     }
 
     void SetDefaultMaterial() override {}
@@ -280,8 +289,9 @@ public:
         SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
-    bool SetRenderTarget(DeviceTexture* target) override
+    bool SetRenderTarget(DeviceTexture* handle) override
     {
+        SdlTexture* target = Cast(handle);
         if (target && !target->target) return false;
         if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : nullptr) != 0) return false;
         mTarget = target;
@@ -298,7 +308,7 @@ public:
         count -= count % 3;
         if (!vertices || count <= 0) return;
         UpdateTransform();
-        DeviceTexture* texture = mStageTexture[0];
+        SdlTexture* texture = mStageTexture[0];
         // Fold the stage operations into the vertex colour and the texture choice.
         bool useTexture = texture != nullptr;
         std::uint32_t orMask = 0;
@@ -413,7 +423,7 @@ public:
     bool Reset() override
     {
         if (mTexturesLost) {
-            for (DeviceTexture* t : mTextures) {
+            for (SdlTexture* t : mTextures) {
                 if (t->target) continue;
                 if (t->sdl) SDL_DestroyTexture(t->sdl);
                 t->sdl = nullptr;
@@ -490,7 +500,7 @@ private:
     // Axis-aligned quads whose texture rectangle falls on whole texels are copied as
     // rectangles: exact on every renderer (the software rasteriser's textured triangles can
     // be a texel off) and cheaper. Everything else goes through the geometry path, in order.
-    void DrawWithRectCopies(DeviceTexture* texture, int count)
+    void DrawWithRectCopies(SdlTexture* texture, int count)
     {
         const SDL_Vertex* v = mScratch.data();
         int pending = 0;  // start of the vertices not drawn yet
@@ -514,7 +524,7 @@ private:
     }
 
     // Textured triangles take their colour from the vertices only.
-    void Geometry(DeviceTexture* texture, const SDL_Vertex* v, int count)
+    void Geometry(SdlTexture* texture, const SDL_Vertex* v, int count)
     {
         if (texture->modulation != 0xFFFFFFFF) {
             SDL_SetTextureColorMod(texture->sdl, 255, 255, 255);
@@ -526,7 +536,7 @@ private:
 
     // Vertices in the order top-left, top-right, bottom-left, top-right, bottom-right,
     // bottom-left, one colour, texture rectangle upright and on whole texels.
-    static bool AsRectCopy(const SDL_Vertex* v, const DeviceTexture* t, SDL_Rect& src, SDL_FRect& dst)
+    static bool AsRectCopy(const SDL_Vertex* v, const SdlTexture* t, SDL_Rect& src, SDL_FRect& dst)
     {
         auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
             return a.position.x == b.position.x && a.position.y == b.position.y &&
@@ -555,7 +565,7 @@ private:
         return true;
     }
 
-    SDL_Texture* Upload(DeviceTexture* t)
+    SDL_Texture* Upload(SdlTexture* t)
     {
         if (t->target) return t->sdl;
         if (!t->sdl) {
@@ -581,9 +591,9 @@ private:
     SDL_Renderer* mRenderer;
     SDL_Surface* mSurface;
     DeviceCaps mCaps;
-    std::set<DeviceTexture*> mTextures;
-    DeviceTexture* mStageTexture[kStageCount] = {};
-    DeviceTexture* mTarget = nullptr;
+    std::set<SdlTexture*> mTextures;
+    SdlTexture* mStageTexture[kStageCount] = {};
+    SdlTexture* mTarget = nullptr;
 
     bool mBlendEnabled = true;
     BlendFactor mSrcBlend = BlendFactor::SrcAlpha;

@@ -414,3 +414,30 @@ TEST_F(ImageLibTest, AlphaPictureRules)
 }
 
 } // namespace
+
+#include "framework/resources/PakInterface.h"
+#include "support/PakFixtures.h"
+
+namespace {
+
+TEST(ImageLibArchive, PicturesComeFromThePakArchive)
+{
+    Brio::Testing::TempFolder folder;
+    const auto sample = Sample();
+    const Bytes tga = fixtures::Tga(5, 3, sample);
+    const Bytes png = fixtures::Png(5, 3, sample, PngKind::Rgba);
+    const std::string pakPath = folder.WritePak(
+        "Game.pak", {{"images\\pic.tga", std::string(tga.begin(), tga.end()), 0},
+                     {"images\\other.png", std::string(png.begin(), png.end()), 0}});
+    ASSERT_NE(Brio::GetPakInterface(), nullptr);
+    ASSERT_TRUE(Brio::GetPakInterface()->MountArchive(pakPath, "ImageLibTest\\"));
+    for (const char* name : {"imagelibtest\\images\\pic", "ImageLibTest/images/pic.TGA", "imagelibtest/images\\other",
+                             "IMAGELIBTEST/IMAGES/OTHER.png"}) {
+        auto image = Brio::ImageLib::LoadImage(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(Pixels(*image), sample) << name;
+    }
+    EXPECT_FALSE(Brio::ImageLib::LoadImage("imagelibtest/images/missing"));
+}
+
+} // namespace
