@@ -42,6 +42,34 @@ std::size_t MixVoice(const std::uint8_t* data, std::size_t frames, std::uint64_t
     const std::uint64_t end = static_cast<std::uint64_t>(frames) << 32;
     std::uint64_t pos = state.position;
     std::size_t i = 0;
+    if (step == (std::uint64_t{1} << 32) && static_cast<std::uint32_t>(pos) == 0) {
+        // Played at the output rate: whole frames, nothing to interpolate.
+        std::size_t index = static_cast<std::size_t>(pos >> 32);
+        while (i < n) {
+            const std::size_t run = std::min(n - i, frames - index);
+            for (std::size_t k = 0; k < run; ++k) {
+                if constexpr (Channels == 1) {
+                    const float v = Sample<Bits>(data, index + k);
+                    out[2 * (i + k)] += v * gainLeft;
+                    out[2 * (i + k) + 1] += v * gainRight;
+                } else {
+                    out[2 * (i + k)] += Sample<Bits>(data, 2 * (index + k)) * gainLeft;
+                    out[2 * (i + k) + 1] += Sample<Bits>(data, 2 * (index + k) + 1) * gainRight;
+                }
+            }
+            i += run;
+            index += run;
+            if (index == frames) {
+                index = 0;
+                if (!looping) {
+                    state.playing = false;
+                    break;
+                }
+            }
+        }
+        state.position = static_cast<std::uint64_t>(index) << 32;
+        return i;
+    }
     while (i < n) {
         const std::size_t index = static_cast<std::size_t>(pos >> 32);
         std::size_t next = index + 1;

@@ -484,6 +484,7 @@ public:
     void Translate(const BrioVector2& v) { Translate(v.x, v.y); }
     void Rotate(float theta) { Append(MakeRotationTransform<T>(theta)); }
     void RotateDeg(float degrees) { Append(MakeRotationTransformDeg<T>(degrees)); }
+    // Callers use both spellings of the degree forms.
     void RotateDegrees(float degrees) { RotateDeg(degrees); }
     void Scale(float sx, float sy) { Append(MakeScaleTransform<T>(sx, sy)); }
     void Scale(const BrioVector2& v) { Scale(v.x, v.y); }

@@ -1,5 +1,7 @@
 #include "framework/sound/SoundFile.h"
 
+#include "framework/resources/PakInterface.h"
+
 #include <tremor/ivorbisfile.h>
 
 #include <sys/stat.h>
@@ -127,19 +129,27 @@ bool MemorySoundReader::Seek(std::uint64_t position)
 
 namespace {
 
-class StdioSoundReader : public SoundFileReader {
+// A data file opened through the pak layer (an archive entry or a real file).
+class PakSoundReader : public SoundFileReader {
 public:
-    StdioSoundReader(std::FILE* file, std::uint64_t size) : mFile(file), mSize(size) {}
-    ~StdioSoundReader() override { std::fclose(mFile); }
+    explicit PakSoundReader(PakFile* file) : mFile(file)
+    {
+        if (PakFSeek(mFile, 0, SEEK_END) == 0) {
+            const long size = PakFTell(mFile);
+            mSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        }
+        PakFSeek(mFile, 0, SEEK_SET);
+    }
+    ~PakSoundReader() override { PakFClose(mFile); }
     std::size_t Read(void* buffer, std::size_t size) override
     {
-        const std::size_t n = std::fread(buffer, 1, size, mFile);
+        const std::size_t n = PakFRead(buffer, 1, size, mFile);
         mPosition += n;
         return n;
     }
     bool Seek(std::uint64_t position) override
     {
-        if (position > mSize || std::fseek(mFile, static_cast<long>(position), SEEK_SET) != 0) {
+        if (position > mSize || PakFSeek(mFile, static_cast<long>(position), SEEK_SET) != 0) {
             return false;
         }
         mPosition = position;
@@ -149,8 +159,8 @@ public:
     std::uint64_t Size() const override { return mSize; }
 
 private:
-    std::FILE* mFile;
-    std::uint64_t mSize;
+    PakFile* mFile;
+    std::uint64_t mSize = 0;
     std::uint64_t mPosition = 0;
 };
 
@@ -158,16 +168,11 @@ private:
 
 std::unique_ptr<SoundFileReader> OpenSoundFile(const std::string& name)
 {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    PakFile* file = PakFOpen(name.c_str(), "rb");
     if (!file) {
         return nullptr;
     }
-    struct stat st{};
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return std::make_unique<StdioSoundReader>(file, static_cast<std::uint64_t>(st.st_size));
+    return std::make_unique<PakSoundReader>(file);
 }
 
 std::uint64_t FileWriteTime100ns(const std::string& name)
@@ -263,6 +268,92 @@ bool DecodeOggSound(SoundFileReader& file, DecodedSound& out, std::string& error
         return false;
     }
     return FinishPcm(out, error);
+}
+
+namespace {
+
+class OggStreamSource : public platform::StreamSource {
+public:
+    explicit OggStreamSource(std::unique_ptr<SoundFileReader> file) : mFile(std::move(file)) {}
+    ~OggStreamSource() override
+    {
+        if (mOpen) {
+            ov_clear(&mVorbis);
+        }
+    }
+
+    bool Open(std::string& error)
+    {
+        const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
+        if (ov_open_callbacks(mFile.get(), &mVorbis, nullptr, 0, callbacks) < 0) {
+            error = "not an Ogg Vorbis stream";
+            return false;
+        }
+        mOpen = true;
+        const vorbis_info* info = ov_info(&mVorbis, -1);
+        if (!info) {
+            error = "Ogg Vorbis stream without information";
+            return false;
+        }
+        mFormat = platform::PcmFormat{info->channels, static_cast<int>(info->rate), 16};
+        if (!mFormat.IsPlayable()) {
+            error = "unsupported Ogg Vorbis layout (" + std::to_string(info->channels) + " channels)";
+            return false;
+        }
+        const ogg_int64_t total = ov_pcm_total(&mVorbis, -1);
+        mLength = total > 0 ? static_cast<std::uint64_t>(total) : 0;
+        return true;
+    }
+
+    platform::PcmFormat Format() const override { return mFormat; }
+
+    std::size_t Read(std::int16_t* out, std::size_t count) override
+    {
+        const std::size_t frameBytes = static_cast<std::size_t>(mFormat.BlockAlign());
+        char* bytes = reinterpret_cast<char*>(out);
+        const std::size_t wanted = count * frameBytes;
+        std::size_t got = 0;
+        while (got < wanted) {
+            int section = 0;
+            const int ask = static_cast<int>(std::min<std::size_t>(wanted - got, 1 << 16));
+            const long n = ov_read(&mVorbis, bytes + got, ask, &section);
+            if (n <= 0) {
+                break; // the end, or damage: the stream ends here
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got / frameBytes;
+    }
+
+    bool Seek(std::uint64_t frame) override
+    {
+        return ov_pcm_seek(&mVorbis, static_cast<ogg_int64_t>(frame)) == 0;
+    }
+
+    std::uint64_t Length() const override { return mLength; }
+
+private:
+    std::unique_ptr<SoundFileReader> mFile;
+    OggVorbis_File mVorbis{};
+    bool mOpen = false;
+    platform::PcmFormat mFormat;
+    std::uint64_t mLength = 0;
+};
+
+} // namespace
+
+std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<SoundFileReader> file,
+                                                      std::string& error)
+{
+    if (!file) {
+        error = "no file";
+        return nullptr;
+    }
+    auto source = std::make_unique<OggStreamSource>(std::move(file));
+    if (!source->Open(error)) {
+        return nullptr;
+    }
+    return source;
 }
 
 namespace {

@@ -52,6 +52,11 @@ bool DecodeOggSound(SoundFileReader& file, DecodedSound& out, std::string& error
 bool DecodeWavSound(SoundFileReader& file, DecodedSound& out, std::string& error);
 bool DecodeAuSound(SoundFileReader& file, DecodedSound& out, std::string& error);
 
+// An Ogg Vorbis file decoded piece by piece for a streaming voice (music); null with a reason
+// in error when the file is not an Ogg Vorbis stream the mixer can play.
+std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<SoundFileReader> file,
+                                                      std::string& error);
+
 // One 8-bit mu-law byte as a 16-bit sample.
 std::int16_t MuLawToLinear(std::uint8_t byte);
 

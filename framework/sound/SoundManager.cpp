@@ -25,7 +25,7 @@ int VolumeToHundredthsDb(float volume)
         return platform::kAudioSilence;
     }
     const float level = (std::log10(9.0f * volume + 1.0f) - 1.0f) * 2333.0f;
-    const int truncated = static_cast<int>(std::max(level, -1.0e6f));
+    const int truncated = static_cast<int>(std::clamp(level, -1.0e6f, 1.0e6f));
     return truncated < -2000 ? platform::kAudioSilence : truncated;
 }
 
@@ -91,6 +91,9 @@ void DSoundInstance::AdjustPitch(float semitones)
         return;
     }
     double frequency = std::pow(kSemitone, static_cast<double>(semitones)) * mBaseFrequency;
+    if (std::isnan(frequency)) {
+        return;
+    }
     frequency = std::min(std::max(frequency, static_cast<double>(platform::kAudioMinFrequency)),
                          static_cast<double>(platform::kAudioMaxFrequency));
     mBuffer->SetFrequency(static_cast<std::uint32_t>(std::lround(frequency)));

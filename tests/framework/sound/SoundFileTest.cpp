@@ -145,16 +145,16 @@ TEST(WavFile, XorMaskAppliesOnlyBeforeData)
 
 TEST(WavFile, CacheChunkChecksTheSourceDate)
 {
-    TempFolder folder;
-    const std::string source = folder / "source.wav";
+    Brio::Testing::TempFolder folder;
+    const std::string source = folder.Path("source.wav");
     WriteFile(source, {1, 2, 3});
     SetWriteTime(source);
     EXPECT_EQ(Brio::FileWriteTime100ns(source), kStampFileTime);
 
     std::string windowsStyle = source;
     std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
-    const std::string missing = folder / "missing.wav";
-    const std::string longMissing = folder / std::string(300, 'n');
+    const std::string missing = folder.Path("missing.wav");
+    const std::string longMissing = folder.Path(std::string(300, 'n'));
 
     struct Case {
         const char* name;
@@ -330,4 +330,40 @@ TEST(SoundFileReader, MemoryReaderBounds)
     EXPECT_TRUE(reader.Seek(3));
     EXPECT_FALSE(reader.Seek(4));
     EXPECT_EQ(reader.Size(), 3u);
+}
+
+TEST(OggStream, StreamsTheSameSamplesAsTheWholeDecode)
+{
+    const Bytes file = ReadFile(OggFixture());
+    const auto whole = DecodeOgg(file);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    std::vector<std::int16_t> expected(whole.sound.data.size() / 2);
+    std::memcpy(expected.data(), whole.sound.data.data(), whole.sound.data.size());
+
+    std::string error;
+    auto stream = Brio::OpenOggStream(std::make_unique<MemorySoundReader>(file), error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_EQ(stream->Length(), 2205u);
+    EXPECT_EQ(stream->Format().channels, 2);
+    EXPECT_EQ(stream->Format().sampleRate, 22050);
+
+    std::vector<std::int16_t> streamed;
+    std::vector<std::int16_t> block(300 * 2);
+    while (const std::size_t n = stream->Read(block.data(), 300)) {
+        streamed.insert(streamed.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * 2));
+    }
+    EXPECT_EQ(streamed, expected);
+
+    ASSERT_TRUE(stream->Seek(1000));
+    ASSERT_EQ(stream->Read(block.data(), 10), 10u);
+    EXPECT_EQ(std::vector<std::int16_t>(block.begin(), block.begin() + 20),
+              std::vector<std::int16_t>(expected.begin() + 2000, expected.begin() + 2020));
+}
+
+TEST(OggStream, RefusesWhatIsNotOggVorbis)
+{
+    std::string error;
+    EXPECT_EQ(Brio::OpenOggStream(std::make_unique<MemorySoundReader>(Bytes(500, 7)), error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Brio::OpenOggStream(nullptr, error), nullptr);
 }

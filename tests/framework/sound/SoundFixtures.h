@@ -2,14 +2,15 @@
 
 // Builders of small sound files for the sound tests.
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "support/PakFixtures.h"
 
 namespace SoundFixtures {
 
@@ -122,28 +123,6 @@ inline Bytes ReadFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// A fresh folder under the test temp folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = ::testing::TempDir() + "brio_sound_XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            mPath = pattern;
-        }
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    const std::filesystem::path& Path() const { return mPath; }
-    std::string operator/(const std::string& name) const { return (mPath / name).string(); }
-
-private:
-    std::filesystem::path mPath;
-};
 
 inline std::string OggFixture()
 {

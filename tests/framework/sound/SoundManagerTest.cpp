@@ -1,5 +1,7 @@
 #include "framework/sound/SoundManager.h"
 
+#include "framework/resources/PakInterface.h"
+
 #include "platform/AudioMixer.h"
 
 #include "SoundFixtures.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -31,10 +34,10 @@ protected:
     // A mono 16-bit WAV of the given frames at the given rate, as base name + ".wav".
     std::string MakeWav(const std::string& name, std::size_t frames, int rate = kRate)
     {
-        WriteFile(folder / (name + ".wav"),
+        WriteFile(folder.Path(name + ".wav"),
                   Riff({Fmt(1, 1, static_cast<std::uint32_t>(rate), 16),
                         Data(Pcm16(std::vector<std::int16_t>(frames, 1000)))}));
-        return folder / name;
+        return folder.Path(name);
     }
 
     std::string LoadedWav(unsigned int id, std::size_t frames = 100)
@@ -55,7 +58,7 @@ protected:
         mixer->Mix(out.data(), frames);
     }
 
-    TempFolder folder;
+    Brio::Testing::TempFolder folder;
     std::uint64_t now = 0;
     std::shared_ptr<platform::Mixer> mixer;
     DSoundManager manager;
@@ -68,6 +71,7 @@ TEST(SoundVolume, LevelCurve)
     const std::pair<float, int> table[] = {
         {1.0f, 0}, {0.5f, -605}, {0.25f, -1138}, {0.1f, -1682}, {0.0433f, -1999},
         {0.0432f, -2000}, {0.0431f, -2000}, {0.043f, -10000}, {0.0f, -10000}, {-0.5f, -10000}, {2.0f, 650},
+        {std::nanf(""), -10000}, {HUGE_VALF, 1000000},
     };
     for (const auto& [volume, level] : table) {
         EXPECT_EQ(Brio::VolumeToHundredthsDb(volume), level) << volume;
@@ -76,7 +80,7 @@ TEST(SoundVolume, LevelCurve)
 
 TEST_F(SoundManagerTest, LoadsTheFirstFileFoundInOrderOggWavAu)
 {
-    const std::string base = folder / "tone";
+    const std::string base = folder.Path("tone");
     WriteFile(base + ".au", Au(2, 8000, 1, Bytes(800, 0)));
     ASSERT_TRUE(manager.LoadSound(3, base));
     EXPECT_EQ(manager.GetDataSize(3), 800); // 8-bit AU
@@ -92,16 +96,31 @@ TEST_F(SoundManagerTest, LoadsTheFirstFileFoundInOrderOggWavAu)
 
 TEST_F(SoundManagerTest, StaleOrBrokenFileFallsBackToTheNext)
 {
-    const std::string base = folder / "cached";
+    const std::string base = folder.Path("cached");
     WriteFile(base + ".ogg", Bytes(100, 'x'));
-    WriteFile(base + ".wav", Riff({Dep(folder / "gone.wav", 12345), Data(Pcm16({1, 2}))}));
+    WriteFile(base + ".wav", Riff({Dep(folder.Path("gone.wav"), 12345), Data(Pcm16({1, 2}))}));
     WriteFile(base + ".au", Au(1, 8000, 1, Bytes(10, 255)));
     ASSERT_TRUE(manager.LoadSound(0, base));
     EXPECT_EQ(manager.GetDataSize(0), 20);
 
-    EXPECT_FALSE(manager.LoadSound(1, folder / "nothing"));
+    EXPECT_FALSE(manager.LoadSound(1, folder.Path("nothing")));
     EXPECT_EQ(manager.GetFreeSoundId(), 1);
     EXPECT_FALSE(manager.LoadSound(256, base));
+}
+
+TEST_F(SoundManagerTest, ReadsSoundsFromThePakArchive)
+{
+    const Bytes wav = Riff({Fmt(1, 1, 22050, 16), Data(Pcm16(std::vector<std::int16_t>(30, 5)))});
+    const Bytes ogg = ReadFile(OggFixture());
+    const std::string pak = folder.WritePak("Game.pak", {
+        {"sounds\\Click.WAV", std::string(wav.begin(), wav.end())},
+        {"sounds\\Tone.ogg", std::string(ogg.begin(), ogg.end())},
+    });
+    ASSERT_TRUE(Brio::GetPakInterface()->MountArchive(pak, "TESTSOUNDS\\"));
+    ASSERT_TRUE(manager.LoadSound(0, "TestSounds/sounds/click"));
+    EXPECT_EQ(manager.GetDataSize(0), 60);
+    ASSERT_TRUE(manager.LoadSound(1, "testsounds\\Sounds\\TONE"));
+    EXPECT_EQ(manager.GetDataSize(1), 2205 * 4);
 }
 
 TEST_F(SoundManagerTest, SoundIdsAndNames)
@@ -118,8 +137,8 @@ TEST_F(SoundManagerTest, SoundIdsAndNames)
     EXPECT_EQ(manager.GetNumSounds(), 2);
 
     // A failed load neither keeps the id nor leaves the name behind.
-    EXPECT_EQ(manager.FindOrLoadSound(folder / "missing"), -1);
-    EXPECT_EQ(manager.FindOrLoadSound(folder / "missing"), -1);
+    EXPECT_EQ(manager.FindOrLoadSound(folder.Path("missing")), -1);
+    EXPECT_EQ(manager.FindOrLoadSound(folder.Path("missing")), -1);
     EXPECT_EQ(manager.GetNumSounds(), 2);
 
     manager.ReleaseSound(255);
@@ -140,7 +159,7 @@ TEST_F(SoundManagerTest, AllIdsFull)
     }
     EXPECT_EQ(manager.GetFreeSoundId(), -1);
     EXPECT_EQ(manager.GetNumSounds(), 256);
-    EXPECT_EQ(manager.FindOrLoadSound(folder / "other"), -1);
+    EXPECT_EQ(manager.FindOrLoadSound(folder.Path("other")), -1);
 }
 
 TEST_F(SoundManagerTest, InstancesOnlyForLoadedIdsInRange)
@@ -262,7 +281,7 @@ TEST_F(SoundManagerTest, PitchInSemitones)
 TEST_F(SoundManagerTest, LengthIsBytesOverBytesPerSecond)
 {
     MakeWav("half", 11025, 22050);
-    ASSERT_TRUE(manager.LoadSound(0, folder / "half"));
+    ASSERT_TRUE(manager.LoadSound(0, folder.Path("half")));
     EXPECT_FLOAT_EQ(manager.GetSoundLength(0), 0.5f);
     EXPECT_FLOAT_EQ(manager.GetSoundInstance(0)->GetLength(), 0.5f);
 }
@@ -327,11 +346,11 @@ TEST_F(SoundManagerTest, ReleaseAllInstancesEmptiesTheSlots)
 
 TEST(SoundManagerWithoutDevice, RunsSilent)
 {
-    TempFolder folder;
-    WriteFile(folder / "a.wav", Riff({Data(Pcm16({1, 2, 3}))}));
+    Brio::Testing::TempFolder folder;
+    WriteFile(folder.Path("a.wav"), Riff({Data(Pcm16({1, 2, 3}))}));
     DSoundManager manager(nullptr);
     EXPECT_FALSE(manager.IsInitialized());
-    EXPECT_TRUE(manager.LoadSound(0, folder / "a")); // success, nothing loaded
+    EXPECT_TRUE(manager.LoadSound(0, folder.Path("a"))); // success, nothing loaded
     EXPECT_EQ(manager.GetNumSounds(), 0);
     EXPECT_EQ(manager.GetFreeSoundId(), 0);
     auto instance = manager.GetSoundInstance(7);
@@ -347,12 +366,12 @@ TEST(SoundManagerWithoutDevice, RunsSilent)
 TEST(SoundManagerOnDevice, PlaysThroughTheAudioDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TempFolder folder;
-    WriteFile(folder / "a.wav", Riff({Fmt(1, 1, 22050, 16), Data(Pcm16(std::vector<std::int16_t>(441, 9)))}));
+    Brio::Testing::TempFolder folder;
+    WriteFile(folder.Path("a.wav"), Riff({Fmt(1, 1, 22050, 16), Data(Pcm16(std::vector<std::int16_t>(441, 9)))}));
     DSoundManager manager;
     ASSERT_TRUE(manager.Init());
     ASSERT_TRUE(manager.IsInitialized());
-    ASSERT_TRUE(manager.LoadSound(0, folder / "a"));
+    ASSERT_TRUE(manager.LoadSound(0, folder.Path("a")));
     auto instance = manager.GetSoundInstance(0);
     ASSERT_TRUE(instance->Play(false, true));
     for (int i = 0; i < 500 && !instance->IsReleased(); ++i) {

@@ -176,6 +176,16 @@ TEST(AudioMixer, LoopingVoiceWrapsToItsStart)
     }
     EXPECT_TRUE(voice->IsPlaying());
     EXPECT_EQ(voice->GetPosition(), 2u);
+
+    // Resampled, the last frame interpolates towards the first.
+    auto slow = Mono16(*mixer, {0, 1000}, kRate / 2);
+    voice->Stop();
+    slow->Play(true);
+    const auto wrapped = MixFrames(*mixer, 6);
+    const std::int16_t expectedSlow[] = {0, 500, 1000, 500, 0, 500};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(wrapped[2 * i], expectedSlow[i]) << i;
+    }
 }
 
 TEST(AudioMixer, VoiceStopsAtTheEndAndGoesBackToTheStart)
