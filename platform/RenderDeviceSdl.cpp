@@ -249,9 +249,9 @@ public:
         case StageState::MagFilter: mMagFilter = value; break;
         case StageState::ColorOp: mColorOp = static_cast<TextureOp>(value); break;
         case StageState::AlphaOp: mAlphaOp = static_cast<TextureOp>(value); break;
-        case StageState::AddressU:
-        case StageState::AddressV:
-        case StageState::TexCoordIndex: break;  // coordinates are clamped; one set only
+        case StageState::AddressU: mWrapU = value == 0; break;
+        case StageState::AddressV: mWrapV = value == 0; break;
+        case StageState::TexCoordIndex: break;  // one set of coordinates only
         }
     }
 
@@ -343,6 +343,16 @@ public:
             out.tex_coord.y = in.v;
         }
 
+        int drawCount = count;
+        if (useTexture && OutsideUnitSquare(count)) {
+            // Renderers clamp (or refuse) coordinates outside 0..1: repeat the texture by
+            // cutting the triangles at whole texture units.
+            SplitForWrap(count);
+            mScratch.swap(mWrapped);
+            drawCount = static_cast<int>(mScratch.size());
+            if (drawCount == 0) return;
+        }
+
         SDL_Texture* sdlTexture = nullptr;
         if (useTexture) {
             sdlTexture = Upload(texture);
@@ -365,13 +375,13 @@ public:
         }
 
         if (mFillMode == FillMode::Solid) {
-            if (sdlTexture && count % 6 == 0) DrawWithRectCopies(texture, count);
-            else if (sdlTexture) Geometry(texture, mScratch.data(), count);
-            else SDL_RenderGeometry(mRenderer, nullptr, mScratch.data(), count, nullptr, 0);
+            if (sdlTexture && drawCount % 6 == 0) DrawWithRectCopies(texture, drawCount);
+            else if (sdlTexture) Geometry(texture, mScratch.data(), drawCount);
+            else SDL_RenderGeometry(mRenderer, nullptr, mScratch.data(), drawCount, nullptr, 0);
             return;
         }
         // Debug fill modes: the edges or the corners in the first vertex's colour.
-        for (int i = 0; i < count; i += 3) {
+        for (int i = 0; i < drawCount; i += 3) {
             const SDL_Color& c = mScratch[static_cast<std::size_t>(i)].color;
             SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
             SDL_FPoint p[4];
@@ -497,6 +507,88 @@ private:
         return mBlendMode = mode;
     }
 
+    bool OutsideUnitSquare(int count) const
+    {
+        constexpr float e = 1e-4f;
+        for (int i = 0; i < count; ++i) {
+            const SDL_FPoint& t = mScratch[static_cast<std::size_t>(i)].tex_coord;
+            if (t.x < -e || t.x > 1 + e || t.y < -e || t.y > 1 + e) return true;
+        }
+        return false;
+    }
+
+    static SDL_Vertex Lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t)
+    {
+        SDL_Vertex v;
+        v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+        v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+        v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+        v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+        auto mix = [t](Uint8 p, Uint8 q) { return static_cast<Uint8>(std::lround(p + (q - p) * t)); };
+        v.color = SDL_Color{mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                            mix(a.color.a, b.color.a)};
+        return v;
+    }
+
+    // Keeps the part of mPolygon where sign * (coordinate - bound) >= 0.
+    void ClipPolygon(bool alongU, float bound, float sign)
+    {
+        mClipped.clear();
+        const std::size_t n = mPolygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const SDL_Vertex& p = mPolygon[i];
+            const SDL_Vertex& q = mPolygon[(i + 1) % n];
+            const float dp = sign * ((alongU ? p.tex_coord.x : p.tex_coord.y) - bound);
+            const float dq = sign * ((alongU ? q.tex_coord.x : q.tex_coord.y) - bound);
+            if (dp >= 0) mClipped.push_back(p);
+            if ((dp >= 0) != (dq >= 0)) mClipped.push_back(Lerp(p, q, dp / (dp - dq)));
+        }
+        mPolygon.swap(mClipped);
+    }
+
+    // Cuts every triangle of mScratch into pieces that each lie in one whole texture unit on
+    // the wrapping axes, with coordinates brought back into 0..1 (clamped on the others).
+    void SplitForWrap(int count)
+    {
+        mWrapped.clear();
+        for (int i = 0; i + 2 < count; i += 3) {
+            const SDL_Vertex* tri = &mScratch[static_cast<std::size_t>(i)];
+            float lo[2] = {tri[0].tex_coord.x, tri[0].tex_coord.y}, hi[2] = {lo[0], lo[1]};
+            for (int k = 1; k < 3; ++k) {
+                lo[0] = std::min(lo[0], tri[k].tex_coord.x);
+                hi[0] = std::max(hi[0], tri[k].tex_coord.x);
+                lo[1] = std::min(lo[1], tri[k].tex_coord.y);
+                hi[1] = std::max(hi[1], tri[k].tex_coord.y);
+            }
+            const bool wrap[2] = {mWrapU, mWrapV};
+            int first[2], last[2];
+            for (int axis = 0; axis < 2; ++axis) {
+                first[axis] = wrap[axis] ? static_cast<int>(std::floor(lo[axis])) : 0;
+                last[axis] = wrap[axis] ? std::max(first[axis], static_cast<int>(std::ceil(hi[axis])) - 1) : 0;
+                if (last[axis] - first[axis] > 256) last[axis] = first[axis] + 256;  // a sane repeat count
+            }
+            for (int cu = first[0]; cu <= last[0]; ++cu)
+                for (int cv = first[1]; cv <= last[1]; ++cv) {
+                    mPolygon.assign(tri, tri + 3);
+                    if (wrap[0]) {
+                        ClipPolygon(true, static_cast<float>(cu), 1.0f);
+                        ClipPolygon(true, static_cast<float>(cu + 1), -1.0f);
+                    }
+                    if (wrap[1]) {
+                        ClipPolygon(false, static_cast<float>(cv), 1.0f);
+                        ClipPolygon(false, static_cast<float>(cv + 1), -1.0f);
+                    }
+                    if (mPolygon.size() < 3) continue;
+                    for (SDL_Vertex& v : mPolygon) {
+                        v.tex_coord.x = std::clamp(v.tex_coord.x - static_cast<float>(cu), 0.0f, 1.0f);
+                        v.tex_coord.y = std::clamp(v.tex_coord.y - static_cast<float>(cv), 0.0f, 1.0f);
+                    }
+                    for (std::size_t k = 1; k + 1 < mPolygon.size(); ++k)
+                        mWrapped.insert(mWrapped.end(), {mPolygon[0], mPolygon[k], mPolygon[k + 1]});
+                }
+        }
+    }
+
     // Axis-aligned quads whose texture rectangle falls on whole texels are copied as
     // rectangles: exact on every renderer (the software rasteriser's textured triangles can
     // be a texel off) and cheaper. Everything else goes through the geometry path, in order.
@@ -603,6 +695,9 @@ private:
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
     FillMode mFillMode = FillMode::Solid;
     int mMinFilter = 1, mMagFilter = 1;
+    bool mWrapU = false, mWrapV = false;
+    std::vector<SDL_Vertex> mWrapped;
+    std::vector<SDL_Vertex> mPolygon, mClipped;
     TextureOp mColorOp = TextureOp::Modulate, mAlphaOp = TextureOp::Modulate;
 
     Matrix4 mProjection, mView, mWorld, mFinal;

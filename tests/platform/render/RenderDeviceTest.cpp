@@ -228,6 +228,21 @@ TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
     EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0xABCDEFu);
 }
 
+TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
+{
+    const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    device->SetStageTexture(0, Quadrants(colors));
+    device->SetStageState(0, platform::StageState::AddressU, 0);
+    device->SetStageState(0, platform::StageState::AddressV, 0);
+    const auto q = Quad(0, 0, 32, 32, 0xFFFFFFFF, -1, 0, 1, 2);  // two repeats each way
+    device->DrawTriangles(q.data(), 6);
+    const auto px = Screen();
+    for (int y = 4; y < 32; y += 8)
+        for (int x = 4; x < 32; x += 8)
+            EXPECT_EQ(px[y * kW + x], colors[((y / 8) % 2) * 2 + (x / 8) % 2]) << x << "," << y;
+    EXPECT_EQ(px[40 * kW + 40] & 0xFFFFFF, 0u);
+}
+
 TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
 {
     platform::DeviceTexture* t = device->CreateTexture(4, 4);
