@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -129,6 +130,7 @@ public:
 
     ~SdlRenderDevice() override
     {
+        DestroyDoomed();
         for (SdlTexture* t : mTextures) {
             if (t->sdl) SDL_DestroyTexture(t->sdl);
             delete t;
@@ -182,8 +184,17 @@ public:
         if (!texture || !mTextures.erase(texture)) return;
         for (SdlTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
-        if (mTarget == texture) SetRenderTarget(nullptr);
-        if (texture->sdl) SDL_DestroyTexture(texture->sdl);
+        if (texture->sdl) {
+            // SDL objects belong to the main thread: others leave them to the next frame.
+            if (SDL_ThreadID() == mMainThread) {
+                if (mTarget == texture) SetRenderTarget(nullptr);
+                SDL_DestroyTexture(texture->sdl);
+            } else {
+                if (mTarget == texture) mTarget = nullptr;
+                std::lock_guard<std::mutex> guard(mDoomedMutex);
+                mDoomed.push_back(texture->sdl);
+            }
+        }
         delete texture;
     }
 
@@ -277,9 +288,17 @@ public:
         mTransformDirty = true;
     }
 
-    bool BeginScene() override { return true; }
+    bool BeginScene() override
+    {
+        DestroyDoomed();
+        return true;
+    }
     bool EndScene() override { return true; }
-    void Present() override { SDL_RenderPresent(mRenderer); }
+    void Present() override
+    {
+        SDL_RenderPresent(mRenderer);
+        DestroyDoomed();
+    }
 
     void Clear(std::uint32_t color) override
     {
@@ -462,6 +481,16 @@ public:
     }
 
 private:
+    void DestroyDoomed()
+    {
+        std::vector<SDL_Texture*> doomed;
+        {
+            std::lock_guard<std::mutex> guard(mDoomedMutex);
+            doomed.swap(mDoomed);
+        }
+        for (SDL_Texture* t : doomed) SDL_DestroyTexture(t);
+    }
+
     void ApplyViewport()
     {
         if (mViewport.w > 0 && mViewport.h > 0) SDL_RenderSetViewport(mRenderer, &mViewport);
@@ -708,6 +737,9 @@ private:
     bool mLost = false;
     bool mTexturesLost = false;
     std::vector<SDL_Vertex> mScratch;
+    SDL_threadID mMainThread = SDL_ThreadID();
+    std::mutex mDoomedMutex;
+    std::vector<SDL_Texture*> mDoomed;  // destroyed off the main thread, freed on it
 };
 
 } // namespace
