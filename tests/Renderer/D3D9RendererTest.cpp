@@ -142,12 +142,9 @@ TEST_F(RecordingRendererTest, ImageDrawSendsStatesThenOneTriangleList)
 
 TEST_F(RecordingRendererTest, WrapAddressingOnlyForImagesThatAllowIt)
 {
-    auto pow2 = renderer->CreateImage();
+    auto pow2 = MakeImage(16, 16);
     auto odd = MakeImage(10, 6);
-    pow2->mWrapAllowed = true;
-    std::vector<std::uint32_t> pixels(16 * 16, 0xFFFFFFFF);
-    ASSERT_TRUE(pow2->CreateFromPixels(16, 16, pixels.data()));
-    pow2->mWrapAllowed = true;
+    pow2->mWrapAllowed = true;  // as a loaded power-of-two picture has it
     device->ClearRecords();
     renderer->SetTexture(pow2.get());
     EXPECT_EQ(Count(device->log, "0:addressU=0"), 1);
