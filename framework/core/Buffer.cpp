@@ -79,8 +79,9 @@ void Buffer::AppendInt16(int value)
 
 void Buffer::AppendInt32(int value)
 {
+    const auto bits = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
-        AppendByte(static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+        AppendByte(static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF));
 }
 
 bool Buffer::AppendText(const std::string& text)

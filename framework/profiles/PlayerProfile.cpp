@@ -1,5 +1,7 @@
 #include "framework/profiles/PlayerProfile.h"
 
+#include "framework/core/StringUtils.h"
+
 #include "framework/profiles/ProfileHost.h"
 #include "framework/profiles/ProfileManager.h"
 
@@ -24,26 +26,11 @@ namespace {
 
 const char* const* gLocationClassNames = nullptr;
 
-std::wstring Widen(const std::string& text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (const char c : text)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
-}
-
-// Fails when a unit does not fit in one byte.
+// 8-bit text that converts exactly (no unit above 255).
 bool Narrow(const std::wstring& wide, std::string& text)
 {
-    text.clear();
-    text.reserve(wide.size());
-    for (const wchar_t c : wide) {
-        if (static_cast<unsigned long>(c) > 0xFF)
-            return false;
-        text += static_cast<char>(static_cast<unsigned char>(c));
-    }
-    return true;
+    text = WStringToString(wide);
+    return !text.empty() || wide.empty();
 }
 
 // The whole text must be an optional sign and decimal digits within the int range.
@@ -95,7 +82,7 @@ std::wstring FormatFloat(float value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    return Widen(buffer);
+    return StringToWString(buffer);
 }
 
 } // namespace
@@ -167,13 +154,12 @@ std::string PlayerProfile::GetNarrowString(const std::string& key, const std::st
     const auto found = m_Vars.find(key);
     if (found == m_Vars.end())
         return def;
-    std::string value;
-    return Narrow(found->second, value) ? value : std::string();
+    return WStringToString(found->second);
 }
 
 void PlayerProfile::SetNarrowString(const std::string& key, const std::string& value)
 {
-    m_Vars[key] = Widen(value);
+    m_Vars[key] = StringToWString(value);
 }
 
 void PlayerProfile::AddActiveTime(float seconds)
@@ -277,14 +263,14 @@ void PlayerProfile::save(Archive& ar, const unsigned int) const
 {
     using boost::serialization::make_nvp;
     // 8-bit texts go into the archive widened byte by byte.
-    const std::wstring location = Widen(msCurLocation);
+    const std::wstring location = StringToWString(msCurLocation);
     std::vector<std::wstring> completedWide;
     completedWide.reserve(m_completedGames.size());
     for (const std::string& game : m_completedGames)
-        completedWide.push_back(Widen(game));
+        completedWide.push_back(StringToWString(game));
     std::map<std::wstring, std::wstring> varsWide;
     for (const auto& [key, value] : m_Vars)
-        varsWide.emplace_hint(varsWide.end(), Widen(key), value);
+        varsWide.emplace_hint(varsWide.end(), StringToWString(key), value);
     const std::vector<std::wstring>& completed = completedWide;
     const std::map<std::wstring, std::wstring>& vars = varsWide;
 
@@ -323,8 +309,7 @@ void PlayerProfile::load(Archive& ar, const unsigned int)
     ar >> make_nvp("m_Vars", vars);
 
     // Texts that do not fit in 8 bits: the location reads as empty, other entries are dropped.
-    if (!Narrow(location, msCurLocation))
-        msCurLocation.clear();
+    msCurLocation = WStringToString(location);
     m_completedGames.clear();
     std::string text;
     for (const std::wstring& game : completed) {

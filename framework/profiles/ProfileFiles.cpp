@@ -81,7 +81,7 @@ void AppendUtf8(std::string& out, unsigned long cp)
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
@@ -97,6 +97,8 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
         }
         if (got == 0)
             return ReadResult::Ok;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes)
+            return ReadResult::Failed;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }

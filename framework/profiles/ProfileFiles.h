@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // File access under the profiles: whole-file reads, writes that replace a file only once the
@@ -8,8 +9,8 @@ namespace Brio::ProfileFiles {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads the whole file into bytes.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads the whole file into bytes; a file longer than maxBytes fails.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
 // Writes bytes to path + ".tmp" in the same folder, flushes it to disk and renames it over
 // path. On any failure the temporary file is removed and path is left as it was.

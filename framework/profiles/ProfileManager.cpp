@@ -1,5 +1,7 @@
 #include "framework/profiles/ProfileManager.h"
 
+#include "framework/core/StringUtils.h"
+
 #include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileHost.h"
 
@@ -10,6 +12,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
+#include <locale>
 #include <sstream>
 #include <utility>
 
@@ -19,6 +23,8 @@ namespace {
 
 const char kGlobalPath[] = "globalcfg";
 const char kExtension[] = ".xml";
+// Far beyond any profile; a larger file is not one.
+constexpr std::size_t kMaxProfileFileBytes = 64u << 20;
 
 void Report(const std::string& message)
 {
@@ -27,12 +33,31 @@ void Report(const std::string& message)
 
 enum class ArchiveRead { Ok, Missing, Damaged };
 
-// Reads the file as a wide XML archive; read receives the archive once its header is read.
+// Whether what is left of the stream is the archive's closing tag, optionally after white
+// space; the stream's position is kept.
+bool AtClosingTag(std::wistream& in)
+{
+    const std::wistream::pos_type at = in.tellg();
+    const std::wstring rest{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
+    in.clear();
+    in.seekg(at);
+    const std::size_t start = rest.find_first_not_of(L" \t\r\n");
+    return start != std::wstring::npos && rest.compare(start, 22, L"</boost_serialization>") == 0;
+}
+
+// Leaves the archive. Its destructor would read the closing tag and throw from there (which
+// ends the program) when the file stops short; leaving through an exception skips that read.
+struct LeaveArchive {
+    bool complete;
+};
+
+// Reads the file as a wide XML archive: read receives the archive once its header is read;
+// with wholeFile, the archive must end right after what read took.
 template <class Read>
-ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
+ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read)
 {
     std::string bytes;
-    switch (ProfileFiles::ReadWholeFile(filePath, bytes)) {
+    switch (ProfileFiles::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
     case ProfileFiles::ReadResult::Missing:
         return ArchiveRead::Missing;
     case ProfileFiles::ReadResult::Failed:
@@ -45,12 +70,15 @@ ArchiveRead ReadArchive(const std::string& filePath, Read&& read)
         return ArchiveRead::Damaged;
     try {
         std::wistringstream in(text);
+        in.imbue(std::locale::classic());
         boost::archive::xml_wiarchive ar(in);
         read(ar);
+        throw LeaveArchive{!wholeFile || AtClosingTag(in)};
+    } catch (const LeaveArchive& leave) {
+        return leave.complete ? ArchiveRead::Ok : ArchiveRead::Damaged;
     } catch (const std::exception&) {
         return ArchiveRead::Damaged;
     }
-    return ArchiveRead::Ok;
 }
 
 } // namespace
@@ -135,7 +163,7 @@ void ProfileManager::LoadProfileList()
 bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& name) const
 {
     std::wstring read;
-    const ArchiveRead result = ReadArchive(UserFilePath(fileName), [&read](auto& ar) {
+    const ArchiveRead result = ReadArchive(UserFilePath(fileName), false, [&read](auto& ar) {
         ar >> boost::serialization::make_nvp("name", read);
     });
     if (result != ArchiveRead::Ok)
@@ -162,7 +190,7 @@ bool ProfileManager::LoadProfile(std::shared_ptr<PlayerProfile>& profile, const 
 {
     auto fresh = std::make_shared<PlayerProfile>();
     const std::string filePath = UserFilePath(path + kExtension);
-    const ArchiveRead result = ReadArchive(filePath, [&fresh](auto& ar) {
+    const ArchiveRead result = ReadArchive(filePath, true, [&fresh](auto& ar) {
         std::wstring name;
         ar >> boost::serialization::make_nvp("name", name);
         ar >> boost::serialization::make_nvp("profile", *fresh);
@@ -192,6 +220,7 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
     if (!profile || path.empty())
         return false;
     std::wostringstream out;
+    out.imbue(std::locale::classic());
     try {
         boost::archive::xml_woarchive ar(out);
         const std::wstring name = profile->m_Name;
@@ -269,9 +298,7 @@ bool ProfileManager::FindProfile(const std::wstring& name, ProfileEntry& entry) 
 
 std::string ProfileManager::MakeProfilePath(int index)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "Profile_%02d", index + 1);
-    return buffer;
+    return StrFormat("Profile_%02d", index + 1);
 }
 
 std::string ProfileManager::MakeProfileFileName(int index)

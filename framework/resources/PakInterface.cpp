@@ -1,8 +1,11 @@
 #include "framework/resources/PakInterface.h"
 
+#include "framework/core/StringUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +15,32 @@
 #include <unistd.h>
 
 namespace Brio {
+
+// An open file: an archive entry (archive set) or a real file (file set).
+struct PakFile {
+    PakArchive* archive = nullptr;
+    std::int64_t offset = 0; // archive entry: where its data starts in the archive
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::FILE* file = nullptr;
+
+    // Descrambled bytes [cacheStart, cacheStart + cacheLength) of an archive entry, kept
+    // for the character reads.
+    std::int64_t cacheStart = 0;
+    int cacheLength = 0;
+    unsigned char cache[512];
+};
+
+// A running search: archive entries first, then the real folder.
+struct PakSearch {
+    DIR* folder = nullptr;   // open real folder, null during the archive phase
+    std::string folderPath;  // real folder of the pattern, with a trailing '/' when not empty
+    std::string namePattern; // the pattern's last component, for the real folder
+    std::string lastKey;     // key of the last archive entry returned
+    bool archivePhase = true;
+    std::string pattern;     // normalised pattern
+    std::string rawPattern;  // the pattern as given, for the real folder
+};
 
 PakInterfaceBase* gPakInterface = nullptr;
 
@@ -25,25 +54,6 @@ char AsciiUpper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string AsciiUpper(const std::string& text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = AsciiUpper(c);
-    return out;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiUpper(text[i]) != AsciiUpper(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string ToSlashes(const char* name)
 {
     std::string out(name);
@@ -53,7 +63,7 @@ std::string ToSlashes(const char* name)
 
 bool IsReadMode(const char* mode)
 {
-    const std::string m = AsciiUpper(std::string(mode));
+    const std::string m = StringToUpper(std::string(mode));
     return m == "R" || m == "RB" || m == "RT";
 }
 
@@ -69,7 +79,8 @@ std::size_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        const auto at = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
+        const ssize_t got = ::pread(fd, out + done, count - done, at);
         if (got > 0)
             done += static_cast<std::size_t>(got);
         else if (got < 0 && errno == EINTR)
@@ -153,7 +164,7 @@ bool WildcardMatch(const char* pattern, const char* name)
 // The real-folder phase of a search.
 bool NextRealFile(PakSearch* search, PakFindData* data)
 {
-    DIR* dir = static_cast<DIR*>(search->folder);
+    DIR* dir = search->folder;
     if (!dir)
         return false;
     const bool matchAll = search->namePattern == "*" || search->namePattern == "*.*";
@@ -166,9 +177,8 @@ bool NextRealFile(PakSearch* search, PakFindData* data)
             continue;
         data->fileName = e->d_name;
         data->attributes = S_ISDIR(st.st_mode) ? kPakFindFolder : 0;
-        data->fileSizeLow = S_ISDIR(st.st_mode)
-                                ? 0
-                                : static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        data->fileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint32_t>(size);
         return true;
     }
     return false;
@@ -191,7 +201,7 @@ bool StartRealSearch(PakSearch* search, const char* pattern, PakFindData* data)
 void CloseRealSearch(PakSearch* search)
 {
     if (search->folder)
-        ::closedir(static_cast<DIR*>(search->folder));
+        ::closedir(search->folder);
     search->folder = nullptr;
 }
 
@@ -297,15 +307,18 @@ std::string NormalizePakPath(const std::string& path)
         start = 2;
 
     // An absolute name inside the current folder becomes relative.
-    if (path.size() > start && (path[start] == '/' || (path.size() > start + 1 && path[start + 1] == ':'))) {
+    const bool driveLetter = path.size() > start + 1 && path[start + 1] == ':';
+    const bool absolute = path.size() > start && (path[start] == '/' || driveLetter);
+    if (absolute) {
         std::vector<char> cwd(4096);
         while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
             cwd.resize(cwd.size() * 2);
         const std::string folder(cwd.data());
+        const std::size_t n = folder.size();
         const std::string rest = path.substr(start);
-        if (!folder.empty() && folder != "/" && StartsWithNoCase(rest, folder) &&
-            rest.size() > folder.size() && (rest[folder.size()] == '/' || rest[folder.size()] == '\\'))
-            start += folder.size() + 1;
+        if (n > 1 && rest.size() > n && (rest[n] == '/' || rest[n] == '\\') &&
+            StrStartsWithNoCase(rest, folder, static_cast<int>(n)))
+            start += n + 1;
     }
 
     std::string out;
@@ -408,9 +421,10 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
     if (dataStart + total > length)
         return false;
 
-    const std::string upperPrefix = AsciiUpper(prefix);
+    const std::string upperPrefix = StringToUpper(prefix);
     for (const Pending& e : entries)
-        Register(upperPrefix + AsciiUpper(e.name), PakEntry{archive, e.name, dataStart + e.offset, e.size});
+        Register(upperPrefix + StringToUpper(e.name),
+                 PakEntry{archive, e.name, dataStart + e.offset, e.size});
     return true;
 }
 
@@ -430,11 +444,11 @@ int PakInterface::ScanFolder(const std::string& folder, const std::string& prefi
     PakSearch* search = FindFirstFile((folder + "*").c_str(), &data);
     if (!search)
         return 0;
-    const std::string upperPrefix = AsciiUpper(prefix);
+    const std::string upperPrefix = StringToUpper(prefix);
     int count = 0;
     do {
         if (!(data.attributes & kPakFindFolder)) {
-            Register(upperPrefix + AsciiUpper(data.fileName),
+            Register(upperPrefix + StringToUpper(data.fileName),
                      PakEntry{nullptr, folder + data.fileName, 0, data.fileSizeLow});
             ++count;
         } else if (!data.fileName.empty() && data.fileName[0] != '.') {
@@ -483,7 +497,7 @@ int PakInterface::FSeek(PakFile* file, long offset, int origin)
     case SEEK_SET: target = offset; break;
     case SEEK_CUR: target = file->position + offset; break;
     case SEEK_END: target = file->size + offset; break;
-    default: break;
+    default: return -1;
     }
     file->position = std::clamp<std::int64_t>(target, 0, file->size);
     return 0;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cwchar>
 #include <list>
 #include <map>
@@ -37,22 +36,9 @@ struct PakEntry {
     std::int64_t size = 0;
 };
 
-// An open file: an archive entry (archive set) or a real file (file set). Each open file
-// belongs to one thread at a time; reads of one archive from several threads never share a
-// file position.
-struct PakFile {
-    PakArchive* archive = nullptr;
-    std::int64_t offset = 0; // archive entry: where its data starts in the archive
-    std::int64_t size = 0;
-    std::int64_t position = 0;
-    std::FILE* file = nullptr;
-
-    // Descrambled bytes [cacheStart, cacheStart + cacheLength) of an archive entry, kept
-    // for the character reads.
-    std::int64_t cacheStart = 0;
-    int cacheLength = 0;
-    unsigned char cache[512];
-};
+// An open file: an archive entry or a real file. Each open file belongs to one thread at a
+// time; reads of one archive from several threads never share a file position.
+struct PakFile;
 
 // What a search reports of one file.
 struct PakFindData {
@@ -64,15 +50,7 @@ struct PakFindData {
 constexpr std::uint32_t kPakFindFolder = 0x10;
 
 // A running search: archive entries first, then the real folder.
-struct PakSearch {
-    void* folder = nullptr;  // open real folder (DIR*), null during the archive phase
-    std::string folderPath;  // real folder of the pattern, with a trailing '/' when not empty
-    std::string namePattern; // the pattern's last component, for the real folder
-    std::string lastKey;     // key of the last archive entry returned
-    bool archivePhase = true;
-    std::string pattern;     // normalised pattern
-    std::string rawPattern;  // the pattern as given, for the real folder
-};
+struct PakSearch;
 
 // Upper-case path with single backslash separators, ".." steps resolved and a leading ".\"
 // or current-folder prefix removed: the form of the directory's keys.
@@ -117,7 +95,7 @@ public:
     PakFile* FOpen(const char* name, const char* mode) override;
     int FClose(PakFile* file) override;
     // Origins 0 set, 1 current, 2 end (end + offset, as fseek). On an archive entry the
-    // position is clamped into the entry and the result is 0.
+    // position is clamped into the entry and the result is 0 (-1 for another origin).
     int FSeek(PakFile* file, long offset, int origin) override;
     long FTell(PakFile* file) override;
     std::size_t FRead(void* buffer, std::size_t elementSize, std::size_t count,

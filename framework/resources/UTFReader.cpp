@@ -1,6 +1,7 @@
 #include "framework/resources/UTFReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -167,7 +168,8 @@ int UTFReader::Seek(int offset, int origin)
     case 2: target = static_cast<long long>(mSize) - offset; break;
     default: break;
     }
-    mPosition = (target <= 0 || mSize <= 0) ? 0 : static_cast<int>(std::min<long long>(target, mSize));
+    mPosition = (target <= 0 || mSize <= 0) ? 0
+                                            : static_cast<int>(std::min<long long>(target, mSize));
     return 0;
 }
 
@@ -362,7 +364,8 @@ bool UTFReader::SkipPast(wchar_t c)
 bool UTFReader::SkipPastByte(char c)
 {
     if (mData && !mBomPending) {
-        const void* hit = std::memchr(mData.get() + mPosition, c, static_cast<std::size_t>(mSize - mPosition));
+        const std::size_t left = static_cast<std::size_t>(mSize - mPosition);
+        const void* hit = std::memchr(mData.get() + mPosition, c, left);
         if (!hit) {
             mPosition = mSize;
             return false;

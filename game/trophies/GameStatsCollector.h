@@ -20,6 +20,13 @@ public:
 private:
     friend struct GameStatsCollectorProbe; // lets tests inspect the wiring
 
+    // The steps of attaching a game, given what the game tells of itself: its record (made
+    // on first use) becomes current and goes on the active stack, then OnGameStarted is sent.
+    // A game already on the stack is ignored.
+    void AttachRecord(GamesBase* game, std::int32_t gameId, const char* className);
+    // Sends an event with the record to the primary listener first, then to every listener.
+    void Send(void (StatsListener::*event)(sLevelInfo&), sLevelInfo& record);
+
     std::map<std::int32_t, std::shared_ptr<sLevelInfo>> m_levels;
     std::shared_ptr<sLevelInfo> m_current;
     std::vector<std::shared_ptr<sLevelInfo>> m_active;

@@ -10,8 +10,8 @@ namespace Brio {
 // Base of every trophy: a statistics listener held by the player profile and archived with it
 // through a pointer to this class. It has no members of its own; its archive part is empty.
 // A concrete trophy writes this part as its element "Trophy" and is registered under its
-// class name with BOOST_CLASS_EXPORT_KEY2 / BOOST_CLASS_EXPORT_IMPLEMENT, in a source file
-// that includes the wide XML archive headers first.
+// class name: BOOST_CLASS_EXPORT_KEY2 in its header (every file that archives it must see the
+// key), BOOST_CLASS_EXPORT_IMPLEMENT in its source file after the wide XML archive headers.
 class Trophy : public StatsListener {
 public:
     // The trophy's identifier: its row in the trophy table.

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     // A missing folder packs into an empty archive, so that a tree without data still builds.
     const bool haveFolder = std::filesystem::exists(argv[1], ec);
     if (!haveFolder)
-        std::fprintf(stderr, "pakwriter: warning: %s does not exist; writing an empty archive\n",
+        std::fprintf(stderr, "pakwriter: %s does not exist; writing an empty archive\n",
                      argv[1]);
     if ((haveFolder && !Brio::CollectPakFolder(argv[1], entries, &error)) ||
         !Brio::WritePakArchive(argv[2], entries, &error)) {

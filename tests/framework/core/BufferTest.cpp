@@ -158,7 +158,7 @@ TEST(Buffer, WebText)
         b.AppendByte(0x99); // replaced
         b.DecodeWebText(c.text);
         EXPECT_EQ(b.BitCount(), c.bits) << c.text;
-        EXPECT_EQ(std::vector<std::uint8_t>(b.Bytes(), b.Bytes() + b.ByteCount()), c.bytes) << c.text;
+        EXPECT_EQ(b.ByteCount() ? BytesOf(b) : std::vector<std::uint8_t>{}, c.bytes) << c.text;
         EXPECT_EQ(b.TakeBits(0, false), 0);
         EXPECT_FALSE(b.ReadPastEnd());
     }

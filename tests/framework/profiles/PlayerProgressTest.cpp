@@ -1,5 +1,7 @@
 #include "ProfileTestSupport.h"
 
+#include <boost/serialization/export.hpp>
+
 using Brio::PlayerProfile;
 using Brio::ProfileManager;
 
@@ -108,6 +110,41 @@ TEST_F(PlayerProgress, OnlyLocationClassesBecomeTheCurrentLocation)
     EXPECT_EQ(other.msCurLocation, "TLocationL");
 }
 
+// A trophy that counts the games it hears of and notes the watched profile's location then.
+class StartWatcher : public CountingTrophy {
+public:
+    void OnGameStarted(Brio::sLevelInfo&) override
+    {
+        ++iTotal;
+        locationSeen = watched->msCurLocation;
+    }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar& boost::serialization::make_nvp("CountingTrophy", boost::serialization::base_object<CountingTrophy>(*this));
+    }
+
+    static inline const PlayerProfile* watched = nullptr;
+    std::string locationSeen;
+};
+
+TEST_F(PlayerProgress, StartedLocationReachesTheProfileBeforeItsTrophies)
+{
+    auto p = CreateAndSelect(L"Ann");
+    const auto watcher = std::make_shared<StartWatcher>();
+    StartWatcher::watched = p.get();
+    p->AddTrophy(watcher);
+    ASSERT_TRUE(host.manager->SaveProfile(p)); // rewires: the profile becomes the primary listener
+
+    Brio::GameStatsCollectorProbe::Attach(*p->GetStatsCollector(), 1, "TLocationE");
+    EXPECT_EQ(watcher->iTotal, 1);
+    EXPECT_EQ(watcher->locationSeen, "TLocationE");
+    std::shared_ptr<PlayerProfile> onDisk;
+    ASSERT_TRUE(host.manager->LoadProfile(onDisk, "Profile_01"));
+    EXPECT_EQ(onDisk->msCurLocation, "TLocationE");
+}
+
 TEST_F(PlayerProgress, ResetKeepsThePlayerAndForgetsTheGame)
 {
     const auto p = CreateAndSelect(L"Ann");
@@ -180,3 +217,6 @@ TEST_F(PlayerProgress, ResetOfAProfileThatIsNotCurrentWritesThatProfile)
 
 } // namespace
 } // namespace ProfileTests
+
+BOOST_CLASS_EXPORT_KEY2(ProfileTests::StartWatcher, "StartWatcher")
+BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::StartWatcher)

@@ -276,6 +276,27 @@ TEST_F(ProfileArchive, DamagedFilesAreNeverLoadedNorReplaced)
     }
 }
 
+// A file cut before the end of the profile never loads, wherever the cut falls: inside
+// markup, between elements, or after the profile with the closing tag missing.
+TEST_F(ProfileArchive, CutFilesNeverLoadPartially)
+{
+    const std::string good = kVersion5Profile;
+    const std::size_t end = good.find("</profile>");
+    ProfileManager manager(mFolder);
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        const bool atMarkup = good[length] == '<' || good[length] == '>'
+            || (length > 0 && (good[length - 1] == '<' || good[length - 1] == '>'));
+        if (!atMarkup && length < end)
+            continue;
+        WriteBytes("Profile_01.xml", good.substr(0, length));
+        std::shared_ptr<PlayerProfile> p;
+        if (manager.LoadProfile(p, "Profile_01")) {
+            ASSERT_GE(length, end) << "a file cut before the end of the profile was loaded";
+            EXPECT_EQ(p->m_Vars.size(), 2u);
+        }
+    }
+}
+
 TEST_F(ProfileArchive, NonNumericSettingReadsAsItsDefault)
 {
     {

@@ -1,5 +1,7 @@
 #include "ProfileTestSupport.h"
 
+#include <filesystem>
+
 using Brio::ProfileManager;
 
 namespace ProfileTests {
@@ -75,6 +77,16 @@ TEST_F(ProfileList, DeleteRemovesTheProfileAndItsSaveOnly)
     EXPECT_EQ(FolderContents(), before);
     EXPECT_TRUE(manager.DeleteProfile(L"A", ".locsave")) << "a missing save is no error";
     EXPECT_TRUE(FolderContents().empty());
+}
+
+TEST_F(ProfileList, DeletionThatLeavesAFileBehindReportsFailure)
+{
+    ProfileManager manager(mFolder);
+    ASSERT_TRUE(manager.CreateProfile(L"A"));
+    std::filesystem::create_directory(PathOf("Profile_01.locsave")); // cannot be unlinked
+    EXPECT_FALSE(manager.DeleteProfile(L"A", ".locsave"));
+    EXPECT_FALSE(Exists("Profile_01.xml"));
+    EXPECT_EQ(manager.GetProfileCount(), 0);
 }
 
 // Files that are not listed (a second file with a listed name, a file that does not read, a

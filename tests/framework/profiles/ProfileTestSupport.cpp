@@ -7,9 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::CountingTrophy, "CountingTrophy")
 BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::CountingTrophy)
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::BrokenTrophy, "BrokenTrophy")
 BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::BrokenTrophy)
 
 namespace ProfileTests {
@@ -77,3 +75,11 @@ std::vector<std::wstring> ProfileFolderTest::ListedNames(const Brio::ProfileMana
 }
 
 } // namespace ProfileTests
+
+// Boost.Serialization 1.74 does not free an object read through a pointer when the object's
+// own fields fail to read (a profile cut inside a trophy); the tests read such files on
+// purpose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:boost::archive::detail::heap_allocation\n";
+}

@@ -3,6 +3,7 @@
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include "framework/profiles/PlayerProfile.h"
@@ -24,6 +25,10 @@ struct GameStatsCollectorProbe {
         return c.m_listeners;
     }
     static StatsListener* Primary(const GameStatsCollector& c) { return c.m_primary; }
+    static void Attach(GameStatsCollector& c, std::int32_t id, const char* className)
+    {
+        c.AttachRecord(nullptr, id, className);
+    }
 };
 
 } // namespace Brio
@@ -101,3 +106,6 @@ protected:
 extern const char* const kLocationClasses[];
 
 } // namespace ProfileTests
+
+BOOST_CLASS_EXPORT_KEY2(ProfileTests::CountingTrophy, "CountingTrophy")
+BOOST_CLASS_EXPORT_KEY2(ProfileTests::BrokenTrophy, "BrokenTrophy")

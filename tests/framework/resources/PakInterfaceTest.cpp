@@ -232,7 +232,8 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}}), ""));
+    const std::string path = tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}});
+    ASSERT_TRUE(pak.MountArchive(path, ""));
     PakFile* f = pak.FOpen("a", "rb");
     ASSERT_NE(f, nullptr);
     const struct {
@@ -247,6 +248,8 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
         EXPECT_EQ(pak.FSeek(f, c.offset, c.origin), 0);
         EXPECT_EQ(pak.FTell(f), c.expected) << c.offset << " from " << c.origin;
     }
+    EXPECT_EQ(pak.FSeek(f, 2, 7), -1);
+    EXPECT_EQ(pak.FTell(f), 16);
     // Three bytes left for an element of four: they are consumed but not counted.
     pak.FSeek(f, 13, SEEK_SET);
     char four[4];
@@ -351,8 +354,10 @@ TEST(PakSearch, ListsArchiveEntriesThenRealFiles)
 TEST(PakArchive, ThreadsReadOneArchiveAtOnce)
 {
     std::vector<PakWriterEntry> entries;
-    for (int i = 0; i < 8; ++i)
-        entries.push_back({"e" + std::to_string(i), std::string(100000 + i * 777, static_cast<char>('A' + i))});
+    for (int i = 0; i < 8; ++i) {
+        const std::size_t size = 100000 + static_cast<std::size_t>(i) * 777;
+        entries.push_back({"e" + std::to_string(i), std::string(size, static_cast<char>('A' + i))});
+    }
     TempFolder tmp;
     PakInterface pak;
     ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", entries), ""));
@@ -443,4 +448,115 @@ TEST(PakStream, HoldsTheWholeFile)
     in2 >> word;
     EXPECT_EQ(word, "<thePSinfo");
     PakFClose(f);
+}
+
+TEST(PakApi, WorksOnRealFilesWithoutAnInterface)
+{
+    TempFolder tmp;
+    tmp.Write("dir/a.txt", "x\r\ny");
+    tmp.Write("dir/b.dat", "12");
+    PakInterfaceBase* const installed = gPakInterface;
+    gPakInterface = nullptr;
+
+    PakFile* f = PakFOpen((tmp.Path() + "\\dir\\a.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[8];
+    ASSERT_NE(PakFGetS(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "x\n");
+    EXPECT_EQ(PakFGetC(f), 'y');
+    EXPECT_EQ(PakFGetC(f), -1);
+    EXPECT_NE(PakFEof(f), 0);
+    EXPECT_EQ(PakFSeek(f, -1, SEEK_END), 0);
+    EXPECT_EQ(PakFTell(f), 3);
+    char c = 0;
+    EXPECT_EQ(PakFRead(&c, 1, 1, f), 1u);
+    EXPECT_EQ(c, 'y');
+    EXPECT_EQ(PakFClose(f), 0);
+
+    std::set<std::string> names;
+    PakFindData data;
+    PakSearch* search = PakFindFirstFile((tmp.Path("dir") + "/*.*").c_str(), &data);
+    ASSERT_NE(search, nullptr);
+    do {
+        names.insert(data.fileName + (data.attributes & kPakFindFolder ? "/" : "") + ":" +
+                     std::to_string(data.fileSizeLow));
+    } while (PakFindNextFile(search, &data));
+    EXPECT_EQ(PakFindClose(search), 1);
+    gPakInterface = installed;
+
+    EXPECT_EQ(names, (std::set<std::string>{"./:0", "../:0", "a.txt:4", "b.dat:2"}));
+}
+
+TEST(PakWriter, PacksAFolderTheWayMountingListsIt)
+{
+    TempFolder tmp;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Top.xml", "<top/>"},
+        {"properties/localized/Common.xml", "<Workbook/>"},
+        {"images/Arrow.png", std::string("\x89PNG\0\xff\r\n", 8)},
+        {"images/empty.bin", ""},
+    };
+    for (const auto& [name, bytes] : files)
+        tmp.Write("data/" + name, bytes);
+    tmp.Write("data/.git/HEAD", "hidden");
+    tmp.Write("data/images/.thumbs", "hidden");
+
+    std::vector<PakWriterEntry> entries;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(tmp.Path("data"), entries, &error)) << error;
+    std::vector<std::string> names;
+    for (const PakWriterEntry& e : entries) {
+        names.push_back(e.name);
+        EXPECT_GT(e.fileTime, 116444736000000000ull) << e.name; // after 1970
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Top.xml", "images\\Arrow.png", "images\\empty.bin",
+                                               "properties\\localized\\Common.xml"}));
+    ASSERT_TRUE(WritePakArchive(tmp.Path("Game.pak"), entries, &error)) << error;
+
+    PakInterface fromArchive;
+    PakInterface fromFolder;
+    ASSERT_TRUE(fromArchive.MountArchive(tmp.Path("Game.pak"), ""));
+    ASSERT_TRUE(fromFolder.MountFolder(tmp.Path("data"), ""));
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(Slurp(fromArchive, name), bytes) << name;
+        EXPECT_EQ(Slurp(fromFolder, name), bytes) << name;
+    }
+    EXPECT_EQ(Slurp(fromArchive, ".git/HEAD"), "<null>");
+
+    EXPECT_FALSE(CollectPakFolder(tmp.Path("missing"), entries, &error));
+    std::string image;
+    EXPECT_FALSE(BuildPakImage({{std::string(256, 'n'), "x"}}, image, &error));
+    EXPECT_TRUE(BuildPakImage({{std::string(255, 'n'), "x"}}, image, &error));
+}
+
+// Damaged copies of an archive either mount or not; what mounts reads inside the file.
+TEST(PakArchive, SurvivesDamagedArchives)
+{
+    std::string image;
+    ASSERT_TRUE(BuildPakImage({{"a.txt", "alpha"}, {"dir\\b.bin", std::string(300, 'b')},
+                               {"c", ""}, {"d.xml", "<d/>"}},
+                              image));
+    TempFolder tmp;
+    unsigned seed = 11;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = image.substr(0, image.size() - next() % 40);
+        for (int flips = 1 + next() % 3; flips > 0; --flips)
+            damaged[8 + next() % 60] = static_cast<char>(next());
+        PakInterface pak;
+        if (!pak.MountArchive(tmp.WriteImage("d.pak", damaged), ""))
+            continue;
+        PakFindData data;
+        PakSearch* search = pak.FindFirstFile("*", &data);
+        std::size_t listed = 0;
+        while (search && listed < 100 && pak.FindNextFile(search, &data))
+            ++listed;
+        pak.FindClose(search);
+        for (const char* name : {"a.txt", "dir\\b.bin", "c", "d.xml"}) {
+            if (PakFile* f = pak.FOpen(name, "rb")) {
+                EXPECT_LE(ReadAll(pak, f).size(), damaged.size());
+                pak.FClose(f);
+            }
+        }
+    }
 }

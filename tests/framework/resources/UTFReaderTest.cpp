@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Brio;
 using Brio::Testing::TempFolder;
 
@@ -167,4 +169,24 @@ TEST(UTFReader, ReadAll)
     EXPECT_EQ(bad->ReadAll(text, error), -1);
     EXPECT_TRUE(error);
     EXPECT_EQ(text, L"ok");
+}
+
+TEST(UTFReader, KeepsOnlyTheBytesThatArrived)
+{
+    // An archive cut short after it was mounted: its entry promises more than it gives.
+    TempFolder tmp;
+    const std::string path = tmp.WritePak("cut.pak", {{"t.txt", "hello world"}});
+    ASSERT_TRUE(GetPakInterface()->MountArchive(path, "CutTest\\"));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 5);
+
+    PakFile* file = PakFOpen("cuttest/t.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    UTFReader reader(file, UTF_ENCODING_UTF8);
+    std::wstring text;
+    bool error = true;
+    EXPECT_EQ(reader.ReadAll(text, error), 6);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(text, L"hello ");
+    EXPECT_EQ(reader.GetSize(), 6);
+    PakFClose(file);
 }

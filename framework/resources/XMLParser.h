@@ -1,0 +1,107 @@
+#pragma once
+
+// The pull reader through which every XML file of the game is read: one start tag, end tag
+// or run of text at a time. Names and attribute values are cut out of the reader's copy of
+// the file in place and stay valid until the parser is destroyed or opens another file.
+
+#include "framework/core/StringUtils.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/UTFReader.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Brio {
+
+class XMLElement {
+public:
+    enum {
+        ELEMENT_NONE = 0,
+        ELEMENT_START = 1,
+        ELEMENT_END = 2,
+        ELEMENT_TEXT = 3,
+    };
+    using AttributeMap = std::map<const char*, const char*, StringLess>;
+
+    // Attribute names compare without regard to case unless made with false.
+    XMLElement();
+    explicit XMLElement(bool ignoreCase);
+    ~XMLElement();
+
+    int GetType() const { return mType; }
+    bool NameIs(const char* text) const;
+    const char* GetName() const { return mName; }
+    // False, with the output untouched, when the attribute is absent.
+    bool GetAttribute(const char* name, const char*& value) const;
+    bool GetAttribute(const char* name, const char** value) const
+    {
+        return value && GetAttribute(name, *value);
+    }
+    bool GetAttribute(const char* name, std::string& value) const;
+    const AttributeMap& GetAttributes() const { return mAttributes; }
+    // Both texts must outlive the element's use.
+    void SetAttribute(const char* name, const char* value);
+    void GetValue(std::wstring& value) const { value = mValue; }
+    void Reset();
+
+    int mType = ELEMENT_NONE;
+    const char* mName = nullptr;  // start and end tags
+    std::wstring mValue;          // text, entities decoded
+    AttributeMap mAttributes;
+};
+
+class XMLParser {
+public:
+    XMLParser();
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // Encoding codes as UTFReader's; a byte-order mark may replace the given one unless
+    // forceEncoding is set. Most files are read one byte per character, forced.
+    bool OpenFile(const std::string& path, int encoding = UTF_ENCODING_8BIT,
+                  bool forceEncoding = true);
+    // The next item; false at the end of the input or on an error (HasFailed tells which).
+    bool NextElement(XMLElement* element);
+    bool NextElement(XMLElement& element) { return NextElement(&element); }
+    bool HasFailed() const { return mFailed; }
+    void SetFailed() { mFailed = true; }
+    // Reads up to the first end tag with exactly this name (nesting is not counted).
+    bool SkipToEndTag(const char* name);
+    bool SkipToEndTag(const XMLElement& element) { return SkipToEndTag(element.GetName()); }
+    int GetLineNumber() const;
+    const std::string& GetFileName() const { return mFileName; }
+    std::string GetErrorText() const { return std::string(); }
+    void SetIgnoreAttributes(bool ignore) { mIgnoreAttributes = ignore; }
+
+private:
+    bool ReadTag(XMLElement* element);
+    bool ReadAttribute(XMLElement* element);
+    bool ReadEndTag(XMLElement* element);
+    bool ReadText(XMLElement* element);
+    void DecodeEntity(const char* name, std::wstring& out) const;
+    bool Fail();
+    void Cut(int index);
+    // Index of the first c at or after from, or -1.
+    int Find(unsigned char c, int from) const;
+    // Index of the '>' of the first "-->" at or after from, or -1.
+    int FindCommentEnd(int from) const;
+
+    UTFReader mReader;
+    std::string mFileName;
+    PakFile* mFile = nullptr;
+    bool mFailed = false;
+    const char* mPendingEndName = "";
+    bool mIgnoreAttributes = false;
+    int mState = 0;
+
+    // The copy being read: its bytes, size and the read position.
+    const unsigned char* mData = nullptr;
+    int mSize = 0;
+    int mPos = 0;
+    // Line feeds overwritten by the cuts that end names, in file order, for line numbers.
+    std::vector<int> mCutLineFeeds;
+};
+
+} // namespace Brio

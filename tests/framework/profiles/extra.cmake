@@ -1,3 +1,0 @@
-# The wide-character XML archives live in Boost's wserialization library.
-find_package(Boost REQUIRED COMPONENTS wserialization)
-target_link_libraries(${name} PRIVATE Boost::wserialization)
