@@ -1,6 +1,40 @@
-// Program entry. The service registry that runs the game is not in place yet, so the
-// program starts and ends at once.
-int main()
+// Program entry: the command-line tail goes to the service registry as one argument.
+#include "framework/core/System.h"
+#include "platform/Signals.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+// argv[1..] joined with single spaces: the tail as one text.
+std::string CommandLineTail(int argc, char** argv)
 {
-    return 0;
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    return tail;
+}
+
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::InstallTerminationHandlers();
+    platform::InstallFaultHandlers();
+    std::string tail = CommandLineTail(argc, argv);
+    char* args[] = {tail.data(), nullptr};
+    try {
+        return Brio::RunSystem(1, args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fatal: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "fatal: an unknown error ended the program\n");
+    }
+    return 1;
 }

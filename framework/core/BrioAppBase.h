@@ -1,0 +1,187 @@
+#pragma once
+
+#include "framework/core/IApplication.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Brio {
+
+class Image;
+class Renderer;
+class ResourceManager;
+
+// Anything the application deletes at the end of the frame.
+class DeferredObject {
+public:
+    virtual ~DeferredObject() = default;
+};
+
+// The framework's application: the frame's time step, activation, volumes and muting,
+// quitting, the window-mode wishes and deferred deletion. The game's GameApp derives it.
+class BrioAppBase : public IApplication {
+public:
+    BrioAppBase();
+    ~BrioAppBase() override;
+
+    // IApplication
+    void ParseCommandLine(int argc, char** argv) override;
+    void PreInit() override {}
+    void Init() override;
+    void Shutdown() override;
+    void UpdateFrame() override;
+    void DrawFrame() override;
+    void OnCloseRequest() override;
+    void Quit() override { mQuit = true; }
+    bool ShouldQuit() override { return mQuitRequested || mQuit; }
+    bool WantsFullscreen() override;
+    bool IsActive() override { return mActive; }
+    void SetActive(bool active) override;
+    void SetMinimized(bool minimized) override;
+    bool BlocksScreenSaver() override { return false; }
+    bool SuspendsOnMonitorOff() override { return false; }
+    bool ForcesArrowCursor() override { return mArrowForced; }
+    bool IsSingleInstance() override { return true; }
+    std::wstring GetProductNameW() override;
+    std::wstring GetTitle() override { return mTitle; }
+    int GetWidth() override { return mWidth; }
+    int GetHeight() override { return mHeight; }
+    void OnTimer() override {}
+    void OnDisplayModeChanged(bool fullScreen) override;
+    void SetFullscreenAllowed(bool allowed) override { mFullscreenAllowed = allowed; }
+    void SetWindowedAllowed(bool allowed) override { mWindowedAllowed = allowed; }
+    void SetFullscreen(bool fullscreen) override { mFullscreenWish = fullscreen; }
+    bool AllowsActivation() override { return true; }
+    bool UseSystemCursor() override;
+    int GetCursor() override { return mCursor; }
+    bool IsLoading() override { return mLoadingInProgress; }
+    std::string GetCompanyName() override { return mCompanyName; }
+    std::string GetProductName() override { return mProductName; }
+
+    // The frame and its hooks.
+    virtual void Update(float step);
+    virtual void OnModeChange() {}
+    virtual void LoadingThreadCompleted() {}
+    virtual void LoadingThreadProc() {}
+    virtual void SaveSettings() {}
+    virtual void LoadSettings() {}
+    virtual void ShowMessage(const std::string& text);
+    virtual void DeferDelete(DeferredObject* object);
+    virtual void RequestQuit();
+    virtual void StopMusicAndSave();
+    virtual void ParseCmdLine() { mCmdLineParsed = true; }
+    virtual void Start();
+    // The base part of Init (settings, command line, random seed, volumes).
+    virtual void InitApp();
+    virtual float GetMasterVolume() { return mMasterVolume; }
+    virtual float GetMusicVolume() { return mMusicVolume; }
+    virtual float GetSfxVolume() { return mSfxVolume; }
+    virtual bool IsMuted() { return mMuteCount > 0; }
+    virtual void SetMasterVolume(float volume);
+    virtual void SetMusicVolume(float volume);
+    virtual void SetSfxVolume(float volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual void OnActivated() {}
+    virtual void OnDeactivated();
+    virtual void Draw();
+    virtual void OnClose() {}
+    virtual void HandleCmdLineParam(const std::string& param) { (void)param; }
+    virtual void SetCustomCursorsEnabled(bool enabled) { mCustomCursorsEnabled = enabled; }
+    virtual bool GetCustomCursorsEnabled() { return mCustomCursorsEnabled; }
+
+    void SetCursor(int cursor) { mCursor = cursor; }
+    void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
+    // Index 0-15; false (nothing stored) outside that range. The image is not owned.
+    bool SetCursorImage(int index, Image* image);
+    Image* GetCursorImage(int index) const;
+    void DeleteDeferred();
+    void QuitWithError();
+    bool ToggleShowFps();
+    void ToggleSlowMotion();
+    void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
+    bool IsWindowedAllowed() const { return mWindowedAllowed; }
+    bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
+    bool IsWindowed() const { return mWindowed; }
+    Renderer* GetRendererPtr();
+    void WaitForLoadingThread() {}
+    void StartLoadingThread() {}
+
+    float GetTimeScale() const { return mTimeScale; }
+    void SetTimeScale(float scale) { mTimeScale = scale; }
+    int GetMuteCount() const { return mMuteCount; }
+    int GetAutomaticMuteCount() const { return mAutoMuteCount; }
+    bool IsMinimized() const { return mMinimized; }
+    bool IsRunning() const { return mRunning; }
+    bool HasFailed() const { return mFailed; }
+    int GetLastFps() const { return mLastFps; }
+    int GetFrameCount() const { return mFrameCount; }
+    bool GetMuteWhenInactive() const { return mMuteWhenInactive; }
+    void SetMuteWhenInactive(bool mute) { mMuteWhenInactive = mute; }
+    bool IsAbortLoading() const { return mAbortLoading; }
+
+protected:
+    void UpdateRunningState();
+
+    bool mUseBackRenderTarget = true;
+    Image* mCursorImages[16] = {};
+    int mCursor = 0;
+    bool mSystemCursorEnabled = true;
+    bool mCustomCursorsEnabled = true;
+    bool mAtlasOnly = false;
+    int mTestScreen = 0;
+    bool mActive = true;
+    std::atomic<bool> mLoadingInProgress{false};
+    int mRandomSeed = 0;
+    std::string mCompanyName;
+    std::string mProductName = "Product";
+    std::wstring mTitle = L"BrioApp";
+    std::string mExeName;
+    int mWidth = 1024;
+    int mHeight = 768;
+    float mMasterVolume = 1.0f;
+    float mMusicVolume = 0.85f;
+    float mSfxVolume = 0.85f;
+    bool mCmdLineParsed = false;
+    std::thread::id mMainThread;
+    bool mMainThreadKnown = false;
+    bool mArrowForced = false;
+    std::atomic<bool> mQuitRequested{false};
+    bool mWindowed = false;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMuteWhenInactive = true;
+    float mTimeScale = 1.0f;
+    std::vector<DeferredObject*> mDeferred;
+    bool mMinimized = false;
+    bool mRunning = true;
+    int mFrameCount = 0;
+    float mFpsTime = 0.0f;
+    int mLastFps = 0;
+    bool mShowFps = false;
+    bool mStartLoadingAtStart = true;
+    std::atomic<bool> mLoadingDone{false};
+    bool mCompletionHandled = false;
+    bool mPriorityRaised = false;
+    std::atomic<bool> mAbortLoading{false};
+    bool mFailed = false;
+    std::shared_ptr<ResourceManager> mResourceManager;
+    bool mQuit = false;
+    bool mFullscreenAllowed = true;
+    bool mWindowedAllowed = true;
+    bool mFullscreenWish = false;
+    double mLastFrameTime = 0.0;
+    bool mFirstFrame = true;
+};
+
+// The one application, from its construction on.
+extern BrioAppBase* gApp;
+// The registry's resource manager, from the application's construction to its shutdown.
+extern std::shared_ptr<ResourceManager> gResourceManager;
+// Seconds of game time: the sum of the clamped frame steps, before the time scale.
+extern float gGameTime;
+
+} // namespace Brio

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+namespace Brio {
+
+// What the main loop and the service registry know of the game.
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+
+    virtual void ParseCommandLine(int argc, char** argv) = 0;
+    // Before the window exists.
+    virtual void PreInit() = 0;
+    // Once the window and the renderer exist.
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual void UpdateFrame() = 0;
+    virtual void DrawFrame() = 0;
+    // The window's close button.
+    virtual void OnCloseRequest() = 0;
+    virtual void Quit() = 0;
+    virtual bool ShouldQuit() = 0;
+    virtual bool WantsFullscreen() = 0;
+    virtual bool IsActive() = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void SetMinimized(bool minimized) = 0;
+    virtual bool BlocksScreenSaver() = 0;
+    virtual bool SuspendsOnMonitorOff() = 0;
+    virtual bool ForcesArrowCursor() = 0;
+    virtual bool IsSingleInstance() = 0;
+    virtual std::wstring GetProductNameW() = 0;
+    virtual std::wstring GetTitle() = 0;
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    // Once a second.
+    virtual void OnTimer() = 0;
+    // The main loop's report after the window mode changed.
+    virtual void OnDisplayModeChanged(bool fullScreen) = 0;
+    virtual void SetFullscreenAllowed(bool allowed) = 0;
+    virtual void SetWindowedAllowed(bool allowed) = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool AllowsActivation() = 0;
+    virtual bool UseSystemCursor() = 0;
+    virtual int GetCursor() = 0;
+    virtual bool IsLoading() = 0;
+    virtual std::string GetCompanyName() = 0;
+    virtual std::string GetProductName() = 0;
+};
+
+} // namespace Brio

@@ -1,0 +1,594 @@
+#include "framework/core/MainLoop.h"
+
+#include "framework/core/IApplication.h"
+#include "framework/core/OsWinData.h"
+#include "framework/core/OSServices.h"
+#include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/core/WideText.h"
+#include "framework/graphics/Renderer.h"
+#include "framework/input/CursorManager.h"
+#include "framework/input/InputManager.h"
+#include "framework/input/WinZoomInputListener.h"
+#include "framework/input/ZoomManager.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/sound/SoundManager.h"
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/KeyCodes.h"
+#include "platform/Signals.h"
+#include "platform/SingleInstance.h"
+#include "platform/Video.h"
+#include "platform/Window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+
+namespace Brio {
+
+WinMainLoop* gMainLoop = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kVirtualKeyF4 = 0x73;
+constexpr std::uint32_t kVirtualKeyAlt = 0x12;
+constexpr std::uint64_t kTimerPeriodMs = 1000;
+
+bool IsColorOrDisplayChange(WindowMessageKind kind)
+{
+    return kind == WindowMessageKind::SysColorChange || kind == WindowMessageKind::DisplayChange;
+}
+
+WindowMessage MakeMessage(WindowMessageKind kind, int x = 0, int y = 0)
+{
+    WindowMessage message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    return message;
+}
+
+} // namespace
+
+bool WindowMessageQueue::Push(const WindowMessage& message)
+{
+    if (!mMessages.empty()) {
+        const WindowMessageKind newest = mMessages.back().kind;
+        if (newest == WindowMessageKind::Close)
+            return false;
+        if (message.kind == WindowMessageKind::Timer && newest == WindowMessageKind::Timer)
+            return false;
+    }
+    if (IsColorOrDisplayChange(message.kind)) {
+        for (const WindowMessage& queued : mMessages) {
+            if (IsColorOrDisplayChange(queued.kind))
+                return false;
+        }
+    }
+    mMessages.push_back(message);
+    return true;
+}
+
+bool WindowMessageQueue::Pop(WindowMessage& message)
+{
+    if (mMessages.empty())
+        return false;
+    message = mMessages.front();
+    mMessages.pop_front();
+    return true;
+}
+
+WindowPosition PlaceWindow(int preferredX, int preferredY, int outerWidth, int outerHeight,
+                           int workLeft, int workTop, int workRight, int workBottom)
+{
+    WindowPosition pos;
+    if (preferredX == -1) {
+        pos.x = workLeft + (workRight - workLeft - outerWidth) / 2;
+        pos.y = workTop + static_cast<int>(0.382 * (workBottom - workTop - outerHeight));
+        return pos;
+    }
+    pos.x = preferredX;
+    pos.y = preferredY;
+    if (pos.x < workLeft + 4)
+        pos.x = workLeft + 4;
+    if (pos.y < workTop + 4)
+        pos.y = workTop + 4;
+    if (pos.x + outerWidth >= workRight - 4)
+        pos.x = workRight - 4 - outerWidth;
+    if (pos.y + outerHeight >= workBottom - 4)
+        pos.y = workBottom - 4 - outerHeight;
+    return pos;
+}
+
+bool IsWindowedForbidden(int appWidth, int appHeight, int screenWidth, int screenHeight)
+{
+    return !(appWidth < screenWidth && appHeight < screenHeight);
+}
+
+WinMainLoop::WinMainLoop()
+{
+    gMainLoop = this;
+}
+
+WinMainLoop::~WinMainLoop()
+{
+    if (gMainLoop == this)
+        gMainLoop = nullptr;
+}
+
+std::shared_ptr<IConfiguration> WinMainLoop::GetConfiguration()
+{
+    return System::GetProfileManager();
+}
+
+void WinMainLoop::Init()
+{
+    IMainLoop::Init();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
+    if (!app)
+        throw std::runtime_error("the main loop needs an application");
+
+    if (const auto config = GetConfiguration()) {
+        int value = 1;
+        config->GetInt("ScreenMode", value, 1);
+        mWindowed = value == 0;
+        config->GetInt("PreferredX", mPreferredX, -1);
+        config->GetInt("PreferredY", mPreferredY, -1);
+    }
+
+    mInstance = std::make_unique<platform::SingleInstance>(
+        GetUserFolder(), "Notify" + Utf16ToUtf8(app->GetProductNameW()));
+    if (!mInstance->Acquire())
+        NotifyOtherInstance();
+
+    int screenWidth = 0, screenHeight = 0;
+    if (const auto services = System::GetServices()) {
+        screenWidth = services->GetScreenWidth();
+        screenHeight = services->GetScreenHeight();
+    }
+    mWindowedForbidden =
+        IsWindowedForbidden(app->GetWidth(), app->GetHeight(), screenWidth, screenHeight);
+    if (mWindowedForbidden || !mWindowed) {
+        mWindowed = false;
+        app->SetWindowedAllowed(!mWindowedForbidden);
+        app->SetFullscreenAllowed(true);
+        app->SetFullscreen(true);
+    } else {
+        mWindowed = true;
+        app->SetWindowedAllowed(true);
+        app->SetFullscreenAllowed(true);
+        app->SetFullscreen(false);
+    }
+
+    app->PreInit();
+    CreateMainWindow();
+    InitDevice();
+    const auto renderer = System::GetRenderer();
+    if (renderer)
+        renderer->SetVSync(true);
+
+    if (const auto zoom = System::GetZoomManager()) {
+        zoom->SetGameSize(app->GetWidth(), app->GetHeight());
+        zoom->SetCenter(app->GetWidth() * 0.5f, app->GetHeight() * 0.5f);
+        zoom->SetZoom(0);
+    }
+    ApplyDisplayMode();
+    const auto zoom = System::GetZoomManager();
+    if (zoom)
+        zoom->Init();
+    const auto input = System::GetInputManager();
+    if (input && zoom) {
+        input->AddListener(std::make_shared<WinZoomInputListener>(zoom.get()));
+        input->SetZoomManager(zoom.get());
+    }
+
+    if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+        services->SetWindow(mWindow.get());
+    if (const auto win32Input = std::dynamic_pointer_cast<Win32InputManager>(input))
+        win32Input->SetWindow(mWindow->Id());
+    if (const auto sound = System::GetSoundManager())
+        sound->Init();
+
+    app->Init();
+    ShowMainWindow();
+
+    mApp = app;
+    mCursorManager = System::GetCursorManager();
+    mInputManager = System::GetInputManager();
+}
+
+void WinMainLoop::ApplyDisplayMode()
+{
+    int width = 0, height = 0;
+    if (mWindowed) {
+        if (const auto app = System::GetApplication()) {
+            width = app->GetWidth();
+            height = app->GetHeight();
+        }
+    } else if (const auto services = System::GetServices()) {
+        width = services->GetScreenWidth();
+        height = services->GetScreenHeight();
+    }
+    if (const auto zoom = System::GetZoomManager())
+        zoom->SetWindowSize(width, height, !mWindowed);
+    if (const auto renderer = System::GetRenderer()) {
+        renderer->SetViewport(0, 0, width, height);
+        renderer->SetDisplayMode(!mWindowed, width, height);
+    }
+}
+
+void WinMainLoop::CreateMainWindow()
+{
+    const std::shared_ptr<IApplication> app = System::GetApplication();
+    if (!app)
+        return;
+    const std::string title = Utf16ToUtf8(app->GetTitle());
+    std::string error;
+
+    if (mWindowed) {
+        const int width = app->GetWidth();
+        const int height = app->GetHeight();
+        if (!mWindow) {
+            mWindow = platform::Window::Create(title, 64, 64, width, height, false, error);
+            if (!mWindow)
+                throw std::runtime_error("cannot create the main window: " + error);
+            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+                services->SetWindow(mWindow.get());
+        } else {
+            mWindow->SetFullscreen(false);
+            mWindow->SetBordered(true);
+            mWindow->SetSize(width, height);
+        }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        mWindow->GetBorders(top, left, bottom, right);
+        const platform::Rect work = platform::WorkArea();
+        const WindowPosition pos =
+            PlaceWindow(mPreferredX, mPreferredY, width + left + right, height + top + bottom,
+                        work.x, work.y, work.x + work.w, work.y + work.h);
+        mWindow->SetPosition(pos.x + left, pos.y + top);
+        mWindowedStyle = true;
+    } else {
+        int width = 0, height = 0;
+        if (const auto services = System::GetServices()) {
+            width = services->GetScreenWidth();
+            height = services->GetScreenHeight();
+        }
+        if (width <= 0 || height <= 0) {
+            width = app->GetWidth();
+            height = app->GetHeight();
+        }
+        if (!mWindow) {
+            mWindow = platform::Window::Create(title, 0, 0, width, height, true, error);
+            if (!mWindow)
+                throw std::runtime_error("cannot create the main window: " + error);
+            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+                services->SetWindow(mWindow.get());
+        } else {
+            mWindow->SetBordered(false);
+            mWindow->SetFullscreen(true);
+        }
+        mWindowedStyle = false;
+    }
+
+    mWindow->Show();
+    mActive = mWindow->HasInputFocus();
+    app->SetActive(mActive);
+    mMinimizedNow = false;
+    mMinimized = false;
+    app->OnDisplayModeChanged(!mWindowed);
+    mNextTimerMs = platform::MonotonicMilliseconds() + kTimerPeriodMs;
+}
+
+bool WinMainLoop::InitDevice()
+{
+    const auto renderer = System::GetRenderer();
+    const auto app = System::GetApplication();
+    if (!renderer || !app)
+        return false;
+    OsWinData data;
+    data.window = mWindow.get();
+    return renderer->Init(&data, app->GetWidth(), app->GetHeight());
+}
+
+void WinMainLoop::ShowMainWindow()
+{
+    if (!mWindow)
+        return;
+    mWindow->Show();
+    const auto app = System::GetApplication();
+    if (app && app->AllowsActivation())
+        mWindow->Raise();
+}
+
+void WinMainLoop::SetWindowed(bool wanted)
+{
+    if (mWindowedForbidden)
+        wanted = false;
+    if (wanted == mWindowed)
+        return;
+    mWindowed = wanted;
+    CreateMainWindow();
+    ApplyDisplayMode();
+    if (const auto zoom = System::GetZoomManager())
+        zoom->Update();
+    ShowMainWindow();
+    if (const auto input = System::GetInputManager())
+        input->ReleaseAll();
+}
+
+void WinMainLoop::ReleaseRendererDevice()
+{
+    if (const auto renderer = System::GetRenderer())
+        renderer->ReleaseDevice();
+}
+
+void WinMainLoop::NotifyOtherInstance()
+{
+    const auto app = System::GetApplication();
+    if (!app || !app->IsSingleInstance())
+        return;
+    mInstance->NotifyRunning(0);
+    // The running instance comes forward; this one ends at once, touching none of its
+    // settings.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void WinMainLoop::OnNotify(std::uint32_t wParam)
+{
+    if (wParam != 0 || !mWindow)
+        return;
+    if (mWindow->IsMinimized())
+        mWindow->Restore();
+    mWindow->Raise();
+}
+
+void WinMainLoop::QueueMessage(const WindowMessage& message)
+{
+    mQueue.Push(message);
+}
+
+void WinMainLoop::HandleEvent(const platform::Event& event)
+{
+    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    if (!app)
+        return;
+    using platform::EventKind;
+    switch (event.kind) {
+    case EventKind::CloseRequest:
+        QueueMessage(MakeMessage(WindowMessageKind::Close));
+        break;
+    case EventKind::Moved:
+        QueueMessage(MakeMessage(WindowMessageKind::Move, event.x, event.y));
+        break;
+    case EventKind::Minimized:
+    case EventKind::Restored: {
+        WindowMessage message = MakeMessage(WindowMessageKind::Size);
+        message.minimized = event.kind == EventKind::Minimized;
+        QueueMessage(message);
+        mMinimizedNow = message.minimized;
+        break;
+    }
+    case EventKind::FocusGained:
+    case EventKind::FocusLost:
+        mActive = event.kind == EventKind::FocusGained;
+        app->SetActive(mActive);
+        break;
+    case EventKind::DisplayChanged:
+        QueueMessage(MakeMessage(WindowMessageKind::DisplayChange));
+        break;
+    case EventKind::KeyDown:
+    case EventKind::KeyUp: {
+        const bool down = event.kind == EventKind::KeyDown;
+        const bool system = event.alt || static_cast<std::uint32_t>(event.key) == kVirtualKeyAlt;
+        WindowMessage message;
+        message.kind = system ? (down ? WindowMessageKind::SysKeyDown : WindowMessageKind::SysKeyUp)
+                              : (down ? WindowMessageKind::KeyDown : WindowMessageKind::KeyUp);
+        message.key = static_cast<std::uint32_t>(event.key);
+        QueueMessage(message);
+        // Alt+F4 asks to close, like the close button.
+        if (message.kind == WindowMessageKind::SysKeyDown && message.key == kVirtualKeyF4)
+            QueueMessage(MakeMessage(WindowMessageKind::Close));
+        // Keys that type a control character (Enter, Backspace, Ctrl+letter...) type it too.
+        if (down) {
+            if (const int control = platform::ControlCharForKey(event.key, event.ctrl, event.alt)) {
+                WindowMessage typed = MakeMessage(WindowMessageKind::Char);
+                typed.key = static_cast<std::uint32_t>(control);
+                QueueMessage(typed);
+            }
+        }
+        break;
+    }
+    case EventKind::Text:
+        for (const char16_t unit : platform::TextToCodeUnits(event.text.c_str())) {
+            WindowMessage message = MakeMessage(WindowMessageKind::Char);
+            message.key = static_cast<std::uint32_t>(unit);
+            QueueMessage(message);
+        }
+        break;
+    case EventKind::MouseMove:
+        QueueMessage(MakeMessage(WindowMessageKind::MouseMove, event.x, event.y));
+        break;
+    case EventKind::ButtonDown:
+    case EventKind::ButtonUp: {
+        static const WindowMessageKind kinds[3][2] = {
+            {WindowMessageKind::LeftButtonDown, WindowMessageKind::LeftButtonUp},
+            {WindowMessageKind::RightButtonDown, WindowMessageKind::RightButtonUp},
+            {WindowMessageKind::MiddleButtonDown, WindowMessageKind::MiddleButtonUp}};
+        if (event.button < 0 || event.button > 2)
+            break;
+        QueueMessage(MakeMessage(kinds[event.button][event.kind == EventKind::ButtonDown ? 0 : 1],
+                                 event.x, event.y));
+        break;
+    }
+    case EventKind::Wheel: {
+        WindowMessage message = MakeMessage(WindowMessageKind::MouseWheel, event.x, event.y);
+        message.wheel = event.wheel * 120;
+        QueueMessage(message);
+        break;
+    }
+    }
+}
+
+void WinMainLoop::PumpEvents()
+{
+    if (platform::TerminationRequested()) {
+        platform::ClearTerminationRequest();
+        if (const auto app = mApp ? mApp : System::GetApplication())
+            app->Quit();
+    }
+    platform::Event event;
+    while (platform::IsVideoStarted() && platform::PollEvent(event))
+        HandleEvent(event);
+    std::uint32_t note = 0;
+    while (mInstance && mInstance->PollNote(note))
+        OnNotify(note);
+    if (mWindow && platform::MonotonicMilliseconds() >= mNextTimerMs) {
+        mNextTimerMs = platform::MonotonicMilliseconds() + kTimerPeriodMs;
+        QueueMessage(MakeMessage(WindowMessageKind::Timer));
+    }
+}
+
+bool WinMainLoop::ProcessMessages(bool oneOnly)
+{
+    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    WindowMessage message;
+    while (mQueue.Pop(message)) {
+        switch (message.kind) {
+        case WindowMessageKind::Move:
+            if (mWindowed && mWindow && mWindow->IsShownNormally()) {
+                int top = 0, left = 0, bottom = 0, right = 0;
+                mWindow->GetBorders(top, left, bottom, right);
+                mPreferredX = message.x - left;
+                mPreferredY = message.y - top;
+            }
+            break;
+        case WindowMessageKind::Size:
+            if (message.minimized != mMinimized) {
+                mMinimized = message.minimized;
+                if (app)
+                    app->SetMinimized(mMinimized);
+            }
+            break;
+        case WindowMessageKind::Close:
+            if (const auto input = System::GetInputManager())
+                input->UnlockMouse();
+            if (app)
+                app->OnCloseRequest();
+            break;
+        case WindowMessageKind::Timer:
+            if (app)
+                app->OnTimer();
+            break;
+        default:
+            if (IsKeyboardMessage(message.kind) || IsMouseMessage(message.kind)) {
+                if (const auto input =
+                        std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+                    input->HandleMessage(message);
+            }
+            break;
+        }
+        if (oneOnly)
+            break;
+    }
+    return !mQueue.Empty();
+}
+
+void WinMainLoop::Run(int, char**)
+{
+    const std::shared_ptr<IApplication> app = System::GetApplication();
+    if (!app)
+        return;
+    const auto services = System::GetServices();
+    while (!app->ShouldQuit()) {
+        if (mWindowed && app->WantsFullscreen())
+            SetWindowed(false);
+        else if (!mWindowed && !app->WantsFullscreen())
+            SetWindowed(true);
+
+        PumpEvents();
+        ProcessMessages(false);
+
+        if (mSuspended || mMinimizedNow) {
+            if (services)
+                services->Sleep(1);
+            else
+                SleepMs(1);
+            continue;
+        }
+        if (app->IsLoading()) {
+            if (services)
+                services->Sleep(2);
+            else
+                SleepMs(2);
+        }
+        if (!DoFrame())
+            break;
+    }
+}
+
+bool WinMainLoop::DoFrame()
+{
+    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    if (!app)
+        return false;
+    try {
+        const auto input = mInputManager ? mInputManager : System::GetInputManager();
+        if (input)
+            input->Poll();
+        app->UpdateFrame();
+
+        const auto cursor = mCursorManager ? mCursorManager : System::GetCursorManager();
+        if (cursor) {
+            if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
+                if (app->UseSystemCursor())
+                    cursor->SetCursor(static_cast<CursorKind>(app->GetCursor()));
+                else
+                    cursor->HideCursor();
+            } else {
+                cursor->SetArrowCursor();
+            }
+        }
+        app->DrawFrame();
+        return true;
+    } catch (const std::exception& e) {
+        LogFrameFailure(e.what());
+    } catch (...) {
+        LogFrameFailure("an exception of unknown type");
+    }
+    mFrameFailed = true;
+    return false;
+}
+
+void WinMainLoop::LogFrameFailure(const char* what)
+{
+    std::fprintf(stderr, "fatal: a frame failed: %s\n", what);
+    std::fflush(stderr);
+}
+
+void WinMainLoop::Shutdown()
+{
+    mApp.reset();
+    mCursorManager.reset();
+    mInputManager.reset();
+    if (const auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+        input->SetWindow(0);
+    if (mWindow) {
+        mWindow->Hide();
+        if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+            services->SetWindow(nullptr);
+        mWindow.reset();
+    }
+    if (const auto config = GetConfiguration()) {
+        config->SetInt("ScreenMode", mWindowed ? 0 : 1);
+        config->SetInt("PreferredX", mPreferredX);
+        config->SetInt("PreferredY", mPreferredY);
+        config->SaveCurrentProfile();
+    }
+    ReleaseGameGlobals();
+    mInstance.reset();
+}
+
+} // namespace Brio

@@ -1,0 +1,132 @@
+#include "framework/core/System.h"
+
+#include "framework/core/IApplication.h"
+#include "framework/core/MainLoop.h"
+#include "framework/core/OSServices.h"
+#include "framework/core/StringUtils.h"
+#include "framework/core/UserFolder.h"
+#include "framework/graphics/Renderer.h"
+#include "framework/input/CursorManager.h"
+#include "framework/input/InputManager.h"
+#include "framework/input/ZoomManager.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+
+namespace Brio {
+
+std::shared_ptr<System> gSystem = std::make_shared<WinSystem>();
+
+System::System() = default;
+
+System::~System()
+{
+    if (mMainLoop)
+        Shutdown();
+}
+
+int System::Run(int argc, char** argv)
+{
+    CreateServices();
+    mResourceManager = std::make_shared<ResourceManager>();
+
+    CreateGameApp(mApplication);
+    if (!mApplication)
+        return -1;
+
+    ChangeDir(GetExeFolder());
+
+    const std::string userFolder = GetAppDataFolder() + "/" + mApplication->GetCompanyName() +
+                                   "/" + mApplication->GetProductName();
+    CreateFolders(userFolder);
+    RestrictFolderToOwner(userFolder);
+    SetUserFolder(userFolder + "/");
+
+    mProfileManager = std::make_shared<ProfileManager>(GetUserFolder());
+
+    if (mServices)
+        mServices->Init();
+    if (mCursorManager)
+        mCursorManager->Init();
+    if (mZoomManager)
+        mZoomManager->Init();
+
+    mApplication->ParseCommandLine(argc, argv);
+
+    bool frameFailed = false;
+    if (mMainLoop) {
+        mMainLoop->Init();
+        mMainLoop->Run(1, argv);
+        frameFailed = mMainLoop->FrameFailed();
+    }
+    Shutdown();
+    return frameFailed ? 1 : 0;
+}
+
+void System::Shutdown()
+{
+    if (mApplication)
+        mApplication->Shutdown();
+    if (mMainLoop)
+        mMainLoop->Shutdown();
+    if (mZoomManager)
+        mZoomManager->Shutdown();
+    if (mCursorManager)
+        mCursorManager->Shutdown();
+    if (mServices)
+        mServices->Shutdown();
+
+    mMainLoop.reset();
+    mApplication.reset();
+    mResourceManager.reset();
+    mServices.reset();
+    mInputManager.reset();
+    mCursorManager.reset();
+    mProfileManager.reset();
+    mMusic.reset();
+    mSound.reset();
+    mZoomManager.reset();
+    if (mRenderer)
+        mRenderer->ReleaseDevice();
+    mRenderer.reset();
+}
+
+void WinSystem::CreateServices()
+{
+    mServices = std::make_shared<WinServices>();
+    mInputManager = std::make_shared<Win32InputManager>();
+    mCursorManager = std::make_shared<WinCursorManager>();
+    mMainLoop = std::make_shared<WinMainLoop>();
+    mSound = std::make_shared<DSoundManager>();
+    mZoomManager = std::make_shared<WinZoomManager>();
+}
+
+// Each getter copies one slot of the registry (an empty pointer while it is empty).
+#define BRIO_SYSTEM_GETTER(Name, Type, field)            \
+    std::shared_ptr<Type> System::Name()                 \
+    {                                                    \
+        const std::shared_ptr<System> system = gSystem;  \
+        return system ? system->field : nullptr;         \
+    }
+
+BRIO_SYSTEM_GETTER(GetApplication, IApplication, mApplication)
+BRIO_SYSTEM_GETTER(GetServices, OSServices, mServices)
+BRIO_SYSTEM_GETTER(GetInputManager, InputManager, mInputManager)
+BRIO_SYSTEM_GETTER(GetCursorManager, ICursorManager, mCursorManager)
+BRIO_SYSTEM_GETTER(GetMainLoop, IMainLoop, mMainLoop)
+BRIO_SYSTEM_GETTER(GetMusicInterface, MusicInterface, mMusic)
+BRIO_SYSTEM_GETTER(GetSoundManager, SoundManager, mSound)
+BRIO_SYSTEM_GETTER(GetZoomManager, IZoomManager, mZoomManager)
+BRIO_SYSTEM_GETTER(GetRenderer, Renderer, mRenderer)
+BRIO_SYSTEM_GETTER(GetResourceManager, ResourceManager, mResourceManager)
+BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
+
+#undef BRIO_SYSTEM_GETTER
+
+int RunSystem(int argc, char** argv)
+{
+    return gSystem->Run(argc, argv);
+}
+
+} // namespace Brio

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Brio {
+
+class IApplication;
+class OSServices;
+class InputManager;
+class ICursorManager;
+class IMainLoop;
+class MusicInterface;
+class SoundManager;
+class IZoomManager;
+class Renderer;
+class ResourceManager;
+class ProfileManager;
+
+// The service registry: the one owner of every platform service, and the place where the
+// program starts and ends. Every other part reaches a service through the static getters,
+// which hand out shared-pointer copies (empty while the slot is).
+class System {
+public:
+    System();
+    virtual ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // Creates the services, the application and the folders, runs the main loop, shuts down.
+    // Returns 0; -1 when the game made no application; non-zero when a frame failed.
+    virtual int Run(int argc, char** argv);
+    virtual void CreateServices() = 0;
+    // Shuts the services down and releases every slot, in a fixed order.
+    virtual void Shutdown();
+
+    static std::shared_ptr<IApplication> GetApplication();
+    static std::shared_ptr<OSServices> GetServices();
+    static std::shared_ptr<InputManager> GetInputManager();
+    static std::shared_ptr<ICursorManager> GetCursorManager();
+    static std::shared_ptr<IMainLoop> GetMainLoop();
+    static std::shared_ptr<MusicInterface> GetMusicInterface();
+    static std::shared_ptr<SoundManager> GetSoundManager();
+    static std::shared_ptr<IZoomManager> GetZoomManager();
+    static std::shared_ptr<Renderer> GetRenderer();
+    static std::shared_ptr<ResourceManager> GetResourceManager();
+    static std::shared_ptr<ProfileManager> GetProfileManager();
+
+protected:
+    std::shared_ptr<IApplication> mApplication;
+    std::shared_ptr<OSServices> mServices;
+    std::shared_ptr<InputManager> mInputManager;
+    std::shared_ptr<ICursorManager> mCursorManager;
+    std::shared_ptr<IMainLoop> mMainLoop;
+    std::shared_ptr<MusicInterface> mMusic;
+    std::shared_ptr<SoundManager> mSound;
+    std::shared_ptr<IZoomManager> mZoomManager;
+    std::shared_ptr<Renderer> mRenderer;
+    std::shared_ptr<ResourceManager> mResourceManager;
+    std::shared_ptr<ProfileManager> mProfileManager;
+};
+
+// The platform's registry: creates the concrete services.
+class WinSystem : public System {
+public:
+    void CreateServices() override;
+};
+
+// The one registry, made before the program's entry runs.
+extern std::shared_ptr<System> gSystem;
+
+// Runs the registry held by gSystem.
+int RunSystem(int argc, char** argv);
+
+// What the framework needs of the game.
+// The game's application factory: fills the registry's application field; the run ends
+// with -1 when it stays empty.
+void CreateGameApp(std::shared_ptr<IApplication>& app);
+// Releases the game's global objects; the application's shutdown calls it last.
+void ReleaseGameGlobals();
+
+} // namespace Brio

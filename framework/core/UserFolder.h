@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The folders the start-up prepares: the current folder and the per-user folder.
+namespace Brio {
+
+// Sets the current folder; 0 on success. Used only at start-up.
+int ChangeDir(const std::string& path);
+
+// The user's data folder ($XDG_DATA_HOME, else ~/.local/share), without a trailing slash;
+// empty when it cannot be had.
+std::string GetAppDataFolder();
+
+// Creates every level of a folder path, each for its owner only; failures are ignored.
+void CreateFolders(const std::string& path);
+
+// Leaves a folder to its owner alone: nobody else may read, write or enter it.
+bool RestrictFolderToOwner(const std::string& path);
+
+// The per-user folder, ending with a separator once set; empty until then.
+void SetUserFolder(const std::string& path);
+std::string GetUserFolder();
+
+} // namespace Brio

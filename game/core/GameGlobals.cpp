@@ -1,0 +1,7 @@
+#include "game/core/GameGlobals.h"
+
+namespace Brio {
+
+void ReleaseGameGlobals() {}
+
+} // namespace Brio

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Brio {
+
+// Releases the game core's global objects; the application's shutdown calls it last.
+void ReleaseGameGlobals();
+
+} // namespace Brio

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+// For platform code only: the SDL window behind a platform::Window.
+namespace platform {
+
+SDL_Window* GetSdlWindow(const Window& window);
+
+} // namespace platform

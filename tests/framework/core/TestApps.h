@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/core/BrioAppBase.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// An application that logs what the registry and the main loop do with it.
+class RecordingApp : public Brio::BrioAppBase {
+public:
+    RecordingApp();
+    ~RecordingApp() override;
+
+    void ParseCommandLine(int argc, char** argv) override;
+    void PreInit() override;
+    void Init() override;
+    void Shutdown() override;
+    void UpdateFrame() override;
+    void OnClose() override { ++closes; }
+    void OnTimer() override { ++timers; }
+
+    // Frames left before the update throws (negative: never), or quits (quitAfter).
+    int throwAfter = -1;
+    int quitAfter = -1;
+    int frames = 0;
+    int closes = 0;
+    int timers = 0;
+    std::vector<std::string> args;
+};
+
+// What the framework's application factory makes in this test binary (nothing when empty).
+extern std::function<std::shared_ptr<Brio::IApplication>()> gMakeApp;

@@ -1,0 +1,189 @@
+#pragma once
+
+// Recording stand-ins for the registry's services, and a registry that tests fill by hand.
+
+#include "framework/core/IApplication.h"
+#include "framework/core/MainLoop.h"
+#include "framework/core/OSServices.h"
+#include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
+#include "framework/input/CursorManager.h"
+#include "framework/input/InputManager.h"
+#include "framework/input/ZoomManager.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace BrioTest {
+
+// Every fake appends what happens to it here ("new OS", "OS.Init", "delete OS"...).
+std::vector<std::string>& CallLog();
+// Index of an entry in the log; -1 when absent.
+int LogIndex(const std::string& entry);
+
+class FakeServices : public Brio::OSServices {
+public:
+    FakeServices();
+    ~FakeServices() override;
+    void Init() override;
+    void Shutdown() override;
+    double GetTime() override { return time; }
+    int GetScreenWidth() override { return screenWidth; }
+    int GetScreenHeight() override { return screenHeight; }
+    std::wstring GetClipboardText() override { return clipboard; }
+    void SetClipboardText(const std::string& text) override;
+    void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+    void ShowMessage(std::string text) override { messages.push_back(text); }
+
+    double time = 100.0;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    std::wstring clipboard;
+    std::vector<int> sleeps;
+    std::vector<std::string> messages;
+};
+
+class FakeInput : public Brio::Win32InputManager {
+public:
+    FakeInput();
+    ~FakeInput() override;
+    void Poll() override { ++polls; }
+    void UnlockMouse() override { CallLog().push_back("Input.UnlockMouse"); }
+    void ResetInput() override { ++resets; }
+    bool IsMouseInside() const override { return mouseInside; }
+    void ReleaseAll() override { ++releaseAlls; }
+
+    int polls = 0;
+    int resets = 0;
+    int releaseAlls = 0;
+    bool mouseInside = false;
+};
+
+class FakeCursor : public Brio::ICursorManager {
+public:
+    FakeCursor();
+    ~FakeCursor() override;
+    void Init() override;
+    void Shutdown() override;
+    bool IsCursorVisible() override { return true; }
+    void ShowCursor() override {}
+    void HideCursor() override { shown.push_back(-2); }
+    void SetArrowCursor() override { shown.push_back(-1); }
+    void SetCursor(Brio::CursorKind kind) override { shown.push_back(static_cast<int>(kind)); }
+
+    // -1 arrow, -2 hidden, else the kind set.
+    std::vector<int> shown;
+};
+
+class FakeZoom : public Brio::IZoomManager {
+public:
+    FakeZoom();
+    ~FakeZoom() override;
+    void Init() override;
+    void Shutdown() override;
+};
+
+class FakeMusic : public Brio::MusicInterface {
+public:
+    FakeMusic();
+    ~FakeMusic() override;
+    void StopAllMusic() override { CallLog().push_back("Music.StopAllMusic"); }
+    void SetVolume(float v) override { volume = v; }
+    void Update(float step) override { steps.push_back(step); }
+    void SetMasterVolume(float v) override { master = v; }
+
+    float volume = -1.0f;
+    float master = -1.0f;
+    std::vector<float> steps;
+};
+
+// Records instead of playing: no device, no mixer.
+class FakeSound : public Brio::DSoundManager {
+public:
+    FakeSound();
+    ~FakeSound() override;
+    bool Init() override;
+    void SetVolume(float v) override { volume = v; }
+    void SetMasterVolume(float v) override { master = v; }
+    void Update(float step) override { steps.push_back(step); }
+
+    float volume = -1.0f;
+    float master = -1.0f;
+    std::vector<float> steps;
+};
+
+class FakeRenderer : public Brio::Renderer {
+public:
+    FakeRenderer();
+    ~FakeRenderer() override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void SetDisplayMode(bool fullScreen, int width, int height) override;
+    void SetVSync(bool vsync) override { this->vsync = vsync; }
+    bool Init(Brio::OsData* data, int width, int height) override;
+    bool ReleaseDevice() override;
+
+    bool vsync = false;
+    bool sawWindow = false;
+    bool fullScreen = false;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+};
+
+class FakeMainLoop : public Brio::IMainLoop {
+public:
+    FakeMainLoop();
+    ~FakeMainLoop() override;
+    void Init() override;
+    void Run(int argc, char** argv) override;
+    void Shutdown() override;
+    bool IsFullscreen() override { return true; }
+    void FailFrame() { mFrameFailed = true; }
+
+    std::vector<std::string> runArgs;
+    std::function<void()> onRun;
+};
+
+// A registry whose slots tests fill; CreateServices runs the given function.
+class TestSystem : public Brio::System {
+public:
+    std::function<void(TestSystem&)> createServices;
+    void CreateServices() override;
+
+    using System::mApplication;
+    using System::mCursorManager;
+    using System::mInputManager;
+    using System::mMainLoop;
+    using System::mMusic;
+    using System::mProfileManager;
+    using System::mRenderer;
+    using System::mResourceManager;
+    using System::mServices;
+    using System::mSound;
+    using System::mZoomManager;
+};
+
+// Installs a TestSystem as the registry for the lifetime of the object.
+class ScopedTestSystem {
+public:
+    ScopedTestSystem();
+    ~ScopedTestSystem();
+    TestSystem& operator*() { return *mSystem; }
+    TestSystem* operator->() { return mSystem.get(); }
+    std::shared_ptr<TestSystem> get() { return mSystem; }
+    // Puts the previous registry back and lets this one go now.
+    void Release();
+
+private:
+    std::shared_ptr<Brio::System> mSaved;
+    std::shared_ptr<TestSystem> mSystem;
+};
+
+// Every service a fake, stored in the registry's slots in the creation order.
+void FillWithFakes(TestSystem& system);
+
+} // namespace BrioTest
