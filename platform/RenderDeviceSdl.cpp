@@ -1,8 +1,11 @@
 #include "platform/RenderDeviceSdl.h"
 
+#include "platform/SdlWindowHandle.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -130,6 +133,7 @@ public:
 
     ~SdlRenderDevice() override
     {
+        if (mWatching) SDL_DelEventWatch(ResetEventWatch, this);
         DestroyDoomed();
         for (SdlTexture* t : mTextures) {
             if (t->sdl) SDL_DestroyTexture(t->sdl);
@@ -140,6 +144,19 @@ public:
     }
 
     SDL_Renderer* Sdl() const { return mRenderer; }
+
+    // Lost targets or a lost device are reported by events; the watch sees them as they come.
+    void WatchResetEvents()
+    {
+        SDL_AddEventWatch(ResetEventWatch, this);
+        mWatching = true;
+    }
+
+    static int ResetEventWatch(void* self, SDL_Event* event)
+    {
+        HandleRenderEvent(*static_cast<SdlRenderDevice*>(self), *event);
+        return 0;
+    }
 
     DeviceCaps GetCaps() const override { return mCaps; }
 
@@ -445,8 +462,8 @@ public:
 
     void ReportLost(bool texturesLost) override
     {
+        if (texturesLost) mTexturesLost = true;
         mLost = true;
-        mTexturesLost = mTexturesLost || texturesLost;
     }
 
     bool Reset() override
@@ -462,7 +479,8 @@ public:
                 t->blend = SDL_BLENDMODE_INVALID;
             }
         }
-        mLost = mTexturesLost = false;
+        mLost = false;
+        mTexturesLost = false;
         SetRenderTarget(nullptr);
         return true;
     }
@@ -734,10 +752,11 @@ private:
     bool mAffine = true;
     SDL_Rect mViewport{0, 0, 0, 0};
 
-    bool mLost = false;
-    bool mTexturesLost = false;
+    std::atomic<bool> mLost{false};
+    std::atomic<bool> mTexturesLost{false};
     std::vector<SDL_Vertex> mScratch;
     SDL_threadID mMainThread = SDL_ThreadID();
+    bool mWatching = false;
     std::mutex mDoomedMutex;
     std::vector<SDL_Texture*> mDoomed;  // destroyed off the main thread, freed on it
 };
@@ -763,7 +782,15 @@ std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, Devic
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return nullptr;
-    return std::make_unique<SdlRenderDevice>(renderer, nullptr, caps);
+    auto device = std::make_unique<SdlRenderDevice>(renderer, nullptr, caps);
+    device->WatchResetEvents();
+    return device;
+}
+
+std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps)
+{
+    window.Raise();
+    return CreateWindowRenderDevice(GetSdlWindow(window), caps);
 }
 
 SDL_Renderer* GetSdlRenderer(RenderDevice& device)

@@ -253,3 +253,33 @@ TEST_F(RecordingRendererTest, ViewportMakesTheNextDrawSendTheNewProjection)
 }
 
 } // namespace
+
+#include "framework/core/OsWinData.h"
+#include "platform/Video.h"
+#include "platform/Window.h"
+
+namespace {
+
+TEST(D3D9RendererOnAWindow, DrawsFramesIntoTheMainWindow)
+{
+    std::string error;
+    ASSERT_TRUE(platform::StartVideo(error)) << error;
+    auto window = platform::Window::Create("renderer test", 0, 0, 320, 240, false, error);
+    ASSERT_TRUE(window) << error;
+    {
+        D3D9Renderer renderer;
+        OsWinData noWindow;
+        EXPECT_FALSE(renderer.Init(&noWindow, 320, 240));
+        OsWinData data;
+        data.window = window.get();
+        ASSERT_TRUE(renderer.Init(&data, 320, 240));
+        ASSERT_TRUE(renderer.BeginFrame());
+        renderer.FillRect(10, 10, 20, 20, 0xFF00FF00);
+        ASSERT_TRUE(renderer.EndFrame());
+        EXPECT_TRUE(renderer.ReleaseDevice());
+    }
+    window.reset();
+    platform::StopVideo();
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "Renderer/Renderer/DirectX/D3DCombiner.h"
 #include "Renderer/Renderer/DirectX/D3DImage.h"
 #include "Renderer/Renderer/DirectX/D3DTexture.h"
+#include "framework/core/OsWinData.h"
 
 #include <algorithm>
 #include <mutex>
@@ -50,8 +51,12 @@ bool D3D9Renderer::Init(OsData* data, int width, int height)
         std::lock_guard<std::mutex> guard(gFactoryMutex);
         factory = gFactory;
     }
-    if (!factory) return false;
-    std::unique_ptr<platform::RenderDevice> device = factory(data, width, height);
+    std::unique_ptr<platform::RenderDevice> device;
+    if (factory) {
+        device = factory(data, width, height);
+    } else if (auto* win = dynamic_cast<OsWinData*>(data); win && win->window) {
+        device = platform::CreateRenderDevice(*win->window);
+    }
     if (!device) return false;
     mDevice = std::move(device);
     mDeviceToken = std::make_shared<int>(0);
@@ -172,7 +177,7 @@ void D3D9Renderer::SetScale(float sx, float sy)
 bool D3D9Renderer::BeginFrame()
 {
     if (!mDevice) return false;
-    mLock.lock();  // held until EndFrame, also when the frame cannot begin
+    mLock.Lock();  // held until EndFrame, also when the frame cannot begin
     mInFrame = true;
     int x = mViewportX, y = mViewportY, w = mViewportWidth, h = mViewportHeight;
     bool begun;
@@ -204,7 +209,7 @@ bool D3D9Renderer::EndFrame()
     if (!mRenderTarget) {
         if (!mDevice->EndScene()) {
             mInFrame = false;
-            mLock.unlock();
+            mLock.Unlock();
             return false;
         }
         if (status == platform::DeviceStatus::Ok) mDevice->Present();
@@ -212,12 +217,12 @@ bool D3D9Renderer::EndFrame()
         D3DFrameBuffer* frameBuffer = mRenderTarget->GetFrameBuffer();
         if (!frameBuffer || !frameBuffer->End()) {
             mInFrame = false;
-            mLock.unlock();
+            mLock.Unlock();
             return false;
         }
     }
     mInFrame = false;
-    mLock.unlock();
+    mLock.Unlock();
     if (status == platform::DeviceStatus::NeedsReset) ResetDevice();
     return true;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/CritSect.h"
 #include "framework/graphics/RendererCommon.h"
 #include "platform/RenderDevice.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The renderer on the platform render device: a cache of every device state it sets (so that
@@ -20,7 +20,8 @@ public:
     static constexpr int kStageCount = 8;
     static constexpr int kWorldStackSize = 64;
 
-    // Makes the render device for the window an OsData carries (null: none can be made).
+    // Makes the render device for what an OsData carries (null: none can be made). Without a
+    // factory, Init makes a device for the window of an OsWinData.
     using DeviceFactory = std::function<std::unique_ptr<platform::RenderDevice>(OsData* data, int width, int height)>;
     static void SetDeviceFactory(DeviceFactory factory);
 
@@ -79,8 +80,8 @@ public:
     int GetFillMode() const override { return mFillMode; }
     int GetMaxTextureSize() const override;
     bool IsNonPow2Supported() const override;
-    void Lock() override { mLock.lock(); }
-    void Unlock() override { mLock.unlock(); }
+    void Lock() override { mLock.Lock(); }
+    void Unlock() override { mLock.Unlock(); }
 
     // RendererCommon
     void ResetMaterial() override;
@@ -157,7 +158,7 @@ private:
     std::vector<std::weak_ptr<D3DTexture>> mResetList;
     std::vector<platform::DeviceVertex> mSubmit;
     std::vector<platform::DeviceLineVertex> mLineSubmit;
-    std::recursive_mutex mLock;  // the renderer lock
+    CritSect mLock;  // the renderer lock
 };
 
 } // namespace Brio
