@@ -1,5 +1,7 @@
 #include "framework/graphics/Renderer.h"
 
+#include "framework/core/System.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,6 +22,11 @@ const std::string& EmptyString()
 }
 
 } // namespace
+
+RendererLock::RendererLock() : mHeld(System::GetRenderer()), mRenderer(mHeld.get())
+{
+    if (mRenderer) mRenderer->Lock();
+}
 
 const FQuad& Material::GetTexCoords() const
 {

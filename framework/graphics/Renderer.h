@@ -308,9 +308,11 @@ public:
     virtual void Unlock() {}
 };
 
-// Holds a renderer's lock for its lifetime (nothing without a renderer).
+// Holds a renderer's lock for its lifetime (nothing without a renderer): by default the
+// registry's renderer.
 class RendererLock {
 public:
+    RendererLock();
     explicit RendererLock(Renderer* renderer) : mRenderer(renderer)
     {
         if (mRenderer) mRenderer->Lock();
@@ -323,6 +325,7 @@ public:
     RendererLock& operator=(const RendererLock&) = delete;
 
 private:
+    std::shared_ptr<Renderer> mHeld;  // keeps the registry's renderer alive meanwhile
     Renderer* mRenderer;
 };
 
