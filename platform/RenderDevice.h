@@ -63,7 +63,14 @@ struct DeviceCaps {
     bool nonPow2 = true;
 };
 
-class DeviceTexture;
+// A texture of a device; each device makes its own kind.
+class DeviceTexture {
+public:
+    virtual ~DeviceTexture() = default;
+
+protected:
+    DeviceTexture() = default;
+};
 
 class RenderDevice {
 public:
@@ -121,6 +128,13 @@ public:
     // Reads a rectangle of the window's back buffer (or of the off-screen surface).
     virtual bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) = 0;
 };
+
+class Window;
+
+// A device drawing into the window (an accelerated renderer when there is one, else the
+// software one); the window is raised to take the keyboard focus. Null when none can be made.
+// The device watches for the system's render-reset events itself.
+std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps = DeviceCaps());
 
 // A software-rendered device drawing into its own width x height ARGB surface.
 std::unique_ptr<RenderDevice> CreateOffscreenRenderDevice(int width, int height,

@@ -1,16 +1,22 @@
 #include "platform/RenderDeviceSdl.h"
 
+#include "platform/SdlWindowHandle.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <vector>
 
 namespace platform {
 
-class DeviceTexture {
+namespace {
+
+class SdlTexture final : public DeviceTexture {
 public:
     SDL_Texture* sdl = nullptr;
     int width = 0;
@@ -38,7 +44,10 @@ public:
     }
 };
 
-namespace {
+SdlTexture* Cast(DeviceTexture* texture)
+{
+    return static_cast<SdlTexture*>(texture);
+}
 
 struct Matrix4 {
     float m[16];
@@ -124,7 +133,9 @@ public:
 
     ~SdlRenderDevice() override
     {
-        for (DeviceTexture* t : mTextures) {
+        if (mWatching) SDL_DelEventWatch(ResetEventWatch, this);
+        DestroyDoomed();
+        for (SdlTexture* t : mTextures) {
             if (t->sdl) SDL_DestroyTexture(t->sdl);
             delete t;
         }
@@ -134,12 +145,25 @@ public:
 
     SDL_Renderer* Sdl() const { return mRenderer; }
 
+    // Lost targets or a lost device are reported by events; the watch sees them as they come.
+    void WatchResetEvents()
+    {
+        SDL_AddEventWatch(ResetEventWatch, this);
+        mWatching = true;
+    }
+
+    static int ResetEventWatch(void* self, SDL_Event* event)
+    {
+        HandleRenderEvent(*static_cast<SdlRenderDevice*>(self), *event);
+        return 0;
+    }
+
     DeviceCaps GetCaps() const override { return mCaps; }
 
     DeviceTexture* CreateTexture(int width, int height) override
     {
         if (width <= 0 || height <= 0) return nullptr;
-        auto* t = new DeviceTexture;
+        auto* t = new SdlTexture;
         t->width = width;
         t->height = height;
         t->pixels.assign(static_cast<std::size_t>(width) * height, 0u);
@@ -154,7 +178,7 @@ public:
         SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_TARGET, width, height);
         if (!sdl) return nullptr;
-        auto* t = new DeviceTexture;
+        auto* t = new SdlTexture;
         t->sdl = sdl;
         t->width = width;
         t->height = height;
@@ -171,34 +195,47 @@ public:
         return t;
     }
 
-    void DestroyTexture(DeviceTexture* texture) override
+    void DestroyTexture(DeviceTexture* handle) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || !mTextures.erase(texture)) return;
-        for (DeviceTexture*& bound : mStageTexture)
+        for (SdlTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
-        if (mTarget == texture) SetRenderTarget(nullptr);
-        if (texture->sdl) SDL_DestroyTexture(texture->sdl);
+        if (texture->sdl) {
+            // SDL objects belong to the main thread: others leave them to the next frame.
+            if (SDL_ThreadID() == mMainThread) {
+                if (mTarget == texture) SetRenderTarget(nullptr);
+                SDL_DestroyTexture(texture->sdl);
+            } else {
+                if (mTarget == texture) mTarget = nullptr;
+                std::lock_guard<std::mutex> guard(mDoomedMutex);
+                mDoomed.push_back(texture->sdl);
+            }
+        }
         delete texture;
     }
 
-    std::uint32_t* LockTexture(DeviceTexture* texture, int& pitchPixels) override
+    std::uint32_t* LockTexture(DeviceTexture* handle, int& pitchPixels) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return nullptr;
         pitchPixels = texture->width;
         return texture->pixels.data();
     }
 
-    void UnlockTexture(DeviceTexture* texture, int x, int y, int width, int height) override
+    void UnlockTexture(DeviceTexture* handle, int x, int y, int width, int height) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return;
         const int x1 = std::max(0, x), y1 = std::max(0, y);
         const int x2 = std::min(texture->width, x + width), y2 = std::min(texture->height, y + height);
         if (x2 > x1 && y2 > y1) texture->MarkDirty(x1, y1, x2 - x1, y2 - y1);
     }
 
-    bool ReadTexture(DeviceTexture* texture, int x, int y, int width, int height,
+    bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height,
                      std::uint32_t* out) override
     {
+        SdlTexture* texture = Cast(handle);
         if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 ||
             x + width > texture->width || y + height > texture->height)
             return false;
@@ -240,15 +277,15 @@ public:
         case StageState::MagFilter: mMagFilter = value; break;
         case StageState::ColorOp: mColorOp = static_cast<TextureOp>(value); break;
         case StageState::AlphaOp: mAlphaOp = static_cast<TextureOp>(value); break;
-        case StageState::AddressU:
-        case StageState::AddressV:
-        case StageState::TexCoordIndex: break;  // coordinates are clamped; one set only
+        case StageState::AddressU: mWrapU = value == 0; break;
+        case StageState::AddressV: mWrapV = value == 0; break;
+        case StageState::TexCoordIndex: break;  // one set of coordinates only
         }
     }
 
     void SetStageTexture(int stage, DeviceTexture* texture) override
     {
-        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = texture;
+        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
     }
 
     void SetDefaultMaterial() override {}
@@ -268,9 +305,17 @@ public:
         mTransformDirty = true;
     }
 
-    bool BeginScene() override { return true; }
+    bool BeginScene() override
+    {
+        DestroyDoomed();
+        return true;
+    }
     bool EndScene() override { return true; }
-    void Present() override { SDL_RenderPresent(mRenderer); }
+    void Present() override
+    {
+        SDL_RenderPresent(mRenderer);
+        DestroyDoomed();
+    }
 
     void Clear(std::uint32_t color) override
     {
@@ -280,8 +325,9 @@ public:
         SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
-    bool SetRenderTarget(DeviceTexture* target) override
+    bool SetRenderTarget(DeviceTexture* handle) override
     {
+        SdlTexture* target = Cast(handle);
         if (target && !target->target) return false;
         if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : nullptr) != 0) return false;
         mTarget = target;
@@ -298,7 +344,7 @@ public:
         count -= count % 3;
         if (!vertices || count <= 0) return;
         UpdateTransform();
-        DeviceTexture* texture = mStageTexture[0];
+        SdlTexture* texture = mStageTexture[0];
         // Fold the stage operations into the vertex colour and the texture choice.
         bool useTexture = texture != nullptr;
         std::uint32_t orMask = 0;
@@ -333,6 +379,16 @@ public:
             out.tex_coord.y = in.v;
         }
 
+        int drawCount = count;
+        if (useTexture && OutsideUnitSquare(count)) {
+            // Renderers clamp (or refuse) coordinates outside 0..1: repeat the texture by
+            // cutting the triangles at whole texture units.
+            SplitForWrap(count);
+            mScratch.swap(mWrapped);
+            drawCount = static_cast<int>(mScratch.size());
+            if (drawCount == 0) return;
+        }
+
         SDL_Texture* sdlTexture = nullptr;
         if (useTexture) {
             sdlTexture = Upload(texture);
@@ -355,13 +411,13 @@ public:
         }
 
         if (mFillMode == FillMode::Solid) {
-            if (sdlTexture && count % 6 == 0) DrawWithRectCopies(texture, count);
-            else if (sdlTexture) Geometry(texture, mScratch.data(), count);
-            else SDL_RenderGeometry(mRenderer, nullptr, mScratch.data(), count, nullptr, 0);
+            if (sdlTexture && drawCount % 6 == 0) DrawWithRectCopies(texture, drawCount);
+            else if (sdlTexture) Geometry(texture, mScratch.data(), drawCount);
+            else SDL_RenderGeometry(mRenderer, nullptr, mScratch.data(), drawCount, nullptr, 0);
             return;
         }
         // Debug fill modes: the edges or the corners in the first vertex's colour.
-        for (int i = 0; i < count; i += 3) {
+        for (int i = 0; i < drawCount; i += 3) {
             const SDL_Color& c = mScratch[static_cast<std::size_t>(i)].color;
             SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
             SDL_FPoint p[4];
@@ -406,14 +462,14 @@ public:
 
     void ReportLost(bool texturesLost) override
     {
+        if (texturesLost) mTexturesLost = true;
         mLost = true;
-        mTexturesLost = mTexturesLost || texturesLost;
     }
 
     bool Reset() override
     {
         if (mTexturesLost) {
-            for (DeviceTexture* t : mTextures) {
+            for (SdlTexture* t : mTextures) {
                 if (t->target) continue;
                 if (t->sdl) SDL_DestroyTexture(t->sdl);
                 t->sdl = nullptr;
@@ -423,7 +479,8 @@ public:
                 t->blend = SDL_BLENDMODE_INVALID;
             }
         }
-        mLost = mTexturesLost = false;
+        mLost = false;
+        mTexturesLost = false;
         SetRenderTarget(nullptr);
         return true;
     }
@@ -442,6 +499,16 @@ public:
     }
 
 private:
+    void DestroyDoomed()
+    {
+        std::vector<SDL_Texture*> doomed;
+        {
+            std::lock_guard<std::mutex> guard(mDoomedMutex);
+            doomed.swap(mDoomed);
+        }
+        for (SDL_Texture* t : doomed) SDL_DestroyTexture(t);
+    }
+
     void ApplyViewport()
     {
         if (mViewport.w > 0 && mViewport.h > 0) SDL_RenderSetViewport(mRenderer, &mViewport);
@@ -487,10 +554,92 @@ private:
         return mBlendMode = mode;
     }
 
+    bool OutsideUnitSquare(int count) const
+    {
+        constexpr float e = 1e-4f;
+        for (int i = 0; i < count; ++i) {
+            const SDL_FPoint& t = mScratch[static_cast<std::size_t>(i)].tex_coord;
+            if (t.x < -e || t.x > 1 + e || t.y < -e || t.y > 1 + e) return true;
+        }
+        return false;
+    }
+
+    static SDL_Vertex Lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t)
+    {
+        SDL_Vertex v;
+        v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+        v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+        v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+        v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+        auto mix = [t](Uint8 p, Uint8 q) { return static_cast<Uint8>(std::lround(p + (q - p) * t)); };
+        v.color = SDL_Color{mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                            mix(a.color.a, b.color.a)};
+        return v;
+    }
+
+    // Keeps the part of mPolygon where sign * (coordinate - bound) >= 0.
+    void ClipPolygon(bool alongU, float bound, float sign)
+    {
+        mClipped.clear();
+        const std::size_t n = mPolygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const SDL_Vertex& p = mPolygon[i];
+            const SDL_Vertex& q = mPolygon[(i + 1) % n];
+            const float dp = sign * ((alongU ? p.tex_coord.x : p.tex_coord.y) - bound);
+            const float dq = sign * ((alongU ? q.tex_coord.x : q.tex_coord.y) - bound);
+            if (dp >= 0) mClipped.push_back(p);
+            if ((dp >= 0) != (dq >= 0)) mClipped.push_back(Lerp(p, q, dp / (dp - dq)));
+        }
+        mPolygon.swap(mClipped);
+    }
+
+    // Cuts every triangle of mScratch into pieces that each lie in one whole texture unit on
+    // the wrapping axes, with coordinates brought back into 0..1 (clamped on the others).
+    void SplitForWrap(int count)
+    {
+        mWrapped.clear();
+        for (int i = 0; i + 2 < count; i += 3) {
+            const SDL_Vertex* tri = &mScratch[static_cast<std::size_t>(i)];
+            float lo[2] = {tri[0].tex_coord.x, tri[0].tex_coord.y}, hi[2] = {lo[0], lo[1]};
+            for (int k = 1; k < 3; ++k) {
+                lo[0] = std::min(lo[0], tri[k].tex_coord.x);
+                hi[0] = std::max(hi[0], tri[k].tex_coord.x);
+                lo[1] = std::min(lo[1], tri[k].tex_coord.y);
+                hi[1] = std::max(hi[1], tri[k].tex_coord.y);
+            }
+            const bool wrap[2] = {mWrapU, mWrapV};
+            int first[2], last[2];
+            for (int axis = 0; axis < 2; ++axis) {
+                first[axis] = wrap[axis] ? static_cast<int>(std::floor(lo[axis])) : 0;
+                last[axis] = wrap[axis] ? std::max(first[axis], static_cast<int>(std::ceil(hi[axis])) - 1) : 0;
+                if (last[axis] - first[axis] > 256) last[axis] = first[axis] + 256;  // a sane repeat count
+            }
+            for (int cu = first[0]; cu <= last[0]; ++cu)
+                for (int cv = first[1]; cv <= last[1]; ++cv) {
+                    mPolygon.assign(tri, tri + 3);
+                    if (wrap[0]) {
+                        ClipPolygon(true, static_cast<float>(cu), 1.0f);
+                        ClipPolygon(true, static_cast<float>(cu + 1), -1.0f);
+                    }
+                    if (wrap[1]) {
+                        ClipPolygon(false, static_cast<float>(cv), 1.0f);
+                        ClipPolygon(false, static_cast<float>(cv + 1), -1.0f);
+                    }
+                    if (mPolygon.size() < 3) continue;
+                    for (SDL_Vertex& v : mPolygon) {
+                        v.tex_coord.x = std::clamp(v.tex_coord.x - static_cast<float>(cu), 0.0f, 1.0f);
+                        v.tex_coord.y = std::clamp(v.tex_coord.y - static_cast<float>(cv), 0.0f, 1.0f);
+                    }
+                    for (std::size_t k = 1; k + 1 < mPolygon.size(); ++k)
+                        mWrapped.insert(mWrapped.end(), {mPolygon[0], mPolygon[k], mPolygon[k + 1]});
+                }
+        }
+    }
+
     // Axis-aligned quads whose texture rectangle falls on whole texels are copied as
     // rectangles: exact on every renderer (the software rasteriser's textured triangles can
     // be a texel off) and cheaper. Everything else goes through the geometry path, in order.
-    void DrawWithRectCopies(DeviceTexture* texture, int count)
+    void DrawWithRectCopies(SdlTexture* texture, int count)
     {
         const SDL_Vertex* v = mScratch.data();
         int pending = 0;  // start of the vertices not drawn yet
@@ -514,7 +663,7 @@ private:
     }
 
     // Textured triangles take their colour from the vertices only.
-    void Geometry(DeviceTexture* texture, const SDL_Vertex* v, int count)
+    void Geometry(SdlTexture* texture, const SDL_Vertex* v, int count)
     {
         if (texture->modulation != 0xFFFFFFFF) {
             SDL_SetTextureColorMod(texture->sdl, 255, 255, 255);
@@ -526,7 +675,7 @@ private:
 
     // Vertices in the order top-left, top-right, bottom-left, top-right, bottom-right,
     // bottom-left, one colour, texture rectangle upright and on whole texels.
-    static bool AsRectCopy(const SDL_Vertex* v, const DeviceTexture* t, SDL_Rect& src, SDL_FRect& dst)
+    static bool AsRectCopy(const SDL_Vertex* v, const SdlTexture* t, SDL_Rect& src, SDL_FRect& dst)
     {
         auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
             return a.position.x == b.position.x && a.position.y == b.position.y &&
@@ -555,7 +704,7 @@ private:
         return true;
     }
 
-    SDL_Texture* Upload(DeviceTexture* t)
+    SDL_Texture* Upload(SdlTexture* t)
     {
         if (t->target) return t->sdl;
         if (!t->sdl) {
@@ -581,9 +730,9 @@ private:
     SDL_Renderer* mRenderer;
     SDL_Surface* mSurface;
     DeviceCaps mCaps;
-    std::set<DeviceTexture*> mTextures;
-    DeviceTexture* mStageTexture[kStageCount] = {};
-    DeviceTexture* mTarget = nullptr;
+    std::set<SdlTexture*> mTextures;
+    SdlTexture* mStageTexture[kStageCount] = {};
+    SdlTexture* mTarget = nullptr;
 
     bool mBlendEnabled = true;
     BlendFactor mSrcBlend = BlendFactor::SrcAlpha;
@@ -593,6 +742,9 @@ private:
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
     FillMode mFillMode = FillMode::Solid;
     int mMinFilter = 1, mMagFilter = 1;
+    bool mWrapU = false, mWrapV = false;
+    std::vector<SDL_Vertex> mWrapped;
+    std::vector<SDL_Vertex> mPolygon, mClipped;
     TextureOp mColorOp = TextureOp::Modulate, mAlphaOp = TextureOp::Modulate;
 
     Matrix4 mProjection, mView, mWorld, mFinal;
@@ -600,9 +752,13 @@ private:
     bool mAffine = true;
     SDL_Rect mViewport{0, 0, 0, 0};
 
-    bool mLost = false;
-    bool mTexturesLost = false;
+    std::atomic<bool> mLost{false};
+    std::atomic<bool> mTexturesLost{false};
     std::vector<SDL_Vertex> mScratch;
+    SDL_threadID mMainThread = SDL_ThreadID();
+    bool mWatching = false;
+    std::mutex mDoomedMutex;
+    std::vector<SDL_Texture*> mDoomed;  // destroyed off the main thread, freed on it
 };
 
 } // namespace
@@ -626,7 +782,15 @@ std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, Devic
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return nullptr;
-    return std::make_unique<SdlRenderDevice>(renderer, nullptr, caps);
+    auto device = std::make_unique<SdlRenderDevice>(renderer, nullptr, caps);
+    device->WatchResetEvents();
+    return device;
+}
+
+std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps)
+{
+    window.Raise();
+    return CreateWindowRenderDevice(GetSdlWindow(window), caps);
 }
 
 SDL_Renderer* GetSdlRenderer(RenderDevice& device)

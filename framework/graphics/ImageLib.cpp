@@ -1,8 +1,9 @@
 #include "framework/graphics/ImageLib.h"
 
+#include "framework/resources/PakInterface.h"
+
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -20,18 +21,19 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
 
 // --- file access ------------------------------------------------------------------------------
 
+// A picture file opened through the pak layer (an archive entry or a plain file).
 class ImageFile {
 public:
-    explicit ImageFile(const std::string& path) : mFile(std::fopen(path.c_str(), "rb")) {}
+    explicit ImageFile(const std::string& path) : mFile(PakFOpen(path.c_str(), "rb")) {}
     ~ImageFile()
     {
-        if (mFile) std::fclose(mFile);
+        if (mFile) PakFClose(mFile);
     }
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
     bool IsOpen() const { return mFile != nullptr; }
-    std::size_t Read(void* buffer, std::size_t size) { return std::fread(buffer, 1, size, mFile); }
+    std::size_t Read(void* buffer, std::size_t size) { return PakFRead(buffer, 1, size, mFile); }
 
     bool ReadAll(std::vector<std::uint8_t>& out)
     {
@@ -44,7 +46,7 @@ public:
     }
 
 private:
-    std::FILE* mFile;
+    PakFile* mFile;
 };
 
 std::uint32_t* AllocatePixels(std::uint64_t width, std::uint64_t height)

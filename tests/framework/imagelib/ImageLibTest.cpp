@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <zlib.h>
+
 using Brio::ImageLib::Image;
 using fixtures::Bytes;
 using fixtures::PngKind;
@@ -122,6 +124,15 @@ TEST_F(ImageLibTest, BrokenPngFilesFailCleanly)
     const Bytes good = fixtures::Png(5, 3, Sample(), PngKind::Rgba);
     Bytes corrupt = good;
     corrupt[corrupt.size() / 2] ^= 0xFF;  // breaks the data's checksum
+    Bytes huge = good;  // claims 60000 x 60000 pixels, with a valid header checksum
+    for (int i : {16, 20}) {
+        huge[i] = 0;
+        huge[i + 1] = 0;
+        huge[i + 2] = 0xEA;
+        huge[i + 3] = 0x60;
+    }
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), huge.data() + 12, 17);
+    for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
     const struct {
         const char* name;
         Bytes bytes;
@@ -130,6 +141,7 @@ TEST_F(ImageLibTest, BrokenPngFilesFailCleanly)
         {"cut in the header", Truncated(good, 20)},
         {"corrupt data", corrupt},
         {"not a PNG", Bytes(100, 'x')},
+        {"huge size claimed", huge},
         {"empty", {}},
     };
     for (const auto& c : cases) EXPECT_FALSE(Brio::ImageLib::LoadPNG(dir.Write("bad.png", c.bytes))) << c.name;
@@ -270,7 +282,6 @@ TEST_F(ImageLibTest, BrokenGifFilesNeverReadPastTheirData)
 
     Bytes noTable = good;
     noTable[10] &= 0x7F;  // claims no global table: the table bytes are read as blocks
-    Bytes zeroSize = good;
     Bytes notGif = good;
     notGif[3] = '9';
     notGif[4] = '0';
@@ -284,9 +295,9 @@ TEST_F(ImageLibTest, BrokenGifFilesNeverReadPastTheirData)
         {"only a trailer", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}},
     };
     for (const auto& c : failures) EXPECT_FALSE(Brio::ImageLib::LoadGIF(dir.Write("bad.gif", c.bytes))) << c.name;
-    // Whatever the table flag says, decoding stays inside the file.
-    auto odd = Brio::ImageLib::LoadGIF(dir.Write("odd.gif", noTable));
-    (void)odd;
+    // With the table flag cleared the table bytes are read as blocks: whatever comes of it,
+    // nothing is read outside the file (the sanitizers watch this).
+    Brio::ImageLib::LoadGIF(dir.Write("odd.gif", noTable));
 }
 
 TEST_F(ImageLibTest, GifCodesThatBreakTheRulesEndDecoding)
@@ -411,6 +422,33 @@ TEST_F(ImageLibTest, AlphaPictureRules)
 
     EXPECT_FALSE(Brio::LoadImageWithAlpha(missing, "", w, h));
     EXPECT_FALSE(Brio::LoadImageWithAlpha(missing, missing, w, h));
+}
+
+} // namespace
+
+#include "framework/resources/PakInterface.h"
+#include "support/PakFixtures.h"
+
+namespace {
+
+TEST(ImageLibArchive, PicturesComeFromThePakArchive)
+{
+    Brio::Testing::TempFolder folder;
+    const auto sample = Sample();
+    const Bytes tga = fixtures::Tga(5, 3, sample);
+    const Bytes png = fixtures::Png(5, 3, sample, PngKind::Rgba);
+    const std::string pakPath = folder.WritePak(
+        "Game.pak", {{"images\\pic.tga", std::string(tga.begin(), tga.end()), 0},
+                     {"images\\other.png", std::string(png.begin(), png.end()), 0}});
+    ASSERT_NE(Brio::GetPakInterface(), nullptr);
+    ASSERT_TRUE(Brio::GetPakInterface()->MountArchive(pakPath, "ImageLibTest\\"));
+    for (const char* name : {"imagelibtest\\images\\pic", "ImageLibTest/images/pic.TGA", "imagelibtest/images\\other",
+                             "IMAGELIBTEST/IMAGES/OTHER.png"}) {
+        auto image = Brio::ImageLib::LoadImage(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(Pixels(*image), sample) << name;
+    }
+    EXPECT_FALSE(Brio::ImageLib::LoadImage("imagelibtest/images/missing"));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,6 +228,45 @@ TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
     device->UnlockTexture(t, 1, 1, 1, 1);
     device->DrawTriangles(q.data(), 6);
     EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0xABCDEFu);
+}
+
+TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
+{
+    const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    device->SetStageTexture(0, Quadrants(colors));
+    device->SetStageState(0, platform::StageState::AddressU, 0);
+    device->SetStageState(0, platform::StageState::AddressV, 0);
+    const auto q = Quad(0, 0, 32, 32, 0xFFFFFFFF, -1, 0, 1, 2);  // two repeats each way
+    device->DrawTriangles(q.data(), 6);
+    const auto px = Screen();
+    for (int y = 4; y < 32; y += 8)
+        for (int x = 4; x < 32; x += 8)
+            EXPECT_EQ(px[y * kW + x], colors[((y / 8) % 2) * 2 + (x / 8) % 2]) << x << "," << y;
+    EXPECT_EQ(px[40 * kW + 40] & 0xFFFFFF, 0u);
+}
+
+TEST_F(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
+{
+    // A loading thread fills and drops textures; the SDL side is done on this thread.
+    platform::DeviceTexture* drawn = Quadrants({0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566});
+    device->SetStageTexture(0, drawn);
+    const auto q = Quad(0, 0, 16, 16, 0xFFFFFFFF);
+    device->DrawTriangles(q.data(), 6);
+    platform::DeviceTexture* made = nullptr;
+    std::thread loader([&] {
+        made = device->CreateTexture(16, 16);
+        int pitch = 0;
+        std::uint32_t* pixels = device->LockTexture(made, pitch);
+        std::fill(pixels, pixels + 16 * pitch, 0xFF010203u);
+        device->UnlockTexture(made, 0, 0, 16, 16);
+        device->DestroyTexture(drawn);
+    });
+    loader.join();
+    device->SetStageTexture(0, made);
+    EXPECT_TRUE(device->BeginScene());
+    device->DrawTriangles(q.data(), 6);
+    device->Present();
+    EXPECT_EQ(Screen()[0] & 0xFFFFFF, 0x010203u);
 }
 
 TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
