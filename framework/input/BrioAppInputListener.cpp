@@ -1,6 +1,7 @@
 #include "framework/input/BrioAppInputListener.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/graphics/Renderer.h"
 #include "platform/KeyCodes.h"
 
 namespace Brio {
@@ -46,14 +47,18 @@ void BrioAppInputListener::KeyDown(int key)
 void BrioAppInputListener::Run(HotKey hotKey)
 {
     switch (hotKey) {
+    case HotKey::CycleFillMode:
+        if (Renderer* renderer = mApp->GetRendererPtr()) {
+            renderer->SetFillMode((renderer->GetFillMode() + 1) % 3);
+        }
+        break;
     case HotKey::ToggleFullscreen: mApp->ToggleFullscreen(); break;
     case HotKey::ToggleDebugKeys: mDebugKeys = !mDebugKeys; break;
     case HotKey::ToggleShowFps: mApp->ToggleShowFps(); break;
     case HotKey::ToggleSlowMotion: mApp->ToggleSlowMotion(); break;
     // The help text goes to a debug trace that shows nothing.
     case HotKey::ShowDebugHelp: break;
-    // Wait for the renderer's fill mode, the profiler and the memory and texture dumps.
-    case HotKey::CycleFillMode:
+    // Wait for the profiler and the memory and texture dumps.
     case HotKey::ToggleProfiler:
     case HotKey::DumpMemoryInfo:
     case HotKey::DumpTextureBitmaps:

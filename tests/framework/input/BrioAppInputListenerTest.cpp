@@ -1,6 +1,8 @@
 #include "framework/input/BrioAppInputListener.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/graphics/Renderer.h"
+#include "support/ServiceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,31 @@ TEST_F(BrioAppInputListenerKeys, DebugKeysWorkOnlyAfterAltCtrlD)
     EXPECT_FALSE(mListener->AreDebugKeysEnabled());
     Press({}, 114);
     EXPECT_TRUE(mApp.mShowFps);
+}
+
+TEST_F(BrioAppInputListenerKeys, CtrlShiftTabCyclesTheFillMode)
+{
+    class FillModeRenderer : public Brio::Renderer {
+    public:
+        void SetFillMode(int mode) override { mMode = mode; }
+        int GetFillMode() const override { return mMode; }
+
+    private:
+        int mMode = Brio::kFillSolid;
+    };
+    BrioTest::ScopedTestSystem system;
+    auto renderer = std::make_shared<FillModeRenderer>();
+    system->mRenderer = renderer;
+    const int expected[] = {0, 1, 2, 0};
+    for (int mode : expected) {
+        Press({17, 16}, 9);
+        EXPECT_EQ(renderer->GetFillMode(), mode);
+    }
+    Press({17}, 9);
+    EXPECT_EQ(renderer->GetFillMode(), 0) << "Shift is needed too";
+
+    system->mRenderer.reset();
+    Press({17, 16}, 9); // no renderer: nothing happens
 }
 
 TEST(BrioAppInputListenerAlone, WithoutAManagerItDoesNothing)
