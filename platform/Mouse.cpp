@@ -40,6 +40,18 @@ void ReleasePointerConfinement(std::uint32_t windowId)
     }
 }
 
+bool GetPointerConfinement(std::uint32_t windowId, int& x, int& y)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    const SDL_Rect* rect = window != nullptr ? SDL_GetWindowMouseRect(window) : nullptr;
+    if (rect == nullptr) {
+        return false;
+    }
+    x = rect->x;
+    y = rect->y;
+    return true;
+}
+
 void WarpPointer(std::uint32_t windowId, int x, int y)
 {
     SDL_Window* window = SDL_GetWindowFromID(windowId);

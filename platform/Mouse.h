@@ -15,6 +15,8 @@ bool IsMouseCaptured();
 // it again.
 void ConfinePointerToPoint(std::uint32_t windowId, int x, int y);
 void ReleasePointerConfinement(std::uint32_t windowId);
+// Whether the pointer is confined to a point of the window, and which.
+bool GetPointerConfinement(std::uint32_t windowId, int& x, int& y);
 
 // Moves the pointer to a client point of the window.
 void WarpPointer(std::uint32_t windowId, int x, int y);

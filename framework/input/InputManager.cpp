@@ -9,6 +9,8 @@
 namespace Brio {
 namespace {
 
+constexpr float kWheelNotch = 120.0f; // wheel delta of one notch
+
 bool IsKeyCode(int key)
 {
     return key >= 0 && key < InputManager::kKeyCount;
@@ -399,22 +401,18 @@ void Win32InputManager::HandleMessage(const WindowMessage& message)
     case Kind::RightDoubleClick: Capture(); RightDoubleClick(); break;
     case Kind::MiddleButtonDown: Capture(); MiddleButtonDown(); break;
     case Kind::MiddleDoubleClick: Capture(); MiddleDoubleClick(); break;
-    case Kind::LeftButtonUp:
-    case Kind::RightButtonUp:
-    case Kind::MiddleButtonUp:
-        if (kind == Kind::LeftButtonUp) {
-            LeftButtonUp();
-        } else if (kind == Kind::RightButtonUp) {
-            RightButtonUp();
-        } else {
-            MiddleButtonUp();
-        }
-        if (!IsAnyButtonDown()) {
-            ReleaseCapture();
-        }
-        break;
-    case Kind::MouseWheel: MouseWheel(static_cast<float>(message.wheel) / 120.0f); break;
+    case Kind::LeftButtonUp: LeftButtonUp(); ReleaseCaptureWhenNoButton(); break;
+    case Kind::RightButtonUp: RightButtonUp(); ReleaseCaptureWhenNoButton(); break;
+    case Kind::MiddleButtonUp: MiddleButtonUp(); ReleaseCaptureWhenNoButton(); break;
+    case Kind::MouseWheel: MouseWheel(static_cast<float>(message.wheel) / kWheelNotch); break;
     default: break;
+    }
+}
+
+void Win32InputManager::ReleaseCaptureWhenNoButton()
+{
+    if (!IsAnyButtonDown()) {
+        ReleaseCapture();
     }
 }
 

@@ -145,6 +145,7 @@ private:
     void ClipCursorToPoint();
     void Capture();
     void ReleaseCapture();
+    void ReleaseCaptureWhenNoButton();
 
     bool mCaptured = false;
     bool mConfined = false;

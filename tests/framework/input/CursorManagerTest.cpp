@@ -1,8 +1,10 @@
 #include "framework/input/CursorManager.h"
+#include "platform/Video.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -14,6 +16,8 @@ class CursorManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        std::string error;
+        ASSERT_TRUE(platform::StartVideo(error)) << error;
         mCursors.Init();
         mCursors.SetArrowCursor();
     }
@@ -21,6 +25,7 @@ protected:
     {
         mCursors.SetArrowCursor();
         mCursors.Shutdown();
+        platform::StopVideo();
     }
 
     WinCursorManager mCursors;

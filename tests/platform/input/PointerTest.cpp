@@ -123,8 +123,14 @@ TEST_F(Pointer, ConfineWarpAndRead)
     EXPECT_EQ(rect->y, 50);
     EXPECT_EQ(rect->w, 1);
     EXPECT_EQ(rect->h, 1);
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(GetPointerConfinement(mId, x, y));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
     ReleasePointerConfinement(mId);
     EXPECT_EQ(SDL_GetWindowMouseRect(mWindow), nullptr);
+    EXPECT_FALSE(GetPointerConfinement(mId, x, y));
 
     WarpPointer(mId, 320, 200);
     const PointerState state = GetPointerState(mId);
