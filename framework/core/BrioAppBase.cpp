@@ -4,6 +4,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -122,6 +123,11 @@ void BrioAppBase::DrawFrame()
 
 void BrioAppBase::Draw()
 {
+    // An empty frame: the renderer clears and presents (paced by vertical sync).
+    if (const auto renderer = System::GetRenderer()) {
+        renderer->BeginFrame();
+        renderer->EndFrame();
+    }
     ++mFrameCount;
 }
 
