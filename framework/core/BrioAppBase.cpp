@@ -5,6 +5,7 @@
 #include "framework/core/CritSect.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
+#include "framework/input/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -59,6 +60,8 @@ void BrioAppBase::InitApp()
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);
+    if (auto input = System::GetInputManager())
+        input->AddListener(std::make_shared<BrioAppInputListener>(this));
 }
 
 void BrioAppBase::Start()
