@@ -4,6 +4,8 @@
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
+#include "framework/input/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -58,6 +60,8 @@ void BrioAppBase::InitApp()
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);
+    if (auto input = System::GetInputManager())
+        input->AddListener(std::make_shared<BrioAppInputListener>(this));
 }
 
 void BrioAppBase::Start()
@@ -122,6 +126,11 @@ void BrioAppBase::DrawFrame()
 
 void BrioAppBase::Draw()
 {
+    // An empty frame: the renderer clears and presents (paced by vertical sync).
+    if (const auto renderer = System::GetRenderer()) {
+        renderer->BeginFrame();
+        renderer->EndFrame();
+    }
     ++mFrameCount;
 }
 

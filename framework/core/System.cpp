@@ -1,5 +1,6 @@
 #include "framework/core/System.h"
 
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/MainLoop.h"
 #include "framework/core/OSServices.h"
@@ -100,6 +101,7 @@ void WinSystem::CreateServices()
     mMainLoop = std::make_shared<WinMainLoop>();
     mSound = std::make_shared<DSoundManager>();
     mZoomManager = std::make_shared<WinZoomManager>();
+    mRenderer = std::make_shared<D3D9Renderer>();
 }
 
 // Each getter copies one slot of the registry (an empty pointer while it is empty).

@@ -177,7 +177,7 @@ TEST_F(AppBase, DeactivationMutesTwiceAndAUserMuteOutlastsIt)
     EXPECT_EQ(app->GetMuteCount(), 1);
 }
 
-TEST_F(AppBase, InitSeedsTheRandomNumbersAppliesTheVolumesAndTakesTheMainThread)
+TEST_F(AppBase, InitSeedsTheRandomNumbersAppliesTheVolumesListensAndTakesTheMainThread)
 {
     services->time = 12345.75;
     app->Init();
@@ -189,6 +189,11 @@ TEST_F(AppBase, InitSeedsTheRandomNumbersAppliesTheVolumesAndTakesTheMainThread)
     EXPECT_FLOAT_EQ(music->volume, 0.85f);
     EXPECT_FLOAT_EQ(sound->master, 1.0f);
     EXPECT_FLOAT_EQ(music->master, 1.0f);
+
+    app->SetFullscreen(false);
+    input->KeyDown(18);
+    input->KeyDown(13);
+    EXPECT_TRUE(app->WantsFullscreen()) << "the application's hot keys listen from Init on";
 
     std::thread([this] { app->RequestQuit(); }).join();
     EXPECT_FALSE(app->ShouldQuit()) << "a request from the loading thread only aborts loading";
