@@ -74,14 +74,15 @@ Cursor& Cursor::operator=(Cursor&& other) noexcept
 
 void Cursor::Free()
 {
-    if (mImage != nullptr) {
+    // Once the video system has stopped, SDL has freed every cursor itself.
+    if (mImage != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         if (gPointerImage == this) {
             // Never leave the platform drawing a freed image.
             SDL_SetCursor(SDL_GetDefaultCursor());
         }
         SDL_FreeCursor(AsSdl(mImage));
-        mImage = nullptr;
     }
+    mImage = nullptr;
     if (gPointerImage == this) {
         gPointerImage = nullptr;
         gHasPointerImage = true;
@@ -145,11 +146,26 @@ CursorPixel Cursor::PixelAt(int x, int y) const
     return mPixels[static_cast<std::size_t>(y * mWidth + x)];
 }
 
+namespace {
+
+constexpr int kSystemShapes = static_cast<int>(CursorShape::Custom);
+Cursor gSystemCursors[kSystemShapes];
+bool gSystemCursorMade[kSystemShapes] = {};
+
+} // namespace
+
+void ReleaseSystemCursors()
+{
+    for (int i = 0; i < kSystemShapes; ++i) {
+        gSystemCursors[i] = Cursor();
+        gSystemCursorMade[i] = false;
+    }
+}
+
 const Cursor& SystemCursor(CursorShape shape)
 {
-    constexpr int kShapes = static_cast<int>(CursorShape::Custom);
-    static Cursor cursors[kShapes];
-    static bool made[kShapes] = {};
+    Cursor* cursors = gSystemCursors;
+    bool* made = gSystemCursorMade;
     const int index = shape == CursorShape::Custom ? 0 : static_cast<int>(shape);
     if (!made[index] || !cursors[index].HasImage()) {
         // Tried again while there is no image: the video system may have started since.

@@ -60,9 +60,12 @@ private:
     std::vector<CursorPixel> mPixels;
 };
 
-// The system's cursor of a shape, made on first use and kept for the program's life
+// The system's cursor of a shape, made on first use and kept until the video system stops
 // (Custom gives the arrow).
 const Cursor& SystemCursor(CursorShape shape);
+
+// Frees the system cursors; the video system calls it before it stops.
+void ReleaseSystemCursors();
 
 // The image shown for the pointer; nullptr shows no image at all. The cursor must outlive its
 // use. At start the pointer shows the system arrow.

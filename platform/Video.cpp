@@ -1,5 +1,7 @@
 #include "platform/Video.h"
 
+#include "platform/Cursor.h"
+
 #include <SDL.h>
 
 namespace platform {
@@ -19,6 +21,7 @@ bool StartVideo(std::string& error)
 
 void StopVideo()
 {
+    ReleaseSystemCursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
