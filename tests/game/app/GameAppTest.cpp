@@ -1,6 +1,7 @@
 #include "game/app/GameApp.h"
 
 #include "framework/core/System.h"
+#include "framework/profiles/ProfileManager.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,37 @@ TEST(GameExecutable, AFatalErrorEndsWithANonZeroCode)
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     EXPECT_LT(code, 128) << "it ends by itself, not by a signal";
+}
+
+TEST(GameExecutable, WindowSettingsSurviveARestart)
+{
+    TempFolder data;
+    {
+        GameProcess game(data.Path());
+        ASSERT_TRUE(WaitForFile(InstanceSocket(data), std::chrono::seconds(30)));
+        game.Signal(SIGTERM);
+        ASSERT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
+    }
+    const std::string folder = UserFolder(data).string() + "/";
+    {
+        Brio::ProfileManager settings(folder);
+        int value = 0;
+        EXPECT_EQ(settings.GetInt("PreferredX", value, 999), -1) << "stored at the first shutdown";
+        settings.SetInt("PreferredX", 123);
+        settings.SetInt("PreferredY", 45);
+        ASSERT_TRUE(settings.SaveCurrentProfile());
+    }
+    {
+        GameProcess game(data.Path());
+        ASSERT_TRUE(WaitForFile(InstanceSocket(data), std::chrono::seconds(30)));
+        game.Signal(SIGTERM);
+        ASSERT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
+    }
+    Brio::ProfileManager settings(folder);
+    int x = 0;
+    int y = 0;
+    int mode = -1;
+    EXPECT_EQ(settings.GetInt("PreferredX", x, 999), 123);
+    EXPECT_EQ(settings.GetInt("PreferredY", y, 999), 45);
+    EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1);
 }
