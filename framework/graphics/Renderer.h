@@ -226,86 +226,84 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    virtual void ReapplyStates() {}
-    virtual void Reserved() {}
-    virtual void SetOffset(float /*x*/, float /*y*/) {}
-    virtual void SetScale(float /*sx*/, float /*sy*/) {}
-    virtual BrioVector2 GetOffset() const { return BrioVector2(); }
-    virtual BrioVector2 GetScale() const { return BrioVector2(1.0f, 1.0f); }
-    virtual void SetOption(int /*option*/) {}
-    virtual void SetViewport(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
-    virtual void GetViewport(int& x, int& y, int& width, int& height) const { x = 0; y = 0; width = 0; height = 0; }
-    virtual void SetDisplayMode(bool /*fullScreen*/, int /*width*/, int /*height*/) {}
-    virtual bool IsVSync() const { return false; }
-    virtual void SetVSync(bool /*on*/) {}
-    virtual void SetClipRect(float /*x*/, float /*y*/, float /*width*/, float /*height*/) {}
-    virtual FRect GetClipRect() const { return FRect(); }
-    virtual void ResetClipRect() {}
-    virtual bool BeginFrame() { return false; }
-    virtual bool EndFrame() { return false; }
-    virtual bool Init(OsData* /*data*/, int /*width*/, int /*height*/) { return false; }
-    virtual bool ReleaseDevice() { return false; }
+    virtual void ReapplyStates() = 0;
+    virtual void SetOffset(float x, float y) = 0;
+    virtual void SetScale(float sx, float sy) = 0;
+    virtual BrioVector2 GetOffset() const = 0;
+    virtual BrioVector2 GetScale() const = 0;
+    virtual void SetOption(int option) = 0;
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void GetViewport(int& x, int& y, int& width, int& height) const = 0;
+    virtual void SetDisplayMode(bool fullScreen, int width, int height) = 0;
+    virtual bool IsVSync() const = 0;
+    virtual void SetVSync(bool on) = 0;
+    virtual void SetClipRect(float x, float y, float width, float height) = 0;
+    virtual FRect GetClipRect() const = 0;
+    virtual void ResetClipRect() = 0;
+    virtual bool BeginFrame() = 0;
+    virtual bool EndFrame() = 0;
+    virtual bool Init(OsData* data, int width, int height) = 0;
+    virtual bool ReleaseDevice() = 0;
 
-    virtual void DrawLineList(const LineVertex* /*vertices*/, int /*count*/) {}
-    virtual void DrawLine(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, std::uint32_t /*color*/) {}
-    virtual void DrawLine(const BrioVector2& /*a*/, const BrioVector2& /*b*/, std::uint32_t /*color*/) {}
-    virtual void DrawLineList3D(const LineVertex* /*vertices*/, int /*count*/) {}
-    virtual void DrawLine3D(float /*x1*/, float /*y1*/, float /*z1*/, float /*x2*/, float /*y2*/, float /*z2*/, std::uint32_t /*color*/) {}
-    virtual void DrawLine3D(const BrioVector3& /*a*/, const BrioVector3& /*b*/, std::uint32_t /*color*/) {}
-    virtual void DrawRectTransformed(const cMatrix3x3& /*matrix*/, float /*width*/, float /*height*/, std::uint32_t /*color*/) {}
-    virtual void DrawRect(float /*x*/, float /*y*/, float /*width*/, float /*height*/, std::uint32_t /*color*/) {}
-    virtual void FillRectTransformed(const cMatrix3x3& /*matrix*/, float /*width*/, float /*height*/, std::uint32_t /*color*/) {}
-    virtual void FillRect(float /*x*/, float /*y*/, float /*width*/, float /*height*/, std::uint32_t /*color*/) {}
-    virtual void DrawImageBatchTransformed(Image* /*image*/, const SpriteItemTransformed* /*items*/, int /*count*/) {}
-    virtual void DrawImageBatch(Image* /*image*/, const SpriteItem* /*items*/, int /*count*/) {}
-    virtual void DrawImageTransformed(Image* /*image*/, const cMatrix3x3& /*matrix*/, std::uint32_t /*color*/) {}
-    virtual void DrawImageTransformed(Image* /*image*/, const cMatrix3x3& /*matrix*/, const ImageDrawParams& /*params*/) {}
-    virtual void DrawImage(Image* /*image*/, float /*x*/, float /*y*/, std::uint32_t /*color*/) {}
-    virtual void DrawImage(Image* /*image*/, float /*x*/, float /*y*/, const ImageDrawParams& /*params*/) {}
-    virtual void DrawMaterialTransformed(Material* /*material*/, const cMatrix3x3& /*matrix*/, std::uint32_t /*color*/) {}
-    virtual void DrawMaterial(Material* /*material*/, float /*x*/, float /*y*/, std::uint32_t /*color*/) {}
+    virtual void DrawLineList(const LineVertex* vertices, int count) = 0;
+    virtual void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t color) = 0;
+    virtual void DrawLine(const BrioVector2& a, const BrioVector2& b, std::uint32_t color) = 0;
+    virtual void DrawLineList3D(const LineVertex* vertices, int count) = 0;
+    virtual void DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2, std::uint32_t color) = 0;
+    virtual void DrawLine3D(const BrioVector3& a, const BrioVector3& b, std::uint32_t color) = 0;
+    virtual void DrawRectTransformed(const cMatrix3x3& matrix, float width, float height, std::uint32_t color) = 0;
+    virtual void DrawRect(float x, float y, float width, float height, std::uint32_t color) = 0;
+    virtual void FillRectTransformed(const cMatrix3x3& matrix, float width, float height, std::uint32_t color) = 0;
+    virtual void FillRect(float x, float y, float width, float height, std::uint32_t color) = 0;
+    virtual void DrawImageBatchTransformed(Image* image, const SpriteItemTransformed* items, int count) = 0;
+    virtual void DrawImageBatch(Image* image, const SpriteItem* items, int count) = 0;
+    virtual void DrawImageTransformed(Image* image, const cMatrix3x3& matrix, std::uint32_t color) = 0;
+    virtual void DrawImageTransformed(Image* image, const cMatrix3x3& matrix, const ImageDrawParams& params) = 0;
+    virtual void DrawImage(Image* image, float x, float y, std::uint32_t color) = 0;
+    virtual void DrawImage(Image* image, float x, float y, const ImageDrawParams& params) = 0;
+    virtual void DrawMaterialTransformed(Material* material, const cMatrix3x3& matrix, std::uint32_t color) = 0;
+    virtual void DrawMaterial(Material* material, float x, float y, std::uint32_t color) = 0;
     // Draw into the image's frame buffer from the next frame on; null: the window.
-    virtual bool SetRenderTarget(D3DImage* /*image*/) { return false; }
-    virtual void DrawDebugGrid() {}
-    virtual std::uint32_t GetClearColor() const { return 0; }
-    virtual void SetClearColor(std::uint32_t /*color*/) {}
-    virtual void Clear() {}
-    virtual void ClearDepth() {}
-    virtual void SetBlendFactor(std::uint32_t /*color*/) {}
-    virtual std::uint32_t GetBlendFactor() const { return 0; }
-    virtual void SetLighting(bool /*on*/) {}
-    virtual void SetAlphaBlending(bool /*on*/) {}
-    virtual void SetBlendFunc(int /*source*/, int /*destination*/) {}
-    virtual void GetBlendFunc(int& source, int& destination) const { source = 0; destination = 0; }
-    virtual void SetFillMode(int /*mode*/) {}
-    virtual bool SetTextureStage(int /*stage*/) { return false; }
-    virtual void SetMinFilter(int /*filter*/) {}
-    virtual void SetMagFilter(int /*filter*/) {}
-    virtual void SetAddressU(int /*mode*/) {}
-    virtual void SetAddressV(int /*mode*/) {}
-    virtual void SetColorOp(int /*op*/) {}
-    virtual void SetAlphaOp(int /*op*/) {}
-    virtual void SetStageOption(int /*option*/) {}
-    virtual void SetTexture(Image* /*image*/) {}
-    virtual void UnbindTextures(int /*firstStage*/) {}
-    virtual void PopWorld() {}
-    virtual void PushWorld() {}
-    virtual cMatrix4x4 GetView() const { return cMatrix4x4(); }
-    virtual cMatrix4x4 GetProjection() const { return cMatrix4x4(); }
-    virtual cMatrix4x4 GetWorld() const { return cMatrix4x4(); }
-    virtual void SetView(const cMatrix4x4& /*matrix*/) {}
-    virtual void SetProjection(const cMatrix4x4& /*matrix*/) {}
-    virtual void SetWorld(const cMatrix4x4& /*matrix*/) {}
-    virtual std::shared_ptr<Image> CreateImage() { return nullptr; }
-    virtual std::shared_ptr<Combiner> CreateCombiner() { return nullptr; }
-    virtual int ReservedQuery() { return 0; }
-    virtual int GetFillMode() const { return 0; }
-    virtual int GetMaxTextureSize() const { return 0; }
-    virtual int GetMemoryStat() const { return 0; }
-    virtual int GetAtlasStat(float /*value*/) const { return 0; }
-    virtual bool IsNonPow2Supported() const { return false; }
-    virtual void Lock() {}
-    virtual void Unlock() {}
+    virtual bool SetRenderTarget(D3DImage* image) = 0;
+    virtual void DrawDebugGrid() = 0;
+    virtual std::uint32_t GetClearColor() const = 0;
+    virtual void SetClearColor(std::uint32_t color) = 0;
+    virtual void Clear() = 0;
+    virtual void ClearDepth() = 0;
+    virtual void SetBlendFactor(std::uint32_t color) = 0;
+    virtual std::uint32_t GetBlendFactor() const = 0;
+    virtual void SetLighting(bool on) = 0;
+    virtual void SetAlphaBlending(bool on) = 0;
+    virtual void SetBlendFunc(int source, int destination) = 0;
+    virtual void GetBlendFunc(int& source, int& destination) const = 0;
+    virtual void SetFillMode(int mode) = 0;
+    virtual bool SetTextureStage(int stage) = 0;
+    virtual void SetMinFilter(int filter) = 0;
+    virtual void SetMagFilter(int filter) = 0;
+    virtual void SetAddressU(int mode) = 0;
+    virtual void SetAddressV(int mode) = 0;
+    virtual void SetColorOp(int op) = 0;
+    virtual void SetAlphaOp(int op) = 0;
+    virtual void SetStageOption(int option) = 0;
+    virtual void SetTexture(Image* image) = 0;
+    virtual void UnbindTextures(int firstStage) = 0;
+    virtual void PopWorld() = 0;
+    virtual void PushWorld() = 0;
+    virtual cMatrix4x4 GetView() const = 0;
+    virtual cMatrix4x4 GetProjection() const = 0;
+    virtual cMatrix4x4 GetWorld() const = 0;
+    virtual void SetView(const cMatrix4x4& matrix) = 0;
+    virtual void SetProjection(const cMatrix4x4& matrix) = 0;
+    virtual void SetWorld(const cMatrix4x4& matrix) = 0;
+    virtual std::shared_ptr<Image> CreateImage() = 0;
+    virtual std::shared_ptr<Combiner> CreateCombiner() = 0;
+    virtual int GetFillMode() const = 0;
+    virtual int GetMaxTextureSize() const = 0;
+    virtual int GetMemoryStat() const = 0;
+    virtual int GetAtlasStat(float value) const = 0;
+    virtual bool IsNonPow2Supported() const = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
 };
 
 // Holds a renderer's lock for its lifetime (nothing without a renderer): by default the

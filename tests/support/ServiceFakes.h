@@ -12,6 +12,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "support/NullRenderer.h"
 
 #include <functional>
 #include <map>
@@ -117,7 +118,7 @@ public:
     std::vector<float> steps;
 };
 
-class FakeRenderer : public Brio::Renderer {
+class FakeRenderer : public NullRenderer {
 public:
     FakeRenderer();
     ~FakeRenderer() override;

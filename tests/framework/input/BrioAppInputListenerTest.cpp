@@ -114,7 +114,7 @@ TEST_F(BrioAppInputListenerKeys, DebugKeysWorkOnlyAfterAltCtrlD)
 
 TEST_F(BrioAppInputListenerKeys, CtrlShiftTabCyclesTheFillMode)
 {
-    class FillModeRenderer : public Brio::Renderer {
+    class FillModeRenderer : public BrioTest::NullRenderer {
     public:
         void SetFillMode(int mode) override { mMode = mode; }
         int GetFillMode() const override { return mMode; }
