@@ -220,8 +220,7 @@ private:
     void UpdateSize();
 };
 
-// The renderer interface. Each operation's default is what a renderer without a device does:
-// nothing, false, 0 or an empty value.
+// The renderer interface.
 class Renderer {
 public:
     virtual ~Renderer() = default;
