@@ -3,6 +3,10 @@
 namespace Brio {
 namespace {
 
+constexpr unsigned long kReplacement = 0xFFFD;
+
+} // namespace
+
 void AppendUtf8(std::string& out, unsigned long cp)
 {
     if (cp < 0x80) {
@@ -21,10 +25,6 @@ void AppendUtf8(std::string& out, unsigned long cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-constexpr unsigned long kReplacement = 0xFFFD;
-
-} // namespace
 
 std::string Utf16ToUtf8(const std::wstring& text)
 {
