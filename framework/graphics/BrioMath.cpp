@@ -83,20 +83,12 @@ void cMatrix3x3::Transpose() {
 }
 
 bool cMatrix3x3::Invert() {
-    const float c00 = m11 * m22 - m12 * m21;
-    const float c01 = m12 * m20 - m10 * m22;
-    const float c02 = m10 * m21 - m11 * m20;
-    const float det = m00 * c00 + m01 * c01 + m02 * c02;
+    float c[9];
+    const float det = math_detail::Cofactors3(*this, c);
     if (std::fabs(det) < 0.001f) return false;
-    const float c10 = m02 * m21 - m01 * m22;
-    const float c11 = m00 * m22 - m02 * m20;
-    const float c12 = m01 * m20 - m00 * m21;
-    const float c20 = m01 * m12 - m02 * m11;
-    const float c21 = m02 * m10 - m00 * m12;
-    const float c22 = m00 * m11 - m01 * m10;
-    Set(c00 / det, c10 / det, c20 / det,
-        c01 / det, c11 / det, c21 / det,
-        c02 / det, c12 / det, c22 / det);
+    Set(c[0] / det, c[3] / det, c[6] / det,
+        c[1] / det, c[4] / det, c[7] / det,
+        c[2] / det, c[5] / det, c[8] / det);
     return true;
 }
 

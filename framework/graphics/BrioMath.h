@@ -26,6 +26,22 @@ inline float Sin(float a) { return static_cast<float>(std::sin(static_cast<doubl
 inline float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 // 2*pi as the float the rotation wrap uses.
 constexpr float kTwoPi = 6.2831855f;
+
+// The cofactors of a 3x3 matrix with elements m00..m22 (c[3 * r + k] for element r, k) and
+// its determinant: the inverse is the transposed cofactors divided by it.
+template <class M>
+float Cofactors3(const M& a, float c[9]) {
+    c[0] = a.m11 * a.m22 - a.m12 * a.m21;
+    c[1] = a.m12 * a.m20 - a.m10 * a.m22;
+    c[2] = a.m10 * a.m21 - a.m11 * a.m20;
+    c[3] = a.m02 * a.m21 - a.m01 * a.m22;
+    c[4] = a.m00 * a.m22 - a.m02 * a.m20;
+    c[5] = a.m01 * a.m20 - a.m00 * a.m21;
+    c[6] = a.m01 * a.m12 - a.m02 * a.m11;
+    c[7] = a.m02 * a.m10 - a.m00 * a.m12;
+    c[8] = a.m00 * a.m11 - a.m01 * a.m10;
+    return a.m00 * c[0] + a.m01 * c[1] + a.m02 * c[2];
+}
 }  // namespace math_detail
 
 
@@ -611,20 +627,12 @@ T MakeRotationTransformDeg(float degrees) {
 
 template <class T>
 void BasicTransform2D<T>::Invert() {
-    const float c00 = m11 * m22 - m12 * m21;
-    const float c01 = m12 * m20 - m10 * m22;
-    const float c02 = m10 * m21 - m11 * m20;
-    const float c10 = m02 * m21 - m01 * m22;
-    const float c11 = m00 * m22 - m02 * m20;
-    const float c12 = m01 * m20 - m00 * m21;
-    const float c20 = m01 * m12 - m02 * m11;
-    const float c21 = m02 * m10 - m00 * m12;
-    const float c22 = m00 * m11 - m01 * m10;
-    float d = m00 * c00 + m01 * c01 + m02 * c02;
+    float c[9];
+    float d = math_detail::Cofactors3(*this, c);
     if (std::fabs(d) < 0.001f) d = 0.001f;
-    m00 = c00 / d; m01 = c10 / d; m02 = c20 / d;
-    m10 = c01 / d; m11 = c11 / d; m12 = c21 / d;
-    m20 = c02 / d; m21 = c12 / d; m22 = c22 / d;
+    m00 = c[0] / d; m01 = c[3] / d; m02 = c[6] / d;
+    m10 = c[1] / d; m11 = c[4] / d; m12 = c[7] / d;
+    m20 = c[2] / d; m21 = c[5] / d; m22 = c[8] / d;
 }
 
 }  // namespace Brio
