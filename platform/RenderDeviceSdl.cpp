@@ -246,14 +246,7 @@ public:
                             static_cast<std::size_t>(width) * 4);
             return true;
         }
-        SDL_Texture* previous = SDL_GetRenderTarget(mRenderer);
-        SDL_SetRenderTarget(mRenderer, texture->sdl);
-        SDL_RenderSetViewport(mRenderer, nullptr);
-        const SDL_Rect rect{x, y, width, height};
-        const bool ok = SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
-        SDL_SetRenderTarget(mRenderer, previous);
-        ApplyViewport();
-        return ok;
+        return ReadTargetPixels(texture->sdl, x, y, width, height, out);
     }
 
     void SetRenderState(RenderState state, std::uint32_t value) override
@@ -488,17 +481,25 @@ public:
     bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
     {
         if (!out || width <= 0 || height <= 0) return false;
+        return ReadTargetPixels(nullptr, x, y, width, height, out);
+    }
+
+private:
+    // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
+    bool ReadTargetPixels(SDL_Texture* target, int x, int y, int width, int height,
+                          std::uint32_t* out)
+    {
         SDL_Texture* previous = SDL_GetRenderTarget(mRenderer);
-        SDL_SetRenderTarget(mRenderer, nullptr);
+        SDL_SetRenderTarget(mRenderer, target);
         SDL_RenderSetViewport(mRenderer, nullptr);
         const SDL_Rect rect{x, y, width, height};
-        const bool ok = SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
+        const bool ok =
+            SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
         SDL_SetRenderTarget(mRenderer, previous);
         ApplyViewport();
         return ok;
     }
 
-private:
     void DestroyDoomed()
     {
         std::vector<SDL_Texture*> doomed;
