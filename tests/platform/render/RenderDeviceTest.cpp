@@ -1,4 +1,5 @@
 #include "platform/RenderDevice.h"
+#include "support/RenderDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,13 @@ std::array<DeviceVertex, 6> Quad(float x, float y, float w, float h, std::uint32
              {x, y + h, 0, color, u0, v1}}};
 }
 
-class RenderDeviceTest : public ::testing::Test {
+class RenderDeviceTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
     void SetUp() override
     {
-        device = platform::CreateOffscreenRenderDevice(kW, kH);
-        ASSERT_TRUE(device);
+        std::string error;
+        device = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        ASSERT_TRUE(device) << error;
         const auto ortho = Ortho(kW, kH);
         device->SetTransform(platform::TransformKind::Projection, ortho.data());
         device->Clear(0xFF000000);
@@ -76,7 +78,6 @@ protected:
     }
 
     // A 16 x 16 texture of four 8 x 8 quadrants: top-left, top-right, bottom-left, bottom-right.
-    // (SDL's software rasteriser samples textures of a few texels imprecisely.)
     platform::DeviceTexture* Quadrants(const std::array<std::uint32_t, 4>& colors)
     {
         platform::DeviceTexture* t = device->CreateTexture(16, 16);
@@ -93,14 +94,14 @@ protected:
     std::unique_ptr<RenderDevice> device;
 };
 
-TEST_F(RenderDeviceTest, FilledRectangleLandsOnExactPixels)
+TEST_P(RenderDeviceTest, FilledRectangleLandsOnExactPixels)
 {
     const auto q = Quad(10, 5, 20, 12, 0xFF00FF00);
     device->DrawTriangles(q.data(), 6);
     ExpectRect(Screen(), 10, 5, 30, 17, 0xFF00FF00, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
+TEST_P(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
 {
     const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     device->SetStageTexture(0, Quadrants(colors));
@@ -122,7 +123,7 @@ TEST_F(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
     EXPECT_NEAR(static_cast<int>(white & 0xFF), 0x80, 1);
 }
 
-TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
+TEST_P(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
 {
     struct Case {
         BlendFactor src, dst;
@@ -147,7 +148,7 @@ TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
     }
 }
 
-TEST_F(RenderDeviceTest, ClearFillsTheViewportOnly)
+TEST_P(RenderDeviceTest, ClearFillsTheViewportOnly)
 {
     device->SetViewport(8, 4, 16, 10);
     device->Clear(0xFF123456);
@@ -155,7 +156,7 @@ TEST_F(RenderDeviceTest, ClearFillsTheViewportOnly)
     ExpectRect(Screen(), 8, 4, 24, 14, 0xFF123456, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
+TEST_P(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
 {
     const auto world = Translation(5, 3);
     device->SetTransform(platform::TransformKind::World, world.data());
@@ -164,7 +165,7 @@ TEST_F(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
     ExpectRect(Screen(), 5, 3, 9, 7, 0xFFFFFFFF, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
+TEST_P(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
 {
     platform::DeviceTexture* target = device->CreateTargetTexture(16, 16);
     ASSERT_NE(target, nullptr);
@@ -197,7 +198,7 @@ TEST_F(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
     device->DestroyTexture(target);
 }
 
-TEST_F(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
+TEST_P(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
 {
     platform::DeviceTexture* t = Quadrants({0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233});
     device->SetStageTexture(0, t);
@@ -217,7 +218,7 @@ TEST_F(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
     EXPECT_EQ(read[3], 0xFF112233u);
 }
 
-TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
+TEST_P(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
 {
     platform::DeviceTexture* t = Quadrants({0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
     device->SetStageTexture(0, t);
@@ -230,7 +231,7 @@ TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
     EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0xABCDEFu);
 }
 
-TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
+TEST_P(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
 {
     const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     device->SetStageTexture(0, Quadrants(colors));
@@ -245,7 +246,7 @@ TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
     EXPECT_EQ(px[40 * kW + 40] & 0xFFFFFF, 0u);
 }
 
-TEST_F(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
+TEST_P(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
 {
     // A loading thread fills and drops textures; the SDL side is done on this thread.
     platform::DeviceTexture* drawn = Quadrants({0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566});
@@ -269,7 +270,7 @@ TEST_F(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
     EXPECT_EQ(Screen()[0] & 0xFFFFFF, 0x010203u);
 }
 
-TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
+TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
 {
     platform::DeviceTexture* t = device->CreateTexture(4, 4);
     std::uint32_t out[16];
@@ -278,5 +279,9 @@ TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
         EXPECT_FALSE(device->ReadTexture(t, r[0], r[1], r[2], r[3], out)) << r[0] << "," << r[1];
     EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
 
 } // namespace
