@@ -122,14 +122,8 @@ public:
             SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
             SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
         mCustomBlend = SDL_SetRenderDrawBlendMode(renderer, custom) == 0;
-        // Frames for a window are drawn into a texture and copied out at presentation: every
-        // target then rasterises alike (a window's rows may run bottom-up on the GPU, which
-        // turns the fill rule's top edges into bottom ones), and the frame keeps its alpha.
-        mUseBackBuffer = window && SDL_RenderTargetSupported(renderer);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        if (mUseBackBuffer) MakeBackBuffer(w, h);
-        SDL_SetRenderTarget(mRenderer, mBackBuffer);
         SetViewport(0, 0, w, h);
     }
 
@@ -141,7 +135,6 @@ public:
             DestroySdl(*t);
             delete t;
         }
-        if (mBackBuffer) SDL_DestroyTexture(mBackBuffer);
         SDL_DestroyRenderer(mRenderer);
     }
 
@@ -260,14 +253,6 @@ public:
     bool BeginScene() override
     {
         DestroyDoomed();
-        if (mUseBackBuffer) {
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(mRenderer, &w, &h);
-            if (!mBackBuffer || w != mBackWidth || h != mBackHeight) {
-                MakeBackBuffer(w, h);
-                BindTarget();
-            }
-        }
         return true;
     }
 
@@ -275,15 +260,7 @@ public:
 
     void Present() override
     {
-        if (mBackBuffer) {
-            SDL_SetRenderTarget(mRenderer, nullptr);
-            SDL_RenderSetViewport(mRenderer, nullptr);
-            SDL_RenderCopy(mRenderer, mBackBuffer, nullptr, nullptr);
-            SDL_RenderPresent(mRenderer);
-            BindTarget();
-        } else {
-            SDL_RenderPresent(mRenderer);
-        }
+        SDL_RenderPresent(mRenderer);
         DestroyDoomed();
         PaceFrame(RefreshRate());
     }
@@ -299,7 +276,7 @@ public:
     {
         SdlTexture* target = Cast(handle);
         if (target && !target->target) return false;
-        if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : mBackBuffer) != 0) return false;
+        if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : nullptr) != 0) return false;
         mTarget = target;
         if (target) ++target->version;  // about to be drawn into
         ApplyViewport();
@@ -449,11 +426,6 @@ public:
             t->scaleMode = -1;
             t->blend = SDL_BLENDMODE_INVALID;
         }
-        if (mUseBackBuffer) {
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(mRenderer, &w, &h);
-            MakeBackBuffer(w, h);
-        }
         mLost = false;
         mTexturesLost = false;
         SetRenderTarget(nullptr);
@@ -463,31 +435,14 @@ public:
     bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
     {
         if (!out || width <= 0 || height <= 0) return false;
-        return ReadTargetPixels(mBackBuffer, x, y, width, height, out);
+        return ReadTargetPixels(nullptr, x, y, width, height, out);
     }
 
 private:
-    void MakeBackBuffer(int w, int h)
-    {
-        if (mBackBuffer) SDL_DestroyTexture(mBackBuffer);
-        mBackBuffer = nullptr;
-        mBackWidth = w;
-        mBackHeight = h;
-        if (w <= 0 || h <= 0) return;
-        mBackBuffer = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!mBackBuffer) return;
-        SDL_SetTextureBlendMode(mBackBuffer, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(mBackBuffer, SDL_ScaleModeNearest);
-        SDL_SetRenderTarget(mRenderer, mBackBuffer);
-        SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-        SDL_RenderClear(mRenderer);
-    }
-
     // The current target bound again, with its viewport.
     void BindTarget()
     {
-        SDL_SetRenderTarget(mRenderer, mTarget ? mTarget->sdl : mBackBuffer);
+        SDL_SetRenderTarget(mRenderer, mTarget ? mTarget->sdl : nullptr);
         ApplyViewport();
     }
 
@@ -747,9 +702,6 @@ private:
     SDL_Window* mWindow;
     DeviceCaps mCaps;
     bool mCustomBlend = false;
-    bool mUseBackBuffer = false;
-    SDL_Texture* mBackBuffer = nullptr;  // the window's frame, when drawn through a texture
-    int mBackWidth = 0, mBackHeight = 0;
     std::set<SdlTexture*> mTextures;
     SdlTexture* mStageTexture[kStageCount] = {};
     SdlTexture* mTarget = nullptr;
@@ -773,6 +725,11 @@ private:
 std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, DeviceCaps caps)
 {
     if (!window) return nullptr;
+    // A window's surface (the software device's frames) goes to the window system's own
+    // framebuffer: SDL would otherwise show it through a renderer of its own, one more pass
+    // (or software OpenGL) per frame. Set before any renderer is tried: a software one makes
+    // the surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An accelerated renderer when there is one; SDL's own software renderer is never used
     // (its textured triangles are not exact): the software device stands in for it.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);

@@ -332,15 +332,16 @@ void FillTriangle(const Surface& surface, const Clip& clip, const State& state, 
     if (left > right || top > bottom) return;
 
     // Edge e runs from vertex e to e + 1; a pixel is inside when a*px + b*py + c >= 0 for all
-    // three. Pixel centres on a top or left edge are inside, on the others outside.
+    // three. Centres on a left edge are inside, and on a top edge (inside below: dx > 0), or on
+    // a window a bottom edge (dx < 0); on the others outside.
     std::int64_t ea[3], eb[3], ec[3];
     for (int e = 0; e < 3; ++e) {
         const int n = (e + 1) % 3;
         const std::int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        const bool inclusive = dy < 0 || (dy == 0 && (surface.window ? dx < 0 : dx > 0));
         ea[e] = -dy;
         eb[e] = dx;
-        ec[e] = dy * X[e] - dx * Y[e] - (topLeft ? 0 : 1);
+        ec[e] = dy * X[e] - dx * Y[e] - (inclusive ? 0 : 1);
     }
 
     // Attributes interpolate over the unsnapped positions.

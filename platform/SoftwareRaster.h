@@ -7,10 +7,11 @@
 #include <vector>
 
 // A rasteriser for coloured, textured triangles and one-pixel lines into 0xAARRGGBB pixels.
-// It follows the rules the hardware renderers follow, so that both draw the same pixels:
-// pixel centres at +0.5, positions snapped to 1/256 pixel, the top-left fill rule, texels
-// sampled at the pixel centre (nearest, or bilinear with 8-bit weights), clamp or wrap per
-// pixel, and one pair of blend factors for colour and alpha alike.
+// It follows the rules the OpenGL renderer follows, so that both draw the same pixels: pixel
+// centres at +0.5, positions snapped to 1/256 pixel, a pixel centre on a shared edge drawn by
+// exactly one of the triangles (the fill rule below), texels sampled at the pixel centre
+// (nearest, or bilinear with 8-bit weights), clamp or wrap per pixel, and one pair of blend
+// factors for colour and alpha alike.
 namespace platform {
 namespace raster {
 
@@ -19,6 +20,10 @@ struct Surface {
     int pitch = 0;  // in pixels
     int width = 0;
     int height = 0;
+    // The fill rule: a pixel centre on a left edge is inside, on a right edge outside; on a
+    // horizontal edge it is inside the triangle below the edge (top-left rule, as on render
+    // targets), or above it for a window, whose rows the OpenGL renderer runs bottom-up.
+    bool window = false;
 };
 
 struct Texture {

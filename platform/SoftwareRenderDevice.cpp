@@ -24,7 +24,7 @@ public:
 
     raster::Surface AsSurface()
     {
-        return raster::Surface{pixels.data(), width, width, height};
+        return raster::Surface{pixels.data(), width, width, height, false};
     }
 
     int width;
@@ -218,8 +218,8 @@ public:
 
     bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
     {
-        return ReadRect(raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight}, x, y, width,
-                        height, out);
+        return ReadRect(raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true}, x, y,
+                        width, height, out);
     }
 
 private:
@@ -241,7 +241,7 @@ private:
     raster::Surface Current()
     {
         if (mTarget) return mTarget->AsSurface();
-        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight};
+        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true};
     }
 
     raster::Clip ViewportClip(const raster::Surface& s) const

@@ -191,7 +191,7 @@ const std::vector<PixelCase>& Cases()
          0, 0, 9, 5,
          {".........",
           ".RRGGGGB.",
-          ".GGBBBBR.",
+          ".RRGGGGB.",  // centres on the shared edge: the window's rows belong to the quad above
           ".GGBBBBR.",
           "........."},
          {{'R', 0xFFC00000}, {'G', 0xFF00C000}, {'B', 0xFF0000C0}}},
@@ -202,13 +202,14 @@ const std::vector<PixelCase>& Cases()
              for (int y = 1; y <= 3; y += 2)
                  for (int x = 1; x <= 5; x += 2) s.r.DrawImage(image, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFF);
          },
-         0, 0, 10, 7,
+         0, 0, 10, 8,
          {"..........",
           ".aababaab.",
           ".aababaab.",
           ".ccdcdccd.",
           ".aababaab.",
           ".ccdcdccd.",
+          ".ccdcdccd.",  // the bottom edge at 6.5 runs through these centres
           ".........."}},
         {"clamping repeats the edge texels",
          [](Scene& s) { s.r.DrawImage(s.Letters(2, 2), 1, 1, SourceUnits(6, 6, FRect(-0.5f, -0.5f, 1.5f, 1.5f))); }, 0,

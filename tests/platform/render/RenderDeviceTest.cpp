@@ -148,6 +148,37 @@ TEST_P(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
     }
 }
 
+TEST_P(RenderDeviceTest, CentresOnASharedEdgeAreDrawnOnce)
+{
+    // Two quads meeting at x = 4.5 and two at y = 2.5: the centres on the shared edge go to
+    // the quad on the right, and on the rows to the quad above on the window, below on a
+    // render target.
+    const auto draw = [this] {
+        const auto left = Quad(1, 1, 3.5f, 1.5f, 0xFFFF0000), right = Quad(4.5f, 1, 2, 1.5f, 0xFF00FF00);
+        const auto below = Quad(1, 2.5f, 5.5f, 2, 0xFF0000FF);
+        for (const auto* q : {&left, &right, &below}) device->DrawTriangles(q->data(), 6);
+    };
+    for (const bool toTarget : {false, true}) {
+        SCOPED_TRACE(toTarget ? "render target" : "window");
+        platform::DeviceTexture* target = toTarget ? device->CreateTargetTexture(kW, kH) : nullptr;
+        ASSERT_TRUE(device->SetRenderTarget(target));
+        device->Clear(0xFF000000);
+        draw();
+        std::vector<std::uint32_t> px(kW * kH);
+        if (target) ASSERT_TRUE(device->ReadTexture(target, 0, 0, kW, kH, px.data()));
+        else px = Screen();
+        const std::uint32_t row2 = toTarget ? 0xFF0000FF : 0xFF00FF00;
+        EXPECT_EQ(px[1 * kW + 3] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(px[1 * kW + 4] & 0xFFFFFF, 0x00FF00u);  // centre 4.5: the quad on the right
+        EXPECT_EQ(px[2 * kW + 4] & 0xFFFFFF, row2 & 0xFFFFFF);
+        EXPECT_EQ(px[3 * kW + 4] & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(px[1 * kW + 5] & 0xFFFFFF, 0x00FF00u);
+        EXPECT_EQ(px[1 * kW + 6] & 0xFFFFFF, 0u);         // centre 6.5: on the right edge
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+        if (target) device->DestroyTexture(target);
+    }
+}
+
 TEST_P(RenderDeviceTest, ClearFillsTheViewportOnly)
 {
     device->SetViewport(8, 4, 16, 10);
