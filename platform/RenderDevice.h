@@ -5,7 +5,8 @@
 
 // The render device: what the renderer draws through. It takes already-built vertex lists
 // and a handful of pipeline states, keeps a CPU copy of every ordinary texture, applies the
-// world, view and projection matrices on the CPU and rasterises with SDL's renderer.
+// world, view and projection matrices on the CPU and rasterises with SDL's OpenGL renderer or
+// with the software rasteriser; both draw the same pixels.
 //
 // Threads: drawing, frames, render targets and texture creation belong to the main thread.
 // LockTexture/UnlockTexture only touch the CPU copy and may be called from any thread as long
