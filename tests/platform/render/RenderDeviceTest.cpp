@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -133,6 +134,7 @@ TEST_P(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
         {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, true, 0x9F2020},
         {BlendFactor::SrcAlpha, BlendFactor::One, true, 0xBF4040},
         {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, false, 0xFF0000},
+        {BlendFactor::DstColor, BlendFactor::Zero, true, 0x400000},  // multiply
     };
     for (const Case& c : cases) {
         device->Clear(0xFF404040);
@@ -176,6 +178,21 @@ TEST_P(RenderDeviceTest, CentresOnASharedEdgeAreDrawnOnce)
         EXPECT_EQ(px[1 * kW + 6] & 0xFFFFFF, 0u);         // centre 6.5: on the right edge
         ASSERT_TRUE(device->SetRenderTarget(nullptr));
         if (target) device->DestroyTexture(target);
+    }
+}
+
+TEST_P(RenderDeviceTest, VertexColoursBlendAcrossTheQuad)
+{
+    // Black on the left, white on the right, 16 pixels: centre i shows (i + 0.5) * 255 / 16.
+    std::array<DeviceVertex, 6> q = Quad(0, 0, 16, 2, 0xFF000000);
+    for (DeviceVertex& v : q)
+        if (v.x > 0) v.color = 0xFFFFFFFF;
+    device->DrawTriangles(q.data(), 6);
+    const auto px = Screen();
+    for (int i = 0; i < 16; ++i) {
+        const int expected = static_cast<int>(std::lround((i + 0.5) * 255.0 / 16.0));
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((px[kW + i] >> shift) & 0xFF), expected, 1) << i;
     }
 }
 
