@@ -218,3 +218,30 @@ TEST_F(ResourceGroups, ShutdownReleasesGroupsWithoutTheManager)
     // Nothing is left to release it through, and nothing fails.
     leftOver.Reset();
 }
+
+TEST_F(ResourceGroups, LookupsRunWhileABatchLoadsTheSameRecords)
+{
+    std::string sections = "<ResourceManifest><Resources id=\"Many\">";
+    for (int i = 0; i < 60; ++i)
+        sections += "<Image id=\"I" + std::to_string(i) + "\" path=\"many/" + std::to_string(i) + "\"/>";
+    ResourceManager& resources = system.Resources();
+    ASSERT_TRUE(resources.ParseResourcesData("many.xml", sections + "</Resources></ResourceManifest>"));
+    ResourceGroupRef many = app.GetResourceGroup("Many");
+    QueueResourceGroup(many);
+    ASSERT_TRUE(StartBackgroundLoading());
+    // The main thread looks up, loads and defines records while the batch walks the group.
+    int defined = 0;
+    do {
+        for (int i = 59; i >= 0; --i)
+            ASSERT_NE(resources.GetImage("I" + std::to_string(i)), nullptr);
+        resources.DefineImageOnTheFly("loose/" + std::to_string(defined++));
+    } while (gLoaderBusy);
+    WaitForLoaderIdle();
+
+    EXPECT_TRUE(many->IsLoaded());
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE(resources.GetImage("I" + std::to_string(i))->IsLoaded()) << i;
+    // Each record's file was read once, by whichever thread came first.
+    EXPECT_EQ(system.mRenderer->Count("Load many/"), 60);
+    EXPECT_TRUE(resources.HasImage("loose/" + std::to_string(defined - 1)));
+}
