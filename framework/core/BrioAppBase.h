@@ -101,7 +101,7 @@ public:
     virtual void OnResourceLoaded() {}
 
     // A counted handle to a resource group of this application.
-    ResourceGroupRef GetResourceGroup(const std::string& name) { return mResourceGroups.GetGroupRef(name); }
+    virtual ResourceGroupRef GetResourceGroup(const std::string& name) { return mResourceGroups.GetGroupRef(name); }
     // Loads a group on the calling thread, counting the resources loaded; the callback (may be
     // empty) checks the result. False when loading was aborted, quit was requested meanwhile,
     // or the group or the callback failed: then the error is reported and later loads refused.

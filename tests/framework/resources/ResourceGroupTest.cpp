@@ -245,3 +245,29 @@ TEST_F(ResourceGroups, LookupsRunWhileABatchLoadsTheSameRecords)
     EXPECT_EQ(system.mRenderer->Count("Load many/"), 60);
     EXPECT_TRUE(resources.HasImage("loose/" + std::to_string(defined - 1)));
 }
+
+TEST_F(ResourceGroups, AGroupLoadCountsResourcesAndStopsOnARefusalOrAQuit)
+{
+    EXPECT_TRUE(app.LoadResourceGroup("Two", [](ResourceManager& resources) {
+        return resources.GetImage("C") != nullptr;
+    }));
+    EXPECT_EQ(app.GetLoadedCount(), 1);
+    EXPECT_FALSE(app.IsLoading());
+
+    // A refusing callback fails the group, and every later group is refused at once.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.LoadResourceGroup("One", [](ResourceManager&) { return false; }));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Resource error: "), std::string::npos);
+    EXPECT_TRUE(app.IsAbortLoading());
+    system.Resources().DeleteResources("");
+    const int loads = system.mRenderer->Count("Load ");
+    EXPECT_FALSE(app.LoadResourceGroup("Two", nullptr));
+    EXPECT_EQ(system.mRenderer->Count("Load "), loads);
+
+    // A quit ends a load after its current resource.
+    LoaderApp quitting;
+    quitting.RequestQuit();
+    EXPECT_FALSE(quitting.LoadResourceGroup("One", nullptr));
+    EXPECT_EQ(quitting.GetLoadedCount(), 1);
+    EXPECT_FALSE(quitting.IsLoading());
+}
