@@ -58,6 +58,8 @@ void BrioAppInputListener::Run(HotKey hotKey)
     case HotKey::ToggleDebugKeys: mDebugKeys = !mDebugKeys; break;
     case HotKey::ToggleShowFps: mApp->ToggleShowFps(); break;
     case HotKey::ToggleSlowMotion: mApp->ToggleSlowMotion(); break;
+    case HotKey::ToggleProfiler: mApp->ToggleProfiler(); break;
+    case HotKey::DumpMemoryInfo: mApp->DumpMemoryInfo(); break;
     // The help text goes to a debug trace that shows nothing.
     case HotKey::ShowDebugHelp: break;
     case HotKey::DumpTextureBitmaps:
@@ -65,9 +67,6 @@ void BrioAppInputListener::Run(HotKey hotKey)
             resources->DumpTextureBitmaps("./DumpTex/");
         }
         break;
-    // Wait for the profiler and the memory dump.
-    case HotKey::ToggleProfiler:
-    case HotKey::DumpMemoryInfo:
     case HotKey::None: break;
     }
 }

@@ -4,14 +4,14 @@
 
 namespace BrioTest {
 
-std::shared_ptr<Brio::ImageTexture> FakeImage::CreateTexture(int width, int height)
+std::shared_ptr<Brio::ImageTexture> RecordingImage::CreateTexture(int width, int height)
 {
     mRenderer->Record("CreateTexture " + std::to_string(width) + "x" + std::to_string(height));
-    mTexture = std::make_shared<FakeTexture>(width, height, false);
+    mTexture = std::make_shared<RecordingTexture>(width, height, false);
     return mTexture;
 }
 
-bool FakeImage::SetTexture(const std::shared_ptr<Brio::ImageTexture>& texture)
+bool RecordingImage::SetTexture(const std::shared_ptr<Brio::ImageTexture>& texture)
 {
     mRenderer->Record("SetTexture");
     mTexture = texture;
@@ -19,7 +19,7 @@ bool FakeImage::SetTexture(const std::shared_ptr<Brio::ImageTexture>& texture)
     return true;
 }
 
-bool FakeImage::LoadFromFile(const std::string& path, const std::string& alphaPath)
+bool RecordingImage::LoadFromFile(const std::string& path, const std::string& alphaPath)
 {
     mRenderer->Record("Load " + path + " " + alphaPath);
     std::pair<int, int> size(32, 32);
@@ -34,26 +34,26 @@ bool FakeImage::LoadFromFile(const std::string& path, const std::string& alphaPa
     mWidth = size.first;
     mHeight = size.second;
     if (!mInAtlas || !mTexture)
-        mTexture = std::make_shared<FakeTexture>(mWidth, mHeight, mRenderer->mTexturesCreated);
+        mTexture = std::make_shared<RecordingTexture>(mWidth, mHeight, mRenderer->mTexturesCreated);
     mName = path;
     mAlphaName = alphaPath;
     mLoaded = true;
     return true;
 }
 
-std::shared_ptr<Brio::Image> RecordingRenderer::CreateImage()
+std::shared_ptr<Brio::Image> ImageRecordingRenderer::CreateImage()
 {
     Record("CreateImage");
-    return std::make_shared<FakeImage>(this);
+    return std::make_shared<RecordingImage>(this);
 }
 
-std::vector<std::string> RecordingRenderer::Log() const
+std::vector<std::string> ImageRecordingRenderer::Log() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mLog;
 }
 
-int RecordingRenderer::Count(const std::string& prefix) const
+int ImageRecordingRenderer::Count(const std::string& prefix) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<int>(std::count_if(mLog.begin(), mLog.end(), [&](const std::string& entry) {
@@ -61,13 +61,13 @@ int RecordingRenderer::Count(const std::string& prefix) const
     }));
 }
 
-void RecordingRenderer::Record(const std::string& entry)
+void ImageRecordingRenderer::Record(const std::string& entry)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mLog.push_back(entry);
 }
 
-bool RecordingSound::LoadSound(unsigned int id, const std::string& name)
+bool SoundRecorder::LoadSound(unsigned int id, const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mLog.push_back("Load " + std::to_string(id) + " " + name);
@@ -77,14 +77,14 @@ bool RecordingSound::LoadSound(unsigned int id, const std::string& name)
     return true;
 }
 
-void RecordingSound::ReleaseSound(unsigned int id)
+void SoundRecorder::ReleaseSound(unsigned int id)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mLog.push_back("Release " + std::to_string(id));
     mLoaded.erase(id);
 }
 
-int RecordingSound::GetFreeSoundId()
+int SoundRecorder::GetFreeSoundId()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     for (int id = 0; id < mCapacity; ++id)
@@ -93,14 +93,14 @@ int RecordingSound::GetFreeSoundId()
     return -1;
 }
 
-int RecordingSound::GetNumSounds()
+int SoundRecorder::GetNumSounds()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<int>(mLoaded.size());
 }
 
 ResourceSystem::ResourceSystem()
-    : mRenderer(std::make_shared<RecordingRenderer>()), mSound(std::make_shared<RecordingSound>())
+    : mRenderer(std::make_shared<ImageRecordingRenderer>()), mSound(std::make_shared<SoundRecorder>())
 {
     mSystem->mRenderer = mRenderer;
     mSystem->mSound = mSound;

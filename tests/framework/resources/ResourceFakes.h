@@ -17,11 +17,11 @@
 
 namespace BrioTest {
 
-class RecordingRenderer;
+class ImageRecordingRenderer;
 
-class FakeTexture : public Brio::ImageTexture {
+class RecordingTexture : public Brio::ImageTexture {
 public:
-    FakeTexture(int width, int height, bool created)
+    RecordingTexture(int width, int height, bool created)
     {
         mWidth = width;
         mHeight = height;
@@ -35,9 +35,9 @@ public:
 };
 
 // Loads take their size from the renderer's table; a path the renderer calls broken fails.
-class FakeImage : public Brio::Image {
+class RecordingImage : public Brio::Image {
 public:
-    explicit FakeImage(RecordingRenderer* renderer) : mRenderer(renderer) {}
+    explicit RecordingImage(ImageRecordingRenderer* renderer) : mRenderer(renderer) {}
 
     bool Apply(int) override { return false; }
     std::shared_ptr<Brio::ImageTexture> CreateTexture(int width, int height) override;
@@ -49,12 +49,12 @@ public:
     bool CreateFromPixels(int, int, const std::uint32_t*) override { return false; }
     bool HasTexture() const override { return mTexture != nullptr; }
 
-    RecordingRenderer* mRenderer;
+    ImageRecordingRenderer* mRenderer;
     std::shared_ptr<Brio::ImageTexture> mTexture;
     bool mLoaded = false;
 };
 
-class RecordingRenderer : public NullRenderer {
+class ImageRecordingRenderer : public NullRenderer {
 public:
     std::shared_ptr<Brio::Image> CreateImage() override;
 
@@ -71,7 +71,7 @@ public:
     bool mTexturesCreated = true;  // textures of loaded images report a device texture
 };
 
-class RecordingSound : public Brio::SoundManager {
+class SoundRecorder : public Brio::SoundManager {
 public:
     bool Init() override { return true; }
     bool IsInitialized() override { return true; }
@@ -106,8 +106,8 @@ public:
     Brio::ResourceManager& Resources() { return *mSystem->mResourceManager; }
 
     ScopedTestSystem mSystem;
-    std::shared_ptr<RecordingRenderer> mRenderer;
-    std::shared_ptr<RecordingSound> mSound;
+    std::shared_ptr<ImageRecordingRenderer> mRenderer;
+    std::shared_ptr<SoundRecorder> mSound;
 };
 
 // The records of a group list, as "id" entries in list order.

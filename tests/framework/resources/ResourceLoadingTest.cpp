@@ -1,5 +1,6 @@
 #include "ResourceFakes.h"
 
+#include "framework/graphics/Font.h"
 #include "framework/resources/ResourceManager.h"
 #include "support/PakFixtures.h"
 
@@ -10,7 +11,7 @@
 #include <functional>
 
 using namespace Brio;
-using BrioTest::FakeImage;
+using BrioTest::RecordingImage;
 using BrioTest::ResourceSystem;
 
 namespace {
@@ -237,11 +238,11 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
     EXPECT_EQ(system.mRenderer->Count("CreateTexture 1024x1"), 1);
     EXPECT_EQ(system.mRenderer->Count("SetTexture"), 1);
     EXPECT_EQ(system.mRenderer->Count("Load atlas/a atlas/a_"), 1);
-    auto* placed = static_cast<FakeImage*>(resources.GetImage("C1"));
+    auto* placed = static_cast<RecordingImage*>(resources.GetImage("C1"));
     EXPECT_TRUE(placed->mInAtlas);
     EXPECT_EQ(placed->mAtlasX, 10);
     EXPECT_TRUE(placed->mAtlasRotated);
-    EXPECT_EQ(placed->mTexture, static_cast<FakeImage*>(a1.mImage.get())->mTexture);
+    EXPECT_EQ(placed->mTexture, static_cast<RecordingImage*>(a1.mImage.get())->mTexture);
     EXPECT_EQ(placed->mTexture->GetUserValue(), 3);
     EXPECT_EQ(a2.mAtlasPlace, nullptr);
 }
@@ -349,4 +350,29 @@ TEST(ResourceReports, TextureDumpMakesItsFolder)
     ResourceSystem system;
     system.Resources().DumpTextureBitmaps(folder.Path("DumpTex") + "/");
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("DumpTex")));
+}
+
+TEST(ResourceLoading, FontsLoadTheirDescriptorWithTheRecordsSettings)
+{
+    Brio::Testing::TempFolder folder;
+    const std::string path = folder.Write("fonts/main.txt", "Define CharList\n('A')\nDefine WidthList\n(5)\n"
+                                                            "CreateLayer               Main;\n"
+                                                            "LayerSetImage                'glyphs.png';\n"
+                                                            "LayerSetAscent               Main 7;\n"
+                                                            "LayerSetAscentPadding        Main 1;\n"
+                                                            "LineSpacingOffset            Main 2;\n"
+                                                            "LayerSetPointSize            Main 12;\n");
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, "<Resources id=\"G\"><Font id=\"F\" path=\"" + path + "\" upper=\"true\"/></Resources>");
+    ASSERT_TRUE(resources.LoadResources("G")) << resources.GetErrorText();
+    const std::shared_ptr<Font> font = resources.GetFont("F");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetName(), path);
+    EXPECT_EQ(resources.GetFontByPath(path), font);
+    EXPECT_FLOAT_EQ(font->CharWidth(L'a'), 5.0f);  // upper case
+    // The font's image comes through the manager, its own file giving the alpha.
+    EXPECT_EQ(system.mRenderer->Count("Load " + folder.Path("fonts/_glyphs") + " " + folder.Path("fonts/_glyphs")), 1);
+    resources.DeleteResources("G");
+    EXPECT_EQ(resources.GetFont("F"), nullptr);
 }
