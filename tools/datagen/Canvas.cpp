@@ -35,23 +35,23 @@ double EllipseDistance(const Canvas& c, int x, int y, double inset)
     return dx * dx + dy * dy;
 }
 
-// Splits after each '_' and joins the pieces greedily into lines of at most maxChars.
+// Splits after each '_' and joins the runs greedily into lines of at most maxChars.
 std::vector<std::string> WrapLabel(const std::string& label, std::size_t maxChars)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> runs;
     std::size_t start = 0;
     while (start < label.size()) {
         const std::size_t cut = label.find('_', start);
         const std::size_t end = cut == std::string::npos ? label.size() : cut + 1;
-        pieces.push_back(label.substr(start, end - start));
+        runs.push_back(label.substr(start, end - start));
         start = end;
     }
     std::vector<std::string> lines;
-    for (const std::string& piece : pieces) {
-        if (!lines.empty() && lines.back().size() + piece.size() <= maxChars)
-            lines.back() += piece;
+    for (const std::string& run : runs) {
+        if (!lines.empty() && lines.back().size() + run.size() <= maxChars)
+            lines.back() += run;
         else
-            lines.push_back(piece);
+            lines.push_back(run);
     }
     return lines;
 }
