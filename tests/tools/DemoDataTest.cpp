@@ -3,6 +3,7 @@
 
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/graphics/SimpleFont.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundFile.h"
@@ -140,26 +141,6 @@ bool IsNumber(const std::string* text)
     return IsInteger(&whole) && (dot == std::string::npos || IsDigits(text->substr(dot + 1)));
 }
 
-// The tuples of a list such as "((1,2),(3,4))".
-std::vector<std::vector<int>> ReadTuples(const std::string& list)
-{
-    std::vector<std::vector<int>> out;
-    for (std::size_t open = list.find('(', 1); open != std::string::npos; open = list.find('(', open + 1)) {
-        const std::size_t close = list.find(')', open);
-        if (close == std::string::npos)
-            break;
-        std::vector<int> tuple;
-        std::size_t start = open + 1;
-        for (std::size_t comma; start <= close; start = comma + 1) {
-            comma = std::min(list.find(',', start), close);
-            const std::string item = list.substr(start, comma - start);
-            tuple.push_back(IsInteger(&item) ? std::stoi(item) : -1);
-        }
-        out.push_back(tuple);
-    }
-    return out;
-}
-
 struct Record {
     std::string kind; // "Image", "Font" or "Sound"
     std::string id;
@@ -214,6 +195,13 @@ bool ReadStringTable(const std::string& path, std::map<std::string, std::wstring
                 }
     return true;
 }
+
+// A font's glyph table and image name, to check them against the font image.
+class GlyphTable : public SimpleFont {
+public:
+    using SimpleFont::Find;
+    const std::string& ImageName() const { return mImageName; }
+};
 
 class DemoData : public ::testing::Test {
 protected:
@@ -301,75 +289,35 @@ TEST_F(DemoData, EveryListedImageDecodesAtItsSize)
 TEST_F(DemoData, FontScriptsDescribeEveryGlyphInsideTheirImage)
 {
     ASSERT_FALSE(sList.fonts.empty());
-    for (const FontItem& font : sList.fonts) {
-        SCOPED_TRACE(font.path);
-        const auto script = ReadPakFile(font.path);
+    for (const FontItem& item : sList.fonts) {
+        SCOPED_TRACE(item.path);
+        const auto script = ReadPakFile(item.path);
         ASSERT_TRUE(script);
-        // Each list stands on the line after its command line, which stands alone.
-        std::vector<std::string> lines;
-        for (std::size_t start = 0; start < script->size();) {
-            const std::size_t end = std::min(script->find('\n', start), script->size());
-            lines.push_back(script->substr(start, end - start));
-            start = end + 1;
-        }
-        const auto listAfter = [&](const std::string& command) {
-            const auto it = std::find(lines.begin(), lines.end(), command);
-            return it == lines.end() || it + 1 == lines.end() ? std::string() : *(it + 1);
-        };
+        GlyphTable font;
+        ASSERT_TRUE(font.LoadScript(std::wstring(script->begin(), script->end())));
+        EXPECT_EQ(font.ImageName(), FontImageName(item.path));
+        const float scale = static_cast<float>(item.scale);
+        EXPECT_EQ(font.GetAscent(), kGlyphHeight * scale);
+        EXPECT_EQ(font.GetHeight(), kGlyphHeight * scale);
+        EXPECT_EQ(font.StringWidth(L"Brio"), 4 * (kGlyphWidth + 1) * scale);
+        EXPECT_FALSE(font.Find(wchar_t(kFirstGlyph - 1)));
+        EXPECT_FALSE(font.Find(wchar_t(kLastGlyph + 1)));
 
-        std::string chars;
-        const std::string charList = listAfter("Define CharList");
-        for (std::size_t i = charList.find('(') + 1; i < charList.size();) {
-            const std::size_t open = charList.find_first_of("'\")", i);
-            if (open == std::string::npos || charList[open] == ')' || open + 2 >= charList.size())
-                break;
-            chars += charList[open + 1];
-            i = charList.find_first_of("'\"", open + 2) + 1;
-        }
-        std::string expected;
-        for (char c = kFirstGlyph; c <= kLastGlyph; ++c)
-            expected += c;
-        EXPECT_EQ(chars, expected);
-
-        const std::string widths = listAfter("Define WidthList");
-        EXPECT_EQ(std::count(widths.begin(), widths.end(), ',') + 1, kGlyphCount);
-        EXPECT_EQ(ReadTuples(listAfter("Define OffsetList")).size(), std::size_t(kGlyphCount));
-
-        // The image is "_" + the name the layer block quotes, beside the script; the font
-        // takes its alpha from the blue channel, so every glyph but the space shows there.
-        const std::size_t layer = script->find("CreateLayer               Main;\n");
-        ASSERT_NE(layer, std::string::npos);
-        const std::string block = script->substr(layer);
-        const std::size_t quote = block.find('\'');
-        ASSERT_NE(quote, std::string::npos);
-        EXPECT_EQ(block.substr(quote + 1, block.find('\'', quote + 1) - quote - 1), FontImageName(font.path));
-        const auto image = ImageLib::LoadImage(FontImagePath(font.path));
+        // The font takes its alpha from the image's blue channel: every glyph but the space
+        // shows there, inside the image.
+        const auto image = ImageLib::LoadImage(FontImagePath(item.path));
         ASSERT_TRUE(image);
-        const auto rects = ReadTuples(listAfter("Define RectList"));
-        ASSERT_EQ(rects.size(), std::size_t(kGlyphCount));
-        for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
-            const std::vector<int>& r = rects[glyph];
-            ASSERT_EQ(r.size(), 4u);
-            const int x = r[0], y = r[1], w = r[2], h = r[3];
-            ASSERT_TRUE(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= image->mWidth && y + h <= image->mHeight);
+        for (char c = kFirstGlyph; c <= kLastGlyph; ++c) {
+            const FontCharInfo* glyph = font.Find(static_cast<wchar_t>(c));
+            ASSERT_TRUE(glyph) << "'" << c << "'";
+            EXPECT_EQ(glyph->mAdvance, (kGlyphWidth + 1) * item.scale);
+            const int x = glyph->mRectX, y = glyph->mRectY, w = glyph->mRectWidth, h = glyph->mRectHeight;
+            ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= image->mWidth && y + h <= image->mHeight) << "'" << c << "'";
             bool inked = false;
             for (int py = y; py < y + h; ++py)
                 for (int px = x; px < x + w; ++px)
                     inked = inked || (image->mBits[py * image->mWidth + px] & 0xFF);
-            EXPECT_EQ(inked, expected[glyph] != ' ') << "glyph '" << expected[glyph] << "'";
-        }
-
-        // The four layer values, in the order the font reader searches for them.
-        std::size_t at = 0;
-        for (const std::string statement : {"LayerSetAscent Main ", "LayerSetAscentPadding Main ",
-                                            "LineSpacingOffset Main ", "LayerSetPointSize Main "}) {
-            const std::size_t found = block.find(statement, at);
-            ASSERT_NE(found, std::string::npos) << statement;
-            const std::size_t start = found + statement.size();
-            const std::size_t semicolon = block.find(';', start);
-            const std::string value = block.substr(start, semicolon - start);
-            EXPECT_TRUE(IsInteger(&value)) << statement << value;
-            at = semicolon;
+            EXPECT_EQ(inked, c != ' ') << "'" << c << "'";
         }
     }
 }
