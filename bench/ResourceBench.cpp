@@ -1,9 +1,11 @@
 // Loading a resource group of 200 PNG images (64 x 64 to 512 x 512) from a pak archive through
 // the resource manager and the renderer, beside decoding the same files with bare libpng in
-// one thread from memory (the floor).
+// one thread from memory (the floor), and beside the image decoder alone on the same archive
+// entries, every picture kept until the end as a group keeps them.
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
+#include "framework/graphics/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/RenderDevice.h"
@@ -130,6 +132,37 @@ void BM_ResourceGroupLoadFromPak(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kImages);
 }
 
+void BM_ResourceGroupDecoderOnlyFromPak(benchmark::State& state)
+{
+    Fixture& f = Setup();
+    if (!f.ready) {
+        state.SkipWithError("no archive, render device or manifest");
+        return;
+    }
+    std::vector<std::string> paths, companions;
+    for (int i = 0; i < kImages; ++i) {
+        char path[64];
+        std::snprintf(path, sizeof path, "resbench/img%03d.png", i);
+        paths.push_back(path);
+        companions.push_back(Brio::ResourceManager::CompanionPath(path));
+    }
+    std::vector<std::unique_ptr<std::uint32_t[]>> pictures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pictures.clear();
+        state.ResumeTiming();
+        for (int i = 0; i < kImages; ++i) {
+            int width = 0, height = 0;
+            pictures.push_back(Brio::LoadImageWithAlpha(paths[i], companions[i], width, height));
+            if (!pictures.back()) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
 struct MemoryReader {
     const std::string* bytes;
     std::size_t position;
@@ -176,6 +209,7 @@ void BM_ResourceGroupBareLibpng(benchmark::State& state)
 }
 
 BENCHMARK(BM_ResourceGroupLoadFromPak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGroupDecoderOnlyFromPak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResourceGroupBareLibpng)->Unit(benchmark::kMillisecond);
 
 } // namespace
