@@ -35,7 +35,7 @@ int AtoI(const char* text)
     return value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-// Each piece between commas read with atoi; an empty piece gives 0.
+// The texts between commas read with atoi; an empty one gives 0.
 std::vector<int> ParseIntList(const std::string& text)
 {
     std::vector<int> list;
