@@ -32,51 +32,33 @@ void ScreenSize(float& width, float& height)
     }
 }
 
-} // namespace
-
-void ReadAttrBool(const XMLElement& element, const char* name, bool& out, bool def)
+// The conversions behind the readers; a null text is a missing or empty attribute.
+void ParseBool(const char* text, bool& out, bool def)
 {
-    const char* text = AttributeText(element, name);
     if (!text)
         out = def;
     else
         StringToBool(text, out, def);
 }
 
-void ReadAttrInt(const XMLElement& element, const char* name, int& out, int def)
+void ParseInt(const char* text, int& out, int def)
 {
-    const char* text = AttributeText(element, name);
     if (!text)
         out = def;
     else
         StringToInt(text, out, def);
 }
 
-void ReadAttrFloat(const XMLElement& element, const char* name, float& out, float def)
+void ParseFloat(const char* text, float& out, float def)
 {
-    const char* text = AttributeText(element, name);
     if (!text)
         out = def;
     else
         StringToFloat(text, out, def);
 }
 
-void ReadAttrString(const XMLElement& element, const char* name, std::string& out)
+void ParseGroup(const char* text, int& out, int def)
 {
-    if (const char* text = AttributeText(element, name))
-        out = text;
-}
-
-void ReadAttrStringOr(const XMLElement& element, const char* name, std::string& out,
-                      const std::string& def)
-{
-    const char* text = AttributeText(element, name);
-    out = text ? std::string(text) : def;
-}
-
-void ReadAttrGroup(const XMLElement& element, const char* name, int& out, int def)
-{
-    const char* text = AttributeText(element, name);
     if (!text) {
         out = def;
         return;
@@ -92,30 +74,95 @@ void ReadAttrGroup(const XMLElement& element, const char* name, int& out, int de
     out = static_cast<int>(bits);
 }
 
+void ParseString(const char* text, std::string& out)
+{
+    if (text)
+        out = text;
+}
+
+// The common clip attributes, in the order of this table.
+enum CommonAttribute {
+    kScale, kScaleX, kScaleY, kScaleXLower, kScaleYLower, kScalex, kScaley, kRotate, kTransX,
+    kTransY, kFlipH, kFlipV, kDrawCenter, kCenterColor, kVisible, kColor, kDrawAbsolute, kGroup,
+    kScreenAlign, kScreenVAlign, kId, kName, kCommonCount
+};
+
+const char* const kCommonNames[kCommonCount] = {
+    "scale", "ScaleX", "ScaleY", "scaleX", "scaleY", "scalex", "scaley", "rotate", "transx",
+    "transy", "bFlipH", "bFlipV", "bDrawCenter", "CenterColor", "visible", "color",
+    "drawAbsolute", "group", "ScreenAlign", "ScreenVAlign", "id", "name",
+};
+
+} // namespace
+
+void ReadAttrBool(const XMLElement& element, const char* name, bool& out, bool def)
+{
+    ParseBool(AttributeText(element, name), out, def);
+}
+
+void ReadAttrInt(const XMLElement& element, const char* name, int& out, int def)
+{
+    ParseInt(AttributeText(element, name), out, def);
+}
+
+void ReadAttrFloat(const XMLElement& element, const char* name, float& out, float def)
+{
+    ParseFloat(AttributeText(element, name), out, def);
+}
+
+void ReadAttrString(const XMLElement& element, const char* name, std::string& out)
+{
+    ParseString(AttributeText(element, name), out);
+}
+
+void ReadAttrStringOr(const XMLElement& element, const char* name, std::string& out,
+                      const std::string& def)
+{
+    const char* text = AttributeText(element, name);
+    out = text ? std::string(text) : def;
+}
+
+void ReadAttrGroup(const XMLElement& element, const char* name, int& out, int def)
+{
+    ParseGroup(AttributeText(element, name), out, def);
+}
+
 void ReadClipAttributes(const XMLElement& element, sClipDesc& desc)
 {
-    ReadAttrFloat(element, "scale", desc.mScale, 1.0f);
-    ReadAttrFloat(element, "ScaleX", desc.mScaleX, desc.mScale);
-    ReadAttrFloat(element, "ScaleY", desc.mScaleY, desc.mScale);
-    ReadAttrFloat(element, "scaleX", desc.mScaleX, desc.mScaleX);
-    ReadAttrFloat(element, "scaleY", desc.mScaleY, desc.mScaleY);
-    ReadAttrFloat(element, "scalex", desc.mScaleX, desc.mScaleX);
-    ReadAttrFloat(element, "scaley", desc.mScaleY, desc.mScaleY);
-    ReadAttrFloat(element, "rotate", desc.mRotate, 0.0f);
-    ReadAttrFloat(element, "transx", desc.mTransX, 0.0f);
-    ReadAttrFloat(element, "transy", desc.mTransY, 0.0f);
-    ReadAttrBool(element, "bFlipH", desc.mFlipH, false);
-    ReadAttrBool(element, "bFlipV", desc.mFlipV, false);
-    ReadAttrBool(element, "bDrawCenter", desc.mDrawCenter, false);
-    ReadAttrInt(element, "CenterColor", desc.mCenterColor, static_cast<int>(0xFF000000u));
-    ReadAttrBool(element, "visible", desc.mVisible, true);
-    ReadAttrInt(element, "color", desc.mColor, -1);
-    ReadAttrBool(element, "drawAbsolute", desc.mDrawAbsolute, false);
-    ReadAttrGroup(element, "group", desc.mGroup, -1);
-    ReadAttrString(element, "ScreenAlign", desc.mScreenAlign);
-    ReadAttrString(element, "ScreenVAlign", desc.mScreenVAlign);
-    ReadAttrString(element, "id", desc.mId);
-    ReadAttrString(element, "name", desc.mName);
+    // One pass over the element's attributes rather than a lookup per name.
+    const char* text[kCommonCount] = {};
+    for (const auto& [name, value] : element.GetAttributes()) {
+        if (!name || !value || !*value)
+            continue;
+        for (int i = 0; i < kCommonCount; ++i) {
+            if (name[0] == kCommonNames[i][0] && std::strcmp(name, kCommonNames[i]) == 0) {
+                text[i] = value;
+                break;
+            }
+        }
+    }
+    ParseFloat(text[kScale], desc.mScale, 1.0f);
+    ParseFloat(text[kScaleX], desc.mScaleX, desc.mScale);
+    ParseFloat(text[kScaleY], desc.mScaleY, desc.mScale);
+    ParseFloat(text[kScaleXLower], desc.mScaleX, desc.mScaleX);
+    ParseFloat(text[kScaleYLower], desc.mScaleY, desc.mScaleY);
+    ParseFloat(text[kScalex], desc.mScaleX, desc.mScaleX);
+    ParseFloat(text[kScaley], desc.mScaleY, desc.mScaleY);
+    ParseFloat(text[kRotate], desc.mRotate, 0.0f);
+    ParseFloat(text[kTransX], desc.mTransX, 0.0f);
+    ParseFloat(text[kTransY], desc.mTransY, 0.0f);
+    ParseBool(text[kFlipH], desc.mFlipH, false);
+    ParseBool(text[kFlipV], desc.mFlipV, false);
+    ParseBool(text[kDrawCenter], desc.mDrawCenter, false);
+    ParseInt(text[kCenterColor], desc.mCenterColor, static_cast<int>(0xFF000000u));
+    ParseBool(text[kVisible], desc.mVisible, true);
+    ParseInt(text[kColor], desc.mColor, -1);
+    ParseBool(text[kDrawAbsolute], desc.mDrawAbsolute, false);
+    ParseGroup(text[kGroup], desc.mGroup, -1);
+    ParseString(text[kScreenAlign], desc.mScreenAlign);
+    ParseString(text[kScreenVAlign], desc.mScreenVAlign);
+    ParseString(text[kId], desc.mId);
+    ParseString(text[kName], desc.mName);
 }
 
 BrioVector2 GetScreenAlignOffset(const sClipDesc& desc)
@@ -139,9 +186,12 @@ BrioVector2 GetScreenAlignOffset(const sClipDesc& desc)
 
 void ApplyClipTransform(TTransform& transform, const sClipDesc& desc)
 {
-    transform.ScaleBy(BrioVector2(desc.mFlipH ? -1.0f : 1.0f, desc.mFlipV ? -1.0f : 1.0f));
-    transform.ScaleBy(BrioVector2(desc.mScaleX, desc.mScaleY));
-    transform.RotateDegrees(desc.mRotate);
+    // Mirroring, then scaling: multiplying by -1 first is exact, so one step does both.
+    const BrioVector2 flip(desc.mFlipH ? -1.0f : 1.0f, desc.mFlipV ? -1.0f : 1.0f);
+    const BrioVector2 scale = transform.GetScale();
+    transform.SetScale(scale.x * flip.x * desc.mScaleX, scale.y * flip.y * desc.mScaleY);
+    if (desc.mRotate != 0.0f)
+        transform.RotateDegrees(desc.mRotate);
     transform.Translate(GetScreenAlignOffset(desc) + BrioVector2(desc.mTransX, desc.mTransY));
 }
 
