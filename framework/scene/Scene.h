@@ -221,6 +221,8 @@ private:
     [[noreturn]] void RaiseError(const char* format, ...) BRIO_PRINTF_FORMAT(2, 3);
     // Reads the graph when the element is a "graph" start tag.
     void ReadGraph(const XMLElement& element);
+    // Fills a node from the element and the links that follow it.
+    void ReadGraphNode(const XMLElement& element, TGraphNode& node);
 
     // One element of a clip body; false when no handler takes the element.
     bool ReadBodyElement(XMLElement& element, const ClipPtr& parent);

@@ -477,30 +477,36 @@ void Scene::ReadGraph(const XMLElement& element)
             break;
         // Every item up to the graph's end is read as a node, whatever its name.
         const auto node = boost::make_shared<TGraphNode>();
-        ReadAttrString(item, "name", node->mName);
-        ReadAttrString(item, "id", node->mId);
-        ReadAttrFloat(item, "transx", node->mX, 0.0f);
-        ReadAttrFloat(item, "transy", node->mY, 0.0f);
-        ReadAttrGroup(item, "group", node->mGroup, -1);
-
-        XMLElement child(false);
-        while (mReader->NextElement(child)) {
-            if (child.GetType() == XMLElement::ELEMENT_END && child.NameIs("node"))
-                break;
-            std::string target;
-            if (IsStart(child, "neighbour") && child.GetAttribute("name", target)) {
-                const auto link = boost::make_shared<TGraphNeighbour>();
-                link->mName = std::move(target);
-                ReadAttrFloat(child, "weight", link->mWeight, 0.0f);
-                ReadAttrGroup(child, "group", link->mGroup, -1);
-                node->mNeighbours.push_back(link);
-            }
-        }
+        ReadGraphNode(item, *node);
         // A node without a name, or with a name already used, is dropped with its links.
         graph.AddNode(node);
     }
     graph.Finalize();
     mGraphs.push_back(std::move(graph));
+}
+
+void Scene::ReadGraphNode(const XMLElement& element, TGraphNode& node)
+{
+    ReadAttrString(element, "name", node.mName);
+    ReadAttrString(element, "id", node.mId);
+    ReadAttrFloat(element, "transx", node.mX, 0.0f);
+    ReadAttrFloat(element, "transy", node.mY, 0.0f);
+    ReadAttrGroup(element, "group", node.mGroup, -1);
+
+    // Its links, up to an end tag named "node".
+    XMLElement child(false);
+    while (mReader->NextElement(child)) {
+        if (child.GetType() == XMLElement::ELEMENT_END && child.NameIs("node"))
+            break;
+        std::string target;
+        if (IsStart(child, "neighbour") && child.GetAttribute("name", target)) {
+            const auto link = boost::make_shared<TGraphNeighbour>();
+            link->mName = std::move(target);
+            ReadAttrFloat(child, "weight", link->mWeight, 0.0f);
+            ReadAttrGroup(child, "group", link->mGroup, -1);
+            node.mNeighbours.push_back(link);
+        }
+    }
 }
 
 } // namespace Brio

@@ -1,6 +1,7 @@
 #include "MemoryFiles.h"
 #include "SceneTestSupport.h"
 
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
@@ -14,6 +15,7 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/bind/bind.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
@@ -262,6 +264,30 @@ TEST_F(ArchiveTest, TransformTreeRoundTrip)
     EXPECT_EQ(loaded->GetChild(0)->GetAbsolutePosition(), BrioVector2(5, 6));
     ASSERT_TRUE(loaded->GetRenderable());
     EXPECT_EQ(loaded->GetChild(0)->GetRenderable(), loaded->GetRenderable());
+}
+
+TEST_F(ArchiveTest, AbsolutePlacementCallbacksAreSavedByName)
+{
+    const ClipPtr parent = Clip::Create("p");
+    parent->SetPosition(30, 20);
+    const ClipPtr clip = parent->CreateChild(nullptr, "c");
+    const boost::function<void()> place = boost::bind(
+        &Brio::TTransform::mTTransformSetTranslationAbsolute, clip->GetTransformPtr(), -100.0f, 250.0f);
+
+    std::stringstream stream;
+    {
+        boost::archive::binary_oarchive out(stream);
+        out << parent;
+        ASSERT_TRUE(Brio::SaveBoostFunction(out, place));
+    }
+    boost::archive::binary_iarchive in(stream);
+    ClipPtr loadedParent;
+    in >> loadedParent;
+    boost::function<void()> loaded;
+    ASSERT_TRUE(Brio::LoadBoostFunction(in, loaded));
+    ASSERT_TRUE(loaded);
+    loaded();
+    EXPECT_EQ(loadedParent->GetChild(0)->GetAbsolutePosition(), BrioVector2(-100, 250));
 }
 
 } // namespace
