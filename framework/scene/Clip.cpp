@@ -26,8 +26,9 @@ namespace {
 // 1/255 as the float a fader's alpha is compared with.
 constexpr float kByteToUnit = 0.003921569f;
 
+// Takes ownership of a heap copy.
 template <class T>
-boost::shared_ptr<T> Adopt(T* copy)
+boost::shared_ptr<T> Owned(T* copy)
 {
     return boost::shared_ptr<T>(copy);
 }
@@ -67,11 +68,11 @@ ClipPtr Clip::Clone()
     children.swap(copy->mChildren);
     copy->mContent.reset();
 
-    copy->mTransModifier = mTransModifier ? Adopt(mTransModifier->Clone())
+    copy->mTransModifier = mTransModifier ? Owned(mTransModifier->Clone())
                                           : boost::shared_ptr<TTransModifer>();
-    copy->mRenderModifier = mRenderModifier ? Adopt(mRenderModifier->Clone())
+    copy->mRenderModifier = mRenderModifier ? Owned(mRenderModifier->Clone())
                                             : boost::shared_ptr<TRenderModifer>();
-    copy->SetContent(mContent ? Adopt(mContent->Clone())
+    copy->SetContent(mContent ? Owned(mContent->Clone())
                               : boost::shared_ptr<TClipContent>());
     copy->mChildren.reserve(children.size());
     for (const ClipPtr& child : children) {

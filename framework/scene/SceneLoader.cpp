@@ -221,11 +221,9 @@ void Scene::ReadElementBody(const ClipPtr& parent)
             continue;
         }
         // Skipped; its end tag, if it has one, ends this body.
-        std::fprintf(stderr,
-                     "scene: %s: unknown element '%s' in '%s' skipped; its end tag ends the "
-                     "body of '%s'\n",
+        std::fprintf(stderr, "scene: %s: unknown element '%s' skipped; its end tag ends the body of '%s'\n",
                      mReader->GetFileName().c_str(), element.GetName(),
-                     parent ? parent->GetName().c_str() : "", parent ? parent->GetName().c_str() : "");
+                     parent ? parent->GetName().c_str() : "");
     }
 }
 
@@ -451,10 +449,11 @@ bool Scene::IncludeLibrary(const std::string& path)
             included = true;
             break;
         }
+    } catch (const xSceneException&) {
+        // Recorded when raised. The include is skipped and the outer file is read on.
+        included = false;
     } catch (const std::exception& error) {
-        // The include is skipped; the outer file is read on.
-        if (!dynamic_cast<const xSceneException*>(&error))
-            mLoadMessage = error.what();
+        mLoadMessage = error.what();
         included = false;
     }
     mReader = previous;
