@@ -1,9 +1,9 @@
 #include "framework/scene/Clip.h"
 
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
-#include "framework/scene/SceneGraphics.h"
 #include "framework/scene/TransModifier.h"
 
 #include <cassert>
@@ -472,7 +472,8 @@ void Clip::Render(Graphics& g, const BrioTransform2D& m)
     }
     const BrioTransform2D d = world.Multiply(m);
 
-    Graphics& context = mDrawAbsolute ? GetGuiLayerContext(g) : g;
+    // Draw-absolute subtrees go to the GUI layer, drawn on top of every screen.
+    Graphics& context = mDrawAbsolute ? GetGuiGraphics(g) : g;
     const boost::shared_ptr<TRenderModifer> modifier = mRenderModifier;
     if (modifier)
         modifier->BeforeDraw(*this, context);

@@ -271,6 +271,12 @@ TEST(ClipTest, RenderOrderAndMatrices)
     EXPECT_EQ(Apply(second->mDraws[0], 0, 0), BrioVector2(11, 2));
     EXPECT_EQ(&NoGraphics(), own->mContext);
 
+    // A draw-absolute subtree draws through the GUI layer.
+    root->SetDrawAbsolute(true);
+    root->Render(NoGraphics());
+    EXPECT_EQ(own->mContext, &Brio::GetGuiGraphics(NoGraphics()));
+    EXPECT_EQ(second->mContext, own->mContext);
+
     log.clear();
     root->UpdateClip(0.25f);
     EXPECT_EQ(log, (CallLog{"root update", "first update", "second update"}));

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/scene/ClipContent.h"
 
 #include <cmath>
@@ -15,11 +16,11 @@
 
 namespace BrioTest {
 
-// The scene passes drawing contexts through without touching them.
+// A drawing context; without a renderer its draws go nowhere.
 inline Brio::Graphics& NoGraphics()
 {
-    alignas(16) static unsigned char storage[64];
-    return *reinterpret_cast<Brio::Graphics*>(storage);
+    static Brio::Graphics graphics;
+    return graphics;
 }
 
 // One line per call any recording content receives, in call order.
