@@ -442,5 +442,19 @@ TEST_F(SceneFileTest, ModifierAndValueElements)
     EXPECT_EQ(scene->GetClip("_root.f")->GetPosition(), BrioVector2(0, 0));
 }
 
+TEST_F(SceneFileTest, DemoDataScenes)
+{
+    const std::string folder = std::string(BRIO_SOURCE_DIR) + "/data/properties/";
+    const auto setList = Load(folder + "SetList.xml");
+    EXPECT_TRUE(setList->GetClip("_root"));
+
+    // The application reads its properties whatever the load answers.
+    auto points = Scene::Create();
+    points->LoadFile(folder + "PointsMap.xml");
+    int divider = 0;
+    EXPECT_TRUE(points->QueryVarInt("COMBO_DIVIDER", divider, -66));
+    EXPECT_EQ(divider, 3);
+}
+
 } // namespace
 } // namespace BrioTest
