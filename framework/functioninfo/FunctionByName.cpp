@@ -32,7 +32,7 @@ void ReportUnknownName(BoundedIArchive& ar, const std::string& name) {
     ar.MarkOutOfStep("the callback record of \"" + name + "\", which no function is registered as");
 }
 
-void ReportRefusedRecord(BoundedIArchive& ar, const std::string& name) {
+void MarkRecordRefused(BoundedIArchive& ar, const std::string& name) {
     ar.MarkOutOfStep("the callback record of \"" + name +
                      "\", whose form or signature its entry refused");
 }

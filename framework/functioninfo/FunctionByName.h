@@ -36,7 +36,7 @@ namespace nsFunctionInfo {
 void ReportUnmatchedCallback();
 void ReportNullObject(const std::string& name);
 void ReportUnknownName(BoundedIArchive& ar, const std::string& name);
-void ReportRefusedRecord(BoundedIArchive& ar, const std::string& name);
+void MarkRecordRefused(BoundedIArchive& ar, const std::string& name);
 [[noreturn]] void ThrowSaveFailed(const std::string& name);
 }  // namespace nsFunctionInfo
 
@@ -96,7 +96,7 @@ bool LoadFunctionByName(BoundedIArchive& ar, boost::function<Sig>& function) {
     }
     if (!loaded) {
         // The entry stopped inside the record.
-        nsFunctionInfo::ReportRefusedRecord(ar, name);
+        nsFunctionInfo::MarkRecordRefused(ar, name);
     } else if (!entry->HasObject(GetBoundFunctionKey(function))) {
         // Read whole, but calling it would call a member on null.
         loaded = false;
