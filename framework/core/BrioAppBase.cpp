@@ -3,6 +3,9 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
+#include "framework/core/MemoryTracker.h"
+#include "framework/core/Profiler.h"
+#include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/input/BrioAppInputListener.h"
@@ -11,6 +14,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace Brio {
@@ -317,6 +321,26 @@ bool BrioAppBase::ToggleShowFps()
 void BrioAppBase::ToggleSlowMotion()
 {
     mTimeScale = mTimeScale == 1.0f ? 0.11f : 1.0f;
+}
+
+void BrioAppBase::ToggleProfiler()
+{
+    if (!IsProfiling()) {
+        ProfileStart(false);
+        return;
+    }
+    ProfileStop();
+    ShowMessage(GetProfileReport());
+}
+
+void BrioAppBase::DumpMemoryInfo()
+{
+    std::FILE* file = FOpen((GetExeFolder() + "/Dump.txt").c_str(), "wb");
+    if (file == nullptr)
+        return;
+    GetMemoryTracker().DumpMemoryInfo(file);
+    // The resource manager's texture report follows here once it keeps textures.
+    std::fclose(file);
 }
 
 Renderer* BrioAppBase::GetRendererPtr()

@@ -103,6 +103,10 @@ public:
     bool ToggleShowFps();
     void ToggleSlowMotion();
     void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
+    // Starts the profiler, or stops it and shows its report.
+    void ToggleProfiler();
+    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary.
+    void DumpMemoryInfo();
     bool IsWindowedAllowed() const { return mWindowedAllowed; }
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
     bool IsWindowed() const { return mWindowed; }

@@ -56,11 +56,11 @@ void BrioAppInputListener::Run(HotKey hotKey)
     case HotKey::ToggleDebugKeys: mDebugKeys = !mDebugKeys; break;
     case HotKey::ToggleShowFps: mApp->ToggleShowFps(); break;
     case HotKey::ToggleSlowMotion: mApp->ToggleSlowMotion(); break;
+    case HotKey::ToggleProfiler: mApp->ToggleProfiler(); break;
+    case HotKey::DumpMemoryInfo: mApp->DumpMemoryInfo(); break;
     // The help text goes to a debug trace that shows nothing.
     case HotKey::ShowDebugHelp: break;
-    // Wait for the profiler and the memory and texture dumps.
-    case HotKey::ToggleProfiler:
-    case HotKey::DumpMemoryInfo:
+    // Waits for the texture dump.
     case HotKey::DumpTextureBitmaps:
     case HotKey::None: break;
     }
