@@ -3,14 +3,19 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
+#include "framework/core/MemoryTracker.h"
+#include "framework/core/Profiler.h"
+#include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/input/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace Brio {
@@ -29,6 +34,7 @@ BrioAppBase::BrioAppBase()
 
 BrioAppBase::~BrioAppBase()
 {
+    mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -319,6 +325,27 @@ void BrioAppBase::ToggleSlowMotion()
     mTimeScale = mTimeScale == 1.0f ? 0.11f : 1.0f;
 }
 
+void BrioAppBase::ToggleProfiler()
+{
+    if (!IsProfiling()) {
+        ProfileStart(false);
+        return;
+    }
+    ProfileStop();
+    ShowMessage(GetProfileReport());
+}
+
+void BrioAppBase::DumpMemoryInfo()
+{
+    std::FILE* file = FOpen((GetExeFolder() + "/Dump.txt").c_str(), "wb");
+    if (file == nullptr)
+        return;
+    GetMemoryTracker().DumpMemoryInfo(file);
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        resources->DumpTextureInfo(file);
+    std::fclose(file);
+}
+
 Renderer* BrioAppBase::GetRendererPtr()
 {
     return System::GetRenderer().get();
@@ -338,10 +365,49 @@ void BrioAppBase::Shutdown()
     WaitForLoadingThread();
     SaveSettings();
     RequestQuit();
+    // A batch of the background loader calls this application until it ends.
+    WaitForLoaderIdle();
     gResourceManager.reset();
     mResourceManager.reset();
     WaitForLoadingThread();
     ReleaseGameGlobals();
+}
+
+bool BrioAppBase::LoadResourceGroup(const std::string& name,
+                                    const std::function<bool(ResourceManager&)>& callback)
+{
+    if (mAbortLoading)
+        return false;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return false;
+    mLoadingInProgress = true;
+    resources->StartLoadResources(name);
+    while (resources->LoadNextResource()) {
+        ++mLoadedCount;
+        if (mQuitRequested) {
+            mLoadingInProgress = false;
+            return false;
+        }
+        OnResourceLoaded();
+    }
+    mLoadingInProgress = false;
+    if (resources->HadError() || (callback && !callback(*resources))) {
+        ReportResourceError(false);
+        mAbortLoading = true;
+        return false;
+    }
+    return true;
+}
+
+void BrioAppBase::ReportResourceError(bool fatal)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const std::string text = resources ? resources->GetErrorText() : std::string();
+    std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (fatal)
+        std::exit(1);
 }
 
 } // namespace Brio
