@@ -3,6 +3,8 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
+#include "framework/core/MemoryTracker.h"
+#include "framework/core/Profiler.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
@@ -18,6 +20,7 @@
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -37,6 +40,7 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
 
 BrioAppBase::~BrioAppBase()
 {
+    mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -257,10 +261,10 @@ void BrioAppBase::DrawDebugOverlay(Graphics& g, Renderer& renderer)
 {
     if (!mShowFps || !gResourceManager)
         return;
-    Font* font = gResourceManager->GetFont("FONT_DEFAULT");
+    const std::shared_ptr<Font> font = gResourceManager->GetFont("FONT_DEFAULT");
     if (!font)
         return;
-    g.SetFont(font);
+    g.SetFont(font.get());
     const float line = font->GetHeight();
     const std::wstring fps = StringToWString(StrFormat("FPS %d", mLastFps));
     const std::wstring stats = StringToWString(StrFormat("Atl:%d  Mem:%d KB", mAtlasStat, mMemoryStat / 1024));
@@ -608,6 +612,27 @@ void BrioAppBase::ToggleSlowMotion()
     mTimeScale = mTimeScale == 1.0f ? 0.11f : 1.0f;
 }
 
+void BrioAppBase::ToggleProfiler()
+{
+    if (!IsProfiling()) {
+        ProfileStart(false);
+        return;
+    }
+    ProfileStop();
+    ShowMessage(GetProfileReport());
+}
+
+void BrioAppBase::DumpMemoryInfo()
+{
+    std::FILE* file = FOpen((GetExeFolder() + "/Dump.txt").c_str(), "wb");
+    if (file == nullptr)
+        return;
+    GetMemoryTracker().DumpMemoryInfo(file);
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        resources->DumpTextureInfo(file);
+    std::fclose(file);
+}
+
 Renderer* BrioAppBase::GetRendererPtr()
 {
     return System::GetRenderer().get();
@@ -629,11 +654,50 @@ void BrioAppBase::Shutdown()
     WaitForLoadingThread();
     SaveSettings();
     RequestQuit();
+    // A batch of the background loader calls this application until it ends.
+    WaitForLoaderIdle();
     gResourceManager.reset();
     mResourceManager.reset();
     mWidgetManager.reset();
     WaitForLoadingThread();
     ReleaseGameGlobals();
+}
+
+bool BrioAppBase::LoadResourceGroup(const std::string& name,
+                                    const std::function<bool(ResourceManager&)>& callback)
+{
+    if (mAbortLoading)
+        return false;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return false;
+    mLoadingInProgress = true;
+    resources->StartLoadResources(name);
+    while (resources->LoadNextResource()) {
+        ++mLoadedCount;
+        if (mQuitRequested) {
+            mLoadingInProgress = false;
+            return false;
+        }
+        OnResourceLoaded();
+    }
+    mLoadingInProgress = false;
+    if (resources->HadError() || (callback && !callback(*resources))) {
+        ReportResourceError(false);
+        mAbortLoading = true;
+        return false;
+    }
+    return true;
+}
+
+void BrioAppBase::ReportResourceError(bool fatal)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const std::string text = resources ? resources->GetErrorText() : std::string();
+    std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (fatal)
+        std::exit(1);
 }
 
 } // namespace Brio

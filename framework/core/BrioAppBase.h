@@ -2,9 +2,11 @@
 
 #include "framework/core/IApplication.h"
 #include "framework/graphics/Geometry.h"
+#include "framework/resources/ResourceGroup.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +109,23 @@ public:
     virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId, int pan, float volume,
                                                       bool looping);
     virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId);
+    // The background loader's calls: before a batch (with its record total) and after it.
+    virtual bool StartLoading(int total) { (void)total; return true; }
+    virtual void LoadingDone() {}
+    // After each resource of a group load.
+    virtual void OnResourceLoaded() {}
+
+    // A counted handle to a resource group of this application.
+    virtual ResourceGroupRef GetResourceGroup(const std::string& name) { return mResourceGroups.GetGroupRef(name); }
+    // Loads a group on the calling thread, counting the resources loaded; the callback (may be
+    // empty) checks the result. False when loading was aborted, quit was requested meanwhile,
+    // or the group or the callback failed: then the error is reported and later loads refused.
+    bool LoadResourceGroup(const std::string& name,
+                           const std::function<bool(ResourceManager&)>& callback);
+    // Writes the resource manager's error text to the error stream; a fatal error then ends
+    // the program with exit code 1.
+    void ReportResourceError(bool fatal);
+    int GetLoadedCount() const { return mLoadedCount; }
 
     void SetCursor(int cursor) { mCursor = cursor; }
     void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
@@ -118,6 +137,10 @@ public:
     bool ToggleShowFps();
     void ToggleSlowMotion();
     void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
+    // Starts the profiler, or stops it and shows its report.
+    void ToggleProfiler();
+    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary.
+    void DumpMemoryInfo();
     bool IsWindowedAllowed() const { return mWindowedAllowed; }
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
     bool IsWindowed() const { return mWindowed; }
@@ -197,6 +220,8 @@ protected:
     bool mCompletionHandled = false;
     bool mPriorityRaised = false;
     std::atomic<bool> mAbortLoading{false};
+    std::atomic<int> mLoadedCount{0};
+    ResourceGroupTable mResourceGroups;
     bool mFailed = false;
     std::shared_ptr<ResourceManager> mResourceManager;
     bool mQuit = false;

@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/OsWinData.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/StackWalker.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
 #include "framework/core/WideText.h"
@@ -14,6 +15,7 @@
 #include "framework/profiles/ProfileManager.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
+#include "platform/CrashSupport.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/Signals.h"
@@ -535,24 +537,8 @@ bool WinMainLoop::DoFrame()
     if (!app)
         return false;
     try {
-        const auto input = mInputManager ? mInputManager : System::GetInputManager();
-        if (input)
-            input->Poll();
-        app->UpdateFrame();
-
-        const auto cursor = mCursorManager ? mCursorManager : System::GetCursorManager();
-        if (cursor) {
-            if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
-                if (app->UseSystemCursor())
-                    cursor->SetCursor(static_cast<CursorKind>(app->GetCursor()));
-                else
-                    cursor->HideCursor();
-            } else {
-                cursor->SetArrowCursor();
-            }
-        }
-        app->DrawFrame();
-        return true;
+        if (platform::RunGuarded(&WinMainLoop::RunFrame, this, &WinMainLoop::LogCrash))
+            return true;
     } catch (const std::exception& e) {
         LogFrameFailure(e.what());
     } catch (...) {
@@ -560,6 +546,48 @@ bool WinMainLoop::DoFrame()
     }
     mFrameFailed = true;
     return false;
+}
+
+void WinMainLoop::RunFrame(void* loop)
+{
+    static_cast<WinMainLoop*>(loop)->UpdateAndDrawFrame();
+}
+
+void WinMainLoop::UpdateAndDrawFrame()
+{
+    // Plain pointers (the registry holds the services): a fault abandons this call without
+    // destroying its objects.
+    IApplication* const app = mApp ? mApp.get() : System::GetApplication().get();
+    InputManager* const input =
+        mInputManager ? mInputManager.get() : System::GetInputManager().get();
+    if (input)
+        input->Poll();
+    app->UpdateFrame();
+
+    ICursorManager* const cursor =
+        mCursorManager ? mCursorManager.get() : System::GetCursorManager().get();
+    if (cursor) {
+        if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
+            if (app->UseSystemCursor())
+                cursor->SetCursor(static_cast<CursorKind>(app->GetCursor()));
+            else
+                cursor->HideCursor();
+        } else {
+            cursor->SetArrowCursor();
+        }
+    }
+    app->DrawFrame();
+}
+
+void WinMainLoop::LogCrash(int, const void* signalContext)
+{
+    StackWalker walker;
+    walker.WalkStack(signalContext);
+    if (StackWalker::GetLogPath()[0] != '\0') {
+        platform::DebugOutput("fatal: the call stack went to ");
+        platform::DebugOutput(StackWalker::GetLogPath());
+        platform::DebugOutput("\n");
+    }
 }
 
 void WinMainLoop::LogFrameFailure(const char* what)
