@@ -199,41 +199,43 @@ void WidgetContainer::MarkAllDirty()
     }
 }
 
-void WidgetContainer::Reorder(Widget* child, bool toFront, const Widget* other, bool afterOther)
+void WidgetContainer::Reorder(Widget* child, ReorderHint hint, const Widget* other)
 {
     auto node = Find(child);
     if (node == mWidgets.end())
         return;
     Unlink(node);
-    WidgetList::iterator hint = toFront ? mWidgets.end() : mWidgets.begin();
-    if (other) {
-        hint = Find(other);
-        if (hint != mWidgets.end() && afterOther)
-            ++hint;
+    WidgetList::iterator at = mWidgets.end();
+    if (hint == ReorderHint::Back) {
+        at = mWidgets.begin();
+    } else if (hint != ReorderHint::Front) {
+        // The end when the other is not a child.
+        at = other ? Find(other) : mWidgets.end();
+        if (hint == ReorderHint::InFront && at != mWidgets.end())
+            ++at;
     }
-    InsertByZOrder(hint, child);
+    InsertByZOrder(at, child);
     child->OrderInManagerChanged();
 }
 
 void WidgetContainer::BringToFront(Widget* child)
 {
-    Reorder(child, true, nullptr, false);
+    Reorder(child, ReorderHint::Front, nullptr);
 }
 
 void WidgetContainer::BringToBack(Widget* child)
 {
-    Reorder(child, false, nullptr, false);
+    Reorder(child, ReorderHint::Back, nullptr);
 }
 
 void WidgetContainer::PutBehind(Widget* child, Widget* other)
 {
-    // The end when the other is not a child (a null other would mean no hint at all).
-    Reorder(child, true, other ? other : child, false);
+    Reorder(child, ReorderHint::Behind, other);
 }
 
 void WidgetContainer::PutInFront(Widget* child, Widget* other)
 {
-    Reorder(child, true, other ? other : child, true);
+    Reorder(child, ReorderHint::InFront, other);
 }
 
 Point WidgetContainer::GetAbsPos() const

@@ -124,7 +124,9 @@ protected:
     void Unlink(WidgetList::iterator node);
     // Leaves the manager: the subtree first, then the widget itself.
     void DetachFromManager(Widget* widget);
-    void Reorder(Widget* child, bool toFront, const Widget* other, bool afterOther);
+    enum class ReorderHint { Front, Back, Behind, InFront };
+    // Takes the child out and inserts it again by z-order from the hint's place.
+    void Reorder(Widget* child, ReorderHint hint, const Widget* other);
 
     std::vector<Widget*> mWidgetsTracked;
     WidgetList mWidgets;
