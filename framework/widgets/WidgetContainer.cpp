@@ -132,7 +132,7 @@ void WidgetContainer::DetachFromManager(Widget* widget)
     for (Widget* child : widget->mWidgets)
         widget->DetachFromManager(child);
     manager->DisableWidget(widget);
-    manager->ForgetPreModal(widget);
+    manager->ForgetLeavingWidget(widget);
     widget->OnRemovedFromManager(manager);
     // The area it covered is redrawn while it is still linked.
     widget->MarkDirtyFullChild(widget);
@@ -159,8 +159,11 @@ void WidgetContainer::RemoveAllWidgets(bool deleteWidgets, bool recursive)
     while (!mWidgets.empty()) {
         Widget* widget = mWidgets.front();
         RemoveWidget(widget);
-        if (!mWidgets.empty() && mWidgets.front() == widget)
-            mWidgets.pop_front();  // a RemoveWidget override that kept it
+        if (!mWidgets.empty() && mWidgets.front() == widget) {
+            // An override that kept it: unlinked all the same, or this would never end.
+            widget->mParent = nullptr;
+            Unlink(mWidgets.begin());
+        }
         if (recursive)
             widget->RemoveAllWidgets(deleteWidgets, recursive);
         if (deleteWidgets)

@@ -564,8 +564,10 @@ void WidgetManager::RemoveBaseModal(Widget* widget)
     }
 }
 
-void WidgetManager::ForgetPreModal(const Widget* widget)
+void WidgetManager::ForgetLeavingWidget(const Widget* widget)
 {
+    if (mDefaultTab == widget)
+        mDefaultTab = nullptr;
     for (PreModalInfo& info : mPreModalInfoList) {
         if (info.mPrevBaseModalWidget == widget)
             info.mPrevBaseModalWidget = nullptr;

@@ -117,8 +117,8 @@ protected:
     void EnterWidget(Widget* widget);
     void LeaveWidget(Widget* widget);
     void SendMouseUps(Widget* widget, int buttons);
-    // A widget leaving the manager leaves every pre-modal record.
-    void ForgetPreModal(const Widget* widget);
+    // A widget leaving the manager leaves every pre-modal record and the default-tab place.
+    void ForgetLeavingWidget(const Widget* widget);
 
     Graphics* mCurG = nullptr;
     BrioAppBase* mApp;

@@ -196,6 +196,8 @@ TEST_F(Manager, KeysGoToTheFocusWidgetAndCtrlTabToTheDefaultTabWidget)
     manager->KeyUp(9);
     EXPECT_EQ(log, (Log{"a gotfocus", "a keydown 65", "a keyup 65", "a char 120", "a wheel 2", "b char 9", "a char 9",
                         "a keyup 9"}));
+    manager->RemoveWidget(&b);
+    EXPECT_EQ(manager->mDefaultTab, nullptr) << "a widget that leaves is no longer the default-tab widget";
 }
 
 TEST_F(Manager, FocusFollowsTheApplication)
