@@ -269,7 +269,18 @@ public:
     {
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
-        SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
+        int w = 0, h = 0;
+        if (mTarget) {
+            w = mTarget->width;
+            h = mTarget->height;
+        } else {
+            SDL_GetRendererOutputSize(mRenderer, &w, &h);
+        }
+        // A whole-target clear is the renderer's own (cheaper than drawing a rectangle).
+        if (mViewportX == 0 && mViewportY == 0 && mViewportWidth == w && mViewportHeight == h)
+            SDL_RenderClear(mRenderer);
+        else
+            SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
     bool SetRenderTarget(DeviceTexture* handle) override
@@ -328,7 +339,9 @@ public:
         if (useTexture) {
             sdlTexture = Upload(texture);
             if (!sdlTexture) return;
-            const bool linear = mMinFilter == 2 || mMagFilter == 2;
+            // Bilinear samples that all fall on texel centres are the nearest texels, and
+            // cheaper so (a frame copied one to one from a render target).
+            const bool linear = (mMinFilter == 2 || mMagFilter == 2) && !SamplesOnTexelCentres(*texture);
             // The renderers only clamp: coordinates beyond the texture are cut into pieces
             // that each read one copy of it (or one edge texel, when clamping).
             if (OutsideUnitSquare()) {
@@ -542,6 +555,31 @@ private:
         if (mPixels.empty()) return;
         SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
         DrawPixels();
+    }
+
+    // Every triangle of mScratch maps one pixel to one texel, unturned, pixel centres on texel
+    // centres.
+    bool SamplesOnTexelCentres(const SdlTexture& t) const
+    {
+        constexpr double kTolerance = 1e-4;
+        const auto near = [](double a, double b) { return std::fabs(a - b) < kTolerance; };
+        const auto whole = [](double a) { return std::fabs(a - std::round(a)) < kTolerance; };
+        for (std::size_t i = 0; i + 2 < mScratch.size(); i += 3) {
+            const SDL_Vertex* v = &mScratch[i];
+            const double x10 = double(v[1].position.x) - v[0].position.x, y10 = double(v[1].position.y) - v[0].position.y;
+            const double x20 = double(v[2].position.x) - v[0].position.x, y20 = double(v[2].position.y) - v[0].position.y;
+            const double den = x10 * y20 - x20 * y10;
+            if (std::fabs(den) < 1e-9) return false;
+            const double u0 = double(v[0].tex_coord.x) * t.width, v0 = double(v[0].tex_coord.y) * t.height;
+            const double u10 = double(v[1].tex_coord.x) * t.width - u0, u20 = double(v[2].tex_coord.x) * t.width - u0;
+            const double v10 = double(v[1].tex_coord.y) * t.height - v0, v20 = double(v[2].tex_coord.y) * t.height - v0;
+            const double dudx = (u10 * y20 - u20 * y10) / den, dudy = (u20 * x10 - u10 * x20) / den;
+            const double dvdx = (v10 * y20 - v20 * y10) / den, dvdy = (v20 * x10 - v10 * x20) / den;
+            if (!near(dudx, 1) || !near(dudy, 0) || !near(dvdx, 0) || !near(dvdy, 1) ||
+                !whole(u0 - v[0].position.x) || !whole(v0 - v[0].position.y))
+                return false;
+        }
+        return true;
     }
 
     bool OutsideUnitSquare() const

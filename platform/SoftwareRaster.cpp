@@ -223,6 +223,11 @@ void NearestSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uin
                         std::max(FixedTexel(w.u), FixedTexel(lastU)) < t.width &&
                         std::min(FixedTexel(w.v), FixedTexel(lastV)) >= 0 &&
                         std::max(FixedTexel(w.v), FixedTexel(lastV)) < t.height;
+    if (inside && w.du == std::int64_t(1) << 32 && w.dv == 0) {  // a run of one texel row
+        const std::uint32_t* row = t.pixels + static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch;
+        std::copy(row + FixedTexel(w.u), row + FixedTexel(w.u) + n, out);
+        return;
+    }
     if (inside) {
         for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv)
             out[i] = t.pixels[static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch + FixedTexel(w.u)];
@@ -250,6 +255,12 @@ inline std::uint32_t Bilinear(const Texture& t, const State& st, std::int64_t u,
 
 void LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
 {
+    // One texel per pixel, every sample on a texel centre: the same as the nearest texels.
+    constexpr std::int64_t kOne = std::int64_t(1) << 32, kFraction = kOne - 1, kHalf = kOne / 2;
+    if (w.du == kOne && w.dv == 0 && ((w.u - kHalf) & kFraction) == 0 && ((w.v - kHalf) & kFraction) == 0) {
+        NearestSpan(t, st, w, n, out);
+        return;
+    }
     for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) out[i] = Bilinear(t, st, w.u, w.v);
 }
 
