@@ -11,6 +11,7 @@
 #include "framework/input/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 
@@ -33,6 +34,7 @@ BrioAppBase::BrioAppBase()
 
 BrioAppBase::~BrioAppBase()
 {
+    mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -339,7 +341,8 @@ void BrioAppBase::DumpMemoryInfo()
     if (file == nullptr)
         return;
     GetMemoryTracker().DumpMemoryInfo(file);
-    // The resource manager's texture report follows here once it keeps textures.
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        resources->DumpTextureInfo(file);
     std::fclose(file);
 }
 
@@ -362,10 +365,49 @@ void BrioAppBase::Shutdown()
     WaitForLoadingThread();
     SaveSettings();
     RequestQuit();
+    // A batch of the background loader calls this application until it ends.
+    WaitForLoaderIdle();
     gResourceManager.reset();
     mResourceManager.reset();
     WaitForLoadingThread();
     ReleaseGameGlobals();
+}
+
+bool BrioAppBase::LoadResourceGroup(const std::string& name,
+                                    const std::function<bool(ResourceManager&)>& callback)
+{
+    if (mAbortLoading)
+        return false;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return false;
+    mLoadingInProgress = true;
+    resources->StartLoadResources(name);
+    while (resources->LoadNextResource()) {
+        ++mLoadedCount;
+        if (mQuitRequested) {
+            mLoadingInProgress = false;
+            return false;
+        }
+        OnResourceLoaded();
+    }
+    mLoadingInProgress = false;
+    if (resources->HadError() || (callback && !callback(*resources))) {
+        ReportResourceError(false);
+        mAbortLoading = true;
+        return false;
+    }
+    return true;
+}
+
+void BrioAppBase::ReportResourceError(bool fatal)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const std::string text = resources ? resources->GetErrorText() : std::string();
+    std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (fatal)
+        std::exit(1);
 }
 
 } // namespace Brio

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/core/IApplication.h"
+#include "framework/resources/ResourceGroup.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,6 +94,23 @@ public:
     virtual void HandleCmdLineParam(const std::string& param) { (void)param; }
     virtual void SetCustomCursorsEnabled(bool enabled) { mCustomCursorsEnabled = enabled; }
     virtual bool GetCustomCursorsEnabled() { return mCustomCursorsEnabled; }
+    // The background loader's calls: before a batch (with its record total) and after it.
+    virtual bool StartLoading(int total) { (void)total; return true; }
+    virtual void LoadingDone() {}
+    // After each resource of a group load.
+    virtual void OnResourceLoaded() {}
+
+    // A counted handle to a resource group of this application.
+    virtual ResourceGroupRef GetResourceGroup(const std::string& name) { return mResourceGroups.GetGroupRef(name); }
+    // Loads a group on the calling thread, counting the resources loaded; the callback (may be
+    // empty) checks the result. False when loading was aborted, quit was requested meanwhile,
+    // or the group or the callback failed: then the error is reported and later loads refused.
+    bool LoadResourceGroup(const std::string& name,
+                           const std::function<bool(ResourceManager&)>& callback);
+    // Writes the resource manager's error text to the error stream; a fatal error then ends
+    // the program with exit code 1.
+    void ReportResourceError(bool fatal);
+    int GetLoadedCount() const { return mLoadedCount; }
 
     void SetCursor(int cursor) { mCursor = cursor; }
     void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
@@ -171,6 +190,8 @@ protected:
     bool mCompletionHandled = false;
     bool mPriorityRaised = false;
     std::atomic<bool> mAbortLoading{false};
+    std::atomic<int> mLoadedCount{0};
+    ResourceGroupTable mResourceGroups;
     bool mFailed = false;
     std::shared_ptr<ResourceManager> mResourceManager;
     bool mQuit = false;

@@ -1,7 +1,9 @@
 #include "framework/input/BrioAppInputListener.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
+#include "framework/resources/ResourceManager.h"
 #include "platform/KeyCodes.h"
 
 namespace Brio {
@@ -60,8 +62,11 @@ void BrioAppInputListener::Run(HotKey hotKey)
     case HotKey::DumpMemoryInfo: mApp->DumpMemoryInfo(); break;
     // The help text goes to a debug trace that shows nothing.
     case HotKey::ShowDebugHelp: break;
-    // Waits for the texture dump.
     case HotKey::DumpTextureBitmaps:
+        if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
+            resources->DumpTextureBitmaps("./DumpTex/");
+        }
+        break;
     case HotKey::None: break;
     }
 }

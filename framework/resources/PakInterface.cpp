@@ -492,14 +492,18 @@ int PakInterface::FSeek(PakFile* file, long offset, int origin)
         return -1;
     if (!file->archive)
         return std::fseek(file->file, offset, origin);
-    std::int64_t target = file->position;
+    std::int64_t base = 0;
     switch (origin) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = file->position + offset; break;
-    case SEEK_END: target = file->size + offset; break;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = file->position; break;
+    case SEEK_END: base = file->size; break;
     default: return -1;
     }
-    file->position = std::clamp<std::int64_t>(target, 0, file->size);
+    // Clamped before adding: base lies in [0, size], so neither bound overflows.
+    if (offset >= 0)
+        file->position = offset > file->size - base ? file->size : base + offset;
+    else
+        file->position = offset < -base ? 0 : base + offset;
     return 0;
 }
 

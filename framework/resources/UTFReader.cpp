@@ -76,6 +76,39 @@ void UTFReader::Open(PakFile* file, int encoding)
     mPosition = 0;
 }
 
+namespace {
+
+// The encoding a byte-order mark at the start of three bytes names; false without one.
+bool EncodingOfMark(const unsigned char* mark, int& encoding)
+{
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        encoding = UTF_ENCODING_UTF8_BOM;
+    else if (mark[0] == 0xFF && mark[1] == 0xFE)
+        encoding = UTF_ENCODING_UTF16_LE;
+    else if (mark[0] == 0xFE && mark[1] == 0xFF)
+        encoding = UTF_ENCODING_UTF16_BE;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void UTFReader::OpenMemory(const void* bytes, int size, int encoding)
+{
+    Close();
+    mEncoding = encoding;
+    mSize = bytes && size > 0 ? size : 0;
+    mData.reset(new unsigned char[static_cast<std::size_t>(mSize) + 1]);
+    if (mSize > 0)
+        std::memcpy(mData.get(), bytes, static_cast<std::size_t>(mSize));
+    mData[static_cast<std::size_t>(mSize)] = 0;
+    mBomPending = true;
+    mPosition = 0;
+    if (mSize >= 3)
+        EncodingOfMark(mData.get(), mEncoding);
+}
+
 bool UTFReader::DetectBOM()
 {
     if (!mFile)
@@ -85,17 +118,7 @@ bool UTFReader::DetectBOM()
     unsigned char mark[3];
     const std::size_t got = PakFRead(mark, 1, 3, mFile);
     PakFSeek(mFile, remembered, SEEK_SET);
-    if (got != 3)
-        return false;
-    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
-        mEncoding = UTF_ENCODING_UTF8_BOM;
-    else if (mark[0] == 0xFF && mark[1] == 0xFE)
-        mEncoding = UTF_ENCODING_UTF16_LE;
-    else if (mark[0] == 0xFE && mark[1] == 0xFF)
-        mEncoding = UTF_ENCODING_UTF16_BE;
-    else
-        return false;
-    return true;
+    return got == 3 && EncodingOfMark(mark, mEncoding);
 }
 
 void UTFReader::LoadToMemory()

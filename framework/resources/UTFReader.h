@@ -38,6 +38,8 @@ public:
     // Takes a file opened "rb" (it stays the caller's); a byte-order mark may change the
     // encoding.
     void Open(PakFile* file, int encoding);
+    // Reads a copy of bytes held in memory, as Open and LoadToMemory would read a file.
+    void OpenMemory(const void* bytes, int size, int encoding);
     bool DetectBOM();
     void LoadToMemory();
     void Close();

@@ -132,6 +132,33 @@ bool XMLParser::OpenFile(const std::string& path, int encoding, bool forceEncodi
     return true;
 }
 
+bool XMLParser::OpenMemory(const std::string& name, const void* bytes, std::size_t size,
+                           int encoding, bool forceEncoding)
+{
+    if (mFile)
+        PakFClose(mFile);
+    mFile = nullptr;
+    mCutLineFeeds.clear();
+    if (size > 0x7FFFFFFE) {
+        mReader.Close();
+        mData = nullptr;
+        mSize = mPos = 0;
+        mFailed = true;
+        return false;
+    }
+    mReader.OpenMemory(bytes, static_cast<int>(size), encoding);
+    if (forceEncoding)
+        mReader.SetEncoding(encoding);
+    mData = mReader.GetData();
+    mSize = mReader.GetSize();
+    mPos = 0;
+    mFileName = name;
+    mFailed = false;
+    mPendingEndName = "";
+    mState = 0;
+    return true;
+}
+
 bool XMLParser::Fail()
 {
     mFailed = true;

@@ -62,6 +62,9 @@ public:
     // forceEncoding is set. Most files are read one byte per character, forced.
     bool OpenFile(const std::string& path, int encoding = UTF_ENCODING_8BIT,
                   bool forceEncoding = true);
+    // Reads a copy of a document held in memory; name stands for its file in messages.
+    bool OpenMemory(const std::string& name, const void* bytes, std::size_t size,
+                    int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
     // The next item; false at the end of the input or on an error (HasFailed tells which).
     bool NextElement(XMLElement* element);
     bool NextElement(XMLElement& element) { return NextElement(&element); }
