@@ -8,7 +8,7 @@
 
 #include <cassert>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/shared_ptr.hpp>
@@ -570,8 +570,8 @@ void Clip::serialize(Archive& ar, const unsigned int version)
 }
 
 template void ClipBase::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void ClipBase::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void ClipBase::serialize(BoundedIArchive&, const unsigned int);
 template void Clip::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void Clip::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void Clip::serialize(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

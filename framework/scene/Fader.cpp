@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TFader)
@@ -35,6 +35,6 @@ void TFader::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TFader::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TFader::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TFader::serialize(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/map.hpp>
@@ -94,7 +94,7 @@ void sVar::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void sVar::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void sVar::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void sVar::serialize(BoundedIArchive&, const unsigned int);
 
 // --- TClipVar ------------------------------------------------------------------------------
 
@@ -130,7 +130,7 @@ void TClipVar::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TClipVar::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TClipVar::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TClipVar::serialize(BoundedIArchive&, const unsigned int);
 
 // --- Scene ---------------------------------------------------------------------------------
 
@@ -444,6 +444,6 @@ void Scene::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void Scene::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void Scene::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void Scene::serialize(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 
@@ -99,7 +99,7 @@ void TWaver::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TWaver::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TWaver::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TWaver::serialize(BoundedIArchive&, const unsigned int);
 
 // --- TRotator ------------------------------------------------------------------------------
 
@@ -146,7 +146,7 @@ void TRotator::serialize(Archive& ar, const unsigned int version)
 }
 
 template void TRotator::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TRotator::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TRotator::serialize(BoundedIArchive&, const unsigned int);
 
 // --- TScaler -------------------------------------------------------------------------------
 
@@ -194,6 +194,6 @@ void TScaler::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TScaler::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TScaler::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TScaler::serialize(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

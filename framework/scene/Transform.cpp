@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
@@ -129,7 +129,7 @@ void TTransform::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TTransform::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TTransform::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TTransform::serialize(BoundedIArchive&, const unsigned int);
 
 // --- TTransformTree ------------------------------------------------------------------------
 
@@ -209,6 +209,6 @@ void TTransformTree::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template void TTransformTree::serialize(boost::archive::binary_oarchive&, const unsigned int);
-template void TTransformTree::serialize(boost::archive::binary_iarchive&, const unsigned int);
+template void TTransformTree::serialize(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

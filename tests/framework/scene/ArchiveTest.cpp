@@ -13,7 +13,7 @@
 
 #include <sstream>
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -42,8 +42,7 @@ std::string Save(const T&... items)
 template <class... T>
 void Load(const std::string& bytes, T&... items)
 {
-    std::stringstream stream(bytes);
-    boost::archive::binary_iarchive in(stream);
+    Brio::BoundedIArchive in(bytes.data(), bytes.size());
     (in >> ... >> items);
 }
 
@@ -240,7 +239,8 @@ TEST_F(ArchiveTest, FirstVersionRotatorRecordsCarryOneMoreFloat)
             << source.mMaxSpeed << source.mAngle << dropped << source.bEnabled
             << source.GetTransform();
     }
-    boost::archive::binary_iarchive in(stream);
+    const std::string bytes = stream.str();
+    Brio::BoundedIArchive in(bytes.data(), bytes.size());
     Brio::TRotator loaded;
     loaded.serialize(in, 0);
     EXPECT_EQ(loaded.fRotationSpeed, 12.0f);
@@ -280,7 +280,8 @@ TEST_F(ArchiveTest, AbsolutePlacementCallbacksAreSavedByName)
         out << parent;
         ASSERT_TRUE(Brio::SaveBoostFunction(out, place));
     }
-    boost::archive::binary_iarchive in(stream);
+    const std::string bytes = stream.str();
+    Brio::BoundedIArchive in(bytes.data(), bytes.size());
     ClipPtr loadedParent;
     in >> loadedParent;
     boost::function<void()> loaded;
