@@ -6,6 +6,7 @@
 #include "DefinitionFixtures.h"
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/particles/ParticleManager.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
@@ -320,4 +321,36 @@ TEST_F(ParticleResourcesTest, DrawsItsParticlesAsOneSpriteBatch)
     system.Render(g);
     ASSERT_EQ(renderer->draws.size(), 1u);
     EXPECT_NEAR(renderer->draws.front().spritesT[0].mMatrix.m20, sprites[0].mMatrix.m20 + 7.0f, 1e-4f);
+}
+
+TEST_F(ParticleResourcesTest, ManagerDrawsItsShownSystemsInOrder)
+{
+    TNoxParticleSystemInfo info;
+    info.mTextureName = "dot.png";
+    info.fLifetime = -1.0f;
+    info.fParticleLifeMin = info.fParticleLifeMax = 1.0f;
+    info.m_colors[0] = info.m_colors[1] = {1.0f, 1.0f, 1.0f, 1.0f};
+    renderer->Know(TexturePath("dot.png"), 8, 8);
+    auto templ = std::make_shared<noxParticleSystem>();
+    ASSERT_TRUE(templ->LoadFromFile(WriteFile("dot.xml", WriteParticleSystemInfo(info))));
+
+    noxParticleManager manager;
+    const auto first = manager.SpawnPS(templ, 10.0f, 0.0f);
+    const auto hidden = manager.SpawnPS(templ, 20.0f, 0.0f);
+    const auto last = manager.SpawnPS(templ, 30.0f, 0.0f);
+    manager.SetSystemHidden(hidden, true);
+    manager.Update(kStep);  // one particle each, the hidden one's too
+    EXPECT_EQ(hidden->GetParticleCount(), 1);
+
+    Graphics g;
+    renderer->Clear();
+    manager.Render(g);
+    ASSERT_EQ(renderer->DrawLog(), (std::vector<std::string>{"batchT 1", "batchT 1"}));
+    EXPECT_NEAR(renderer->draws[0].spritesT[0].mMatrix.m20, 10.0f + first->GetParticle(0).mLocation.x, 1e-4f);
+    EXPECT_NEAR(renderer->draws[1].spritesT[0].mMatrix.m20, 30.0f + last->GetParticle(0).mLocation.x, 1e-4f);
+
+    manager.SetSystemHidden(hidden, false);
+    renderer->Clear();
+    manager.Render(g);
+    EXPECT_EQ(renderer->DrawLog().size(), 3u);
 }
