@@ -156,11 +156,11 @@ void noxParticleSystem::LoadSounds()
 {
     mStartSound.reset();
     mEndSound.reset();
-    mStartSoundId = LoadSound(mInfo.m_soundStartPath, "m_soundStartPath");
-    mEndSoundId = LoadSound(mInfo.m_soundEndPath, "m_soundEndPath");
+    mStartSoundId = LoadSound(mInfo.m_soundStartPath);
+    mEndSoundId = LoadSound(mInfo.m_soundEndPath);
 }
 
-int noxParticleSystem::LoadSound(const std::string& path, const char* /*field*/)
+int noxParticleSystem::LoadSound(const std::string& path)
 {
     if (path.empty())
         return -1;

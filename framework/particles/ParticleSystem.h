@@ -127,7 +127,8 @@ private:
     void Emit(int count);
     void InitParticle(Particle& particle);
     void LoadSounds();
-    int LoadSound(const std::string& path, const char* field);
+    // The sound id of a definition's sound path; -1 for none.
+    int LoadSound(const std::string& path);
     void UpdateEffectiveColor();
     // The start of the colour segment that holds time t of a particle living life seconds;
     // segment receives its index.
