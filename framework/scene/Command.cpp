@@ -268,7 +268,6 @@ template void TCommandUpdateCounter::serialize(BoundedIArchive&, const unsigned 
 
 TCommandManager::~TCommandManager()
 {
-    Clear();
     // Commands die outside the lists: a dying callback may still reach the manager.
     std::vector<CommandPtr> commands;
     commands.swap(mCommands);

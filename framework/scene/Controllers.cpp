@@ -41,8 +41,6 @@ const FunctionInfoTable gScaleControlerFunctions("cScaleControler", {
 
 } // namespace
 
-// A controller loaded without a target (a damaged save) changes nothing.
-//
 // Each controller writes its rate, then its target; the target is read back with a fix-up
 // record so that the load can redirect it to a live object.
 #define BRIO_CONTROLLER_ARCHIVE(Class, rate, target)                          \

@@ -3,7 +3,8 @@
 // Animation controllers: each changes one property of one target at a constant rate. A timed
 // command drives a controller by calling its registered update member with the frame's step,
 // so the property changes by rate x the command's time in all, and a running animation is
-// saved and resumed with its command. A controller holds its target strongly.
+// saved and resumed with its command. A controller holds its target strongly; one loaded
+// without a target (a damaged save) changes nothing.
 
 #include "framework/graphics/BrioMath.h"
 

@@ -5,12 +5,15 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Command.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/WidgetFader.h"
 #include "support/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,13 @@ Brio::BrioVector2 Corner(const DrawRecorder::Draw& draw, float x, float y)
 {
     const Brio::cMatrix3x3& m = draw.matrix;
     return Brio::BrioVector2(x * m.m00 + y * m.m10 + m.m20, x * m.m01 + y * m.m11 + m.m21);
+}
+
+::testing::AssertionResult At(const Brio::BrioVector2& point, float x, float y)
+{
+    if (Near(point.x, x, 1e-3f) && Near(point.y, y, 1e-3f))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << point.x << ", " << point.y << ") is not (" << x << ", " << y << ")";
 }
 
 TEST(FaderTest, AlphaStaysWithinItsBounds)
@@ -123,8 +133,7 @@ TEST(FaderTest, DrawTintsWithTheAlphaAndStretchesToItsSize)
     fader.Draw(g, Brio::MakeTranslationTransform(100.0f, 50.0f));
     ASSERT_EQ(g.draws.size(), 1u);
     EXPECT_EQ(g.draws[0].params.mColor >> 24, 128u);
-    const Brio::BrioVector2 corner = Corner(g.draws[0], 20.0f, 10.0f);
-    EXPECT_TRUE(Near(corner.x, 140.0f) && Near(corner.y, 55.0f)) << corner.x << "," << corner.y;
+    EXPECT_TRUE(At(Corner(g.draws[0], 20.0f, 10.0f), 140.0f, 55.0f));
 
     // DrawAt: scale, then rotation, then the position; nothing at an alpha of exactly 0.
     TFader placed(&image);
@@ -132,8 +141,7 @@ TEST(FaderTest, DrawTintsWithTheAlphaAndStretchesToItsSize)
     DrawRecorder at;
     placed.DrawAt(at, 10, 20, 90.0, 2.0f);
     ASSERT_EQ(at.draws.size(), 1u);
-    const Brio::BrioVector2 tip = Corner(at.draws[0], 1.0f, 0.0f);
-    EXPECT_TRUE(Near(tip.x, 10.0f, 1e-3f) && Near(tip.y, 18.0f, 1e-3f)) << tip.x << "," << tip.y;
+    EXPECT_TRUE(At(Corner(at.draws[0], 1.0f, 0.0f), 10.0f, 18.0f));
     placed.SetAlpha(0.0f);
     placed.DrawAt(at, 10, 20, 0.0, 1.0f);
     EXPECT_EQ(at.draws.size(), 1u);
@@ -141,6 +149,40 @@ TEST(FaderTest, DrawTintsWithTheAlphaAndStretchesToItsSize)
     empty.SetAlpha(1.0f);
     empty.Draw(at, Brio::BrioTransform2D());
     EXPECT_EQ(at.draws.size(), 1u);
+}
+
+TEST(FaderTest, WidgetFaderTakesInputOnlyWhenItShows)
+{
+    SizedImage image(8, 8);
+    Brio::TWidgetFader overlay(&image);
+    EXPECT_FALSE(overlay.IsVisible());
+    EXPECT_TRUE(overlay.IsDisabled());
+    overlay.SetAlpha(0.01f);
+    EXPECT_TRUE(overlay.IsVisible());
+    EXPECT_FALSE(overlay.IsDisabled());
+    overlay.SetAlpha(0.0f);
+    EXPECT_FALSE(overlay.IsVisible());
+    EXPECT_TRUE(overlay.IsDisabled());
+
+    // Sized to the screen, it draws its image stretched over it, without filtering.
+    overlay.SetSize(800, 600);
+    const Brio::Rect rect = overlay.GetRect();
+    EXPECT_TRUE(rect.mX == 0 && rect.mY == 0 && rect.mWidth == 800 && rect.mHeight == 600);
+    overlay.SetAlpha(0.5f);
+    DrawRecorder g;
+    overlay.Draw(g);
+    ASSERT_EQ(g.draws.size(), 1u);
+    EXPECT_FALSE(g.draws[0].filter);
+    EXPECT_TRUE(g.GetLinearFilter());
+    EXPECT_TRUE(At(Corner(g.draws[0], -4.0f, -4.0f), 0.0f, 0.0f));
+    EXPECT_TRUE(At(Corner(g.draws[0], 4.0f, 4.0f), 800.0f, 600.0f));
+
+    // A copy is a plain fader.
+    std::unique_ptr<Brio::TClipContent> copy(overlay.Clone());
+    EXPECT_EQ(typeid(*copy), typeid(TFader));
+    const Brio::TWidgetFader fromFader(*static_cast<TFader*>(copy.get()));
+    EXPECT_TRUE(fromFader.IsVisible());
+    EXPECT_EQ(fromFader.GetWidth(), 800);
 }
 
 // Updates in steps until time t (from 0) and returns the alpha.
