@@ -1,0 +1,161 @@
+#include "framework/scene/RenderableString.h"
+
+#include "framework/core/IApplication.h"
+#include "framework/core/StringUtils.h"
+#include "framework/core/System.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/scene/Fader.h"
+
+#include <algorithm>
+
+#include <boost/make_shared.hpp>
+
+namespace Brio {
+
+namespace {
+
+// The text shown for a string id. No string table is loaded by the application yet, so every
+// id stands for itself, as a missing entry does.
+std::wstring LocalizedText(const std::string& id)
+{
+    return StringToWString(id);
+}
+
+float ApplicationWidth()
+{
+    const auto app = System::GetApplication();
+    return app ? static_cast<float>(app->GetWidth()) : 800.0f;
+}
+
+} // namespace
+
+TRenderableString::TRenderableString() : mBoxWidth(ApplicationWidth())
+{
+    mOffsetX = mBoxWidth * 0.5f;
+    Relayout();
+}
+
+TRenderableString::TRenderableString(const std::string& textId, Font* font)
+    : mFont(font), mFromId(true), mBoxWidth(ApplicationWidth())
+{
+    mOffsetX = mBoxWidth * 0.5f;
+    if (!textId.empty())
+        SetTextId(textId);
+}
+
+TClipContent* TRenderableString::Clone() const
+{
+    auto* copy = new TRenderableString(*this);
+    if (mFader)
+        copy->mFader.reset(static_cast<TFader*>(mFader->Clone()));
+    return copy;
+}
+
+void TRenderableString::SetTextId(const std::string& id)
+{
+    mTextId = id;
+    mText = LocalizedText(id);
+    Relayout();
+}
+
+void TRenderableString::SetText(const std::wstring& text)
+{
+    mTextId.clear();
+    mText = text;
+    Relayout();
+}
+
+void TRenderableString::Relayout()
+{
+    UnescapeNewlines(mText);
+    if (mLineMode >= 1.0f)
+        mTextHeight = mFont ? mFont->GetHeight() : 0.0f;
+    else
+        mTextHeight = GetWordWrappedHeight(mFont, mText, mBoxWidth);
+    mOffsetY = mTextHeight * 0.5f;
+    SetJustification(mJustification);
+}
+
+void TRenderableString::SetJustification(int justification)
+{
+    mJustification = justification;
+    SetAlign(justification);
+}
+
+void TRenderableString::SetAlign(int justification)
+{
+    if (justification == kLeft)
+        mOffsetX = mBoxWidth / 2.0f;
+    else if (justification == kCenter)
+        mOffsetX = 0.0f;
+    else if (justification == kRight)
+        mOffsetX = -mBoxWidth / 2.0f;
+}
+
+void TRenderableString::SetVAlign(int valign)
+{
+    if (valign == 0)
+        mOffsetY = 0.0f;
+    else if (valign == 1)
+        mOffsetY = -mTextHeight / 2.0f;
+    else if (valign == 2)
+        mOffsetY = mTextHeight / 2.0f;
+}
+
+void TRenderableString::SetBoxWidth(float width)
+{
+    mBoxWidth = width;
+    Relayout();
+    mOffsetX = width / 2.0f;
+}
+
+void TRenderableString::SetOffset(float x, float y)
+{
+    mOffsetX = x;
+    mOffsetY = y;
+}
+
+void TRenderableString::SetColor(const Color& color)
+{
+    mColor = color;
+    mEffectiveColor = ModulateColors(mColor, mParentColor);
+}
+
+void TRenderableString::SetParentColor(const Color& color)
+{
+    mParentColor = color;
+    mEffectiveColor = ModulateColors(mColor, mParentColor);
+}
+
+boost::shared_ptr<TFader> TRenderableString::GetFader()
+{
+    if (!mFader)
+        mFader = boost::make_shared<TFader>();
+    return mFader;
+}
+
+void TRenderableString::Draw(Graphics& g, const BrioTransform2D& matrix)
+{
+    if (!mFont)
+        return;
+    Color color = mEffectiveColor;
+    if (mFader)
+        color.mAlpha = std::clamp(static_cast<int>(mFader->GetAlpha() * static_cast<float>(color.mAlpha)), 0, 255);
+
+    const Color savedColor = g.GetColor();
+    Font* const savedFont = g.GetFont();
+    g.SetColor(color);
+    g.SetFont(mFont);
+
+    const float shiftX = mJustification == kLeft ? -mBoxWidth / 2.0f : mJustification == kRight ? mBoxWidth / 2.0f : 0.0f;
+    const BrioTransform2D placed = MakeTranslationTransform(shiftX, -mTextHeight / 2.0f)
+                                       .Multiply(MakeTranslationTransform(mOffsetX, mOffsetY).Multiply(matrix));
+    g.DrawStringWordWrapped(mText, 0.0f, mFont->GetAscent() - mFont->GetAscentPadding(), mBoxWidth, mJustification,
+                            &placed);
+
+    g.SetFont(savedFont);
+    g.SetColor(savedColor);
+}
+
+} // namespace Brio
