@@ -5,11 +5,21 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ContentSupport.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ResourceRef.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TImageRenderable)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TColorizedImageRenderable)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TImageCellRenderable)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TImageExRenderable)
 
 namespace Brio {
 
@@ -33,6 +43,11 @@ float WrapPan(float d, float w)
 {
     return w != 0.0f ? d - w * std::trunc(d / w) : d;
 }
+
+// Timed commands and other saved callbacks show and hide images by this name.
+const nsFunctionInfo::FunctionInfoTable gImageExFunctions("TImageExRenderable", {
+    {"mSetVisible", &TImageExRenderable::mSetVisible},
+});
 
 } // namespace
 
@@ -58,6 +73,31 @@ void TColorizedImageRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.SetTintImages(tint);
 }
 
+template <class Archive>
+void TImageRenderable::save(Archive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRenderable>(*this);
+    SaveImageRef(ar, mImage);
+    ar << mTransformed;
+    ar << mVisible;
+}
+
+template <class Archive>
+void TImageRenderable::load(Archive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRenderable>(*this);
+    LoadImageRef(ar, mImage);
+    ar >> mTransformed;
+    ar >> mVisible;
+}
+
+// The colour is not saved.
+template <class Archive>
+void TColorizedImageRenderable::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<TImageRenderable>(*this);
+}
+
 // --- TImageCellRenderable ------------------------------------------------------------------
 
 void TImageCellRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
@@ -77,6 +117,26 @@ void TImageCellRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.DrawImageTransformed(mImage, matrix, source, 0.0f, 0.0f);
 }
 
+template <class Archive>
+void TImageCellRenderable::save(Archive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRenderable>(*this);
+    SaveImageRef(ar, mImage);
+    ar << mTimer;
+    ar << mHorizontal;
+    ar << mBottomUp;
+}
+
+template <class Archive>
+void TImageCellRenderable::load(Archive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRenderable>(*this);
+    LoadImageRef(ar, mImage);
+    ar >> mTimer;
+    ar >> mHorizontal;
+    ar >> mBottomUp;
+}
+
 // --- TImageExRenderable --------------------------------------------------------------------
 
 TImageExRenderable::TImageExRenderable(Image* image)
@@ -91,7 +151,7 @@ TImageExRenderable::TImageExRenderable(const std::string& id)
 
 TImageExRenderable::TImageExRenderable(const boost::shared_ptr<TFader>& fader) : mFader(fader)
 {
-    SetImage(static_cast<Image*>(nullptr)); // FADERIMAGE
+    SetImage(fader ? fader->GetImage() : nullptr);
 }
 
 void TImageExRenderable::SetImage(const std::string& id)
@@ -197,7 +257,7 @@ int TImageExRenderable::GetHeight() const
 boost::shared_ptr<TFader> TImageExRenderable::GetFader()
 {
     if (!mFader)
-        mFader = boost::make_shared<TFader>(); // FADERIMAGE
+        mFader = boost::make_shared<TFader>(mImage);
     return mFader;
 }
 
@@ -283,5 +343,52 @@ void TImageExRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.SetColor(color);
     g.SetTintImages(tint);
 }
+
+template <class Archive>
+void TImageExRenderable::save(Archive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRenderable>(*this);
+    ar << mCurrentFrame;
+    ar << mUseOwnColor << mPlaying << mVisible << mReversed;
+    SaveImageRef(ar, mImage);
+    ar << mSourceRect;
+    ar << mTimer;
+    ar << mColumns << mRows << mCellWidth << mCellHeight << mStartFrame << mFrameCount;
+    ar << mPanU << mPanV << mPanSpeedU << mPanSpeedV;
+    ar << mPaused << mLinearFiltering << mUseAlpha;
+    ar << mColor << mParentColor << mEffectiveColor;
+    ar << mFader;
+    ar << mBlendSource << mBlendDestination;
+}
+
+template <class Archive>
+void TImageExRenderable::load(Archive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRenderable>(*this);
+    ar >> mCurrentFrame;
+    ar >> mUseOwnColor >> mPlaying >> mVisible >> mReversed;
+    LoadImageRef(ar, mImage);
+    ar >> mSourceRect;
+    ar >> mTimer;
+    ar >> mColumns >> mRows >> mCellWidth >> mCellHeight >> mStartFrame >> mFrameCount;
+    ar >> mPanU >> mPanV >> mPanSpeedU >> mPanSpeedV;
+    ar >> mPaused >> mLinearFiltering >> mUseAlpha;
+    ar >> mColor >> mParentColor >> mEffectiveColor;
+    ar >> mFader;
+    ar >> mBlendSource >> mBlendDestination;
+    // The draw divides by these.
+    mColumns = std::max<std::int16_t>(mColumns, 1);
+    mRows = std::max<std::int16_t>(mRows, 1);
+    mFrameCount = std::max<std::int16_t>(mFrameCount, 1);
+}
+
+template void TImageRenderable::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void TImageRenderable::load(BoundedIArchive&, const unsigned int);
+template void TColorizedImageRenderable::serialize(boost::archive::binary_oarchive&, const unsigned int);
+template void TColorizedImageRenderable::serialize(BoundedIArchive&, const unsigned int);
+template void TImageCellRenderable::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void TImageCellRenderable::load(BoundedIArchive&, const unsigned int);
+template void TImageExRenderable::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void TImageExRenderable::load(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

@@ -5,8 +5,15 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ContentSupport.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ResourceRef.h"
 
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TRectRenderable)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TFrameRenderable)
 
 namespace Brio {
 
@@ -55,6 +62,18 @@ void TRectRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.FillRectTransformed(matrix, mWidth, mHeight);
     g.SetBlendMode(blend);
     g.SetColor(color);
+}
+
+template <class Archive>
+void TRectRenderable::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<TRenderable>(*this);
+    ar & mColor;
+    ar & mParentColor;
+    ar & mFader;
+    ar & mVisible;
+    ar & mWidth;
+    ar & mHeight;
 }
 
 // --- TFrameRenderable ----------------------------------------------------------------------
@@ -122,5 +141,26 @@ void TFrameRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.SetTintImages(tint);
     g.SetLinearFilter(linear);
 }
+
+template <class Archive>
+void TFrameRenderable::save(Archive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRectRenderable>(*this);
+    SaveImageRef(ar, mBorder);
+    SaveImageRef(ar, mCorner);
+}
+
+template <class Archive>
+void TFrameRenderable::load(Archive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRectRenderable>(*this);
+    LoadImageRef(ar, mBorder);
+    LoadImageRef(ar, mCorner);
+}
+
+template void TRectRenderable::serialize(boost::archive::binary_oarchive&, const unsigned int);
+template void TRectRenderable::serialize(BoundedIArchive&, const unsigned int);
+template void TFrameRenderable::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void TFrameRenderable::load(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

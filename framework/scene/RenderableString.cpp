@@ -6,10 +6,17 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ResourceRef.h"
 
 #include <algorithm>
 
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TRenderableString)
 
 namespace Brio {
 
@@ -157,5 +164,37 @@ void TRenderableString::Draw(Graphics& g, const BrioTransform2D& matrix)
     g.SetFont(savedFont);
     g.SetColor(savedColor);
 }
+
+template <class Archive>
+void TRenderableString::save(Archive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRenderable>(*this);
+    ar << mTextId;
+    SaveFontRef(ar, mFont);
+    ar << mColor << mParentColor << mEffectiveColor;
+    ar << mJustification;
+    ar << mFromId;
+    ar << mOffsetX << mOffsetY << mBoxWidth << mTextHeight << mReserved << mLineMode;
+    ar << mFader;
+}
+
+template <class Archive>
+void TRenderableString::load(Archive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRenderable>(*this);
+    ar >> mTextId;
+    LoadFontRef(ar, mFont);
+    ar >> mColor >> mParentColor >> mEffectiveColor;
+    ar >> mJustification;
+    ar >> mFromId;
+    ar >> mOffsetX >> mOffsetY >> mBoxWidth >> mTextHeight >> mReserved >> mLineMode;
+    ar >> mFader;
+    // The text is looked up again; the layout stays as saved.
+    mText = LocalizedText(mTextId);
+    UnescapeNewlines(mText);
+}
+
+template void TRenderableString::save(boost::archive::binary_oarchive&, const unsigned int) const;
+template void TRenderableString::load(BoundedIArchive&, const unsigned int);
 
 } // namespace Brio

@@ -240,6 +240,8 @@ private:
     void ReadHoItemElement(XMLElement& element, const ClipPtr& parent);
     void ReadItemElement(XMLElement& element, const ClipPtr& parent);
     void ReadParticleElement(XMLElement& element, const ClipPtr& parent);
+    void ReadFaderElement(XMLElement& element, const ClipPtr& parent);
+    void ReadBezierElement(XMLElement& element, const ClipPtr& parent);
 
     // The dotted path the clip whose body is being read will have once the scene is read:
     // bodies are read before their clip joins its parent.

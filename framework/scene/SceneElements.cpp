@@ -1,5 +1,5 @@
 // The content elements of clip bodies: texts, images, rectangles and frames, hidden-object
-// items and items, particle systems. Each makes one clip in a fixed order of steps; the order
+// items and items, faders, Bezier paths, particle systems. Each makes one clip in a fixed order of steps; the order
 // decides what the clip and its content inherit.
 //
 // A resource an element names that the resource manager lacks is reported with the clip's
@@ -13,15 +13,19 @@
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
+#include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/ParticleContent.h"
+#include "framework/scene/Path.h"
 #include "framework/scene/RectRenderable.h"
 #include "framework/scene/RenderableString.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/SceneAttributes.h"
 #include "framework/scene/SceneOwner.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -130,6 +134,70 @@ Image* PlaceholderImage()
 std::shared_ptr<ResourceManager> Resources()
 {
     return System::GetResourceManager();
+}
+
+// The timing of the fader elements, over the image attributes.
+struct sFaderDesc {
+    float mFadeInTime = 1.0f;
+    float mFadeOutTime = 1.0f;
+    float mWaitTimeLow = 0.0f;
+    float mWaitTimeHigh = 0.0f;
+    float mMinFade = 0.0f;
+    float mMaxFade = 1.0f;
+    float mBeginTime = 0.0f;
+    int mCycles = 0;
+    bool mFadeInFirst = true;
+    bool mLooping = true;
+};
+
+void ReadFaderAttributes(const XMLElement& element, sFaderDesc& desc)
+{
+    ReadAttrFloat(element, "fFadeInTime", desc.mFadeInTime, 1.0f);
+    ReadAttrFloat(element, "fFadeOutTime", desc.mFadeOutTime, 1.0f);
+    ReadAttrFloat(element, "fWaitTimeLow", desc.mWaitTimeLow, 0.0f);
+    ReadAttrFloat(element, "fWaitTimeHigh", desc.mWaitTimeHigh, 0.0f);
+    ReadAttrFloat(element, "fMinFade", desc.mMinFade, 0.0f);
+    ReadAttrFloat(element, "fMaxFade", desc.mMaxFade, 1.0f);
+    ReadAttrFloat(element, "fBeginTime", desc.mBeginTime, 0.0f);
+    ReadAttrInt(element, "Cycles", desc.mCycles, 0);
+    ReadAttrBool(element, "bFadeInFirst", desc.mFadeInFirst, true);
+    ReadAttrBool(element, "Looping", desc.mLooping, true);
+    float wait = 0.0f;
+    ReadAttrFloat(element, "fWaitTime", wait, 0.0f);
+    if (wait != 0.0f)
+        desc.mWaitTimeLow = desc.mWaitTimeHigh = wait;
+}
+
+// The indices below count that "PX%d" attributes of the element name, in order: the same
+// points as trying every index, without a walk through a huge count.
+std::vector<int> PointIndices(const XMLElement& element, int count)
+{
+    std::vector<int> indices;
+    for (const auto& [name, value] : element.GetAttributes()) {
+        if (!name || name[0] != 'P' || name[1] != 'X' || name[2] < '0' || name[2] > '9')
+            continue;
+        long long index = 0;
+        const char* digit = name + 2;
+        for (; *digit >= '0' && *digit <= '9' && index <= INT_MAX; ++digit)
+            index = index * 10 + (*digit - '0');
+        // Only the form "%d" writes: no leading zero, nothing after the digits.
+        if (*digit || (name[2] == '0' && name[3]) || index >= count)
+            continue;
+        indices.push_back(static_cast<int>(index));
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+// A point of a Bezier path: both coordinates present and numbers.
+bool ReadPoint(const XMLElement& element, int index, BrioVector2& point)
+{
+    const std::string xName = FormatToString("PX%d", index);
+    const std::string yName = FormatToString("PY%d", index);
+    const char* x = nullptr;
+    const char* y = nullptr;
+    return element.GetAttribute(xName.c_str(), x) && x && *x && StringToFloat(x, point.x, 0.0f) &&
+           element.GetAttribute(yName.c_str(), y) && y && *y && StringToFloat(y, point.y, 0.0f);
 }
 
 } // namespace
@@ -368,6 +436,95 @@ void Scene::ReadItemElement(XMLElement& element, const ClipPtr& parent)
         item.mParentPath = BodyPath();
         mOwner->CreateSceneItem(item);
     }
+    ExpectEndTag();
+}
+
+// --- Faders --------------------------------------------------------------------------------
+
+void Scene::ReadFaderElement(XMLElement& element, const ClipPtr& parent)
+{
+    sImageDesc desc;
+    ReadImageAttributes(element, desc);
+    sFaderDesc timing;
+    ReadFaderAttributes(element, timing);
+    const bool endless = element.NameIs("InfFader");
+
+    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    clip->SetGroup(desc.mGroup);
+    Image* image = nullptr;
+    if (!desc.mPath.empty()) {
+        const std::shared_ptr<ResourceManager> resources = Resources();
+        image = resources ? resources->GetImage(desc.mPath) : nullptr;
+        if (!image) {
+            ReportMissing("image", desc.mPath, desc.mName);
+            image = PlaceholderImage();
+        }
+    }
+    if (image) {
+        boost::shared_ptr<TFader> content;
+        if (endless) {
+            const auto fader = boost::make_shared<TFaderInf>(image);
+            fader->SetFadeInTime(timing.mFadeInTime);
+            fader->SetFadeOutTime(timing.mFadeOutTime);
+            fader->mWaitTimeLow = timing.mWaitTimeLow;
+            fader->mWaitTimeHigh = timing.mWaitTimeHigh;
+            fader->SetMinAlpha(timing.mMinFade);
+            fader->SetMaxAlpha(timing.mMaxFade);
+            fader->SetFadingIn(timing.mFadeInFirst);
+            fader->SetLooping(timing.mLooping);
+            fader->SetAdditive(desc.mAdditive);
+            fader->SetCycles(timing.mCycles);
+            fader->SetColor(Color(Packed(desc.mColor)));
+            fader->SetTime(timing.mBeginTime);
+            fader->SetRunning(desc.mVisible);
+            fader->SetFinished(desc.mPaused);
+            fader->mFiltering = desc.mFiltering;
+            content = fader;
+        } else {
+            content = boost::make_shared<TFader>(image);
+            content->SetMinAlpha(timing.mMinFade);
+            content->SetMaxAlpha(timing.mMaxFade);
+            content->SetAlpha(desc.mVisible ? 1.0f : 0.0f);
+            if (desc.mColorGiven)
+                content->SetColor(Color(Packed(desc.mColor)));
+        }
+        ApplyClipTransform(*clip, desc);
+        clip->Translate(GetImageAlignOffset(desc, *image));
+        clip->SetContent(content);
+        clip->SetDrawCenter(desc.mDrawCenter, Packed(desc.mCenterColor));
+        if (!endless)
+            clip->SetVisible(desc.mVisible);
+        parent->AdoptChild(clip);
+    }
+    ExpectEndTag();
+}
+
+// --- Bezier paths --------------------------------------------------------------------------
+
+void Scene::ReadBezierElement(XMLElement& element, const ClipPtr& parent)
+{
+    sImageDesc desc;
+    ReadImageAttributes(element, desc);
+    int pointCount = 20;
+    float time = 1.0f;
+    ReadAttrInt(element, "PointsCount", pointCount, 20);
+    ReadAttrFloat(element, "fTime", time, 1.0f);
+
+    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const auto path = boost::make_shared<cBezierPath>();
+    clip->SetGroup(desc.mGroup);
+    // Points 0 to PointsCount - 1 in order; pairs that are missing or not numbers are skipped.
+    for (const int i : PointIndices(element, pointCount)) {
+        BrioVector2 point;
+        if (ReadPoint(element, i, point))
+            path->AddPoint(point);
+    }
+    path->mTime = time;
+    path->mColor = desc.mColor;
+    ApplyClipTransform(*clip, desc);
+    clip->SetContent(path);
+    clip->SetVisible(desc.mVisible);
+    parent->AdoptChild(clip);
     ExpectEndTag();
 }
 

@@ -3,9 +3,11 @@
 #include "framework/graphics/Font.h"
 #include "framework/particles/ParticleManager.h"
 #include "framework/particles/ParticleSystem.h"
+#include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/ParticleContent.h"
+#include "framework/scene/Path.h"
 #include "framework/scene/RectRenderable.h"
 #include "framework/scene/RenderableString.h"
 #include "framework/scene/Scene.h"
@@ -89,6 +91,15 @@ const char* const kContents = R"(<scene>
     <int name="Count" value="12"/>
     <particle name="Fx" Path="PARTICLE_X" transx="30" transy="40" bMoveParticles="false" bInfinite="true"
               ScaleX="2" optional="true" visible="false" group="1"/>
+    <InfFader name="Glow" Path="IMAGE_X" fFadeInTime="0.5" fWaitTime="2" fWaitTimeLow="7" fMinFade="0.2"
+              fMaxFade="0.8" Cycles="3" Looping="false" bFadeInFirst="false" visible="false" additive="true"
+              color="0xFF00FF00" Filtering="false" Paused="true" group="1"/>
+    <Fader name="Shade" Path="IMAGE_X" fMaxFade="0.6" color="0x80FF0000" align="left"/>
+    <Fader name="Hidden" Path="IMAGE_X" visible="false"/>
+    <BezierPath name="Route" PointsCount="5" fTime="2" PX0="0" PY0="0" PX1="10" PY1="0" PX2="15" PX3="20"
+                PY3="10" PX4="30" PY4="30" PX5="99" PY5="99" color="0xFF112233" visible="false" group="1"/>
+    <BezierPath name="Long" PointsCount="2000000000" PX0="1" PY0="1" PX1="2" PY1="2" PX2="3" PY2="3" PX03="4"
+                PY03="4"/>
   </root>
 </scene>)";
 
@@ -189,6 +200,65 @@ TEST_F(SceneContentsTest, EveryContentElementMakesItsClip)
     EXPECT_EQ(system->GetScale(), 2.0f);
     EXPECT_EQ(system->GetTransform().GetTranslation(), Brio::BrioVector2(30.0f, 40.0f));
     EXPECT_GT(system->GetAge(), Brio::noxParticleSystem::kDead);  // fired
+}
+
+TEST_F(SceneContentsTest, FaderAndPathElements)
+{
+    const auto scene = Load("contents.xml", kContents, &owner);
+    Brio::Image* x = resources.resources->GetImage("IMAGE_X");
+
+    // "visible" runs or stops an endless fader; "fWaitTime" replaces both waits.
+    const ClipPtr glowClip = scene->GetClip("_root.Glow");
+    const auto glow = scene->GetContentAs<Brio::TFaderInf>("_root.Glow");
+    ASSERT_TRUE(glow);
+    EXPECT_TRUE(glowClip->IsVisible());
+    EXPECT_EQ(glowClip->GetGroup(), 1);
+    EXPECT_EQ(glow->GetImage(), x);
+    EXPECT_EQ(glow->GetFadeInTime(), 0.5f);
+    EXPECT_EQ(glow->GetFadeOutTime(), 1.0f);
+    EXPECT_EQ(glow->mWaitTimeLow, 2.0f);
+    EXPECT_EQ(glow->mWaitTimeHigh, 2.0f);
+    EXPECT_EQ(glow->GetMinAlpha(), 0.2f);
+    EXPECT_EQ(glow->GetMaxAlpha(), 0.8f);
+    EXPECT_EQ(glow->GetCycles(), 3);
+    EXPECT_FALSE(glow->IsLooping());
+    EXPECT_FALSE(glow->IsFadingIn());
+    EXPECT_TRUE(glow->IsFinished());
+    EXPECT_FALSE(glow->IsRunning());
+    EXPECT_FALSE(glow->mFiltering);
+    EXPECT_EQ(glow->GetColor(), Color(0xFF00FF00u));
+
+    // A plain fader shows at its upper bound, or hides its clip.
+    const auto shade = scene->GetContentAs<Brio::TFader>("_root.Shade");
+    ASSERT_TRUE(shade);
+    EXPECT_FALSE(boost::dynamic_pointer_cast<Brio::TFaderInf>(shade));
+    EXPECT_EQ(shade->GetAlpha(), 0.6f);
+    EXPECT_EQ(shade->GetColor(), Color(0x80FF0000u));
+    EXPECT_EQ(scene->GetClip("_root.Shade")->GetPosition().x, 50.0f);
+    EXPECT_TRUE(scene->GetClip("_root.Shade")->IsVisible());
+    const auto hidden = scene->GetContentAs<Brio::TFader>("_root.Hidden");
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->GetAlpha(), 0.0f);
+    EXPECT_EQ(hidden->GetColor(), Color::White);
+    EXPECT_FALSE(scene->GetClip("_root.Hidden")->IsVisible());
+
+    // Points 0, 1, 3 and 4 (the pair 2 is incomplete, 5 beyond the count): one segment.
+    const ClipPtr routeClip = scene->GetClip("_root.Route");
+    const auto route = scene->GetContentAs<Brio::cBezierPath>("_root.Route");
+    ASSERT_TRUE(route);
+    EXPECT_FALSE(routeClip->IsVisible());
+    EXPECT_EQ(routeClip->GetGroup(), 1);
+    EXPECT_EQ(route->GetSegmentCount(), 1);
+    EXPECT_EQ(route->GetDuration(), 2.0f);
+    EXPECT_EQ(route->mColor, static_cast<std::int32_t>(0xFF112233u));
+    EXPECT_EQ(route->GetPoint(0.0f), Brio::BrioVector2(0.0f, 0.0f));
+    const Brio::BrioVector2 end = route->GetPoint(2.0f);
+    EXPECT_NEAR(end.x, 30.0f, 0.1f);
+    EXPECT_NEAR(end.y, 30.0f, 0.1f);
+    // A huge count reads the points there are; "PX03" is not point 3, so no segment is complete.
+    const auto longRoute = scene->GetContentAs<Brio::cBezierPath>("_root.Long");
+    ASSERT_TRUE(longRoute);
+    EXPECT_EQ(longRoute->GetSegmentCount(), 0);
 }
 
 TEST_F(SceneContentsTest, ParticlesNeedAParticleManager)
