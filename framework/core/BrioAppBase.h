@@ -168,7 +168,8 @@ public:
     void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
     // Starts the profiler, or stops it and shows its report.
     void ToggleProfiler();
-    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary.
+    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary, then
+    // the resource manager's texture report.
     void DumpMemoryInfo();
     bool IsWindowedAllowed() const { return mWindowedAllowed; }
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
@@ -179,7 +180,6 @@ public:
     void StartLoadingThread();
     // Polls every 20 ms until the loading thread is done; at once when it never started.
     void WaitForLoadingThread();
-    bool IsLoadingStarted() const { return mLoadingStarted; }
     bool IsLoadingDone() const { return mLoadingDone; }
 
     float GetTimeScale() const { return mTimeScale; }
