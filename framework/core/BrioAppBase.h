@@ -1,9 +1,11 @@
 #pragma once
 
 #include "framework/core/IApplication.h"
+#include "framework/graphics/Geometry.h"
 #include "framework/resources/ResourceGroup.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,10 +18,13 @@
 namespace Brio {
 
 class Buffer;
+class Graphics;
 class Image;
 class Renderer;
 class ResourceManager;
 class Scene;
+class SoundInstance;
+class WidgetManager;
 
 // Anything the application deletes at the end of the frame.
 class DeferredObject {
@@ -27,8 +32,9 @@ public:
     virtual ~DeferredObject() = default;
 };
 
-// The framework's application: the frame's time step, activation, volumes and muting,
-// quitting, the window-mode wishes and deferred deletion. The game's GameApp derives it.
+// The framework's application: the widget manager at the root of every screen, the frame's
+// time step and drawing, activation, volumes and muting, quitting, the window-mode wishes and
+// deferred deletion. The game's GameApp derives it.
 class BrioAppBase : public IApplication {
 public:
     BrioAppBase();
@@ -107,12 +113,21 @@ public:
     virtual float GetLoadingProgress();
     virtual void OnActivated() {}
     virtual void OnDeactivated();
+    // One frame of the widget tree, directly into the letterboxed viewport or through the back
+    // render target, then the GUI layer, the custom cursor and the debug overlay.
     virtual void Draw();
     virtual void OnClose() {}
     // The first reading: "-show_test_screen<N>" at the start, or exactly "-atlas_only".
     virtual void HandleCmdLineParam(const std::string& param);
     virtual void SetCustomCursorsEnabled(bool enabled) { mCustomCursorsEnabled = enabled; }
     virtual bool GetCustomCursorsEnabled() { return mCustomCursorsEnabled; }
+    // Sound shortcuts; an empty pointer when the sound manager has no instance for the id.
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, int pan, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, int pan, float volume, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId, int pan, float volume,
+                                                      bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId);
     // The background loader's calls: before a batch (with its record total) and after it.
     virtual bool StartLoading(int total) { (void)total; return true; }
     virtual void LoadingDone() {}
@@ -175,6 +190,17 @@ public:
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
     bool IsWindowed() const { return mWindowed; }
     Renderer* GetRendererPtr();
+    const std::shared_ptr<WidgetManager>& GetWidgetManager() const { return mWidgetManager; }
+    const std::shared_ptr<Image>& GetBackRenderTarget() const { return mBackRenderTarget; }
+    // The source rectangle of the image's animation cel at the current game time.
+    FRect GetAnimFrameRect(Image* image);
+
+    // Colour conversions; components 0-255 in the low 24 bits, alpha 0xFF.
+    static std::uint32_t HSLToRGB(int hue, int saturation, int lightness);
+    static std::uint32_t RGBToHSL(int red, int green, int blue);
+    // Each destination pixel keeps its source pixel's alpha.
+    static void HSLToRGBPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
+    static void RGBToHSLPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
     // Starts LoadingThreadProc on its own thread, once; the main thread runs above normal
     // priority until Update has handled its completion.
     void StartLoadingThread();
@@ -197,8 +223,11 @@ public:
 
 protected:
     void UpdateRunningState();
+    void DrawCustomCursor(Renderer& renderer);
+    void DrawDebugOverlay(Graphics& g, Renderer& renderer);
     static void LoadingThreadEntry(void* app);
 
+    std::shared_ptr<Image> mBackRenderTarget;
     bool mUseBackRenderTarget = true;
     Image* mCursorImages[16] = {};
     int mCursor = 0;
@@ -209,6 +238,7 @@ protected:
     bool mActive = true;
     std::atomic<bool> mLoadingInProgress{false};
     int mRandomSeed = 0;
+    std::shared_ptr<WidgetManager> mWidgetManager;
     std::string mCompanyName;
     std::string mProductName = "Product";
     std::wstring mTitle = L"BrioApp";
@@ -256,6 +286,9 @@ protected:
     bool mFullscreenWish = false;
     double mLastFrameTime = 0.0;
     bool mFirstFrame = true;
+    // The renderer's statistics at the end of the last frame, for the debug overlay.
+    int mMemoryStat = 0;
+    int mAtlasStat = 0;
 };
 
 // The one application, from its construction on.

@@ -24,6 +24,7 @@ RecordingApp::RecordingApp()
     mCompanyName = "Maker";
     mProductName = "Product";
     mStartLoadingAtStart = false;
+    mUseBackRenderTarget = false;  // the fake renderer makes no images
     CallLog().push_back("new App");
 }
 
