@@ -1,5 +1,6 @@
 #include "framework/scene/RenderableString.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
@@ -22,11 +23,11 @@ namespace Brio {
 
 namespace {
 
-// The text shown for a string id. No string table is loaded by the application yet, so every
-// id stands for itself, as a missing entry does.
+// The localized text of a string id; the id itself when the table lacks it or there is no
+// application.
 std::wstring LocalizedText(const std::string& id)
 {
-    return StringToWString(id);
+    return gApp ? gApp->GetString(id) : StringToWString(id);
 }
 
 float ApplicationWidth()

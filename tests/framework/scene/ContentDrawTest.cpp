@@ -1,5 +1,6 @@
 #include "ContentFixtures.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
@@ -399,6 +400,19 @@ TEST_F(TextDrawTest, LinesAreAnchoredAtTheOriginOrJustifiedInTheBox)
     EXPECT_EQ(wrapped.GetTextHeight(), 60.0f);
     wrapped.Draw(g, origin);
     EXPECT_EQ(Pens(), (Points{{100, 58}, {100, 78}, {100, 98}}));
+}
+
+TEST_F(TextDrawTest, TextIdsAreLocalized)
+{
+    Brio::BrioAppBase app;
+    app.SetString("GREETING", L"Hello\\nWorld");
+    Brio::TRenderableString text("GREETING", &font);
+    EXPECT_EQ(text.GetText(), L"Hello\nWorld");
+    EXPECT_EQ(text.GetTextHeight(), 40.0f);
+    text.SetTextId("MISSING");
+    EXPECT_EQ(text.GetText(), L"MISSING");
+    text.SetText(L"plain");
+    EXPECT_EQ(text.GetTextId(), "");
 }
 
 TEST_F(TextDrawTest, ColourFaderAndFont)
