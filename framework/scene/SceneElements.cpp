@@ -1,6 +1,6 @@
 // The content elements of clip bodies: texts, images, rectangles and frames, hidden-object
-// items and items, faders, Bezier paths, particle systems. Each makes one clip in a fixed order of steps; the order
-// decides what the clip and its content inherit.
+// items and items, faders, Bezier paths, particle systems. Each makes one clip in a fixed
+// order of steps; the order decides what the clip and its content inherit.
 //
 // A resource an element names that the resource manager lacks is reported with the clip's
 // path, and the scene is read on: a missing image is replaced by a placeholder picture, a
