@@ -213,6 +213,12 @@ void WinMainLoop::ApplyDisplayMode()
         width = services->GetScreenWidth();
         height = services->GetScreenHeight();
     }
+    if (width <= 0 || height <= 0) {  // the screen size could not be read: the game's own size
+        if (const auto app = System::GetApplication()) {
+            width = app->GetWidth();
+            height = app->GetHeight();
+        }
+    }
     if (const auto zoom = System::GetZoomManager())
         zoom->SetWindowSize(width, height, !mWindowed);
     if (const auto renderer = System::GetRenderer()) {

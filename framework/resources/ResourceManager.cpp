@@ -3,6 +3,7 @@
 
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Font.h"
+#include "framework/particles/ParticleSystem.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 
@@ -213,18 +214,30 @@ void ResourceManager::Throw(const std::string& text)
 
 bool ResourceManager::ParseResourcesFile(const std::string& path)
 {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
-    XMLParser parser;
-    const bool opened = parser.OpenFile(path);
-    return ParseManifest(parser, opened, path);
+    std::vector<ParticleRes*> particles;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        XMLParser parser;
+        const bool opened = parser.OpenFile(path);
+        ParseManifest(parser, opened, path);
+        particles.swap(mPendingParticles);
+    }
+    LoadParticleSystems(particles);
+    return !HadError();
 }
 
 bool ResourceManager::ParseResourcesData(const std::string& name, const std::string& bytes)
 {
-    std::lock_guard<std::recursive_mutex> lock(mLock);
-    XMLParser parser;
-    const bool opened = parser.OpenMemory(name, bytes.data(), bytes.size());
-    return ParseManifest(parser, opened, name);
+    std::vector<ParticleRes*> particles;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        XMLParser parser;
+        const bool opened = parser.OpenMemory(name, bytes.data(), bytes.size());
+        ParseManifest(parser, opened, name);
+        particles.swap(mPendingParticles);
+    }
+    LoadParticleSystems(particles);
+    return !HadError();
 }
 
 bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::string& path)
@@ -435,11 +448,35 @@ bool ResourceManager::ParseMusicResource(const XMLElement& element)
 
 bool ResourceManager::ParseParticleResource(const XMLElement& element)
 {
-    // The particle system is made and loaded here once the particle subsystem exists: a new
-    // noxParticleSystem named with the record's id, loaded from the record's path; a load that
-    // reports failure sets the error text "Particle file not found" (no line or file) and the
-    // error flag, and fails the element, the record staying defined.
-    return ParseCommonResource(std::make_unique<ParticleRes>(), element, mParticles);
+    auto owned = std::make_unique<ParticleRes>();
+    ParticleRes* record = owned.get();
+    if (!ParseCommonResource(std::move(owned), element, mParticles))
+        return false;
+    mPendingParticles.push_back(record);
+    return true;
+}
+
+void ResourceManager::LoadParticleSystems(const std::vector<ParticleRes*>& records)
+{
+    // Records stay until the manager goes, so they can be reached without the lock; the system
+    // is stored once loaded, so no lookup sees it half loaded.
+    for (ParticleRes* record : records) {
+        std::string id, path;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mLock);
+            id = record->mId;
+            path = record->mPath;
+        }
+        auto system = std::make_shared<noxParticleSystem>();
+        system->SetName(id);
+        const bool loaded = system->LoadFromFile(path);
+        {
+            std::lock_guard<std::recursive_mutex> lock(mLock);
+            record->mParticleSystem = std::move(system);
+        }
+        if (!loaded)
+            FailLocked("Particle file not found");  // the template keeps the default definition
+    }
 }
 
 bool ResourceManager::ParseSetDefaults(const XMLElement& element)

@@ -261,6 +261,10 @@ private:
     bool ParseFontResource(const XMLElement& element);
     bool ParseMusicResource(const XMLElement& element);
     bool ParseParticleResource(const XMLElement& element);
+    // Makes and loads the particle systems of the records a manifest defined, after the manifest
+    // is read: loading reaches the renderer and the sound manager, which the manager's lock must
+    // not be held around.
+    void LoadParticleSystems(const std::vector<ParticleRes*>& records);
     bool ParseSetDefaults(const XMLElement& element);
     // Defines one record of a kind as an element with only a path and an id would.
     BaseRes* DefineOnTheFly(const std::string& path, const std::string& id, bool image);
@@ -292,6 +296,7 @@ private:
     ResMap mFonts;
     ResMap mMusic;
     ResMap mParticles;
+    std::vector<ParticleRes*> mPendingParticles;  // defined by the manifest being read
     XMLParser* mCurrentReader = nullptr;
     std::string mError;
     bool mHadError = false;

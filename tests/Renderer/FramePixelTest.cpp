@@ -5,6 +5,7 @@
 #include "framework/graphics/SimpleFont.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "support/RenderDevices.h"
 #include "support/ServiceFakes.h"
 
 using namespace Brio;
@@ -82,15 +83,17 @@ public:
     }
 };
 
-// The real renderer on a 96 x 48 software device, an application of the given game size in
-// that window (the zoom manager letterboxes it) and its widget manager.
-class FramePixelTest : public ::testing::Test {
+// The real renderer on a 96 x 48 device of each kind, an application of the given game size
+// in that window (the zoom manager letterboxes it) and its widget manager.
+class FramePixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
     void Start(int gameWidth, int gameHeight, bool backTarget)
     {
         renderer = std::make_shared<D3D9Renderer>();
-        device = testing_device::StartRenderer(*renderer, platform::CreateOffscreenRenderDevice(kW, kH), gameWidth,
-                                               gameHeight);
+        std::string error;
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        ASSERT_TRUE(made) << error;
+        device = testing_device::StartRenderer(*renderer, std::move(made), gameWidth, gameHeight);
         ASSERT_NE(device, nullptr);
         renderer->SetViewport(0, 0, kW, kH);
         input = std::make_shared<BrioTest::FakeInput>();
@@ -197,17 +200,17 @@ public:
     }
 };
 
-TEST_F(FramePixels, DirectlyIntoTheLetterboxedViewport)
+TEST_P(FramePixels, DirectlyIntoTheLetterboxedViewport)
 {
     Run(false);
 }
 
-TEST_F(FramePixels, ThroughTheBackRenderTarget)
+TEST_P(FramePixels, ThroughTheBackRenderTarget)
 {
     Run(true);
 }
 
-TEST_F(FramePixelTest, TextDrawsOnTheFirstFrame)
+TEST_P(FramePixelTest, TextDrawsOnTheFirstFrame)
 {
     Start(kW, kH, false);
     std::vector<std::uint32_t> pixels;
@@ -235,5 +238,13 @@ TEST_F(FramePixelTest, TextDrawsOnTheFirstFrame)
         }
     EXPECT_EQ(ink, 0) << "no ink outside the glyph";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FramePixelTest,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FramePixels,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SimpleFont.h"
+#include "support/RenderDevices.h"
 #include "support/ServiceFakes.h"
 
 using namespace Brio;
@@ -36,12 +37,15 @@ public:
     using SimpleFont::mImage;
 };
 
-class TextPixelTest : public ::testing::Test {
+class TextPixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
     void SetUp() override
     {
         renderer = std::make_shared<D3D9Renderer>();
-        device = testing_device::StartRenderer(*renderer, platform::CreateOffscreenRenderDevice(kW, kH), kW, kH);
+        std::string error;
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        ASSERT_TRUE(made) << error;
+        device = testing_device::StartRenderer(*renderer, std::move(made), kW, kH);
         ASSERT_NE(device, nullptr);
         system->mRenderer = renderer;
         renderer->SetClearColor(0xFF000000);
@@ -92,7 +96,7 @@ protected:
     TestFont font;
 };
 
-TEST_F(TextPixelTest, GlyphsLandOnExactPixels)
+TEST_P(TextPixelTest, GlyphsLandOnExactPixels)
 {
     Graphics g;
     g.SetFont(&font);
@@ -102,7 +106,7 @@ TEST_F(TextPixelTest, GlyphsLandOnExactPixels)
     ExpectText(10, 20, 1, kRed, 0);
 }
 
-TEST_F(TextPixelTest, WindowScaleMovesTextButKeepsItsPixels)
+TEST_P(TextPixelTest, WindowScaleMovesTextButKeepsItsPixels)
 {
     renderer->SetScale(2.0f, 2.0f);
     Graphics g;
@@ -114,7 +118,7 @@ TEST_F(TextPixelTest, WindowScaleMovesTextButKeepsItsPixels)
     ExpectText(30, 55, 1, kRed, 0);
 }
 
-TEST_F(TextPixelTest, ScaledTransformDrawsEveryGlyphPixelAsABlock)
+TEST_P(TextPixelTest, ScaledTransformDrawsEveryGlyphPixelAsABlock)
 {
     Graphics g;
     g.SetFont(&font);
@@ -124,7 +128,7 @@ TEST_F(TextPixelTest, ScaledTransformDrawsEveryGlyphPixelAsABlock)
     ExpectText(20, 40, 2, kRed, 0);
 }
 
-TEST_F(TextPixelTest, GuiLayerTextLandsAboveLaterDrawing)
+TEST_P(TextPixelTest, GuiLayerTextLandsAboveLaterDrawing)
 {
     Graphics g;
     GuiGraphics& gui = GetGuiGraphics(g);
@@ -137,5 +141,9 @@ TEST_F(TextPixelTest, GuiLayerTextLandsAboveLaterDrawing)
     gui.Flush();
     ExpectText(10, 20, 1, kRed, kBlue);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, TextPixelTest,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
 
 } // namespace

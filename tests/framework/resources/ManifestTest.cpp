@@ -1,6 +1,7 @@
 #include "ResourceFakes.h"
 
 #include "framework/graphics/SimpleFont.h"
+#include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
 #include "support/PakFixtures.h"
 
@@ -53,7 +54,11 @@ TEST(ResourceManifest, DefinesRecordsWithPrefixesGroupsAndAttributes)
 {
     ResourceSystem system;
     ResourceManager& resources = system.Resources();
-    ASSERT_TRUE(resources.ParseResourcesData(kName, kManifest)) << resources.GetErrorText();
+    // The particle definition's file does not exist: every record is defined all the same, the
+    // particle record keeping a template with the default definition, and the failure is
+    // reported once the manifest is read.
+    EXPECT_FALSE(resources.ParseResourcesData(kName, kManifest));
+    EXPECT_EQ(resources.GetErrorText(), "Particle file not found");
 
     ResourceManager::ImageRes& logo = ImageRecord(resources, "IMAGE_logo");
     EXPECT_EQ(logo.mPath, "images/logo.png");
@@ -77,9 +82,10 @@ TEST(ResourceManifest, DefinesRecordsWithPrefixesGroupsAndAttributes)
 
     EXPECT_EQ(resources.GetSoundId("SOUND_CLICK"), -1);
     EXPECT_EQ(resources.GetMusicThrow("MUSIC_THEME"), "music/theme");
-    EXPECT_EQ(resources.GetParticle("PARTICLE_SPARK"), nullptr);
+    ASSERT_NE(resources.GetParticle("PARTICLE_SPARK"), nullptr);
+    EXPECT_EQ(resources.GetParticle("PARTICLE_SPARK")->GetName(), "PARTICLE_SPARK");
     EXPECT_EQ(resources.GetFont("FONT_MAIN"), nullptr);
-    EXPECT_FALSE(resources.HadError());
+    EXPECT_EQ(resources.GetErrorText(), "Particle file not found");  // the lookups record nothing
 
     // Image, sound and font records count; music and particles do not.
     EXPECT_EQ(resources.GetNumResources("Title"), 6);
