@@ -2,16 +2,15 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/core/System.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
-#include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -521,13 +520,11 @@ void BaseObject::RemoveHitWidget()
         return;
     std::shared_ptr<ButtonEx> widget = std::move(mHitWidget);
     mHitWidget.reset();
-    WidgetManager* manager = widget->GetManager();
-    BrioAppBase* app = manager ? manager->GetApp() : nullptr;
     if (WidgetContainer* parent = widget->GetParent())
         parent->RemoveWidget(widget.get());
     // Dropped from inside one of its own callbacks: the widget's handling is still running.
-    if (gWidgetCallbackDepth > 0 && app && widget.use_count() == 1)
-        app->DeferDelete(new DeferredWidget(std::move(widget)));
+    if (gWidgetCallbackDepth > 0 && gApp && widget.use_count() == 1)
+        gApp->DeferDelete(new DeferredWidget(std::move(widget)));
 }
 
 bool BaseObject::SetSize(int width, int height, bool recreate)
