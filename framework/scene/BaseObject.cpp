@@ -2,12 +2,11 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
-#include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/Renderer.h"
-#include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ObjectOwner.h"
+#include "framework/scene/ResourceRef.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
@@ -139,30 +138,6 @@ void ClearCallbacks(ButtonEx& widget)
     widget.mOnRightPress = nullptr;
     widget.mOnMouseEnter = nullptr;
     widget.mOnMouseLeave = nullptr;
-}
-
-// TEMPORARY until the saved resource references land.
-void SaveImageRef(boost::archive::binary_oarchive& ar, const Image* image)
-{
-    const auto* record =
-        image ? dynamic_cast<const ResourceManager::ImageRes*>(image->GetResourceRecord()) : nullptr;
-    const bool present = record != nullptr;
-    ar << present;
-    if (present)
-        ar << record->mPath;
-}
-
-void LoadImageRef(BoundedIArchive& ar, Image*& image)
-{
-    bool present = false;
-    ar >> present;
-    image = nullptr;
-    if (!present)
-        return;
-    std::string path;
-    ar >> path;
-    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
-        image = resources->GetImage(path);
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/System.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/Command.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <boost/bind/bind.hpp>
 
 namespace Brio {
 
@@ -63,6 +67,13 @@ float TSimplePhysic::ToScreenX(float v)
 float TSimplePhysic::ToScreenY(float v)
 {
     return ScreenSize().y * v / 20.0f;
+}
+
+void TSimplePhysic::Start(const boost::shared_ptr<TSimplePhysic>& body, TCommandManager& manager, float duration)
+{
+    if (duration == 0.0f)
+        duration = std::numeric_limits<float>::max();
+    manager.AddUpdateCommand(boost::bind(&TSimplePhysic::Update, body, boost::placeholders::_1), duration, 0.0f);
 }
 
 void TSimplePhysic::SetPosition(float x, float y)

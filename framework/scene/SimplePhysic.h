@@ -19,6 +19,7 @@
 namespace Brio {
 
 class Clip;
+class TCommandManager;
 class TTransform;
 
 // The boundary a bounce hit.
@@ -75,6 +76,9 @@ public:
     void Stop();
     // One step of dt seconds; nothing while stopped.
     void Update(float dt);
+    // Steps the body with the frame time from the command manager for that many seconds (0:
+    // until the manager is cleared). The command keeps the body alive.
+    static void Start(const boost::shared_ptr<TSimplePhysic>& body, TCommandManager& manager, float duration);
 
 private:
     void Bounce(TCollisionType type);

@@ -1,4 +1,5 @@
 #include "framework/scene/Clip.h"
+#include "framework/scene/Command.h"
 #include "framework/scene/SimplePhysic.h"
 #include "support/ServiceFakes.h"
 
@@ -180,6 +181,29 @@ TEST_F(SimplePhysicTest, AClipBodyMovesTheClip)
     EXPECT_EQ(child->GetAbsolutePosition(), BrioVector2(200.0f, 50.0f));
     EXPECT_EQ(child->GetPosition(), BrioVector2(100.0f, 50.0f));
     EXPECT_EQ(TSimplePhysic::GetGravity(), 10.0f);
+}
+
+TEST_F(SimplePhysicTest, StartedBodiesStepWithTheCommandManager)
+{
+    Brio::TCommandManager commands;
+    auto body = boost::make_shared<TSimplePhysic>(40.0f, 20.0f, transform);
+    const boost::weak_ptr<TSimplePhysic> watch = body;
+    TSimplePhysic::Start(body, commands, 0.25f);
+    body.reset();
+    for (int i = 0; i < 4; ++i)
+        commands.Update(0.1f);
+    // Steps of 0.1, 0.1 and the last 0.05 s: 1.92, 5.76, then 38.4 x (0.05 x 2 + 0.05 x 0.5 x 0.5).
+    EXPECT_NEAR(transform->GetAbsolutePosition().y, 212.0f, 1e-3f);
+    EXPECT_TRUE(watch.expired()) << "the finished command let the body go";
+
+    auto endless = boost::make_shared<TSimplePhysic>(40.0f, 20.0f, transform);
+    TSimplePhysic::Start(endless, commands, 0.0f);
+    for (int i = 0; i < 50; ++i)
+        commands.Update(0.1f);
+    EXPECT_TRUE(endless->IsStopped());
+    EXPECT_EQ(endless.use_count(), 2) << "still held by its command";
+    commands.Clear();
+    EXPECT_EQ(endless.use_count(), 1);
 }
 
 } // namespace
