@@ -61,7 +61,8 @@ bool ActiveObject::SetHitImage(Image* image, bool recreate)
 {
     if (!BaseObject::SetHitImage(image, recreate))
         return false;
-    mHitWidget->SetUseHitMask(true);
+    // Through the object's flag, which a load gives back to the widget.
+    SetUseHitMask(true);
     return true;
 }
 

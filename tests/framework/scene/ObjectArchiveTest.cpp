@@ -4,6 +4,7 @@
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/scene/ObjectsContainer.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,38 @@ TEST_F(ObjectArchiveTest, AFullTableOnLoadLeavesTheObjectWithoutAnId)
     EXPECT_NE(report.find("'Door'"), std::string::npos) << report;
     EXPECT_EQ(DelegateIdAt("_root.Chest"), -1);
     EXPECT_EQ(DelegateIdAt("_root.Door"), -1);
+}
+
+// Makes every image 30 x 20.
+class SizedImageRenderer : public NullRenderer {
+public:
+    std::shared_ptr<Brio::Image> CreateImage() override { return std::make_shared<SizedImage>(30, 20); }
+};
+
+TEST_F(ObjectArchiveTest, HitImagesComeBackThroughTheResourceManager)
+{
+    const auto resources = std::make_shared<Brio::ResourceManager>();
+    system->mRenderer = std::make_shared<SizedImageRenderer>();
+    system->mResourceManager = resources;
+    resources->ParseResourcesData("objects.xml", R"(<ResourceManifest><Resources id="g">
+        <Image id="IMAGE_CHEST" path="images/chest"/></Resources></ResourceManifest>)");
+    std::string bytes;
+    {
+        const ObjectPtr saved = MakeObject("Chest", 100, 80, 4, 4);
+        saved->SetImage("IMAGE_CHEST", false);
+        ASSERT_TRUE(saved->GetButton()->mNormalImage);
+        EXPECT_TRUE(saved->GetButton()->GetUseHitMask());
+        bytes = Save(saved);
+    }
+    boost::shared_ptr<ActiveObject> loaded;
+    {
+        BoundedIArchive in(bytes.data(), bytes.size());
+        in >> loaded;
+    }
+    EXPECT_EQ(loaded->GetButton()->mNormalImage, resources->GetImage("IMAGE_CHEST"));
+    EXPECT_EQ(Box(loaded->GetButton()->GetRect()), "85,70 30x20");
+    EXPECT_EQ(loaded->GetWidth(), 30);
+    EXPECT_TRUE(loaded->GetButton()->GetUseHitMask()) << "pixel testing survives the save";
 }
 
 TEST_F(ObjectArchiveTest, TwoObjectsSavedWithOneIdAreRefused)
