@@ -632,6 +632,14 @@ void BaseObject::SetFollowClip(bool follow)
         mRenderDelegate->SetFollowClip(follow);
 }
 
+std::shared_ptr<noxParticleSystem> BaseObject::FireParticle(const char* id, bool drawn)
+{
+    if (!id || !mOwner)
+        return {};
+    const BrioVector2 position = GetPosition();
+    return mOwner->SpawnParticles(id, position.x, position.y, drawn);
+}
+
 // --- Archive form --------------------------------------------------------------------------
 
 template <class Archive>

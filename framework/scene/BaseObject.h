@@ -35,6 +35,7 @@ class IObjectOwner;
 class Image;
 class Scene;
 class Widget;
+class noxParticleSystem;
 
 constexpr int kObjectTableSize = 256;
 
@@ -224,6 +225,10 @@ public:
     void DetachFromClip();
     void SetFollowClip(bool follow);
     const boost::shared_ptr<BaseRenderDelegate>& GetRenderDelegate() const { return mRenderDelegate; }
+
+    // The owner screen's particle effect at the object's position; empty for a null id or
+    // without an owner. With drawn false the caller draws it.
+    std::shared_ptr<noxParticleSystem> FireParticle(const char* id, bool drawn);
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

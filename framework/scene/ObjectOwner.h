@@ -5,6 +5,7 @@
 
 #include "framework/widgets/ButtonEx.h"
 
+#include <memory>
 #include <string>
 
 namespace Brio {
@@ -13,6 +14,7 @@ class ActiveObject;
 class ButtonListener;
 class Font;
 class Widget;
+class noxParticleSystem;
 
 class IObjectOwner : public IGameScreen {
 public:
@@ -30,6 +32,10 @@ public:
     virtual float ShowMessage(const std::string& textId, int seconds, float fade) = 0;
     // The same for a time that follows the length of the text id.
     virtual float ShowMessageAutoTime(const std::string& textId, float fade) = 0;
+    // Starts the particle effect of that resource id at (x, y) in the screen's particle
+    // manager, which also draws it unless drawn is false.
+    virtual std::shared_ptr<noxParticleSystem> SpawnParticles(const std::string& id, float x, float y,
+                                                              bool drawn) = 0;
     // A clicked object offered to the screen's hints before its own click handler runs.
     virtual bool OnObjectClicked(ActiveObject* object) = 0;
     // Whether objects read from a save belong to this screen while it runs (the take-and-use

@@ -198,6 +198,17 @@ TEST_F(ObjectInputTest, NoOwnerNoHitWidget)
     EXPECT_EQ(manager->GetChildren().size(), 2u) << "the screen and one hit widget";
 }
 
+TEST_F(ObjectInputTest, ParticlesStartAtTheObject)
+{
+    const auto torch = MakeObject("Torch", 70, 30, 4, 4);
+    torch->FireParticle("PS_FIRE", true);
+    torch->FireParticle("PS_SMOKE", false);
+    torch->FireParticle(nullptr, true);
+    torch->SetOwner(nullptr);
+    torch->FireParticle("PS_FIRE", true);
+    EXPECT_EQ(Take(), (EventLog{"particles PS_FIRE at 70,30", "particles PS_SMOKE at 70,30 (not drawn)"}));
+}
+
 TEST_F(ObjectInputTest, AHandlerMayDropItsOwnObject)
 {
     Brio::ObjectsContainer container;

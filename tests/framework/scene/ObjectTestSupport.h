@@ -67,6 +67,13 @@ public:
         mLog.push_back("message " + textId + " auto" + (fade == 0.2f ? "" : " (odd fade)"));
         return 3.0f;
     }
+    std::shared_ptr<Brio::noxParticleSystem> SpawnParticles(const std::string& id, float x, float y,
+                                                            bool drawn) override
+    {
+        mLog.push_back("particles " + id + " at " + std::to_string(static_cast<int>(x)) + "," +
+                       std::to_string(static_cast<int>(y)) + (drawn ? "" : " (not drawn)"));
+        return nullptr;
+    }
     bool OnObjectClicked(Brio::ActiveObject* object) override
     {
         mLog.push_back("offered " + object->GetName());
