@@ -67,7 +67,7 @@ public:
 
     IGameApp* GetGameApp() const { return mGameApp; }
     TCommandManager& GetCommandManager() { return mCommands; }
-    noxParticleManager& GetParticleManager() { return *mParticles; }
+    noxParticleManager* GetParticleManager() const { return mParticles.get(); }
     bool IsPaused() const { return mPaused; }
     void SetPaused(bool paused) { mPaused = paused; }
     // Set while the HUD shows a trophy or dialog notice.

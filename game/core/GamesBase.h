@@ -111,6 +111,8 @@ public:
 
     // IGameScreen
     std::shared_ptr<IHint> GetTooltipHint() override;
+    // ISceneOwner
+    noxParticleManager* GetParticleManager() override { return TGameBaseWidget::GetParticleManager(); }
 
     // --- own virtual operations ---
     // The screen's class name, literal: the class tag of its save and its statistics name.

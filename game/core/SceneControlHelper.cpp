@@ -1,6 +1,10 @@
 #include "game/core/SceneControlHelper.h"
 
+#include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ParticleContent.h"
+#include "framework/scene/RectRenderable.h"
 #include "framework/scene/Scene.h"
 
 namespace Brio {
@@ -36,8 +40,16 @@ bool SceneControlHelper::mEnableImageB(std::string path, boost::weak_ptr<Scene> 
     const ClipPtr clip = FindClip(path, scene);
     if (!clip)
         return false;
-    if (const boost::shared_ptr<TFaderInf> fader = GetClipContentAs<TFaderInf>(clip))
+    // The first kind of content that matches decides.
+    const boost::shared_ptr<TParticleControler> particles = GetClipContentAs<TParticleControler>(clip);
+    if (const boost::shared_ptr<TImageExRenderable> image = GetClipContentAs<TImageExRenderable>(clip))
+        image->SetVisible(enable);
+    else if (const boost::shared_ptr<TFaderInf> fader = GetClipContentAs<TFaderInf>(clip))
         fader->SetRunning(enable);
+    else if (particles && particles->GetParticleSystem())
+        particles->GetParticleSystem()->SetPaused(!enable);
+    else if (const boost::shared_ptr<TFrameRenderable> frame = GetClipContentAs<TFrameRenderable>(clip))
+        frame->SetVisible(enable);
     else
         clip->SetVisible(enable);
     return true;
@@ -71,19 +83,25 @@ bool SceneControlHelper::mPauseParticleA(std::string path, bool pause)
     return mPauseParticleB(std::move(path), mSceneLink, pause);
 }
 
-bool SceneControlHelper::mPauseParticleB(std::string path, boost::weak_ptr<Scene> scene, bool /*pause*/)
+bool SceneControlHelper::mPauseParticleB(std::string path, boost::weak_ptr<Scene> scene, bool pause)
 {
-    // No clip content carries a particle system yet.
-    (void)FindClip(path, scene);
-    return false;
+    const boost::shared_ptr<TParticleControler> particles = GetClipContentAs<TParticleControler>(FindClip(path, scene));
+    if (!particles || !particles->GetParticleSystem())
+        return false;
+    particles->GetParticleSystem()->SetPaused(pause);
+    return true;
 }
 
 bool SceneControlHelper::mFireParticle(std::string path)
 {
     if (mScene == nullptr)
         return false;
-    (void)FindClip(path, mSceneLink);
-    return false;
+    const boost::shared_ptr<TParticleControler> particles =
+        GetClipContentAs<TParticleControler>(FindClip(path, mSceneLink));
+    if (!particles || !particles->GetParticleSystem())
+        return false;
+    particles->GetParticleSystem()->Fire();
+    return true;
 }
 
 void SceneControlHelper::mFinishFader(std::string path, bool fadeIn, bool atOnce)

@@ -30,15 +30,18 @@ public:
     // given scene (false or empty once it is gone). Nothing happens for an empty path or a
     // path without a clip of the wanted kind.
 
-    // A fader runs or stops; any other clip is shown or hidden.
+    // An image or a frame is shown or hidden, a fader runs or stops, a particle effect runs
+    // or pauses; any other clip is shown or hidden.
     bool mEnableImageA(std::string path, bool enable);
     bool mEnableImageB(std::string path, boost::weak_ptr<Scene> scene, bool enable);
     // With loop the fader fades in and loops; then it is placed time seconds into its cycle.
     boost::shared_ptr<TFaderInf> mStartFaderA(std::string path, float time, bool loop);
     boost::shared_ptr<TFaderInf> mStartFaderB(std::string path, boost::weak_ptr<Scene> scene, float time,
                                               bool loop);
+    // The particle effect of the clip pauses or runs on.
     bool mPauseParticleA(std::string path, bool pause);
     bool mPauseParticleB(std::string path, boost::weak_ptr<Scene> scene, bool pause);
+    // The particle effect of the clip starts again.
     bool mFireParticle(std::string path);
     // At once: the fader ends after one last fade in that direction; otherwise it finishes at
     // the end of its next phase in that direction.

@@ -5,7 +5,11 @@
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ParticleContent.h"
+#include "framework/scene/RectRenderable.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -173,6 +177,58 @@ TEST_F(CoreTest, ALoadedSceneOperationCallsTheLiveScreen)
     ASSERT_TRUE(RoundTrip(saved, live, inScene, &records));
     EXPECT_EQ(records, 2u);
     EXPECT_FALSE(inScene()) << "a scene that was gone when saved comes back empty";
+}
+
+TEST_F(CoreTest, SceneOperationsActOnTheContentOfTheClip)
+{
+    TestScreen screen;
+    EXPECT_FALSE(screen.mEnableImageA("_root.Door", false)) << "no scene yet";
+    EXPECT_FALSE(screen.mStartFaderA("_root.Glow", 0.0f, true));
+    const boost::shared_ptr<Scene> scene = MakeScene();
+    screen.ShowScene(scene);
+    const auto image = boost::make_shared<Brio::TImageExRenderable>();
+    const auto frame = boost::make_shared<Brio::TFrameRenderable>();
+    const auto system = std::make_shared<Brio::noxParticleSystem>();
+    const auto particles = boost::make_shared<Brio::TParticleControler>(system, true);
+    const auto fader = scene->GetContentAs<TFaderInf>("_root.Glow");
+
+    scene->SetClipContent("_root.Door", image);
+    EXPECT_TRUE(screen.mEnableImageA("_root.Door", false));
+    EXPECT_FALSE(image->IsVisible());
+    EXPECT_TRUE(scene->GetClip("_root.Door")->IsVisible()) << "the image, not its clip";
+
+    EXPECT_TRUE(screen.mEnableImageA("_root.Glow", true));
+    EXPECT_TRUE(fader->IsRunning());
+
+    scene->SetClipContent("_root.Door", particles);
+    EXPECT_TRUE(screen.mEnableImageA("_root.Door", false));
+    EXPECT_TRUE(system->IsPaused());
+    EXPECT_TRUE(screen.mPauseParticleB("_root.Door", scene, false));
+    EXPECT_FALSE(system->IsPaused());
+    system->Stop(true);
+    EXPECT_TRUE(screen.mFireParticle("_root.Door"));
+    EXPECT_FALSE(system->IsStopped());
+    EXPECT_FALSE(screen.mPauseParticleA("_root.Glow", true)) << "not a particle effect";
+
+    scene->SetClipContent("_root.Door", frame);
+    EXPECT_TRUE(screen.mEnableImageB("_root.Door", scene, false));
+    EXPECT_FALSE(frame->IsVisible());
+
+    scene->SetClipContent("_root.Door", boost::shared_ptr<Brio::TClipContent>());
+    EXPECT_TRUE(screen.mEnableImageA("_root.Door", false));
+    EXPECT_FALSE(scene->GetClip("_root.Door")->IsVisible());
+
+    EXPECT_FALSE(screen.mEnableImageA("_root.Nothing", true));
+    EXPECT_FALSE(screen.mEnableImageA("", true));
+    EXPECT_FALSE(screen.mEnableImageB("_root.Door", boost::weak_ptr<Scene>(), true));
+
+    const auto started = screen.mStartFaderA("_root.Glow", 0.25f, true);
+    ASSERT_EQ(started, fader);
+    EXPECT_TRUE(fader->IsLooping());
+    EXPECT_TRUE(fader->IsFadingIn());
+    EXPECT_FLOAT_EQ(fader->GetTimer(), 0.25f);
+    screen.mFinishFader("_root.Glow", false, true);
+    EXPECT_FALSE(fader->IsFadingIn()) << "one last fade out";
 }
 
 TEST_F(CoreTest, ARecordOfAnotherResultIsRefused)

@@ -5,6 +5,10 @@
 #include "framework/particles/ParticleSystem.h"
 #include "framework/particles/ParticleSystemInfo.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/ParticleContent.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 
 #include <fstream>
 
@@ -62,7 +66,7 @@ TEST_F(ParticleRefTest, ParticleSystemsSavedInsideAnObjectComeBackRunning)
     ASSERT_TRUE(live.loaded);
 
     // The managed systems are the live screen's own, at their saved places.
-    Brio::noxParticleManager& particles = live.GetParticleManager();
+    Brio::noxParticleManager& particles = *live.GetParticleManager();
     ASSERT_EQ(particles.GetCount(), 2);
     EXPECT_EQ(particles.GetSystem(0), loaded[0].system);
     EXPECT_EQ(particles.GetSystem(1), loaded[2].system);
@@ -101,4 +105,31 @@ TEST_F(ParticleRefTest, AReferenceReadWithoutARunningScreenMakesNothing)
     Brio::BoundedIArchive ar(bytes.data(), bytes.size(), boost::archive::no_header);
     ar >> loaded;
     EXPECT_FALSE(loaded.system);
+}
+
+TEST_F(ParticleRefTest, AParticleContentOfASavedSceneComesBackInTheLoadingScreen)
+{
+    const boost::shared_ptr<Brio::Scene> scene = MakeScene();
+    {
+        TestScreen screen;
+        screen.Update();
+        // Drawn by its clip, stepped by the screen.
+        const auto system = screen.SpawnParticles("PARTICLE_SPARK", 5.0f, 6.0f, false);
+        scene->SetClipContent("_root.Glow", boost::make_shared<Brio::TParticleControler>(system, true));
+        screen.saveExtra = [&scene](boost::archive::binary_oarchive& ar) { ar << scene; };
+        ASSERT_TRUE(screen.SaveLocationState());
+    }
+
+    TestScreen live;
+    boost::shared_ptr<Brio::Scene> loaded;
+    live.loadExtra = [&loaded](Brio::BoundedIArchive& ar) { ar >> loaded; };
+    ASSERT_TRUE(live.LoadLocationState());
+    ASSERT_TRUE(loaded);
+    const auto content = loaded->GetContentAs<Brio::TParticleControler>("_root.Glow");
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(content->GetParticleSystem());
+    ASSERT_EQ(live.GetParticleManager()->GetCount(), 1);
+    EXPECT_EQ(live.GetParticleManager()->GetSystem(0), content->GetParticleSystem());
+    live.UpdateTime(0.5f);
+    EXPECT_GT(content->GetParticleSystem()->GetParticleCount(), 0);
 }
