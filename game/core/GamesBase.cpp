@@ -11,7 +11,6 @@
 #include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -65,12 +64,7 @@ constexpr std::size_t kMaxSaveBytes = 256u << 20;
 GamesBase* gCurrent = nullptr;
 int gGameCounter = 0;
 std::shared_ptr<TMenuSpawner> gMenuSpawner;
-float gMessageTextOffsetX = 0.0f;
-float gMessageY = 50.0f;
-float gMessagePanelOffsetX = 0.0f;
 Image* gMessagePanelImage = nullptr;
-float gMessageWrapWidth = 600.0f;
-Image* gTutorialPortrait = nullptr;
 
 void SetCurrent(GamesBase* game)
 {
@@ -86,13 +80,6 @@ bool RespawnInCurrentScreen(const std::string& id, bool managed, std::shared_ptr
         return false;
     system = managed ? game->SpawnParticles(id, 0.0f, 0.0f, true) : CreateParticleSystem(id, 0.0f, 0.0f);
     return true;
-}
-
-const bool gSpawnerInstalled = (SetParticleRefSpawner(&RespawnInCurrentScreen), true);
-
-IGameStats* StatsOfCurrentProfile()
-{
-    return GetStatsCollector();
 }
 
 void Report(const std::string& message)
@@ -122,7 +109,9 @@ GamesBase::GamesBase(IGameApp* app)
       mHoleHint(std::make_shared<HoleHint>()),
       mTutorialHint(std::make_shared<Hint>())
 {
-    (void)gSpawnerInstalled;
+    // Particle systems read from a save come back in the screen that reads it.
+    static const bool respawnInstalled = (SetParticleRefSpawner(&RespawnInCurrentScreen), true);
+    (void)respawnInstalled;
     if (app != nullptr) {
         mObservablePoints = app->GetIntProperty("OBSERVABLE_REVEALED");
         mTracePoints = app->GetIntProperty("CHILD_TRACE_REVEALED");
@@ -166,7 +155,7 @@ GamesBase* GamesBase::GetCurrent()
 void GamesBase::OnAddedToManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnAddedToManager(manager);
-    if (IGameStats* stats = StatsOfCurrentProfile())
+    if (IGameStats* stats = GetStatsCollector())
         stats->AttachGame(*this);
     if (!TrophyNotices().empty())
         TrophyNotices().front()->delay += 10.0f;
@@ -176,7 +165,7 @@ void GamesBase::OnAddedToManager(WidgetManager* manager)
 void GamesBase::OnRemovedFromManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnRemovedFromManager(manager);
-    if (IGameStats* stats = StatsOfCurrentProfile())
+    if (IGameStats* stats = GetStatsCollector())
         stats->DetachGame(*this);
     if (manager != nullptr)
         manager->mExclusiveMouse = false;
@@ -212,7 +201,7 @@ void GamesBase::UpdateTime(float dt)
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
     if (profile && (!mHud || !mHud->IsTrophyPanelOpen())) {
         profile->AddActiveTime(dt);
-        if (IGameStats* stats = StatsOfCurrentProfile())
+        if (IGameStats* stats = GetStatsCollector())
             stats->AddTime(dt);
         for (sSimpleTimer& timer : mTimers)
             timer.time += dt;
@@ -289,7 +278,7 @@ void GamesBase::ClearScene()
     mHudNotifyOnClear = true;
     ReleaseAllSounds();
     if (IsStarting()) {
-        if (IGameStats* stats = StatsOfCurrentProfile())
+        if (IGameStats* stats = GetStatsCollector())
             stats->GameRestarted();
     }
     SetScene(boost::shared_ptr<Scene>());
@@ -829,13 +818,13 @@ void GamesBase::SetPoints(int points)
 
 void GamesBase::ReportFinished(bool solved)
 {
-    if (IGameStats* stats = StatsOfCurrentProfile())
+    if (IGameStats* stats = GetStatsCollector())
         stats->GameFinished(*this, solved);
 }
 
 void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
 {
-    if (IGameStats* stats = StatsOfCurrentProfile())
+    if (IGameStats* stats = GetStatsCollector())
         stats->HiddenListEnded(completed != 0, seconds);
 }
 
@@ -970,31 +959,13 @@ bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
 
 // --- settings -----------------------------------------------------------------------------
 
-void GamesBase::SetMessagePosition(float textOffsetX, float y, float panelOffsetX)
-{
-    gMessageTextOffsetX = textOffsetX;
-    gMessageY = y;
-    gMessagePanelOffsetX = panelOffsetX;
-}
-
 void GamesBase::SetMessagePanelImage(Image* image)
 {
     gMessagePanelImage = image;
 }
 
-void GamesBase::SetMessageWrapWidth(float width)
-{
-    gMessageWrapWidth = width;
-}
-
-void GamesBase::SetTutorialPortrait(Image* image)
-{
-    gTutorialPortrait = image;
-}
-
 void GamesBase::ReleaseStatics()
 {
-    gTutorialPortrait = nullptr;
     gMessagePanelImage = nullptr;
     gMenuSpawner.reset();
     TrophyNotices().clear();

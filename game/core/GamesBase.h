@@ -245,11 +245,9 @@ public:
     static std::string GetLocationSavePath();
 
     // --- settings of every screen ---
-    static void SetMessagePosition(float textOffsetX, float y, float panelOffsetX);
+    // The message panel's image (none in this game); not owned.
     static void SetMessagePanelImage(Image* image);
-    static void SetMessageWrapWidth(float width);
-    static void SetTutorialPortrait(Image* image);
-    // Releases the settings and the pending notices at shutdown.
+    // Releases the settings, the HUD spawner and the pending notices at shutdown.
     static void ReleaseStatics();
 
     template <class Archive>

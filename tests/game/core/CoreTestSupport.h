@@ -42,6 +42,9 @@ public:
     void StartScreen() override;
     void RequestSave() override { ++saveRequests; }
 
+    int ObservablePoints() const { return mObservablePoints; }
+    int TracePoints() const { return mTracePoints; }
+
     // Keeps the scene and makes it the screen's scene.
     void ShowScene(const boost::shared_ptr<Brio::Scene>& scene);
     const boost::shared_ptr<Brio::Scene>& OwnedScene() const { return mOwnedScene; }

@@ -44,19 +44,20 @@ TEST_F(GamesBaseTest, ConstructionTakesThePointValuesAGameIdAndAHud)
     app.properties = {{"OBSERVABLE_REVEALED", 25}, {"CHILD_TRACE_REVEALED", 40}};
     TestScreen first;
     TestScreen second;
+    EXPECT_EQ(first.ObservablePoints(), 25);
+    EXPECT_EQ(first.TracePoints(), 40);
     EXPECT_EQ(second.GetGameId(), first.GetGameId() + 1);
     ASSERT_TRUE(first.GetHud());
     EXPECT_NE(first.GetHud(), second.GetHud());
     EXPECT_FALSE(first.IsSceneReady());
 
-    // Without an application the points stay 0 and there is nothing to ask for a manager.
+    // Without an application or a spawner: no points and no HUD.
     Brio::SetMenuSpawner(nullptr);
-    struct Bare : TestScreen {
-        Bare() = default;
-    };
     Brio::SetGameApp(nullptr);
-    Bare bare;
+    TestScreen bare;
     EXPECT_FALSE(bare.GetHud());
+    EXPECT_EQ(bare.ObservablePoints(), 0);
+    EXPECT_EQ(bare.TracePoints(), 0);
     Brio::SetGameApp(&app);
 }
 

@@ -98,6 +98,8 @@ TEST_F(LocationSaveTest, TheScreensPartComesBack)
     EXPECT_EQ(GamesBase::GetCurrent(), &live);
     EXPECT_TRUE(live.IsSceneReady());
     EXPECT_TRUE(live.IsPaused());
+    EXPECT_EQ(live.ObservablePoints(), 5);
+    EXPECT_EQ(live.TracePoints(), 9);
     EXPECT_FLOAT_EQ(live.GetTimer("Shelf"), 1.5f);
     ASSERT_TRUE(loadedList);
     EXPECT_EQ(live.FindHiddenObjectsList("Shelf"), loadedList);
