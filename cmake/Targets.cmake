@@ -49,3 +49,23 @@ function(brio_library name)
   endif()
   add_library(${name} STATIC ${srcs})
 endfunction()
+
+# brio_check_layers(): a step of every build that fails when a source includes a header of a
+# layer above its own (cmake/CheckLayers.cmake); it runs again whenever a checked file changes.
+function(brio_check_layers)
+  set(globs)
+  foreach(dir platform framework Renderer tools tests)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
+         ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  endforeach()
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs})
+  set(stamp ${CMAKE_BINARY_DIR}/layers.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${checked} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the include layers"
+    VERBATIM)
+  add_custom_target(layer_check ALL DEPENDS ${stamp})
+endfunction()

@@ -341,7 +341,6 @@ void BrioAppBase::Shutdown()
     gResourceManager.reset();
     mResourceManager.reset();
     WaitForLoadingThread();
-    ReleaseGameGlobals();
 }
 
 } // namespace Brio

@@ -32,8 +32,6 @@ WinMainLoop* gMainLoop = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kVirtualKeyF4 = 0x73;
-constexpr std::uint32_t kVirtualKeyAlt = 0x12;
 constexpr std::uint64_t kTimerPeriodMs = 1000;
 
 bool IsColorOrDisplayChange(WindowMessageKind kind)
@@ -184,19 +182,15 @@ void WinMainLoop::Init()
         input->SetZoomManager(zoom.get());
     }
 
-    if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+    if (const auto services = System::GetServices())
         services->SetWindow(mWindow.get());
-    if (const auto win32Input = std::dynamic_pointer_cast<Win32InputManager>(input))
-        win32Input->SetWindow(mWindow->Id());
+    if (input)
+        input->SetWindow(mWindow->Id());
     if (const auto sound = System::GetSoundManager())
         sound->Init();
 
     app->Init();
     ShowMainWindow();
-
-    mApp = app;
-    mCursorManager = System::GetCursorManager();
-    mInputManager = System::GetInputManager();
 }
 
 void WinMainLoop::ApplyDisplayMode()
@@ -234,7 +228,7 @@ void WinMainLoop::CreateMainWindow()
             mWindow = platform::Window::Create(title, 64, 64, width, height, false, error);
             if (!mWindow)
                 throw std::runtime_error("cannot create the main window: " + error);
-            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+            if (const auto services = System::GetServices())
                 services->SetWindow(mWindow.get());
         } else {
             mWindow->SetFullscreen(false);
@@ -263,7 +257,7 @@ void WinMainLoop::CreateMainWindow()
             mWindow = platform::Window::Create(title, 0, 0, width, height, true, error);
             if (!mWindow)
                 throw std::runtime_error("cannot create the main window: " + error);
-            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+            if (const auto services = System::GetServices())
                 services->SetWindow(mWindow.get());
         } else {
             mWindow->SetBordered(false);
@@ -352,7 +346,7 @@ void WinMainLoop::QueueMessage(const WindowMessage& message)
 
 void WinMainLoop::HandleEvent(const platform::Event& event)
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return;
     using platform::EventKind;
@@ -382,14 +376,15 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
     case EventKind::KeyDown:
     case EventKind::KeyUp: {
         const bool down = event.kind == EventKind::KeyDown;
-        const bool system = event.alt || static_cast<std::uint32_t>(event.key) == kVirtualKeyAlt;
+        const bool system = event.alt || event.key == platform::keys::Alt;
         WindowMessage message;
         message.kind = system ? (down ? WindowMessageKind::SysKeyDown : WindowMessageKind::SysKeyUp)
                               : (down ? WindowMessageKind::KeyDown : WindowMessageKind::KeyUp);
         message.key = static_cast<std::uint32_t>(event.key);
         QueueMessage(message);
         // Alt+F4 asks to close, like the close button.
-        if (message.kind == WindowMessageKind::SysKeyDown && message.key == kVirtualKeyF4)
+        constexpr auto kF4 = static_cast<std::uint32_t>(platform::keys::Function(4));
+        if (message.kind == WindowMessageKind::SysKeyDown && message.key == kF4)
             QueueMessage(MakeMessage(WindowMessageKind::Close));
         // Keys that type a control character (Enter, Backspace, Ctrl+letter...) type it too.
         if (down) {
@@ -402,7 +397,7 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
         break;
     }
     case EventKind::Text:
-        for (const char16_t unit : platform::TextToCodeUnits(event.text.c_str())) {
+        for (const wchar_t unit : Utf8ToUtf16(event.text)) {
             WindowMessage message = MakeMessage(WindowMessageKind::Char);
             message.key = static_cast<std::uint32_t>(unit);
             QueueMessage(message);
@@ -436,7 +431,7 @@ void WinMainLoop::PumpEvents()
 {
     if (platform::TerminationRequested()) {
         platform::ClearTerminationRequest();
-        if (const auto app = mApp ? mApp : System::GetApplication())
+        if (const auto app = System::GetApplication())
             app->Quit();
     }
     platform::Event event;
@@ -453,7 +448,7 @@ void WinMainLoop::PumpEvents()
 
 bool WinMainLoop::ProcessMessages(bool oneOnly)
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     WindowMessage message;
     while (mQueue.Pop(message)) {
         switch (message.kind) {
@@ -484,8 +479,7 @@ bool WinMainLoop::ProcessMessages(bool oneOnly)
             break;
         default:
             if (IsKeyboardMessage(message.kind) || IsMouseMessage(message.kind)) {
-                if (const auto input =
-                        std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+                if (const auto input = System::GetInputManager())
                     input->HandleMessage(message);
             }
             break;
@@ -531,16 +525,16 @@ void WinMainLoop::Run(int, char**)
 
 bool WinMainLoop::DoFrame()
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return false;
     try {
-        const auto input = mInputManager ? mInputManager : System::GetInputManager();
+        const auto input = System::GetInputManager();
         if (input)
             input->Poll();
         app->UpdateFrame();
 
-        const auto cursor = mCursorManager ? mCursorManager : System::GetCursorManager();
+        const auto cursor = System::GetCursorManager();
         if (cursor) {
             if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
                 if (app->UseSystemCursor())
@@ -570,14 +564,11 @@ void WinMainLoop::LogFrameFailure(const char* what)
 
 void WinMainLoop::Shutdown()
 {
-    mApp.reset();
-    mCursorManager.reset();
-    mInputManager.reset();
-    if (const auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+    if (const auto input = System::GetInputManager())
         input->SetWindow(0);
     if (mWindow) {
         mWindow->Hide();
-        if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+        if (const auto services = System::GetServices())
             services->SetWindow(nullptr);
         mWindow.reset();
     }
@@ -587,7 +578,6 @@ void WinMainLoop::Shutdown()
         config->SetInt("PreferredY", mPreferredY);
         config->SaveCurrentProfile();
     }
-    ReleaseGameGlobals();
     mInstance.reset();
 }
 

@@ -16,9 +16,6 @@ struct Rect;
 
 namespace Brio {
 
-class IApplication;
-class ICursorManager;
-class InputManager;
 class IConfiguration;
 
 // The main loop: the window, the frame loop and the messages between frames.
@@ -126,9 +123,6 @@ private:
     int mPreferredY = -1;
     std::uint64_t mNextTimerMs = 0;
     WindowMessageQueue mQueue;
-    std::shared_ptr<IApplication> mApp;
-    std::shared_ptr<ICursorManager> mCursorManager;
-    std::shared_ptr<InputManager> mInputManager;
 };
 
 // The one main loop, set by its constructor.

@@ -1,4 +1,4 @@
-#include "game/trophies/GameStatsCollector.h"
+#include "framework/profiles/GameStatsCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace Brio {
 
 struct GameStatsCollectorProbe {
-    static void Attach(GameStatsCollector& c, GamesBase* game, std::int32_t id, const char* name)
+    static void Attach(GameStatsCollector& c, StatsGame* game, std::int32_t id, const char* name)
     {
         c.AttachRecord(game, id, name);
     }
@@ -32,9 +32,9 @@ private:
     std::vector<Heard>& mLog;
 };
 
-GamesBase* FakeGame(std::uintptr_t n)
+StatsGame* FakeGame(std::uintptr_t n)
 {
-    return reinterpret_cast<GamesBase*>(n * 16);
+    return reinterpret_cast<StatsGame*>(n * 16);
 }
 
 class StatsCollector : public ::testing::Test {
