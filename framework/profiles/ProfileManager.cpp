@@ -1,9 +1,10 @@
 #include "framework/profiles/ProfileManager.h"
 
 #include "framework/core/StringUtils.h"
+#include "framework/core/WideText.h"
 
-#include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileHost.h"
+#include "platform/Files.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
@@ -57,16 +58,16 @@ template <class Read>
 ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read)
 {
     std::string bytes;
-    switch (ProfileFiles::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
-    case ProfileFiles::ReadResult::Missing:
+    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
+    case platform::ReadResult::Missing:
         return ArchiveRead::Missing;
-    case ProfileFiles::ReadResult::Failed:
+    case platform::ReadResult::Failed:
         return ArchiveRead::Damaged;
-    case ProfileFiles::ReadResult::Ok:
+    case platform::ReadResult::Ok:
         break;
     }
     std::wstring text;
-    if (!ProfileFiles::DecodeUtf8(bytes, text))
+    if (!Utf8ToUtf16Strict(bytes, text))
         return ArchiveRead::Damaged;
     try {
         std::wistringstream in(text);
@@ -91,7 +92,7 @@ ProfileManager::ProfileManager(std::string userFolder)
         mGlobal = std::make_shared<PlayerProfile>();
         mGlobal->m_Name = L"Global Configuration Profile";
         mGlobal->mPath = kGlobalPath;
-        mGlobalFileDamaged = ProfileFiles::FileExists(UserFilePath(kGlobalPath + std::string(kExtension)));
+        mGlobalFileDamaged = platform::FileExists(UserFilePath(kGlobalPath + std::string(kExtension)));
     }
 }
 
@@ -231,8 +232,8 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
         Report("Saving profile " + path + " failed: " + error.what());
         return false;
     }
-    return ProfileFiles::WriteFileReplacing(UserFilePath(path + kExtension),
-                                            ProfileFiles::EncodeUtf8(out.str()));
+    return platform::WriteFileReplacing(UserFilePath(path + kExtension),
+                                        Utf16ToUtf8(out.str(), true));
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)
@@ -269,8 +270,8 @@ bool ProfileManager::FindFreeIndex(int& index) const
         for (const ProfileEntry& entry : mProfiles)
             used = used || entry.index == candidate;
         const std::string path = MakeProfilePath(candidate);
-        used = used || ProfileFiles::FileExists(UserFilePath(path + kExtension))
-            || ProfileFiles::FileExists(UserFilePath(path + ".locsave"));
+        used = used || platform::FileExists(UserFilePath(path + kExtension))
+            || platform::FileExists(UserFilePath(path + ".locsave"));
         if (!used) {
             index = candidate;
             return true;
@@ -315,7 +316,7 @@ std::string ProfileManager::UserFilePath(const std::string& fileName) const
 
 bool ProfileManager::RemoveUserFile(const std::string& fileName)
 {
-    const bool removed = ProfileFiles::RemoveFileIfPresent(UserFilePath(fileName));
+    const bool removed = platform::RemoveFileIfPresent(UserFilePath(fileName));
     if (!removed)
         Report("Could not delete " + UserFilePath(fileName));
     return removed;

@@ -62,6 +62,9 @@ public:
     // forceEncoding is set. Most files are read one byte per character, forced.
     bool OpenFile(const std::string& path, int encoding = UTF_ENCODING_8BIT,
                   bool forceEncoding = true);
+    // The same on bytes from any stream (copied at once); name stands for the file's name.
+    bool OpenStream(ReadStream& stream, const std::string& name,
+                    int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
     // The next item; false at the end of the input or on an error (HasFailed tells which).
     bool NextElement(XMLElement* element);
     bool NextElement(XMLElement& element) { return NextElement(&element); }
@@ -90,7 +93,6 @@ private:
 
     UTFReader mReader;
     std::string mFileName;
-    PakFile* mFile = nullptr;
     bool mFailed = false;
     const char* mPendingEndName = "";
     bool mIgnoreAttributes = false;

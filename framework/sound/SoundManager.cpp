@@ -453,7 +453,7 @@ bool DSoundManager::LoadWith(unsigned int id, const std::string& fileName, Decod
     }
     DecodedSound sound;
     {
-        std::unique_ptr<SoundFileReader> file = OpenSoundFile(fileName);
+        std::unique_ptr<ReadStream> file = OpenSoundFile(fileName);
         if (!file) {
             return false;
         }

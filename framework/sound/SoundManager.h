@@ -15,7 +15,7 @@ class SoundBuffer;
 namespace Brio {
 
 struct DecodedSound;
-class SoundFileReader;
+class ReadStream;
 
 // One playing (or playable) copy of a loaded sound effect.
 class SoundInstance {
@@ -163,7 +163,7 @@ private:
         int basePan = 0;
     };
 
-    using Decoder = bool (*)(SoundFileReader&, DecodedSound&, std::string&);
+    using Decoder = bool (*)(ReadStream&, DecodedSound&, std::string&);
     bool LoadWith(unsigned int id, const std::string& fileName, Decoder decode);
     void ReapplyVolumes();
 

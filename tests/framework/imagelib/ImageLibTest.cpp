@@ -452,3 +452,42 @@ TEST(ImageLibArchive, PicturesComeFromThePakArchive)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageLibStream, EachFormatDecodesFromBytesInMemory)
+{
+    using Decode = std::unique_ptr<Image> (*)(Brio::ReadStream&);
+    const auto sample = Sample();
+    const auto indices = Indices(7, 11, 4);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        Decode decode;
+        int width;
+        int height;
+        std::vector<std::uint32_t> pixels; // empty: not compared (lossy)
+    } cases[] = {
+        {"TGA", fixtures::Tga(5, 3, sample), Brio::ImageLib::LoadTGA, 5, 3, sample},
+        {"PNG", fixtures::Png(5, 3, sample, PngKind::Rgba), Brio::ImageLib::LoadPNG, 5, 3, sample},
+        {"GIF", fixtures::Gif(7, 11, indices, fixtures::GifOptions{kPalette}),
+         Brio::ImageLib::LoadGIF, 7, 11, Expected(indices, kPalette)},
+        {"JPEG", fixtures::Jpeg(16, 8, 0x3080C0), Brio::ImageLib::LoadJPEG, 16, 8, {}},
+    };
+    for (const auto& c : cases) {
+        Brio::MemoryStream bytes(c.bytes);
+        auto image = c.decode(bytes);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->mWidth, c.width) << c.name;
+        EXPECT_EQ(image->mHeight, c.height) << c.name;
+        if (!c.pixels.empty()) {
+            EXPECT_EQ(Pixels(*image), c.pixels) << c.name;
+        }
+    }
+    // The stream's end is the file's end.
+    const Bytes png = fixtures::Png(5, 3, sample, PngKind::Rgba);
+    Brio::MemoryStream cut(png.data(), png.size() / 2);
+    EXPECT_FALSE(Brio::ImageLib::LoadPNG(cut));
+}
+
+} // namespace

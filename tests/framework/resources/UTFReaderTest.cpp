@@ -11,26 +11,24 @@ using Brio::Testing::TempFolder;
 
 namespace {
 
-// A reader over a file holding the bytes, opened with an encoding and perhaps forced to
-// another one afterwards, as the XML reader does.
+// A reader over the bytes, opened with an encoding and perhaps forced to another one
+// afterwards, as the XML reader does.
 class ReaderOver {
 public:
     ReaderOver(const std::string& bytes, int encoding, int forced = -1, bool load = true)
+        : mBytes(bytes)
     {
-        mFile = PakFOpen(mTmp.Write("text.bin", bytes).c_str(), "rb");
-        mReader.Open(mFile, encoding);
+        mReader.Open(mBytes, encoding);
         if (forced >= 0)
             mReader.SetEncoding(forced);
         if (load)
             mReader.LoadToMemory();
     }
-    ~ReaderOver() { PakFClose(mFile); }
     UTFReader& operator*() { return mReader; }
     UTFReader* operator->() { return &mReader; }
 
 private:
-    TempFolder mTmp;
-    PakFile* mFile = nullptr;
+    MemoryStream mBytes;
     UTFReader mReader;
 };
 
