@@ -24,7 +24,6 @@ BrioAppBase::BrioAppBase()
     gApp = this;
     gResourceManager = System::GetResourceManager();
     mResourceManager = gResourceManager;
-    mExeName = GetExeName();
 }
 
 BrioAppBase::~BrioAppBase()

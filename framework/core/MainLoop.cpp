@@ -34,10 +34,6 @@ namespace {
 
 constexpr std::uint64_t kTimerPeriodMs = 1000;
 
-bool IsColorOrDisplayChange(WindowMessageKind kind)
-{
-    return kind == WindowMessageKind::SysColorChange || kind == WindowMessageKind::DisplayChange;
-}
 
 WindowMessage MakeMessage(WindowMessageKind kind, int x = 0, int y = 0)
 {
@@ -59,9 +55,9 @@ bool WindowMessageQueue::Push(const WindowMessage& message)
         if (message.kind == WindowMessageKind::Timer && newest == WindowMessageKind::Timer)
             return false;
     }
-    if (IsColorOrDisplayChange(message.kind)) {
+    if (message.kind == WindowMessageKind::DisplayChange) {
         for (const WindowMessage& queued : mMessages) {
-            if (IsColorOrDisplayChange(queued.kind))
+            if (queued.kind == WindowMessageKind::DisplayChange)
                 return false;
         }
     }

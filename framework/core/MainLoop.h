@@ -41,7 +41,7 @@ protected:
 
 // The window messages waiting for the loop, oldest first. Push applies the rules that keep
 // bursts out: nothing is added behind a close request, a timer message is not added behind
-// another, and only one colour or display change waits at a time. Push returns whether the
+// another, and only one display change waits at a time. Push returns whether the
 // message was added.
 class WindowMessageQueue {
 public:

@@ -35,8 +35,6 @@ private:
     WidgetManagerInput* mWidgetManager;
     float mX = 0.0f;
     float mY = 0.0f;
-    float mGuiX = 0.0f;
-    float mGuiY = 0.0f;
 };
 
 } // namespace Brio
