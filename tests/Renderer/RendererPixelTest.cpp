@@ -14,7 +14,7 @@ protected:
     void Start(platform::DeviceCaps caps)
     {
         renderer = std::make_unique<D3D9Renderer>();
-        device = testing_device::StartRenderer(*renderer, platform::CreateOffscreenRenderDevice(kW, kH, caps), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, platform::CreateOffscreenRenderDevice(kW, kH, caps), kW, kH);
         ASSERT_NE(device, nullptr);
         renderer->SetClearColor(0xFF000000);
         ASSERT_TRUE(renderer->BeginFrame());

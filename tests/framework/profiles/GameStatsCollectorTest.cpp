@@ -1,19 +1,13 @@
 #include "framework/profiles/GameStatsCollector.h"
 
+#include "StatsProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace Brio {
-
-struct GameStatsCollectorProbe {
-    static void Attach(GameStatsCollector& c, StatsGame* game, std::int32_t id, const char* name)
-    {
-        c.AttachRecord(game, id, name);
-    }
-    static const std::shared_ptr<sLevelInfo>& Current(const GameStatsCollector& c) { return c.m_current; }
-};
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 TEST(MemoryStream, ReadsAndSeeksWithinItsBytes)
 {
@@ -40,7 +42,7 @@ TEST(ReadStream, ArchiveEntryFileAndMemoryReadAlike)
     TempFolder tmp;
     ASSERT_NE(GetPakInterface(), nullptr);
     ASSERT_TRUE(GetPakInterface()->MountArchive(
-        tmp.WritePak("s.pak", {{"before", "xyz"}, {"e.bin", content}}), "Alike\\"));
+        WritePak(tmp, "s.pak", {{"before", "xyz"}, {"e.bin", content}}), "Alike\\"));
     const std::string path = tmp.Write("e.bin", content);
 
     const std::unique_ptr<ReadStream> entry = OpenDataStream("alike/E.BIN");
@@ -69,7 +71,7 @@ TEST(ReadStream, DataStreamsOpenThroughThePakLayer)
 {
     ASSERT_NE(GetPakInterface(), nullptr);
     TempFolder tmp;
-    ASSERT_TRUE(GetPakInterface()->MountArchive(tmp.WritePak("d.pak", {{"a.txt", "archived"}}),
+    ASSERT_TRUE(GetPakInterface()->MountArchive(WritePak(tmp, "d.pak", {{"a.txt", "archived"}}),
                                                 "StreamOpen\\"));
     tmp.Write("real.txt", "on disk");
     for (const auto& [name, expected] : std::vector<std::pair<std::string, std::string>>{

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 
@@ -173,7 +175,7 @@ TEST(UTFReader, KeepsOnlyTheBytesThatArrived)
 {
     // An archive cut short after it was mounted: its entry promises more than it gives.
     TempFolder tmp;
-    const std::string path = tmp.WritePak("cut.pak", {{"t.txt", "hello world"}});
+    const std::string path = WritePak(tmp, "cut.pak", {{"t.txt", "hello world"}});
     ASSERT_TRUE(GetPakInterface()->MountArchive(path, "CutTest\\"));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 5);
 

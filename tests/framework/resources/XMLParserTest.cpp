@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 
@@ -226,7 +228,7 @@ TEST(XMLParser, ReadsFilesFromAnArchive)
     PakInterface* pak = GetPakInterface();
     ASSERT_NE(pak, nullptr);
     ASSERT_TRUE(pak->MountArchive(
-        tmp.WritePak("g.pak", {{"scenes\\Scene.xml", "<Scene name=\"one\"><Var v='3'/></Scene>"}}),
+        WritePak(tmp, "g.pak", {{"scenes\\Scene.xml", "<Scene name=\"one\"><Var v='3'/></Scene>"}}),
         "XmlTest\\"));
     XMLParser parser;
     ASSERT_TRUE(parser.OpenFile("xmltest/scenes/scene.XML", UTF_ENCODING_8BIT, true));

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace SoundFixtures;
+using namespace BrioTest;
 using Brio::DecodedSound;
 using Brio::MemoryStream;
 
@@ -145,7 +145,7 @@ TEST(WavFile, XorMaskAppliesOnlyBeforeData)
 
 TEST(WavFile, CacheChunkChecksTheSourceDate)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     const std::string source = folder.Path("source.wav");
     WriteFile(source, {1, 2, 3});
     SetWriteTime(source);
