@@ -28,8 +28,6 @@
 
 namespace Brio {
 
-WinMainLoop* gMainLoop = nullptr;
-
 namespace {
 
 constexpr std::uint64_t kTimerPeriodMs = 1000;
@@ -101,16 +99,9 @@ bool IsWindowedForbidden(int appWidth, int appHeight, int screenWidth, int scree
     return !(appWidth < screenWidth && appHeight < screenHeight);
 }
 
-WinMainLoop::WinMainLoop()
-{
-    gMainLoop = this;
-}
+WinMainLoop::WinMainLoop() = default;
 
-WinMainLoop::~WinMainLoop()
-{
-    if (gMainLoop == this)
-        gMainLoop = nullptr;
-}
+WinMainLoop::~WinMainLoop() = default;
 
 std::shared_ptr<IConfiguration> WinMainLoop::GetConfiguration()
 {

@@ -125,7 +125,4 @@ private:
     WindowMessageQueue mQueue;
 };
 
-// The one main loop, set by its constructor.
-extern WinMainLoop* gMainLoop;
-
 } // namespace Brio

@@ -33,7 +33,9 @@ PakInterfaceBase* gPakInterface = nullptr;
 
 namespace {
 
-// The one interface of the program, made during static initialisation.
+// The interface that installed itself, and the one interface of the program, made during
+// static initialisation.
+PakInterface* sInstalledPak = nullptr;
 PakInterface sPakInterface;
 
 char AsciiUpper(char c)
@@ -260,19 +262,23 @@ std::string NormalizePakPath(const std::string& path)
 
 PakInterface::PakInterface()
 {
-    if (!gPakInterface)
+    if (!gPakInterface) {
         gPakInterface = this;
+        sInstalledPak = this;
+    }
 }
 
 PakInterface::~PakInterface()
 {
     if (gPakInterface == this)
         gPakInterface = nullptr;
+    if (sInstalledPak == this)
+        sInstalledPak = nullptr;
 }
 
 PakInterface* GetPakInterface()
 {
-    return dynamic_cast<PakInterface*>(gPakInterface);
+    return gPakInterface && gPakInterface == sInstalledPak ? sInstalledPak : nullptr;
 }
 
 void PakInterface::Register(const std::string& key, const PakEntry& entry)

@@ -127,6 +127,7 @@ private:
 
 // The current interface, or null.
 extern PakInterfaceBase* gPakInterface;
+// The current interface when a PakInterface installed itself as it; null otherwise.
 PakInterface* GetPakInterface();
 
 // The C-style file API: each forwards to the current interface, or works on the real file
