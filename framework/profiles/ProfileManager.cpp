@@ -46,6 +46,15 @@ bool AtClosingTag(std::wistream& in)
     return start != std::wstring::npos && rest.compare(start, 22, L"</boost_serialization>") == 0;
 }
 
+// The text ends with the archive's closing tag (white space after it aside).
+bool EndsWithClosingTag(const std::wstring& text)
+{
+    static const std::wstring kClosing = L"</boost_serialization>";
+    const std::size_t end = text.find_last_not_of(L" \t\r\n");
+    return end != std::wstring::npos && end + 1 >= kClosing.size() &&
+           text.compare(end + 1 - kClosing.size(), kClosing.size(), kClosing) == 0;
+}
+
 // Leaves the archive. Its destructor would read the closing tag and throw from there (which
 // ends the program) when the file stops short; leaving through an exception skips that read.
 struct LeaveArchive {
@@ -68,6 +77,10 @@ ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read
     }
     std::wstring text;
     if (!Utf8ToUtf16Strict(bytes, text))
+        return ArchiveRead::Damaged;
+    // A file cut short never reaches the archive: Boost leaks the objects it made for a
+    // pointer when the file ends inside that pointer's element.
+    if (wholeFile && !EndsWithClosingTag(text))
         return ArchiveRead::Damaged;
     try {
         std::wistringstream in(text);
