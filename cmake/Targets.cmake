@@ -14,7 +14,7 @@ endfunction()
 
 # Warnings for our own code, kept at zero. In a unity batch every source is included like a
 # header, so GCC's warning about types of anonymous namespaces used in headers would flag
-# each test fixture kept in its source's anonymous namespace.
+# each class kept in its source's anonymous namespace.
 function(brio_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(BRIO_UNITY_BUILD)

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -28,6 +29,23 @@ std::uint64_t MonotonicMicroseconds()
     const auto elapsed = Clock::now() - Origin();
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+std::uint64_t MonotonicNanoseconds()
+{
+    const auto elapsed = Clock::now() - Origin();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
+std::string LocalTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char text[64];
+    if (::localtime_r(&now, &local) == nullptr || ::asctime_r(&local, text) == nullptr)
+        return "\n";
+    return text;
 }
 
 void SleepMilliseconds(std::uint32_t ms)

@@ -60,6 +60,8 @@ bool Translate(const SDL_Event& e, Event& out)
     case SDL_MOUSEWHEEL:
         out.kind = EventKind::Wheel;
         out.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.x = e.wheel.mouseX;
+        out.y = e.wheel.mouseY;
         return out.wheel != 0;
     default:
         return false;

@@ -21,7 +21,7 @@ enum class EventKind : std::uint8_t {
     MouseMove,      // x, y = position in the window's client area
     ButtonDown,     // button: 0 left, 1 right, 2 middle; x, y as above
     ButtonUp,
-    Wheel,          // wheel = notches, positive away from the user
+    Wheel,          // wheel = notches, positive away from the user; x, y as above
 };
 
 struct Event {

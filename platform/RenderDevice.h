@@ -5,7 +5,8 @@
 
 // The render device: what the renderer draws through. It takes already-built vertex lists
 // and a handful of pipeline states, keeps a CPU copy of every ordinary texture, applies the
-// world, view and projection matrices on the CPU and rasterises with SDL's renderer.
+// world, view and projection matrices on the CPU and rasterises with SDL's OpenGL renderer or
+// with the software rasteriser; both draw the same pixels.
 //
 // Threads: drawing, frames, render targets and texture creation belong to the main thread.
 // LockTexture/UnlockTexture only touch the CPU copy and may be called from any thread as long
@@ -110,6 +111,8 @@ public:
     // Null: the window. Returns false when the texture is not a render target.
     virtual bool SetRenderTarget(DeviceTexture* target) = 0;
     virtual DeviceTexture* GetRenderTarget() const = 0;
+    // With vertical sync on, frames are paced to the display's refresh rate: where the driver
+    // does not wait for the vertical blank, Present waits out the rest of the interval.
     virtual void SetVSync(bool on) = 0;
 
     // --- drawing -----------------------------------------------------------------------------
@@ -131,12 +134,13 @@ public:
 
 class Window;
 
-// A device drawing into the window (an accelerated renderer when there is one, else the
-// software one); the window is raised to take the keyboard focus. Null when none can be made.
-// The device watches for the system's render-reset events itself.
+// A device drawing into the window: an accelerated renderer when there is one, else the
+// software rasteriser; both draw the same pixels. The window is raised to take the keyboard
+// focus. Null when none can be made. The device watches for the system's render-reset events
+// itself.
 std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps = DeviceCaps());
 
-// A software-rendered device drawing into its own width x height ARGB surface.
+// A device drawing with the software rasteriser into its own width x height ARGB surface.
 std::unique_ptr<RenderDevice> CreateOffscreenRenderDevice(int width, int height,
                                                           DeviceCaps caps = DeviceCaps());
 

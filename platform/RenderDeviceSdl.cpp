@@ -1,6 +1,9 @@
 #include "platform/RenderDeviceSdl.h"
 
+#include "platform/RenderDeviceBase.h"
 #include "platform/SdlWindowHandle.h"
+#include "platform/SoftwareRaster.h"
+#include "platform/SoftwareRenderDevice.h"
 
 #include <SDL.h>
 
@@ -27,7 +30,14 @@ public:
     int dirtyX = 0, dirtyY = 0, dirtyW = 0, dirtyH = 0;
     int scaleMode = -1;  // last SDL_ScaleMode applied, -1 none yet
     SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
-    std::uint32_t modulation = 0xFFFFFFFF;  // last colour/alpha modulation set on the texture
+    std::uint32_t version = 0;  // counts changes of the content
+    // A copy one texel larger all round, its border taken from the opposite or the same edge,
+    // for bilinear filtering with wrapping (the renderers only clamp).
+    SDL_Texture* padded = nullptr;
+    std::uint32_t paddedVersion = 0;
+    bool paddedWrapU = false, paddedWrapV = false;
+    int paddedScaleMode = -1;
+    SDL_BlendMode paddedBlend = SDL_BLENDMODE_INVALID;
 
     void MarkDirty(int x, int y, int w, int h)
     {
@@ -49,30 +59,6 @@ SdlTexture* Cast(DeviceTexture* texture)
     return static_cast<SdlTexture*>(texture);
 }
 
-struct Matrix4 {
-    float m[16];
-};
-
-Matrix4 Identity()
-{
-    Matrix4 r{};
-    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.0f;
-    return r;
-}
-
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 r{};
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[row * 4 + k] * b.m[k * 4 + col];
-            r.m[row * 4 + col] = s;
-        }
-    return r;
-}
-
 SDL_BlendFactor ToSdlFactor(BlendFactor f)
 {
     switch (f) {
@@ -86,8 +72,8 @@ SDL_BlendFactor ToSdlFactor(BlendFactor f)
     case BlendFactor::InvDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
     case BlendFactor::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
     case BlendFactor::InvDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
-    case BlendFactor::Constant: return SDL_BLENDFACTOR_ONE;        // folded into the colour
-    case BlendFactor::InvConstant: return SDL_BLENDFACTOR_ONE;     // folded into the colour
+    case BlendFactor::Constant: return SDL_BLENDFACTOR_ONE;     // folded into the colour
+    case BlendFactor::InvConstant: return SDL_BLENDFACTOR_ONE;  // folded into the colour
     }
     return SDL_BLENDFACTOR_ONE;
 }
@@ -115,17 +101,27 @@ std::uint32_t ScaleColor(std::uint32_t c, std::uint32_t k)
     return r;
 }
 
-class SdlRenderDevice final : public RenderDevice {
+// How one axis of a piece of a triangle reads the texture.
+struct AxisCell {
+    float low, high;  // the part of the axis kept (infinite: no bound)
+    float shift;      // subtracted from the coordinate inside the part
+    float fixed;      // < 0: the coordinate varies; else it is this value throughout
+};
+
+class SdlRenderDevice final : public RenderDeviceBase {
 public:
-    SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, DeviceCaps caps)
-        : mRenderer(renderer), mSurface(ownedSurface), mCaps(caps)
+    SdlRenderDevice(SDL_Renderer* renderer, SDL_Window* window, DeviceCaps caps)
+        : mRenderer(renderer), mWindow(window), mCaps(caps)
     {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer, &info) == 0) {
             const int side = std::min(info.max_texture_width, info.max_texture_height);
             if (side > 0) mCaps.maxTextureSize = std::min(mCaps.maxTextureSize, side);
         }
-        mProjection = mView = mWorld = Identity();
+        const SDL_BlendMode custom = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        mCustomBlend = SDL_SetRenderDrawBlendMode(renderer, custom) == 0;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         SetViewport(0, 0, w, h);
@@ -136,11 +132,10 @@ public:
         if (mWatching) SDL_DelEventWatch(ResetEventWatch, this);
         DestroyDoomed();
         for (SdlTexture* t : mTextures) {
-            if (t->sdl) SDL_DestroyTexture(t->sdl);
+            DestroySdl(*t);
             delete t;
         }
         SDL_DestroyRenderer(mRenderer);
-        if (mSurface) SDL_FreeSurface(mSurface);
     }
 
     SDL_Renderer* Sdl() const { return mRenderer; }
@@ -175,8 +170,7 @@ public:
     DeviceTexture* CreateTargetTexture(int width, int height) override
     {
         if (width <= 0 || height <= 0) return nullptr;
-        SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!sdl) return nullptr;
         auto* t = new SdlTexture;
         t->sdl = sdl;
@@ -185,13 +179,11 @@ public:
         t->target = true;
         mTextures.insert(t);
         // A new target's content is undefined: start from transparent black.
-        SDL_Texture* previous = SDL_GetRenderTarget(mRenderer);
         SDL_SetRenderTarget(mRenderer, sdl);
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 0);
         SDL_RenderClear(mRenderer);
-        SDL_SetRenderTarget(mRenderer, previous);
-        ApplyViewport();
+        BindTarget();
         return t;
     }
 
@@ -201,16 +193,15 @@ public:
         if (!texture || !mTextures.erase(texture)) return;
         for (SdlTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
-        if (texture->sdl) {
-            // SDL objects belong to the main thread: others leave them to the next frame.
-            if (SDL_ThreadID() == mMainThread) {
-                if (mTarget == texture) SetRenderTarget(nullptr);
-                SDL_DestroyTexture(texture->sdl);
-            } else {
-                if (mTarget == texture) mTarget = nullptr;
-                std::lock_guard<std::mutex> guard(mDoomedMutex);
-                mDoomed.push_back(texture->sdl);
-            }
+        // SDL objects belong to the main thread: others leave them to the next frame.
+        if (SDL_ThreadID() == mMainThread) {
+            if (mTarget == texture) SetRenderTarget(nullptr);
+            DestroySdl(*texture);
+        } else {
+            if (mTarget == texture) mTarget = nullptr;
+            std::lock_guard<std::mutex> guard(mDoomedMutex);
+            for (SDL_Texture* sdl : {texture->sdl, texture->padded})
+                if (sdl) mDoomed.push_back(sdl);
         }
         delete texture;
     }
@@ -232,12 +223,11 @@ public:
         if (x2 > x1 && y2 > y1) texture->MarkDirty(x1, y1, x2 - x1, y2 - y1);
     }
 
-    bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height,
-                     std::uint32_t* out) override
+    bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height, std::uint32_t* out) override
     {
         SdlTexture* texture = Cast(handle);
-        if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 ||
-            x + width > texture->width || y + height > texture->height)
+        if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 || x + width > texture->width ||
+            y + height > texture->height)
             return false;
         if (!texture->target) {
             for (int row = 0; row < height; ++row)
@@ -249,53 +239,15 @@ public:
         return ReadTargetPixels(texture->sdl, x, y, width, height, out);
     }
 
-    void SetRenderState(RenderState state, std::uint32_t value) override
-    {
-        switch (state) {
-        case RenderState::BlendEnable: mBlendEnabled = value != 0; break;
-        case RenderState::SrcBlend: mSrcBlend = static_cast<BlendFactor>(value); break;
-        case RenderState::DstBlend: mDstBlend = static_cast<BlendFactor>(value); break;
-        case RenderState::BlendConstant: mBlendConstant = value; break;
-        case RenderState::FillMode: mFillMode = static_cast<FillMode>(value); break;
-        case RenderState::Lighting: break;  // vertex colours are always used as they are
-        }
-        mBlendDirty = true;
-    }
-
-    void SetStageState(int stage, StageState state, int value) override
-    {
-        if (stage != 0) return;  // only the first stage is drawn
-        switch (state) {
-        case StageState::MinFilter: mMinFilter = value; break;
-        case StageState::MagFilter: mMagFilter = value; break;
-        case StageState::ColorOp: mColorOp = static_cast<TextureOp>(value); break;
-        case StageState::AlphaOp: mAlphaOp = static_cast<TextureOp>(value); break;
-        case StageState::AddressU: mWrapU = value == 0; break;
-        case StageState::AddressV: mWrapV = value == 0; break;
-        case StageState::TexCoordIndex: break;  // one set of coordinates only
-        }
-    }
-
     void SetStageTexture(int stage, DeviceTexture* texture) override
     {
         if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
     }
 
-    void SetDefaultMaterial() override {}
-
-    void SetTransform(TransformKind kind, const float matrix[16]) override
-    {
-        Matrix4& m = kind == TransformKind::Projection ? mProjection
-                   : kind == TransformKind::View ? mView : mWorld;
-        std::memcpy(m.m, matrix, sizeof m.m);
-        mTransformDirty = true;
-    }
-
     void SetViewport(int x, int y, int width, int height) override
     {
-        mViewport = SDL_Rect{x, y, width, height};
+        RenderDeviceBase::SetViewport(x, y, width, height);
         ApplyViewport();
-        mTransformDirty = true;
     }
 
     bool BeginScene() override
@@ -303,19 +255,32 @@ public:
         DestroyDoomed();
         return true;
     }
+
     bool EndScene() override { return true; }
+
     void Present() override
     {
         SDL_RenderPresent(mRenderer);
         DestroyDoomed();
+        PaceFrame(RefreshRate());
     }
 
     void Clear(std::uint32_t color) override
     {
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0),
-                               Channel(color, 24));
-        SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
+        SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+        int w = 0, h = 0;
+        if (mTarget) {
+            w = mTarget->width;
+            h = mTarget->height;
+        } else {
+            SDL_GetRendererOutputSize(mRenderer, &w, &h);
+        }
+        // A whole-target clear is the renderer's own (cheaper than drawing a rectangle).
+        if (mViewportX == 0 && mViewportY == 0 && mViewportWidth == w && mViewportHeight == h)
+            SDL_RenderClear(mRenderer);
+        else
+            SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
     bool SetRenderTarget(DeviceTexture* handle) override
@@ -324,13 +289,18 @@ public:
         if (target && !target->target) return false;
         if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : nullptr) != 0) return false;
         mTarget = target;
+        if (target) ++target->version;  // about to be drawn into
         ApplyViewport();
         return true;
     }
 
     DeviceTexture* GetRenderTarget() const override { return mTarget; }
 
-    void SetVSync(bool on) override { SDL_RenderSetVSync(mRenderer, on ? 1 : 0); }
+    void SetVSync(bool on) override
+    {
+        SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
+        mVSync = on;
+    }
 
     void DrawTriangles(const DeviceVertex* vertices, int count) override
     {
@@ -339,7 +309,7 @@ public:
         UpdateTransform();
         SdlTexture* texture = mStageTexture[0];
         // Fold the stage operations into the vertex colour and the texture choice.
-        bool useTexture = texture != nullptr;
+        bool useTexture = texture != nullptr && texture != mTarget;
         std::uint32_t orMask = 0;
         if (mColorOp == TextureOp::SelectVertex && mAlphaOp == TextureOp::SelectVertex) useTexture = false;
         if (useTexture && mColorOp == TextureOp::SelectTexture) orMask |= 0x00FFFFFF;
@@ -349,75 +319,73 @@ public:
         else if (mBlendEnabled && mSrcBlend == BlendFactor::InvConstant) constantScale = ~mBlendConstant;
 
         mScratch.resize(static_cast<std::size_t>(count));
-        const bool project = !mAffine;
-        const float* f = mFinal.m;
         for (int i = 0; i < count; ++i) {
             const DeviceVertex& in = vertices[i];
             SDL_Vertex& out = mScratch[static_cast<std::size_t>(i)];
-            float px = in.x * f[0] + in.y * f[4] + in.z * f[8] + f[12];
-            float py = in.x * f[1] + in.y * f[5] + in.z * f[9] + f[13];
-            if (project) {
-                const float w = in.x * f[3] + in.y * f[7] + in.z * f[11] + f[15];
-                if (w != 0.0f) { px /= w; py /= w; }
+            float w = 1.0f;
+            Transform(in.x, in.y, in.z, out.position.x, out.position.y, w);
+            if (w != 1.0f && w != 0.0f) {
+                out.position.x /= w;
+                out.position.y /= w;
             }
-            out.position.x = px;
-            out.position.y = py;
             std::uint32_t c = in.color | orMask;
             if (constantScale != 0xFFFFFFFF) c = ScaleColor(c, constantScale);
-            out.color.r = Channel(c, 16);
-            out.color.g = Channel(c, 8);
-            out.color.b = Channel(c, 0);
-            out.color.a = Channel(c, 24);
+            out.color = SDL_Color{Channel(c, 16), Channel(c, 8), Channel(c, 0), Channel(c, 24)};
             out.tex_coord.x = in.u;
             out.tex_coord.y = in.v;
-        }
-
-        int drawCount = count;
-        if (useTexture && OutsideUnitSquare(count)) {
-            // Renderers clamp (or refuse) coordinates outside 0..1: repeat the texture by
-            // cutting the triangles at whole texture units.
-            SplitForWrap(count);
-            mScratch.swap(mWrapped);
-            drawCount = static_cast<int>(mScratch.size());
-            if (drawCount == 0) return;
         }
 
         SDL_Texture* sdlTexture = nullptr;
         if (useTexture) {
             sdlTexture = Upload(texture);
             if (!sdlTexture) return;
-        }
-        const SDL_BlendMode mode = CurrentBlendMode();
-        if (sdlTexture) {
-            if (texture->blend != mode) {
-                if (SDL_SetTextureBlendMode(sdlTexture, mode) != 0)
-                    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
-                texture->blend = mode;
+            // Bilinear samples that all fall on texel centres are the nearest texels, and
+            // cheaper so (a frame copied one to one from a render target).
+            const bool linear = (mMinFilter == 2 || mMagFilter == 2) && !SamplesOnTexelCentres(*texture);
+            // The renderers only clamp: coordinates beyond the texture are cut into pieces
+            // that each read one copy of it (or one edge texel, when clamping).
+            if (OutsideUnitSquare()) {
+                SplitAtTextureEdges();
+                mScratch.swap(mPieces);
+                if (mScratch.empty()) return;
             }
-            const int scale = (mMinFilter == 2 || mMagFilter == 2) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-            if (texture->scaleMode != scale) {
-                SDL_SetTextureScaleMode(sdlTexture, static_cast<SDL_ScaleMode>(scale));
-                texture->scaleMode = scale;
+            SDL_Texture* padded = linear && (mWrapU || mWrapV) ? Padded(*texture, sdlTexture) : nullptr;
+            if (padded) {
+                const float pw = static_cast<float>(texture->width + 2), ph = static_cast<float>(texture->height + 2);
+                for (SDL_Vertex& v : mScratch) {
+                    v.tex_coord.x = (1.0f + v.tex_coord.x * static_cast<float>(texture->width)) / pw;
+                    v.tex_coord.y = (1.0f + v.tex_coord.y * static_cast<float>(texture->height)) / ph;
+                }
+                sdlTexture = padded;
             }
-        } else if (SDL_SetRenderDrawBlendMode(mRenderer, mode) != 0) {
-            SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+            PrepareTexture(sdlTexture, padded ? texture->paddedScaleMode : texture->scaleMode,
+                           padded ? texture->paddedBlend : texture->blend, linear);
+        } else {
+            SetDrawBlendMode();
         }
+        const int drawCount = static_cast<int>(mScratch.size());
 
         if (mFillMode == FillMode::Solid) {
-            if (sdlTexture && drawCount % 6 == 0) DrawWithRectCopies(texture, drawCount);
-            else if (sdlTexture) Geometry(texture, mScratch.data(), drawCount);
-            else SDL_RenderGeometry(mRenderer, nullptr, mScratch.data(), drawCount, nullptr, 0);
+            SDL_RenderGeometry(mRenderer, sdlTexture, mScratch.data(), drawCount, nullptr, 0);
             return;
         }
         // Debug fill modes: the edges or the corners in the first vertex's colour.
-        for (int i = 0; i < drawCount; i += 3) {
-            const SDL_Color& c = mScratch[static_cast<std::size_t>(i)].color;
+        SetDrawBlendMode();
+        const raster::Clip clip{0, 0, mViewportWidth, mViewportHeight};
+        for (int i = 0; i + 2 < drawCount; i += 3) {
+            const SDL_Vertex* tri = &mScratch[static_cast<std::size_t>(i)];
+            mPixels.clear();
+            if (mFillMode == FillMode::Wireframe) {
+                for (int k = 0; k < 3; ++k)
+                    raster::LinePixels(tri[k].position.x, tri[k].position.y, tri[(k + 1) % 3].position.x,
+                                       tri[(k + 1) % 3].position.y, clip, mPixels);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    mPixels.push_back({static_cast<int>(tri[k].position.x), static_cast<int>(tri[k].position.y)});
+            }
+            const SDL_Color& c = tri[0].color;
             SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
-            SDL_FPoint p[4];
-            for (int k = 0; k < 3; ++k) p[k] = mScratch[static_cast<std::size_t>(i + k)].position;
-            p[3] = p[0];
-            if (mFillMode == FillMode::Wireframe) SDL_RenderDrawLinesF(mRenderer, p, 4);
-            else SDL_RenderDrawPointsF(mRenderer, p, 3);
+            DrawPixels();
         }
     }
 
@@ -426,32 +394,31 @@ public:
         count -= count % 2;
         if (!vertices || count <= 0) return;
         UpdateTransform();
-        const SDL_BlendMode mode = CurrentBlendMode();
-        if (SDL_SetRenderDrawBlendMode(mRenderer, mode) != 0)
-            SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+        SetDrawBlendMode();
+        const raster::Clip clip{0, 0, mViewportWidth, mViewportHeight};
+        mPixels.clear();
+        std::uint32_t color = vertices[0].color;
         for (int i = 0; i < count; i += 2) {
             float x[2], y[2];
             bool visible = true;
             for (int k = 0; k < 2; ++k) {
                 const DeviceLineVertex& v = vertices[i + k];
-                const float* f = mFinal.m;
-                x[k] = v.x * f[0] + v.y * f[4] + v.z * f[8] + f[12];
-                y[k] = v.x * f[1] + v.y * f[5] + v.z * f[9] + f[13];
-                const float w = v.x * f[3] + v.y * f[7] + v.z * f[11] + f[15];
+                float w = 1.0f;
+                Transform(v.x, v.y, v.z, x[k], y[k], w);
                 if (w <= 0.0f) visible = false;  // behind the eye
                 else if (w != 1.0f) { x[k] /= w; y[k] /= w; }
             }
             if (!visible) continue;
-            const std::uint32_t c = vertices[i].color;
-            SDL_SetRenderDrawColor(mRenderer, Channel(c, 16), Channel(c, 8), Channel(c, 0), Channel(c, 24));
-            SDL_RenderDrawLineF(mRenderer, x[0], y[0], x[1], y[1]);
+            if (vertices[i].color != color) {
+                FlushPoints(color);
+                color = vertices[i].color;
+            }
+            raster::LinePixels(x[0], y[0], x[1], y[1], clip, mPixels);
         }
+        FlushPoints(color);
     }
 
-    DeviceStatus GetStatus() const override
-    {
-        return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok;
-    }
+    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
 
     void ReportLost(bool texturesLost) override
     {
@@ -461,16 +428,16 @@ public:
 
     bool Reset() override
     {
-        if (mTexturesLost) {
-            for (SdlTexture* t : mTextures) {
-                if (t->target) continue;
-                if (t->sdl) SDL_DestroyTexture(t->sdl);
-                t->sdl = nullptr;
-                t->dirtyW = 0;
-                t->MarkDirty(0, 0, t->width, t->height);
-                t->scaleMode = -1;
-                t->blend = SDL_BLENDMODE_INVALID;
-            }
+        for (SdlTexture* t : mTextures) {
+            if (t->padded) SDL_DestroyTexture(t->padded);
+            t->padded = nullptr;
+            if (!mTexturesLost || t->target) continue;
+            if (t->sdl) SDL_DestroyTexture(t->sdl);
+            t->sdl = nullptr;
+            t->dirtyW = 0;
+            t->MarkDirty(0, 0, t->width, t->height);
+            t->scaleMode = -1;
+            t->blend = SDL_BLENDMODE_INVALID;
         }
         mLost = false;
         mTexturesLost = false;
@@ -485,19 +452,29 @@ public:
     }
 
 private:
-    // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
-    bool ReadTargetPixels(SDL_Texture* target, int x, int y, int width, int height,
-                          std::uint32_t* out)
+    // The current target bound again, with its viewport.
+    void BindTarget()
     {
-        SDL_Texture* previous = SDL_GetRenderTarget(mRenderer);
+        SDL_SetRenderTarget(mRenderer, mTarget ? mTarget->sdl : nullptr);
+        ApplyViewport();
+    }
+
+    // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
+    bool ReadTargetPixels(SDL_Texture* target, int x, int y, int width, int height, std::uint32_t* out)
+    {
         SDL_SetRenderTarget(mRenderer, target);
         SDL_RenderSetViewport(mRenderer, nullptr);
         const SDL_Rect rect{x, y, width, height};
-        const bool ok =
-            SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
-        SDL_SetRenderTarget(mRenderer, previous);
-        ApplyViewport();
+        const bool ok = SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
+        BindTarget();
         return ok;
+    }
+
+    void DestroySdl(SdlTexture& t)
+    {
+        if (t.sdl) SDL_DestroyTexture(t.sdl);
+        if (t.padded) SDL_DestroyTexture(t.padded);
+        t.sdl = t.padded = nullptr;
     }
 
     void DestroyDoomed()
@@ -512,26 +489,16 @@ private:
 
     void ApplyViewport()
     {
-        if (mViewport.w > 0 && mViewport.h > 0) SDL_RenderSetViewport(mRenderer, &mViewport);
+        const SDL_Rect rect{mViewportX, mViewportY, mViewportWidth, mViewportHeight};
+        if (rect.w > 0 && rect.h > 0) SDL_RenderSetViewport(mRenderer, &rect);
     }
 
-    // World * view * projection * (clip space -> viewport pixels), for row vectors.
-    void UpdateTransform()
+    int RefreshRate() const
     {
-        if (!mTransformDirty) return;
-        mTransformDirty = false;
-        const float hw = static_cast<float>(mViewport.w) * 0.5f;
-        const float hh = static_cast<float>(mViewport.h) * 0.5f;
-        // Clip (x, y, z, w) -> pixels (x*hw + w*hw, -y*hh + w*hh, z, w).
-        Matrix4 map{};
-        map.m[0] = hw;
-        map.m[5] = -hh;
-        map.m[10] = 1.0f;
-        map.m[12] = hw;  // w row
-        map.m[13] = hh;
-        map.m[15] = 1.0f;
-        mFinal = Multiply(Multiply(Multiply(mWorld, mView), mProjection), map);
-        mAffine = mFinal.m[3] == 0.0f && mFinal.m[7] == 0.0f && mFinal.m[11] == 0.0f && mFinal.m[15] == 1.0f;
+        SDL_DisplayMode mode{};
+        if (mWindow && SDL_GetWindowDisplayMode(mWindow, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 0;
     }
 
     SDL_BlendMode CurrentBlendMode()
@@ -546,21 +513,80 @@ private:
         if (dst == BlendFactor::Constant) dst = (mBlendConstant & 0x00FFFFFF) ? BlendFactor::One : BlendFactor::Zero;
         else if (dst == BlendFactor::InvConstant)
             dst = (mBlendConstant & 0x00FFFFFF) == 0x00FFFFFF ? BlendFactor::Zero : BlendFactor::One;
+        // The same factors for alpha as for colour, as the device defines it.
+        if (mCustomBlend)
+            return mBlendMode = SDL_ComposeCustomBlendMode(ToSdlFactor(src), ToSdlFactor(dst), SDL_BLENDOPERATION_ADD,
+                                                           ToSdlFactor(src), ToSdlFactor(dst), SDL_BLENDOPERATION_ADD);
         SDL_BlendMode mode;
-        if (PredefinedMode(src, dst, mode)) return mBlendMode = mode;
-        mode = SDL_ComposeCustomBlendMode(ToSdlFactor(src), ToSdlFactor(dst), SDL_BLENDOPERATION_ADD,
-                                          ToSdlFactor(src), ToSdlFactor(dst), SDL_BLENDOPERATION_ADD);
-        // Renderers without custom modes (the software one) refuse it: fall back to blending.
-        if (SDL_SetRenderDrawBlendMode(mRenderer, mode) != 0) mode = SDL_BLENDMODE_BLEND;
-        return mBlendMode = mode;
+        return mBlendMode = PredefinedMode(src, dst, mode) ? mode : SDL_BLENDMODE_BLEND;
     }
 
-    bool OutsideUnitSquare(int count) const
+    void SetDrawBlendMode()
     {
-        constexpr float e = 1e-4f;
-        for (int i = 0; i < count; ++i) {
-            const SDL_FPoint& t = mScratch[static_cast<std::size_t>(i)].tex_coord;
-            if (t.x < -e || t.x > 1 + e || t.y < -e || t.y > 1 + e) return true;
+        const SDL_BlendMode mode = CurrentBlendMode();
+        if (SDL_SetRenderDrawBlendMode(mRenderer, mode) != 0) SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    }
+
+    void PrepareTexture(SDL_Texture* sdl, int& scaleMode, SDL_BlendMode& blend, bool linear)
+    {
+        const SDL_BlendMode mode = CurrentBlendMode();
+        if (blend != mode) {
+            if (SDL_SetTextureBlendMode(sdl, mode) != 0) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            blend = mode;
+        }
+        const int scale = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (scaleMode != scale) {
+            SDL_SetTextureScaleMode(sdl, static_cast<SDL_ScaleMode>(scale));
+            scaleMode = scale;
+        }
+    }
+
+    // The pixels gathered in mPixels, as points in the current draw colour.
+    void DrawPixels()
+    {
+        mPoints.resize(mPixels.size());
+        for (std::size_t i = 0; i < mPixels.size(); ++i) mPoints[i] = SDL_Point{mPixels[i].x, mPixels[i].y};
+        if (!mPoints.empty()) SDL_RenderDrawPoints(mRenderer, mPoints.data(), static_cast<int>(mPoints.size()));
+        mPixels.clear();
+    }
+
+    void FlushPoints(std::uint32_t color)
+    {
+        if (mPixels.empty()) return;
+        SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+        DrawPixels();
+    }
+
+    // Every triangle of mScratch maps one pixel to one texel, unturned, pixel centres on texel
+    // centres.
+    bool SamplesOnTexelCentres(const SdlTexture& t) const
+    {
+        constexpr double kTolerance = 1e-4;
+        const auto near = [](double a, double b) { return std::fabs(a - b) < kTolerance; };
+        const auto whole = [](double a) { return std::fabs(a - std::round(a)) < kTolerance; };
+        for (std::size_t i = 0; i + 2 < mScratch.size(); i += 3) {
+            const SDL_Vertex* v = &mScratch[i];
+            const double x10 = double(v[1].position.x) - v[0].position.x, y10 = double(v[1].position.y) - v[0].position.y;
+            const double x20 = double(v[2].position.x) - v[0].position.x, y20 = double(v[2].position.y) - v[0].position.y;
+            const double den = x10 * y20 - x20 * y10;
+            if (std::fabs(den) < 1e-9) return false;
+            const double u0 = double(v[0].tex_coord.x) * t.width, v0 = double(v[0].tex_coord.y) * t.height;
+            const double u10 = double(v[1].tex_coord.x) * t.width - u0, u20 = double(v[2].tex_coord.x) * t.width - u0;
+            const double v10 = double(v[1].tex_coord.y) * t.height - v0, v20 = double(v[2].tex_coord.y) * t.height - v0;
+            const double dudx = (u10 * y20 - u20 * y10) / den, dudy = (u20 * x10 - u10 * x20) / den;
+            const double dvdx = (v10 * y20 - v20 * y10) / den, dvdy = (v20 * x10 - v10 * x20) / den;
+            if (!near(dudx, 1) || !near(dudy, 0) || !near(dvdx, 0) || !near(dvdy, 1) ||
+                !whole(u0 - v[0].position.x) || !whole(v0 - v[0].position.y))
+                return false;
+        }
+        return true;
+    }
+
+    bool OutsideUnitSquare() const
+    {
+        for (const SDL_Vertex& v : mScratch) {
+            const SDL_FPoint& t = v.tex_coord;
+            if (t.x < 0.0f || t.x > 1.0f || t.y < 0.0f || t.y > 1.0f) return true;
         }
         return false;
     }
@@ -579,28 +605,47 @@ private:
     }
 
     // Keeps the part of mPolygon where sign * (coordinate - bound) >= 0.
-    void ClipPolygon(bool alongU, float bound, float sign)
+    void CutPolygon(bool alongU, float bound, float sign)
     {
-        mClipped.clear();
+        mCut.clear();
         const std::size_t n = mPolygon.size();
         for (std::size_t i = 0; i < n; ++i) {
             const SDL_Vertex& p = mPolygon[i];
             const SDL_Vertex& q = mPolygon[(i + 1) % n];
             const float dp = sign * ((alongU ? p.tex_coord.x : p.tex_coord.y) - bound);
             const float dq = sign * ((alongU ? q.tex_coord.x : q.tex_coord.y) - bound);
-            if (dp >= 0) mClipped.push_back(p);
-            if ((dp >= 0) != (dq >= 0)) mClipped.push_back(Lerp(p, q, dp / (dp - dq)));
+            if (dp >= 0) mCut.push_back(p);
+            if ((dp >= 0) != (dq >= 0)) mCut.push_back(Lerp(p, q, dp / (dp - dq)));
         }
-        mPolygon.swap(mClipped);
+        mPolygon.swap(mCut);
     }
 
-    // Cuts every triangle of mScratch into pieces that each lie in one whole texture unit on
-    // the wrapping axes, with coordinates brought back into 0..1 (clamped on the others).
-    void SplitForWrap(int count)
+    // The parts of [low, high] on one axis: whole texture units when wrapping; when clamping,
+    // the texture itself and the bands beyond its edges, which show the edge texels.
+    static void Cells(bool wrap, float low, float high, std::vector<AxisCell>& out)
     {
-        mWrapped.clear();
-        for (int i = 0; i + 2 < count; i += 3) {
-            const SDL_Vertex* tri = &mScratch[static_cast<std::size_t>(i)];
+        out.clear();
+        constexpr float kOpen = 1e30f;
+        if (wrap) {
+            const int first = static_cast<int>(std::floor(low));
+            int last = std::max(first, static_cast<int>(std::ceil(high)) - 1);
+            if (last - first > 256) last = first + 256;  // a sane repeat count
+            for (int k = first; k <= last; ++k)
+                out.push_back({static_cast<float>(k), static_cast<float>(k + 1), static_cast<float>(k), -1.0f});
+            return;
+        }
+        if (low < 0.0f) out.push_back({-kOpen, 0.0f, 0.0f, 0.0f});
+        if (high > 0.0f && low < 1.0f) out.push_back({0.0f, 1.0f, 0.0f, -1.0f});
+        if (high > 1.0f) out.push_back({1.0f, kOpen, 0.0f, 1.0f});
+    }
+
+    // Cuts every triangle of mScratch into pieces whose coordinates lie in 0..1 (into mPieces).
+    void SplitAtTextureEdges()
+    {
+        mPieces.clear();
+        const std::size_t count = mScratch.size();
+        for (std::size_t i = 0; i + 2 < count; i += 3) {
+            const SDL_Vertex* tri = &mScratch[i];
             float lo[2] = {tri[0].tex_coord.x, tri[0].tex_coord.y}, hi[2] = {lo[0], lo[1]};
             for (int k = 1; k < 3; ++k) {
                 lo[0] = std::min(lo[0], tri[k].tex_coord.x);
@@ -608,154 +653,105 @@ private:
                 lo[1] = std::min(lo[1], tri[k].tex_coord.y);
                 hi[1] = std::max(hi[1], tri[k].tex_coord.y);
             }
-            const bool wrap[2] = {mWrapU, mWrapV};
-            int first[2], last[2];
-            for (int axis = 0; axis < 2; ++axis) {
-                first[axis] = wrap[axis] ? static_cast<int>(std::floor(lo[axis])) : 0;
-                last[axis] = wrap[axis] ? std::max(first[axis], static_cast<int>(std::ceil(hi[axis])) - 1) : 0;
-                if (last[axis] - first[axis] > 256) last[axis] = first[axis] + 256;  // a sane repeat count
+            if (lo[0] >= 0.0f && hi[0] <= 1.0f && lo[1] >= 0.0f && hi[1] <= 1.0f) {
+                mPieces.insert(mPieces.end(), tri, tri + 3);
+                continue;
             }
-            for (int cu = first[0]; cu <= last[0]; ++cu)
-                for (int cv = first[1]; cv <= last[1]; ++cv) {
+            Cells(mWrapU, lo[0], hi[0], mCellsU);
+            Cells(mWrapV, lo[1], hi[1], mCellsV);
+            for (const AxisCell& cu : mCellsU)
+                for (const AxisCell& cv : mCellsV) {
                     mPolygon.assign(tri, tri + 3);
-                    if (wrap[0]) {
-                        ClipPolygon(true, static_cast<float>(cu), 1.0f);
-                        ClipPolygon(true, static_cast<float>(cu + 1), -1.0f);
-                    }
-                    if (wrap[1]) {
-                        ClipPolygon(false, static_cast<float>(cv), 1.0f);
-                        ClipPolygon(false, static_cast<float>(cv + 1), -1.0f);
-                    }
+                    if (cu.low > -1e29f) CutPolygon(true, cu.low, 1.0f);
+                    if (cu.high < 1e29f) CutPolygon(true, cu.high, -1.0f);
+                    if (cv.low > -1e29f) CutPolygon(false, cv.low, 1.0f);
+                    if (cv.high < 1e29f) CutPolygon(false, cv.high, -1.0f);
                     if (mPolygon.size() < 3) continue;
                     for (SDL_Vertex& v : mPolygon) {
-                        v.tex_coord.x = std::clamp(v.tex_coord.x - static_cast<float>(cu), 0.0f, 1.0f);
-                        v.tex_coord.y = std::clamp(v.tex_coord.y - static_cast<float>(cv), 0.0f, 1.0f);
+                        v.tex_coord.x = cu.fixed >= 0.0f ? cu.fixed : std::clamp(v.tex_coord.x - cu.shift, 0.0f, 1.0f);
+                        v.tex_coord.y = cv.fixed >= 0.0f ? cv.fixed : std::clamp(v.tex_coord.y - cv.shift, 0.0f, 1.0f);
                     }
                     for (std::size_t k = 1; k + 1 < mPolygon.size(); ++k)
-                        mWrapped.insert(mWrapped.end(), {mPolygon[0], mPolygon[k], mPolygon[k + 1]});
+                        mPieces.insert(mPieces.end(), {mPolygon[0], mPolygon[k], mPolygon[k + 1]});
                 }
         }
     }
 
-    // Axis-aligned quads whose texture rectangle falls on whole texels are copied as
-    // rectangles: exact on every renderer (the software rasteriser's textured triangles can
-    // be a texel off) and cheaper. Everything else goes through the geometry path, in order.
-    void DrawWithRectCopies(SdlTexture* texture, int count)
+    // The bordered copy of a texture for bilinear filtering with wrapping; null when it cannot
+    // be made (the texture is then drawn as it is).
+    SDL_Texture* Padded(SdlTexture& t, SDL_Texture* source)
     {
-        const SDL_Vertex* v = mScratch.data();
-        int pending = 0;  // start of the vertices not drawn yet
-        for (int i = 0; i < count; i += 6) {
-            SDL_Rect src;
-            SDL_FRect dst;
-            if (!AsRectCopy(v + i, texture, src, dst)) continue;
-            if (i > pending) Geometry(texture, v + pending, i - pending);
-            pending = i + 6;
-            const SDL_Color& c = v[i].color;
-            const std::uint32_t mod = (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) |
-                                      (std::uint32_t(c.g) << 8) | c.b;
-            if (texture->modulation != mod) {
-                SDL_SetTextureColorMod(texture->sdl, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(texture->sdl, c.a);
-                texture->modulation = mod;
+        if (t.padded && t.paddedVersion == t.version && t.paddedWrapU == mWrapU && t.paddedWrapV == mWrapV)
+            return t.padded;
+        if (!t.padded) {
+            t.padded = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.width + 2,
+                                         t.height + 2);
+            if (!t.padded) return nullptr;
+            t.paddedScaleMode = -1;
+            t.paddedBlend = SDL_BLENDMODE_INVALID;
+        }
+        SDL_SetRenderTarget(mRenderer, t.padded);
+        SDL_RenderSetViewport(mRenderer, nullptr);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+        t.blend = SDL_BLENDMODE_NONE;
+        t.scaleMode = SDL_ScaleModeNearest;
+        // Three columns (border, texture, border) by three rows; a border repeats the opposite
+        // edge when wrapping, its own edge when clamping.
+        const int w = t.width, h = t.height;
+        const int srcX[3] = {mWrapU ? w - 1 : 0, 0, mWrapU ? 0 : w - 1}, srcW[3] = {1, w, 1};
+        const int srcY[3] = {mWrapV ? h - 1 : 0, 0, mWrapV ? 0 : h - 1}, srcH[3] = {1, h, 1};
+        const int dstX[3] = {0, 1, w + 1}, dstY[3] = {0, 1, h + 1};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const SDL_Rect from{srcX[col], srcY[row], srcW[col], srcH[row]};
+                const SDL_Rect to{dstX[col], dstY[row], srcW[col], srcH[row]};
+                SDL_RenderCopy(mRenderer, source, &from, &to);
             }
-            SDL_RenderCopyF(mRenderer, texture->sdl, &src, &dst);
-        }
-        if (count > pending) Geometry(texture, v + pending, count - pending);
-    }
-
-    // Textured triangles take their colour from the vertices only.
-    void Geometry(SdlTexture* texture, const SDL_Vertex* v, int count)
-    {
-        if (texture->modulation != 0xFFFFFFFF) {
-            SDL_SetTextureColorMod(texture->sdl, 255, 255, 255);
-            SDL_SetTextureAlphaMod(texture->sdl, 255);
-            texture->modulation = 0xFFFFFFFF;
-        }
-        SDL_RenderGeometry(mRenderer, texture->sdl, v, count, nullptr, 0);
-    }
-
-    // Vertices in the order top-left, top-right, bottom-left, top-right, bottom-right,
-    // bottom-left, one colour, texture rectangle upright and on whole texels.
-    static bool AsRectCopy(const SDL_Vertex* v, const SdlTexture* t, SDL_Rect& src, SDL_FRect& dst)
-    {
-        auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
-            return a.position.x == b.position.x && a.position.y == b.position.y &&
-                   a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
-        };
-        if (!same(v[1], v[3]) || !same(v[2], v[5])) return false;
-        for (int k = 1; k < 6; ++k)
-            if (std::memcmp(&v[k].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
-        const float x0 = v[0].position.x, y0 = v[0].position.y;
-        const float x1 = v[4].position.x, y1 = v[4].position.y;
-        const float u0 = v[0].tex_coord.x, t0 = v[0].tex_coord.y;
-        const float u1 = v[4].tex_coord.x, t1 = v[4].tex_coord.y;
-        if (v[1].position.y != y0 || v[2].position.x != x0 || v[1].position.x != x1 || v[2].position.y != y1 ||
-            v[1].tex_coord.y != t0 || v[2].tex_coord.x != u0 || v[1].tex_coord.x != u1 || v[2].tex_coord.y != t1)
-            return false;
-        if (!(x1 > x0 && y1 > y0 && u1 > u0 && t1 > t0 && u0 >= 0 && t0 >= 0 && u1 <= 1 && t1 <= 1))
-            return false;
-        const float texels[4] = {u0 * t->width, t0 * t->height, u1 * t->width, t1 * t->height};
-        int whole[4];
-        for (int k = 0; k < 4; ++k) {
-            whole[k] = static_cast<int>(texels[k] + 0.5f);
-            if (std::fabs(texels[k] - static_cast<float>(whole[k])) > 1e-3f) return false;
-        }
-        src = SDL_Rect{whole[0], whole[1], whole[2] - whole[0], whole[3] - whole[1]};
-        dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
-        return true;
+        BindTarget();
+        t.paddedVersion = t.version;
+        t.paddedWrapU = mWrapU;
+        t.paddedWrapV = mWrapV;
+        return t.padded;
     }
 
     SDL_Texture* Upload(SdlTexture* t)
     {
         if (t->target) return t->sdl;
         if (!t->sdl) {
-            t->sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       t->width, t->height);
+            t->sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t->width, t->height);
             if (!t->sdl) return nullptr;
             t->scaleMode = -1;
             t->blend = SDL_BLENDMODE_INVALID;
-            t->modulation = 0xFFFFFFFF;
             t->dirtyW = 0;
             t->MarkDirty(0, 0, t->width, t->height);
         }
         if (t->dirtyW > 0 && t->dirtyH > 0) {
             const SDL_Rect rect{t->dirtyX, t->dirtyY, t->dirtyW, t->dirtyH};
-            SDL_UpdateTexture(t->sdl, &rect,
-                              &t->pixels[static_cast<std::size_t>(t->dirtyY) * t->width + t->dirtyX],
+            SDL_UpdateTexture(t->sdl, &rect, &t->pixels[static_cast<std::size_t>(t->dirtyY) * t->width + t->dirtyX],
                               t->width * 4);
             t->dirtyW = t->dirtyH = 0;
+            ++t->version;
         }
         return t->sdl;
     }
 
     SDL_Renderer* mRenderer;
-    SDL_Surface* mSurface;
+    SDL_Window* mWindow;
     DeviceCaps mCaps;
+    bool mCustomBlend = false;
     std::set<SdlTexture*> mTextures;
     SdlTexture* mStageTexture[kStageCount] = {};
     SdlTexture* mTarget = nullptr;
-
-    bool mBlendEnabled = true;
-    BlendFactor mSrcBlend = BlendFactor::SrcAlpha;
-    BlendFactor mDstBlend = BlendFactor::InvSrcAlpha;
-    std::uint32_t mBlendConstant = 0;
-    bool mBlendDirty = true;
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
-    FillMode mFillMode = FillMode::Solid;
-    int mMinFilter = 1, mMagFilter = 1;
-    bool mWrapU = false, mWrapV = false;
-    std::vector<SDL_Vertex> mWrapped;
-    std::vector<SDL_Vertex> mPolygon, mClipped;
-    TextureOp mColorOp = TextureOp::Modulate, mAlphaOp = TextureOp::Modulate;
 
-    Matrix4 mProjection, mView, mWorld, mFinal;
-    bool mTransformDirty = true;
-    bool mAffine = true;
-    SDL_Rect mViewport{0, 0, 0, 0};
+    std::vector<SDL_Vertex> mScratch, mPieces, mPolygon, mCut;
+    std::vector<AxisCell> mCellsU, mCellsV;
+    std::vector<raster::Pixel> mPixels;
+    std::vector<SDL_Point> mPoints;
 
     std::atomic<bool> mLost{false};
     std::atomic<bool> mTexturesLost{false};
-    std::vector<SDL_Vertex> mScratch;
     SDL_threadID mMainThread = SDL_ThreadID();
     bool mWatching = false;
     std::mutex mDoomedMutex;
@@ -764,26 +760,24 @@ private:
 
 } // namespace
 
-std::unique_ptr<RenderDevice> CreateOffscreenRenderDevice(int width, int height, DeviceCaps caps)
-{
-    if (width <= 0 || height <= 0) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return nullptr;
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!renderer) {
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    return std::make_unique<SdlRenderDevice>(renderer, surface, caps);
-}
-
 std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, DeviceCaps caps)
 {
     if (!window) return nullptr;
+    // A window's surface (the software device's frames) goes to the window system's own
+    // framebuffer: SDL would otherwise show it through a renderer of its own, one more pass
+    // (or software OpenGL) per frame. Set before any renderer is tried: a software one makes
+    // the surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // An accelerated renderer when there is one; SDL's own software renderer is never used
+    // (its textured triangles are not exact): the software device stands in for it.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return nullptr;
-    auto device = std::make_unique<SdlRenderDevice>(renderer, nullptr, caps);
+    SDL_RendererInfo info;
+    if (renderer && (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (!renderer) return CreateSoftwareRenderDevice(window, caps);
+    auto device = std::make_unique<SdlRenderDevice>(renderer, window, caps);
     device->WatchResetEvents();
     return device;
 }

@@ -12,8 +12,8 @@ union SDL_Event;
 
 namespace platform {
 
-// A device drawing into the window with an accelerated renderer when one exists, else SDL's
-// software renderer. Null when no renderer can be made for the window.
+// A device drawing into the window with an accelerated renderer when one exists, else the
+// software rasteriser (platform/SoftwareRenderDevice.h). Null when neither can be made.
 std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, DeviceCaps caps = DeviceCaps());
 
 // The SDL renderer behind a device made here (null for any other device).

@@ -3,15 +3,26 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
+#include "framework/core/MemoryTracker.h"
+#include "framework/core/Profiler.h"
+#include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/input/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
+#include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Brio {
 
@@ -19,7 +30,7 @@ BrioAppBase* gApp = nullptr;
 std::shared_ptr<ResourceManager> gResourceManager;
 float gGameTime = 0.0f;
 
-BrioAppBase::BrioAppBase()
+BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this))
 {
     gApp = this;
     gResourceManager = System::GetResourceManager();
@@ -28,6 +39,7 @@ BrioAppBase::BrioAppBase()
 
 BrioAppBase::~BrioAppBase()
 {
+    mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -40,6 +52,13 @@ void BrioAppBase::ParseCommandLine(int argc, char** argv)
 
 void BrioAppBase::Init()
 {
+    if (mUseBackRenderTarget) {
+        const auto renderer = System::GetRenderer();
+        std::shared_ptr<Image> target = renderer ? renderer->CreateImage() : nullptr;
+        if (!target || !target->CreateRenderTarget(mWidth, mHeight))
+            throw std::runtime_error("create back render target failed");
+        mBackRenderTarget = std::move(target);
+    }
     InitApp();
     Start();
 }
@@ -56,11 +75,16 @@ void BrioAppBase::InitApp()
     if (auto services = System::GetServices())
         mRandomSeed = static_cast<int>(services->GetTime());
     SRand(static_cast<unsigned int>(mRandomSeed));
+    const Rect area(0, 0, mWidth, mHeight);
+    mWidgetManager->SetMouseRects(area, area);
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);
-    if (auto input = System::GetInputManager())
+    if (auto input = System::GetInputManager()) {
+        input->AddListener(std::make_shared<WidgManInputListener>(mWidgetManager));
         input->AddListener(std::make_shared<BrioAppInputListener>(this));
+    }
+    mWidgetManager->SetMouseRects(area, area);
 }
 
 void BrioAppBase::Start()
@@ -96,6 +120,9 @@ void BrioAppBase::UpdateFrame()
     const float step = dt * mTimeScale;
     if (mActive)
         Update(step);
+    // The whole tree is redrawn every frame.
+    if (mWidgetManager)
+        mWidgetManager->MarkAllDirty();
     gGameTime += dt;
     if (auto zoom = System::GetZoomManager())
         zoom->UpdateAnimation(step);
@@ -110,6 +137,10 @@ void BrioAppBase::Update(float step)
         LoadingThreadCompleted();
     }
     if (!mMinimized) {
+        if (mWidgetManager) {
+            mWidgetManager->UpdateFrame();
+            mWidgetManager->UpdateFrameTime(step);
+        }
         if (auto music = System::GetMusicInterface())
             music->Update(step);
         if (auto sound = System::GetSoundManager())
@@ -125,12 +156,267 @@ void BrioAppBase::DrawFrame()
 
 void BrioAppBase::Draw()
 {
-    // An empty frame: the renderer clears and presents (paced by vertical sync).
-    if (const auto renderer = System::GetRenderer()) {
-        renderer->BeginFrame();
-        renderer->EndFrame();
+    const auto renderer = System::GetRenderer();
+    if (!renderer) {
+        ++mFrameCount;
+        return;
     }
+    // A: the part of the game area on screen; B: where it lands in the window.
+    const auto zoom = System::GetZoomManager();
+    const ZoomRect whole{0.0, 0.0, static_cast<double>(mWidth), static_cast<double>(mHeight)};
+    const ZoomRect area = zoom ? zoom->GetVisibleArea() : whole;
+    const ZoomRect view = zoom ? zoom->GetViewport() : whole;
+
+    Graphics g;
+    GuiGraphics& gui = GetGuiGraphics(g);
+    gui.ClearQueue();
+    renderer->SetScale(1.0f, 1.0f);
+    renderer->SetClearColor(0xFF000000);
+    renderer->SetAlphaBlending(true);
+
+    if (!mUseBackRenderTarget || !mBackRenderTarget) {
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        // Whatever clip the last frame left, this one starts unclipped.
+        renderer->ResetClipRect();
+        renderer->Clear();
+        renderer->ClearDepth();
+        const float sx = area.width > 0.0 ? static_cast<float>(view.width / area.width) : 1.0f;
+        const float sy = area.height > 0.0 ? static_cast<float>(view.height / area.height) : 1.0f;
+        renderer->SetScale(sx, sy);
+        renderer->SetWorld(MakeTranslationMatrix4(static_cast<float>(-area.x) * sx, static_cast<float>(-area.y) * sy, 0.0f) *
+                           MakeTranslationMatrix4(static_cast<float>(view.x), static_cast<float>(view.y), 0.0f));
+        if (mWidgetManager)
+            mWidgetManager->DrawScreen();
+        renderer->SetWorld(cMatrix4x4());
+        renderer->SetScale(1.0f, 1.0f);
+
+        // The GUI layer, unzoomed, in the viewport as the zoom manager last computed it: GUI
+        // coordinates span it, as they do for the mouse.
+        const ZoomRect guiView = zoom ? zoom->GetViewport() : whole;
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        renderer->GetViewport(vx, vy, vw, vh);
+        renderer->SetViewport(TruncateToInt(guiView.x), TruncateToInt(guiView.y), TruncateToInt(guiView.width),
+                              TruncateToInt(guiView.height));
+        renderer->SetScale(mWidth > 0 ? static_cast<float>(view.width / mWidth) : 1.0f,
+                           mHeight > 0 ? static_cast<float>(view.height / mHeight) : 1.0f);
+        gui.Flush();
+        renderer->SetScale(1.0f, 1.0f);
+        renderer->SetViewport(vx, vy, vw, vh);
+        renderer->ResetClipRect();
+    } else {
+        renderer->SetRenderTarget(mBackRenderTarget.get());
+        renderer->BeginFrame();
+        renderer->ResetClipRect();
+        renderer->Clear();
+        if (mWidgetManager)
+            mWidgetManager->DrawScreen();
+        gui.Flush();
+        renderer->EndFrame();
+
+        // The game's picture cut to the visible area and scaled into the letterboxed viewport.
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        renderer->ResetClipRect();
+        ImageDrawParams params;
+        params.mMask = ImageDrawParams::kWidth | ImageDrawParams::kHeight | ImageDrawParams::kSourcePixels |
+                       ImageDrawParams::kBlend;
+        params.mWidth = static_cast<float>(view.width);
+        params.mHeight = static_cast<float>(view.height);
+        params.mSource = FRect(static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
+                               static_cast<float>(area.height));
+        params.mBlend = false;
+        renderer->DrawImage(mBackRenderTarget.get(), static_cast<float>(view.x), static_cast<float>(view.y), params);
+    }
+
+    DrawCustomCursor(*renderer);
+    DrawDebugOverlay(g, *renderer);
+    renderer->EndFrame();
+    // Shown by the next frame's overlay.
+    mMemoryStat = renderer->GetMemoryStat();
+    mAtlasStat = renderer->GetAtlasStat(0.0f);
     ++mFrameCount;
+}
+
+void BrioAppBase::DrawCustomCursor(Renderer& renderer)
+{
+    const auto input = System::GetInputManager();
+    if (!input || !input->IsMouseInside() || !mSystemCursorEnabled || !GetCustomCursorsEnabled())
+        return;
+    Image* image = GetCursorImage(mCursor);
+    if (!image)
+        return;
+    const auto zoom = System::GetZoomManager();
+    const BrioVector2 position = zoom ? zoom->GetCursorWindowPos() : input->GetMousePosition();
+    ImageDrawParams params;
+    params.mMask = ImageDrawParams::kWidth | ImageDrawParams::kHeight | ImageDrawParams::kSourcePixels;
+    params.mWidth = image->GetCelWidth();
+    params.mHeight = image->GetCelHeight();
+    params.mSource = GetAnimFrameRect(image);
+    renderer.DrawImageTransformed(image, MakeTranslationMatrix3(position.x, position.y), params);
+}
+
+void BrioAppBase::DrawDebugOverlay(Graphics& g, Renderer& renderer)
+{
+    if (!mShowFps || !gResourceManager)
+        return;
+    const std::shared_ptr<Font> font = gResourceManager->GetFont("FONT_DEFAULT");
+    if (!font)
+        return;
+    g.SetFont(font.get());
+    const float line = font->GetHeight();
+    const std::wstring fps = StringToWString(StrFormat("FPS %d", mLastFps));
+    const std::wstring stats = StringToWString(StrFormat("Atl:%d  Mem:%d KB", mAtlasStat, mMemoryStat / 1024));
+    const std::wstring vsync = StringToWString(StrFormat(" VSync is %s", renderer.IsVSync() ? "on" : "off"));
+    g.SetColor(Color::White);
+    g.DrawString(fps, 32, 32, -1, nullptr);
+    g.SetColor(Color::Black);
+    g.DrawString(stats, 33, 65, -1, nullptr);
+    g.SetColor(Color::White);
+    g.DrawString(stats, 32, 64, -1, nullptr);
+    g.SetColor(Color::Black);
+    g.DrawString(vsync, 33, line + 65, -1, nullptr);
+    g.SetColor(Color::White);
+    g.DrawString(vsync, 32, line + 64, -1, nullptr);
+}
+
+FRect BrioAppBase::GetAnimFrameRect(Image* image)
+{
+    if (!image)
+        return FRect();
+    const int w = TruncateToInt(image->GetCelWidth());
+    const int h = TruncateToInt(image->GetCelHeight());
+    FRect rect(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
+    if (w <= 0 || h <= 0 || (image->GetWidth() == w && image->GetHeight() == h))
+        return rect;
+    const int rows = image->GetHeight() / h;
+    const int columns = image->GetWidth() / w;
+    // A cel larger than its sheet has only the first cel.
+    if (rows <= 0 || columns <= 0)
+        return rect;
+    const int cel = std::max(0, image->GetAnimCel(static_cast<float>(TruncateToInt(gGameTime / 0.01))));
+    rect.mX = static_cast<float>(w * (cel % columns));
+    rect.mY = static_cast<float>(h * ((cel / columns) % rows));
+    return rect;
+}
+
+std::uint32_t BrioAppBase::RGBToHSL(int red, int green, int blue)
+{
+    const int r = std::clamp(red, 0, 255);
+    const int g = std::clamp(green, 0, 255);
+    const int b = std::clamp(blue, 0, 255);
+    const int max = std::max({r, g, b});
+    const int min = std::min({r, g, b});
+    const int l = (max + min) / 2;
+    int s = 0;
+    int h = 0;
+    if (max != min) {
+        const int d = max - min;
+        s = l <= 128 ? 256 * d / (max + min) : 256 * d / (512 - max - min);
+        int hue;
+        if (r == max)
+            hue = g == min ? 5 * 256 + 256 * (max - b) / d : 256 - 256 * (max - g) / d;
+        else if (g == max)
+            hue = b == min ? 256 + 256 * (max - r) / d : 3 * 256 - 256 * (max - b) / d;
+        else
+            hue = r == min ? 3 * 256 + 256 * (max - g) / d : 5 * 256 - 256 * (max - r) / d;
+        h = hue / 6;
+    }
+    // Saturation 256 is full; a hue of 256 is the circle's start again.
+    s = std::min(s, 255);
+    h %= 256;
+    return 0xFF000000u | static_cast<std::uint32_t>(l) << 16 | static_cast<std::uint32_t>(s) << 8 |
+           static_cast<std::uint32_t>(h);
+}
+
+std::uint32_t BrioAppBase::HSLToRGB(int hue, int saturation, int lightness)
+{
+    const int h = std::clamp(hue, 0, 255);
+    const int s = std::clamp(saturation, 0, 255);
+    const int l = std::clamp(lightness, 0, 255);
+    const int m2 = l < 128 ? l * (255 + s) / 255 : l + s - l * s / 255;
+    const int m1 = 2 * l - m2;
+    const int sector = 6 * h / 256;
+    const int f = 6 * (h - 256 * sector / 6);
+    const double x = f * (m2 - m1) / 255.0;
+    const int up = std::min(255, static_cast<int>(m1 + x));
+    const int down = std::max(0, static_cast<int>(m2 - x));
+    int r, g, b;
+    switch (sector) {
+    case 0: r = m2; g = up; b = m1; break;
+    case 1: r = down; g = m2; b = m1; break;
+    case 2: r = m1; g = m2; b = up; break;
+    case 3: r = m1; g = down; b = m2; break;
+    case 4: r = up; g = m1; b = m2; break;
+    default: r = m2; g = m1; b = down; break;
+    }
+    return 0xFF000000u | static_cast<std::uint32_t>(std::clamp(r, 0, 255)) << 16 |
+           static_cast<std::uint32_t>(std::clamp(g, 0, 255)) << 8 | static_cast<std::uint32_t>(std::clamp(b, 0, 255));
+}
+
+void BrioAppBase::HSLToRGBPixels(const std::uint32_t* source, std::uint32_t* destination, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = source[i];
+        const std::uint32_t rgb = HSLToRGB(static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                           static_cast<int>((p >> 16) & 0xFF));
+        destination[i] = (p & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+    }
+}
+
+void BrioAppBase::RGBToHSLPixels(const std::uint32_t* source, std::uint32_t* destination, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = source[i];
+        const std::uint32_t hsl = RGBToHSL(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                           static_cast<int>(p & 0xFF));
+        destination[i] = (p & 0xFF000000u) | (hsl & 0x00FFFFFFu);
+    }
+}
+
+std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(unsigned int soundId, bool looping)
+{
+    const auto sound = System::GetSoundManager();
+    std::shared_ptr<SoundInstance> instance = sound ? sound->GetSoundInstance(soundId) : nullptr;
+    if (instance)
+        instance->Play(looping, true);
+    return instance;
+}
+
+std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(unsigned int soundId, int pan, bool looping)
+{
+    const auto sound = System::GetSoundManager();
+    std::shared_ptr<SoundInstance> instance = sound ? sound->GetSoundInstance(soundId) : nullptr;
+    if (instance) {
+        instance->SetPan(pan);
+        instance->Play(looping, true);
+    }
+    return instance;
+}
+
+std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(unsigned int soundId, int pan, float volume, bool looping)
+{
+    const auto sound = System::GetSoundManager();
+    std::shared_ptr<SoundInstance> instance = sound ? sound->GetSoundInstance(soundId) : nullptr;
+    if (instance) {
+        instance->SetPan(pan);
+        instance->SetVolume(volume);
+        instance->Play(looping, true);
+    }
+    return instance;
+}
+
+std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(const std::string& resourceId, int pan, float volume,
+                                                       bool looping)
+{
+    const int soundId = gResourceManager ? gResourceManager->GetSoundId(resourceId) : -1;
+    return PlaySample(static_cast<unsigned int>(soundId), pan, volume, looping);
+}
+
+std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(const std::string& resourceId)
+{
+    const int soundId = gResourceManager ? gResourceManager->GetSoundId(resourceId) : -1;
+    return PlaySample(static_cast<unsigned int>(soundId), false);
 }
 
 void BrioAppBase::DeferDelete(DeferredObject* object)
@@ -169,6 +455,8 @@ void BrioAppBase::SetActive(bool active)
     else
         Mute(true);
     UpdateRunningState();
+    if (mWidgetManager)
+        mWidgetManager->MarkAllDirty();
 }
 
 void BrioAppBase::SetMinimized(bool minimized)
@@ -187,17 +475,20 @@ void BrioAppBase::SetMinimized(bool minimized)
 void BrioAppBase::UpdateRunningState()
 {
     const bool running = mActive && !mMinimized;
-    if (running == mRunning)
+    if (running == mRunning || !mWidgetManager)
         return;
     mRunning = running;
     if (running) {
         if (mMuteWhenInactive)
             Unmute(true);
+        mWidgetManager->GotFocus();
         OnActivated();
     } else {
         if (mMuteWhenInactive)
             Mute(true);
+        mWidgetManager->LostFocus();
         OnDeactivated();
+        mWidgetManager->ReleaseMouseDown();
     }
 }
 
@@ -211,6 +502,8 @@ void BrioAppBase::OnDisplayModeChanged(bool fullScreen)
 {
     mWindowed = !fullScreen;
     OnModeChange();
+    if (mWidgetManager)
+        mWidgetManager->MarkAllDirty();
 }
 
 std::wstring BrioAppBase::GetProductNameW()
@@ -318,6 +611,27 @@ void BrioAppBase::ToggleSlowMotion()
     mTimeScale = mTimeScale == 1.0f ? 0.11f : 1.0f;
 }
 
+void BrioAppBase::ToggleProfiler()
+{
+    if (!IsProfiling()) {
+        ProfileStart(false);
+        return;
+    }
+    ProfileStop();
+    ShowMessage(GetProfileReport());
+}
+
+void BrioAppBase::DumpMemoryInfo()
+{
+    std::FILE* file = FOpen((GetExeFolder() + "/Dump.txt").c_str(), "wb");
+    if (file == nullptr)
+        return;
+    GetMemoryTracker().DumpMemoryInfo(file);
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        resources->DumpTextureInfo(file);
+    std::fclose(file);
+}
+
 Renderer* BrioAppBase::GetRendererPtr()
 {
     return System::GetRenderer().get();
@@ -332,14 +646,56 @@ void BrioAppBase::StopMusicAndSave()
 
 void BrioAppBase::Shutdown()
 {
+    if (mBackRenderTarget)
+        mBackRenderTarget->Release();
     StopMusicAndSave();
     DeleteDeferred();
     WaitForLoadingThread();
     SaveSettings();
     RequestQuit();
+    // A batch of the background loader calls this application until it ends.
+    WaitForLoaderIdle();
     gResourceManager.reset();
     mResourceManager.reset();
+    mWidgetManager.reset();
     WaitForLoadingThread();
+}
+
+bool BrioAppBase::LoadResourceGroup(const std::string& name,
+                                    const std::function<bool(ResourceManager&)>& callback)
+{
+    if (mAbortLoading)
+        return false;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return false;
+    mLoadingInProgress = true;
+    resources->StartLoadResources(name);
+    while (resources->LoadNextResource()) {
+        ++mLoadedCount;
+        if (mQuitRequested) {
+            mLoadingInProgress = false;
+            return false;
+        }
+        OnResourceLoaded();
+    }
+    mLoadingInProgress = false;
+    if (resources->HadError() || (callback && !callback(*resources))) {
+        ReportResourceError(false);
+        mAbortLoading = true;
+        return false;
+    }
+    return true;
+}
+
+void BrioAppBase::ReportResourceError(bool fatal)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const std::string text = resources ? resources->GetErrorText() : std::string();
+    std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (fatal)
+        std::exit(1);
 }
 
 } // namespace Brio

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "framework/core/IApplication.h"
+#include "framework/graphics/Geometry.h"
+#include "framework/resources/ResourceGroup.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,9 +14,12 @@
 
 namespace Brio {
 
+class Graphics;
 class Image;
 class Renderer;
 class ResourceManager;
+class SoundInstance;
+class WidgetManager;
 
 // Anything the application deletes at the end of the frame.
 class DeferredObject {
@@ -20,8 +27,9 @@ public:
     virtual ~DeferredObject() = default;
 };
 
-// The framework's application: the frame's time step, activation, volumes and muting,
-// quitting, the window-mode wishes and deferred deletion. The game's GameApp derives it.
+// The framework's application: the widget manager at the root of every screen, the frame's
+// time step and drawing, activation, volumes and muting, quitting, the window-mode wishes and
+// deferred deletion. The game's GameApp derives it.
 class BrioAppBase : public IApplication {
 public:
     BrioAppBase();
@@ -87,11 +95,37 @@ public:
     virtual void Unmute(bool automatic);
     virtual void OnActivated() {}
     virtual void OnDeactivated();
+    // One frame of the widget tree, directly into the letterboxed viewport or through the back
+    // render target, then the GUI layer, the custom cursor and the debug overlay.
     virtual void Draw();
     virtual void OnClose() {}
     virtual void HandleCmdLineParam(const std::string& param) { (void)param; }
     virtual void SetCustomCursorsEnabled(bool enabled) { mCustomCursorsEnabled = enabled; }
     virtual bool GetCustomCursorsEnabled() { return mCustomCursorsEnabled; }
+    // Sound shortcuts; an empty pointer when the sound manager has no instance for the id.
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, int pan, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(unsigned int soundId, int pan, float volume, bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId, int pan, float volume,
+                                                      bool looping);
+    virtual std::shared_ptr<SoundInstance> PlaySample(const std::string& resourceId);
+    // The background loader's calls: before a batch (with its record total) and after it.
+    virtual bool StartLoading(int total) { (void)total; return true; }
+    virtual void LoadingDone() {}
+    // After each resource of a group load.
+    virtual void OnResourceLoaded() {}
+
+    // A counted handle to a resource group of this application.
+    virtual ResourceGroupRef GetResourceGroup(const std::string& name) { return mResourceGroups.GetGroupRef(name); }
+    // Loads a group on the calling thread, counting the resources loaded; the callback (may be
+    // empty) checks the result. False when loading was aborted, quit was requested meanwhile,
+    // or the group or the callback failed: then the error is reported and later loads refused.
+    bool LoadResourceGroup(const std::string& name,
+                           const std::function<bool(ResourceManager&)>& callback);
+    // Writes the resource manager's error text to the error stream; a fatal error then ends
+    // the program with exit code 1.
+    void ReportResourceError(bool fatal);
+    int GetLoadedCount() const { return mLoadedCount; }
 
     void SetCursor(int cursor) { mCursor = cursor; }
     void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
@@ -103,10 +137,25 @@ public:
     bool ToggleShowFps();
     void ToggleSlowMotion();
     void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
+    // Starts the profiler, or stops it and shows its report.
+    void ToggleProfiler();
+    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary.
+    void DumpMemoryInfo();
     bool IsWindowedAllowed() const { return mWindowedAllowed; }
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
     bool IsWindowed() const { return mWindowed; }
     Renderer* GetRendererPtr();
+    const std::shared_ptr<WidgetManager>& GetWidgetManager() const { return mWidgetManager; }
+    const std::shared_ptr<Image>& GetBackRenderTarget() const { return mBackRenderTarget; }
+    // The source rectangle of the image's animation cel at the current game time.
+    FRect GetAnimFrameRect(Image* image);
+
+    // Colour conversions; components 0-255 in the low 24 bits, alpha 0xFF.
+    static std::uint32_t HSLToRGB(int hue, int saturation, int lightness);
+    static std::uint32_t RGBToHSL(int red, int green, int blue);
+    // Each destination pixel keeps its source pixel's alpha.
+    static void HSLToRGBPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
+    static void RGBToHSLPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
     void WaitForLoadingThread() {}
     void StartLoadingThread() {}
 
@@ -125,7 +174,10 @@ public:
 
 protected:
     void UpdateRunningState();
+    void DrawCustomCursor(Renderer& renderer);
+    void DrawDebugOverlay(Graphics& g, Renderer& renderer);
 
+    std::shared_ptr<Image> mBackRenderTarget;
     bool mUseBackRenderTarget = true;
     Image* mCursorImages[16] = {};
     int mCursor = 0;
@@ -136,6 +188,7 @@ protected:
     bool mActive = true;
     std::atomic<bool> mLoadingInProgress{false};
     int mRandomSeed = 0;
+    std::shared_ptr<WidgetManager> mWidgetManager;
     std::string mCompanyName;
     std::string mProductName = "Product";
     std::wstring mTitle = L"BrioApp";
@@ -166,6 +219,8 @@ protected:
     bool mCompletionHandled = false;
     bool mPriorityRaised = false;
     std::atomic<bool> mAbortLoading{false};
+    std::atomic<int> mLoadedCount{0};
+    ResourceGroupTable mResourceGroups;
     bool mFailed = false;
     std::shared_ptr<ResourceManager> mResourceManager;
     bool mQuit = false;
@@ -174,6 +229,9 @@ protected:
     bool mFullscreenWish = false;
     double mLastFrameTime = 0.0;
     bool mFirstFrame = true;
+    // The renderer's statistics at the end of the last frame, for the debug overlay.
+    int mMemoryStat = 0;
+    int mAtlasStat = 0;
 };
 
 // The one application, from its construction on.

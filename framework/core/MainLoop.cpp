@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/OsWinData.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/StackWalker.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
 #include "framework/core/WideText.h"
@@ -14,6 +15,7 @@
 #include "framework/profiles/ProfileManager.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
+#include "platform/CrashSupport.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/Signals.h"
@@ -191,6 +193,12 @@ void WinMainLoop::ApplyDisplayMode()
     } else if (const auto services = System::GetServices()) {
         width = services->GetScreenWidth();
         height = services->GetScreenHeight();
+    }
+    if (width <= 0 || height <= 0) {  // the screen size could not be read: the game's own size
+        if (const auto app = System::GetApplication()) {
+            width = app->GetWidth();
+            height = app->GetHeight();
+        }
     }
     if (const auto zoom = System::GetZoomManager())
         zoom->SetWindowSize(width, height, !mWindowed);
@@ -516,24 +524,8 @@ bool WinMainLoop::DoFrame()
     if (!app)
         return false;
     try {
-        const auto input = System::GetInputManager();
-        if (input)
-            input->Poll();
-        app->UpdateFrame();
-
-        const auto cursor = System::GetCursorManager();
-        if (cursor) {
-            if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
-                if (app->UseSystemCursor())
-                    cursor->SetCursor(static_cast<CursorKind>(app->GetCursor()));
-                else
-                    cursor->HideCursor();
-            } else {
-                cursor->SetArrowCursor();
-            }
-        }
-        app->DrawFrame();
-        return true;
+        if (platform::RunGuarded(&WinMainLoop::RunFrame, this, &WinMainLoop::LogCrash))
+            return true;
     } catch (const std::exception& e) {
         LogFrameFailure(e.what());
     } catch (...) {
@@ -541,6 +533,46 @@ bool WinMainLoop::DoFrame()
     }
     mFrameFailed = true;
     return false;
+}
+
+void WinMainLoop::RunFrame(void* loop)
+{
+    static_cast<WinMainLoop*>(loop)->UpdateAndDrawFrame();
+}
+
+void WinMainLoop::UpdateAndDrawFrame()
+{
+    // Plain pointers (the registry holds the services): a fault abandons this call without
+    // destroying its objects.
+    IApplication* const app = System::GetApplication().get();
+    InputManager* const input = System::GetInputManager().get();
+    if (input)
+        input->Poll();
+    app->UpdateFrame();
+
+    ICursorManager* const cursor = System::GetCursorManager().get();
+    if (cursor) {
+        if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
+            if (app->UseSystemCursor())
+                cursor->SetCursor(static_cast<CursorKind>(app->GetCursor()));
+            else
+                cursor->HideCursor();
+        } else {
+            cursor->SetArrowCursor();
+        }
+    }
+    app->DrawFrame();
+}
+
+void WinMainLoop::LogCrash(int, const void* signalContext)
+{
+    StackWalker walker;
+    walker.WalkStack(signalContext);
+    if (StackWalker::GetLogPath()[0] != '\0') {
+        platform::DebugOutput("fatal: the call stack went to ");
+        platform::DebugOutput(StackWalker::GetLogPath());
+        platform::DebugOutput("\n");
+    }
 }
 
 void WinMainLoop::LogFrameFailure(const char* what)

@@ -110,6 +110,11 @@ private:
     void QueueMessage(const WindowMessage& message);
     void ApplyDisplayMode();
     void LogFrameFailure(const char* what);
+    // The frame's work, which DoFrame runs under a fault guard.
+    static void RunFrame(void* loop);
+    void UpdateAndDrawFrame();
+    // Inside the fault handler: writes the call-stack log of the faulting frame.
+    static void LogCrash(int signal, const void* signalContext);
 
     std::unique_ptr<platform::Window> mWindow;
     std::unique_ptr<platform::SingleInstance> mInstance;

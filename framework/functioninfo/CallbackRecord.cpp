@@ -1,6 +1,5 @@
 #include "framework/functioninfo/CallbackRecord.h"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -20,17 +19,13 @@ void SaveRecordString(OArchive& ar, const std::string& text) {
 void LoadRecordString(IArchive& ar, std::string& text) {
     std::uint32_t length = 0;
     ar >> length;
-    // Grows with what is actually read, so that a damaged length meets the end of the archive
-    // before it costs memory.
-    constexpr std::uint32_t kChunk = 4096;
-    std::string result;
-    result.reserve(std::min(length, kChunk));
-    char buffer[kChunk];
-    for (std::uint32_t left = length; left != 0;) {
-        const std::uint32_t part = std::min(left, kChunk);
-        ar.load_binary(buffer, part);
-        result.append(buffer, part);
-        left -= part;
+    if (length > ar.Remaining()) {
+        ar.Refuse("a text of " + std::to_string(length) + " bytes in " +
+                  std::to_string(ar.Remaining()));
+    }
+    std::string result(length, '\0');
+    if (length != 0) {
+        ar.load_binary(&result[0], length);
     }
     text = std::move(result);
 }

@@ -17,19 +17,19 @@
 #include <string>
 #include <type_traits>
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"
 
 namespace Brio::nsFunctionInfo {
 
 using OArchive = boost::archive::binary_oarchive;
-using IArchive = boost::archive::binary_iarchive;
+using IArchive = BoundedIArchive;
 
 // How the function sits in the saved callback.
 enum eFormCode : std::int32_t {
@@ -46,7 +46,7 @@ constexpr std::int32_t kRawObjectSize = 4;
 constexpr std::int32_t kSharedObjectSize = 8;
 
 // Texts of the record: uint32 length, then the bytes. A length beyond what the archive holds
-// ends in the archive's read error, never in a huge allocation.
+// is refused before anything is allocated.
 void SaveRecordString(OArchive& ar, const std::string& text);
 void LoadRecordString(IArchive& ar, std::string& text);
 

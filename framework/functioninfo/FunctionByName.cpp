@@ -21,15 +21,20 @@ void ReportUnmatchedCallback() {
     ++gUnmatchedCallbacks;
 }
 
-void ReportUnknownName(const std::string& name) {
-    ReportError("Loading boost::function failed - Can't find function info named '%s'\n",
-                name.c_str());
-    throw CallbackRecordError("callback record: no function is registered as \"" + name + "\"");
+void ReportNullObject(const std::string& name) {
+    ReportError("Saving boost::function failed - '%s' is bound to no object\n", name.c_str());
+    ++gUnmatchedCallbacks;
 }
 
-void ThrowRefusedRecord(const std::string& name) {
-    throw CallbackRecordError("callback record: the record of \"" + name +
-                              "\" does not fit the callback it is loaded into");
+void ReportUnknownName(BoundedIArchive& ar, const std::string& name) {
+    ReportError("Loading boost::function failed - Can't find function info named '%s'\n",
+                name.c_str());
+    ar.MarkOutOfStep("the callback record of \"" + name + "\", which no function is registered as");
+}
+
+void MarkRecordRefused(BoundedIArchive& ar, const std::string& name) {
+    ar.MarkOutOfStep("the callback record of \"" + name +
+                     "\", whose form or signature its entry refused");
 }
 
 void ThrowSaveFailed(const std::string& name) {

@@ -2,21 +2,22 @@
 // Saving and loading a stored callback by the registered name of the function it binds.
 //
 // Save: a callback is written as its record (CallbackRecord.h); an empty one as the absent
-// flag alone. A non-empty callback that no entry matches is reported on standard output with
-// "Saving boost::function failed - There is no function info\n", written as absent, counted
-// (GetUnmatchedCallbackCount) and answered with false, so that the save can tell it lost one.
+// flag alone. A non-empty callback that cannot be rebuilt is written as absent too, counted
+// (GetUnmatchedCallbackCount) and reported on standard output: one that no entry matches with
+// "Saving boost::function failed - There is no function info\n", one bound to a null object
+// (calling it would call a member on null) with its name. The save goes on: the result is true.
 //
-// Load: an absent record empties the callback. A record that cannot be rebuilt (a name no
-// entry has, or a record the entry refuses) leaves the callback as it was and throws
-// CallbackRecordError: the rest of the record stays unread, so nothing after it in the
-// archive can be read in step. An unknown name is first reported on standard output with
-// "Loading boost::function failed - Can't find function info named '%s'\n".
-//
-// An entry whose member takes a reference parameter throws the int 0 when handed a callback
-// without parameters, on save as on load; a save of this program never hands it one.
+// Load: an absent record empties the callback. A record that cannot be rebuilt returns false
+// and leaves the callback as it was: a name no entry has (reported on standard output with
+// "Loading boost::function failed - Can't find function info named '%s'\n"), a form code or
+// bound size the entry refuses, a record of another signature, or a record whose object is
+// null. The rest of such a record cannot be skipped (pointer records have no fixed size), so
+// except for the null object, whose record was read whole, the archive is marked out of step:
+// a caller that only looks at the result goes on, and the load stops with ArchiveLoadError at
+// its next read of the archive (or at BoundedIArchive::CheckInStep). A read error inside the
+// record raises the archive's exception and also leaves the callback as it was.
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include <boost/function.hpp>
@@ -26,21 +27,16 @@
 
 namespace Brio {
 
-// A callback record that cannot be loaded: the load of the archive cannot go on.
-class CallbackRecordError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// How many non-empty callbacks were saved as absent because no entry matched them, since the
-// start or the last reset.
+// How many non-empty callbacks were saved as absent (no entry matched them, or they were bound
+// to a null object), since the start or the last reset.
 std::size_t GetUnmatchedCallbackCount();
 void ResetUnmatchedCallbackCount();
 
 namespace nsFunctionInfo {
 void ReportUnmatchedCallback();
-[[noreturn]] void ReportUnknownName(const std::string& name);
-[[noreturn]] void ThrowRefusedRecord(const std::string& name);
+void ReportNullObject(const std::string& name);
+void ReportUnknownName(BoundedIArchive& ar, const std::string& name);
+void MarkRecordRefused(BoundedIArchive& ar, const std::string& name);
 [[noreturn]] void ThrowSaveFailed(const std::string& name);
 }  // namespace nsFunctionInfo
 
@@ -48,15 +44,19 @@ template <class Sig>
 bool SaveFunctionByName(boost::archive::binary_oarchive& ar, const boost::function<Sig>& function) {
     const nsFunctionInfo::cFunctionInfoBase* entry = nullptr;
     if (!function.empty()) {
-        entry = FindFunctionInfoFor(GetBoundFunctionKey(function));
+        const auto key = GetBoundFunctionKey(function);
+        entry = FindFunctionInfoFor(key);
         if (entry == nullptr) {
             nsFunctionInfo::ReportUnmatchedCallback();
+        } else if (!entry->HasObject(key)) {
+            nsFunctionInfo::ReportNullObject(entry->GetName());
+            entry = nullptr;
         }
     }
     const unsigned char absent = entry == nullptr ? 1 : 0;
     ar << absent;
     if (entry == nullptr) {
-        return function.empty();
+        return true;
     }
     // Saving reads the callback only.
     nsFunctionInfo::FunWrapperFor<Sig> wrapper(const_cast<boost::function<Sig>*>(&function));
@@ -67,7 +67,7 @@ bool SaveFunctionByName(boost::archive::binary_oarchive& ar, const boost::functi
 }
 
 template <class Sig>
-bool LoadFunctionByName(boost::archive::binary_iarchive& ar, boost::function<Sig>& function) {
+bool LoadFunctionByName(BoundedIArchive& ar, boost::function<Sig>& function) {
     unsigned char absent = 1;
     ar >> absent;
     if (absent != 0) {
@@ -78,13 +78,34 @@ bool LoadFunctionByName(boost::archive::binary_iarchive& ar, boost::function<Sig
     nsFunctionInfo::LoadRecordString(ar, name);
     const nsFunctionInfo::cFunctionInfoBase* entry = FindFunctionInfoByName(name);
     if (entry == nullptr) {
-        nsFunctionInfo::ReportUnknownName(name);
+        nsFunctionInfo::ReportUnknownName(ar, name);
+        return false;
     }
+    // The entry rebuilds the callback in place; a refused or broken record puts the previous
+    // one back and forgets the fix-ups made for the discarded one.
+    const boost::function<Sig> previous = function;
+    const std::size_t records = StoredPtrFixups().size();
     nsFunctionInfo::FunWrapperFor<Sig> wrapper(&function);
-    if (!entry->LoadFunction(ar, wrapper)) {
-        nsFunctionInfo::ThrowRefusedRecord(name);
+    bool loaded = false;
+    try {
+        loaded = entry->LoadFunction(ar, wrapper);
+    } catch (...) {
+        function = previous;
+        TruncateStoredPtrs(records);
+        throw;
     }
-    return true;
+    if (!loaded) {
+        // The entry stopped inside the record.
+        nsFunctionInfo::MarkRecordRefused(ar, name);
+    } else if (!entry->HasObject(GetBoundFunctionKey(function))) {
+        // Read whole, but calling it would call a member on null.
+        loaded = false;
+    }
+    if (!loaded) {
+        function = previous;
+        TruncateStoredPtrs(records);
+    }
+    return loaded;
 }
 
 // The entry points that the state-saving code calls.
@@ -94,7 +115,7 @@ bool SaveBoostFunction(boost::archive::binary_oarchive& ar, const boost::functio
 }
 
 template <class Sig>
-bool LoadBoostFunction(boost::archive::binary_iarchive& ar, boost::function<Sig>& function) {
+bool LoadBoostFunction(BoundedIArchive& ar, boost::function<Sig>& function) {
     return LoadFunctionByName(ar, function);
 }
 

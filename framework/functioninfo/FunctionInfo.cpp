@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <stdexcept>
 
 namespace Brio {
 
@@ -21,9 +20,10 @@ std::vector<nsFunctionInfo::cFunctionInfoBase*>& EntryList() {
 namespace nsFunctionInfo {
 
 cFunctionInfoBase::cFunctionInfoBase(std::string name) : mName(std::move(name)) {
+    // Entries are made during static initialisation, where nothing may throw.
     if (FindFunctionInfoByName(mName) != nullptr) {
-        throw std::logic_error("function registry: the name \"" + mName +
-                               "\" is registered twice");
+        std::fprintf(stderr, "function registry: \"%s\" is registered twice; the first is used\n",
+                     mName.c_str());
     }
     EntryList().push_back(this);
 }

@@ -18,10 +18,11 @@
 
 namespace boost::archive {
 class binary_oarchive;
-class binary_iarchive;
 }  // namespace boost::archive
 
 namespace Brio {
+
+class BoundedIArchive;
 
 namespace nsFunctionInfo {
 
@@ -96,9 +97,8 @@ struct BoundFunctionKey {
 
 // A registry entry: a registered name and the save, load and match operations of one
 // function. Entries are static objects; constructing one appends it to the entry list and
-// destroying it removes it. Registering a name that is already registered throws
-// std::logic_error (entries are made during static initialisation, whose order across files
-// is not defined, so two entries of one name would make the lookup depend on link order).
+// destroying it removes it. A name registered twice is reported on standard error and both
+// entries stay: the lookup by name finds the first registered.
 class cFunctionInfoBase {
 public:
     explicit cFunctionInfoBase(std::string name);
@@ -111,10 +111,14 @@ public:
     // Writes the record of the wrapped callback after its absent flag: the name, the form
     // code, the bound size, the object and the bound values.
     virtual bool SaveFunction(boost::archive::binary_oarchive& ar, sFunWrapper& wrapper) const = 0;
-    // Reads the rest of a record whose name named this entry and rebuilds the callback.
-    virtual bool LoadFunction(boost::archive::binary_iarchive& ar, sFunWrapper& wrapper) const = 0;
+    // Reads the rest of a record whose name named this entry and rebuilds the callback. A
+    // record it refuses returns false; one it stops reading in the middle of also leaves the
+    // archive out of step.
+    virtual bool LoadFunction(BoundedIArchive& ar, sFunWrapper& wrapper) const = 0;
     // Whether the callback holds this entry's function in one of its binding forms.
     virtual bool MatchesFunction(const BoundFunctionKey& key) const = 0;
+    // Whether a callback this entry matches is bound to an object (a free function always is).
+    virtual bool HasObject(const BoundFunctionKey& key) const = 0;
 
 private:
     std::string mName;

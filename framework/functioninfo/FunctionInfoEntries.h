@@ -220,6 +220,8 @@ public:
     static constexpr bool kHasBoundForms = !HasReference(Args{});
     static constexpr std::int32_t kValuesSize = kHasBoundForms ? BoundValuesSize(Args{}) : 0;
 
+    // A member with a reference parameter has no all-bound form: handed a callback without
+    // parameters (which FindFunctionInfoFor never matches with it) it throws the int 0.
     bool SaveFunction(OArchive& ar, sFunWrapper& wrapper) const override {
         if (auto* bound = dynamic_cast<BoundWrapper*>(&wrapper)) {
             if constexpr (!kHasBoundForms) {
@@ -246,16 +248,37 @@ public:
         return false;
     }
 
+    // An all-bound record for a member with a reference parameter (which no save writes) is
+    // refused like any record of the wrong shape.
     bool LoadFunction(IArchive& ar, sFunWrapper& wrapper) const override {
         if (auto* bound = dynamic_cast<BoundWrapper*>(&wrapper)) {
             if constexpr (!kHasBoundForms) {
-                throw 0;
+                return false;
             } else {
                 return LoadBoundObject(ar, *bound);
             }
         }
         if (auto* atCall = dynamic_cast<CallWrapper*>(&wrapper)) {
             return LoadPtrRecord(ar, *atCall);
+        }
+        return false;
+    }
+
+    bool HasObject(const BoundFunctionKey& key) const override {
+        const boost::function_base& callback = *key.function;
+        if constexpr (kHasBoundForms) {
+            if (const auto* binder = callback.target<RawBound>()) {
+                return BinderSlots(*binder).template Get<RawObject>(1) != nullptr;
+            }
+            if (const auto* binder = callback.target<SharedBound>()) {
+                return BinderSlots(*binder).template Get<SharedObject>(1) != nullptr;
+            }
+        }
+        if (const auto* binder = callback.target<RawAtCall>()) {
+            return BinderSlots(*binder).template Get<RawObject>(1) != nullptr;
+        }
+        if (const auto* binder = callback.target<SharedAtCall>()) {
+            return BinderSlots(*binder).template Get<SharedObject>(1) != nullptr;
         }
         return false;
     }
@@ -440,7 +463,7 @@ public:
     bool LoadFunction(IArchive& ar, sFunWrapper& wrapper) const override {
         if (auto* bound = dynamic_cast<BoundWrapper*>(&wrapper)) {
             if constexpr (!kHasBoundForm) {
-                throw 0;
+                return false;
             } else {
                 return LoadBoundObject(ar, *bound);
             }
@@ -450,6 +473,8 @@ public:
         }
         return false;
     }
+
+    bool HasObject(const BoundFunctionKey&) const override { return true; }
 
 protected:
     cStaticFunctionInfoMid(std::string name, F function)

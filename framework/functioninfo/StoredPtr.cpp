@@ -50,6 +50,13 @@ void ClearStoredPtrs() {
     Fixups().clear();
 }
 
+void TruncateStoredPtrs(std::size_t count) {
+    auto& list = Fixups();
+    if (count < list.size()) {
+        list.resize(count);
+    }
+}
+
 void RedirectStoredPtrs(const boost::shared_ptr<void>& archivedHud,
                         const boost::shared_ptr<void>& liveHud,
                         const boost::shared_ptr<void>& archivedLocation,

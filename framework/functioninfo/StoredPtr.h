@@ -23,6 +23,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "framework/functioninfo/BoundedIArchive.h"
+
 namespace Brio {
 
 // One pointer field filled by the running load.
@@ -113,6 +115,9 @@ void ReplaceStoredRawPtrs(const void* oldPtr, void* newPtr);
 // Drops every record; the fields keep what they hold.
 void ClearStoredPtrs();
 
+// Drops the records registered after the first count, whose fields a failed read discarded.
+void TruncateStoredPtrs(std::size_t count);
+
 // The pass that ends a location load: fields holding the archived HUD go to the live HUD,
 // then fields holding the archived location (shared, then raw) to the live location; every
 // other record is dropped and its field keeps the object the load made.
@@ -135,36 +140,36 @@ public:
 
 // Read one pointer field in place through the archive's pointer, shared-pointer or
 // weak-pointer loading, then record it. A read that throws records nothing.
-template <class T, class Archive>
-void LoadStoredPtr(Archive& ar, T*& field) {
+template <class T>
+void LoadStoredPtr(BoundedIArchive& ar, T*& field) {
     ar >> field;
     RegisterStoredPtr(boost::make_shared<sStoredPtr<T>>(&field));
 }
 
-template <class T, class Archive>
-void LoadStoredPtr(Archive& ar, T** field) {
+template <class T>
+void LoadStoredPtr(BoundedIArchive& ar, T** field) {
     LoadStoredPtr<T>(ar, *field);
 }
 
-template <class T, class Archive>
-void LoadStoredSPtr(Archive& ar, boost::shared_ptr<T>& field) {
+template <class T>
+void LoadStoredSPtr(BoundedIArchive& ar, boost::shared_ptr<T>& field) {
     ar >> field;
     RegisterStoredPtr(boost::make_shared<sStoredSPtr<T>>(&field));
 }
 
-template <class T, class Archive>
-void LoadStoredSPtr(Archive& ar, boost::shared_ptr<T>* field) {
+template <class T>
+void LoadStoredSPtr(BoundedIArchive& ar, boost::shared_ptr<T>* field) {
     LoadStoredSPtr<T>(ar, *field);
 }
 
-template <class T, class Archive>
-void LoadStoredWPtr(Archive& ar, boost::weak_ptr<T>& field) {
+template <class T>
+void LoadStoredWPtr(BoundedIArchive& ar, boost::weak_ptr<T>& field) {
     ar >> field;
     RegisterStoredPtr(boost::make_shared<sStoredWPtr<T>>(&field));
 }
 
-template <class T, class Archive>
-void LoadStoredWPtr(Archive& ar, boost::weak_ptr<T>* field) {
+template <class T>
+void LoadStoredWPtr(BoundedIArchive& ar, boost::weak_ptr<T>* field) {
     LoadStoredWPtr<T>(ar, *field);
 }
 

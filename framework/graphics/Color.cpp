@@ -10,6 +10,6 @@ const Color Color::Yellow(255, 255, 0, 255);
 const Color Color::Rose(255, 0, 127, 255);
 const Color Color::Green(0, 255, 0, 255);
 
-int Color::sDummyChannel = 0;
+thread_local int Color::sDummyChannel = 0;
 
 }  // namespace Brio

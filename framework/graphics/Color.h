@@ -59,15 +59,15 @@ public:
             default: return 0;
         }
     }
-    // As above; any other index gives a shared dummy, so a write through it changes no
-    // colour.
+    // As above; any other index gives a dummy that reads 0, so a write through it changes no
+    // colour (and no later read).
     int& operator[](int i) {
         switch (i) {
             case 0: return mRed;
             case 1: return mGreen;
             case 2: return mBlue;
             case 3: return mAlpha;
-            default: return sDummyChannel;
+            default: return sDummyChannel = 0;
         }
     }
 
@@ -105,7 +105,7 @@ public:
     static const Color Green;   // 0, 255, 0, 255
 
 private:
-    static int sDummyChannel;
+    static thread_local int sDummyChannel;
 };
 
 // Channel-wise product of two colours, alpha included: (a * k) * (b * k) * 255 in double

@@ -52,6 +52,34 @@ std::uint32_t* AllocatePixels(std::uint64_t width, std::uint64_t height)
 
 // --- TGA ------------------------------------------------------------------------------------
 
+// Run-length packets of 32-bit pixels: a header byte (bit 7 set: one pixel repeated; clear: raw
+// pixels; low 7 bits: count - 1) and the pixel data. A run past the picture's end is cut off;
+// data that ends before the picture is full fails.
+bool DecodeTgaRuns(ImageFile& file, std::uint32_t* pixels, std::size_t count)
+{
+    std::vector<std::uint8_t> data;
+    file.ReadAll(data);
+    std::size_t at = 0, filled = 0;
+    while (filled < count) {
+        if (at >= data.size()) return false;
+        const int header = data[at++];
+        const std::size_t run = static_cast<std::size_t>(header & 0x7F) + 1;
+        const std::size_t take = std::min(run, count - filled);
+        const std::size_t bytes = (header & 0x80) ? 4 : run * 4;
+        if (data.size() - at < bytes) return false;
+        if (header & 0x80) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, &data[at], 4);
+            std::fill(pixels + filled, pixels + filled + take, pixel);
+        } else {
+            std::memcpy(pixels + filled, &data[at], take * 4);
+        }
+        at += bytes;
+        filled += take;
+    }
+    return true;
+}
+
 std::unique_ptr<Image> DecodeTGA(ImageFile& file)
 {
     std::uint8_t h[18];
@@ -63,8 +91,10 @@ std::unique_ptr<Image> DecodeTGA(ImageFile& file)
     const int height = h[14] | (h[15] << 8);
     const int bits = h[16];
     const int descriptor = h[17];
-    // 32-bit pixels with 8 alpha bits and the top-left origin only.
-    if (bits != 32 || descriptor != 0x28) return nullptr;
+    // True-colour pictures, plain (type 2) or run-length encoded (type 10), of 32-bit pixels
+    // with 8 alpha bits and the top-left origin only.
+    const int type = h[2];
+    if ((type != 2 && type != 10) || bits != 32 || descriptor != 0x28) return nullptr;
     // An ID field and a colour map, when present, lie between the header and the pixels.
     std::size_t skip = static_cast<std::size_t>(idLength) +
                        (h[1] != 0 ? static_cast<std::size_t>(mapLength) * ((mapEntryBits + 7) / 8) : 0);
@@ -76,8 +106,12 @@ std::unique_ptr<Image> DecodeTGA(ImageFile& file)
     }
     std::unique_ptr<std::uint32_t[]> pixels(AllocatePixels(width, height));
     if (!pixels) return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    if (file.Read(pixels.get(), bytes) != bytes) return nullptr;  // short file
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (type == 2) {
+        if (file.Read(pixels.get(), count * 4) != count * 4) return nullptr;  // short file
+    } else if (!DecodeTgaRuns(file, pixels.get(), count)) {
+        return nullptr;
+    }
     return std::make_unique<Image>(width, height, pixels.release());
 }
 
@@ -232,7 +266,10 @@ bool DecodeJPEGInto(ImageFile& file, JpegState& state)
     info.src = &source.base;
 
     jpeg_read_header(&info, TRUE);
-    if (info.num_components != 1 && info.num_components != 3) {
+    // The size is checked before decompression starts: a progressive picture gets buffers for
+    // its whole size there.
+    if ((info.num_components != 1 && info.num_components != 3) ||
+        std::uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -12,7 +12,6 @@
 namespace Brio {
 
 class Combiner;
-class D3DImage;
 class Image;
 class ImageTexture;
 class Material;
@@ -262,8 +261,9 @@ public:
     virtual void DrawImage(Image* image, float x, float y, const ImageDrawParams& params) = 0;
     virtual void DrawMaterialTransformed(Material* material, const cMatrix3x3& matrix, std::uint32_t color) = 0;
     virtual void DrawMaterial(Material* material, float x, float y, std::uint32_t color) = 0;
-    // Draw into the image's frame buffer from the next frame on; null: the window.
-    virtual bool SetRenderTarget(D3DImage* image) = 0;
+    // Draw into the image's frame buffer from the next frame on; null: the window. An image
+    // of another renderer, or one without a texture, is refused.
+    virtual bool SetRenderTarget(Image* image) = 0;
     virtual void DrawDebugGrid() = 0;
     virtual std::uint32_t GetClearColor() const = 0;
     virtual void SetClearColor(std::uint32_t color) = 0;

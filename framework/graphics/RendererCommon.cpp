@@ -456,7 +456,8 @@ void RendererCommon::ClipTriangles(const TexturedVertex* vertices, int count, st
                 }
             }
             if (cuts == 0) {
-                if (!(s[0] == kOutside && s[1] == kOutside && s[2] == kOutside))
+                // Without an inside vertex the triangle lies beyond the line (at most touching it).
+                if (s[0] == kInside || s[1] == kInside || s[2] == kInside)
                     result.insert(result.end(), {*v[0], *v[1], *v[2]});
                 continue;
             }

@@ -1,7 +1,500 @@
 #include "framework/graphics/SimpleFont.h"
 
+#include "framework/core/StringUtils.h"
+#include "framework/core/System.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/UTFReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cwchar>
+
 namespace Brio {
 
-bool SimpleFont::Load(const std::string&) { return false; }
+// A cursor over the decoded descriptor text. Each skip or read consumes the character it
+// stops at; at the end of the text it returns false.
+class FontScriptReader {
+public:
+    explicit FontScriptReader(const std::wstring& text) : mText(text) {}
+
+    // The text up to a line feed or carriage return; false when the text ends first.
+    bool ReadLine(std::wstring& line)
+    {
+        line.clear();
+        while (mPos < mText.size()) {
+            const wchar_t c = mText[mPos++];
+            if (c == L'\n' || c == L'\r')
+                return true;
+            line.push_back(c);
+        }
+        return false;
+    }
+
+    bool ReadChar(wchar_t& c)
+    {
+        if (mPos >= mText.size())
+            return false;
+        c = mText[mPos++];
+        return true;
+    }
+
+    bool SkipPast(wchar_t c)
+    {
+        const std::size_t at = mText.find(c, mPos);
+        mPos = at == std::wstring::npos ? mText.size() : at + 1;
+        return at != std::wstring::npos;
+    }
+
+    bool SkipPastString(const wchar_t* pattern)
+    {
+        const std::size_t at = mText.find(pattern, mPos);
+        mPos = at == std::wstring::npos ? mText.size() : at + std::wcslen(pattern);
+        return at != std::wstring::npos;
+    }
+
+    // Past the next character of the set, which is returned in found.
+    bool SkipTo(const wchar_t* set, wchar_t& found)
+    {
+        std::wstring ignored;
+        return ReadUntil(set, ignored, found);
+    }
+
+    // The text before the next character of the set; that character is returned in found.
+    bool ReadUntil(const wchar_t* set, std::wstring& text, wchar_t& found)
+    {
+        const std::size_t at = mText.find_first_of(set, mPos);
+        if (at == std::wstring::npos) {
+            text.assign(mText, mPos, std::wstring::npos);
+            mPos = mText.size();
+            return false;
+        }
+        text.assign(mText, mPos, at - mPos);
+        found = mText[at];
+        mPos = at + 1;
+        return true;
+    }
+
+    void MoveToEnd() { mPos = mText.size(); }
+
+private:
+    const std::wstring& mText;
+    std::size_t mPos = 0;
+};
+
+namespace {
+
+const wchar_t* const kCreateLayer = L"CreateLayer               Main;";
+
+// An integer of the script: white space around a decimal number with an optional sign, or
+// "0x" and hexadecimal digits. Anything else, or a decimal number outside the int range, fails.
+bool ParseInt(const std::wstring& wide, int& value)
+{
+    const std::string text = TrimString(WStringToString(wide));
+    if (text.empty())
+        return false;
+    std::size_t digits = 0;
+    if (text.size() > 2 && text[0] == '0' && text[1] == 'x') {
+        digits = 2;
+        while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+    } else {
+        std::size_t first = text[0] == '+' || text[0] == '-' ? 1 : 0;
+        digits = first;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        if (digits == first)
+            return false;
+    }
+    if (digits != text.size())
+        return false;
+    return StringToInt(text, value, 0);
+}
+
+wchar_t ToUpperAscii(wchar_t c)
+{
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+}
+
+} // namespace
+
+// --- loading ----------------------------------------------------------------------------------
+
+void SimpleFont::Clear()
+{
+    mAscent = 0;
+    mAscentPadding = 0;
+    mHeight = 0;
+    mLineSpacingOffset = 0;
+    mPointSize = 0;
+}
+
+bool SimpleFont::Load(const std::string& path)
+{
+    Clear();
+    PakFile* file = PakFOpen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    mPath = path;
+    std::wstring text;
+    bool error = false;
+    {
+        UTFReader reader(file, UTF_ENCODING_UTF8);
+        reader.LoadToMemory();
+        PakFClose(file);
+        if (reader.ReadAll(text, error) < 0)
+            return false;
+    }
+    if (!LoadScript(text))
+        return false;
+    mImage.reset();
+    const auto resources = System::GetResourceManager();
+    if (resources)
+        mImage = resources->GetImageShared(GetFileDir(path, true) + "_" + mImageName, true);
+    return mImage != nullptr;
+}
+
+bool SimpleFont::LoadScript(const std::wstring& text)
+{
+    Clear();
+    mChars.clear();
+    mCharList.clear();
+    mImageName.clear();
+    mLayerRead = false;
+    FontScriptReader reader(text);
+    mReader = &reader;
+    const bool parsed = ParseScript() && mLayerRead;
+    mReader = nullptr;
+    if (!parsed) {
+        Clear();
+        mCharList.clear();
+        return false;
+    }
+    for (const FontCharInfo& info : mCharList) {
+        mChars.emplace(info.mCode, info);  // the first of a repeated code stays
+        mHeight = std::max(mHeight, info.mOffsetY + info.mRectHeight);
+    }
+    mCharList.clear();
+    return true;
+}
+
+bool SimpleFont::ParseScript()
+{
+    std::wstring line;
+    // A last line without a line end is not run.
+    while (mReader->ReadLine(line)) {
+        if (line.empty())
+            continue;
+        if (!RunCommand(line))
+            return false;
+    }
+    return true;
+}
+
+bool SimpleFont::RunCommand(const std::wstring& line)
+{
+    if (line == L"Define CharList")
+        return ReadCharList();
+    if (line == L"Define WidthList")
+        return ReadWidthList();
+    if (line == L"Define RectList")
+        return ReadRectList();
+    if (line == L"Define OffsetList")
+        return ReadOffsetList();
+    if (line == L"Define KerningPairs")
+        return mReader->SkipPastString(L";\n");
+    if (line == L"Define KerningValues")
+        return mReader->SkipPast(L';');
+    if (line == kCreateLayer)
+        return ReadLayer();
+    return false;
+}
+
+bool SimpleFont::ReadCharList()
+{
+    if (!mReader->SkipPast(L'('))
+        return false;
+    const wchar_t* const marks = L"'\")";
+    for (;;) {
+        wchar_t c = 0;
+        if (!mReader->SkipTo(marks, c) || c == L')') {
+            mReader->SkipPast(L'\n');
+            return true;
+        }
+        wchar_t entry = 0;
+        if (!mReader->ReadChar(entry))
+            return false;
+        FontCharInfo info;
+        info.mCode = static_cast<std::uint16_t>(entry);
+        mCharList.push_back(info);
+        if (!mReader->SkipTo(marks, c) || c == L')')
+            return false;
+    }
+}
+
+bool SimpleFont::ReadWidthList()
+{
+    if (!mReader->SkipPast(L'('))
+        return false;
+    std::size_t index = 0;
+    for (;;) {
+        std::wstring text;
+        wchar_t end = 0;
+        int value = 0;
+        if (!mReader->ReadUntil(L",)", text, end) || !ParseInt(text, value) || index >= mCharList.size())
+            return false;
+        mCharList[index++].mAdvance = value;
+        if (end == L')') {
+            mReader->SkipPast(L'\n');
+            return true;
+        }
+    }
+}
+
+bool SimpleFont::ReadIntTuple(int values[4], int& count)
+{
+    count = 0;
+    if (!mReader->SkipPast(L'('))
+        return false;
+    for (;;) {
+        std::wstring text;
+        wchar_t end = 0;
+        if (!mReader->ReadUntil(L",)", text, end) || !ParseInt(text, values[count]))
+            return false;
+        if (++count == 4 || end == L')')
+            return true;
+    }
+}
+
+bool SimpleFont::ReadRectList()
+{
+    if (!mReader->SkipPast(L'('))
+        return false;
+    std::size_t index = 0;
+    for (;;) {
+        int v[4] = {};
+        int count = 0;
+        if (!ReadIntTuple(v, count) || count < 4 || index >= mCharList.size())
+            return false;
+        FontCharInfo& info = mCharList[index++];
+        info.mRectX = v[0];
+        info.mRectY = v[1];
+        info.mRectWidth = v[2];
+        info.mRectHeight = v[3];
+        wchar_t c = 0;
+        if (!mReader->SkipTo(L",)", c) || c == L')') {
+            mReader->SkipPast(L'\n');
+            return true;
+        }
+    }
+}
+
+bool SimpleFont::ReadOffsetList()
+{
+    if (!mReader->SkipPast(L'('))
+        return false;
+    std::size_t index = 0;
+    for (;;) {
+        int v[4] = {};
+        int count = 0;
+        if (!ReadIntTuple(v, count) || count < 2 || index >= mCharList.size())
+            return false;
+        FontCharInfo& info = mCharList[index++];
+        info.mOffsetX = v[0];
+        info.mOffsetY = v[1];
+        wchar_t c = 0;
+        if (!mReader->SkipTo(L",)", c) || c == L')') {
+            mReader->SkipPast(L'\n');
+            return true;
+        }
+    }
+}
+
+bool SimpleFont::ReadLayerValue(const wchar_t* name, int& value)
+{
+    std::wstring text;
+    wchar_t end = 0;
+    return mReader->SkipPastString(name) && mReader->SkipPastString(L"Main") &&
+           mReader->ReadUntil(L";", text, end) && ParseInt(text, value);
+}
+
+bool SimpleFont::ReadLayer()
+{
+    std::wstring name;
+    wchar_t end = 0;
+    if (!mReader->SkipPast(L'\'') || !mReader->ReadUntil(L"'", name, end))
+        return false;
+    mImageName = WStringToString(name);
+    if (!ReadLayerValue(L"LayerSetAscent", mAscent) || !ReadLayerValue(L"LayerSetAscentPadding", mAscentPadding) ||
+        !ReadLayerValue(L"LineSpacingOffset", mLineSpacingOffset) ||
+        !ReadLayerValue(L"LayerSetPointSize", mPointSize))
+        return false;
+    mReader->MoveToEnd();
+    mLayerRead = true;
+    return true;
+}
+
+// --- metrics ----------------------------------------------------------------------------------
+
+wchar_t SimpleFont::Fold(wchar_t c) const
+{
+    return mUpperCase ? ToUpperAscii(c) : c;
+}
+
+const FontCharInfo* SimpleFont::Find(wchar_t c) const
+{
+    c = Fold(c);
+    if (c < 0 || c > 0xFFFF)
+        return nullptr;
+    const auto it = mChars.find(static_cast<std::uint16_t>(c));
+    return it == mChars.end() ? nullptr : &it->second;
+}
+
+float SimpleFont::GetAscent() const { return static_cast<float>(mAscent) * mScaleY; }
+float SimpleFont::GetAscentPadding() const { return static_cast<float>(mAscentPadding) * mScaleY; }
+float SimpleFont::GetDescent() const { return GetHeight() - GetAscent(); }
+float SimpleFont::GetHeight() const { return static_cast<float>(mHeight) * mScaleY; }
+float SimpleFont::GetLineSpacingOffset() const { return static_cast<float>(mLineSpacingOffset) * mScaleY; }
+float SimpleFont::GetLineSpacing() const { return GetLineSpacingOffset() + GetHeight(); }
+
+float SimpleFont::CharWidthKern(wchar_t c, wchar_t) const
+{
+    const FontCharInfo* info = Find(c);
+    return info ? static_cast<float>(info->mAdvance) * mScaleX : 0.0f;
+}
+
+float SimpleFont::CharWidth(wchar_t c) const
+{
+    return CharWidthKern(c, 0);
+}
+
+float SimpleFont::StringWidth(const std::wstring& text) const
+{
+    float width = 0.0f;
+    wchar_t previous = 0;
+    for (const wchar_t c : text) {
+        width += CharWidthKern(Fold(c), Fold(previous));
+        previous = c;
+    }
+    return width;
+}
+
+float SimpleFont::GetCharOffsetX(wchar_t c) const
+{
+    const FontCharInfo* info = Find(c);
+    return info ? static_cast<float>(info->mOffsetX) * mScaleX : 0.0f;
+}
+
+float SimpleFont::GetCharOffsetY(wchar_t c) const
+{
+    const FontCharInfo* info = Find(c);
+    return info ? static_cast<float>(info->mOffsetY) * mScaleY : 0.0f;
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void SimpleFont::DrawString(Graphics& g, float x, float y, const BrioTransform2D& transform,
+                            const std::wstring& text, const Color& color)
+{
+    if (color.mAlpha <= 2 || mChars.empty() || text.empty() || !mImage)
+        return;
+    const bool tint = g.GetTintImages();
+    const std::uint32_t blend = g.GetBlendMode();
+    const bool filter = g.GetLinearFilter();
+    g.SetTintImages(true);
+    g.SetBlendMode(Graphics::kBlendNormal);
+    if (!mFiltering && transform.HasIdentityScaleRotation())
+        DrawStringPixelAligned(g, x + transform.m20, y + transform.m21, text, color.ToInt());
+    else
+        DrawStringTransformed(g, x, y, transform, text, color.ToInt());
+    g.SetTintImages(tint);
+    g.SetBlendMode(blend);
+    g.SetLinearFilter(filter);
+}
+
+void SimpleFont::DrawStringPixelAligned(Graphics& g, float x, float y, const std::wstring& text,
+                                        std::uint32_t color)
+{
+    // Glyph pixels land on output pixels: the renderer's scale goes to 1 and positions,
+    // clip and translation are scaled here instead.
+    const auto renderer = System::GetRenderer();
+    BrioVector2 scale(1.0f, 1.0f);
+    FRect clip;
+    if (renderer) {
+        scale = renderer->GetScale();
+        renderer->SetScale(1.0f, 1.0f);
+        clip = renderer->GetClipRect();
+        renderer->SetClipRect(clip.mX * scale.x, clip.mY * scale.y, clip.mWidth * scale.x, clip.mHeight * scale.y);
+    }
+    const float transX = g.GetTranslateX();
+    const float transY = g.GetTranslateY();
+    g.SetTranslation(transX * scale.x, transY * scale.y);
+    g.SetLinearFilter(false);
+
+    const float imageWidth = mImage->GetWidthF();
+    const float imageHeight = mImage->GetHeightF();
+    int penX = static_cast<int>(scale.x * x + 0.5f);
+    const int top = static_cast<int>(scale.y * y + 0.5f) - mAscent;
+    mSprites.clear();
+    for (const wchar_t c : text) {
+        const FontCharInfo* info = Find(c);
+        if (!info)
+            continue;
+        SpriteItem item;
+        item.mX = static_cast<float>(penX + info->mOffsetX);
+        item.mY = static_cast<float>(top + info->mOffsetY);
+        item.mWidth = static_cast<float>(info->mRectWidth);
+        item.mHeight = static_cast<float>(info->mRectHeight);
+        item.mSource = FRect(static_cast<float>(info->mRectX) / imageWidth, static_cast<float>(info->mRectY) / imageHeight,
+                             static_cast<float>(info->mRectWidth) / imageWidth,
+                             static_cast<float>(info->mRectHeight) / imageHeight);
+        item.mColor = color;
+        mSprites.push_back(item);
+        penX += info->mAdvance;
+    }
+    if (!mSprites.empty())
+        g.DrawImageBatch(mImage.get(), mSprites.data(), static_cast<int>(mSprites.size()));
+
+    if (renderer) {
+        renderer->SetScale(scale.x, scale.y);
+        renderer->SetClipRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight);
+    }
+    g.SetTranslation(transX, transY);
+}
+
+void SimpleFont::DrawStringTransformed(Graphics& g, float x, float y, const BrioTransform2D& transform,
+                                       const std::wstring& text, std::uint32_t color)
+{
+    g.SetLinearFilter(mFiltering);
+    const cMatrix3x3 matrix = transform.ToMatrix3();
+    const float imageWidth = mImage->GetWidthF();
+    const float imageHeight = mImage->GetHeightF();
+    const float ascent = static_cast<float>(mAscent) * mScaleY;
+    float penX = x;
+    mSpritesTransformed.clear();
+    for (const wchar_t c : text) {
+        const FontCharInfo* info = Find(c);
+        if (!info)
+            continue;
+        const float w = static_cast<float>(info->mRectWidth) * mScaleX;
+        const float h = static_cast<float>(info->mRectHeight) * mScaleY;
+        SpriteItemTransformed item;
+        item.mMatrix = MakeTranslationMatrix3(static_cast<float>(info->mOffsetX) * mScaleX + penX + w * 0.5f,
+                                              static_cast<float>(info->mOffsetY) * mScaleY + y - ascent + h * 0.5f) *
+                       matrix;
+        item.mWidth = w;
+        item.mHeight = h;
+        item.mSource = FRect(static_cast<float>(info->mRectX) / imageWidth, static_cast<float>(info->mRectY) / imageHeight,
+                             static_cast<float>(info->mRectWidth) / imageWidth,
+                             static_cast<float>(info->mRectHeight) / imageHeight);
+        item.mColor = color;
+        mSpritesTransformed.push_back(item);
+        penX += static_cast<float>(info->mAdvance) * mScaleX;
+    }
+    if (!mSpritesTransformed.empty())
+        g.DrawImageBatchTransformed(mImage.get(), mSpritesTransformed.data(),
+                                    static_cast<int>(mSpritesTransformed.size()));
+}
 
 } // namespace Brio

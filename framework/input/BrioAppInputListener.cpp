@@ -1,7 +1,9 @@
 #include "framework/input/BrioAppInputListener.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
+#include "framework/resources/ResourceManager.h"
 #include "platform/KeyCodes.h"
 
 namespace Brio {
@@ -56,12 +58,15 @@ void BrioAppInputListener::Run(HotKey hotKey)
     case HotKey::ToggleDebugKeys: mDebugKeys = !mDebugKeys; break;
     case HotKey::ToggleShowFps: mApp->ToggleShowFps(); break;
     case HotKey::ToggleSlowMotion: mApp->ToggleSlowMotion(); break;
+    case HotKey::ToggleProfiler: mApp->ToggleProfiler(); break;
+    case HotKey::DumpMemoryInfo: mApp->DumpMemoryInfo(); break;
     // The help text goes to a debug trace that shows nothing.
     case HotKey::ShowDebugHelp: break;
-    // Wait for the profiler and the memory and texture dumps.
-    case HotKey::ToggleProfiler:
-    case HotKey::DumpMemoryInfo:
     case HotKey::DumpTextureBitmaps:
+        if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
+            resources->DumpTextureBitmaps("./DumpTex/");
+        }
+        break;
     case HotKey::None: break;
     }
 }

@@ -13,9 +13,15 @@ constexpr int kMiddle = 3;
 
 } // namespace
 
-WidgManInputListener::WidgManInputListener(WidgetManagerInput* widgetManager)
-    : mWidgetManager(widgetManager)
+WidgManInputListener::WidgManInputListener(std::weak_ptr<WidgetManagerInput> widgetManager)
+    : mWidgetManager(std::move(widgetManager))
 {
+}
+
+template <class Call> void WidgManInputListener::Send(Call call) const
+{
+    if (const std::shared_ptr<WidgetManagerInput> manager = mWidgetManager.lock())
+        call(*manager);
 }
 
 int WidgManInputListener::X() const
@@ -30,74 +36,74 @@ int WidgManInputListener::Y() const
 
 void WidgManInputListener::KeyDown(int key)
 {
-    mWidgetManager->KeyDown(key);
+    Send([&](WidgetManagerInput& m) { m.KeyDown(key); });
 }
 
 void WidgManInputListener::KeyUp(int key)
 {
-    mWidgetManager->KeyUp(key);
+    Send([&](WidgetManagerInput& m) { m.KeyUp(key); });
 }
 
 void WidgManInputListener::KeyChar(int character)
 {
-    mWidgetManager->KeyChar(static_cast<wchar_t>(character & 0xFFFF));
+    Send([&](WidgetManagerInput& m) { m.KeyChar(static_cast<wchar_t>(character & 0xFFFF)); });
 }
 
 void WidgManInputListener::MouseMove(float x, float y, float, float)
 {
     mX = x;
     mY = y;
-    mWidgetManager->MouseMove(X(), Y());
+    Send([&](WidgetManagerInput& m) { m.MouseMove(X(), Y()); });
 }
 
 void WidgManInputListener::LeftButtonDown()
 {
-    mWidgetManager->MouseDown(X(), Y(), kLeft);
+    Send([&](WidgetManagerInput& m) { m.MouseDown(X(), Y(), kLeft); });
 }
 
 void WidgManInputListener::LeftButtonUp()
 {
-    mWidgetManager->MouseUp(X(), Y(), kLeft);
+    Send([&](WidgetManagerInput& m) { m.MouseUp(X(), Y(), kLeft); });
 }
 
 void WidgManInputListener::MiddleButtonDown()
 {
-    mWidgetManager->MouseDown(X(), Y(), kMiddle);
+    Send([&](WidgetManagerInput& m) { m.MouseDown(X(), Y(), kMiddle); });
 }
 
 void WidgManInputListener::MiddleButtonUp()
 {
-    mWidgetManager->MouseUp(X(), Y(), kMiddle);
+    Send([&](WidgetManagerInput& m) { m.MouseUp(X(), Y(), kMiddle); });
 }
 
 void WidgManInputListener::RightButtonDown()
 {
-    mWidgetManager->MouseDown(X(), Y(), kRight);
+    Send([&](WidgetManagerInput& m) { m.MouseDown(X(), Y(), kRight); });
 }
 
 void WidgManInputListener::RightButtonUp()
 {
-    mWidgetManager->MouseUp(X(), Y(), kRight);
+    Send([&](WidgetManagerInput& m) { m.MouseUp(X(), Y(), kRight); });
 }
 
 void WidgManInputListener::LeftDoubleClick()
 {
-    mWidgetManager->MouseDown(X(), Y(), kLeftDouble);
+    Send([&](WidgetManagerInput& m) { m.MouseDown(X(), Y(), kLeftDouble); });
 }
 
 void WidgManInputListener::RightDoubleClick()
 {
-    mWidgetManager->MouseDown(X(), Y(), kRightDouble);
+    Send([&](WidgetManagerInput& m) { m.MouseDown(X(), Y(), kRightDouble); });
 }
 
 void WidgManInputListener::MouseWheel(float notches)
 {
-    mWidgetManager->MouseWheel(notches);
+    Send([&](WidgetManagerInput& m) { m.MouseWheel(notches); });
 }
 
 void WidgManInputListener::MouseLeave()
 {
-    mWidgetManager->MouseExit(X(), Y());
+    Send([&](WidgetManagerInput& m) { m.MouseExit(X(), Y()); });
 }
 
 } // namespace Brio

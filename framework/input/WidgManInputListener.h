@@ -2,6 +2,8 @@
 
 #include "framework/input/InputManager.h"
 
+#include <memory>
+
 namespace Brio {
 
 class WidgetManagerInput;
@@ -10,8 +12,8 @@ class WidgetManagerInput;
 // widget manager truncated to whole game units.
 class WidgManInputListener : public InputListenerInterface {
 public:
-    // The widget manager is not owned.
-    explicit WidgManInputListener(WidgetManagerInput* widgetManager);
+    // The widget manager is not kept alive: events after it is gone reach nothing.
+    explicit WidgManInputListener(std::weak_ptr<WidgetManagerInput> widgetManager);
 
     void KeyDown(int key) override;
     void KeyUp(int key) override;
@@ -31,8 +33,9 @@ public:
 private:
     int X() const;
     int Y() const;
+    template <class Call> void Send(Call call) const;
 
-    WidgetManagerInput* mWidgetManager;
+    std::weak_ptr<WidgetManagerInput> mWidgetManager;
     float mX = 0.0f;
     float mY = 0.0f;
 };

@@ -406,14 +406,20 @@ int PakInterface::FSeek(PakFile* file, long offset, int origin)
     if (file->file)
         return std::fseek(file->file, offset, origin);
     const auto size = static_cast<std::int64_t>(file->entry->Size());
-    std::int64_t target = 0;
+    std::int64_t base = 0;
     switch (origin) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = static_cast<std::int64_t>(file->entry->Tell()) + offset; break;
-    case SEEK_END: target = size + offset; break;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<std::int64_t>(file->entry->Tell()); break;
+    case SEEK_END: base = size; break;
     default: return -1;
     }
-    file->entry->Seek(static_cast<std::uint64_t>(std::clamp<std::int64_t>(target, 0, size)));
+    // Clamped before adding: base lies in [0, size], so neither bound overflows.
+    std::int64_t position;
+    if (offset >= 0)
+        position = offset > size - base ? size : base + offset;
+    else
+        position = offset < -base ? 0 : base + offset;
+    file->entry->Seek(static_cast<std::uint64_t>(position));
     return 0;
 }
 
@@ -659,18 +665,47 @@ std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t c
     return std::fwrite(buffer, elementSize, count, file->file);
 }
 
-ReadStream* PakFStream(PakFile* file)
+// --- PakFileStream -------------------------------------------------------------------------
+
+PakFileStream::PakFileStream(PakFile* file, bool owned) : mFile(file), mOwned(owned)
 {
-    return file ? file->stream.get() : nullptr;
+    const long at = PakFTell(mFile);
+    if (PakFSeek(mFile, 0, SEEK_END) == 0) {
+        const long size = PakFTell(mFile);
+        mSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    }
+    PakFSeek(mFile, at > 0 ? at : 0, SEEK_SET);
 }
 
-// The file's stream outlives the file record: the record alone goes.
+PakFileStream::~PakFileStream()
+{
+    if (mOwned)
+        PakFClose(mFile);
+}
+
+std::size_t PakFileStream::Read(void* buffer, std::size_t size)
+{
+    return PakFRead(buffer, 1, size, mFile);
+}
+
+bool PakFileStream::Seek(std::uint64_t position)
+{
+    return position <= mSize && position <= static_cast<std::uint64_t>(LONG_MAX) &&
+           PakFSeek(mFile, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+std::uint64_t PakFileStream::Tell() const
+{
+    const long at = PakFTell(mFile);
+    return at > 0 ? static_cast<std::uint64_t>(at) : 0;
+}
+
 std::unique_ptr<ReadStream> OpenDataStream(const std::string& name)
 {
-    std::unique_ptr<PakFile> file(PakFOpen(name.c_str(), "rb"));
+    PakFile* file = PakFOpen(name.c_str(), "rb");
     if (!file)
         return nullptr;
-    return std::move(file->stream);
+    return std::make_unique<PakFileStream>(file, true);
 }
 
 // --- ipakstream ----------------------------------------------------------------------------

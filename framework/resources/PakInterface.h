@@ -149,11 +149,28 @@ int PakFindClose(PakSearch* search);
 std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t count,
                       PakFile* file);
 
-// The stream an open file reads from; it belongs to the file.
-ReadStream* PakFStream(PakFile* file);
+// A file opened through the C-style functions, read as a stream through them (so through
+// whichever interface is installed). With owned set the stream closes the file.
+class PakFileStream : public ReadStream {
+public:
+    PakFileStream(PakFile* file, bool owned);
+    ~PakFileStream() override;
+    PakFileStream(const PakFileStream&) = delete;
+    PakFileStream& operator=(const PakFileStream&) = delete;
 
-// A data file opened through the pak layer (an archive entry or a real file) as a stream of
-// its own; null when it cannot be opened.
+    std::size_t Read(void* buffer, std::size_t size) override;
+    bool Seek(std::uint64_t position) override;
+    std::uint64_t Tell() const override;
+    std::uint64_t Size() const override { return mSize; }
+
+private:
+    PakFile* mFile;
+    bool mOwned;
+    std::uint64_t mSize = 0;
+};
+
+// A data file opened through the pak layer (an archive entry or a real file) as a stream;
+// null when it cannot be opened.
 std::unique_ptr<ReadStream> OpenDataStream(const std::string& name);
 
 // A read-only stream buffer holding one whole file read through the pak API.

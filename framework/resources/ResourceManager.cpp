@@ -1,7 +1,730 @@
+// Records, manifests, lookups and records defined on the fly.
 #include "framework/resources/ResourceManager.h"
+
+#include "framework/core/StringUtils.h"
+#include "framework/graphics/Font.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/resources/XMLParser.h"
+#include "framework/sound/SoundManager.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace Brio {
 
-std::shared_ptr<Image> ResourceManager::GetImageShared(const std::string&, bool) { return {}; }
+namespace {
+
+// atoi with the overflow of MSVC's: the value is held at the int range's ends.
+int AtoI(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    return value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// The texts between commas read with atoi; an empty one gives 0.
+std::vector<int> ParseIntList(const std::string& text)
+{
+    std::vector<int> list;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        list.push_back(AtoI(text.substr(start, comma - start).c_str()));
+        if (comma == std::string::npos)
+            return list;
+        start = comma + 1;
+    }
+}
+
+int IntAttribute(const XMLElement& element, const char* name, int absent)
+{
+    const char* text = nullptr;
+    return element.GetAttribute(name, text) ? AtoI(text) : absent;
+}
+
+// An animation's frame lists grow with its cels; more than this is no real image.
+constexpr long long kMaxAnimCels = 65536;
+
+} // namespace
+
+// --- AnimInfo ----------------------------------------------------------------------------------
+
+void AnimInfo::SetPerFrameDelay(int frame, int delay)
+{
+    if (frame < 0)
+        return;
+    if (static_cast<std::size_t>(frame) >= mPerFrameDelay.size())
+        mPerFrameDelay.resize(static_cast<std::size_t>(frame) + 1, 0);
+    mPerFrameDelay[static_cast<std::size_t>(frame)] = delay;
+}
+
+void AnimInfo::Compute(int cels, int beginDelay, int endDelay, int pongDelay)
+{
+    mNumCels = cels > 0 ? cels : 1;
+    if (mFrameDelay <= 0)
+        mFrameDelay = 1;
+    if (mType == ANIM_PINGPONG && mNumCels > 1) {
+        mFrameMap.clear();
+        for (int i = 0; i < mNumCels; ++i)
+            mFrameMap.push_back(i);
+        for (int i = mNumCels - 2; i >= 1; --i)
+            mFrameMap.push_back(i);
+    }
+    if (!mFrameMap.empty())
+        mNumCels = static_cast<int>(mFrameMap.size());
+    if (beginDelay > 0)
+        SetPerFrameDelay(0, beginDelay);
+    if (endDelay > 0)
+        SetPerFrameDelay(mNumCels - 1, endDelay);
+    if (pongDelay > 0 && mType == ANIM_PINGPONG)
+        SetPerFrameDelay(cels - 1, pongDelay);
+    if (!mPerFrameDelay.empty()) {
+        mPerFrameDelay.resize(static_cast<std::size_t>(mNumCels), 0);
+        long long total = 0;
+        for (int& delay : mPerFrameDelay) {
+            if (delay < 1)
+                delay = mFrameDelay;
+            total += delay;
+        }
+        mTotalAnimTime = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    } else {
+        const long long total = static_cast<long long>(mNumCels) * mFrameDelay;
+        mTotalAnimTime = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    }
+}
+
+int AnimInfo::GetCel(int time) const
+{
+    if (time < 0)
+        time = 0;
+    if (mType == ANIM_ONCE && time >= mTotalAnimTime)
+        return mFrameMap.empty() ? mNumCels - 1 : mFrameMap.back();
+    if (mTotalAnimTime <= 0 || mNumCels <= 0)
+        return 0;
+    int r = time % mTotalAnimTime;
+    int frame;
+    if (!mPerFrameDelay.empty()) {
+        frame = mNumCels - 1;
+        for (int i = 0; i < static_cast<int>(mPerFrameDelay.size()); ++i) {
+            r -= mPerFrameDelay[static_cast<std::size_t>(i)];
+            if (r < 0) {
+                frame = i;
+                break;
+            }
+        }
+    } else {
+        frame = (r / (mFrameDelay > 0 ? mFrameDelay : 1)) % mNumCels;
+    }
+    if (mFrameMap.empty())
+        return frame;
+    return frame < static_cast<int>(mFrameMap.size()) ? mFrameMap[static_cast<std::size_t>(frame)] : 0;
+}
+
+// --- records -------------------------------------------------------------------------------------
+
+void ResourceManager::ImageRes::Release()
+{
+    mImage.reset();
+    mAtlasPlace.reset();
+}
+
+int ResourceManager::ImageRes::GetAnimCel(float time) const
+{
+    int t = 0;
+    if (time >= static_cast<float>(INT_MAX))
+        t = INT_MAX;
+    else if (time > 0.0f)
+        t = static_cast<int>(time);
+    return mAnimInfo.GetCel(t);
+}
+
+void ResourceManager::SoundRes::Release()
+{
+    if (mSoundId >= 0) {
+        if (const std::shared_ptr<SoundManager> sound = mSoundManager.lock())
+            sound->ReleaseSound(static_cast<unsigned int>(mSoundId));
+    }
+    mSoundId = -1;
+    mSoundManager.reset();
+}
+
+// --- the manager ---------------------------------------------------------------------------------
+
+ResourceManager::ResourceManager() = default;
+
+ResourceManager::~ResourceManager()
+{
+    for (ResMap* map : {&mImages, &mSounds, &mFonts, &mMusic, &mParticles})
+        for (auto& entry : *map)
+            entry.second->Release();
+}
+
+std::string ResourceManager::GetErrorText() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mError;
+}
+
+bool ResourceManager::HadError() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mHadError;
+}
+
+void ResourceManager::Fail(const std::string& text)
+{
+    FailLocked(text);
+}
+
+std::string ResourceManager::FailLocked(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mError = text;
+    if (mCurrentReader) {
+        const int line = mCurrentReader->GetLineNumber();
+        if (line > 0)
+            mError += " on Line " + std::to_string(line);
+        if (!mCurrentReader->GetFileName().empty())
+            mError += " in File '" + mCurrentReader->GetFileName() + "'";
+    }
+    mHadError = true;
+    return mError;
+}
+
+void ResourceManager::Throw(const std::string& text)
+{
+    throw ResourceManagerException(FailLocked(text));
+}
+
+// --- manifests -----------------------------------------------------------------------------------
+
+bool ResourceManager::ParseResourcesFile(const std::string& path)
+{
+    std::vector<ParticleRes*> particles;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        XMLParser parser;
+        const bool opened = parser.OpenFile(path);
+        ParseManifest(parser, opened, path);
+        particles.swap(mPendingParticles);
+    }
+    LoadParticleSystems(particles);
+    return !HadError();
+}
+
+bool ResourceManager::ParseResourcesData(const std::string& name, const std::string& bytes)
+{
+    std::vector<ParticleRes*> particles;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        XMLParser parser;
+        const bool opened = parser.OpenMemory(name, bytes.data(), bytes.size());
+        ParseManifest(parser, opened, name);
+        particles.swap(mPendingParticles);
+    }
+    LoadParticleSystems(particles);
+    return !HadError();
+}
+
+bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::string& path)
+{
+    if (!opened) {
+        FailLocked("Resource file not found: " + path);
+        return false;
+    }
+    mCurrentReader = &parser;
+    XMLElement element(false);
+    bool found = false;
+    while (!parser.HasFailed() && parser.NextElement(element)) {
+        if (element.GetType() == XMLElement::ELEMENT_START) {
+            found = std::strcmp(element.GetName(), "ResourceManifest") == 0;
+            break;
+        }
+    }
+    if (!found && !parser.HasFailed())
+        FailLocked("Expecting ResourceManifest tag");
+    else if (found)
+        ParseManifestBody(parser);
+    // The reader tells nothing of what broke; the line and the file locate it.
+    if (parser.HasFailed()) {
+        const std::string text = parser.GetErrorText();
+        FailLocked(text.empty() ? "XML syntax error" : text);
+    }
+    mCurrentReader = nullptr;
+    return !mHadError;
+}
+
+void ResourceManager::ParseManifestBody(XMLParser& parser)
+{
+    XMLElement element(false);
+    while (parser.NextElement(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START: {
+            if (std::strcmp(element.GetName(), "Resources") != 0) {
+                FailLocked(std::string("Invalid Section '") + element.GetName() + "'");
+                return;
+            }
+            const char* id = nullptr;
+            if (element.GetAttribute("id", id)) {
+                mCurrentGroup = id;
+                mCurrentList = &mGroups[mCurrentGroup];
+            }
+            if (mCurrentGroup.empty()) {
+                FailLocked("No id specified in section Resources.");
+                return;
+            }
+            if (!ParseResourcesSection(parser))
+                return;
+            break;
+        }
+        case XMLElement::ELEMENT_TEXT:
+            FailLocked("Element Not Expected ''");
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+bool ResourceManager::ParseResourcesSection(XMLParser& parser)
+{
+    XMLElement element(false);
+    for (;;) {
+        if (!parser.NextElement(element))
+            return false;
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START: {
+            const std::string name = element.GetName();
+            bool ok;
+            if (name == "Image")
+                ok = ParseImageResource(element);
+            else if (name == "Sound")
+                ok = ParseSoundResource(element);
+            else if (name == "Font")
+                ok = ParseFontResource(element);
+            else if (name == "SetDefaults")
+                ok = ParseSetDefaults(element);
+            else if (name == "Music")
+                ok = ParseMusicResource(element);
+            else if (name == "Particle")
+                ok = ParseParticleResource(element);
+            else {
+                FailLocked("Invalid Section '" + name + "'");
+                return false;
+            }
+            if (!ok || !parser.NextElement(element))
+                return false;
+            if (element.GetType() != XMLElement::ELEMENT_END) {
+                FailLocked("Unexpected element found.");
+                return false;
+            }
+            break;
+        }
+        case XMLElement::ELEMENT_TEXT:
+            FailLocked("Element Not Expected ''");
+            return false;
+        default:
+            return true;
+        }
+    }
+}
+
+bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const XMLElement& element,
+                                          ResMap& map)
+{
+    const char* path = nullptr;
+    if (!element.GetAttribute("path", path)) {
+        FailLocked("No path specified.");
+        return false;
+    }
+    record->mPath = mDefaultPath + path;
+    const char* id = nullptr;
+    record->mId = mDefaultIdPrefix + (element.GetAttribute("id", id) ? std::string(id)
+                                                                      : GetFileName(record->mPath, true));
+    record->mGroup = mCurrentGroup;
+    BaseRes* added = record.get();
+    if (!map.emplace(added->mId, std::move(record)).second) {
+        FailLocked("Resource already defined.");
+        return false;
+    }
+    if (mCurrentList) {
+        if (added->mType == ResType_Font)
+            mCurrentList->push_front(added);
+        else
+            mCurrentList->push_back(added);
+    }
+    return true;
+}
+
+bool ResourceManager::ParseImageResource(const XMLElement& element)
+{
+    auto owned = std::make_unique<ImageRes>();
+    ImageRes* record = owned.get();
+    if (!ParseCommonResource(std::move(owned), element, mImages))
+        return false;
+    record->mRows = IntAttribute(element, "rows", 1);
+    record->mCols = IntAttribute(element, "cols", 1);
+    record->mW = IntAttribute(element, "W", -1);
+    record->mH = IntAttribute(element, "H", -1);
+
+    AnimInfo& anim = record->mAnimInfo;
+    const char* type = nullptr;
+    if (element.GetAttribute("anim", type)) {
+        if (std::strcmp(type, "none") == 0)
+            anim.mType = ANIM_NONE;
+        else if (std::strcmp(type, "once") == 0)
+            anim.mType = ANIM_ONCE;
+        else if (std::strcmp(type, "loop") == 0)
+            anim.mType = ANIM_LOOP;
+        else if (std::strcmp(type, "pingpong") == 0)
+            anim.mType = ANIM_PINGPONG;
+        else {
+            FailLocked("Invalid animation type.");
+            return false;
+        }
+    }
+    if (anim.mType == ANIM_NONE)
+        return true;
+
+    const long long cels = static_cast<long long>(record->mRows) * record->mCols;
+    if (cels > kMaxAnimCels) {
+        FailLocked("Too many animation cels.");
+        return false;
+    }
+    anim.mFrameDelay = IntAttribute(element, "framedelay", 1);
+    const int beginDelay = IntAttribute(element, "begindelay", 0);
+    const int endDelay = IntAttribute(element, "enddelay", 0);
+    const int pongDelay = IntAttribute(element, "pongdelay", 0);
+    const char* list = nullptr;
+    if (element.GetAttribute("perframedelay", list))
+        anim.mPerFrameDelay = ParseIntList(list);
+    if (element.GetAttribute("framemap", list))
+        anim.mFrameMap = ParseIntList(list);
+    anim.Compute(static_cast<int>(cels), beginDelay, endDelay, pongDelay);
+    return true;
+}
+
+bool ResourceManager::ParseSoundResource(const XMLElement& element)
+{
+    return ParseCommonResource(std::make_unique<SoundRes>(), element, mSounds);
+}
+
+bool ResourceManager::ParseFontResource(const XMLElement& element)
+{
+    auto owned = std::make_unique<FontRes>();
+    FontRes* record = owned.get();
+    if (!ParseCommonResource(std::move(owned), element, mFonts))
+        return false;
+    const char* text = nullptr;
+    if (element.GetAttribute("corScaleX", text))
+        StringToFloat(text, record->mScaleX, 1.0f);
+    if (element.GetAttribute("corScaleY", text))
+        StringToFloat(text, record->mScaleY, 1.0f);
+    if (element.GetAttribute("upper", text))
+        StringToBool(text, record->mUpper, false);
+    if (element.GetAttribute("filtering", text))
+        StringToBool(text, record->mFiltering, false);
+    return true;
+}
+
+bool ResourceManager::ParseMusicResource(const XMLElement& element)
+{
+    return ParseCommonResource(std::make_unique<BaseRes>(ResType_Music), element, mMusic);
+}
+
+bool ResourceManager::ParseParticleResource(const XMLElement& element)
+{
+    auto owned = std::make_unique<ParticleRes>();
+    ParticleRes* record = owned.get();
+    if (!ParseCommonResource(std::move(owned), element, mParticles))
+        return false;
+    mPendingParticles.push_back(record);
+    return true;
+}
+
+void ResourceManager::LoadParticleSystems(const std::vector<ParticleRes*>& records)
+{
+    // Records stay until the manager goes, so they can be reached without the lock; the system
+    // is stored once loaded, so no lookup sees it half loaded.
+    for (ParticleRes* record : records) {
+        std::string id, path;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mLock);
+            id = record->mId;
+            path = record->mPath;
+        }
+        auto system = std::make_shared<noxParticleSystem>();
+        system->SetName(id);
+        const bool loaded = system->LoadFromFile(path);
+        {
+            std::lock_guard<std::recursive_mutex> lock(mLock);
+            record->mParticleSystem = std::move(system);
+        }
+        if (!loaded)
+            FailLocked("Particle file not found");  // the template keeps the default definition
+    }
+}
+
+bool ResourceManager::ParseSetDefaults(const XMLElement& element)
+{
+    const char* text = nullptr;
+    if (element.GetAttribute("path", text)) {
+        mDefaultPath = RemoveTrailingSlash(text);
+        if (!mDefaultPath.empty())
+            mDefaultPath += '/';
+    }
+    if (element.GetAttribute("idprefix", text))
+        mDefaultIdPrefix = RemoveTrailingSlash(text);
+    return true;
+}
+
+// --- lookups -------------------------------------------------------------------------------------
+
+ResourceManager::BaseRes* ResourceManager::FindRecord(const ResMap& map, const std::string& id) const
+{
+    const auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+ResourceManager::ImageRes* ResourceManager::FindImageRes(const std::string& id) const
+{
+    if (id.empty())
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (BaseRes* exact = FindRecord(mImages, id))
+        return static_cast<ImageRes*>(exact);
+    const std::string path = RemoveExtension(id);
+    ImageRes* first = nullptr;
+    for (const auto& entry : mImages) {
+        auto* record = static_cast<ImageRes*>(entry.second.get());
+        if (!PathsEqual(record->mPath, path))
+            continue;
+        if (record->mImage)
+            return record;
+        if (!first)
+            first = record;
+    }
+    return first;
+}
+
+bool ResourceManager::HasImage(const std::string& id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return FindRecord(mImages, id) != nullptr;
+}
+
+std::shared_ptr<Image> ResourceManager::GetImageShared(const std::string& id, bool flag)
+{
+    if (id.empty())
+        return nullptr;
+    ImageRes* record = FindImageRes(id);
+    if (!record)
+        record = DefineAndLoadImage(id, flag);
+    else
+        LoadOnDemand(*record, flag);
+    if (!record)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return record->mImage;
+}
+
+void ResourceManager::LoadOnDemand(ImageRes& record, bool flag)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        if (record.mLoadFailed)
+            return;
+    }
+    LoadImageIfNeeded(&record, flag);
+}
+
+Image* ResourceManager::GetImage(const std::string& id)
+{
+    return GetImageShared(id, false).get();
+}
+
+Image* ResourceManager::GetImageThrow(const std::string& id)
+{
+    Image* image = GetImage(id);
+    if (!image)
+        Throw(FormatToString("Image resource not found: %s", id.c_str()));
+    return image;
+}
+
+std::shared_ptr<Image> ResourceManager::GetImageOnce(const std::string& id)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        if (BaseRes* exact = FindRecord(mImages, id)) {
+            if (auto* record = static_cast<ImageRes*>(exact); record->mImage)
+                return record->mImage;
+        }
+    }
+    ImageRes* record = FindImageRes(id);
+    const bool definedNow = record == nullptr;
+    if (definedNow) {
+        record = DefineAndLoadImage(id, false);
+        if (!record)
+            return nullptr;
+    } else {
+        LoadOnDemand(*record, false);
+    }
+    std::shared_ptr<Image> image;
+    KeepAlive keep;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    image = record->mImage;
+    if (definedNow || record->mId != id)
+        ReleaseRecord(*record, keep);
+    return image;
+}
+
+int ResourceManager::GetSoundId(const std::string& id)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        if (BaseRes* record = FindRecord(mSounds, id))
+            return static_cast<SoundRes*>(record)->mSoundId;
+    }
+    return id.empty() ? -1 : DefineSoundOnTheFly(id);
+}
+
+int ResourceManager::GetSoundThrow(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mSounds, id);
+    if (!record)
+        Throw(FormatToString("Sound resource not found: %s", id.c_str()));
+    return static_cast<SoundRes*>(record)->mSoundId;
+}
+
+std::shared_ptr<Font> ResourceManager::GetFont(const std::string& id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mFonts, id);
+    return record ? static_cast<FontRes*>(record)->mFont : nullptr;
+}
+
+std::shared_ptr<Font> ResourceManager::GetFontThrow(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mFonts, id);
+    if (!record)
+        Throw(FormatToString("Font resource not found: %s", id.c_str()));
+    return static_cast<FontRes*>(record)->mFont;
+}
+
+std::shared_ptr<Font> ResourceManager::GetFontByPath(const std::string& path) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    for (const auto& entry : mFonts)
+        if (entry.second->mPath == path)
+            return static_cast<FontRes*>(entry.second.get())->mFont;
+    return nullptr;
+}
+
+std::string ResourceManager::GetMusicThrow(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mMusic, id);
+    if (!record)
+        Throw(FormatToString("Music resource not found: %s", id.c_str()));
+    return record->mPath;
+}
+
+std::shared_ptr<noxParticleSystem> ResourceManager::GetParticle(const std::string& id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mParticles, id);
+    return record ? static_cast<ParticleRes*>(record)->mParticleSystem : nullptr;
+}
+
+std::shared_ptr<noxParticleSystem> ResourceManager::GetParticleThrow(const std::string& id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    BaseRes* record = FindRecord(mParticles, id);
+    if (!record)
+        Throw(FormatToString("Particle resource not found: %s", id.c_str()));
+    return static_cast<ParticleRes*>(record)->mParticleSystem;
+}
+
+int ResourceManager::GetNumResources(const std::string& group) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    int count = 0;
+    for (const ResMap* map : {&mImages, &mSounds, &mFonts})
+        for (const auto& entry : *map)
+            if (entry.second->mGroup == group)
+                ++count;
+    return count;
+}
+
+// --- records defined on the fly ------------------------------------------------------------------
+
+ResourceManager::BaseRes* ResourceManager::DefineOnTheFly(const std::string& path, const std::string& id,
+                                                          bool image)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    // Defined outside any group and prefix; the current list still takes the record.
+    std::string group, defaultPath, idPrefix;
+    std::swap(group, mCurrentGroup);
+    std::swap(defaultPath, mDefaultPath);
+    std::swap(idPrefix, mDefaultIdPrefix);
+    XMLElement element(false);
+    element.SetAttribute("path", path.c_str());
+    element.SetAttribute("id", id.c_str());
+    if (image)
+        ParseImageResource(element);
+    else
+        ParseSoundResource(element);
+    std::swap(group, mCurrentGroup);
+    std::swap(defaultPath, mDefaultPath);
+    std::swap(idPrefix, mDefaultIdPrefix);
+    return FindRecord(image ? mImages : mSounds, id);
+}
+
+ResourceManager::ImageRes* ResourceManager::DefineImageOnTheFly(const std::string& name)
+{
+    const std::string path = RemoveExtension(name);
+    return static_cast<ImageRes*>(DefineOnTheFly(path, path, true));
+}
+
+ResourceManager::ImageRes* ResourceManager::DefineAndLoadImage(const std::string& name, bool flag)
+{
+    ImageRes* record = DefineImageOnTheFly(name);
+    if (!record)
+        return nullptr;
+    LoadImage(record, flag);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return record->mImage ? record : nullptr;
+}
+
+int ResourceManager::DefineSoundOnTheFly(const std::string& name)
+{
+    auto* record = static_cast<SoundRes*>(DefineOnTheFly(name, name, false));
+    if (!record)
+        return -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        if (record->mSoundId != -1)
+            return record->mSoundId;
+    }
+    LoadSound(record);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return record->mSoundId;
+}
 
 } // namespace Brio

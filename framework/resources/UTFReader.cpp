@@ -24,9 +24,10 @@ UTFReader::~UTFReader()
 
 void UTFReader::Open(PakFile* file, int encoding)
 {
-    ReadStream* stream = PakFStream(file);
-    if (stream) {
+    if (file) {
+        auto stream = std::make_unique<PakFileStream>(file, false);
         Open(*stream, encoding);
+        mPakFile = std::move(stream);
         return;
     }
     Close();
@@ -45,6 +46,31 @@ void UTFReader::Open(ReadStream& stream, int encoding)
     mPosition = 0;
 }
 
+namespace {
+
+// The encoding a byte-order mark at the start of three bytes names; false without one.
+bool EncodingOfMark(const unsigned char* mark, int& encoding)
+{
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        encoding = UTF_ENCODING_UTF8_BOM;
+    else if (mark[0] == 0xFF && mark[1] == 0xFE)
+        encoding = UTF_ENCODING_UTF16_LE;
+    else if (mark[0] == 0xFE && mark[1] == 0xFF)
+        encoding = UTF_ENCODING_UTF16_BE;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void UTFReader::OpenMemory(const void* bytes, int size, int encoding)
+{
+    MemoryStream stream(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+    Open(stream, encoding);
+    LoadToMemory();
+}
+
 bool UTFReader::DetectBOM()
 {
     if (!mFile)
@@ -54,17 +80,7 @@ bool UTFReader::DetectBOM()
     unsigned char mark[3];
     const std::size_t got = mFile->Read(mark, 3);
     mFile->Seek(remembered);
-    if (got != 3)
-        return false;
-    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
-        mEncoding = UTF_ENCODING_UTF8_BOM;
-    else if (mark[0] == 0xFF && mark[1] == 0xFE)
-        mEncoding = UTF_ENCODING_UTF16_LE;
-    else if (mark[0] == 0xFE && mark[1] == 0xFF)
-        mEncoding = UTF_ENCODING_UTF16_BE;
-    else
-        return false;
-    return true;
+    return got == 3 && EncodingOfMark(mark, mEncoding);
 }
 
 void UTFReader::LoadToMemory()
@@ -90,6 +106,7 @@ void UTFReader::Close()
     mData.reset();
     mSize = 0;
     mFile = nullptr;
+    mPakFile.reset();
     mSwap = false;
 }
 

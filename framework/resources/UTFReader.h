@@ -36,6 +36,8 @@ public:
     void Open(PakFile* file, int encoding);
     // The same on any stream; the stream stays the caller's until LoadToMemory.
     void Open(ReadStream& stream, int encoding);
+    // Reads a copy of bytes held in memory, as Open and LoadToMemory would read a file.
+    void OpenMemory(const void* bytes, int size, int encoding);
     bool DetectBOM();
     void LoadToMemory();
     void Close();
@@ -75,6 +77,7 @@ private:
     bool ReadUtf16(wchar_t& c);
 
     ReadStream* mFile = nullptr;
+    std::unique_ptr<ReadStream> mPakFile; // the stream over a PakFile given to Open
     int mSize = 0;
     std::unique_ptr<unsigned char[]> mData;
     int mPosition = 0;

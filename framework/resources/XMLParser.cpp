@@ -136,6 +136,21 @@ bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int enco
     return true;
 }
 
+bool XMLParser::OpenMemory(const std::string& name, const void* bytes, std::size_t size,
+                           int encoding, bool forceEncoding)
+{
+    if (size > 0x7FFFFFFE) {
+        mReader.Close();
+        mData = nullptr;
+        mSize = mPos = 0;
+        mCutLineFeeds.clear();
+        mFailed = true;
+        return false;
+    }
+    MemoryStream stream(bytes, size);
+    return OpenStream(stream, name, encoding, forceEncoding);
+}
+
 bool XMLParser::Fail()
 {
     mFailed = true;

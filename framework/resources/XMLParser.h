@@ -65,6 +65,9 @@ public:
     // The same on bytes from any stream (copied at once); name stands for the file's name.
     bool OpenStream(ReadStream& stream, const std::string& name,
                     int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
+    // Reads a copy of a document held in memory; name stands for its file in messages.
+    bool OpenMemory(const std::string& name, const void* bytes, std::size_t size,
+                    int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
     // The next item; false at the end of the input or on an error (HasFailed tells which).
     bool NextElement(XMLElement* element);
     bool NextElement(XMLElement& element) { return NextElement(&element); }

@@ -206,6 +206,7 @@ DSoundManager::~DSoundManager()
 
 bool DSoundManager::Init()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     mVolume = 1.0f;
     mMasterVolume = 1.0f;
     mDevice.reset();
@@ -239,19 +240,30 @@ bool DSoundManager::Init()
 
 bool DSoundManager::IsInitialized()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     return mMixer != nullptr;
 }
 
 int DSoundManager::FindOrLoadSound(const std::string& name)
 {
-    for (int id = 0; id < kNumSounds; ++id) {
-        if (mSounds[id].name == name) {
-            return id;
+    std::unique_lock<std::mutex> lock(mLock);
+    for (;;) {
+        const auto named = std::find_if(mSounds.begin(), mSounds.end(),
+                                        [&](const Sound& s) { return s.name == name; });
+        if (named == mSounds.end()) {
+            break;
         }
+        if (!named->loading) {
+            return static_cast<int>(named - mSounds.begin());
+        }
+        // Another thread is loading it: its outcome decides.
+        mLoadDone.wait(lock);
     }
     for (int id = kNumSounds - 1; id >= 0; --id) {
-        if (!mSounds[id].buffer) {
-            return LoadSound(static_cast<unsigned int>(id), name) ? id : -1;
+        if (!mSounds[id].buffer && !mSounds[id].loading) {
+            const PendingLoad load = BeginLoad(static_cast<unsigned int>(id), name);
+            lock.unlock();
+            return FinishLoad(load) ? id : -1;
         }
     }
     return -1;
@@ -262,22 +274,63 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& name)
     if (id >= kNumSounds) {
         return false;
     }
-    ReleaseSound(id);
+    std::unique_lock<std::mutex> lock(mLock);
+    const PendingLoad load = BeginLoad(id, name);
+    lock.unlock();
+    return FinishLoad(load);
+}
+
+DSoundManager::PendingLoad DSoundManager::BeginLoad(unsigned int id, const std::string& name)
+{
+    ReleaseSoundLocked(id);
+    Sound& sound = mSounds[id];
     if (!mMixer) {
+        return {id, name, nullptr, sound.generation};
+    }
+    sound.name = name;
+    sound.loading = true;
+    return {id, name, mMixer, ++sound.generation};
+}
+
+bool DSoundManager::FinishLoad(const PendingLoad& load)
+{
+    if (!load.mixer) {
         return true;
     }
-    mSounds[id].name = name;
-    if (LoadOggSound(id, name + ".ogg") || LoadWavSound(id, name + ".wav") ||
-        LoadAuSound(id, name + ".au")) {
-        return true;
+    std::shared_ptr<platform::SoundBuffer> buffer = Decode(*load.mixer, load.name + ".ogg", DecodeOggSound);
+    if (!buffer) {
+        buffer = Decode(*load.mixer, load.name + ".wav", DecodeWavSound);
     }
-    // A failed load leaves the id free and unnamed, so that a later lookup by name does not
-    // take it for a loaded sound.
-    mSounds[id].name.clear();
-    return false;
+    if (!buffer) {
+        buffer = Decode(*load.mixer, load.name + ".au", DecodeAuSound);
+    }
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        Sound& sound = mSounds[load.id];
+        if (sound.generation == load.generation) {
+            sound.loading = false;
+            if (buffer) {
+                Install(sound, std::move(buffer));
+                loaded = true;
+            } else {
+                // A failed load leaves the id free and unnamed, so that a later lookup by name
+                // does not take it for a loaded sound.
+                sound.name.clear();
+            }
+        }
+    }
+    mLoadDone.notify_all();
+    return loaded;
 }
 
 void DSoundManager::ReleaseSound(unsigned int id)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    ReleaseSoundLocked(id);
+}
+
+void DSoundManager::ReleaseSoundLocked(unsigned int id)
 {
     if (id >= kNumSounds || !mSounds[id].buffer) {
         return;
@@ -289,6 +342,7 @@ void DSoundManager::ReleaseSound(unsigned int id)
 
 void DSoundManager::SetVolume(float volume)
 {
+    std::lock_guard<std::mutex> lock(mLock);
     mVolume = volume;
     ReapplyVolumes();
 }
@@ -298,6 +352,7 @@ bool DSoundManager::SetBaseVolume(unsigned int id, float volume)
     if (id >= kNumSounds) {
         return false;
     }
+    std::lock_guard<std::mutex> lock(mLock);
     mSounds[id].baseVolume = volume;
     return true;
 }
@@ -307,6 +362,7 @@ bool DSoundManager::SetBasePan(unsigned int id, int pan)
     if (id >= kNumSounds) {
         return false;
     }
+    std::lock_guard<std::mutex> lock(mLock);
     mSounds[id].basePan = pan;
     return true;
 }
@@ -316,6 +372,7 @@ std::shared_ptr<SoundInstance> DSoundManager::GetSoundInstance(unsigned int id)
     if (id >= kNumSounds) {
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(mLock);
     const std::uint64_t now = mTickMs();
     if (now - mLastReclaimTime > kReclaimIntervalMs) {
         for (auto& instance : mInstances) {
@@ -363,15 +420,21 @@ std::shared_ptr<SoundInstance> DSoundManager::GetSoundInstance(unsigned int id)
 
 float DSoundManager::GetSoundLength(unsigned int id)
 {
-    if (id >= kNumSounds || !mSounds[id].buffer) {
-        return 0.0f;
+    std::shared_ptr<platform::SoundBuffer> buffer;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (id >= kNumSounds || !mSounds[id].buffer) {
+            return 0.0f;
+        }
+        buffer = mSounds[id].buffer;
     }
-    DSoundInstance probe(this, mSounds[id].buffer);
+    DSoundInstance probe(this, buffer);
     return probe.GetLength();
 }
 
 void DSoundManager::ReleaseAllSounds()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     for (Sound& sound : mSounds) {
         sound.buffer.reset();
         sound.dataSize = 0;
@@ -380,6 +443,7 @@ void DSoundManager::ReleaseAllSounds()
 
 void DSoundManager::ReleaseAllInstances()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     for (auto& instance : mInstances) {
         instance.reset();
     }
@@ -392,12 +456,14 @@ float DSoundManager::GetMasterVolume()
 
 void DSoundManager::SetMasterVolume(float volume)
 {
+    std::lock_guard<std::mutex> lock(mLock);
     mMasterVolume = volume;
     ReapplyVolumes();
 }
 
 void DSoundManager::StopAllSounds()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     for (auto& instance : mInstances) {
         if (instance) {
             const bool autoRelease = instance->GetAutoRelease();
@@ -409,8 +475,9 @@ void DSoundManager::StopAllSounds()
 
 int DSoundManager::GetFreeSoundId()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     for (int id = 0; id < kNumSounds; ++id) {
-        if (!mSounds[id].buffer) {
+        if (!mSounds[id].buffer && !mSounds[id].loading) {
             return id;
         }
     }
@@ -419,12 +486,14 @@ int DSoundManager::GetFreeSoundId()
 
 int DSoundManager::GetNumSounds()
 {
+    std::lock_guard<std::mutex> lock(mLock);
     return static_cast<int>(std::count_if(mSounds.begin(), mSounds.end(),
                                           [](const Sound& s) { return s.buffer != nullptr; }));
 }
 
 void DSoundManager::Update(float step)
 {
+    std::lock_guard<std::mutex> lock(mLock);
     for (auto& instance : mInstances) {
         if (instance) {
             instance->Update(step);
@@ -434,6 +503,7 @@ void DSoundManager::Update(float step)
 
 int DSoundManager::GetDataSize(unsigned int id) const
 {
+    std::lock_guard<std::mutex> lock(mLock);
     return id < kNumSounds ? mSounds[id].dataSize : 0;
 }
 
@@ -446,35 +516,65 @@ void DSoundManager::ReapplyVolumes()
     }
 }
 
-bool DSoundManager::LoadWith(unsigned int id, const std::string& fileName, Decoder decode)
+std::shared_ptr<platform::SoundBuffer> DSoundManager::Decode(platform::Mixer& mixer,
+                                                            const std::string& fileName,
+                                                            Decoder decode)
 {
-    if (id >= kNumSounds || !mMixer) {
-        return false;
-    }
     DecodedSound sound;
     {
         std::unique_ptr<ReadStream> file = OpenSoundFile(fileName);
         if (!file) {
-            return false;
+            return nullptr;
         }
         std::string error;
         if (!decode(*file, sound, error)) {
             std::fprintf(stderr, "Sound file %s: %s\n", fileName.c_str(), error.c_str());
-            return false;
+            return nullptr;
         }
     }
     std::shared_ptr<platform::SoundBuffer> buffer;
     try {
-        buffer = mMixer->CreateBuffer(sound.format, std::move(sound.data));
+        buffer = mixer.CreateBuffer(sound.format, std::move(sound.data));
     } catch (const std::bad_alloc&) {
         buffer = nullptr;
     }
     if (!buffer) {
         std::fprintf(stderr, "Sound file %s: cannot make its buffer\n", fileName.c_str());
+    }
+    return buffer;
+}
+
+void DSoundManager::Install(Sound& sound, std::shared_ptr<platform::SoundBuffer> buffer)
+{
+    sound.dataSize = static_cast<int>(buffer->SizeBytes());
+    sound.buffer = std::move(buffer);
+}
+
+bool DSoundManager::LoadWith(unsigned int id, const std::string& fileName, Decoder decode)
+{
+    if (id >= kNumSounds) {
         return false;
     }
-    mSounds[id].buffer = std::move(buffer);
-    mSounds[id].dataSize = static_cast<int>(mSounds[id].buffer->SizeBytes());
+    std::shared_ptr<platform::Mixer> mixer;
+    std::uint32_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mixer = mMixer;
+        generation = mSounds[id].generation;
+    }
+    if (!mixer) {
+        return false;
+    }
+    std::shared_ptr<platform::SoundBuffer> buffer = Decode(*mixer, fileName, decode);
+    if (!buffer) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mLock);
+    // A load of the id begun meanwhile owns it.
+    if (mSounds[id].generation != generation) {
+        return false;
+    }
+    Install(mSounds[id], std::move(buffer));
     return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -114,6 +117,11 @@ private:
 // truncated, and -10000 (silence) below -2000.
 int VolumeToHundredthsDb(float volume);
 
+// The sound and instance tables are guarded by one lock, so that a loading thread may load and
+// release sounds (LoadSound, FindOrLoadSound, ReleaseSound, GetFreeSoundId...) while the main
+// thread plays them. A sound is decoded outside the lock; its id is taken while it loads: other
+// callers of FindOrLoadSound for its name wait for that load, GetFreeSoundId passes over it,
+// and a second load of the same id supersedes the first. Instances are the main thread's.
 class DSoundManager : public SoundManager {
 public:
     static constexpr int kNumSounds = 256;
@@ -161,16 +169,36 @@ private:
         int dataSize = 0;
         float baseVolume = 1.0f;
         int basePan = 0;
+        bool loading = false;          // taken by a load that is decoding
+        std::uint32_t generation = 0;  // counts the loads begun, so that a superseded one is dropped
+    };
+    // A load begun under the lock and finished outside it.
+    struct PendingLoad {
+        unsigned int id;
+        std::string name;
+        std::shared_ptr<platform::Mixer> mixer;  // null: no device, nothing to load
+        std::uint32_t generation;
     };
 
     using Decoder = bool (*)(ReadStream&, DecodedSound&, std::string&);
     bool LoadWith(unsigned int id, const std::string& fileName, Decoder decode);
+    static std::shared_ptr<platform::SoundBuffer> Decode(platform::Mixer& mixer,
+                                                         const std::string& fileName,
+                                                         Decoder decode);
+    void Install(Sound& sound, std::shared_ptr<platform::SoundBuffer> buffer);
+    // These expect the lock held.
+    PendingLoad BeginLoad(unsigned int id, const std::string& name);
+    void ReleaseSoundLocked(unsigned int id);
     void ReapplyVolumes();
 
+    bool FinishLoad(const PendingLoad& load);
+
+    mutable std::mutex mLock;
+    std::condition_variable mLoadDone;
     std::array<Sound, kNumSounds> mSounds;
     std::array<std::shared_ptr<DSoundInstance>, kNumInstances> mInstances;
-    float mMasterVolume = 1.0f;
-    float mVolume = 1.0f;
+    std::atomic<float> mMasterVolume{1.0f};
+    std::atomic<float> mVolume{1.0f};
     std::uint64_t mLastReclaimTime = 0;
     std::function<std::uint64_t()> mTickMs;
     std::shared_ptr<platform::Mixer> mGivenMixer;

@@ -174,6 +174,31 @@ TEST_F(RecordingRendererTest, AtlasMembersArePlacedTurnedAndReadBackUpright)
     EXPECT_EQ(before, after);
 }
 
+TEST_F(D3DImageTest, AMissingAtlasMemberShowsItsCheckerboardOutsideTheAtlas)
+{
+    auto atlas = renderer->CreateImage();
+    ASSERT_TRUE(atlas->CreateTexture(64, 64));
+    auto* shared = D3D(atlas)->PeekTexture().get();
+    const std::vector<std::uint32_t> filled(64 * 64, 0xFF336699);
+    FQuad coords;
+    ASSERT_TRUE(shared->CopyPixels(filled.data(), 64, 64, 0, 0, false, coords));
+    auto member = renderer->CreateImage();
+    member->SetTexture(atlas->GetTexture());
+    member->SetAtlasPlacement(8, 8, false);  // a 32 x 32 block there would cover its neighbours
+
+    EXPECT_FALSE(member->LoadFromFile((dir / "missing.png").string(), ""));
+    std::vector<std::uint32_t> after(64 * 64);
+    ASSERT_TRUE(shared->ReadPixels(0, 0, 64, 64, after.data()));
+    EXPECT_EQ(after, filled);
+    EXPECT_NE(D3D(member)->PeekTexture().get(), shared);
+    EXPECT_FALSE(member->mInAtlas);
+    std::vector<std::uint32_t> board(32 * 32);
+    ASSERT_TRUE(member->GetPixels(board.data(), board.size() * 4));
+    EXPECT_EQ(board[0], 0xFFFF0000u);
+    EXPECT_EQ(board[1], 0xFF0000FFu);
+    EXPECT_EQ(board[32 * 32 - 1], 0xFFFF0000u);
+}
+
 TEST_F(RecordingRendererTest, ReadPixelsRefusesRectanglesOutsideTheTexture)
 {
     auto image = MakeImage(8, 8);

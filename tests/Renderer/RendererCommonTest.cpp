@@ -128,16 +128,19 @@ TEST_F(RecordingRendererTest, ClippingCutsAtTheEdgeWithInterpolatedValues)
     EXPECT_NEAR(area, 400.0f, 1e-3);
 }
 
-TEST_F(RecordingRendererTest, ClippingKeepsATriangleTouchingTheEdgeFromOutside)
+TEST_F(RecordingRendererTest, ClippingDropsTrianglesThatOnlyTouchTheEdgeFromOutside)
 {
     renderer->SetClipRect(0, 0, 100, 100);
-    TexturedVertex tri[6] = {
+    TexturedVertex tri[9] = {
         {10, 10, 0, 0xFFFFFFFF, 0, 0, 0}, {20, 10, 0, 0xFFFFFFFF, 0, 0, 0}, {10, 20, 0, 0xFFFFFFFF, 0, 0, 0},
         // One vertex on the right edge (within 0.01), two outside.
-        {100.005f, 50, 0, 0xFFFFFFFF, 0, 0, 0}, {150, 40, 0, 0xFFFFFFFF, 0, 0, 0}, {150, 60, 0, 0xFFFFFFFF, 0, 0, 0}};
+        {100.005f, 50, 0, 0xFFFFFFFF, 0, 0, 0}, {150, 40, 0, 0xFFFFFFFF, 0, 0, 0}, {150, 60, 0, 0xFFFFFFFF, 0, 0, 0},
+        // Two on the edge, one inside: kept.
+        {100, 70, 0, 0xFFFFFFFF, 0, 0, 0}, {100, 80, 0, 0xFFFFFFFF, 0, 0, 0}, {90, 75, 0, 0xFFFFFFFF, 0, 0, 0}};
     std::vector<TexturedVertex> out;
-    renderer->ClipTriangles(tri, 6, out);
-    EXPECT_EQ(out.size(), 6u);  // both whole
+    renderer->ClipTriangles(tri, 9, out);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[3].x, 100.0f);
 
     // Two vertices outside and one inside: one smaller triangle.
     TexturedVertex cut[3] = {{90, 10, 0, 0xFF000000, 0, 0, 0}, {110, 10, 0, 0xFFFFFFFF, 1, 0, 0},

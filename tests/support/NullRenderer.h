@@ -47,7 +47,7 @@ public:
     void DrawImage(Brio::Image* /*image*/, float /*x*/, float /*y*/, const Brio::ImageDrawParams& /*params*/) override {}
     void DrawMaterialTransformed(Brio::Material* /*material*/, const Brio::cMatrix3x3& /*matrix*/, std::uint32_t /*color*/) override {}
     void DrawMaterial(Brio::Material* /*material*/, float /*x*/, float /*y*/, std::uint32_t /*color*/) override {}
-    bool SetRenderTarget(Brio::D3DImage* /*image*/) override { return false; }
+    bool SetRenderTarget(Brio::Image* /*image*/) override { return false; }
     void DrawDebugGrid() override {}
     std::uint32_t GetClearColor() const override { return 0; }
     void SetClearColor(std::uint32_t /*color*/) override {}

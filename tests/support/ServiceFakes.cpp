@@ -55,10 +55,20 @@ bool FakeSound::Init()
     return true;
 }
 
-void FakeRenderer::SetViewport(int, int, int width, int height)
+void FakeRenderer::SetViewport(int x, int y, int width, int height)
 {
+    viewportX = x;
+    viewportY = y;
     viewportWidth = width;
     viewportHeight = height;
+}
+
+void FakeRenderer::GetViewport(int& x, int& y, int& width, int& height) const
+{
+    x = viewportX;
+    y = viewportY;
+    width = viewportWidth;
+    height = viewportHeight;
 }
 
 void FakeRenderer::SetDisplayMode(bool full, int, int)

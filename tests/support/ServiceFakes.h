@@ -142,6 +142,7 @@ public:
     FakeRenderer();
     ~FakeRenderer() override;
     void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int& x, int& y, int& width, int& height) const override;
     void SetDisplayMode(bool fullScreen, int width, int height) override;
     void SetVSync(bool vsync) override { this->vsync = vsync; }
     bool Init(Brio::OsData* data, int width, int height) override;
@@ -150,6 +151,8 @@ public:
     bool vsync = false;
     bool sawWindow = false;
     bool fullScreen = false;
+    int viewportX = 0;
+    int viewportY = 0;
     int viewportWidth = 0;
     int viewportHeight = 0;
 };

@@ -232,10 +232,11 @@ void D3D9Renderer::Clear()
     if (mDevice) mDevice->Clear(mClearColor);
 }
 
-bool D3D9Renderer::SetRenderTarget(D3DImage* image)
+bool D3D9Renderer::SetRenderTarget(Image* image)
 {
-    if (image && !image->HasTexture()) return false;
-    mRenderTarget = image;
+    D3DImage* target = dynamic_cast<D3DImage*>(image);
+    if (image && (!target || !target->HasTexture())) return false;
+    mRenderTarget = target;
     mTargetChanged = true;
     return true;
 }

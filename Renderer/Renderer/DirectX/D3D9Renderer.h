@@ -13,6 +13,7 @@
 // view and world matrices with a 64-deep world stack, render targets and the device reset.
 namespace Brio {
 
+class D3DImage;
 class D3DTexture;
 
 class D3D9Renderer : public RendererCommon {
@@ -45,7 +46,7 @@ public:
     bool ReleaseDevice() override;
     void DrawLineList(const LineVertex* vertices, int count) override;
     void DrawLineList3D(const LineVertex* vertices, int count) override;
-    bool SetRenderTarget(D3DImage* image) override;
+    bool SetRenderTarget(Image* image) override;
     std::uint32_t GetClearColor() const override { return mClearColor; }
     void SetClearColor(std::uint32_t color) override { mClearColor = color; }
     void Clear() override;

@@ -119,12 +119,17 @@ bool D3DImage::LoadFromFile(const std::string& path, const std::string& alphaPat
         width = height = 32;
     }
     RendererLock lock(mRenderer);
-    if (mInAtlas && mTexture) {
+    if (mInAtlas && mTexture && decoded) {
         FQuad coords;
         if (!mTexture->CopyPixels(pixels.get(), width, height, mAtlasX, mAtlasY, mAtlasRotated, coords)) return false;
         mTexCoords = coords;
     } else {
-        if (mInAtlas) ClearAtlasPlacement();
+        if (mInAtlas) {
+            // The atlas file gives a member's corner, not its size: the checkerboard could
+            // cover the neighbours, so it gets a texture of its own instead.
+            ClearAtlasPlacement();
+            mTexture.reset();
+        }
         if (!PlacePixels(std::move(pixels), width, height)) return false;
     }
     mWrapAllowed = !mInAtlas && IsPowerOfTwo(width) && IsPowerOfTwo(height);

@@ -16,7 +16,11 @@ namespace {
 
 class App : public BrioAppBase {
 public:
-    App() { mStartLoadingAtStart = false; }
+    App()
+    {
+        mStartLoadingAtStart = false;
+        mUseBackRenderTarget = false;  // the fake renderer makes no images
+    }
     void OnActivated() override { ++activations; }
     void OnDeactivated() override
     {

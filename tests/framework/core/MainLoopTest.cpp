@@ -331,6 +331,23 @@ TEST_F(MainLoopRun, ATerminationSignalQuitsThroughTheApplication)
     std::signal(SIGTERM, SIG_DFL);
 }
 
+TEST_F(MainLoopRun, AScreenOfUnknownSizeShowsTheGameAtItsOwnSize)
+{
+    system->mServices->Shutdown();
+    auto services = std::make_shared<FakeServices>();
+    services->screenWidth = 0;  // the display mode could not be read
+    services->screenHeight = 0;
+    system->mServices = services;
+    std::string error;
+    ASSERT_TRUE(platform::StartVideo(error)) << error;
+    loop->Init();
+    EXPECT_TRUE(loop->IsFullscreen());
+    EXPECT_EQ(renderer->viewportWidth, 1024);
+    EXPECT_EQ(renderer->viewportHeight, 768);
+    loop->Shutdown();
+    platform::StopVideo();
+}
+
 namespace {
 
 // The same on a screen larger than the game, so that windowed mode is allowed.

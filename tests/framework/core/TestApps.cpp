@@ -3,6 +3,8 @@
 #include "support/ServiceFakes.h"
 #include "framework/core/System.h"
 
+#include <cstdint>
+
 using BrioTest::CallLog;
 
 std::function<std::shared_ptr<Brio::IApplication>()> gMakeApp;
@@ -18,6 +20,7 @@ RecordingApp::RecordingApp()
     mCompanyName = "Maker";
     mProductName = "Product";
     mStartLoadingAtStart = false;
+    mUseBackRenderTarget = false;  // the fake renderer makes no images
     CallLog().push_back("new App");
 }
 
@@ -57,6 +60,12 @@ void RecordingApp::UpdateFrame()
         throw std::runtime_error("broken frame");
     if (throwAfter > 0)
         --throwAfter;
+    if (faultAfter == 0) {
+        volatile std::uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
+    if (faultAfter > 0)
+        --faultAfter;
     if (quitAfter == 0)
         Quit();
     if (quitAfter > 0)

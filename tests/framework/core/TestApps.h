@@ -22,8 +22,10 @@ public:
     void OnClose() override { ++closes; }
     void OnTimer() override { ++timers; }
 
-    // Frames left before the update throws (negative: never), or quits (quitAfter).
+    // Frames left before the update throws (negative: never), faults with a write to an
+    // address nothing holds (faultAfter), or quits (quitAfter).
     int throwAfter = -1;
+    int faultAfter = -1;
     int quitAfter = -1;
     int frames = 0;
     int closes = 0;

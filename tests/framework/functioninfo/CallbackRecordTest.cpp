@@ -249,7 +249,7 @@ TEST(CallbackRecord, ABaseClassMemberRegisteredUnderTheDerivedClassReachesItsBas
     ResetUnmatchedCallbackCount();
     testing::internal::CaptureStdout();
     OutArchive unmatched;
-    EXPECT_FALSE(SaveFunctionByName(
+    EXPECT_TRUE(SaveFunctionByName(
         *unmatched, boost::function<bool()>(boost::bind(&SceneHelper::mFireParticle, game,
                                                         std::string("sparks")))));
     testing::internal::GetCapturedStdout();
@@ -279,10 +279,11 @@ TEST(CallbackRecord, OneMemberUnderTwoNamesIsSavedUnderTheFirst) {
 }
 
 TEST(CallbackRecord, BoundValuesFollowTheObjectInParameterOrder) {
-    TestLocation* const none = nullptr;
-    OutArchive nullPointer;
-    *nullPointer << none;
-    const std::string object = nullPointer.Bytes();
+    TestLocation location;
+    TestLocation* const live = &location;
+    OutArchive objectOnly;
+    *objectOnly << live;
+    const std::string object = objectOnly.Bytes();
     struct Case {
         const char* label;
         boost::function<void()> callback;
@@ -291,19 +292,19 @@ TEST(CallbackRecord, BoundValuesFollowTheObjectInParameterOrder) {
         std::string values;
     };
     const Case cases[] = {
-        {"bool then int", boost::bind(&TestLocation::mBoolInt, none, false, 7),
+        {"bool then int", boost::bind(&TestLocation::mBoolInt, live, false, 7),
          "TestLocation::mBoolInt", 9, std::string("\x00\x07\x00\x00\x00", 5)},
-        {"negative int", boost::bind(&TestLocation::mInt, none, -2), "TestLocation::mInt", 8,
+        {"negative int", boost::bind(&TestLocation::mInt, live, -2), "TestLocation::mInt", 8,
          "\xfe\xff\xff\xff"},
-        {"float", boost::bind(&TestLocation::mFloat, none, -100.0f), "TestLocation::mFloat", 8,
+        {"float", boost::bind(&TestLocation::mFloat, live, -100.0f), "TestLocation::mFloat", 8,
          std::string("\x00\x00\xc8\xc2", 4)},
-        {"bool", boost::bind(&TestLocation::mBool, none, true), "TestLocation::mBool", 5, "\x01"},
-        {"two floats", boost::bind(&TestLocation::mFloatFloat, none, 1.0f, -2.0f),
+        {"bool", boost::bind(&TestLocation::mBool, live, true), "TestLocation::mBool", 5, "\x01"},
+        {"two floats", boost::bind(&TestLocation::mFloatFloat, live, 1.0f, -2.0f),
          "TestLocation::mFloatFloat", 12, std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0", 8)},
-        {"empty text", boost::bind(&TestLocation::mTextBoolBool, none, std::string(), false, true),
+        {"empty text", boost::bind(&TestLocation::mTextBoolBool, live, std::string(), false, true),
          "TestLocation::mTextBoolBool", 34, std::string("\x00\x00\x00\x00\x00\x01", 6)},
         {"text then bools",
-         boost::bind(&TestLocation::mTextBoolBool, none, std::string("ab"), true, false),
+         boost::bind(&TestLocation::mTextBoolBool, live, std::string("ab"), true, false),
          "TestLocation::mTextBoolBool", 34, std::string("\x02\x00\x00\x00" "ab\x01\x00", 8)},
     };
     for (const Case& c : cases) {
@@ -446,23 +447,45 @@ TEST(CallbackRecordSave, AnEmptyCallbackIsTheAbsentByteAlone) {
     EXPECT_EQ(out.Bytes(), "\x01");
 }
 
-TEST(CallbackRecordSave, ACallbackNoEntryMatchesIsReportedCountedAndWrittenAbsent) {
+TEST(CallbackRecordSave, ACallbackThatCannotBeRebuiltIsReportedCountedAndWrittenAbsent) {
     TestLocation location;
-    ResetUnmatchedCallbackCount();
-    const boost::function<void()> callbacks[] = {
-        boost::bind(&TestLocation::mFloat, &location, 1),          // int for a float
-        boost::bind(&TestLocation::mClick, &location, ActiveObject()),  // reference bound
-        [] {},
+    TestLocation* const noObject = nullptr;
+    const auto noSharedObject = boost::shared_ptr<TestLocation>();
+    const char* const unmatched = "Saving boost::function failed - There is no function info\n";
+    const struct {
+        const char* label;
+        boost::function<void()> callback;
+        std::string message;
+    } cases[] = {
+        {"an int bound for a float", boost::bind(&TestLocation::mFloat, &location, 1), unmatched},
+        {"a reference parameter bound",
+         boost::bind(&TestLocation::mClick, &location, ActiveObject()), unmatched},
+        {"no binder", [] {}, unmatched},
+        {"a null raw object", boost::bind(&TestLocation::mVoid, noObject),
+         "Saving boost::function failed - 'TestLocation::mVoid' is bound to no object\n"},
+        {"an empty shared object", boost::bind(&TestLocation::mInt, noSharedObject, 3),
+         "Saving boost::function failed - 'TestLocation::mInt' is bound to no object\n"},
     };
-    for (const auto& callback : callbacks) {
+    ResetUnmatchedCallbackCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         testing::internal::CaptureStdout();
         OutArchive out;
-        EXPECT_FALSE(SaveFunctionByName(*out, callback));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Saving boost::function failed - There is no function info\n");
+        EXPECT_TRUE(SaveFunctionByName(*out, c.callback));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_EQ(out.Bytes(), "\x01");
     }
-    EXPECT_EQ(GetUnmatchedCallbackCount(), 3u);
+    {
+        SCOPED_TRACE("arguments at call on a null object");
+        testing::internal::CaptureStdout();
+        OutArchive out;
+        const boost::function<void(ActiveObject&)> click =
+            boost::bind(&TestLocation::mClick, noObject, _1);
+        EXPECT_TRUE(SaveFunctionByName(*out, click));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.Bytes(), "\x01");
+    }
+    EXPECT_EQ(GetUnmatchedCallbackCount(), 6u);
     ResetUnmatchedCallbackCount();
     EXPECT_EQ(GetUnmatchedCallbackCount(), 0u);
 }
@@ -495,63 +518,87 @@ std::string Record(const std::string& name, std::int32_t code, std::int32_t boun
     return out.Bytes();
 }
 
-// Loads bytes into a callback of signature Sig that holds something else; expects the load
-// to be refused with the callback unchanged; returns the next int32 of the archive.
+// The archive's next read fails, naming what put it out of step.
+void ExpectOutOfStep(BoundedIArchive& ar, const std::string& cause) {
+    EXPECT_FALSE(ar.IsInStep());
+    std::int32_t next = 0;
+    try {
+        ar >> next;
+        ADD_FAILURE() << "read on after a refused record";
+    } catch (const ArchiveLoadError& error) {
+        EXPECT_NE(std::string(error.what()).find(cause), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(ar.CheckInStep(), ArchiveLoadError);
+}
+
+// Loads bytes into a callback of signature Sig that holds something else; expects false, the
+// callback unchanged and the archive out of step.
 template <class Sig>
-std::int32_t LoadRefused(const std::string& bytes) {
+void LoadRefused(const std::string& bytes, const std::string& name) {
     using R = typename boost::function<Sig>::result_type;
     const auto preset = [](auto&&...) -> R { return R(); };
     boost::function<Sig> callback = preset;
     InArchive in(bytes);
-    EXPECT_THROW(LoadFunctionByName(*in, callback), CallbackRecordError);
+    EXPECT_FALSE(LoadFunctionByName(*in, callback));
     EXPECT_TRUE(callback.target_type() == typeid(preset));
-    std::int32_t next = 0;
-    *in >> next;
-    return next;
+    EXPECT_TRUE(StoredPtrFixups().empty());
+    ExpectOutOfStep(*in, name);
 }
 
-TEST(CallbackRecordLoad, ARecordThatDoesNotFitItsCallbackStopsTheLoad) {
+TEST(CallbackRecordLoad, ARecordThatDoesNotFitItsCallbackReturnsFalseAndStopsTheLoad) {
     using Animation = void(boost::shared_ptr<TransformTree>, CommandManager&);
     struct Case {
         const char* label;
-        std::string bytes;
-        std::function<std::int32_t(const std::string&)> load;
-        std::int32_t next;
+        const char* name;
+        std::int32_t code;
+        std::int32_t size;
+        std::function<void(const std::string&, const std::string&)> load;
     };
     const Case cases[] = {
-        {"at call, code 2 with size 8", Record("TestLocation::mInt", 2, 8), LoadRefused<void(int)>,
-         kSentinel},
-        {"at call, code 3 with size 4", Record("TestLocation::mInt", 3, 4), LoadRefused<void(int)>,
-         kSentinel},
-        {"at call, code 3 with size 12", Record("TestLocation::mInt", 3, 12),
-         LoadRefused<void(int)>, kSentinel},
-        {"at call, an all-bound code", Record("TestLocation::mInt", 4, 8), LoadRefused<void(int)>,
-         kSentinel},
-        {"all bound, an at-call code", Record("TestLocation::mInt", 2, 4), LoadRefused<void()>,
-         kSentinel},
-        {"no parameters, code 2", Record("TestLocation::mVoid", 2, 4), LoadRefused<void()>,
-         kSentinel},
-        {"no parameters, code 3", Record("TestLocation::mVoid", 3, 8), LoadRefused<void()>,
-         kSentinel},
-        {"free function, code 0 with size 4", Record("ItemsUseAnimations::mMacheteAnim", 0, 4),
-         LoadRefused<Animation>, kSentinel},
-        {"free function, code 1 with another size", Record("Free::mValues", 1, 44),
-         LoadRefused<void()>, kSentinel},
-        {"free function, code 0 for an all-bound callback", Record("Free::mValues", 0, 0),
-         LoadRefused<void()>, kSentinel},
-        // A callback of a signature the entry does not serve: nothing after the name is read.
-        {"another signature", Record("TestLocation::mBool", 2, 4), LoadRefused<void(float)>, 2},
-        {"a use handler read as void()", Record("TestLocation::mUse", 2, 4), LoadRefused<void()>,
-         2},
-        {"a bool member read as void()", Record("TestLocation::mText", 4, 32), LoadRefused<void()>,
-         4},
+        {"at call, code 2 with size 8", "TestLocation::mInt", 2, 8, LoadRefused<void(int)>},
+        {"at call, code 3 with size 4", "TestLocation::mInt", 3, 4, LoadRefused<void(int)>},
+        {"at call, code 3 with size 12", "TestLocation::mInt", 3, 12, LoadRefused<void(int)>},
+        {"at call, an all-bound code", "TestLocation::mInt", 4, 8, LoadRefused<void(int)>},
+        {"all bound, an at-call code", "TestLocation::mInt", 2, 4, LoadRefused<void()>},
+        {"no parameters, code 2", "TestLocation::mVoid", 2, 4, LoadRefused<void()>},
+        {"no parameters, code 3", "TestLocation::mVoid", 3, 8, LoadRefused<void()>},
+        {"free function, code 0 with size 4", "ItemsUseAnimations::mMacheteAnim", 0, 4,
+         LoadRefused<Animation>},
+        {"free function, code 1 with another size", "Free::mValues", 1, 44, LoadRefused<void()>},
+        {"free function, code 0 for an all-bound callback", "Free::mValues", 0, 0,
+         LoadRefused<void()>},
+        {"another signature", "TestLocation::mBool", 2, 4, LoadRefused<void(float)>},
+        {"a use handler read as void()", "TestLocation::mUse", 2, 4, LoadRefused<void()>},
+        {"a bool member read as void()", "TestLocation::mText", 4, 32, LoadRefused<void()>},
+        // All-bound records of members with a reference parameter, which no save writes.
+        {"click handler as void()", "TestLocation::mClick", 4, 4, LoadRefused<void()>},
+        {"use handler as eUseResult()", "TestLocation::mUse", 4, 4, LoadRefused<eUseResult()>},
+        {"item-slot handler as void()", "TestLocation::mSlot", 5, 8, LoadRefused<void()>},
+        {"use animation as void()", "ItemsUseAnimations::mHammerAnim", 1, 44,
+         LoadRefused<void()>},
     };
+    ClearStoredPtrs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(c.load(c.bytes), c.next);
+        c.load(Record(c.name, c.code, c.size), c.name);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
+}
+
+TEST(CallbackRecordLoad, AnUnknownNameIsReportedReturnsFalseAndStopsTheLoad) {
+    const auto live = boost::make_shared<TestLocation>(7);
+    boost::function<void()> callback = boost::bind(&TestLocation::mVoidOther, live);
+    const std::string bytes = Record("TestLocation::mRenamed", 4, 4);
+    InArchive in(bytes);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LoadFunctionByName(*in, callback));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Loading boost::function failed - Can't find function info named "
+              "'TestLocation::mRenamed'\n");
+    ExpectOutOfStep(*in, "TestLocation::mRenamed");
+    callback();
+    EXPECT_EQ(live->mLog, "mVoidOther()@7;");
 }
 
 TEST(CallbackRecordLoad, AnAllBoundRecordAcceptsAnyBoundSize) {
@@ -580,56 +627,6 @@ TEST(CallbackRecordLoad, AnAllBoundRecordAcceptsAnyBoundSize) {
     }
 }
 
-TEST(CallbackRecordLoad, AnUnknownNameIsReportedAndStopsTheLoadAfterTheName) {
-    const auto live = boost::make_shared<TestLocation>(7);
-    boost::function<void()> callback = boost::bind(&TestLocation::mVoidOther, live);
-    const std::string bytes = Record("TestLocation::mRenamed", 4, 4);
-    InArchive in(bytes);
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(LoadFunctionByName(*in, callback), CallbackRecordError);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Loading boost::function failed - Can't find function info named "
-              "'TestLocation::mRenamed'\n");
-    std::int32_t next = 0;
-    *in >> next;
-    EXPECT_EQ(next, 4);
-    callback();
-    EXPECT_EQ(live->mLog, "mVoidOther()@7;");
-}
-
-TEST(CallbackRecordLoad, AnAllBoundRecordOfAReferenceMemberIsRefusedWithTheIntZero) {
-    struct Case {
-        const char* label;
-        std::string bytes;
-        std::function<void(const std::string&)> load;
-    };
-    const auto loadAs = [](auto callback) {
-        return [callback](const std::string& bytes) mutable {
-            InArchive in(bytes);
-            LoadFunctionByName(*in, callback);
-        };
-    };
-    const Case cases[] = {
-        {"click handler as void()", Record("TestLocation::mClick", 4, 4),
-         loadAs(boost::function<void()>())},
-        {"use handler as eUseResult()", Record("TestLocation::mUse", 4, 4),
-         loadAs(boost::function<eUseResult()>())},
-        {"item-slot handler as void()", Record("TestLocation::mSlot", 5, 8),
-         loadAs(boost::function<void()>())},
-        {"use animation as void()", Record("ItemsUseAnimations::mHammerAnim", 1, 44),
-         loadAs(boost::function<void()>())},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        try {
-            c.load(c.bytes);
-            ADD_FAILURE() << "not refused";
-        } catch (int refusal) {
-            EXPECT_EQ(refusal, 0);
-        }
-    }
-}
-
 TEST(CallbackRecordLoad, AnyNonZeroAbsentFlagEmptiesTheCallback) {
     TestLocation location;
     for (const unsigned char flag : {1, 2, 255}) {
@@ -648,19 +645,90 @@ TEST(CallbackRecordLoad, AnyNonZeroAbsentFlagEmptiesTheCallback) {
     }
 }
 
-TEST(CallbackRecordLoad, ATruncatedRecordFailsWithTheArchiveError) {
+TEST(CallbackRecordLoad, ARecordOfANullObjectIsReadWholeAndRefused) {
+    ClearStoredPtrs();
+    const auto scene = boost::make_shared<Scene>();
+    TestLocation* const noObject = nullptr;
+    OutArchive out;
+    const unsigned char present = 0;
+    // Code 4 of a member whose values include a pointer, then code 3.
+    *out << present;
+    nsFunctionInfo::SaveRecordHeader(*out, "TestLocation::mArrow", 4, 37);
+    *out << noObject;
+    nsFunctionInfo::SaveRecordString(*out, "arrow");
+    const bool flag = true;
+    Scene* const scenePointer = scene.get();
+    *out << flag << scenePointer;
+    *out << present;
+    nsFunctionInfo::SaveRecordHeader(*out, "TestLocation::mClick", 3, 8);
+    *out << boost::shared_ptr<TestLocation>() << kSentinel;
+    // The scene read by pointer is owned by the shared pointer read after it.
+    *out << scene;
+
+    TestLocation location;
+    boost::function<void()> arrow = boost::bind(&TestLocation::mVoid, &location);
+    boost::function<void(ActiveObject&)> click = boost::bind(&TestLocation::mClickOther, &location, _1);
+    InArchive in(out.Bytes());
+    EXPECT_FALSE(LoadFunctionByName(*in, arrow));
+    EXPECT_FALSE(LoadFunctionByName(*in, click));
+    EXPECT_TRUE(in->IsInStep());
+    EXPECT_TRUE(StoredPtrFixups().empty());
+    std::int32_t next = 0;
+    boost::shared_ptr<Scene> owner;
+    *in >> next >> owner;
+    EXPECT_EQ(next, kSentinel);
+    arrow();
+    ActiveObject active;
+    click(active);
+    EXPECT_EQ(location.mLog, "mVoid()@0;mClickOther(#0)@0;");
+}
+
+TEST(CallbackRecordLoad, ABrokenRecordLeavesTheCallbackAndTheFixUpsAsTheyWere) {
     const auto live = boost::make_shared<TestLocation>(7);
-    const boost::function<bool()> callback =
+    const boost::function<bool()> saved =
         boost::bind(&TestLocation::mTextBool, live, std::string("image"), true);
-    const std::string bytes = SaveRecord(callback, nullptr);
-    // Cut inside the name length, the name, the form code and the text value.
-    for (const std::size_t length : {std::size_t{3}, std::size_t{20}, std::size_t{30},
-                                     bytes.size() - 3}) {
-        SCOPED_TRACE(length);
-        boost::function<bool()> loaded;
-        InArchive in(bytes.substr(0, length));
-        EXPECT_THROW(LoadFunctionByName(*in, loaded), boost::archive::archive_exception);
-        ClearStoredPtrs();
+    const std::string bytes = SaveRecord(saved, nullptr);
+    const std::size_t objectStart = 1 + 4 + std::string("TestLocation::mTextBool").size() + 8;
+
+    TestLocation location(3);
+    const auto keep = boost::make_shared<TestLocation>(1);
+    ClearStoredPtrs();
+    RegisterStoredPtr(boost::make_shared<sStoredSPtr<TestLocation>>(
+        const_cast<boost::shared_ptr<TestLocation>*>(&keep)));
+
+    // The object is a shared pointer: its class's tracking byte and version, then the pointer's
+    // class id, the tracking byte and version of TestLocation, the object id and the object.
+    const std::size_t classId = objectStart + 5;
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (const auto& [label, length] :
+         std::vector<std::pair<const char*, std::size_t>>{{"name length", 3},
+                                                         {"name", 20},
+                                                         {"form code", 30},
+                                                         {"shared pointer class", objectStart + 1},
+                                                         {"class id", classId + 1},
+                                                         {"object id", classId + 9},
+                                                         {"text value", bytes.size() - 3}}) {
+        cases.push_back({label, bytes.substr(0, length)});
+    }
+    cases.push_back({"negative class id", bytes});
+    cases.back().bytes[classId] = '\xfe';
+    cases.back().bytes[classId + 1] = '\xff';
+    cases.push_back({"class id beyond the known ones", bytes});
+    cases.back().bytes[classId] = '\x07';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        boost::function<bool()> callback = boost::bind(&TestLocation::mText, &location, "kept");
+        InArchive in(c.bytes);
+        EXPECT_THROW(LoadFunctionByName(*in, callback), boost::archive::archive_exception);
+        EXPECT_EQ(StoredPtrFixups().size(), 1u);
+        EXPECT_TRUE(callback());
+        EXPECT_EQ(location.mLog, "mText('kept')@3;");
+        location.mLog.clear();
+        EXPECT_THROW(in->CheckInStep(), ArchiveLoadError);
     }
     {
         SCOPED_TRACE("text length beyond the archive");
@@ -673,9 +741,10 @@ TEST(CallbackRecordLoad, ATruncatedRecordFailsWithTheArchiveError) {
         *out << none << hugeLength;
         boost::function<bool()> loaded;
         InArchive in(out.Bytes());
-        EXPECT_THROW(LoadFunctionByName(*in, loaded), boost::archive::archive_exception);
-        ClearStoredPtrs();
+        EXPECT_THROW(LoadFunctionByName(*in, loaded), ArchiveLoadError);
+        EXPECT_TRUE(loaded.empty());
     }
+    ClearStoredPtrs();
 }
 
 }  // namespace

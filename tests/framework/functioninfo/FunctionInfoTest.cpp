@@ -1,7 +1,6 @@
 // The entry list, its lookups, and which entry a stored callback is matched to.
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,22 +68,26 @@ TEST(FunctionInfoLookup, EntriesJoinAtTheEndAndLeaveWithoutDisturbingTheOrder) {
     EXPECT_EQ(FunctionInfoList().size(), before);
 }
 
-TEST(FunctionInfoLookup, ASecondEntryOfARegisteredNameIsRefused) {
+TEST(FunctionInfoLookup, ASecondEntryOfARegisteredNameIsReportedAndTheFirstIsUsed) {
     using Entry = cFunctionInfo<void (TestLocation::*)()>;
     const std::size_t before = FunctionInfoList().size();
-    try {
-        Entry duplicate("TestLocation::mVoid", &TestLocation::mVoidOther);
-        FAIL() << "a duplicate name was registered";
-    } catch (const std::logic_error& error) {
-        EXPECT_NE(std::string(error.what()).find("\"TestLocation::mVoid\" is registered twice"),
-                  std::string::npos)
-            << error.what();
-    }
-    EXPECT_EQ(FunctionInfoList().size(), before);
+    auto* const first = FindFunctionInfoByName("TestLocation::mVoid");
+    testing::internal::CaptureStderr();
+    auto duplicate = std::make_unique<Entry>("TestLocation::mVoid", &TestLocation::mVoidOther);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "function registry: \"TestLocation::mVoid\" is registered twice; the first is used\n");
+    EXPECT_EQ(FunctionInfoList().size(), before + 1);
+    EXPECT_EQ(FindFunctionInfoByName("TestLocation::mVoid"), first);
 
+    // Each still recognises its own member; saving finds the first by function.
     TestLocation location;
-    const boost::function<void()> callback = boost::bind(&TestLocation::mVoid, &location);
-    EXPECT_EQ(EntryFor(callback), "TestLocation::mVoid");
+    EXPECT_EQ(FindFunctionInfoFor(GetBoundFunctionKey(boost::function<void()>(
+                  boost::bind(&TestLocation::mVoidOther, &location)))),
+              FindFunctionInfoByName("TestLocation::mVoidOther"));
+
+    duplicate.reset();
+    EXPECT_EQ(FunctionInfoList().size(), before);
+    EXPECT_EQ(FindFunctionInfoByName("TestLocation::mVoid"), first);
 }
 
 TEST(FunctionInfoMatching, FindsTheEntryOfTheBoundFunctionOrNone) {

@@ -9,7 +9,6 @@
 #include <tuple>
 #include <utility>
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
@@ -253,12 +252,13 @@ private:
 class InArchive {
 public:
     explicit InArchive(const std::string& bytes)
-        : mStream(bytes), mArchive(mStream, boost::archive::no_header) {}
-    boost::archive::binary_iarchive& operator*() { return mArchive; }
+        : mBytes(bytes), mArchive(mBytes.data(), mBytes.size(), boost::archive::no_header) {}
+    BoundedIArchive& operator*() { return mArchive; }
+    BoundedIArchive* operator->() { return &mArchive; }
 
 private:
-    std::istringstream mStream;
-    boost::archive::binary_iarchive mArchive;
+    std::string mBytes;
+    BoundedIArchive mArchive;
 };
 
 // The fields of a callback record up to its bound size.

@@ -13,9 +13,6 @@
 
 namespace BrioTest {
 
-using namespace Brio;
-
-
 template <class T>
 T BinaryRoundTrip(const T& value) {
     std::stringstream stream;

@@ -70,6 +70,9 @@ TEST(Color, OutOfRangeIndexReadsZeroAndWritesNowhere) {
         EXPECT_EQ(static_cast<const Color&>(c)[index], 0);
         c[index] = 1234;
         ExpectChannels(c, 10, 20, 30, 40);
+        // A later read through any colour, const or not, still gives 0.
+        EXPECT_EQ(Color(1, 2, 3)[index], 0);
+        EXPECT_EQ(c[index], 0);
         // Every stray index shares one dummy.
         EXPECT_EQ(&c[index], &c[4]);
     }

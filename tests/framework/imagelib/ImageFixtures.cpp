@@ -28,6 +28,32 @@ Bytes Tga(int width, int height, const std::vector<std::uint32_t>& argb, int bit
     return b;
 }
 
+Bytes TgaRle(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    Bytes b = Tga(width, height, {});
+    b[2] = 10;
+    auto put = [&b](std::uint32_t p) {
+        for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<std::uint8_t>(p >> shift));
+    };
+    std::size_t i = 0;
+    while (i < argb.size()) {
+        std::size_t same = 1;
+        while (i + same < argb.size() && same < 128 && argb[i + same] == argb[i]) ++same;
+        if (same > 1) {
+            b.push_back(static_cast<std::uint8_t>(0x80 | (same - 1)));
+            put(argb[i]);
+            i += same;
+            continue;
+        }
+        std::size_t raw = 1;
+        while (i + raw < argb.size() && raw < 128 && argb[i + raw] != argb[i + raw - 1]) ++raw;
+        b.push_back(static_cast<std::uint8_t>(raw - 1));
+        for (std::size_t k = 0; k < raw; ++k) put(argb[i + k]);
+        i += raw;
+    }
+    return b;
+}
+
 namespace {
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length)
@@ -102,7 +128,7 @@ Bytes Png(int width, int height, const std::vector<std::uint32_t>& argb, PngKind
     return out;
 }
 
-Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey, int quality)
+Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey, int quality, bool progressive)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -117,6 +143,7 @@ Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey, int quality)
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     Bytes row;
     for (int x = 0; x < width; ++x) {

@@ -13,11 +13,15 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Tga(int width, int height, const std::vector<std::uint32_t>& argb, int bits = 32, int descriptor = 0x28,
           const Bytes& idField = {});
 
+// The same picture run-length encoded (image type 10): runs of equal pixels as repeat
+// packets, the rest as raw packets.
+Bytes TgaRle(int width, int height, const std::vector<std::uint32_t>& argb);
+
 enum class PngKind { Rgba, Rgb16, Grey, PaletteWithTransparency };
 Bytes Png(int width, int height, const std::vector<std::uint32_t>& argb, PngKind kind, bool interlaced = false);
 
-// Baseline JPEG of one colour (three components) or a grey level (one component).
-Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey = false, int quality = 95);
+// Baseline (or progressive) JPEG of one colour (three components) or a grey level (one component).
+Bytes Jpeg(int width, int height, std::uint32_t rgb, bool grey = false, int quality = 95, bool progressive = false);
 
 struct GifOptions {
     std::vector<std::uint32_t> palette;     // RGB entries

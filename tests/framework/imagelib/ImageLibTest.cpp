@@ -65,6 +65,29 @@ TEST_F(ImageLibTest, TgaWithAlphaAndTopLeftOriginDecodesAsItIs)
     EXPECT_EQ(Pixels(*withId), sample);
 }
 
+TEST_F(ImageLibTest, RunLengthTgaDecodesToThePlainPicture)
+{
+    std::vector<std::uint32_t> picture(200 * 3, 0x80112233);  // runs longer than one packet
+    for (int x = 10; x < 20; ++x) picture[x] = 0xFF000000u | static_cast<std::uint32_t>(x);  // raw pixels
+    picture[599] = 0x01020304;
+    auto image = Brio::ImageLib::LoadTGA(dir.Write("rle.tga", BrioTest::TgaRle(200, 3, picture)));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(Pixels(*image), picture);
+
+    const Bytes rle = BrioTest::TgaRle(200, 3, picture);
+    Bytes overlong = BrioTest::TgaRle(2, 1, {0xFF0000FF, 0xFF0000FF});
+    overlong[18] = 0x80 | 9;  // a run of ten for a picture of two: cut to the picture
+    auto cut = Brio::ImageLib::LoadTGA(dir.Write("long.tga", overlong));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(Pixels(*cut), (std::vector<std::uint32_t>{0xFF0000FF, 0xFF0000FF}));
+    EXPECT_FALSE(Brio::ImageLib::LoadTGA(dir.Write("short.tga", Truncated(rle, rle.size() - 2))));
+    Bytes other = BrioTest::Tga(5, 3, Sample());
+    for (int type : {0, 1, 3, 9, 11}) {
+        other[2] = static_cast<std::uint8_t>(type);  // colour-mapped, grey or empty pictures
+        EXPECT_FALSE(Brio::ImageLib::LoadTGA(dir.Write("other.tga", other))) << type;
+    }
+}
+
 TEST_F(ImageLibTest, TgaRejectsOtherLayoutsAndShortOrHostileFiles)
 {
     const auto sample = Sample();
@@ -188,6 +211,28 @@ TEST_F(ImageLibTest, TruncatedJpegDecodesAsFarAsItGoesAndGarbageFails)
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("empty.jpg", Bytes{})));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("junk.jpg", Bytes(500, 0x42))));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("head.jpg", Truncated(good, 30))));
+}
+
+TEST_F(ImageLibTest, ProgressiveJpegDecodesAndAHugeClaimIsRefusedFromItsHeader)
+{
+    const Bytes small = BrioTest::Jpeg(16, 8, 0x3080C0, false, 95, true);
+    auto image = Brio::ImageLib::LoadJPEG(dir.Write("p.jpg", small));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mWidth, 16);
+    EXPECT_NEAR(static_cast<int>((image->mBits[0] >> 16) & 0xFF), 0x30, 3);
+
+    // The same few hundred bytes claiming 30000 x 30000 pixels: refused before the decoder
+    // sets up buffers for that size.
+    Bytes huge = small;
+    std::size_t frame = 0;  // the progressive frame header: FF C2, length, precision, height, width
+    for (std::size_t i = 0; i + 8 < huge.size() && !frame; ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC2) frame = i;
+    ASSERT_GT(frame, 0u);
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        huge[at] = 30000 >> 8;
+        huge[at + 1] = 30000 & 0xFF;
+    }
+    EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("huge.jpg", huge)));
 }
 
 // --- GIF -----------------------------------------------------------------------------------

@@ -1,10 +1,16 @@
 #include "framework/input/BrioAppInputListener.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/Profiler.h"
+#include "framework/core/StringUtils.h"
 #include "framework/graphics/Renderer.h"
 #include "support/ServiceFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -110,6 +116,32 @@ TEST_F(BrioAppInputListenerKeys, DebugKeysWorkOnlyAfterAltCtrlD)
     EXPECT_FALSE(mListener->AreDebugKeysEnabled());
     Press({}, 114);
     EXPECT_TRUE(mApp.mShowFps);
+}
+
+TEST_F(BrioAppInputListenerKeys, F2RunsTheProfilerAndShiftF11DumpsTheMemoryUsage)
+{
+    BrioTest::ScopedTestSystem system;
+    auto services = std::make_shared<BrioTest::FakeServices>();
+    system->mServices = services;
+    Press({18, 17}, 68);
+
+    Press({}, 113);
+    EXPECT_TRUE(IsProfiling());
+    EXPECT_TRUE(services->messages.empty());
+    Press({}, 113);
+    EXPECT_FALSE(IsProfiling());
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].rfind("Total Time: ", 0), 0u) << services->messages[0];
+
+    // "Dump.txt" goes to the executable's folder; nothing in this program tracks memory.
+    const std::string dump = GetExeFolder() + "/Dump.txt";
+    std::remove(dump.c_str());
+    Press({16}, 122);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Dump Memory Info:\nTotal Program Memory usage: 0kb\n\n");
+    std::remove(dump.c_str());
 }
 
 TEST_F(BrioAppInputListenerKeys, CtrlShiftTabCyclesTheFillMode)

@@ -70,22 +70,32 @@ TEST(WidgManInputListener, ForwardsEventsWithTheLastPositionTruncated)
         {[](InputListenerInterface& l) { l.MouseEnter(); }, {}},
         {[](InputListenerInterface& l) { l.MouseLeave(); }, {"MouseExit 10 -3"}},
     };
-    RecordingWidgetManager widgets;
-    WidgManInputListener listener(&widgets);
+    const auto widgets = std::make_shared<RecordingWidgetManager>();
+    WidgManInputListener listener(widgets);
     for (const Case& c : cases) {
-        widgets.log.clear();
+        widgets->log.clear();
         c.event(listener);
-        EXPECT_EQ(widgets.log, c.expected) << (c.expected.empty() ? "" : c.expected[0]);
+        EXPECT_EQ(widgets->log, c.expected) << (c.expected.empty() ? "" : c.expected[0]);
     }
 }
 
 TEST(WidgManInputListener, ButtonsBeforeAnyMoveUseTheOrigin)
 {
-    RecordingWidgetManager widgets;
-    WidgManInputListener listener(&widgets);
+    auto widgets = std::make_shared<RecordingWidgetManager>();
+    WidgManInputListener listener(widgets);
     listener.LeftButtonDown();
     listener.MouseLeave();
-    EXPECT_EQ(widgets.log, (Log{"MouseDown 0 0 1", "MouseExit 0 0"}));
+    EXPECT_EQ(widgets->log, (Log{"MouseDown 0 0 1", "MouseExit 0 0"}));
+}
+
+TEST(WidgManInputListener, EventsAfterTheManagerWentReachNothing)
+{
+    auto widgets = std::make_shared<RecordingWidgetManager>();
+    WidgManInputListener listener(widgets);
+    widgets.reset();
+    listener.MouseMove(1, 2, 1, 2);
+    listener.LeftButtonDown();
+    listener.KeyChar('a');
 }
 
 class WinZoomInputListenerTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <istream>
 #include <set>
@@ -245,6 +246,10 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
     } cases[] = {
         {0, SEEK_END, 16}, {-10, SEEK_END, 6}, {-5, SEEK_SET, 0}, {21, SEEK_SET, 16},
         {3, SEEK_SET, 3},  {-7, SEEK_CUR, 0},  {40, SEEK_CUR, 16}, {5, SEEK_END, 16},
+        // Offsets at the ends of the range clamp without overflowing.
+        {LONG_MAX, SEEK_END, 16}, {LONG_MIN, SEEK_END, 0}, {LONG_MAX, SEEK_SET, 16},
+        {LONG_MIN, SEEK_SET, 0}, {8, SEEK_SET, 8}, {LONG_MAX, SEEK_CUR, 16},
+        {LONG_MIN, SEEK_CUR, 0}, {LONG_MAX - 1, SEEK_CUR, 16},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pak.FSeek(f, c.offset, c.origin), 0);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace BrioTest;
@@ -342,6 +344,96 @@ TEST_F(SoundManagerTest, ReleaseAllInstancesEmptiesTheSlots)
     EXPECT_FALSE(weak.expired());
     manager.ReleaseAllInstances();
     EXPECT_TRUE(weak.expired());
+}
+
+// A loading thread and the main thread share the manager, as the resource manager's loading
+// thread does. Each case checks an outcome that unguarded tables get wrong (one sound loaded
+// twice, an id whose name and sound disagree); a ThreadSanitizer build sees the races too.
+void StartTogether(std::atomic<int>& arrived)
+{
+    ++arrived;
+    while (arrived.load() < 2) {
+        std::this_thread::yield();
+    }
+}
+
+TEST_F(SoundManagerTest, TwoThreadsFindingTheSameSoundsLoadEachOnce)
+{
+    constexpr int kSounds = 40;
+    std::vector<std::string> names;
+    for (int i = 0; i < kSounds; ++i) {
+        names.push_back(MakeWav("f" + std::to_string(i), 100 * static_cast<std::size_t>(i + 1)));
+    }
+    std::vector<int> ids[2];
+    std::atomic<int> arrived{0};
+    const auto findAll = [&](std::vector<int>& out) {
+        StartTogether(arrived);
+        for (const std::string& name : names) {
+            out.push_back(manager.FindOrLoadSound(name));
+        }
+    };
+    std::thread loader(findAll, std::ref(ids[1]));
+    findAll(ids[0]);
+    loader.join();
+
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(std::set<int>(ids[0].begin(), ids[0].end()).size(), static_cast<std::size_t>(kSounds));
+    EXPECT_EQ(manager.GetNumSounds(), kSounds);
+    for (int i = 0; i < kSounds; ++i) {
+        EXPECT_EQ(manager.GetDataSize(static_cast<unsigned int>(ids[0][i])), 200 * (i + 1)) << i;
+    }
+}
+
+TEST_F(SoundManagerTest, TheMainThreadPlaysWhileALoadingThreadReloads)
+{
+    // Each id alternates between a short and a long sound; every instance made meanwhile has
+    // one of the two, and at the end each id holds its last load under its name.
+    constexpr int kIds = 16;
+    constexpr int kRounds = 6;
+    std::vector<std::string> shortNames;
+    std::vector<std::string> longNames;
+    for (int id = 0; id < kIds; ++id) {
+        shortNames.push_back(MakeWav("short" + std::to_string(id), 100));
+        longNames.push_back(MakeWav("long" + std::to_string(id), 300));
+    }
+    const float shortLength = 100.0f / kRate;
+    const float longLength = 300.0f / kRate;
+    std::atomic<int> arrived{0};
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        StartTogether(arrived);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int id = 0; id < kIds; ++id) {
+                const auto& names = round % 2 == 0 ? shortNames : longNames;
+                EXPECT_TRUE(manager.LoadSound(static_cast<unsigned int>(id), names[id]));
+            }
+        }
+        done = true;
+    });
+    StartTogether(arrived);
+    while (!done) {
+        for (unsigned int id = 0; id < kIds; ++id) {
+            if (auto instance = manager.GetSoundInstance(id)) {
+                const float length = instance->GetLength();
+                EXPECT_TRUE(std::abs(length - shortLength) < 1e-6f ||
+                            std::abs(length - longLength) < 1e-6f)
+                    << length;
+                EXPECT_TRUE(instance->Play(false, true));
+                instance->Release();
+            }
+            manager.Update(0.01f);
+            manager.GetNumSounds();
+            manager.GetFreeSoundId();
+        }
+        MixFrames(64);
+    }
+    loader.join();
+
+    EXPECT_EQ(manager.GetNumSounds(), kIds);
+    for (int id = 0; id < kIds; ++id) {
+        EXPECT_EQ(manager.FindOrLoadSound(longNames[id]), id);
+        EXPECT_EQ(manager.GetDataSize(static_cast<unsigned int>(id)), 600);
+    }
 }
 
 TEST(SoundManagerWithoutDevice, RunsSilent)

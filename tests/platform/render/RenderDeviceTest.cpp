@@ -1,9 +1,11 @@
 #include "platform/RenderDevice.h"
+#include "support/RenderDevices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -41,12 +43,13 @@ std::array<DeviceVertex, 6> Quad(float x, float y, float w, float h, std::uint32
              {x, y + h, 0, color, u0, v1}}};
 }
 
-class RenderDeviceTest : public ::testing::Test {
+class RenderDeviceTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
     void SetUp() override
     {
-        device = platform::CreateOffscreenRenderDevice(kW, kH);
-        ASSERT_TRUE(device);
+        std::string error;
+        device = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        ASSERT_TRUE(device) << error;
         const auto ortho = Ortho(kW, kH);
         device->SetTransform(platform::TransformKind::Projection, ortho.data());
         device->Clear(0xFF000000);
@@ -76,7 +79,6 @@ protected:
     }
 
     // A 16 x 16 texture of four 8 x 8 quadrants: top-left, top-right, bottom-left, bottom-right.
-    // (SDL's software rasteriser samples textures of a few texels imprecisely.)
     platform::DeviceTexture* Quadrants(const std::array<std::uint32_t, 4>& colors)
     {
         platform::DeviceTexture* t = device->CreateTexture(16, 16);
@@ -93,14 +95,14 @@ protected:
     std::unique_ptr<RenderDevice> device;
 };
 
-TEST_F(RenderDeviceTest, FilledRectangleLandsOnExactPixels)
+TEST_P(RenderDeviceTest, FilledRectangleLandsOnExactPixels)
 {
     const auto q = Quad(10, 5, 20, 12, 0xFF00FF00);
     device->DrawTriangles(q.data(), 6);
     ExpectRect(Screen(), 10, 5, 30, 17, 0xFF00FF00, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
+TEST_P(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
 {
     const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     device->SetStageTexture(0, Quadrants(colors));
@@ -122,7 +124,7 @@ TEST_F(RenderDeviceTest, TexturedQuadShowsEveryTexelOnItsPixels)
     EXPECT_NEAR(static_cast<int>(white & 0xFF), 0x80, 1);
 }
 
-TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
+TEST_P(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
 {
     struct Case {
         BlendFactor src, dst;
@@ -132,6 +134,7 @@ TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
         {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, true, 0x9F2020},
         {BlendFactor::SrcAlpha, BlendFactor::One, true, 0xBF4040},
         {BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, false, 0xFF0000},
+        {BlendFactor::DstColor, BlendFactor::Zero, true, 0x400000},  // multiply
     };
     for (const Case& c : cases) {
         device->Clear(0xFF404040);
@@ -147,7 +150,53 @@ TEST_F(RenderDeviceTest, BlendPairsGiveNormalAndAdditiveResults)
     }
 }
 
-TEST_F(RenderDeviceTest, ClearFillsTheViewportOnly)
+TEST_P(RenderDeviceTest, CentresOnASharedEdgeAreDrawnOnce)
+{
+    // Two quads meeting at x = 4.5 and two at y = 2.5: the centres on the shared edge go to
+    // the quad on the right, and on the rows to the quad above on the window, below on a
+    // render target.
+    const auto draw = [this] {
+        const auto left = Quad(1, 1, 3.5f, 1.5f, 0xFFFF0000), right = Quad(4.5f, 1, 2, 1.5f, 0xFF00FF00);
+        const auto below = Quad(1, 2.5f, 5.5f, 2, 0xFF0000FF);
+        for (const auto* q : {&left, &right, &below}) device->DrawTriangles(q->data(), 6);
+    };
+    for (const bool toTarget : {false, true}) {
+        SCOPED_TRACE(toTarget ? "render target" : "window");
+        platform::DeviceTexture* target = toTarget ? device->CreateTargetTexture(kW, kH) : nullptr;
+        ASSERT_TRUE(device->SetRenderTarget(target));
+        device->Clear(0xFF000000);
+        draw();
+        std::vector<std::uint32_t> px(kW * kH);
+        if (target) ASSERT_TRUE(device->ReadTexture(target, 0, 0, kW, kH, px.data()));
+        else px = Screen();
+        const std::uint32_t row2 = toTarget ? 0xFF0000FF : 0xFF00FF00;
+        EXPECT_EQ(px[1 * kW + 3] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(px[1 * kW + 4] & 0xFFFFFF, 0x00FF00u);  // centre 4.5: the quad on the right
+        EXPECT_EQ(px[2 * kW + 4] & 0xFFFFFF, row2 & 0xFFFFFF);
+        EXPECT_EQ(px[3 * kW + 4] & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(px[1 * kW + 5] & 0xFFFFFF, 0x00FF00u);
+        EXPECT_EQ(px[1 * kW + 6] & 0xFFFFFF, 0u);         // centre 6.5: on the right edge
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+        if (target) device->DestroyTexture(target);
+    }
+}
+
+TEST_P(RenderDeviceTest, VertexColoursBlendAcrossTheQuad)
+{
+    // Black on the left, white on the right, 16 pixels: centre i shows (i + 0.5) * 255 / 16.
+    std::array<DeviceVertex, 6> q = Quad(0, 0, 16, 2, 0xFF000000);
+    for (DeviceVertex& v : q)
+        if (v.x > 0) v.color = 0xFFFFFFFF;
+    device->DrawTriangles(q.data(), 6);
+    const auto px = Screen();
+    for (int i = 0; i < 16; ++i) {
+        const int expected = static_cast<int>(std::lround((i + 0.5) * 255.0 / 16.0));
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((px[kW + i] >> shift) & 0xFF), expected, 1) << i;
+    }
+}
+
+TEST_P(RenderDeviceTest, ClearFillsTheViewportOnly)
 {
     device->SetViewport(8, 4, 16, 10);
     device->Clear(0xFF123456);
@@ -155,7 +204,7 @@ TEST_F(RenderDeviceTest, ClearFillsTheViewportOnly)
     ExpectRect(Screen(), 8, 4, 24, 14, 0xFF123456, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
+TEST_P(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
 {
     const auto world = Translation(5, 3);
     device->SetTransform(platform::TransformKind::World, world.data());
@@ -164,7 +213,7 @@ TEST_F(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)
     ExpectRect(Screen(), 5, 3, 9, 7, 0xFFFFFFFF, 0xFF000000);
 }
 
-TEST_F(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
+TEST_P(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
 {
     platform::DeviceTexture* target = device->CreateTargetTexture(16, 16);
     ASSERT_NE(target, nullptr);
@@ -197,7 +246,7 @@ TEST_F(RenderDeviceTest, RenderTargetDrawnThenCopiedWithBlendingOff)
     device->DestroyTexture(target);
 }
 
-TEST_F(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
+TEST_P(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
 {
     platform::DeviceTexture* t = Quadrants({0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233});
     device->SetStageTexture(0, t);
@@ -217,7 +266,7 @@ TEST_F(RenderDeviceTest, TexturesKeepTheirPixelsAcrossALostDevice)
     EXPECT_EQ(read[3], 0xFF112233u);
 }
 
-TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
+TEST_P(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
 {
     platform::DeviceTexture* t = Quadrants({0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
     device->SetStageTexture(0, t);
@@ -230,7 +279,7 @@ TEST_F(RenderDeviceTest, ChangedTexelsReachTheScreenOnTheNextDraw)
     EXPECT_EQ(Screen()[kW + 1] & 0xFFFFFF, 0xABCDEFu);
 }
 
-TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
+TEST_P(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
 {
     const std::array<std::uint32_t, 4> colors{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     device->SetStageTexture(0, Quadrants(colors));
@@ -245,7 +294,7 @@ TEST_F(RenderDeviceTest, WrapAddressingRepeatsTheTexture)
     EXPECT_EQ(px[40 * kW + 40] & 0xFFFFFF, 0u);
 }
 
-TEST_F(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
+TEST_P(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
 {
     // A loading thread fills and drops textures; the SDL side is done on this thread.
     platform::DeviceTexture* drawn = Quadrants({0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566});
@@ -269,7 +318,7 @@ TEST_F(RenderDeviceTest, TexturesMayBeMadeAndDroppedOnOtherThreads)
     EXPECT_EQ(Screen()[0] & 0xFFFFFF, 0x010203u);
 }
 
-TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
+TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
 {
     platform::DeviceTexture* t = device->CreateTexture(4, 4);
     std::uint32_t out[16];
@@ -278,5 +327,9 @@ TEST_F(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
         EXPECT_FALSE(device->ReadTexture(t, r[0], r[1], r[2], r[3], out)) << r[0] << "," << r[1];
     EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
 
 } // namespace

@@ -1,0 +1,215 @@
+// Loading a resource group of 200 PNG images (64 x 64 to 512 x 512) from a pak archive through
+// the resource manager and the renderer, beside decoding the same files with bare libpng in
+// one thread from memory (the floor), and beside the image decoder alone on the same archive
+// entries, every picture kept until the end as a group keeps them.
+
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
+#include "framework/core/System.h"
+#include "framework/graphics/ImageLib.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
+#include "platform/RenderDevice.h"
+#include "tools/pakwriter/PakWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kImages = 200;
+
+// The registry the resource manager reaches its renderer through.
+class BenchSystem : public Brio::System {
+public:
+    void CreateServices() override {}
+    void Install(std::shared_ptr<Brio::Renderer> renderer, std::shared_ptr<Brio::ResourceManager> resources)
+    {
+        mRenderer = std::move(renderer);
+        mResourceManager = std::move(resources);
+    }
+};
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// A picture with smooth areas and detail, as PNG bytes.
+std::string EncodePng(int side, unsigned seed)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendToString, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(side) * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x * 4 + 0] = static_cast<png_byte>(x * 255 / side);
+            row[x * 4 + 1] = static_cast<png_byte>(y * 255 / side);
+            row[x * 4 + 2] = static_cast<png_byte>((x ^ y) + (seed >> 29));
+            row[x * 4 + 3] = static_cast<png_byte>((x + y) < side ? 255 : 128);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+struct Fixture {
+    std::vector<std::string> pngs;
+    std::shared_ptr<Brio::D3D9Renderer> renderer;
+    std::shared_ptr<Brio::ResourceManager> resources;
+    bool ready = false;
+};
+
+// The archive with the images and their manifest, mounted once per run; a registry with a
+// renderer on an off-screen device and a resource manager that has read the manifest.
+Fixture& Setup()
+{
+    static Fixture fixture = [] {
+        Fixture f;
+        std::vector<Brio::PakWriterEntry> entries;
+        std::string manifest = "<ResourceManifest><Resources id=\"Bench\">\n";
+        for (int i = 0; i < kImages; ++i) {
+            const int side = 64 + i * (512 - 64) / (kImages - 1);
+            char name[64];
+            std::snprintf(name, sizeof name, "resbench\\img%03d.png", i);
+            f.pngs.push_back(EncodePng(side, 7u + static_cast<unsigned>(i)));
+            entries.push_back({name, f.pngs.back()});
+            manifest += "<Image id=\"IMAGE_" + std::to_string(i) + "\" path=\"resbench/img" +
+                        std::string(name + 12, 3) + ".png\"/>\n";
+        }
+        manifest += "</Resources></ResourceManifest>\n";
+        entries.push_back({"properties\\resbench_res.xml", manifest});
+        const std::string pakPath = (std::filesystem::temp_directory_path() / "brio-resbench.pak").string();
+        Brio::WritePakArchive(pakPath, entries);
+        if (!Brio::GetPakInterface()->MountArchive(pakPath, ""))
+            return f;
+
+        Brio::D3D9Renderer::SetDeviceFactory(
+            [](Brio::OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
+        f.renderer = std::make_shared<Brio::D3D9Renderer>();
+        const bool started = f.renderer->Init(nullptr, 64, 64);
+        Brio::D3D9Renderer::SetDeviceFactory(nullptr);
+        f.resources = std::make_shared<Brio::ResourceManager>();
+        auto system = std::make_shared<BenchSystem>();
+        system->Install(f.renderer, f.resources);
+        Brio::gSystem = system;
+        f.ready = started && f.resources->ParseResourcesFile("properties/resbench_res.xml");
+        return f;
+    }();
+    return fixture;
+}
+
+void BM_ResourceGroupLoadFromPak(benchmark::State& state)
+{
+    Fixture& f = Setup();
+    if (!f.ready) {
+        state.SkipWithError("no archive, render device or manifest");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.resources->DeleteResources("Bench");
+        state.ResumeTiming();
+        if (!f.resources->LoadResources("Bench")) {
+            state.SkipWithError(f.resources->GetErrorText().c_str());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+void BM_ResourceGroupDecoderOnlyFromPak(benchmark::State& state)
+{
+    Fixture& f = Setup();
+    if (!f.ready) {
+        state.SkipWithError("no archive, render device or manifest");
+        return;
+    }
+    std::vector<std::string> paths, companions;
+    for (int i = 0; i < kImages; ++i) {
+        char path[64];
+        std::snprintf(path, sizeof path, "resbench/img%03d.png", i);
+        paths.push_back(path);
+        companions.push_back(Brio::ResourceManager::CompanionPath(path));
+    }
+    std::vector<std::unique_ptr<std::uint32_t[]>> pictures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pictures.clear();
+        state.ResumeTiming();
+        for (int i = 0; i < kImages; ++i) {
+            int width = 0, height = 0;
+            pictures.push_back(Brio::LoadImageWithAlpha(paths[i], companions[i], width, height));
+            if (!pictures.back()) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+struct MemoryReader {
+    const std::string* bytes;
+    std::size_t position;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->bytes->size() - reader->position < length)
+        png_error(png, "Read Error");
+    std::memcpy(out, reader->bytes->data() + reader->position, length);
+    reader->position += length;
+}
+
+void BM_ResourceGroupBareLibpng(benchmark::State& state)
+{
+    Fixture& f = Setup();
+    for (auto _ : state) {
+        for (const std::string& bytes : f.pngs) {
+            MemoryReader reader{&bytes, 0};
+            png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png_create_info_struct(png);
+            if (setjmp(png_jmpbuf(png))) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+            png_set_read_fn(png, &reader, ReadFromMemory);
+            png_read_info(png, info);
+            png_set_expand(png);
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+            png_read_update_info(png, info);
+            const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+            std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(w) * h]);
+            for (png_uint_32 y = 0; y < h; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * w]), nullptr);
+            png_read_end(png, nullptr);
+            png_destroy_read_struct(&png, &info, nullptr);
+            benchmark::DoNotOptimize(pixels.get());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+BENCHMARK(BM_ResourceGroupLoadFromPak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGroupDecoderOnlyFromPak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGroupBareLibpng)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,219 @@
+#pragma once
+// The binary input archive that saves and callback records are read through.
+//
+// Boost's binary archive trusts its input: a class id from the file indexes its class table
+// unchecked, a length is allocated before its bytes are read, and an object id hands a pointer
+// whatever object was loaded under that id. This archive reads the same format (the Boost
+// binary archive of this build) and checks each of those before Boost acts on it:
+//   - lengths and counts (texts, class names, collections, arrays) against the bytes left;
+//   - class ids against the classes already met in the archive; a class name against the
+//     classes the program exports and can load through a pointer in this archive;
+//   - tracking levels and class versions against what the program declares for the class;
+//   - object ids: a new object takes the next id; an earlier id is accepted for a pointer only
+//     when that object has the pointer's class, and for a shared pointer only when the load
+//     itself allocated the object.
+// What it refuses raises ArchiveLoadError before anything is allocated or constructed for it.
+// After any refusal or failed read inside an object the archive is out of step, and every
+// later read raises ArchiveLoadError with the first cause.
+//
+// A reader that meets a record it can neither use nor skip calls MarkOutOfStep: the load that
+// goes on then stops at its next read of the archive, never reading the rest of that record as
+// something else; CheckInStep tells a load that read nothing more.
+//
+// Classes read through a pointer must be exported (BOOST_CLASS_EXPORT_IMPLEMENT or
+// BOOST_CLASS_EXPORT) in a file that includes this header before the export, so that their
+// pointer loaders exist for this archive.
+
+#include <cstddef>
+#include <istream>
+#include <map>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/binary_iarchive_impl.hpp>
+#include <boost/archive/detail/register_archive.hpp>
+#include <boost/serialization/array_optimization.hpp>
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/extended_type_info.hpp>
+#include <boost/serialization/singleton.hpp>
+#include <boost/serialization/type_info_implementation.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace Brio {
+
+// A load that the archive refuses: damaged or hostile data, or a read after the archive went
+// out of step.
+class ArchiveLoadError : public boost::archive::archive_exception {
+public:
+    explicit ArchiveLoadError(std::string message);
+    const char* what() const noexcept override;
+
+private:
+    std::shared_ptr<const std::string> mMessage;
+};
+
+// A read-only stream buffer that hands out at most a known number of bytes: a byte range in
+// memory, or the next bytes of another stream buffer.
+class BoundedStreamBuf : public std::streambuf {
+public:
+    BoundedStreamBuf(const void* data, std::size_t size);
+    BoundedStreamBuf(std::streambuf& source, std::size_t size);
+
+    // Bytes not read yet (at most: a source stream may end sooner).
+    std::size_t Remaining() const;
+
+protected:
+    int_type underflow() override;
+
+private:
+    std::streambuf* mSource = nullptr;
+    std::size_t mLeftInSource = 0;
+    std::unique_ptr<char[]> mBuffer;
+};
+
+namespace detail {
+// Holds the stream buffer so that it is built before the archive that reads it.
+struct BoundedArchiveInput {
+    template <class... A>
+    explicit BoundedArchiveInput(A&&... args) : mInput(std::forward<A>(args)...) {}
+    BoundedStreamBuf mInput;
+};
+}  // namespace detail
+
+class BoundedIArchive
+    : private detail::BoundedArchiveInput,
+      public boost::archive::binary_iarchive_impl<BoundedIArchive, char, std::char_traits<char>> {
+    using Impl = boost::archive::binary_iarchive_impl<BoundedIArchive, char, std::char_traits<char>>;
+    using Primitive =
+        boost::archive::basic_binary_iprimitive<BoundedIArchive, char, std::char_traits<char>>;
+    using TypeInfo = boost::serialization::extended_type_info;
+    using Loader = boost::archive::detail::basic_iserializer;
+    using PointerLoader = boost::archive::detail::basic_pointer_iserializer;
+    using Finder = const PointerLoader* (*)(const TypeInfo&);
+
+public:
+    // Reads size bytes at data, which must stay valid while the archive is used. flags are
+    // Boost's archive flags (boost::archive::no_header for an archive without its header).
+    BoundedIArchive(const void* data, std::size_t size, unsigned int flags = 0);
+    // Reads at most the next size bytes of in.
+    BoundedIArchive(std::istream& in, std::size_t size, unsigned int flags = 0);
+    ~BoundedIArchive();
+
+    BoundedIArchive(const BoundedIArchive&) = delete;
+    BoundedIArchive& operator=(const BoundedIArchive&) = delete;
+
+    std::size_t Remaining() const { return mInput.Remaining(); }
+
+    // Every later read raises ArchiveLoadError with this cause (the first one given is kept).
+    void MarkOutOfStep(const std::string& cause);
+    bool IsInStep() const { return mOutOfStep.empty(); }
+    // Raises ArchiveLoadError when the archive is out of step.
+    void CheckInStep() const;
+    // Marks the archive out of step and raises ArchiveLoadError: for readers that find what
+    // they read unusable.
+    [[noreturn]] void Refuse(const std::string& why);
+
+    // --- what Boost's loaders call on the archive ---------------------------------------------
+
+    void load_object(void* t, const Loader& loader);
+    const PointerLoader* load_pointer(void*& t, const PointerLoader* loader, Finder finder);
+    void register_basic_serializer(const Loader& loader);
+
+    template <class T>
+    void load_override(T& t) {
+        using Value = std::remove_cv_t<T>;
+        if constexpr (IsSharedPointer<Value>::value) {
+            // The next object loaded is this shared pointer; the pointer it reads is owned.
+            mSharedPointerType = &boost::serialization::singleton<
+                typename boost::serialization::type_info_implementation<Value>::type>::
+                get_const_instance();
+        }
+        Impl::load_override(t);
+    }
+    void load_override(boost::archive::class_name_type& t);
+
+    template <class T>
+    void load(T& t) {
+        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_class_v<T>);
+        ReadBytes(&t, sizeof(T));
+    }
+    void load(bool& t);
+    void load(std::string& s);
+    void load(std::wstring& s);
+    void load(char* s);
+    void load(wchar_t* s);
+    void load(boost::archive::class_id_type& t);
+    void load(boost::archive::object_id_type& t);
+    void load(boost::archive::tracking_type& t);
+    void load(boost::archive::version_type& t);
+    void load(boost::serialization::collection_size_type& t);
+
+    template <class V>
+    void load_array(boost::serialization::array_wrapper<V>& a, unsigned int) {
+        if (a.count() > Remaining() / sizeof(V)) {
+            Refuse("an array longer than the archive");
+        }
+        ReadBytes(a.address(), a.count() * sizeof(V));
+    }
+    void load_binary(void* address, std::size_t count) { ReadBytes(address, count); }
+
+private:
+    template <class T>
+    struct IsSharedPointer : std::false_type {};
+    template <class T>
+    struct IsSharedPointer<boost::shared_ptr<T>> : std::true_type {};
+    template <class T>
+    struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
+
+    // A class as Boost numbers it in this archive.
+    struct ClassEntry {
+        const TypeInfo* type;
+        const Loader* loader;
+        const PointerLoader* pointerLoader;  // null: never loaded through a pointer
+    };
+    // An object Boost tracks, under its object id.
+    struct ObjectEntry {
+        int classIndex;
+        bool allocated;  // made by a pointer load, not loaded in place
+    };
+    // One object or pointer being loaded.
+    struct Frame {
+        bool pointer = false;
+        bool sharedPointer = false;  // object frame: a shared pointer
+        bool owned = false;          // pointer frame: the pointer of a shared pointer
+        bool classRead = false;
+        bool awaitingName = false;
+        int classIndex = -1;
+        const PointerLoader* staticLoader = nullptr;  // pointer frame: the static type's
+    };
+    class FrameScope;
+    struct TypeOrder {
+        bool operator()(const TypeInfo* a, const TypeInfo* b) const { return *a < *b; }
+    };
+
+    void Start(unsigned int flags);
+    // Every read of the archive comes here: a short one leaves the archive out of step.
+    void ReadBytes(void* address, std::size_t count);
+    int RegisterClass(const Loader& loader);
+    std::string ClassName(int classIndex) const;
+    // The frame whose class the next tracking level, version or object id belongs to.
+    Frame& CurrentFrame(const char* what);
+    const Loader& CurrentClass(const char* what);
+
+    std::vector<ClassEntry> mClasses;
+    std::map<const TypeInfo*, int, TypeOrder> mClassIds;
+    std::vector<ObjectEntry> mObjects;
+    std::vector<Frame> mFrames;
+    const TypeInfo* mSharedPointerType = nullptr;
+    std::string mOutOfStep;
+};
+
+}  // namespace Brio
+
+BOOST_SERIALIZATION_REGISTER_ARCHIVE(Brio::BoundedIArchive)
+BOOST_SERIALIZATION_USE_ARRAY_OPTIMIZATION(Brio::BoundedIArchive)

@@ -1,0 +1,16 @@
+#pragma once
+// The float random numbers of the particle systems and the effects: a small linear
+// congruential generator of its own, apart from the Mersenne Twister of Rand.
+
+#include <cstdint>
+
+namespace Brio {
+
+// Stores the seed; 0 takes one from Rand().
+void SeedRandomFloat(std::uint32_t seed);
+
+// min + (max - min) x r with r in [0, 1) from the next value of the generator; min when
+// both are equal.
+float RandomFloat(float min, float max);
+
+} // namespace Brio

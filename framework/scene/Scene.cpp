@@ -1,0 +1,449 @@
+#include "framework/scene/Scene.h"
+
+#include "framework/core/StringUtils.h"
+#include "framework/resources/XMLParser.h"
+#include "framework/scene/ObjectDesc.h"
+#include "framework/scene/SceneOwner.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/weak_ptr.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TClipVar)
+
+namespace Brio {
+
+namespace {
+
+ISceneOwner* gCurrentSceneOwner = nullptr;
+
+} // namespace
+
+ISceneOwner* GetCurrentSceneOwner()
+{
+    return gCurrentSceneOwner;
+}
+
+void SetCurrentSceneOwner(ISceneOwner* owner)
+{
+    gCurrentSceneOwner = owner;
+}
+
+bool StripLocalizedPrefix(std::string& text)
+{
+    if (text.size() <= 2 || text[0] != 'L' || text[1] != '#')
+        return false;
+    text.erase(0, 2);
+    return true;
+}
+
+// --- sVar ----------------------------------------------------------------------------------
+
+const std::string* sVar::FindSub(const std::string& name) const
+{
+    if (!mSubValues)
+        return nullptr;
+    for (const sNamedSubVar& sub : *mSubValues) {
+        if (sub.mName == name)
+            return &sub.mValue;
+    }
+    return nullptr;
+}
+
+void sVar::GetSubBool(const std::string& name, bool& out, bool def) const
+{
+    const std::string* text = FindSub(name);
+    if (!text || !StringToBool(*text, out, def))
+        out = def;
+}
+
+void sVar::GetSubInt(const std::string& name, int& out, int def) const
+{
+    const std::string* text = FindSub(name);
+    if (!text || !StringToInt(*text, out, def))
+        out = def;
+}
+
+void sVar::GetSubFloat(const std::string& name, float& out, float def) const
+{
+    const std::string* text = FindSub(name);
+    if (!text || !StringToFloat(*text, out, def))
+        out = def;
+}
+
+void sVar::GetSubString(const std::string& name, std::string& out, const std::string& def) const
+{
+    const std::string* text = FindSub(name);
+    out = text ? *text : def;
+}
+
+template <class Archive>
+void sVar::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & mValue;
+    ar & mSubValues;
+}
+
+template void sVar::serialize(boost::archive::binary_oarchive&, const unsigned int);
+template void sVar::serialize(BoundedIArchive&, const unsigned int);
+
+// --- TClipVar ------------------------------------------------------------------------------
+
+TClipVar::TClipVar(bool value)
+    : mText(value ? "true" : "false"), mInt(value ? 1 : 0), mFloat(value ? 1.0f : 0.0f)
+{
+}
+
+TClipVar::TClipVar(int value) : mText(FormatToString("%d", value)), mInt(value), mFloat(static_cast<float>(value))
+{
+}
+
+TClipVar::TClipVar(float value) : mText(FormatToString("%f", static_cast<double>(value))), mFloat(value)
+{
+    // Truncated toward zero; values beyond the int range saturate.
+    if (value >= 2147483648.0f)
+        mInt = INT_MAX;
+    else if (value >= -2147483648.0f)
+        mInt = static_cast<std::int32_t>(value);
+    else if (value < 0.0f)
+        mInt = INT_MIN;
+}
+
+TClipVar::TClipVar(std::string value) : mText(std::move(value)) {}
+
+template <class Archive>
+void TClipVar::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<TClipContent>(*this);
+    ar & mText;
+    ar & mInt;
+    ar & mFloat;
+}
+
+template void TClipVar::serialize(boost::archive::binary_oarchive&, const unsigned int);
+template void TClipVar::serialize(BoundedIArchive&, const unsigned int);
+
+// --- Scene ---------------------------------------------------------------------------------
+
+boost::shared_ptr<Scene> Scene::Create()
+{
+    auto scene = boost::make_shared<Scene>();
+    scene->mSelf = scene;
+    return scene;
+}
+
+Scene::~Scene()
+{
+    Clear();
+}
+
+void Scene::Clear()
+{
+    mRoot.reset();
+    mLibrary.reset();
+    mVariables.clear();
+    mLoaded = false;
+}
+
+boost::shared_ptr<Clip> Scene::NewClip(const std::string& name)
+{
+    return Clip::Create(name, mSelf);
+}
+
+void Scene::Update(float dt)
+{
+    if (mRoot)
+        mRoot->UpdateClip(dt);
+}
+
+void Scene::Draw(Graphics& g, float x, float y)
+{
+    if (mRoot)
+        mRoot->Render(g, x, y);
+}
+
+void Scene::Draw(Graphics& g)
+{
+    Draw(g, 0.0f, 0.0f);
+}
+
+// --- Paths ---------------------------------------------------------------------------------
+
+void Scene::SplitClipPath(std::string_view path, std::vector<std::string_view>& parts)
+{
+    parts.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '.') {
+            parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (!path.empty() && path.back() != '.')
+        parts.push_back(path.substr(start));
+}
+
+ClipPtr Scene::ResolveClipPath(const std::string_view* parts, int count) const
+{
+    if (count <= 0 || !parts)
+        return {};
+    ClipPtr tree;
+    if (parts[0] == "_root")
+        tree = mRoot;
+    else if (parts[0] == "_library")
+        tree = mLibrary;
+    if (!tree || count == 1)
+        return tree;
+    return tree->FindChild(parts + 1, count - 1);
+}
+
+ClipPtr Scene::FindClip(std::string_view path, int n) const
+{
+    std::vector<std::string_view> parts;
+    SplitClipPath(path, parts);
+    return ResolveClipPath(parts.data(), static_cast<int>(parts.size()) - n);
+}
+
+boost::shared_ptr<TClipContent> Scene::GetClipContent(std::string_view path) const
+{
+    const ClipPtr clip = GetClip(path);
+    return clip ? clip->GetContent() : boost::shared_ptr<TClipContent>();
+}
+
+bool Scene::SetClipContent(std::string_view path, boost::shared_ptr<TClipContent> content)
+{
+    const ClipPtr clip = GetClip(path);
+    if (!clip)
+        return false;
+    clip->SetContent(std::move(content));
+    return true;
+}
+
+boost::shared_ptr<TTransform> Scene::GetTransform(std::string_view path) const
+{
+    if (const ClipPtr clip = GetClip(path))
+        return clip->GetTransformPtr();
+    return boost::make_shared<TTransform>();
+}
+
+bool Scene::RemoveClip(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    SplitClipPath(path, parts);
+    const int count = static_cast<int>(parts.size());
+    if (count < 2)
+        return false;
+    const ClipPtr parent = ResolveClipPath(parts.data(), count - 1);
+    return parent && parent->RemoveChild(std::string(parts.back()));
+}
+
+ClipPtr Scene::ReplaceClipContent(std::string_view path, boost::shared_ptr<TClipContent> content,
+                                  const std::string& childName, bool keepTransform)
+{
+    const ClipPtr parent = FindClip(path, 1);
+    return parent ? parent->ReplaceChildWithContent(std::move(content), childName, keepTransform)
+                  : ClipPtr();
+}
+
+ClipPtr Scene::ReplaceClip(std::string_view path, const ClipPtr& clipTemplate,
+                           const std::string& childName, bool keepTransform)
+{
+    const ClipPtr parent = FindClip(path, 1);
+    return parent ? parent->ReplaceChild(clipTemplate, childName, keepTransform) : ClipPtr();
+}
+
+ClipPtr Scene::AddClipCopy(std::string_view path, const ClipPtr& source)
+{
+    const ClipPtr clip = GetClip(path);
+    return clip ? clip->AddCopy(source) : ClipPtr();
+}
+
+// --- Variables -----------------------------------------------------------------------------
+
+const sVar* Scene::FindVar(const std::string& name) const
+{
+    const auto found = mVariables.find(name);
+    return found == mVariables.end() ? nullptr : &found->second;
+}
+
+bool Scene::QueryVarBool(const std::string& name, bool& out, bool def) const
+{
+    const sVar* var = FindVar(name);
+    if (!var) {
+        out = def;
+        return false;
+    }
+    out = var->mValue == "1" || var->mValue == "true";
+    return true;
+}
+
+bool Scene::QueryVarInt(const std::string& name, int& out, int def) const
+{
+    const sVar* var = FindVar(name);
+    if (!var) {
+        out = def;
+        return false;
+    }
+    // As atoi, with values beyond the int range saturated.
+    const long long value = std::strtoll(var->mValue.c_str(), nullptr, 10);
+    out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return true;
+}
+
+bool Scene::QueryVarFloat(const std::string& name, float& out, float def) const
+{
+    const sVar* var = FindVar(name);
+    if (!var) {
+        out = def;
+        return false;
+    }
+    // As atof, in the "C" locale; a value beyond the float range gives the default.
+    StringToFloat(var->mValue, out, def);
+    return true;
+}
+
+float Scene::GetVarFloat(const std::string& name, float def) const
+{
+    float value = def;
+    QueryVarFloat(name, value, def);
+    return value;
+}
+
+bool Scene::QueryVarString(const std::string& name, std::string& out, const std::string& def) const
+{
+    const sVar* var = FindVar(name);
+    if (!var) {
+        out = def;
+        return false;
+    }
+    out = var->mValue;
+    StripLocalizedPrefix(out);
+    return true;
+}
+
+std::string Scene::GetVarString(const std::string& name, const std::string& def) const
+{
+    std::string value;
+    QueryVarString(name, value, def);
+    StripLocalizedPrefix(value);
+    return value;
+}
+
+bool Scene::QueryVarPoint(const std::string& name, BrioVector2& out, const BrioVector2& def) const
+{
+    out = def;
+    const sVar* var = FindVar(name);
+    if (!var || !var->HasSubValues())
+        return false;
+    var->GetSubFloat("x", out.x, def.x);
+    var->GetSubFloat("y", out.y, def.y);
+    return true;
+}
+
+// --- Object descriptions -------------------------------------------------------------------
+
+bool Scene::ReadActiveObjectDesc(const std::string& name, sActiveObjectDesc& out,
+                                 const sActiveObjectDesc& defaults) const
+{
+    out = defaults;
+    const sVar* var = FindVar(name);
+    if (!var || !var->HasSubValues())
+        return false;
+    var->GetSubString("Hint", out.mHint, defaults.mHint);
+    var->GetSubString("Context", out.mContext, defaults.mContext);
+    var->GetSubInt("HintTime", out.mHintTime, defaults.mHintTime);
+    var->GetSubInt("Height", out.mHeight, defaults.mHeight);
+    var->GetSubInt("Width", out.mWidth, defaults.mWidth);
+    var->GetSubString("HitImage", out.mHitImage, defaults.mHitImage);
+    var->GetSubString("OverImage", out.mOverImage, defaults.mOverImage);
+    var->GetSubString("OnImage", out.mOnImage, defaults.mOnImage);
+    var->GetSubBool("Glimmering", out.mGlimmering, defaults.mGlimmering);
+    var->GetSubString("ClickSound", out.mClickSound, defaults.mClickSound);
+    return true;
+}
+
+bool Scene::ReadItemSlotDesc(const std::string& name, sItemSlotDesc& out,
+                             const sItemSlotDesc& defaults) const
+{
+    out = defaults;
+    const sVar* var = FindVar(name);
+    if (!var || !var->HasSubValues())
+        return false;
+    var->GetSubString("Hint", out.mHint, defaults.mHint);
+    var->GetSubString("Context", out.mContext, defaults.mContext);
+    var->GetSubInt("HintTime", out.mHintTime, defaults.mHintTime);
+    var->GetSubInt("Height", out.mHeight, defaults.mHeight);
+    var->GetSubInt("Width", out.mWidth, defaults.mWidth);
+    var->GetSubString("HitImage", out.mHitImage, defaults.mHitImage);
+    var->GetSubBool("Glimmering", out.mGlimmering, defaults.mGlimmering);
+    var->GetSubBool("SnapItem", out.mSnapItem, defaults.mSnapItem);
+    var->GetSubFloat("ItemShiftX", out.mItemShiftX, defaults.mItemShiftX);
+    var->GetSubFloat("ItemShiftY", out.mItemShiftY, defaults.mItemShiftY);
+    return true;
+}
+
+bool Scene::ReadSceneButtonDesc(const std::string& name, sSceneButtonDesc& out,
+                                const sSceneButtonDesc& defaults) const
+{
+    out = defaults;
+    const sVar* var = FindVar(name);
+    if (!var || !var->HasSubValues())
+        return false;
+    var->GetSubString("Image", out.mImage, defaults.mImage);
+    var->GetSubString("OverImage", out.mOverImage, defaults.mOverImage);
+    var->GetSubString("OnImage", out.mOnImage, defaults.mOnImage);
+    var->GetSubBool("UseMask", out.mUseMask, defaults.mUseMask);
+    var->GetSubString("Text", out.mText, defaults.mText);
+    var->GetSubInt("ID", out.mID, defaults.mID);
+    var->GetSubString("Context", out.mContext, defaults.mContext);
+    return true;
+}
+
+bool Scene::ReadItemDesc(const std::string& name, sHoItemDesc& out, const sHoItemDesc& defaults) const
+{
+    out = defaults;
+    const sVar* var = FindVar(name);
+    if (!var || !var->HasSubValues())
+        return false;
+    var->GetSubString("DropSound", out.mDropSound, defaults.mDropSound);
+    var->GetSubString("PickSound", out.mPickSound, defaults.mPickSound);
+    var->GetSubString("GatherSound", out.mGatherSound, defaults.mGatherSound);
+    var->GetSubString("Icon", out.mIcon, defaults.mIcon);
+    var->GetSubString("Lay", out.mSceneImage, defaults.mSceneImage);
+    var->GetSubString("Tex", out.mTexture, defaults.mTexture);
+    var->GetSubString("Context", out.mContext, defaults.mContext);
+    var->GetSubString("Hint", out.mHint, defaults.mHint);
+    var->GetSubBool("Glimmering", out.mGlimmering, defaults.mGlimmering);
+    return true;
+}
+
+// --- Archive form --------------------------------------------------------------------------
+
+template <class Archive>
+void Scene::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & mRoot;
+    ar & mLibrary;
+    ar & mSelf;
+    ar & mVariables;
+    std::int32_t section = mSection;
+    ar & section;
+    mSection = section;
+    ar & mLoaded;
+    if constexpr (Archive::is_loading::value)
+        mOwner = GetCurrentSceneOwner();
+}
+
+template void Scene::serialize(boost::archive::binary_oarchive&, const unsigned int);
+template void Scene::serialize(BoundedIArchive&, const unsigned int);
+
+} // namespace Brio

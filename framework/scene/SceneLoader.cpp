@@ -1,0 +1,511 @@
+// The scene-description reader: Scene::LoadFile and the sections, variables, clip bodies and
+// structural elements of the file.
+
+#include "framework/core/StringUtils.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/XMLParser.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/SceneAttributes.h"
+#include "framework/scene/TransModifier.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <boost/make_shared.hpp>
+
+namespace Brio {
+
+namespace {
+
+// The files this thread is reading now, outermost first, by their directory keys: a file
+// that includes or merges itself, directly or further down, is refused.
+thread_local std::vector<std::string> tFilesInReading;
+
+class FileInReading {
+public:
+    explicit FileInReading(const std::string& path) : mKey(NormalizePakPath(path))
+    {
+        mRecursive = std::find(tFilesInReading.begin(), tFilesInReading.end(), mKey) !=
+                     tFilesInReading.end();
+        if (!mRecursive)
+            tFilesInReading.push_back(mKey);
+    }
+    ~FileInReading()
+    {
+        if (!mRecursive)
+            tFilesInReading.pop_back();
+    }
+    FileInReading(const FileInReading&) = delete;
+    FileInReading& operator=(const FileInReading&) = delete;
+
+    bool IsRecursive() const { return mRecursive; }
+
+private:
+    std::string mKey;
+    bool mRecursive = false;
+};
+
+// The name of a tag, or the text of a text item, for messages.
+std::string NameOf(const XMLElement& element)
+{
+    if (element.GetType() == XMLElement::ELEMENT_TEXT) {
+        std::wstring text;
+        element.GetValue(text);
+        return WStringToString(text);
+    }
+    return element.GetName() ? element.GetName() : "";
+}
+
+bool IsStart(const XMLElement& element, const char* name)
+{
+    return element.GetType() == XMLElement::ELEMENT_START && element.NameIs(name);
+}
+
+} // namespace
+
+// --- File and sections ---------------------------------------------------------------------
+
+bool Scene::LoadFile(const std::string& path)
+{
+    mRoot = NewClip("_root");
+    mLibrary = NewClip("_library");
+    mLoaded = false;
+    mLoadMessage.clear();
+    try {
+        std::string normalized = path;
+        NormalizePath(normalized);
+        const FileInReading reading(normalized);
+        if (reading.IsRecursive()) {
+            std::fprintf(stderr, "scene: %s is already being read; not read again\n", path.c_str());
+            RaiseError("Plik %s jest juz wczytywany", path.c_str());
+        }
+        mReader = std::make_shared<XMLParser>();
+        if (!mReader->OpenFile(normalized))
+            RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
+
+        XMLElement element(false);
+        while (mReader->NextElement(element)) {
+            if (element.GetType() != XMLElement::ELEMENT_START)
+                RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
+            if (!element.NameIs("scene"))
+                RaiseError("Oczekiwalem sekcji 'scene'a dostalem '%s'", element.GetName());
+            ReadSceneSection();
+            mReader.reset();
+            mLoaded = true;
+            return true;
+        }
+        mReader.reset();
+        return false;
+    } catch (const xSceneException&) {
+        mRoot = NewClip("_root");
+    } catch (const std::exception& error) {
+        // An error of another service (a missing resource): what was read of the root stays.
+        mLoadMessage = error.what();
+        mLibrary = NewClip("_library");
+    }
+    mSection = SECTION_NONE;
+    mReader.reset();
+    return false;
+}
+
+void Scene::ReadSceneSection()
+{
+    bool libraryRead = false;
+    bool rootRead = false;
+    XMLElement element(false);
+    while (mReader->NextElement(element)) {
+        const int type = element.GetType();
+        if (type == XMLElement::ELEMENT_END)
+            break;
+        if (!libraryRead && IsStart(element, "library")) {
+            libraryRead = true;
+            mSection = SECTION_LIBRARY;
+            mLibrary = NewClip("_library");
+            ReadElementBody(mLibrary);
+        } else if (!rootRead && IsStart(element, "root")) {
+            rootRead = true;
+            mSection = SECTION_ROOT;
+            element.SetAttribute("name", "_root");
+            mRoot = ReadClipElement(element, ClipPtr());
+        } else if (IsStart(element, "variables")) {
+            mSection = SECTION_VARIABLES;
+            ReadVariables();
+        } else if (IsStart(element, "properties")) {
+            if (!mReader->SkipToEndTag("properties"))
+                break;
+        } else {
+            RaiseError("Nieoczekiwana sekcja '%s' ", NameOf(element).c_str());
+        }
+    }
+    if (!rootRead)
+        RaiseError("Brak sekcji 'root' w scenie !");
+    mSection = SECTION_NONE;
+}
+
+void Scene::ReadVariables()
+{
+    XMLElement element(false);
+    while (mReader->NextElement(element)) {
+        const int type = element.GetType();
+        if (type == XMLElement::ELEMENT_END)
+            return;
+        if (type != XMLElement::ELEMENT_START)
+            RaiseError("Nieoczekiwana sekcja '%s' ", NameOf(element).c_str());
+
+        std::string name;
+        if (element.NameIs("var")) {
+            // The first definition of a name wins.
+            if (element.GetAttribute("name", name) && mVariables.count(name) == 0) {
+                std::string value;
+                element.GetAttribute("value", value);
+                mVariables.emplace(std::move(name), sVar(std::move(value)));
+            }
+        } else if (element.NameIs("struct")) {
+            if (element.GetAttribute("name", name) && mVariables.count(name) == 0) {
+                sVar var;
+                var.mSubValues = boost::make_shared<std::vector<sNamedSubVar>>();
+                for (const auto& [attribute, value] : element.GetAttributes()) {
+                    sNamedSubVar sub{attribute, value};
+                    StripLocalizedPrefix(sub.mValue);
+                    var.mSubValues->push_back(std::move(sub));
+                }
+                mVariables.emplace(std::move(name), std::move(var));
+            }
+        } else if (element.NameIs("merge")) {
+            std::string file;
+            if (element.GetAttribute("scene", file) && !file.empty()) {
+                const boost::shared_ptr<Scene> other = Create();
+                if (other->LoadFile(file)) {
+                    for (auto& [otherName, var] : other->mVariables)
+                        mVariables.emplace(otherName, var);
+                }
+            }
+        } else {
+            RaiseError("Nieoczekiwany obiekt '%s' ", element.GetName());
+        }
+        ExpectEndTag();
+    }
+}
+
+void Scene::ExpectEndTag()
+{
+    XMLElement element(false);
+    if (!mReader->NextElement(element) || element.GetType() != XMLElement::ELEMENT_END)
+        RaiseError("Brak zamkniecia elementu");
+}
+
+void Scene::RaiseError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    mLoadMessage = VFormatToString(format, args);
+    va_end(args);
+    throw xSceneException(mLoadMessage);
+}
+
+// --- Clip bodies ---------------------------------------------------------------------------
+
+void Scene::ReadElementBody(const ClipPtr& parent)
+{
+    XMLElement element(false);
+    while (mReader->NextElement(element)) {
+        const int type = element.GetType();
+        if (type == XMLElement::ELEMENT_END)
+            return;
+        if (type != XMLElement::ELEMENT_START || ReadBodyElement(element, parent))
+            continue;
+        if (element.NameIs("graph")) {
+            ReadGraph(element);
+            continue;
+        }
+        // Skipped; its end tag, if it has one, ends this body.
+        std::fprintf(stderr, "scene: %s: unknown element '%s' skipped; its end tag ends the body of '%s'\n",
+                     mReader->GetFileName().c_str(), element.GetName(),
+                     parent ? parent->GetName().c_str() : "");
+    }
+}
+
+bool Scene::ReadBodyElement(XMLElement& element, const ClipPtr& parent)
+{
+    using Handler = void (Scene::*)(XMLElement&, const ClipPtr&);
+    struct BodyElement {
+        const char* name;
+        Handler handler;
+    };
+    // The elements a clip body may hold.
+    static const BodyElement kElements[] = {
+        {"clip", &Scene::ReadClip},
+        {"waver", &Scene::ReadModifierElement},
+        {"rotator", &Scene::ReadModifierElement},
+        {"scaler", &Scene::ReadModifierElement},
+        {"int", &Scene::ReadVarElement},
+        {"float", &Scene::ReadVarElement},
+        {"bool", &Scene::ReadVarElement},
+        {"string", &Scene::ReadVarElement},
+        {"import", &Scene::ReadImport},
+        {"merge", &Scene::ReadMerge},
+        {"include", &Scene::ReadInclude},
+    };
+    for (const BodyElement& entry : kElements) {
+        if (element.NameIs(entry.name)) {
+            (this->*entry.handler)(element, parent);
+            return true;
+        }
+    }
+    return false;
+}
+
+ClipPtr Scene::ReadClipElement(XMLElement& element, const ClipPtr& parent)
+{
+    sClipDesc desc;
+    ReadClipAttributes(element, desc);
+    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    ApplyClipTransform(*clip, desc);
+    clip->SetDrawCenter(desc.mDrawCenter, static_cast<std::uint32_t>(desc.mCenterColor));
+    clip->SetVisible(desc.mVisible);
+    clip->SetDrawAbsolute(desc.mDrawAbsolute);
+    ReadElementBody(clip);
+    // After the body, so that every child inherits it.
+    clip->SetColor(static_cast<std::uint32_t>(desc.mColor));
+    clip->SetGroup(desc.mGroup);
+    if (parent)
+        parent->AdoptChild(clip);
+    return clip;
+}
+
+void Scene::ReadClip(XMLElement& element, const ClipPtr& parent)
+{
+    ReadClipElement(element, parent);
+}
+
+void Scene::ReadModifierElement(XMLElement& element, const ClipPtr& parent)
+{
+    sClipDesc desc;
+    ReadClipAttributes(element, desc);
+    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    clip->SetGroup(desc.mGroup);
+    ApplyClipTransform(*clip, desc);
+    ReadElementBody(clip);
+    clip->SetColor(static_cast<std::uint32_t>(desc.mColor));
+
+    boost::shared_ptr<TTransModifer> modifier;
+    if (element.NameIs("waver")) {
+        const auto waver = boost::make_shared<TWaver>();
+        ReadAttrFloat(element, "fWaveSpeedX", waver->fWaveSpeedX, 0.0f);
+        ReadAttrFloat(element, "fWaveSpeedY", waver->fWaveSpeedY, 0.0f);
+        ReadAttrFloat(element, "fWaveScaleX", waver->fWaveScaleX, 0.0f);
+        ReadAttrFloat(element, "fWaveScaleY", waver->fWaveScaleY, 0.0f);
+        float damping = 0.0f;
+        ReadAttrFloat(element, "fXDampingScaleFact", damping, 0.0f);
+        waver->SetDamping(damping);
+        ReadAttrFloat(element, "fYDampingScaleFact", damping, 0.0f);
+        waver->SetYDampingScaleFact(damping);
+        ReadAttrFloat(element, "fRotDampingScaleFact", damping, 0.0f);
+        waver->SetRotDampingScaleFact(damping);
+        ReadAttrFloat(element, "fRotateSpeed", waver->fRotateSpeed, 0.0f);
+        ReadAttrFloat(element, "fRotateScale", waver->fRotateScale, 0.0f);
+        ReadAttrBool(element, "bEnabled", waver->bEnabled, true);
+        modifier = waver;
+    } else if (element.NameIs("rotator")) {
+        const auto rotator = boost::make_shared<TRotator>();
+        float damping = 0.0f;
+        ReadAttrFloat(element, "fRotationDampingFact", damping, 0.0f);
+        rotator->SetRotationDampingFact(damping);
+        ReadAttrFloat(element, "fRotationSpeed", rotator->fRotationSpeed, 0.0f);
+        ReadAttrFloat(element, "fRotationMinSpeed", rotator->fRotationMinSpeed, 0.0f);
+        ReadAttrBool(element, "bEnabled", rotator->bEnabled, true);
+        modifier = rotator;
+    } else {
+        const auto scaler = boost::make_shared<TScaler>();
+        ReadAttrFloat(element, "fScaleSpeedX", scaler->fScaleSpeedX, 0.0f);
+        ReadAttrFloat(element, "fScaleSpeedY", scaler->fScaleSpeedY, 0.0f);
+        ReadAttrFloat(element, "fScaleX", scaler->fScaleX, 1.0f);
+        ReadAttrFloat(element, "fScaleY", scaler->fScaleY, 1.0f);
+        float damping = 0.0f;
+        ReadAttrFloat(element, "fXDampingScaleFact", damping, 0.0f);
+        scaler->SetXDampingScaleFact(damping);
+        ReadAttrFloat(element, "fYDampingScaleFact", damping, 0.0f);
+        scaler->SetYDampingScaleFact(damping);
+        ReadAttrBool(element, "bEnabled", scaler->bEnabled, true);
+        modifier = scaler;
+    }
+    clip->SetTransModifier(modifier);
+    clip->SetDrawCenter(desc.mDrawCenter, static_cast<std::uint32_t>(desc.mCenterColor));
+    clip->SetVisible(desc.mVisible);
+    parent->AdoptChild(clip);
+}
+
+void Scene::ReadVarElement(XMLElement& element, const ClipPtr& parent)
+{
+    sClipDesc desc;
+    ReadClipAttributes(element, desc);
+    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    clip->SetGroup(desc.mGroup);
+    boost::shared_ptr<TClipVar> var;
+    if (element.NameIs("int")) {
+        int value = 0;
+        ReadAttrInt(element, "value", value, 0);
+        var = boost::make_shared<TClipVar>(value);
+    } else if (element.NameIs("float")) {
+        float value = 0.0f;
+        ReadAttrFloat(element, "value", value, 0.0f);
+        var = boost::make_shared<TClipVar>(value);
+    } else if (element.NameIs("bool")) {
+        bool value = false;
+        ReadAttrBool(element, "value", value, false);
+        var = boost::make_shared<TClipVar>(value);
+    } else {
+        std::string value;
+        ReadAttrString(element, "value", value);
+        var = boost::make_shared<TClipVar>(std::move(value));
+    }
+    clip->SetVisible(false);
+    clip->SetContent(var);
+    parent->AdoptChild(clip);
+    ExpectEndTag();
+}
+
+// --- Structural elements -------------------------------------------------------------------
+
+void Scene::ReadImport(XMLElement& element, const ClipPtr& parent)
+{
+    sClipDesc desc;
+    ReadClipAttributes(element, desc);
+    if (!desc.mId.empty()) {
+        if (const ClipPtr clipTemplate = GetClip("_library." + desc.mId)) {
+            const ClipPtr copy = clipTemplate->Clone();
+            copy->SetName(desc.mName);
+            copy->SetDrawCenter(desc.mDrawCenter, static_cast<std::uint32_t>(desc.mCenterColor));
+            copy->SetVisible(desc.mVisible);
+            copy->SetGroup(desc.mGroup);
+            // On top of the template's own transform.
+            ApplyClipTransform(*copy, desc);
+            parent->AdoptChild(copy);
+        }
+    }
+    ExpectEndTag();
+}
+
+void Scene::ReadMerge(XMLElement& element, const ClipPtr& parent)
+{
+    std::string file;
+    if (element.GetAttribute("scene", file)) {
+        const boost::shared_ptr<Scene> other = Create();
+        if (other->LoadFile(file)) {
+            const ClipPtr tree = mSection == SECTION_ROOT ? other->mRoot : other->mLibrary;
+            if (tree) {
+                std::vector<ClipPtr> children;
+                for (int i = 0; i < tree->GetChildCount(); ++i)
+                    children.push_back(tree->GetChild(i));
+                // The clips already here win.
+                for (const ClipPtr& child : children) {
+                    if (parent->FindChild(child->GetName()))
+                        continue;
+                    tree->RemoveChild(child);
+                    parent->AdoptChild(child);
+                }
+                parent->OnTransformChanged();
+            }
+        }
+    }
+    ExpectEndTag();
+}
+
+void Scene::ReadInclude(XMLElement& element, const ClipPtr& /*parent*/)
+{
+    // Libraries are included only into the library.
+    if (mSection == SECTION_LIBRARY) {
+        std::string file;
+        ReadAttrString(element, "name", file);
+        NormalizePath(file);
+        IncludeLibrary(file);
+    }
+    ExpectEndTag();
+}
+
+bool Scene::IncludeLibrary(const std::string& path)
+{
+    const std::shared_ptr<XMLParser> previous = mReader;
+    mReader = std::make_shared<XMLParser>();
+    bool included = false;
+    try {
+        const FileInReading reading(path);
+        if (reading.IsRecursive()) {
+            std::fprintf(stderr, "scene: %s is already being read; not included again\n",
+                         path.c_str());
+            RaiseError("Plik %s jest juz wczytywany", path.c_str());
+        }
+        if (!mReader->OpenFile(path))
+            RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
+        XMLElement element(false);
+        while (mReader->NextElement(element)) {
+            if (element.GetType() != XMLElement::ELEMENT_START)
+                RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
+            if (!element.NameIs("library"))
+                RaiseError("Oczekiwalem sekcji 'library'a dostalem '%s'", element.GetName());
+            ReadElementBody(mLibrary);
+            included = true;
+            break;
+        }
+    } catch (const xSceneException&) {
+        // Recorded when raised. The include is skipped and the outer file is read on.
+        included = false;
+    } catch (const std::exception& error) {
+        mLoadMessage = error.what();
+        included = false;
+    }
+    mReader = previous;
+    return included;
+}
+
+// --- Graphs --------------------------------------------------------------------------------
+
+void Scene::ReadGraph(const XMLElement& element)
+{
+    if (!IsStart(element, "graph"))
+        return;
+    std::string name;
+    ReadAttrString(element, "name", name);
+    TGraph graph(name);
+
+    XMLElement item(false);
+    while (mReader->NextElement(item)) {
+        if (item.GetType() == XMLElement::ELEMENT_END && item.NameIs("graph"))
+            break;
+        // Every item up to the graph's end is read as a node, whatever its name.
+        const auto node = boost::make_shared<TGraphNode>();
+        ReadGraphNode(item, *node);
+        // A node without a name, or with a name already used, is dropped with its links.
+        graph.AddNode(node);
+    }
+    graph.Finalize();
+    mGraphs.push_back(std::move(graph));
+}
+
+void Scene::ReadGraphNode(const XMLElement& element, TGraphNode& node)
+{
+    ReadAttrString(element, "name", node.mName);
+    ReadAttrString(element, "id", node.mId);
+    ReadAttrFloat(element, "transx", node.mX, 0.0f);
+    ReadAttrFloat(element, "transy", node.mY, 0.0f);
+    ReadAttrGroup(element, "group", node.mGroup, -1);
+
+    // Its links, up to an end tag named "node".
+    XMLElement child(false);
+    while (mReader->NextElement(child)) {
+        if (child.GetType() == XMLElement::ELEMENT_END && child.NameIs("node"))
+            break;
+        std::string target;
+        if (IsStart(child, "neighbour") && child.GetAttribute("name", target)) {
+            const auto link = boost::make_shared<TGraphNeighbour>();
+            link->mName = std::move(target);
+            ReadAttrFloat(child, "weight", link->mWeight, 0.0f);
+            ReadAttrGroup(child, "group", link->mGroup, -1);
+            node.mNeighbours.push_back(link);
+        }
+    }
+}
+
+} // namespace Brio

@@ -1,0 +1,548 @@
+#include "platform/SoftwareRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace raster {
+namespace {
+
+// Positions are snapped to 1/256 pixel; a pixel centre (i + 0.5, j + 0.5) is (256i + 128, 256j + 128).
+constexpr int kSubBits = 8;
+constexpr std::int64_t kSubOne = std::int64_t(1) << kSubBits;
+constexpr std::int64_t kSubHalf = kSubOne / 2;
+// Triangles reaching beyond this distance are cut first, so that the edge sums fit 64 bits.
+constexpr float kGuard = 1 << 21;
+// Texture coordinates are stepped in 32.32 fixed point while they stay within this many texels.
+constexpr double kFixedLimit = 1 << 30;
+constexpr int kChunk = 256;
+
+constexpr std::uint32_t kLanes = 0x00FF00FFu;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)  // b > 0
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// x / 255 rounded, for 0 <= x <= 65025.
+inline int Div255(int x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Div255 on the two 16-bit lanes of x.
+inline std::uint32_t Div255Lanes(std::uint32_t x)
+{
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+inline int Channel(std::uint32_t c, int shift)
+{
+    return static_cast<int>((c >> shift) & 0xFF);
+}
+
+inline std::uint32_t Pack(int a, int r, int g, int b)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+// p towards q by w/256, on every channel.
+inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w)
+{
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((p & kLanes) * iw + (q & kLanes) * w + 0x00800080u) >> 8) & kLanes;
+    const std::uint32_t ag = ((((p >> 8) & kLanes) * iw + ((q >> 8) & kLanes) * w + 0x00800080u) >> 8) & kLanes;
+    return rb | (ag << 8);
+}
+
+inline int Address(int i, int size, bool wrap)
+{
+    if (wrap) {
+        i %= size;
+        return i < 0 ? i + size : i;
+    }
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+// --- blending -------------------------------------------------------------------------------
+
+enum class BlendKind { Copy, Normal, Additive, Generic };
+
+BlendKind KindOf(const State& s)
+{
+    if (!s.blend || (s.src == BlendFactor::One && s.dst == BlendFactor::Zero)) return BlendKind::Copy;
+    if (s.src == BlendFactor::SrcAlpha && s.dst == BlendFactor::InvSrcAlpha) return BlendKind::Normal;
+    if (s.src == BlendFactor::SrcAlpha && s.dst == BlendFactor::One) return BlendKind::Additive;
+    return BlendKind::Generic;
+}
+
+inline std::uint32_t BlendNormal(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    const std::uint32_t ia = 255 - a;
+    const std::uint32_t rb = Div255Lanes((s & kLanes) * a + (d & kLanes) * ia);
+    const std::uint32_t ag = Div255Lanes(((s >> 8) & kLanes) * a + ((d >> 8) & kLanes) * ia);
+    return rb | (ag << 8);
+}
+
+inline std::uint32_t SaturateLanes(std::uint32_t x)  // lanes of at most 510
+{
+    return (x | (((x >> 8) & 0x00010001u) * 0xFF)) & kLanes;
+}
+
+inline std::uint32_t BlendAdditive(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    const std::uint32_t rb = SaturateLanes(Div255Lanes((s & kLanes) * a) + (d & kLanes));
+    const std::uint32_t ag = SaturateLanes(Div255Lanes(((s >> 8) & kLanes) * a) + ((d >> 8) & kLanes));
+    return rb | (ag << 8);
+}
+
+int Factor(BlendFactor f, int shift, std::uint32_t s, std::uint32_t d, std::uint32_t constant)
+{
+    switch (f) {
+    case BlendFactor::Zero: return 0;
+    case BlendFactor::One: return 255;
+    case BlendFactor::SrcColor: return Channel(s, shift);
+    case BlendFactor::InvSrcColor: return 255 - Channel(s, shift);
+    case BlendFactor::SrcAlpha: return Channel(s, 24);
+    case BlendFactor::InvSrcAlpha: return 255 - Channel(s, 24);
+    case BlendFactor::DstAlpha: return Channel(d, 24);
+    case BlendFactor::InvDstAlpha: return 255 - Channel(d, 24);
+    case BlendFactor::DstColor: return Channel(d, shift);
+    case BlendFactor::InvDstColor: return 255 - Channel(d, shift);
+    case BlendFactor::Constant: return Channel(constant, shift);
+    case BlendFactor::InvConstant: return 255 - Channel(constant, shift);
+    }
+    return 255;
+}
+
+std::uint32_t BlendGeneric(std::uint32_t d, std::uint32_t s, const State& st)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int sum = Channel(s, shift) * Factor(st.src, shift, s, d, st.constant) +
+                        Channel(d, shift) * Factor(st.dst, shift, s, d, st.constant);
+        out |= std::uint32_t(std::min(255, (sum + 127) / 255)) << shift;
+    }
+    return out;
+}
+
+void BlendSpan(BlendKind kind, const State& st, std::uint32_t* dst, const std::uint32_t* src, int n)
+{
+    switch (kind) {
+    case BlendKind::Copy:
+        std::copy(src, src + n, dst);
+        break;
+    case BlendKind::Normal:
+        for (int i = 0; i < n; ++i) dst[i] = BlendNormal(dst[i], src[i]);
+        break;
+    case BlendKind::Additive:
+        for (int i = 0; i < n; ++i) dst[i] = BlendAdditive(dst[i], src[i]);
+        break;
+    case BlendKind::Generic:
+        for (int i = 0; i < n; ++i) dst[i] = BlendGeneric(dst[i], src[i], st);
+        break;
+    }
+}
+
+// --- texture stage --------------------------------------------------------------------------
+
+inline int Op(TextureOp op, int vertex, int texel)
+{
+    switch (op) {
+    case TextureOp::Modulate: return Div255(vertex * texel);
+    case TextureOp::Add: return std::min(255, vertex + texel);
+    case TextureOp::Subtract: return std::max(0, vertex - texel);
+    case TextureOp::SelectVertex: return vertex;
+    case TextureOp::SelectTexture: return texel;
+    }
+    return texel;
+}
+
+inline std::uint32_t Combine(std::uint32_t t, std::uint32_t c, TextureOp colorOp, TextureOp alphaOp)
+{
+    return Pack(Op(alphaOp, Channel(c, 24), Channel(t, 24)), Op(colorOp, Channel(c, 16), Channel(t, 16)),
+                Op(colorOp, Channel(c, 8), Channel(t, 8)), Op(colorOp, Channel(c, 0), Channel(t, 0)));
+}
+
+// An attribute as a plane over the surface: value(x, y) = at0 + dx * (x - x0) + dy * (y - y0).
+struct Plane {
+    double at0 = 0, dx = 0, dy = 0;
+    double At(double x, double y, double x0, double y0) const { return at0 + dx * (x - x0) + dy * (y - y0); }
+};
+
+struct Setup {
+    const State* state;
+    const Texture* texture;
+    BlendKind blend;
+    double x0, y0;  // the first vertex, where the planes are anchored
+    Plane su, sv;   // texel units
+    bool flatColor;
+    std::uint32_t color;
+    Plane channel[4];  // a, r, g, b
+    bool plainModulate;  // modulate colour and alpha
+};
+
+Plane MakePlane(const Vertex* v, const double f[3], double den)
+{
+    const double x10 = double(v[1].x) - v[0].x, y10 = double(v[1].y) - v[0].y;
+    const double x20 = double(v[2].x) - v[0].x, y20 = double(v[2].y) - v[0].y;
+    Plane p;
+    p.at0 = f[0];
+    p.dx = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) / den;
+    p.dy = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) / den;
+    return p;
+}
+
+inline std::int64_t ToFixed(double texels)
+{
+    return std::llround(std::ldexp(texels, 32));
+}
+
+inline int FixedTexel(std::int64_t f)
+{
+    return static_cast<int>(f >> 32);
+}
+
+struct TexelWalk {
+    std::int64_t u, v, du, dv;
+};
+
+// Nearest texels along a span; the addressing is skipped when the whole span stays inside.
+void NearestSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
+{
+    const std::int64_t lastU = w.u + w.du * (n - 1), lastV = w.v + w.dv * (n - 1);
+    const bool inside = std::min(FixedTexel(w.u), FixedTexel(lastU)) >= 0 &&
+                        std::max(FixedTexel(w.u), FixedTexel(lastU)) < t.width &&
+                        std::min(FixedTexel(w.v), FixedTexel(lastV)) >= 0 &&
+                        std::max(FixedTexel(w.v), FixedTexel(lastV)) < t.height;
+    if (inside && w.du == std::int64_t(1) << 32 && w.dv == 0) {  // a run of one texel row
+        const std::uint32_t* row = t.pixels + static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch;
+        std::copy(row + FixedTexel(w.u), row + FixedTexel(w.u) + n, out);
+        return;
+    }
+    if (inside) {
+        for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv)
+            out[i] = t.pixels[static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch + FixedTexel(w.u)];
+        return;
+    }
+    for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) {
+        const int x = Address(FixedTexel(w.u), t.width, st.wrapU);
+        const int y = Address(FixedTexel(w.v), t.height, st.wrapV);
+        out[i] = t.pixels[static_cast<std::size_t>(y) * t.pitch + x];
+    }
+}
+
+inline std::uint32_t Bilinear(const Texture& t, const State& st, std::int64_t u, std::int64_t v)
+{
+    u -= std::int64_t(1) << 31;  // texel centres
+    v -= std::int64_t(1) << 31;
+    const int x0 = FixedTexel(u), y0 = FixedTexel(v);
+    const std::uint32_t wx = static_cast<std::uint32_t>(u >> 24) & 0xFF;
+    const std::uint32_t wy = static_cast<std::uint32_t>(v >> 24) & 0xFF;
+    const int xa = Address(x0, t.width, st.wrapU), xb = Address(x0 + 1, t.width, st.wrapU);
+    const std::uint32_t* rowA = t.pixels + static_cast<std::size_t>(Address(y0, t.height, st.wrapV)) * t.pitch;
+    const std::uint32_t* rowB = t.pixels + static_cast<std::size_t>(Address(y0 + 1, t.height, st.wrapV)) * t.pitch;
+    return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
+}
+
+void LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
+{
+    // One texel per pixel, every sample on a texel centre: the same as the nearest texels.
+    constexpr std::int64_t kOne = std::int64_t(1) << 32, kFraction = kOne - 1, kHalf = kOne / 2;
+    if (w.du == kOne && w.dv == 0 && ((w.u - kHalf) & kFraction) == 0 && ((w.v - kHalf) & kFraction) == 0) {
+        NearestSpan(t, st, w, n, out);
+        return;
+    }
+    for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) out[i] = Bilinear(t, st, w.u, w.v);
+}
+
+// Texture coordinates beyond the fixed-point range: each pixel on its own, in double.
+void FarSpan(const Texture& t, const State& st, double u, double v, double du, double dv, int n, std::uint32_t* out)
+{
+    for (int i = 0; i < n; ++i) {
+        const double su = std::clamp(u + du * i, -kFixedLimit, kFixedLimit);
+        const double sv = std::clamp(v + dv * i, -kFixedLimit, kFixedLimit);
+        if (st.linear) {
+            out[i] = Bilinear(t, st, ToFixed(su), ToFixed(sv));
+        } else {
+            const int x = Address(static_cast<int>(std::floor(su)), t.width, st.wrapU);
+            const int y = Address(static_cast<int>(std::floor(sv)), t.height, st.wrapV);
+            out[i] = t.pixels[static_cast<std::size_t>(y) * t.pitch + x];
+        }
+    }
+}
+
+// Colours of n pixels from (x, y) on: texel and vertex colour through the stage operations.
+void ShadeSpan(const Setup& s, double x, double y, int n, std::uint32_t* out)
+{
+    const State& st = *s.state;
+    if (s.texture) {
+        const double u = s.su.At(x, y, s.x0, s.y0), v = s.sv.At(x, y, s.x0, s.y0);
+        const double uEnd = u + s.su.dx * (n - 1), vEnd = v + s.sv.dx * (n - 1);
+        if (std::max({std::fabs(u), std::fabs(v), std::fabs(uEnd), std::fabs(vEnd)}) < kFixedLimit) {
+            const TexelWalk walk{ToFixed(u), ToFixed(v), ToFixed(s.su.dx), ToFixed(s.sv.dx)};
+            if (st.linear) LinearSpan(*s.texture, st, walk, n, out);
+            else NearestSpan(*s.texture, st, walk, n, out);
+        } else {
+            FarSpan(*s.texture, st, u, v, s.su.dx, s.sv.dx, n, out);
+        }
+    }
+    if (s.flatColor) {
+        if (!s.texture) std::fill(out, out + n, s.color);
+        else if (!(s.plainModulate && s.color == 0xFFFFFFFFu))
+            for (int i = 0; i < n; ++i) out[i] = Combine(out[i], s.color, st.colorOp, st.alphaOp);
+        return;
+    }
+    // Gouraud colours, stepped in 16.16 fixed point.
+    std::int64_t c[4], dc[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k] = std::llround(std::clamp(s.channel[k].At(x, y, s.x0, s.y0), -1024.0, 1024.0) * 65536.0) + 0x8000;
+        dc[k] = std::llround(std::clamp(s.channel[k].dx, -1e6, 1e6) * 65536.0);
+    }
+    for (int i = 0; i < n; ++i) {
+        int ch[4];
+        for (int k = 0; k < 4; ++k)
+            ch[k] = static_cast<int>(std::clamp<std::int64_t>((c[k] + dc[k] * i) >> 16, 0, 255));
+        const std::uint32_t color = Pack(ch[0], ch[1], ch[2], ch[3]);
+        out[i] = s.texture ? Combine(out[i], color, st.colorOp, st.alphaOp) : color;
+    }
+}
+
+void FillTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex* in)
+{
+    // Snapped positions, counter-clockwise on screen (positive area with y down).
+    Vertex v[3] = {in[0], in[1], in[2]};
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(double(v[i].x) * kSubOne);
+        Y[i] = std::llround(double(v[i].y) * kSubOne);
+    }
+    std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+
+    // Pixel rectangle: centres inside the bounding box and the clip.
+    const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int left = std::max<std::int64_t>({FloorDiv(minX - kSubHalf + kSubOne - 1, kSubOne), clip.left, 0});
+    const int right = std::min<std::int64_t>({FloorDiv(maxX - kSubHalf, kSubOne), clip.right - 1, surface.width - 1});
+    const int top = std::max<std::int64_t>({FloorDiv(minY - kSubHalf + kSubOne - 1, kSubOne), clip.top, 0});
+    const int bottom = std::min<std::int64_t>({FloorDiv(maxY - kSubHalf, kSubOne), clip.bottom - 1, surface.height - 1});
+    if (left > right || top > bottom) return;
+
+    // Edge e runs from vertex e to e + 1; a pixel is inside when a*px + b*py + c >= 0 for all
+    // three. Centres on a left edge are inside, and on a top edge (inside below: dx > 0), or on
+    // a window a bottom edge (dx < 0); on the others outside.
+    std::int64_t ea[3], eb[3], ec[3];
+    for (int e = 0; e < 3; ++e) {
+        const int n = (e + 1) % 3;
+        const std::int64_t dx = X[n] - X[e], dy = Y[n] - Y[e];
+        const bool inclusive = dy < 0 || (dy == 0 && (surface.window ? dx < 0 : dx > 0));
+        ea[e] = -dy;
+        eb[e] = dx;
+        ec[e] = dy * X[e] - dx * Y[e] - (inclusive ? 0 : 1);
+    }
+
+    // Attributes interpolate over the unsnapped positions.
+    Setup s;
+    s.state = &state;
+    s.texture = state.texture && state.texture->pixels && state.texture->width > 0 && state.texture->height > 0
+                    ? state.texture
+                    : nullptr;
+    s.blend = KindOf(state);
+    s.x0 = v[0].x;
+    s.y0 = v[0].y;
+    double den = (double(v[1].x) - v[0].x) * (double(v[2].y) - v[0].y) -
+                 (double(v[2].x) - v[0].x) * (double(v[1].y) - v[0].y);
+    Vertex snapped[3];
+    const Vertex* planeVertices = v;
+    if (den == 0.0) {  // collinear before snapping: use the snapped corners
+        for (int i = 0; i < 3; ++i) {
+            snapped[i] = v[i];
+            snapped[i].x = static_cast<float>(double(X[i]) / kSubOne);
+            snapped[i].y = static_cast<float>(double(Y[i]) / kSubOne);
+        }
+        planeVertices = snapped;
+        s.x0 = snapped[0].x;
+        s.y0 = snapped[0].y;
+        den = double(area < 0 ? -area : area) / (kSubOne * kSubOne);
+    }
+    if (s.texture) {
+        double u[3], w[3];
+        // Wrapping repeats every whole unit: start near 0 to keep the numbers small.
+        const double shiftU = state.wrapU ? std::floor(std::min({v[0].u, v[1].u, v[2].u})) : 0.0;
+        const double shiftV = state.wrapV ? std::floor(std::min({v[0].v, v[1].v, v[2].v})) : 0.0;
+        for (int i = 0; i < 3; ++i) {
+            u[i] = (v[i].u - shiftU) * s.texture->width;
+            w[i] = (v[i].v - shiftV) * s.texture->height;
+        }
+        s.su = MakePlane(planeVertices, u, den);
+        s.sv = MakePlane(planeVertices, w, den);
+    }
+    s.flatColor = v[0].color == v[1].color && v[0].color == v[2].color;
+    s.color = v[0].color;
+    s.plainModulate = state.colorOp == TextureOp::Modulate && state.alphaOp == TextureOp::Modulate;
+    if (!s.flatColor) {
+        for (int k = 0; k < 4; ++k) {
+            const int shift = 24 - 8 * k;
+            const double f[3] = {double(Channel(v[0].color, shift)), double(Channel(v[1].color, shift)),
+                                 double(Channel(v[2].color, shift))};
+            s.channel[k] = MakePlane(planeVertices, f, den);
+        }
+    }
+
+    std::uint32_t shaded[kChunk];
+    const std::int64_t firstX = left * kSubOne + kSubHalf;
+    for (int j = top; j <= bottom; ++j) {
+        const std::int64_t py = j * kSubOne + kSubHalf;
+        int lo = left, hi = right;
+        for (int e = 0; e < 3 && lo <= hi; ++e) {
+            const std::int64_t start = ea[e] * firstX + eb[e] * py + ec[e];
+            const std::int64_t step = ea[e] * kSubOne;
+            if (step > 0) {
+                if (start < 0) lo = std::max<std::int64_t>(lo, left + (-start + step - 1) / step);
+            } else if (step < 0) {
+                if (start < 0) hi = lo - 1;
+                else hi = std::min<std::int64_t>(hi, left + start / -step);
+            } else if (start < 0) {
+                hi = lo - 1;
+            }
+        }
+        std::uint32_t* row = surface.pixels + static_cast<std::size_t>(j) * surface.pitch;
+        for (int x = lo; x <= hi; x += kChunk) {
+            const int n = std::min(kChunk, hi - x + 1);
+            ShadeSpan(s, x + 0.5, j + 0.5, n, shaded);
+            BlendSpan(s.blend, state, row + x, shaded, n);
+        }
+    }
+}
+
+Vertex LerpVertex(const Vertex& p, const Vertex& q, double t)
+{
+    Vertex r;
+    r.x = static_cast<float>(p.x + (double(q.x) - p.x) * t);
+    r.y = static_cast<float>(p.y + (double(q.y) - p.y) * t);
+    r.u = static_cast<float>(p.u + (double(q.u) - p.u) * t);
+    r.v = static_cast<float>(p.v + (double(q.v) - p.v) * t);
+    r.color = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double c = Channel(p.color, shift) + (Channel(q.color, shift) - Channel(p.color, shift)) * t;
+        r.color |= std::uint32_t(std::lround(c)) << shift;
+    }
+    return r;
+}
+
+// Keeps the part of the polygon where sign * (coordinate - bound) >= 0.
+void CutPolygon(std::vector<Vertex>& poly, bool alongX, float bound, float sign)
+{
+    std::vector<Vertex> out;
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& p = poly[i];
+        const Vertex& q = poly[(i + 1) % n];
+        const double dp = sign * ((alongX ? p.x : p.y) - bound);
+        const double dq = sign * ((alongX ? q.x : q.y) - bound);
+        if (dp >= 0) out.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) out.push_back(LerpVertex(p, q, dp / (dp - dq)));
+    }
+    poly.swap(out);
+}
+
+} // namespace
+
+void DrawTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex& a,
+                  const Vertex& b, const Vertex& c)
+{
+    if (!surface.pixels) return;
+    const Vertex v[3] = {a, b, c};
+    bool far = false;
+    for (const Vertex& p : v) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.u) || !std::isfinite(p.v)) return;
+        far = far || std::fabs(p.x) > kGuard || std::fabs(p.y) > kGuard;
+    }
+    if (!far) {
+        FillTriangle(surface, clip, state, v);
+        return;
+    }
+    std::vector<Vertex> poly(v, v + 3);
+    CutPolygon(poly, true, -kGuard, 1.0f);
+    CutPolygon(poly, true, kGuard, -1.0f);
+    CutPolygon(poly, false, -kGuard, 1.0f);
+    CutPolygon(poly, false, kGuard, -1.0f);
+    for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
+        const Vertex fan[3] = {poly[0], poly[k], poly[k + 1]};
+        FillTriangle(surface, clip, state, fan);
+    }
+}
+
+void LinePixels(float x0, float y0, float x1, float y1, const Clip& clip, std::vector<Pixel>& out)
+{
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    // Cut to the clip rectangle grown by two pixels (Liang-Barsky).
+    const double minX = clip.left - 2.0, maxX = clip.right + 2.0;
+    const double minY = clip.top - 2.0, maxY = clip.bottom + 2.0;
+    const double dx = double(x1) - x0, dy = double(y1) - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return;
+    int x = static_cast<int>(std::floor(x0 + dx * t0 + 0.5));
+    int y = static_cast<int>(std::floor(y0 + dy * t0 + 0.5));
+    const int xe = static_cast<int>(std::floor(x0 + dx * t1 + 0.5));
+    const int ye = static_cast<int>(std::floor(y0 + dy * t1 + 0.5));
+    // Bresenham, stopping before the last pixel.
+    const int ax = std::abs(xe - x), ay = -std::abs(ye - y);
+    const int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
+    int err = ax + ay;
+    while (x != xe || y != ye) {
+        out.push_back(Pixel{x, y});
+        const int e2 = 2 * err;
+        if (e2 >= ay) {
+            err += ay;
+            x += sx;
+        }
+        if (e2 <= ax) {
+            err += ax;
+            y += sy;
+        }
+    }
+}
+
+void PlotPixels(const Surface& surface, const Clip& clip, const State& state, std::uint32_t color,
+                const Pixel* pixels, std::size_t count)
+{
+    if (!surface.pixels) return;
+    const BlendKind kind = KindOf(state);
+    const int left = std::max(clip.left, 0), top = std::max(clip.top, 0);
+    const int right = std::min(clip.right, surface.width), bottom = std::min(clip.bottom, surface.height);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pixel& p = pixels[i];
+        if (p.x < left || p.x >= right || p.y < top || p.y >= bottom) continue;
+        std::uint32_t* d = surface.pixels + static_cast<std::size_t>(p.y) * surface.pitch + p.x;
+        BlendSpan(kind, state, d, &color, 1);
+    }
+}
+
+} // namespace raster
+} // namespace platform

@@ -1,0 +1,330 @@
+#include "platform/SoftwareRenderDevice.h"
+
+#include "platform/RenderDeviceBase.h"
+#include "platform/SoftwareRaster.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+class SoftwareTexture final : public DeviceTexture {
+public:
+    SoftwareTexture(int w, int h, bool isTarget)
+        : width(w), height(h), target(isTarget), pixels(static_cast<std::size_t>(w) * h, 0u)
+    {
+    }
+
+    raster::Surface AsSurface()
+    {
+        return raster::Surface{pixels.data(), width, width, height, false};
+    }
+
+    int width;
+    int height;
+    bool target;
+    std::vector<std::uint32_t> pixels;
+};
+
+SoftwareTexture* Cast(DeviceTexture* texture)
+{
+    return static_cast<SoftwareTexture*>(texture);
+}
+
+class SoftwareRenderDevice final : public RenderDeviceBase {
+public:
+    SoftwareRenderDevice(int width, int height, SDL_Window* window, DeviceCaps caps)
+        : mWindow(window), mCaps(caps)
+    {
+        ResizeBackBuffer(width, height);
+        SetViewport(0, 0, width, height);
+    }
+
+    ~SoftwareRenderDevice() override
+    {
+        for (SoftwareTexture* t : mTextures) delete t;
+    }
+
+    DeviceCaps GetCaps() const override { return mCaps; }
+
+    DeviceTexture* CreateTexture(int width, int height) override { return Make(width, height, false); }
+    DeviceTexture* CreateTargetTexture(int width, int height) override { return Make(width, height, true); }
+
+    void DestroyTexture(DeviceTexture* handle) override
+    {
+        SoftwareTexture* texture = Cast(handle);
+        if (!texture || !mTextures.erase(texture)) return;
+        for (SoftwareTexture*& bound : mStageTexture)
+            if (bound == texture) bound = nullptr;
+        if (mTarget == texture) mTarget = nullptr;
+        delete texture;
+    }
+
+    std::uint32_t* LockTexture(DeviceTexture* handle, int& pitchPixels) override
+    {
+        SoftwareTexture* texture = Cast(handle);
+        if (!texture || texture->target) return nullptr;
+        pitchPixels = texture->width;
+        return texture->pixels.data();
+    }
+
+    void UnlockTexture(DeviceTexture*, int, int, int, int) override {}  // drawn from the copy itself
+
+    bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height, std::uint32_t* out) override
+    {
+        SoftwareTexture* texture = Cast(handle);
+        if (!texture) return false;
+        return ReadRect(texture->AsSurface(), x, y, width, height, out);
+    }
+
+    void SetStageTexture(int stage, DeviceTexture* texture) override
+    {
+        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
+    }
+
+    bool BeginScene() override
+    {
+        if (mWindow) {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(mWindow, &w, &h);
+            if (w > 0 && h > 0 && (w != mBackWidth || h != mBackHeight)) ResizeBackBuffer(w, h);
+        }
+        return true;
+    }
+
+    bool EndScene() override { return true; }
+
+    void Present() override
+    {
+        if (mWindow) {
+            SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+            if (surface) {
+                const int w = std::min(surface->w, mBackWidth), h = std::min(surface->h, mBackHeight);
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, mBackBuffer.data(), mBackWidth * 4,
+                                  surface->format->format, surface->pixels, surface->pitch);
+                if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                SDL_UpdateWindowSurface(mWindow);
+            }
+        }
+        PaceFrame(RefreshRate());
+    }
+
+    void Clear(std::uint32_t color) override
+    {
+        const raster::Surface surface = Current();
+        const raster::Clip clip = ViewportClip(surface);
+        for (int y = clip.top; y < clip.bottom; ++y) {
+            std::uint32_t* row = surface.pixels + static_cast<std::size_t>(y) * surface.pitch;
+            std::fill(row + clip.left, row + std::max(clip.left, clip.right), color);
+        }
+    }
+
+    bool SetRenderTarget(DeviceTexture* handle) override
+    {
+        SoftwareTexture* target = Cast(handle);
+        if (target && !target->target) return false;
+        mTarget = target;
+        return true;
+    }
+
+    DeviceTexture* GetRenderTarget() const override { return mTarget; }
+
+    void SetVSync(bool on) override { mVSync = on; }
+
+    void DrawTriangles(const DeviceVertex* vertices, int count) override
+    {
+        count -= count % 3;
+        if (!vertices || count <= 0) return;
+        UpdateTransform();
+        const raster::Surface surface = Current();
+        const raster::Clip clip = ViewportClip(surface);
+        raster::State state = BlendState();
+        raster::Texture texture;
+        if (SoftwareTexture* t = mStageTexture[0]; t && t != mTarget) {
+            texture = raster::Texture{t->pixels.data(), t->width, t->width, t->height};
+            state.texture = &texture;
+        }
+        state.linear = mMinFilter == 2 || mMagFilter == 2;
+        state.wrapU = mWrapU;
+        state.wrapV = mWrapV;
+        state.colorOp = mColorOp;
+        state.alphaOp = mAlphaOp;
+        for (int i = 0; i < count; i += 3) {
+            raster::Vertex v[3];
+            bool visible = true;
+            for (int k = 0; k < 3; ++k) visible = ToRaster(vertices[i + k], v[k]) && visible;
+            if (!visible) continue;
+            if (mFillMode == FillMode::Solid) {
+                raster::DrawTriangle(surface, clip, state, v[0], v[1], v[2]);
+                continue;
+            }
+            // Debug fill modes: the edges or the corners in the first vertex's colour.
+            mPixels.clear();
+            if (mFillMode == FillMode::Wireframe) {
+                for (int k = 0; k < 3; ++k)
+                    raster::LinePixels(v[k].x, v[k].y, v[(k + 1) % 3].x, v[(k + 1) % 3].y, clip, mPixels);
+            } else {
+                for (const raster::Vertex& p : v)
+                    mPixels.push_back({static_cast<int>(p.x), static_cast<int>(p.y)});
+            }
+            raster::State plain = BlendState();
+            raster::PlotPixels(surface, clip, plain, v[0].color, mPixels.data(), mPixels.size());
+        }
+    }
+
+    void DrawLines(const DeviceLineVertex* vertices, int count) override
+    {
+        count -= count % 2;
+        if (!vertices || count <= 0) return;
+        UpdateTransform();
+        const raster::Surface surface = Current();
+        const raster::Clip clip = ViewportClip(surface);
+        const raster::State state = BlendState();
+        for (int i = 0; i < count; i += 2) {
+            float x[2], y[2];
+            bool visible = true;
+            for (int k = 0; k < 2; ++k) {
+                const DeviceLineVertex& v = vertices[i + k];
+                float w = 1.0f;
+                Transform(v.x, v.y, v.z, x[k], y[k], w);
+                if (w <= 0.0f) visible = false;  // behind the eye
+                else if (w != 1.0f) { x[k] /= w; y[k] /= w; }
+                x[k] += static_cast<float>(mViewportX);
+                y[k] += static_cast<float>(mViewportY);
+            }
+            if (!visible) continue;
+            mPixels.clear();
+            raster::LinePixels(x[0], y[0], x[1], y[1], clip, mPixels);
+            raster::PlotPixels(surface, clip, state, vertices[i].color, mPixels.data(), mPixels.size());
+        }
+    }
+
+    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
+    void ReportLost(bool) override { mLost = true; }
+    bool Reset() override
+    {
+        mLost = false;
+        mTarget = nullptr;
+        return true;
+    }
+
+    bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
+    {
+        return ReadRect(raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true}, x, y,
+                        width, height, out);
+    }
+
+private:
+    DeviceTexture* Make(int width, int height, bool target)
+    {
+        if (width <= 0 || height <= 0) return nullptr;
+        auto* t = new SoftwareTexture(width, height, target);
+        mTextures.insert(t);
+        return t;
+    }
+
+    void ResizeBackBuffer(int width, int height)
+    {
+        mBackWidth = std::max(width, 1);
+        mBackHeight = std::max(height, 1);
+        mBackBuffer.assign(static_cast<std::size_t>(mBackWidth) * mBackHeight, 0xFF000000u);
+    }
+
+    raster::Surface Current()
+    {
+        if (mTarget) return mTarget->AsSurface();
+        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true};
+    }
+
+    raster::Clip ViewportClip(const raster::Surface& s) const
+    {
+        return raster::Clip{std::max(mViewportX, 0), std::max(mViewportY, 0),
+                            std::min(mViewportX + mViewportWidth, s.width),
+                            std::min(mViewportY + mViewportHeight, s.height)};
+    }
+
+    raster::State BlendState() const
+    {
+        raster::State state;
+        state.blend = mBlendEnabled;
+        state.src = mSrcBlend;
+        state.dst = mDstBlend;
+        state.constant = mBlendConstant;
+        return state;
+    }
+
+    // Target pixels of a vertex; false when it cannot be placed (behind the eye).
+    bool ToRaster(const DeviceVertex& in, raster::Vertex& out) const
+    {
+        float w = 1.0f;
+        Transform(in.x, in.y, in.z, out.x, out.y, w);
+        if (w != 1.0f) {
+            if (w == 0.0f) return false;
+            out.x /= w;
+            out.y /= w;
+        }
+        out.x += static_cast<float>(mViewportX);
+        out.y += static_cast<float>(mViewportY);
+        out.color = in.color;
+        out.u = in.u;
+        out.v = in.v;
+        return true;
+    }
+
+    static bool ReadRect(const raster::Surface& s, int x, int y, int width, int height, std::uint32_t* out)
+    {
+        if (!out || x < 0 || y < 0 || width < 0 || height < 0 || x + width > s.width || y + height > s.height)
+            return false;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(out + static_cast<std::size_t>(row) * width,
+                        s.pixels + static_cast<std::size_t>(y + row) * s.pitch + x,
+                        static_cast<std::size_t>(width) * 4);
+        return true;
+    }
+
+    int RefreshRate() const
+    {
+        SDL_DisplayMode mode{};
+        if (mWindow && SDL_GetWindowDisplayMode(mWindow, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 0;
+    }
+
+    SDL_Window* mWindow;
+    DeviceCaps mCaps;
+    std::vector<std::uint32_t> mBackBuffer;
+    int mBackWidth = 0;
+    int mBackHeight = 0;
+    std::set<SoftwareTexture*> mTextures;
+    SoftwareTexture* mStageTexture[kStageCount] = {};
+    SoftwareTexture* mTarget = nullptr;
+    std::vector<raster::Pixel> mPixels;
+    std::atomic<bool> mLost{false};
+};
+
+} // namespace
+
+std::unique_ptr<RenderDevice> CreateSoftwareRenderDevice(SDL_Window* window, DeviceCaps caps)
+{
+    if (!window) return nullptr;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    if (w <= 0 || h <= 0) return nullptr;
+    return std::make_unique<SoftwareRenderDevice>(w, h, window, caps);
+}
+
+std::unique_ptr<RenderDevice> CreateOffscreenRenderDevice(int width, int height, DeviceCaps caps)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    return std::make_unique<SoftwareRenderDevice>(width, height, nullptr, caps);
+}
+
+} // namespace platform

@@ -1,0 +1,250 @@
+#include "RendererFixture.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/SimpleFont.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "support/RenderDevices.h"
+#include "support/ServiceFakes.h"
+
+using namespace Brio;
+
+namespace {
+
+constexpr int kW = 96;
+constexpr int kH = 48;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+
+// Fills its area, through the GUI layer when asked.
+class Patch : public Widget {
+public:
+    Patch(float x, float y, int w, int h, std::uint32_t rgb, bool gui = false) : color(0xFF000000u | rgb)
+    {
+        Resize(x, y, w, h);
+        SetGuiLayer(gui);
+    }
+    void Draw(Graphics& g) override
+    {
+        Graphics& d = DrawTarget(g);
+        d.SetColor(Color(color));
+        d.FillRect(0, 0, static_cast<float>(mWidth), static_cast<float>(mHeight));
+    }
+    std::uint32_t color;
+};
+
+// Draws "A" with its baseline 5 below the widget's top.
+class Label : public Widget {
+public:
+    explicit Label(Font* font) : font(font) { Resize(10, 20, 10, 10); }
+    void Draw(Graphics& g) override
+    {
+        g.SetFont(font);
+        g.SetColor(Color(0xFFFFFFFFu));
+        g.DrawString(L"A", 0, 5, -1, nullptr);
+    }
+    Font* font;
+};
+
+// Two 3 x 5 glyphs, "A" and "B", side by side in an 8 x 5 sheet.
+const char* const kSheet[5] = {
+    ".#.##...",
+    "#.##.#..",
+    "#####...",
+    "#.##.#..",
+    "#.###...",
+};
+const wchar_t* const kScript =
+    L"Define CharList\n('A', 'B')\n"
+    L"Define WidthList\n(4, 4)\n"
+    L"Define RectList\n((0,0,3,5),(3,0,3,5))\n"
+    L"Define OffsetList\n((0,0),(0,0))\n"
+    L"CreateLayer               Main;\n"
+    L"LayerSetImage 'sheet.png';\n"
+    L"LayerSetAscent Main 5;\nLayerSetAscentPadding Main 0;\nLineSpacingOffset Main 1;\nLayerSetPointSize Main 5;\n";
+
+class TestFont : public SimpleFont {
+public:
+    using SimpleFont::mImage;
+};
+
+class GameApp : public BrioAppBase {
+public:
+    GameApp(int width, int height, bool backTarget)
+    {
+        mStartLoadingAtStart = false;
+        mUseBackRenderTarget = backTarget;
+        mWidth = width;
+        mHeight = height;
+    }
+};
+
+// The real renderer on a 96 x 48 device of each kind, an application of the given game size
+// in that window (the zoom manager letterboxes it) and its widget manager.
+class FramePixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
+protected:
+    void Start(int gameWidth, int gameHeight, bool backTarget)
+    {
+        renderer = std::make_shared<D3D9Renderer>();
+        std::string error;
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        ASSERT_TRUE(made) << error;
+        device = BrioTest::StartRenderer(*renderer, std::move(made), gameWidth, gameHeight);
+        ASSERT_NE(device, nullptr);
+        renderer->SetViewport(0, 0, kW, kH);
+        input = std::make_shared<BrioTest::FakeInput>();
+        zoom = std::make_shared<BrioTest::FakeZoom>();
+        system->mRenderer = renderer;
+        system->mInputManager = input;
+        system->mZoomManager = zoom;
+        zoom->SetGameSize(gameWidth, gameHeight);
+        zoom->SetWindowSize(kW, kH, true);
+        zoom->SetAreas(zoom->GetDefaultAreas());
+        zoom->Update();
+        app = std::make_shared<GameApp>(gameWidth, gameHeight, backTarget);
+        system->mApplication = app;
+        app->Init();
+    }
+
+    void TearDown() override { system->mApplication.reset(); }
+
+    // The widget leaves the tree when it is destroyed.
+    void Add(Widget& widget) { app->GetWidgetManager()->AddWidget(&widget); }
+
+    std::vector<std::uint32_t> Screen()
+    {
+        std::vector<std::uint32_t> px(kW * kH);
+        EXPECT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+        for (auto& p : px)
+            p &= 0xFFFFFF;
+        return px;
+    }
+
+    // The screen must hold `rgb` in each rectangle [x0, x1) x [y0, y1), later rectangles over
+    // earlier ones, and black elsewhere. Pixels next to an edge between two colours are skipped
+    // when `edgesBlend` (a filtered scaled copy mixes them).
+    struct Area {
+        int x0, y0, x1, y1;
+        std::uint32_t rgb;
+    };
+    void ExpectScreen(const std::vector<Area>& areas, bool edgesBlend = false)
+    {
+        const auto want = [&](int x, int y) {
+            std::uint32_t rgb = kBlack;
+            for (const Area& a : areas)
+                if (x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1)
+                    rgb = a.rgb;
+            return rgb;
+        };
+        const auto onEdge = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (want(x + dx, y + dy) != want(x, y))
+                        return true;
+            return false;
+        };
+        const auto px = Screen();
+        int wrong = 0;
+        int checked = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (edgesBlend && onEdge(x, y))
+                    continue;
+                ++checked;
+                if (px[y * kW + x] != want(x, y) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[y * kW + x] << " not "
+                                  << want(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(checked, kW * kH / 2);
+    }
+
+    BrioTest::ScopedTestSystem system;
+    std::shared_ptr<D3D9Renderer> renderer;
+    platform::RenderDevice* device = nullptr;
+    std::shared_ptr<BrioTest::FakeInput> input;
+    std::shared_ptr<BrioTest::FakeZoom> zoom;
+    std::shared_ptr<GameApp> app;
+};
+
+// A 32 x 24 game in the 96 x 48 window is drawn twice as large at (16, 0) between black bars;
+// the GUI layer comes over a game widget in front of it; the cursor image is centred on the
+// pointer.
+class FramePixels : public FramePixelTest {
+public:
+    void Run(bool backTarget)
+    {
+        Start(32, 24, backTarget);
+        Patch background(0, 0, 32, 24, kBlue);
+        Patch gui(8, 8, 4, 4, kGreen, true);
+        Patch front(8, 8, 8, 8, kRed);
+        Add(background);
+        Add(gui);
+        Add(front);
+        std::vector<std::uint32_t> pixels(16, 0xFF000000u | kYellow);
+        auto cursor = renderer->CreateImage();
+        ASSERT_TRUE(cursor->CreateFromPixels(4, 4, pixels.data()));
+        app->SetCursorImage(0, cursor.get());
+        input->mouseInside = true;
+        zoom->SetCursorWindowPos(60, 30);
+
+        app->DrawFrame();
+        // The back target is copied with the filtering the widgets left on: inner edges blend.
+        ExpectScreen({{16, 0, 80, 48, kBlue}, {32, 16, 48, 32, kRed}, {32, 16, 40, 24, kGreen},
+                      {58, 28, 62, 32, kYellow}},
+                     backTarget);
+    }
+};
+
+TEST_P(FramePixels, DirectlyIntoTheLetterboxedViewport)
+{
+    Run(false);
+}
+
+TEST_P(FramePixels, ThroughTheBackRenderTarget)
+{
+    Run(true);
+}
+
+TEST_P(FramePixelTest, TextDrawsOnTheFirstFrame)
+{
+    Start(kW, kH, false);
+    std::vector<std::uint32_t> pixels;
+    for (const char* row : kSheet)
+        for (int x = 0; x < 8; ++x)
+            pixels.push_back(row[x] == '#' ? 0xFFFFFFFF : 0x00000000);
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(kScript));
+    font.mImage = renderer->CreateImage();
+    ASSERT_TRUE(font.mImage->CreateFromPixels(8, 5, pixels.data()));
+    Label label(&font);
+    Add(label);
+
+    // A new renderer's clip rectangle is empty: the frame must start from the whole area.
+    app->DrawFrame();
+    const auto px = Screen();
+    int ink = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool on = x >= 10 && x < 13 && y >= 20 && y < 25 && kSheet[y - 20][x - 10] == '#';
+            if (on)
+                EXPECT_EQ(px[y * kW + x], 0xFFFFFFu) << x << "," << y;
+            else if (px[y * kW + x] != 0)
+                ++ink;
+        }
+    EXPECT_EQ(ink, 0) << "no ink outside the glyph";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FramePixelTest,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FramePixels,
+                         ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
+                         BrioTest::DeviceKindName);
+
+} // namespace

@@ -1,0 +1,383 @@
+#include "framework/graphics/SimpleFont.h"
+
+#include "framework/graphics/Graphics.h"
+#include "support/RecordingRenderer.h"
+#include "support/ServiceFakes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+using namespace Brio;
+using BrioTest::RecordingRenderer;
+
+namespace {
+
+// Glyphs 'A', 'B', 'C' and space. Height is 10: the largest offset y + rectangle height ('C').
+const std::wstring kCharList = L"Define CharList\n('A', 'B', \"C\", ' ')\n";
+const std::wstring kWidths = L"Define WidthList\n(5, 6, 7, 3)\n";
+const std::wstring kRects = L"Define RectList\n((0,0,4,8),(4,0,5,9),(9,0,6,8),(0,0,0,0))\n";
+const std::wstring kOffsets = L"Define OffsetList\n((0,0),(1,-1),(0,2),(0,0))\n";
+const std::wstring kLayer =
+    L"CreateLayer               Main;\n"
+    L"LayerSetImage                'glyphs.png';\n"
+    L"LayerSetAscent               Main 7;\n"
+    L"LayerSetAscentPadding        Main 1;\n"
+    L"LineSpacingOffset            Main 2;\n"
+    L"LayerSetPointSize            Main 12;\n";
+const std::wstring kScript = kCharList + kWidths + kRects + kOffsets + kLayer;
+
+class TestFont : public SimpleFont {
+public:
+    using SimpleFont::mImage;
+    using SimpleFont::mImageName;
+    using SimpleFont::mPointSize;
+};
+
+std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::wstring::npos);
+    if (at != std::wstring::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(SimpleFontScript, MetricsTableAndLayer)
+{
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(kScript));
+    EXPECT_EQ(font.GetAscent(), 7.0f);
+    EXPECT_EQ(font.GetAscentPadding(), 1.0f);
+    EXPECT_EQ(font.GetLineSpacingOffset(), 2.0f);
+    EXPECT_EQ(font.GetHeight(), 10.0f);
+    EXPECT_EQ(font.GetDescent(), 3.0f);
+    EXPECT_EQ(font.GetLineSpacing(), 12.0f);
+    EXPECT_EQ(font.mPointSize, 12);
+    EXPECT_EQ(font.mImageName, "glyphs.png");
+    EXPECT_EQ(font.CharWidth(L'A'), 5.0f);
+    EXPECT_EQ(font.CharWidth(L'C'), 7.0f);
+    EXPECT_EQ(font.CharWidth(L' '), 3.0f);
+    EXPECT_EQ(font.CharWidth(L'Z'), 0.0f);
+    EXPECT_EQ(font.CharWidthKern(L'B', L'A'), 6.0f);
+    EXPECT_EQ(font.StringWidth(L"AZB C"), 21.0f);
+    EXPECT_EQ(font.GetCharOffsetX(L'B'), 1.0f);
+    EXPECT_EQ(font.GetCharOffsetY(L'B'), -1.0f);
+
+    // Loading again starts afresh.
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('x')\nDefine WidthList\n(4)\n" + kLayer));
+    EXPECT_EQ(font.CharWidth(L'A'), 0.0f);
+    EXPECT_EQ(font.CharWidth(L'x'), 4.0f);
+    EXPECT_EQ(font.GetHeight(), 0.0f);
+}
+
+TEST(SimpleFontScript, CharListForms)
+{
+    const struct {
+        const char* name;
+        std::wstring list;  // what follows "Define CharList"
+        std::wstring chars; // the entries in order; empty: the load fails
+    } cases[] = {
+        {"on its own line", L"\n('a', 'b')\n", L"ab"},
+        {"on the command's line", L" ('a', 'b')\n", L""},
+        {"either quote opens or closes", L"\n('a\", \"b')\n", L"ab"},
+        {"quotes and parenthesis as entries", L"\n(''', '\"', ')')\n", L"'\")"},
+        {"anything between entries", L"\n( 'a' and then 'b' )\n", L"ab"},
+        {"over two lines", L"\n('a',\n 'b')\n", L"ab"},
+        {"a parenthesis where the closing quote should be", L"\n('a)\n", L""},
+        {"the text ends inside an entry", L"\n('", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring widths;
+        for (std::size_t i = 0; i < c.chars.size(); ++i) widths += (i ? L"," : L"") + std::to_wstring(i + 1);
+        const std::wstring rest = c.chars.empty() ? L"" : L"Define WidthList\n(" + widths + L")\n" + kLayer;
+        TestFont font;
+        const bool loaded = font.LoadScript(L"Define CharList" + c.list + rest);
+        EXPECT_EQ(loaded, !c.chars.empty()) << c.name;
+        for (std::size_t i = 0; i < c.chars.size(); ++i)
+            EXPECT_EQ(font.CharWidth(c.chars[i]), static_cast<float>(i + 1)) << c.name << " entry " << i;
+    }
+}
+
+TEST(SimpleFontScript, BrokenScriptsAreRefused)
+{
+    const struct {
+        const char* name;
+        std::wstring script;
+    } cases[] = {
+        {"a command with a trailing space", Replace(kScript, L"Define WidthList\n", L"Define WidthList \n")},
+        {"an unknown command", L"Define Colours\n(1)\n" + kScript},
+        {"more widths than characters", Replace(kScript, L"(5, 6, 7, 3)", L"(5, 6, 7, 3, 9)")},
+        {"more rectangles than characters", Replace(kScript, L"(0,0,0,0))", L"(0,0,0,0),(1,1,1,1))")},
+        {"more offsets than characters", Replace(kScript, L"(0,2),(0,0))", L"(0,2),(0,0),(5,5))")},
+        {"a list before the character list", kWidths + kCharList + kLayer},
+        {"a width with letters after it", Replace(kScript, L"(5, 6,", L"(5x, 6,")},
+        {"a width without digits", Replace(kScript, L"(5, 6,", L"(abc, 6,")},
+        {"an empty width", Replace(kScript, L"(5, 6,", L"(, 6,")},
+        {"a width beyond the int range", Replace(kScript, L"(5, 6,", L"(99999999999, 6,")},
+        {"a bad rectangle value", Replace(kScript, L"(4,0,5,9)", L"(4,0,5,?)")},
+        {"a rectangle of three values", Replace(kScript, L"(4,0,5,9)", L"(4,0,5)")},
+        {"an offset of one value", Replace(kScript, L"(1,-1)", L"(1)")},
+        {"a missing layer value", Replace(kScript, L"LayerSetPointSize            Main 12;\n", L"")},
+        {"a layer value after a comma", Replace(kScript, L"Main 7;", L"Main, 7;")},
+        {"an image name without its closing quote",
+         kCharList + kWidths + L"CreateLayer               Main;\nLayerSetImage 'glyphs.png\n"},
+        {"no layer block", kCharList + kWidths},
+        {"the layer command without a line end", kCharList + kWidths + L"CreateLayer               Main;"},
+        {"kerning pairs without their end", Replace(kScript, L"CreateLayer", L"Define KerningPairs\n(('A','B'))\nCreateLayer")},
+    };
+    for (const auto& c : cases) {
+        TestFont font;
+        EXPECT_FALSE(font.LoadScript(c.script)) << c.name;
+        EXPECT_EQ(font.CharWidth(L'A'), 0.0f) << c.name;
+        EXPECT_EQ(font.GetAscent(), 0.0f) << c.name;
+    }
+}
+
+TEST(SimpleFontScript, KerningIsSkippedAndNumbersMayBeHex)
+{
+    const std::wstring kerning = L"Define KerningPairs\n(('A','B'),\n ('B','C'));\nDefine KerningValues\n(-1,\n -2);\n";
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(Replace(kScript, L"CreateLayer", kerning + L"CreateLayer")));
+    EXPECT_EQ(font.StringWidth(L"ABC"), 18.0f);
+
+    ASSERT_TRUE(font.LoadScript(Replace(kScript, L"(5, 6,", L"( 0x10 ,\t+6 ,")));
+    EXPECT_EQ(font.CharWidth(L'A'), 16.0f);
+    EXPECT_EQ(font.CharWidth(L'B'), 6.0f);
+
+    // Carriage returns end lines too, and empty lines are skipped.
+    std::wstring crlf;
+    for (wchar_t c : kScript) {
+        if (c == L'\n') crlf += L"\r\n\r\n";
+        else crlf += c;
+    }
+    ASSERT_TRUE(font.LoadScript(crlf));
+    EXPECT_EQ(font.GetHeight(), 10.0f);
+}
+
+TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntry)
+{
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A')\nDefine WidthList\n(5, 9)\n" + kLayer));
+    EXPECT_EQ(font.CharWidth(L'A'), 5.0f);
+}
+
+TEST(SimpleFontScript, UpperCaseAndScale)
+{
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(kScript));
+    EXPECT_EQ(font.StringWidth(L"abc"), 0.0f);
+    font.SetUpperCase(true);
+    EXPECT_EQ(font.StringWidth(L"abc"), 18.0f);
+    EXPECT_EQ(font.StringWidth(L"ABC"), 18.0f);
+    EXPECT_EQ(font.CharWidth(L'b'), 6.0f);
+    EXPECT_EQ(font.GetCharOffsetX(L'b'), 1.0f);
+
+    font.SetScale(2.0f, 1.5f);
+    EXPECT_EQ(font.StringWidth(L"ABC"), 36.0f);
+    EXPECT_EQ(font.GetAscent(), 10.5f);
+    EXPECT_EQ(font.GetHeight(), 15.0f);
+    EXPECT_EQ(font.GetDescent(), 4.5f);
+    EXPECT_EQ(font.GetLineSpacing(), 18.0f);
+    EXPECT_EQ(font.GetCharOffsetX(L'B'), 2.0f);
+    EXPECT_EQ(font.GetCharOffsetY(L'B'), -1.5f);
+}
+
+TEST(SimpleFontScript, LoadReadsTheFileAndNeedsTheImage)
+{
+    BrioTest::ScopedTestSystem system;  // no resource manager: the image cannot be had
+    BrioTest::TempFolder folder;
+    const std::string path = folder.Path() + "/small.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF";  // a byte-order mark is allowed
+        for (wchar_t c : kScript) out << static_cast<char>(c);
+    }
+    TestFont font;
+    EXPECT_FALSE(font.Load(path));
+    EXPECT_EQ(font.GetAscent(), 7.0f);
+    EXPECT_EQ(font.CharWidth(L'C'), 7.0f);
+
+    EXPECT_FALSE(font.Load(folder.Path() + "/missing.txt"));
+    EXPECT_EQ(font.GetAscent(), 0.0f);
+
+    // Bytes that are not UTF-8 fail the load.
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Define CharList\n('\xFF')\n";
+    }
+    EXPECT_FALSE(font.Load(path));
+}
+
+// --- drawing through a recording renderer ---------------------------------------------------------
+
+class SimpleFontDraw : public ::testing::Test {
+protected:
+    SimpleFontDraw()
+    {
+        system->mRenderer = renderer;
+        EXPECT_TRUE(font.LoadScript(kScript));
+        font.mImage = image;
+    }
+
+    // The sprites of the only draw.
+    const RecordingRenderer::Draw& OnlyDraw()
+    {
+        EXPECT_EQ(renderer->draws.size(), 1u);
+        static const RecordingRenderer::Draw none;
+        return renderer->draws.empty() ? none : renderer->draws[0];
+    }
+
+    BrioTest::ScopedTestSystem system;
+    std::shared_ptr<RecordingRenderer> renderer = std::make_shared<RecordingRenderer>();
+    std::shared_ptr<BrioTest::SizedImage> image = std::make_shared<BrioTest::SizedImage>(20, 10);
+    TestFont font;
+    Graphics g;
+};
+
+TEST_F(SimpleFontDraw, PixelAlignedGlyphsInOneBatch)
+{
+    g.SetFont(&font);
+    g.SetColor(Color(0x80FF0000));
+    g.DrawString(L"AZB", 10, 20, -1, nullptr);
+    const auto& d = OnlyDraw();
+    ASSERT_EQ(d.kind, "batch");
+    EXPECT_EQ(d.image, image.get());
+    ASSERT_EQ(d.sprites.size(), 2u);  // the missing Z leaves no gap
+    const SpriteItem& a = d.sprites[0];
+    const SpriteItem& b = d.sprites[1];
+    EXPECT_EQ(a.mX, 10.0f);
+    EXPECT_EQ(a.mY, 13.0f);  // baseline 20 minus ascent 7
+    EXPECT_EQ(a.mWidth, 4.0f);
+    EXPECT_EQ(a.mHeight, 8.0f);
+    EXPECT_EQ(a.mColor, 0x80FF0000u);
+    EXPECT_EQ(b.mX, 16.0f);  // pen 15 + offset 1
+    EXPECT_EQ(b.mY, 12.0f);
+    EXPECT_FLOAT_EQ(b.mSource.mX, 0.2f);  // image units
+    EXPECT_FLOAT_EQ(b.mSource.mWidth, 0.25f);
+    EXPECT_FLOAT_EQ(b.mSource.mHeight, 0.9f);
+}
+
+TEST_F(SimpleFontDraw, AlphaAtMostTwoDrawsNothing)
+{
+    g.SetFont(&font);
+    const struct {
+        int alpha;
+        std::size_t draws;
+    } cases[] = {{0, 0}, {2, 0}, {3, 1}, {255, 1}};
+    for (const auto& c : cases) {
+        renderer->Clear();
+        g.SetColor(Color(255, 255, 255, c.alpha));
+        g.DrawString(L"A", 0, 10, -1, nullptr);
+        EXPECT_EQ(renderer->draws.size(), c.draws) << c.alpha;
+    }
+    renderer->Clear();
+    g.SetColor(Color::White);
+    font.mImage.reset();
+    g.DrawString(L"A", 0, 10, -1, nullptr);
+    EXPECT_TRUE(renderer->draws.empty());
+}
+
+TEST_F(SimpleFontDraw, WindowScaleKeepsGlyphPixelsAndRestoresEverything)
+{
+    renderer->scale = BrioVector2(2.0f, 1.5f);
+    renderer->clip.Set(10, 20, 100, 200);
+    g.SetTranslation(3, 4);
+    g.SetTintImages(false);
+    g.SetBlendMode(1);
+    g.SetLinearFilter(true);
+    renderer->Clear();
+    font.SetScale(2.0f, 2.0f);  // a pixel-aligned draw ignores the font's scale
+    font.DrawString(g, 10.2f, 20, MakeTranslationTransform(1, 2), L"AB", Color::White);
+
+    const auto& d = OnlyDraw();
+    ASSERT_EQ(d.sprites.size(), 2u);
+    EXPECT_EQ(d.scale, BrioVector2(1.0f, 1.0f));
+    EXPECT_EQ(d.clip.mX, 20.0f);
+    EXPECT_EQ(d.clip.mHeight, 300.0f);
+    // pen x = trunc(2 * 11.2 + 0.5) = 22, top = trunc(1.5 * 22 + 0.5) - 7 = 26; translation (6, 6)
+    EXPECT_EQ(d.sprites[0].mX, 28.0f);
+    EXPECT_EQ(d.sprites[0].mY, 32.0f);
+    EXPECT_EQ(d.sprites[0].mWidth, 4.0f);
+    EXPECT_EQ(d.sprites[1].mX, 28.0f + 5.0f + 1.0f);  // the unscaled advance
+    EXPECT_EQ(renderer->scale, BrioVector2(2.0f, 1.5f));
+    EXPECT_EQ(renderer->clip.mY, 20.0f);
+    EXPECT_EQ(g.GetTranslateX(), 3.0f);
+    EXPECT_FALSE(g.GetTintImages());
+    EXPECT_EQ(g.GetBlendMode(), 1u);
+    EXPECT_TRUE(g.GetLinearFilter());
+    // Normal blending and point sampling while the glyphs were drawn.
+    const auto& log = renderer->log;
+    const auto at = std::find(log.begin(), log.end(), "batch 2");
+    ASSERT_NE(at, log.end());
+    EXPECT_NE(std::find(log.begin(), at, "blend 4,5"), at);
+    EXPECT_NE(std::find(log.begin(), at, "min 0"), at);
+}
+
+TEST_F(SimpleFontDraw, FilteringScaleOrRotationDrawTransformed)
+{
+    font.SetScale(2.0f, 2.0f);
+    const BrioTransform2D rotated = MakeRotationTransform(0.5f);
+    const BrioTransform2D moved = MakeTranslationTransform(100, 50);
+    const struct {
+        const char* name;
+        bool filtering;
+        const BrioTransform2D& transform;
+        int filter;  // the filter set for the glyphs
+    } cases[] = {
+        {"filtering", true, moved, 2},
+        {"rotation", false, rotated, 0},
+    };
+    for (const auto& c : cases) {
+        renderer->Clear();
+        font.SetFiltering(c.filtering);
+        font.DrawString(g, 10, 20, c.transform, L"AZB", Color::White);
+        const auto& d = OnlyDraw();
+        ASSERT_EQ(d.kind, "batchT") << c.name;
+        ASSERT_EQ(d.spritesT.size(), 2u) << c.name;
+        // 'B': w = 10, h = 18; centre (1 * 2 + 20 + 5, -1 * 2 + 20 - 14 + 9) before the transform.
+        const SpriteItemTransformed& b = d.spritesT[1];
+        EXPECT_EQ(b.mWidth, 10.0f) << c.name;
+        EXPECT_EQ(b.mHeight, 18.0f) << c.name;
+        const BrioVector2 centre = b.mMatrix.TransformPoint(BrioVector2(0, 0));
+        const BrioVector2 expected = c.transform.TransformPoint(BrioVector2(27, 13));
+        EXPECT_NEAR(centre.x, expected.x, 1e-4) << c.name;
+        EXPECT_NEAR(centre.y, expected.y, 1e-4) << c.name;
+        EXPECT_FLOAT_EQ(b.mSource.mX, 0.2f) << c.name;
+        const std::string filter = "min " + std::to_string(c.filter);
+        EXPECT_NE(std::find(renderer->log.begin(), renderer->log.end(), filter), renderer->log.end()) << c.name;
+        EXPECT_EQ(renderer->log.back(), "min 2") << c.name;  // the context's filtering restored
+    }
+}
+
+TEST_F(SimpleFontDraw, UpperCaseDrawsLowerCaseTextWithCapitals)
+{
+    font.SetUpperCase(true);
+    g.SetFont(&font);
+    g.DrawString(L"abc", 0, 10, -1, nullptr);
+    g.DrawString(L"ABC", 0, 10, -1, nullptr);
+    ASSERT_EQ(renderer->draws.size(), 2u);
+    ASSERT_EQ(renderer->draws[0].sprites.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(renderer->draws[0].sprites[i].mX, renderer->draws[1].sprites[i].mX);
+        EXPECT_EQ(renderer->draws[0].sprites[i].mSource.mX, renderer->draws[1].sprites[i].mSource.mX);
+    }
+}
+
+TEST_F(SimpleFontDraw, GuiLayerTextIsDrawnWhenFlushed)
+{
+    GuiGraphics& gui = GetGuiGraphics(g);
+    gui.ClearQueue();
+    gui.SetFont(&font);
+    gui.SetColor(Color::White);
+    gui.SetTranslation(5, 0);
+    gui.DrawString(L"AB", 0, 10, -1, nullptr);
+    EXPECT_TRUE(renderer->draws.empty());
+    gui.Flush();
+    const auto& d = OnlyDraw();
+    ASSERT_EQ(d.kind, "batch");
+    EXPECT_EQ(d.sprites.at(0).mX, 5.0f);
+}
+
+} // namespace

@@ -1,0 +1,640 @@
+// The demo data as the build packs it: Game.pak read back through the pak layer, the picture
+// and sound decoders and the XML reader, and checked against what start-up asks for.
+
+#include "framework/core/StringUtils.h"
+#include "framework/graphics/ImageLib.h"
+#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/XMLParser.h"
+#include "framework/sound/SoundFile.h"
+#include "tools/datagen/DrawList.h"
+#include "tools/datagen/PixelFont.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+using namespace Brio;
+using namespace Brio::DataGen;
+
+namespace {
+
+const std::string kDataFolder = std::string(BRIO_SOURCE_DIR) + "/data";
+const std::string kDrawListName = "DrawList.txt";
+
+const char* const kManifests[] = {
+    "properties/MiraVost_res.xml",   "properties/MiraVost_res_fonts.xml", "properties/MiraVost_res_mgBackgr.xml",
+    "properties/MiraVost_res_sounds.xml", "properties/2DGame_res2.xml",
+};
+const char* const kAtlases[] = {
+    "properties/atlases/TitleScreen_atlas.xml", "properties/atlases/WowScreen_atlas.xml",
+    "properties/atlases/Common_atlas_1.xml", "properties/atlases/Common_atlas_2.xml",
+};
+const char* const kStringTables[] = {
+    "properties/localized/TeamNames.xml", "properties/localized/Common.xml", "properties/localized/Trophies.xml",
+};
+
+std::string ReadRealFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file read whole through the pak layer.
+std::optional<std::string> ReadPakFile(const std::string& name)
+{
+    PakFile* file = PakFOpen(name.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string out;
+    char chunk[4096];
+    while (const std::size_t n = PakFRead(chunk, 1, sizeof chunk, file))
+        out.append(chunk, n);
+    PakFClose(file);
+    return out;
+}
+
+// An XML file read whole into a tree; the top node is nameless.
+struct XmlNode {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::wstring text;
+    std::vector<XmlNode> children;
+
+    const std::string* Attribute(const std::string& key) const
+    {
+        const auto it = attributes.find(key);
+        return it == attributes.end() ? nullptr : &it->second;
+    }
+    std::vector<const XmlNode*> Children(const std::string& childName) const
+    {
+        std::vector<const XmlNode*> out;
+        for (const XmlNode& child : children)
+            if (child.name == childName)
+                out.push_back(&child);
+        return out;
+    }
+};
+
+// False when the reader fails or the tags do not pair up.
+bool ReadXml(const std::string& path, XmlNode& top, bool utf8 = false)
+{
+    XMLParser parser;
+    if (!parser.OpenFile(path, utf8 ? UTF_ENCODING_UTF8 : UTF_ENCODING_8BIT, !utf8))
+        return false;
+    top = XmlNode();
+    // Only the innermost open node gains children, so the pointers to its ancestors stay valid.
+    std::vector<XmlNode*> open{&top};
+    XMLElement element(false);
+    while (parser.NextElement(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START: {
+            XmlNode node;
+            node.name = element.GetName();
+            for (const auto& [key, value] : element.GetAttributes())
+                node.attributes[key] = value;
+            open.back()->children.push_back(std::move(node));
+            open.push_back(&open.back()->children.back());
+            break;
+        }
+        case XMLElement::ELEMENT_END:
+            if (open.size() < 2 || open.back()->name != element.GetName())
+                return false;
+            open.pop_back();
+            break;
+        case XMLElement::ELEMENT_TEXT: {
+            std::wstring text;
+            element.GetValue(text);
+            open.back()->text += text;
+            break;
+        }
+        }
+    }
+    return !parser.HasFailed() && open.size() == 1;
+}
+
+bool IsDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsInteger(const std::string* text)
+{
+    return text && IsDigits(text->substr(text->compare(0, 1, "-") == 0 ? 1 : 0));
+}
+
+// An integer or a decimal fraction.
+bool IsNumber(const std::string* text)
+{
+    if (!text)
+        return false;
+    const std::size_t dot = text->find('.');
+    const std::string whole = text->substr(0, dot);
+    return IsInteger(&whole) && (dot == std::string::npos || IsDigits(text->substr(dot + 1)));
+}
+
+struct Record {
+    std::string kind; // "Image", "Font" or "Sound"
+    std::string id;
+    std::string path;
+    std::string group;
+};
+
+// A manifest as the demo data writes it: "Resources" sections with an "id", each holding
+// "Image", "Font" and "Sound" elements with an "id" and a "path". Empty when it reads so.
+std::string ReadManifest(const std::string& path, std::vector<Record>& records)
+{
+    XmlNode top;
+    if (!ReadXml(path, top))
+        return path + ": not well-formed";
+    if (top.children.size() != 1 || top.children[0].name != "ResourceManifest")
+        return path + ": the root is not ResourceManifest";
+    for (const XmlNode& section : top.children[0].children) {
+        const std::string* group = section.Attribute("id");
+        if (section.name != "Resources" || !group || group->empty())
+            return path + ": a section that is not Resources with an id: " + section.name;
+        for (const XmlNode& item : section.children) {
+            const std::string* id = item.Attribute("id");
+            const std::string* file = item.Attribute("path");
+            if ((item.name != "Image" && item.name != "Font" && item.name != "Sound") || !id || !file ||
+                !item.children.empty())
+                return path + ": a resource that is not an Image, Font or Sound with an id and a path: " + item.name;
+            records.push_back({item.name, *id, *file, *group});
+        }
+    }
+    return {};
+}
+
+// The rows of a string table in spreadsheet form: the first cell's text by the second's.
+bool ReadStringTable(const std::string& path, std::map<std::string, std::wstring>& rows)
+{
+    XmlNode top;
+    if (!ReadXml(path, top, true))
+        return false;
+    for (const XmlNode* book : top.Children("Workbook"))
+        for (const XmlNode* sheet : book->Children("Worksheet"))
+            for (const XmlNode* table : sheet->Children("Table"))
+                for (const XmlNode* row : table->Children("Row")) {
+                    const auto cells = row->Children("Cell");
+                    const auto text = [&](std::size_t i) {
+                        if (i >= cells.size() || cells[i]->Children("Data").empty())
+                            return std::wstring();
+                        return cells[i]->Children("Data")[0]->text;
+                    };
+                    const std::wstring id = text(0);
+                    if (!id.empty())
+                        rows[std::string(id.begin(), id.end())] = text(1);
+                }
+    return true;
+}
+
+// A font's glyph table and image name, to check them against the font image.
+class GlyphTable : public SimpleFont {
+public:
+    using SimpleFont::Find;
+    const std::string& ImageName() const { return mImageName; }
+};
+
+class DemoData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sMounted = GetPakInterface() && GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
+        sListRead = ParseDrawList(ReadRealFile(kDataFolder + "/" + kDrawListName), sList, sListError);
+        for (const char* manifest : kManifests)
+            if (std::string error = ReadManifest(manifest, sRecords); !error.empty())
+                sManifestErrors.push_back(error);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sMounted) << BRIO_GAME_PAK;
+        ASSERT_TRUE(sListRead) << sListError;
+    }
+
+    static const Record* FindRecord(const std::string& kind, const std::string& id)
+    {
+        for (const Record& r : sRecords)
+            if (r.kind == kind && r.id == id)
+                return &r;
+        return nullptr;
+    }
+    static const ImageItem* FindDrawnImage(const std::string& path)
+    {
+        for (const ImageItem& item : sList.images)
+            if (item.path == path)
+                return &item;
+        return nullptr;
+    }
+
+    static bool sMounted;
+    static bool sListRead;
+    static std::string sListError;
+    static DrawList sList;
+    static std::vector<Record> sRecords;
+    static std::vector<std::string> sManifestErrors;
+};
+
+bool DemoData::sMounted = false;
+bool DemoData::sListRead = false;
+std::string DemoData::sListError;
+DrawList DemoData::sList;
+std::vector<Record> DemoData::sRecords;
+std::vector<std::string> DemoData::sManifestErrors;
+
+} // namespace
+
+TEST_F(DemoData, PakHoldsEveryDataFileUnchanged)
+{
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kDataFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = fs::relative(entry.path(), kDataFolder).generic_string();
+        if (name == kDrawListName)
+            continue;
+        ++files;
+        const auto packed = ReadPakFile(name);
+        ASSERT_TRUE(packed) << name;
+        EXPECT_EQ(*packed, ReadRealFile(entry.path())) << name;
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_FALSE(ReadPakFile(kDrawListName)) << "the draw list is a build input, not game data";
+}
+
+TEST_F(DemoData, EveryListedImageDecodesAtItsSize)
+{
+    ASSERT_FALSE(sList.images.empty());
+    for (const ImageItem& item : sList.images) {
+        const auto image = ImageLib::LoadImage(item.path);
+        ASSERT_TRUE(image) << item.path;
+        EXPECT_EQ(image->mWidth, item.width) << item.path;
+        EXPECT_EQ(image->mHeight, item.height) << item.path;
+        const std::uint32_t* begin = image->mBits;
+        const std::uint32_t* end = begin + std::size_t(image->mWidth) * image->mHeight;
+        const bool opaque = std::all_of(begin, end, [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        // Boxes size and mask the buttons, so they must be opaque; the other shapes are not.
+        EXPECT_EQ(opaque, item.shape == Shape::Box) << item.path;
+    }
+}
+
+TEST_F(DemoData, FontScriptsDescribeEveryGlyphInsideTheirImage)
+{
+    ASSERT_FALSE(sList.fonts.empty());
+    for (const FontItem& item : sList.fonts) {
+        SCOPED_TRACE(item.path);
+        const auto script = ReadPakFile(item.path);
+        ASSERT_TRUE(script);
+        GlyphTable font;
+        ASSERT_TRUE(font.LoadScript(std::wstring(script->begin(), script->end())));
+        EXPECT_EQ(font.ImageName(), FontImageName(item.path));
+        const float scale = static_cast<float>(item.scale);
+        EXPECT_EQ(font.GetAscent(), kGlyphHeight * scale);
+        EXPECT_EQ(font.GetHeight(), kGlyphHeight * scale);
+        EXPECT_EQ(font.StringWidth(L"Brio"), 4 * (kGlyphWidth + 1) * scale);
+        EXPECT_FALSE(font.Find(wchar_t(kFirstGlyph - 1)));
+        EXPECT_FALSE(font.Find(wchar_t(kLastGlyph + 1)));
+
+        // The font takes its alpha from the image's blue channel: every glyph but the space
+        // shows there, inside the image.
+        const auto image = ImageLib::LoadImage(FontImagePath(item.path));
+        ASSERT_TRUE(image);
+        for (char c = kFirstGlyph; c <= kLastGlyph; ++c) {
+            const FontCharInfo* glyph = font.Find(static_cast<wchar_t>(c));
+            ASSERT_TRUE(glyph) << "'" << c << "'";
+            EXPECT_EQ(glyph->mAdvance, (kGlyphWidth + 1) * item.scale);
+            const int x = glyph->mRectX, y = glyph->mRectY, w = glyph->mRectWidth, h = glyph->mRectHeight;
+            ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= image->mWidth && y + h <= image->mHeight) << "'" << c << "'";
+            bool inked = false;
+            for (int py = y; py < y + h; ++py)
+                for (int px = x; px < x + w; ++px)
+                    inked = inked || (image->mBits[py * image->mWidth + px] & 0xFF);
+            EXPECT_EQ(inked, c != ' ') << "'" << c << "'";
+        }
+    }
+}
+
+TEST_F(DemoData, EveryListedSoundDecodes)
+{
+    for (const SoundItem& item : sList.sounds) {
+        auto file = OpenSoundFile(item.path);
+        ASSERT_TRUE(file) << item.path;
+        DecodedSound sound;
+        std::string error;
+        ASSERT_TRUE(DecodeWavSound(*file, sound, error)) << item.path << ": " << error;
+        EXPECT_EQ(sound.data.size(), std::size_t(22050) * item.milliseconds / 1000 * 2) << item.path;
+    }
+}
+
+TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
+{
+    EXPECT_TRUE(sManifestErrors.empty()) << ::testing::PrintToString(sManifestErrors);
+    std::set<std::pair<std::string, std::string>> ids;
+    std::set<std::string> used;
+    for (const Record& r : sRecords) {
+        EXPECT_TRUE(ids.insert({r.kind, r.id}).second) << r.kind << " defined twice: " << r.id;
+        used.insert(r.path);
+        if (r.kind == "Image") {
+            const ImageItem* drawn = FindDrawnImage(r.path);
+            ASSERT_TRUE(drawn) << r.id << ": " << r.path << " is not drawn";
+            EXPECT_EQ(drawn->label, r.id) << r.path << " carries another id";
+        } else if (r.kind == "Font") {
+            EXPECT_TRUE(std::any_of(sList.fonts.begin(), sList.fonts.end(),
+                                    [&](const FontItem& f) { return f.path == r.path; }))
+                << r.id << ": " << r.path << " is not drawn";
+        } else {
+            const auto sound = std::find_if(sList.sounds.begin(), sList.sounds.end(),
+                                            [&](const SoundItem& s) { return s.path == r.path; });
+            ASSERT_NE(sound, sList.sounds.end()) << r.id << ": " << r.path << " is not made";
+            EXPECT_EQ(sound->label, r.id) << r.path << " carries another id";
+        }
+    }
+
+    // Whatever is drawn is asked for: by a manifest, or by path from the splash list.
+    XmlNode splash;
+    ASSERT_TRUE(ReadXml("Splashscreen.xml", splash));
+    for (const XmlNode& list : splash.children)
+        for (const XmlNode* entry : list.Children("Splashscreen"))
+            if (const std::string* path = entry->Attribute("path"))
+                used.insert(*path);
+    for (const ImageItem& item : sList.images)
+        EXPECT_TRUE(used.count(item.path)) << item.path << " is drawn but nothing asks for it";
+    for (const SoundItem& item : sList.sounds)
+        EXPECT_TRUE(used.count(item.path)) << item.path << " is made but nothing asks for it";
+}
+
+TEST_F(DemoData, StartupFindsEveryResourceItAsksFor)
+{
+    // Groups loaded on the way to the main menu; their fonts are there once they are loaded.
+    const std::set<std::string> fontGroups = {"CommonGame1", "CommonGame2"};
+    struct Wanted {
+        const char* kind;
+        const char* id;
+        const char* group; // empty: any group, for images and sounds load when first asked for
+    };
+    const Wanted wanted[] = {
+        // splash and the fade overlays of every screen
+        {"Image", "IMAGE_BLACK_PIXEL", ""},
+        // loading screen of the start, and its in-game form
+        {"Image", "IMAGE_LOAD_SCR_LOGO_OV", "TitleScreen"},
+        {"Image", "IMAGE_TITLE_LOAD_SCR_BCKG_WITH_LOGO", "TitleScreen"},
+        {"Image", "IMAGE_TITLE_LOADING_SCREEN_LOAD_BAR", "TitleScreen"},
+        {"Image", "IMAGE_TITLE_LOADING_SCREEN_LOAD_BAR_BORDER", "TitleScreen"},
+        {"Image", "IMAGE_LOAD_SCR_BCKG_WITH_LOGO", ""},
+        {"Image", "IMAGE_LOADING_SCREEN_LOAD_BAR", ""},
+        {"Image", "IMAGE_LOADING_SCREEN_LOAD_BAR_BORDER", ""},
+        // the loading thread's class-wide settings
+        {"Font", "FONT_HINT_FONT", ""},
+        {"Font", "FONT_HIDDEN_LIST", ""},
+        {"Font", "FONT_ITEM_COUNT", ""},
+        {"Image", "IMAGE_GUI_CRUSH_LINE", ""},
+        {"Image", "IMAGE_GUI_FRAME_CORNER_UPPER_RIGHT", ""},
+        {"Image", "IMAGE_GUI_FRAME_BORDER_UPPER", ""},
+        {"Image", "IMAGE_GUI_MIRA_FULL", ""},
+        {"Image", "IMAGE_HIGHTLIGHT", ""},
+        {"Image", "IMAGE_TROP_OK_SIGN", ""},
+        {"Image", "IMAGE_TROP_FAIL_SIGN", ""},
+        {"Image", "IMAGE_TROP_BAR", ""},
+        {"Image", "IMAGE_TROP_BAR_BKG", ""},
+        {"Image", "IMAGE_GAME_CURSOR", ""},
+        {"Image", "IMAGE_HAND_CURSOR", ""},
+        {"Image", "IMAGE_DRAGGING_CURSOR", ""},
+        {"Image", "IMAGE_GAME_MAGNIFY_CURSOR", ""},
+        {"Image", "IMAGE_GAME_LEGS_CURSOR", ""},
+        {"Sound", "SND_COMMON_HINT", ""},
+        // hint effects named by the application
+        {"Image", "IMAGE_ARROW", ""},
+        {"Image", "IMAGE_GUI_POINTING_FRAME", ""},
+        {"Image", "IMAGE_GUI_MOUSE1", ""},
+        {"Image", "IMAGE_GUI_MOUSE2", ""},
+        {"Image", "IMAGE_GUI_MOUSE3", ""},
+        // intro
+        {"Sound", "SOUND_LOAD_SCR_GAME_ENTER", "WowScreen"},
+        // main menu, profile chooser, options
+        {"Font", "FONT_DEFAULT", ""},
+        {"Font", "FONT_PLYER_NAME_TYPE", ""},
+        {"Font", "FONT_PLAYER_NAME_CHOOSE", ""},
+        {"Font", "FONT_TROPHY_FONT", ""},
+        {"Sound", "SND_COMMON_GUI_OVER", ""},
+        {"Sound", "SND_COMMON_MENUCLICK", ""},
+        // HUD of the first location
+        {"Sound", "SND_COMMON_NOTEBOOK_OPEN", ""},
+        {"Sound", "SND_COMMON_NEW_TROPHY", ""},
+        {"Sound", "SND_COMMON_HIGHLIGHT", ""},
+        {"Sound", "SND_COMMON_ON_TIME_END", ""},
+    };
+    for (const Wanted& w : wanted) {
+        const Record* r = FindRecord(w.kind, w.id);
+        ASSERT_TRUE(r) << w.kind << " " << w.id << " is not defined";
+        if (*w.group) {
+            EXPECT_EQ(r->group, w.group) << w.id;
+        }
+        if (r->kind == "Font") {
+            EXPECT_TRUE(fontGroups.count(r->group)) << w.id << " is in group " << r->group;
+        }
+    }
+    // Buttons and their states: each a normal image and its variants.
+    const std::pair<const char*, std::vector<const char*>> buttons[] = {
+        {"IMAGE_GUI_IGM_CONTINUE", {"_O", "_P"}}, {"IMAGE_GUI_IGM_EXIT", {"_O", "_P"}},
+        {"IMAGE_GUI_IGM_SETTINGS", {"_O", "_P"}}, {"IMAGE_MM_OK_SIGN", {"_H", "_O"}},
+        {"IMAGE_MM_FAIL_SIGN", {"_H", "_O"}},    {"IMAGE_OK_SIGN", {"_H"}},
+        {"IMAGE_FAIL_SIGN", {"_H"}},             {"IMAGE_MM_CHANGE_PRF", {"_OVER", "_ON"}},
+        {"IMAGE_MM_PLAYER_BUTT", {"_H", "_O"}},  {"IMAGE_MM_PROFILES_BUTT", {}},
+        {"IMAGE_MM_PROFILES_LIST", {}},          {"IMAGE_MM_SLIDER_THUMB", {}},
+        {"IMAGE_MM_SLIDERS_BCKG", {}},           {"IMAGE_MM_CHECKBOX_ON", {}},
+        {"IMAGE_MM_CHECKBOX_OFF", {}},           {"IMAGE_GUI_NOTE", {"_H"}},
+        {"IMAGE_GUI_HAT", {"_H"}},               {"IMAGE_GUI_COMPASS", {}},
+        {"IMAGE_GUI_QUESTION", {"_H"}},          {"IMAGE_GUI_MINIGAME_END_B", {"O", "P"}},
+        {"IMAGE_GUI_MENU_B", {"_ON", "_PRESS"}},
+    };
+    for (const auto& [id, states] : buttons) {
+        EXPECT_TRUE(FindRecord("Image", id)) << id;
+        for (const char* state : states)
+            EXPECT_TRUE(FindRecord("Image", std::string(id) + state)) << id << state;
+    }
+}
+
+TEST_F(DemoData, AtlasesPlaceDrawnImagesInsideWithoutOverlap)
+{
+    for (const char* path : kAtlases) {
+        SCOPED_TRACE(path);
+        XmlNode top;
+        ASSERT_TRUE(ReadXml(path, top));
+        ASSERT_EQ(top.children.size(), 1u);
+        ASSERT_EQ(top.children[0].name, "AtlasSet");
+        for (const XmlNode& atlas : top.children[0].children) {
+            ASSERT_EQ(atlas.name, "Atlas");
+            ASSERT_TRUE(IsInteger(atlas.Attribute("width")) && IsInteger(atlas.Attribute("height")));
+            const int width = std::stoi(*atlas.Attribute("width")), height = std::stoi(*atlas.Attribute("height"));
+            std::vector<std::array<int, 4>> placed;
+            for (const XmlNode* image : atlas.Children("Image")) {
+                const std::string* file = image->Attribute("path");
+                ASSERT_TRUE(file && IsInteger(image->Attribute("X")) && IsInteger(image->Attribute("Y")));
+                const auto ids = image->Children("ID");
+                ASSERT_EQ(ids.size(), 1u) << *file;
+                const std::string* id = ids[0]->Attribute("id");
+                const Record* record = id ? FindRecord("Image", *id) : nullptr;
+                ASSERT_TRUE(record) << *file;
+                EXPECT_TRUE(PathsEqual(record->path, *file)) << *file << " is not the path of " << record->id;
+                const ImageItem* drawn = FindDrawnImage(record->path);
+                ASSERT_TRUE(drawn) << *file;
+                const std::array<int, 4> box = {std::stoi(*image->Attribute("X")), std::stoi(*image->Attribute("Y")),
+                                                drawn->width, drawn->height};
+                EXPECT_TRUE(box[0] >= 0 && box[1] >= 0 && box[0] + box[2] <= width && box[1] + box[3] <= height)
+                    << *file << " lies outside its atlas";
+                for (const auto& other : placed)
+                    EXPECT_FALSE(box[0] < other[0] + other[2] && other[0] < box[0] + box[2] &&
+                                 box[1] < other[1] + other[3] && other[1] < box[1] + box[3])
+                        << *file << " overlaps another image";
+                placed.push_back(box);
+            }
+        }
+    }
+}
+
+TEST_F(DemoData, StringTablesHoldTheStartupTexts)
+{
+    std::map<std::string, std::wstring> rows;
+    for (const char* path : kStringTables) {
+        const std::size_t before = rows.size();
+        ASSERT_TRUE(ReadStringTable(path, rows)) << path;
+        EXPECT_GT(rows.size(), before) << path << " adds no text";
+    }
+    for (const char* id : {"TITLE_OF_THE_GAME", "COMMON_TROPHIES", "COMMON_QUESTION", "COMMON_MENU", "COMMON_NOTE",
+                           "COMMON_MINIGAME_POINTER_CONTEXT"})
+        EXPECT_FALSE(rows[id].empty()) << id;
+    for (const auto& [id, text] : rows)
+        EXPECT_FALSE(text.empty()) << id;
+}
+
+TEST_F(DemoData, StartupScriptsNameWhatTheDataHolds)
+{
+    // The splash list: each entry with all its numbers and an image to show.
+    XmlNode splash;
+    ASSERT_TRUE(ReadXml("Splashscreen.xml", splash));
+    ASSERT_EQ(splash.children.size(), 1u);
+    ASSERT_EQ(splash.children[0].name, "Splashscreens");
+    const auto entries = splash.children[0].Children("Splashscreen");
+    ASSERT_FALSE(entries.empty());
+    for (const XmlNode* entry : entries) {
+        for (const char* key : {"FadeIn", "Stay", "FadeOut"})
+            EXPECT_TRUE(IsNumber(entry->Attribute(key))) << key;
+        for (const char* key : {"PosX", "PosY", "R", "G", "B"})
+            EXPECT_TRUE(IsInteger(entry->Attribute(key))) << key;
+        const std::string* path = entry->Attribute("path");
+        ASSERT_TRUE(path);
+        EXPECT_TRUE(FindRecord("Image", *path) || ImageLib::LoadImage(*path)) << *path;
+    }
+
+    // The intro: frames whose images are in the intro's group, with fonts and texts that exist.
+    std::map<std::string, std::wstring> strings;
+    ASSERT_TRUE(ReadStringTable("properties/localized/Common.xml", strings));
+    XmlNode intro;
+    ASSERT_TRUE(ReadXml("properties/CutsceneMainMenu.xml", intro));
+    ASSERT_EQ(intro.children.size(), 1u);
+    ASSERT_EQ(intro.children[0].name, "cutscene");
+    const auto frames = intro.children[0].Children("frame");
+    ASSERT_FALSE(frames.empty());
+    for (const XmlNode* frame : frames) {
+        EXPECT_TRUE(IsNumber(frame->Attribute("time")));
+        for (const XmlNode* image : frame->Children("image")) {
+            const Record* r = image->Attribute("Path") ? FindRecord("Image", *image->Attribute("Path")) : nullptr;
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->group, "WowScreen") << r->id;
+        }
+        for (const XmlNode* text : frame->Children("text")) {
+            ASSERT_TRUE(text->Attribute("font") && text->Attribute("sText"));
+            EXPECT_TRUE(FindRecord("Font", *text->Attribute("font"))) << *text->Attribute("font");
+            EXPECT_TRUE(strings.count(*text->Attribute("sText"))) << *text->Attribute("sText");
+        }
+    }
+
+    // The points table and the music set list are scenes with a root; every point is a number.
+    for (const char* path : {"properties/PointsMap.xml", "properties/SetList.xml"}) {
+        XmlNode scene;
+        ASSERT_TRUE(ReadXml(path, scene)) << path;
+        ASSERT_EQ(scene.children.size(), 1u) << path;
+        EXPECT_EQ(scene.children[0].name, "scene") << path;
+        EXPECT_EQ(scene.children[0].Children("root").size(), 1u) << path;
+    }
+    XmlNode points;
+    ASSERT_TRUE(ReadXml("properties/PointsMap.xml", points));
+    std::set<std::string> names;
+    for (const XmlNode* variables : points.children[0].Children("variables"))
+        for (const XmlNode* var : variables->Children("var")) {
+            ASSERT_TRUE(var->Attribute("name"));
+            EXPECT_TRUE(IsInteger(var->Attribute("value"))) << *var->Attribute("name");
+            names.insert(*var->Attribute("name"));
+        }
+    for (const char* name :
+         {"JUNIOR_ARCH_TROPHY", "EXPERIENCED_ARCH_TROPHY", "MASTER_ARCH_TROPHY", "TRAP_MASTER_TROPHY",
+          "SLIDERS_MASTER_TROPHY", "LABIRYNTH_MASTER_TROPHY", "TUBE_DRAFTING_MASTER_TROPHY", "RIDDLE_MASTER_TROPHY",
+          "SOUNDS_MASTER_TROPHY", "CRYSTAL_CANNOISSEUR_TROPHY", "FISH_EXPERT_TROPHY", "WHEEL_MASTER_TROPHY",
+          "JUNIOR_TREASURE_HUNTER_TROPHY", "MASTER_TREASURE_HUNTER_TROPHY", "MAYA_JUNIOR_TROPHY", "MAYA_MASTER_TROPHY",
+          "EAGLE_EYE_TROPHY", "RUNNER_TROPHY", "SPRINTER_TROPHY", "OBSERVABLE_REVEALED", "CHILD_TRACE_REVEALED",
+          "COMBO_LENGTH", "COMBO_DIVIDER", "COMBO_POINTS", "CORRECT_ACTION_POINTS", "TWO_MATCHING_ELEMENTS",
+          "HIDDEN_MATCHING_ELEMENTS"})
+        EXPECT_TRUE(names.count(name)) << name;
+}
+
+TEST(DrawList, ReadsEachKindOfItem)
+{
+    DrawList list;
+    std::string error;
+    ASSERT_TRUE(ParseDrawList("# comment\n\n"
+                              "image IMAGE_A images/a.png 3x2 #10a0FF disc\n"
+                              "image IMAGE_B images/b.jpg 1x1 #000000 box\n"
+                              "font fonts/Text.txt 2\n"
+                              "sound SND_A sounds/a.wav 440 100\n",
+                              list, error))
+        << error;
+    ASSERT_EQ(list.images.size(), 2u);
+    EXPECT_EQ(list.images[0].label, "IMAGE_A");
+    EXPECT_EQ(list.images[0].path, "images/a.png");
+    EXPECT_EQ(list.images[0].width, 3);
+    EXPECT_EQ(list.images[0].height, 2);
+    EXPECT_EQ(list.images[0].rgb, 0x10A0FFu);
+    EXPECT_EQ(list.images[0].shape, Shape::Disc);
+    ASSERT_EQ(list.fonts.size(), 1u);
+    EXPECT_EQ(list.fonts[0].scale, 2);
+    EXPECT_EQ(FontImagePath(list.fonts[0].path), "fonts/_Text.png");
+    EXPECT_EQ(FontImageName(list.fonts[0].path), "Text.png");
+    ASSERT_EQ(list.sounds.size(), 1u);
+    EXPECT_EQ(list.sounds[0].frequency, 440);
+    EXPECT_EQ(list.sounds[0].milliseconds, 100);
+}
+
+TEST(DrawList, RejectsBadLinesWithTheirNumber)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"image A a.png 0x4 #000000 box", "line 1: bad size '0x4'"},
+        {"image A a.png 4x4 #00000 box", "line 1: bad colour '#00000'"},
+        {"image A a.png 4x4 #000000 star", "line 1: unknown shape 'star'"},
+        {"image A a.bmp 4x4 #000000 box", "line 1: an image is a .png or .jpg file: a.bmp"},
+        {"image A a.jpg 4x4 #000000 disc", "line 1: a JPEG has no alpha, so it can only be a box: a.jpg"},
+        {"image A ../a.png 4x4 #000000 box", "line 1: bad path '../a.png'"},
+        {"image A a.png 4x4 #000000", "line 1: image <label> <path> <width>x<height> #RRGGBB <shape>"},
+        {"\nimage A a.png 4x4 #000000 box\nimage B a.png 4x4 #000000 box", "line 3: path drawn twice: a.png"},
+        {"image A f/_T.png 4x4 #000000 box\nfont f/T.txt 1", "line 2: path drawn twice: f/_T.png"},
+        {"font f/T.txt 9", "line 1: font <path> <scale 1-8>"},
+        {"sound S s.ogg 440 100", "line 1: a sound is a .wav file: s.ogg"},
+        {"picture A a.png", "line 1: unknown item 'picture'"},
+    };
+    for (const auto& c : cases) {
+        DrawList list;
+        std::string error;
+        EXPECT_FALSE(ParseDrawList(c.text, list, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}

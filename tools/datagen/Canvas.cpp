@@ -1,0 +1,163 @@
+#include "tools/datagen/Canvas.h"
+
+#include "tools/datagen/PixelFont.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brio::DataGen {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t Shade(std::uint32_t rgb, int percent)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<std::uint32_t>((((rgb >> shift) & 0xFF) * percent) / 100) << shift;
+    return out;
+}
+
+bool IsLight(std::uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return 299 * r + 587 * g + 114 * b > 140000;
+}
+
+// Squared distance of a pixel centre from the middle, in units of the half sizes less inset.
+double EllipseDistance(const Canvas& c, int x, int y, double inset)
+{
+    const double rx = c.width / 2.0 - inset, ry = c.height / 2.0 - inset;
+    if (rx <= 0 || ry <= 0)
+        return 2.0;
+    const double dx = (x + 0.5 - c.width / 2.0) / rx, dy = (y + 0.5 - c.height / 2.0) / ry;
+    return dx * dx + dy * dy;
+}
+
+// Splits after each '_' and joins the runs greedily into lines of at most maxChars.
+std::vector<std::string> WrapLabel(const std::string& label, std::size_t maxChars)
+{
+    std::vector<std::string> runs;
+    std::size_t start = 0;
+    while (start < label.size()) {
+        const std::size_t cut = label.find('_', start);
+        const std::size_t end = cut == std::string::npos ? label.size() : cut + 1;
+        runs.push_back(label.substr(start, end - start));
+        start = end;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& run : runs) {
+        if (!lines.empty() && lines.back().size() + run.size() <= maxChars)
+            lines.back() += run;
+        else
+            lines.push_back(run);
+    }
+    return lines;
+}
+
+} // namespace
+
+bool Canvas::IsOpaque() const
+{
+    return std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+}
+
+void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb)
+{
+    const int border = std::max(1, std::min(canvas.width, canvas.height) / 16);
+    const std::uint32_t rim = kOpaque | Shade(rgb, 60);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const bool edge = x < border || y < border || x >= canvas.width - border || y >= canvas.height - border;
+            std::uint32_t& p = canvas.At(x, y);
+            switch (shape) {
+            case Shape::Box:
+                p = edge && canvas.width > 2 * border && canvas.height > 2 * border ? rim : kOpaque | rgb;
+                break;
+            case Shape::Frame:
+                p = edge ? kOpaque | rgb : 0;
+                break;
+            case Shape::Disc:
+                if (EllipseDistance(canvas, x, y, 0) > 1.0)
+                    p = 0;
+                else
+                    p = EllipseDistance(canvas, x, y, border) > 1.0 ? rim : kOpaque | rgb;
+                break;
+            case Shape::Glow: {
+                const double falloff = 1.0 - std::sqrt(EllipseDistance(canvas, x, y, 0));
+                const auto alpha = static_cast<std::uint32_t>(std::lround(255.0 * std::clamp(falloff, 0.0, 1.0)));
+                p = alpha ? alpha << 24 | rgb : 0;
+                break;
+            }
+            }
+        }
+    }
+}
+
+void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t argb)
+{
+    const std::uint8_t* columns = GlyphColumns(c);
+    if (!columns)
+        return;
+    for (int gx = 0; gx < kGlyphWidth; ++gx)
+        for (int gy = 0; gy < kGlyphHeight; ++gy) {
+            if (!GlyphPixel(columns, gx, gy))
+                continue;
+            for (int py = y + gy * scale; py < y + (gy + 1) * scale; ++py)
+                for (int px = x + gx * scale; px < x + (gx + 1) * scale; ++px)
+                    if (px >= 0 && py >= 0 && px < canvas.width && py < canvas.height)
+                        canvas.At(px, py) = argb;
+        }
+}
+
+void DrawLabel(Canvas& canvas, const std::string& label, Shape shape, std::uint32_t rgb)
+{
+    constexpr int kMaxScale = 4;
+    if (label.empty() || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
+        return;
+    // The largest scale at which every line fits with a margin of one scaled pixel, in the
+    // rectangle inside the ellipse for round shapes; the smallest, clipped, when none does.
+    const bool round = shape == Shape::Disc || shape == Shape::Glow;
+    const int areaW = round ? canvas.width * 7 / 10 : canvas.width;
+    const int areaH = round ? canvas.height * 7 / 10 : canvas.height;
+    int scale = 1;
+    std::vector<std::string> lines = WrapLabel(label, std::max(1, canvas.width / (kGlyphWidth + 1)));
+    for (int s = kMaxScale; s >= 1; --s) {
+        const int advance = (kGlyphWidth + 1) * s;
+        const auto wrapped = WrapLabel(label, static_cast<std::size_t>(std::max(1, (areaW - s) / advance)));
+        const bool wide = std::any_of(wrapped.begin(), wrapped.end(), [&](const std::string& line) {
+            return static_cast<int>(line.size()) * advance + s > areaW;
+        });
+        if (!wide && static_cast<int>(wrapped.size()) * (kGlyphHeight + 1) * s + s <= areaH) {
+            scale = s;
+            lines = wrapped;
+            break;
+        }
+    }
+
+    // Drawn on a clear layer first, then laid over the shape.
+    Canvas text(canvas.width, canvas.height);
+    const int lineHeight = (kGlyphHeight + 1) * scale;
+    int y = (canvas.height - static_cast<int>(lines.size()) * lineHeight + scale) / 2;
+    for (const std::string& line : lines) {
+        int x = (canvas.width - static_cast<int>(line.size()) * (kGlyphWidth + 1) * scale + scale) / 2;
+        for (const char c : line) {
+            DrawGlyph(text, c, x, y, scale, kOpaque);
+            x += (kGlyphWidth + 1) * scale;
+        }
+        y += lineHeight;
+    }
+    const std::uint32_t ink = IsLight(rgb) ? 0x000000 : 0xFFFFFF;
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
+        if (!text.pixels[i])
+            continue;
+        std::uint32_t& p = canvas.pixels[i];
+        if (p >> 24)
+            p = (p & kOpaque) | ink;
+        else if (shape == Shape::Frame)
+            p = kOpaque | rgb;
+    }
+}
+
+} // namespace Brio::DataGen

@@ -1,0 +1,188 @@
+#pragma once
+
+// The list of what the demo-data builder draws, read from a text file of data/. One item a
+// line, fields separated by blanks; a line whose first field begins with '#' is a comment:
+//
+//   image <label> <path> <width>x<height> #RRGGBB <shape>    shape: box, disc, frame or glow
+//   font  <path> <scale>                                     the 5 x 7 font drawn scale times
+//   sound <label> <path> <frequency Hz> <milliseconds>
+//
+// An image is a flat shape in the colour with its label (the resource id) written on it; a
+// box is opaque, the other shapes have transparent parts. The path's extension picks the
+// format: ".png", or ".jpg" for an opaque box. A font is a descriptor script (".txt") and its
+// image, the descriptor's folder + "_" + its name + ".png". A sound is a short tone (".wav").
+// Header-only: the tests read the same list.
+
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Brio::DataGen {
+
+enum class Shape { Box, Disc, Frame, Glow };
+
+struct ImageItem {
+    std::string label;
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::uint32_t rgb = 0;
+    Shape shape = Shape::Box;
+};
+
+struct FontItem {
+    std::string path;
+    int scale = 1;
+};
+
+struct SoundItem {
+    std::string label;
+    std::string path;
+    int frequency = 0;
+    int milliseconds = 0;
+};
+
+struct DrawList {
+    std::vector<ImageItem> images;
+    std::vector<FontItem> fonts;
+    std::vector<SoundItem> sounds;
+};
+
+inline bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "fonts/Text.txt" -> "Text.png": the image name the descriptor names.
+inline std::string FontImageName(const std::string& descriptorPath)
+{
+    const std::size_t slash = descriptorPath.rfind('/');
+    std::string name = descriptorPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    return name.substr(0, name.rfind('.')) + ".png";
+}
+
+// "fonts/Text.txt" -> "fonts/_Text.png": where the font looks for that image.
+inline std::string FontImagePath(const std::string& descriptorPath)
+{
+    const std::size_t slash = descriptorPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : descriptorPath.substr(0, slash + 1);
+    return folder + "_" + FontImageName(descriptorPath);
+}
+
+namespace detail {
+
+inline bool ParseInt(const std::string& text, int low, int high, int& out)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoi(text);
+    return out >= low && out <= high;
+}
+
+// A relative path with '/' separators, no empty, "." or ".." step.
+inline bool IsPlainPath(const std::string& path)
+{
+    if (path.empty() || path.size() > 200 || path.find('\\') != std::string::npos)
+        return false;
+    std::istringstream steps(path);
+    std::string step;
+    std::size_t count = 0;
+    while (std::getline(steps, step, '/')) {
+        if (step.empty() || step == "." || step == "..")
+            return false;
+        ++count;
+    }
+    return count > 0 && path.back() != '/';
+}
+
+} // namespace detail
+
+// Reads the list; false with "line N: reason" in error for the first bad line.
+inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& error)
+{
+    out = DrawList();
+    std::set<std::string> paths;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const auto fail = [&](const std::string& reason) {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        };
+        std::istringstream fieldStream(line);
+        std::vector<std::string> f;
+        for (std::string field; fieldStream >> field;)
+            f.push_back(field);
+        if (f.empty() || f[0][0] == '#')
+            continue;
+        const auto claim = [&](const std::string& path) {
+            if (!detail::IsPlainPath(path))
+                return fail("bad path '" + path + "'");
+            if (!paths.insert(path).second)
+                return fail("path drawn twice: " + path);
+            return true;
+        };
+        if (f[0] == "image") {
+            if (f.size() != 6)
+                return fail("image <label> <path> <width>x<height> #RRGGBB <shape>");
+            ImageItem item;
+            item.label = f[1];
+            item.path = f[2];
+            const std::size_t x = f[3].find('x');
+            if (x == std::string::npos || !detail::ParseInt(f[3].substr(0, x), 1, 4096, item.width) ||
+                !detail::ParseInt(f[3].substr(x + 1), 1, 4096, item.height))
+                return fail("bad size '" + f[3] + "'");
+            if (f[4].size() != 7 || f[4][0] != '#' ||
+                f[4].find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+                return fail("bad colour '" + f[4] + "'");
+            item.rgb = static_cast<std::uint32_t>(std::stoul(f[4].substr(1), nullptr, 16));
+            if (f[5] == "box")
+                item.shape = Shape::Box;
+            else if (f[5] == "disc")
+                item.shape = Shape::Disc;
+            else if (f[5] == "frame")
+                item.shape = Shape::Frame;
+            else if (f[5] == "glow")
+                item.shape = Shape::Glow;
+            else
+                return fail("unknown shape '" + f[5] + "'");
+            const bool jpeg = EndsWith(item.path, ".jpg");
+            if (!jpeg && !EndsWith(item.path, ".png"))
+                return fail("an image is a .png or .jpg file: " + item.path);
+            if (jpeg && item.shape != Shape::Box)
+                return fail("a JPEG has no alpha, so it can only be a box: " + item.path);
+            if (!claim(item.path))
+                return false;
+            out.images.push_back(item);
+        } else if (f[0] == "font") {
+            FontItem item;
+            if (f.size() != 3 || !detail::ParseInt(f[2], 1, 8, item.scale))
+                return fail("font <path> <scale 1-8>");
+            item.path = f[1];
+            if (!EndsWith(item.path, ".txt"))
+                return fail("a font descriptor is a .txt file: " + item.path);
+            if (!claim(item.path) || !claim(FontImagePath(item.path)))
+                return false;
+            out.fonts.push_back(item);
+        } else if (f[0] == "sound") {
+            SoundItem item;
+            if (f.size() != 5 || !detail::ParseInt(f[3], 20, 20000, item.frequency) ||
+                !detail::ParseInt(f[4], 1, 10000, item.milliseconds))
+                return fail("sound <label> <path> <frequency 20-20000> <milliseconds 1-10000>");
+            item.label = f[1];
+            item.path = f[2];
+            if (!EndsWith(item.path, ".wav"))
+                return fail("a sound is a .wav file: " + item.path);
+            if (!claim(item.path))
+                return false;
+            out.sounds.push_back(item);
+        } else {
+            return fail("unknown item '" + f[0] + "'");
+        }
+    }
+    return true;
+}
+
+} // namespace Brio::DataGen
