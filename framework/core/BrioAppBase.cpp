@@ -1,5 +1,6 @@
 #include "framework/core/BrioAppBase.h"
 
+#include "framework/core/Buffer.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
@@ -14,21 +15,78 @@
 #include "framework/input/InputManager.h"
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/Scene.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/CommandLine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace Brio {
 
 BrioAppBase* gApp = nullptr;
 std::shared_ptr<ResourceManager> gResourceManager;
 float gGameTime = 0.0f;
+std::string gCmdLineCutscene;
+bool gCmdLineCutsceneGiven = false;
+bool gCmdLineHOSceneGiven = false;
+
+namespace {
+
+// Clears a flag when the scope ends, whichever way it ends.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(std::atomic<bool>& flag) : mFlag(flag) {}
+    ~ClearOnExit() { mFlag = false; }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+    std::atomic<bool>& mFlag;
+};
+
+// A volume factor as the settings store it: x 100, truncated toward zero. The product is
+// taken in double precision, so that 0.29 (a little less in single precision) gives 28.
+int VolumeSetting(float volume)
+{
+    return static_cast<int>(static_cast<double>(volume) * 100.0);
+}
+
+// An optional sign and decimal digits, nothing else, within the int range.
+bool ParseDecimal(const std::string& text, int& out)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return false;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
 
 BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this))
 {
@@ -48,6 +106,128 @@ void BrioAppBase::ParseCommandLine(int argc, char** argv)
 {
     for (int i = 0; i < argc; ++i)
         HandleCmdLineParam(argv[i] ? argv[i] : "");
+}
+
+void BrioAppBase::HandleCmdLineParam(const std::string& param)
+{
+    static const std::string kTestScreen = "-show_test_screen";
+    if (param.compare(0, kTestScreen.size(), kTestScreen) == 0) {
+        const std::string number = param.substr(kTestScreen.size());
+        if (!ParseDecimal(number, mTestScreen))
+            std::fprintf(stderr, "-show_test_screen: '%s' is not a number\n", number.c_str());
+    } else if (param == "-atlas_only") {
+        mAtlasOnly = true;
+    }
+}
+
+void BrioAppBase::ParseCmdLine()
+{
+    ParseCmdLineFrom(platform::ProcessCommandLine());
+}
+
+void BrioAppBase::ParseCmdLineFrom(const std::string& commandLine)
+{
+    std::size_t from = 0;
+    bool tail = true;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        const std::size_t quote = commandLine.find('"', 1);
+        if (quote == std::string::npos)
+            tail = false;
+        else
+            from = quote + 1;
+    }
+    if (tail) {
+        const std::size_t space = commandLine.find(' ', from);
+        if (space != std::string::npos)
+            ParseCmdLineString(commandLine.substr(space + 1));
+    }
+    mCmdLineParsed = true;
+}
+
+void BrioAppBase::ParseCmdLineString(const std::string& text)
+{
+    if (HandleCutsceneSwitch(text) || HandleHOSwitch(text))
+        return;
+    std::string name;
+    std::string value;
+    bool inQuotes = false;
+    bool inValue = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        bool ended = false;
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            ended = !inQuotes;
+        } else if (c == ' ' && !inQuotes) {
+            ended = true;
+        } else if (c == '=') {
+            inValue = true;
+        } else {
+            (inValue ? value : name) += c;
+        }
+        // With an empty name nothing is reset: a value carries into the next token.
+        if ((ended || i + 1 == text.size()) && !name.empty()) {
+            HandleParam(name, value);
+            name.clear();
+            value.clear();
+            inValue = false;
+        }
+    }
+}
+
+bool BrioAppBase::HandleCutsceneSwitch(const std::string& text)
+{
+    static const std::string kSwitch = "/cutscene";
+    const std::size_t at = text.find(kSwitch);
+    if (at == std::string::npos)
+        return false;
+    gCmdLineCutscene = TrimString(text.substr(at + kSwitch.size()));
+    gCmdLineCutsceneGiven = true;
+    return true;
+}
+
+bool BrioAppBase::HandleHOSwitch(const std::string& text)
+{
+    if (text.find("/HO") == std::string::npos)
+        return false;
+    gCmdLineHOSceneGiven = true;
+    return true;
+}
+
+void BrioAppBase::SaveSettings()
+{
+    const std::shared_ptr<IConfiguration> config = System::GetProfileManager();
+    if (!config)
+        return;
+    config->SetInt("MasterVolume", VolumeSetting(mMasterVolume));
+    config->SetInt("MusicVolume", VolumeSetting(mMusicVolume));
+    config->SetInt("SfxVolume", VolumeSetting(mSfxVolume));
+    config->SetInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
+    config->SetInt("CustomCursors", GetCustomCursorsEnabled() ? 1 : 0);
+    config->SetInt("InProgress", 0);
+    config->SaveCurrentProfile();
+}
+
+void BrioAppBase::LoadSettings()
+{
+    const std::shared_ptr<IConfiguration> config = System::GetProfileManager();
+    if (!config)
+        return;
+    int value = 0;
+    config->GetInt("MasterVolume", value, 100);
+    mMasterVolume = static_cast<float>(value / 100.0);
+    config->GetInt("MusicVolume", value, 100);
+    mMusicVolume = static_cast<float>(value / 100.0);
+    config->GetInt("SfxVolume", value, 100);
+    mSfxVolume = static_cast<float>(value / 100.0);
+    config->GetInt("Muted", value, 0);
+    // A negative count from a damaged file would never mute.
+    mMuteCount = std::max(value, 0);
+    mAutoMuteCount = 0;
+    config->GetInt("CustomCursors", value, 1);
+    SetCustomCursorsEnabled(value != 0);
+    config->SetInt("InProgress", 1);
+    config->SaveCurrentProfile();
 }
 
 void BrioAppBase::Init()
@@ -135,6 +315,10 @@ void BrioAppBase::Update(float step)
         mCompletionHandled = true;
         mPriorityRaised = false;
         LoadingThreadCompleted();
+    }
+    if (mCloseDeferred && !mLoadingInProgress) {
+        mCloseDeferred = false;
+        OnClose();
     }
     if (!mMinimized) {
         if (mWidgetManager) {
@@ -435,8 +619,11 @@ void BrioAppBase::DeleteDeferred()
 
 void BrioAppBase::OnCloseRequest()
 {
-    if (mLoadingInProgress)
+    // While a group loads the request waits for Update, after the load.
+    if (mLoadingInProgress) {
+        mCloseDeferred = true;
         return;
+    }
     OnClose();
 }
 
@@ -669,17 +856,17 @@ bool BrioAppBase::LoadResourceGroup(const std::string& name,
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     if (!resources)
         return false;
-    mLoadingInProgress = true;
-    resources->StartLoadResources(name);
-    while (resources->LoadNextResource()) {
-        ++mLoadedCount;
-        if (mQuitRequested) {
-            mLoadingInProgress = false;
-            return false;
+    {
+        mLoadingInProgress = true;
+        const ClearOnExit clearLoading(mLoadingInProgress);
+        resources->StartLoadResources(name);
+        while (resources->LoadNextResource()) {
+            ++mLoadedCount;
+            if (mQuitRequested)
+                return false;
+            OnResourceLoaded();
         }
-        OnResourceLoaded();
     }
-    mLoadingInProgress = false;
     if (resources->HadError() || (callback && !callback(*resources))) {
         ReportResourceError(false);
         mAbortLoading = true;
@@ -692,10 +879,151 @@ void BrioAppBase::ReportResourceError(bool fatal)
 {
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     const std::string text = resources ? resources->GetErrorText() : std::string();
-    std::fprintf(stderr, "Resource error: %s\n", text.c_str());
-    std::fflush(stderr);
-    if (fatal)
+    if (!fatal || !System::GetServices()) {
+        std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    if (fatal) {
+        ShowMessage(text);
         std::exit(1);
+    }
+}
+
+void BrioAppBase::LoadResourceManifest(const std::string& path)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources || !resources->ParseResourcesFile(path))
+        ReportResourceError(true);
+}
+
+void BrioAppBase::StartLoadingThread()
+{
+    if (mLoadingStarted)
+        return;
+    mPriorityRaised = true;
+    SetCurrentThreadPriority(1);
+    mLoadingStarted = true;
+    if (!StartThread(&BrioAppBase::LoadingThreadEntry, this, 0)) {
+        // Nothing would ever load: the program ends rather than wait for it.
+        std::fprintf(stderr, "The loading thread cannot be started\n");
+        mLoadingStarted = false;
+        mPriorityRaised = false;
+        SetCurrentThreadPriority(0);
+        QuitWithError();
+    }
+}
+
+void BrioAppBase::LoadingThreadEntry(void* app)
+{
+    auto* self = static_cast<BrioAppBase*>(app);
+    self->LoadingThreadProc();
+    // The last touch of the application: WaitForLoadingThread may return from here on.
+    self->mLoadingDone = true;
+}
+
+void BrioAppBase::WaitForLoadingThread()
+{
+    while (mLoadingStarted && !mLoadingDone)
+        SleepMs(20);
+}
+
+float BrioAppBase::GetLoadingProgress()
+{
+    const int total = mLoadTotal;
+    if (!mLoadingStarted || total == 0)
+        return 0.0f;
+    return std::min(static_cast<float>(mLoadedCount) / static_cast<float>(total), 1.0f);
+}
+
+bool BrioAppBase::LoadProperties(const std::string& path, bool required)
+{
+    PropertiesParser parser(this);
+    if (parser.ParsePropertiesFile(path))
+        return true;
+    if (!required)
+        return true;
+    std::fprintf(stderr, "%s\n", parser.GetErrorText().c_str());
+    return false;
+}
+
+void BrioAppBase::SetString(const std::string& id, const std::wstring& text)
+{
+    mStrings[id] = text;
+}
+
+bool BrioAppBase::LookupString(const std::string& id, std::wstring& out) const
+{
+    if (id.empty())
+        return false;
+    const auto found = mStrings.find(id);
+    if (found == mStrings.end()) {
+        out = StringToWString(id);
+        return false;
+    }
+    out = found->second;
+    return true;
+}
+
+std::wstring BrioAppBase::GetString(const std::string& id) const
+{
+    std::wstring text;
+    LookupString(id, text);
+    return text;
+}
+
+std::wstring BrioAppBase::GetString(const std::string& id, const std::string& def) const
+{
+    std::wstring text;
+    if (!LookupString(id, text))
+        return StringToWString(def);
+    return text;
+}
+
+void BrioAppBase::LoadPropertiesScene(const std::string& name)
+{
+    const std::string path = "properties/" + name + ".xml";
+    if (!FileExists(path))
+        return;
+    mPropertiesScene = Scene::Create();
+    mPropertiesScene->LoadFile(path);
+}
+
+int BrioAppBase::GetIntProperty(const std::string& name) const
+{
+    if (!mPropertiesScene)
+        return 1;
+    int value = -66;
+    mPropertiesScene->QueryVarInt(name, value, -66);
+    return value;
+}
+
+bool BrioAppBase::FileExists(const std::string& path) const
+{
+    PakFile* file = PakFOpen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    PakFClose(file);
+    return true;
+}
+
+bool BrioAppBase::ReadFileToBuffer(const std::string& path, Buffer& buffer) const
+{
+    PakFile* file = PakFOpen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    while (const std::size_t n = PakFRead(chunk, 1, sizeof chunk, file))
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    PakFClose(file);
+    buffer.Reset();
+    buffer.Assign(bytes);
+    return true;
+}
+
+bool BrioAppBase::DeleteFile(const std::string& path) const
+{
+    return RemoveFile(path.c_str());
 }
 
 } // namespace Brio

@@ -7,17 +7,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 namespace Brio {
 
+class Buffer;
 class Graphics;
 class Image;
 class Renderer;
 class ResourceManager;
+class Scene;
 class SoundInstance;
 class WidgetManager;
 
@@ -74,13 +79,24 @@ public:
     virtual void OnModeChange() {}
     virtual void LoadingThreadCompleted() {}
     virtual void LoadingThreadProc() {}
-    virtual void SaveSettings() {}
-    virtual void LoadSettings() {}
+    // The settings in the global profile: volumes x 100, mute, custom cursors, "InProgress".
+    virtual void SaveSettings();
+    virtual void LoadSettings();
     virtual void ShowMessage(const std::string& text);
     virtual void DeferDelete(DeferredObject* object);
     virtual void RequestQuit();
     virtual void StopMusicAndSave();
-    virtual void ParseCmdLine() { mCmdLineParsed = true; }
+    // The second reading of the command line: the tail of the process command line.
+    virtual void ParseCmdLine();
+    // A whole tail: "/cutscene <name>", "/HO", or name=value pairs (quotes keep spaces).
+    virtual void ParseCmdLineString(const std::string& text);
+    virtual void HandleParam(const std::string& name, const std::string& value)
+    {
+        (void)name;
+        (void)value;
+    }
+    virtual bool HandleCutsceneSwitch(const std::string& text);
+    virtual bool HandleHOSwitch(const std::string& text);
     virtual void Start();
     // The base part of Init (settings, command line, random seed, volumes).
     virtual void InitApp();
@@ -93,13 +109,16 @@ public:
     virtual void SetSfxVolume(float volume);
     virtual void Mute(bool automatic);
     virtual void Unmute(bool automatic);
+    // 0 to 1: loaded count / load total; 0 before the loading thread starts or without a total.
+    virtual float GetLoadingProgress();
     virtual void OnActivated() {}
     virtual void OnDeactivated();
     // One frame of the widget tree, directly into the letterboxed viewport or through the back
     // render target, then the GUI layer, the custom cursor and the debug overlay.
     virtual void Draw();
     virtual void OnClose() {}
-    virtual void HandleCmdLineParam(const std::string& param) { (void)param; }
+    // The first reading: "-show_test_screen<N>" at the start, or exactly "-atlas_only".
+    virtual void HandleCmdLineParam(const std::string& param);
     virtual void SetCustomCursorsEnabled(bool enabled) { mCustomCursorsEnabled = enabled; }
     virtual bool GetCustomCursorsEnabled() { return mCustomCursorsEnabled; }
     // Sound shortcuts; an empty pointer when the sound manager has no instance for the id.
@@ -122,10 +141,35 @@ public:
     // or the group or the callback failed: then the error is reported and later loads refused.
     bool LoadResourceGroup(const std::string& name,
                            const std::function<bool(ResourceManager&)>& callback);
-    // Writes the resource manager's error text to the error stream; a fatal error then ends
-    // the program with exit code 1.
+    // Shows the resource manager's error text; a fatal error then ends the program with exit
+    // code 1. A group's failure is written to the error stream only.
     void ReportResourceError(bool fatal);
+    // Reads a manifest into the registry's resource manager; a failure is fatal.
+    void LoadResourceManifest(const std::string& path);
     int GetLoadedCount() const { return mLoadedCount; }
+
+    // The command line taken from this text (the program's path, quoted or not, then the
+    // tail); ParseCmdLine reads the process's own.
+    void ParseCmdLineFrom(const std::string& commandLine);
+
+    // Localized strings. LoadProperties reads a string table: false only when a required
+    // file failed. A missing id is looked up as the id itself.
+    bool LoadProperties(const std::string& path, bool required);
+    void SetString(const std::string& id, const std::wstring& text);
+    bool LookupString(const std::string& id, std::wstring& out) const;
+    bool GetString(const std::string& id, std::wstring& out) const { return LookupString(id, out); }
+    std::wstring GetString(const std::string& id) const;
+    std::wstring GetString(const std::string& id, const std::string& def) const;
+    const std::map<std::string, std::wstring>& GetStrings() const { return mStrings; }
+
+    // The properties scene "properties/<name>.xml" and its integer variables (1 without a
+    // scene, -66 for a name it lacks).
+    void LoadPropertiesScene(const std::string& name);
+    int GetIntProperty(const std::string& name) const;
+
+    bool FileExists(const std::string& path) const;
+    bool ReadFileToBuffer(const std::string& path, Buffer& buffer) const;
+    bool DeleteFile(const std::string& path) const;
 
     void SetCursor(int cursor) { mCursor = cursor; }
     void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
@@ -139,7 +183,8 @@ public:
     void ToggleFullscreen() { mFullscreenWish = !mFullscreenWish; }
     // Starts the profiler, or stops it and shows its report.
     void ToggleProfiler();
-    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary.
+    // Writes "Dump.txt" in the executable's folder: the memory tracker's usage summary, then
+    // the resource manager's texture report.
     void DumpMemoryInfo();
     bool IsWindowedAllowed() const { return mWindowedAllowed; }
     bool IsFullscreenAllowed() const { return mFullscreenAllowed; }
@@ -156,8 +201,12 @@ public:
     // Each destination pixel keeps its source pixel's alpha.
     static void HSLToRGBPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
     static void RGBToHSLPixels(const std::uint32_t* source, std::uint32_t* destination, int count);
-    void WaitForLoadingThread() {}
-    void StartLoadingThread() {}
+    // Starts LoadingThreadProc on its own thread, once; the main thread runs above normal
+    // priority until Update has handled its completion.
+    void StartLoadingThread();
+    // Polls every 20 ms until the loading thread is done; at once when it never started.
+    void WaitForLoadingThread();
+    bool IsLoadingDone() const { return mLoadingDone; }
 
     float GetTimeScale() const { return mTimeScale; }
     void SetTimeScale(float scale) { mTimeScale = scale; }
@@ -176,6 +225,7 @@ protected:
     void UpdateRunningState();
     void DrawCustomCursor(Renderer& renderer);
     void DrawDebugOverlay(Graphics& g, Renderer& renderer);
+    static void LoadingThreadEntry(void* app);
 
     std::shared_ptr<Image> mBackRenderTarget;
     bool mUseBackRenderTarget = true;
@@ -215,11 +265,17 @@ protected:
     int mLastFps = 0;
     bool mShowFps = false;
     bool mStartLoadingAtStart = true;
+    std::atomic<bool> mLoadingStarted{false};
     std::atomic<bool> mLoadingDone{false};
     bool mCompletionHandled = false;
     bool mPriorityRaised = false;
     std::atomic<bool> mAbortLoading{false};
+    std::atomic<int> mLoadTotal{0};
     std::atomic<int> mLoadedCount{0};
+    // A close request that came while a group was loading, honoured once it ends.
+    bool mCloseDeferred = false;
+    std::map<std::string, std::wstring> mStrings;
+    boost::shared_ptr<Scene> mPropertiesScene;
     ResourceGroupTable mResourceGroups;
     bool mFailed = false;
     std::shared_ptr<ResourceManager> mResourceManager;
@@ -240,5 +296,12 @@ extern BrioAppBase* gApp;
 extern std::shared_ptr<ResourceManager> gResourceManager;
 // Seconds of game time: the sum of the clamped frame steps, before the time scale.
 extern float gGameTime;
+// The command line's "/cutscene <name>" and "/HO" switches, set during start-up.
+extern std::string gCmdLineCutscene;
+extern bool gCmdLineCutsceneGiven;
+extern bool gCmdLineHOSceneGiven;
+
+// A debug trace sink: it does nothing.
+inline void LogDebugMessage(const std::string& text) { (void)text; }
 
 } // namespace Brio

@@ -12,7 +12,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/sound/MusicInterface.h"
+#include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
 
 namespace Brio {
@@ -100,6 +100,7 @@ void WinSystem::CreateServices()
     mInputManager = std::make_shared<Win32InputManager>();
     mCursorManager = std::make_shared<WinCursorManager>();
     mMainLoop = std::make_shared<WinMainLoop>();
+    mMusic = std::make_shared<AudiereMusicInterface>();
     mSound = std::make_shared<DSoundManager>();
     mZoomManager = std::make_shared<WinZoomManager>();
     mRenderer = std::make_shared<D3D9Renderer>();

@@ -1,10 +1,12 @@
 // The demo data as the build packs it: Game.pak read back through the pak layer, the picture
 // and sound decoders and the XML reader, and checked against what start-up asks for.
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/SimpleFont.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/PropertiesParser.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
@@ -85,10 +87,10 @@ struct XmlNode {
 };
 
 // False when the reader fails or the tags do not pair up.
-bool ReadXml(const std::string& path, XmlNode& top, bool utf8 = false)
+bool ReadXml(const std::string& path, XmlNode& top)
 {
     XMLParser parser;
-    if (!parser.OpenFile(path, utf8 ? UTF_ENCODING_UTF8 : UTF_ENCODING_8BIT, !utf8))
+    if (!parser.OpenFile(path))
         return false;
     top = XmlNode();
     // Only the innermost open node gains children, so the pointers to its ancestors stay valid.
@@ -173,27 +175,16 @@ std::string ReadManifest(const std::string& path, std::vector<Record>& records)
     return {};
 }
 
-// The rows of a string table in spreadsheet form: the first cell's text by the second's.
-bool ReadStringTable(const std::string& path, std::map<std::string, std::wstring>& rows)
+// The rows of a string table, read as the game reads it, added to rows.
+::testing::AssertionResult ReadStringTable(const std::string& path, std::map<std::string, std::wstring>& rows)
 {
-    XmlNode top;
-    if (!ReadXml(path, top, true))
-        return false;
-    for (const XmlNode* book : top.Children("Workbook"))
-        for (const XmlNode* sheet : book->Children("Worksheet"))
-            for (const XmlNode* table : sheet->Children("Table"))
-                for (const XmlNode* row : table->Children("Row")) {
-                    const auto cells = row->Children("Cell");
-                    const auto text = [&](std::size_t i) {
-                        if (i >= cells.size() || cells[i]->Children("Data").empty())
-                            return std::wstring();
-                        return cells[i]->Children("Data")[0]->text;
-                    };
-                    const std::wstring id = text(0);
-                    if (!id.empty())
-                        rows[std::string(id.begin(), id.end())] = text(1);
-                }
-    return true;
+    BrioAppBase app;
+    PropertiesParser parser(&app);
+    if (!parser.ParsePropertiesFile(path))
+        return ::testing::AssertionFailure() << parser.GetErrorText();
+    for (const auto& [id, text] : app.GetStrings())
+        rows[id] = text;
+    return ::testing::AssertionSuccess();
 }
 
 // A font's glyph table and image name, to check them against the font image.
@@ -583,6 +574,19 @@ TEST_F(DemoData, StartupScriptsNameWhatTheDataHolds)
           "COMBO_LENGTH", "COMBO_DIVIDER", "COMBO_POINTS", "CORRECT_ACTION_POINTS", "TWO_MATCHING_ELEMENTS",
           "HIDDEN_MATCHING_ELEMENTS"})
         EXPECT_TRUE(names.count(name)) << name;
+}
+
+TEST_F(DemoData, ThePointsMapIsTheApplicationsPropertiesScene)
+{
+    BrioAppBase app;
+    EXPECT_EQ(app.GetIntProperty("MASTER_ARCH_TROPHY"), 1) << "no properties scene yet";
+    EXPECT_EQ(app.GetIntProperty("COMBO_LENGTH"), 1);
+    app.LoadPropertiesScene("NoSuchScene");
+    EXPECT_EQ(app.GetIntProperty("COMBO_LENGTH"), 1);
+    app.LoadPropertiesScene("PointsMap");
+    EXPECT_EQ(app.GetIntProperty("MASTER_ARCH_TROPHY"), 400);
+    EXPECT_EQ(app.GetIntProperty("COMBO_LENGTH"), 0);
+    EXPECT_EQ(app.GetIntProperty("NO_SUCH_PROPERTY"), -66);
 }
 
 TEST(DrawList, ReadsEachKindOfItem)

@@ -254,14 +254,20 @@ TEST_F(AppBase, DeferredObjectsGoAfterDrawingInQueueOrderSkippingNulls)
     EXPECT_EQ(deleted.size(), 2u);
 }
 
-TEST_F(AppBase, CloseRequestIsIgnoredWhileLoading)
+TEST_F(AppBase, CloseRequestWhileLoadingWaitsForTheLoadToEnd)
 {
     app->SetLoading(true);
     app->OnCloseRequest();
+    app->OnCloseRequest();
+    FrameAt(100.0);
     EXPECT_EQ(app->closes, 0);
     app->SetLoading(false);
-    app->OnCloseRequest();
+    FrameAt(100.1);
+    EXPECT_EQ(app->closes, 1) << "both requests come to one close, after the load";
+    FrameAt(100.2);
     EXPECT_EQ(app->closes, 1);
+    app->OnCloseRequest();
+    EXPECT_EQ(app->closes, 2);
 }
 
 TEST_F(AppBase, SlowMotionToggleAndCursorChoice)

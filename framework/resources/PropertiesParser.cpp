@@ -1,0 +1,279 @@
+#include "framework/resources/PropertiesParser.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/StringUtils.h"
+#include "framework/resources/XMLParser.h"
+
+namespace Brio {
+
+PropertiesParser::PropertiesParser(BrioAppBase* app) : mApp(app) {}
+
+PropertiesParser::~PropertiesParser() = default;
+
+bool PropertiesParser::ParsePropertiesFile(const std::string& path)
+{
+    mReader = std::make_unique<XMLParser>();
+    mReader->OpenFile(path, UTF_ENCODING_UTF8, false);
+    return DoParse();
+}
+
+bool PropertiesParser::ParsePropertiesData(const std::string& name, const void* bytes,
+                                           std::size_t size)
+{
+    mReader = std::make_unique<XMLParser>();
+    mReader->OpenMemory(name, bytes, size, UTF_ENCODING_UTF8, false);
+    return DoParse();
+}
+
+void PropertiesParser::Fail(const std::string& text)
+{
+    if (mHasFailed)
+        return;
+    mError = text;
+    if (mReader) {
+        const int line = mReader->GetLineNumber();
+        if (line > 0)
+            mError += StrFormat(" on Line %d", line);
+        if (!mReader->GetFileName().empty())
+            mError += " in File '" + mReader->GetFileName() + "'";
+    }
+    mHasFailed = true;
+}
+
+bool PropertiesParser::Next(XMLElement& element)
+{
+    return mReader->NextElement(element);
+}
+
+bool PropertiesParser::DoParse()
+{
+    mReader->SetIgnoreAttributes(true);
+    bool complete = true;
+    if (!mReader->HasFailed()) {
+        XMLElement element;
+        while (!mHasFailed && Next(element)) {
+            if (element.GetType() == XMLElement::ELEMENT_START) {
+                if (element.NameIs("Dataroot"))
+                    complete = ParseDataroot();
+                else if (element.NameIs("Workbook"))
+                    complete = ParseWorkbook();
+                else
+                    Fail(std::string("Invalid Section '") + element.GetName() + "'");
+            } else if (element.GetType() == XMLElement::ELEMENT_TEXT) {
+                Fail("Element Not Expected ''");
+            }
+            if (!complete)
+                break;
+        }
+    }
+    // A reader error, or an element the input ended inside, is the reader's (empty) error
+    // text with the line and file.
+    if (mReader->HasFailed() || !complete)
+        Fail(mReader->GetErrorText());
+    mReader.reset();
+    return !mHasFailed;
+}
+
+bool PropertiesParser::SkipToEndTag(const std::string& name)
+{
+    XMLElement element;
+    while (Next(element)) {
+        if (element.GetType() == XMLElement::ELEMENT_END && name == element.GetName())
+            return true;
+    }
+    return false;
+}
+
+bool PropertiesParser::ReadText(std::wstring& text)
+{
+    text.clear();
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_TEXT:
+            element.GetValue(text);
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        case XMLElement::ELEMENT_START:
+            Fail(std::string("Unexpected Section: '") + element.GetName() + "'");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseWorkbook()
+{
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (!(element.NameIs("Worksheet") ? ParseWorksheet() : SkipToEndTag(element.GetName())))
+                return false;
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseWorksheet()
+{
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (!(element.NameIs("Table") ? ParseTable() : SkipToEndTag(element.GetName())))
+                return false;
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseTable()
+{
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (element.NameIs("Row")) {
+                std::wstring id;
+                std::wstring text;
+                if (!ParseRow(id, text))
+                    return false;
+                if (!id.empty())
+                    Store(id, text);
+            } else if (!SkipToEndTag(element.GetName())) {
+                return false;
+            }
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseRow(std::wstring& id, std::wstring& text)
+{
+    id.clear();
+    text.clear();
+    int cells = 0;
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START: {
+            bool ok;
+            if (element.NameIs("Cell") && cells < 2)
+                ok = ParseCell(cells++ == 0 ? id : text);
+            else
+                ok = SkipToEndTag(element.GetName());
+            if (!ok)
+                return false;
+            break;
+        }
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseCell(std::wstring& text)
+{
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (!(element.NameIs("Data") ? ReadText(text) : SkipToEndTag(element.GetName())))
+                return false;
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseDataroot()
+{
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (!element.NameIs("Row")) {
+                Fail(std::string("Invalid Section '") + element.GetName() + "'");
+                return false;
+            }
+            if (!ParseDatarootEntry())
+                return false;
+            break;
+        case XMLElement::ELEMENT_END:
+            return true;
+        default:
+            Fail("Element Not Expected ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseDatarootEntry()
+{
+    std::wstring id;
+    std::wstring text;
+    XMLElement element;
+    while (Next(element)) {
+        switch (element.GetType()) {
+        case XMLElement::ELEMENT_START:
+            if (element.NameIs("Id")) {
+                if (!ReadText(id))
+                    return false;
+            } else if (element.NameIs("String")) {
+                if (!ReadText(text))
+                    return false;
+            } else {
+                Fail(std::string("Invalid Section '") + element.GetName() + "'");
+                return false;
+            }
+            break;
+        case XMLElement::ELEMENT_END:
+            // Stored also under an empty id.
+            Store(id, text);
+            return true;
+        default:
+            Fail("Unexpected Element: ''");
+            return false;
+        }
+    }
+    return false;
+}
+
+void PropertiesParser::Store(const std::wstring& id, const std::wstring& text)
+{
+    // An id with a character above 255 has no 8-bit form and is stored as the empty id.
+    if (mApp)
+        mApp->SetString(WStringToString(id), text);
+}
+
+} // namespace Brio

@@ -1,0 +1,59 @@
+#pragma once
+
+// Reads one localized string table into the application's string table. Two layouts: a
+// spreadsheet workbook (Workbook > Worksheet > Table > Row > Cell > Data, the first cell of a
+// row the id, the second the text) and a data root (Dataroot > Row > Id, String). The file is
+// UTF-8; attributes are not read; element names compare case-sensitively.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace Brio {
+
+class BrioAppBase;
+class XMLElement;
+class XMLParser;
+
+class PropertiesParser {
+public:
+    explicit PropertiesParser(BrioAppBase* app);
+    virtual ~PropertiesParser();
+    PropertiesParser(const PropertiesParser&) = delete;
+    PropertiesParser& operator=(const PropertiesParser&) = delete;
+
+    // True when no error was recorded; rows read before an error stay stored.
+    bool ParsePropertiesFile(const std::string& path);
+    // The same for a table held in memory; name stands for its file in messages.
+    bool ParsePropertiesData(const std::string& name, const void* bytes, std::size_t size);
+    // The first error, with its line and file.
+    const std::string& GetErrorText() const { return mError; }
+    bool HasFailed() const { return mHasFailed; }
+
+protected:
+    // Records the first error only.
+    void Fail(const std::string& text);
+
+private:
+    bool DoParse();
+    // Each level reads up to its end tag; false on an error or the end of the input.
+    bool ParseWorkbook();
+    bool ParseWorksheet();
+    bool ParseTable();
+    bool ParseRow(std::wstring& id, std::wstring& text);
+    bool ParseCell(std::wstring& text);
+    bool ParseDataroot();
+    bool ParseDatarootEntry();
+    bool ReadText(std::wstring& text);
+    bool SkipToEndTag(const std::string& name);
+    // Reads the next item into element; false at the end of the input or on a reader error.
+    bool Next(XMLElement& element);
+    void Store(const std::wstring& id, const std::wstring& text);
+
+    BrioAppBase* mApp;
+    std::unique_ptr<XMLParser> mReader;
+    std::string mError;
+    bool mHasFailed = false;
+};
+
+} // namespace Brio
