@@ -233,6 +233,21 @@ private:
     void ReadImport(XMLElement& element, const ClipPtr& parent);
     void ReadMerge(XMLElement& element, const ClipPtr& parent);
     void ReadInclude(XMLElement& element, const ClipPtr& parent);
+    // The handlers of the content elements (SceneElements.cpp).
+    void ReadTextElement(XMLElement& element, const ClipPtr& parent);
+    void ReadImageElement(XMLElement& element, const ClipPtr& parent);
+    void ReadRectElement(XMLElement& element, const ClipPtr& parent);
+    void ReadHoItemElement(XMLElement& element, const ClipPtr& parent);
+    void ReadItemElement(XMLElement& element, const ClipPtr& parent);
+    void ReadParticleElement(XMLElement& element, const ClipPtr& parent);
+    void ReadFaderElement(XMLElement& element, const ClipPtr& parent);
+    void ReadBezierElement(XMLElement& element, const ClipPtr& parent);
+
+    // The dotted path the clip whose body is being read will have once the scene is read:
+    // bodies are read before their clip joins its parent.
+    std::string BodyPath() const;
+    // Reports a resource that an element names and the resource manager lacks.
+    void ReportMissing(const char* kind, const std::string& id, const std::string& clipName) const;
 
     // A new empty clip of this scene.
     boost::shared_ptr<Clip> NewClip(const std::string& name);
@@ -246,6 +261,10 @@ private:
     int mGroupMask = -1;
     ISceneOwner* mOwner = nullptr;
     int mSection = SECTION_NONE;
+    // The clips whose bodies are being read, outermost first.
+    std::vector<const ClipBase*> mBodyClips;
+    // A "HoItem" with a list name has set "HO_LIST_NAME" in this load.
+    bool mHoListNamed = false;
     bool mLoaded = false;
     std::string mLoadMessage;
 };

@@ -73,6 +73,7 @@ bool Scene::LoadFile(const std::string& path)
     mLibrary = NewClip("_library");
     mLoaded = false;
     mLoadMessage.clear();
+    mHoListNamed = false;
     try {
         std::string normalized = path;
         NormalizePath(normalized);
@@ -209,6 +210,11 @@ void Scene::RaiseError(const char* format, ...)
 
 void Scene::ReadElementBody(const ClipPtr& parent)
 {
+    mBodyClips.push_back(parent.get());
+    struct Leave {
+        std::vector<const ClipBase*>& clips;
+        ~Leave() { clips.pop_back(); }
+    } leave{mBodyClips};
     XMLElement element(false);
     while (mReader->NextElement(element)) {
         const int type = element.GetType();
@@ -244,6 +250,17 @@ bool Scene::ReadBodyElement(XMLElement& element, const ClipPtr& parent)
         {"float", &Scene::ReadVarElement},
         {"bool", &Scene::ReadVarElement},
         {"string", &Scene::ReadVarElement},
+        {"text", &Scene::ReadTextElement},
+        {"Image", &Scene::ReadImageElement},
+        {"ImageEx", &Scene::ReadImageElement},
+        {"FilledRect", &Scene::ReadRectElement},
+        {"Frame", &Scene::ReadRectElement},
+        {"HoItem", &Scene::ReadHoItemElement},
+        {"item", &Scene::ReadItemElement},
+        {"InfFader", &Scene::ReadFaderElement},
+        {"Fader", &Scene::ReadFaderElement},
+        {"BezierPath", &Scene::ReadBezierElement},
+        {"particle", &Scene::ReadParticleElement},
         {"import", &Scene::ReadImport},
         {"merge", &Scene::ReadMerge},
         {"include", &Scene::ReadInclude},

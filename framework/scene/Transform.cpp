@@ -12,6 +12,10 @@
 BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TTransform)
 BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TTransformTree)
 
+// A callback's transform is read back without a fix-up record.
+template <>
+struct Brio::nsFunctionInfo::RecordsBoundObject<Brio::TTransform> : std::false_type {};
+
 namespace Brio {
 
 namespace {

@@ -47,6 +47,7 @@ public:
     void SetOnClick(Callback callback) { mOnClick = std::move(callback); }
     void SetOnMouseEnter(Callback callback) { mOnMouseEnter = std::move(callback); }
     void SetOnMouseLeave(Callback callback) { mOnMouseLeave = std::move(callback); }
+    void SetOnRightMouseDown(Callback callback) { mOnRightPress = std::move(callback); }
     // A negative index: none. With custom cursors on, the hand cursor no longer shows over it.
     void SetOverCursor(int cursor);
     int GetOverCursor() const { return mOverCursor; }
