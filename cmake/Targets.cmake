@@ -12,9 +12,14 @@ function(brio_glob_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# Warnings for our own code, kept at zero.
+# Warnings for our own code, kept at zero. In a unity batch every source is included like a
+# header, so GCC's warning about types of anonymous namespaces used in headers would flag
+# each class kept in its source's anonymous namespace.
 function(brio_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(BRIO_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # brio_add_subfolder_executables(dir): one executable per subfolder of dir, named after it,
@@ -48,4 +53,38 @@ function(brio_library name)
     endif()
   endif()
   add_library(${name} STATIC ${srcs})
+endfunction()
+
+# brio_check_layers(): a step of every build that fails when a source includes a header of a
+# layer above its own (cmake/CheckLayers.cmake); it runs again whenever a checked file changes.
+function(brio_check_layers)
+  set(globs)
+  foreach(dir platform framework Renderer tools tests)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
+         ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  endforeach()
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs})
+  set(stamp ${CMAKE_BINARY_DIR}/layers.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${checked} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the include layers"
+    VERBATIM)
+  add_custom_target(layer_check ALL DEPENDS ${stamp})
+endfunction()
+
+# brio_precompile_headers(target header) or (target REUSE_FROM other): the target's sources
+# start from a precompiled header (standard, Boost or GoogleTest headers that change only
+# with the system), or reuse another target's, which must have the same compile options.
+function(brio_precompile_headers target)
+  if(NOT BRIO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(ARGV1 STREQUAL "REUSE_FROM")
+    target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+  else()
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/${ARGV1})
+  endif()
 endfunction()

@@ -1,5 +1,6 @@
 // Program entry: the command-line tail goes to the service registry as one argument.
 #include "framework/core/System.h"
+#include "game/app/GameApp.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
@@ -20,7 +21,6 @@ std::string CommandLineTail(int argc, char** argv)
     return tail;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     std::string tail = CommandLineTail(argc, argv);
     char* args[] = {tail.data(), nullptr};
     try {
-        return Brio::RunSystem(1, args);
+        return Brio::RunSystem(1, args, Brio::CreateGameApp);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fatal: %s\n", e.what());
     } catch (...) {

@@ -138,7 +138,6 @@ private:
     friend class Mixer;
     AudioStream(std::shared_ptr<Mixer> mixer, std::unique_ptr<StreamSource> source,
                 std::size_t ringFrames);
-    void SeekLocked(std::uint64_t frame);
     std::size_t MixInto(float* out, std::size_t frames, int outputRate);
 
     std::shared_ptr<Mixer> mMixer;

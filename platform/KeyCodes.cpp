@@ -129,17 +129,6 @@ int FromScancode(int scancode)
     return keys::None;
 }
 
-void AppendUnits(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-}
-
 } // namespace
 
 int KeyCodeFromSdl(std::int32_t sdlKey, int sdlScancode)
@@ -164,56 +153,6 @@ int ControlCharForKey(int keyCode, bool ctrl, bool alt)
         return keyCode - keys::A + 1;
     }
     return 0;
-}
-
-std::u16string TextToCodeUnits(const char* utf8)
-{
-    constexpr char32_t kReplacement = 0xFFFD;
-    std::u16string out;
-    if (utf8 == nullptr) {
-        return out;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p != 0) {
-        const unsigned char lead = *p;
-        int extra = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            c = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            c = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            c = lead & 0x07;
-            least = 0x10000;
-        } else {
-            AppendUnits(out, kReplacement);
-            ++p;
-            continue;
-        }
-        ++p;
-        bool valid = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                valid = false; // the sequence ends early; *p starts the next character
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!valid || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = kReplacement;
-        }
-        AppendUnits(out, c);
-    }
-    return out;
 }
 
 } // namespace platform

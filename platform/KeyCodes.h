@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // Key codes of the program: one number per key of the keyboard, independent of the shift
 // state. Letters are their upper-case ASCII codes and the digit row its ASCII digits; both
@@ -75,9 +74,5 @@ int KeyCodeFromSdl(std::int32_t sdlKey, int sdlScancode);
 // Tab 9, Enter 13 (Ctrl+Enter 10), Escape 27, Ctrl+Backspace 127 and Ctrl+A..Z 1..26.
 // 0 when the press types no control character. Alt held types none.
 int ControlCharForKey(int keyCode, bool ctrl, bool alt);
-
-// Typed text (UTF-8, as the platform reports it) as UTF-16 code units, one per character
-// message. Malformed bytes become U+FFFD.
-std::u16string TextToCodeUnits(const char* utf8);
 
 } // namespace platform

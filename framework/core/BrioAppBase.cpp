@@ -93,7 +93,6 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
     gApp = this;
     gResourceManager = System::GetResourceManager();
     mResourceManager = gResourceManager;
-    mExeName = GetExeName();
 }
 
 BrioAppBase::~BrioAppBase()
@@ -847,7 +846,6 @@ void BrioAppBase::Shutdown()
     mResourceManager.reset();
     mWidgetManager.reset();
     WaitForLoadingThread();
-    ReleaseGameGlobals();
 }
 
 bool BrioAppBase::LoadResourceGroup(const std::string& name,

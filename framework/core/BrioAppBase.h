@@ -242,7 +242,6 @@ protected:
     std::string mCompanyName;
     std::string mProductName = "Product";
     std::wstring mTitle = L"BrioApp";
-    std::string mExeName;
     int mWidth = 1024;
     int mHeight = 768;
     float mMasterVolume = 1.0f;

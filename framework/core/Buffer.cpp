@@ -1,6 +1,6 @@
 #include "framework/core/Buffer.h"
 
-#include "framework/resources/UTFReader.h"
+#include "framework/core/WideText.h"
 
 #include <algorithm>
 #include <array>
@@ -103,19 +103,9 @@ bool Buffer::AppendTextUtf8(const std::wstring& text)
     }
     mWritePosition = (mWritePosition + 7) / 8 * 8;
     AppendInt16(static_cast<int>(text.size()));
-    for (const wchar_t wc : text) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            AppendByte(static_cast<std::uint8_t>(c));
-        } else if (c < 0x800) {
-            AppendByte(static_cast<std::uint8_t>(0xC0 | c >> 6));
-            AppendByte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-        } else {
-            AppendByte(static_cast<std::uint8_t>(0xE0 | c >> 12));
-            AppendByte(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-            AppendByte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-        }
-    }
+    const std::string bytes = Utf16ToUtf8(text);
+    for (const char byte : bytes)
+        AppendByte(static_cast<std::uint8_t>(byte));
     return true;
 }
 

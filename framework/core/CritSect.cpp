@@ -1,12 +1,10 @@
 #include "framework/core/CritSect.h"
 
+#include "platform/Threads.h"
+
 #include <chrono>
 #include <system_error>
 #include <thread>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace Brio {
 
@@ -90,8 +88,7 @@ bool StartThread(void (*function)(void*), void* argument, int priority)
 
 void SetCurrentThreadPriority(int priority)
 {
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, NiceForPriority(priority));
+    platform::SetCurrentThreadNice(NiceForPriority(priority));
 }
 
 bool SupportsThreadPriority()

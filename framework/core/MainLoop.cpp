@@ -30,18 +30,10 @@
 
 namespace Brio {
 
-WinMainLoop* gMainLoop = nullptr;
-
 namespace {
 
-constexpr std::uint32_t kVirtualKeyF4 = 0x73;
-constexpr std::uint32_t kVirtualKeyAlt = 0x12;
 constexpr std::uint64_t kTimerPeriodMs = 1000;
 
-bool IsColorOrDisplayChange(WindowMessageKind kind)
-{
-    return kind == WindowMessageKind::SysColorChange || kind == WindowMessageKind::DisplayChange;
-}
 
 WindowMessage MakeMessage(WindowMessageKind kind, int x = 0, int y = 0)
 {
@@ -63,9 +55,9 @@ bool WindowMessageQueue::Push(const WindowMessage& message)
         if (message.kind == WindowMessageKind::Timer && newest == WindowMessageKind::Timer)
             return false;
     }
-    if (IsColorOrDisplayChange(message.kind)) {
+    if (message.kind == WindowMessageKind::DisplayChange) {
         for (const WindowMessage& queued : mMessages) {
-            if (IsColorOrDisplayChange(queued.kind))
+            if (queued.kind == WindowMessageKind::DisplayChange)
                 return false;
         }
     }
@@ -109,16 +101,9 @@ bool IsWindowedForbidden(int appWidth, int appHeight, int screenWidth, int scree
     return !(appWidth < screenWidth && appHeight < screenHeight);
 }
 
-WinMainLoop::WinMainLoop()
-{
-    gMainLoop = this;
-}
+WinMainLoop::WinMainLoop() = default;
 
-WinMainLoop::~WinMainLoop()
-{
-    if (gMainLoop == this)
-        gMainLoop = nullptr;
-}
+WinMainLoop::~WinMainLoop() = default;
 
 std::shared_ptr<IConfiguration> WinMainLoop::GetConfiguration()
 {
@@ -186,19 +171,15 @@ void WinMainLoop::Init()
         input->SetZoomManager(zoom.get());
     }
 
-    if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+    if (const auto services = System::GetServices())
         services->SetWindow(mWindow.get());
-    if (const auto win32Input = std::dynamic_pointer_cast<Win32InputManager>(input))
-        win32Input->SetWindow(mWindow->Id());
+    if (input)
+        input->SetWindow(mWindow->Id());
     if (const auto sound = System::GetSoundManager())
         sound->Init();
 
     app->Init();
     ShowMainWindow();
-
-    mApp = app;
-    mCursorManager = System::GetCursorManager();
-    mInputManager = System::GetInputManager();
 }
 
 void WinMainLoop::ApplyDisplayMode()
@@ -242,7 +223,7 @@ void WinMainLoop::CreateMainWindow()
             mWindow = platform::Window::Create(title, 64, 64, width, height, false, error);
             if (!mWindow)
                 throw std::runtime_error("cannot create the main window: " + error);
-            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+            if (const auto services = System::GetServices())
                 services->SetWindow(mWindow.get());
         } else {
             mWindow->SetFullscreen(false);
@@ -271,7 +252,7 @@ void WinMainLoop::CreateMainWindow()
             mWindow = platform::Window::Create(title, 0, 0, width, height, true, error);
             if (!mWindow)
                 throw std::runtime_error("cannot create the main window: " + error);
-            if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+            if (const auto services = System::GetServices())
                 services->SetWindow(mWindow.get());
         } else {
             mWindow->SetBordered(false);
@@ -360,7 +341,7 @@ void WinMainLoop::QueueMessage(const WindowMessage& message)
 
 void WinMainLoop::HandleEvent(const platform::Event& event)
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return;
     using platform::EventKind;
@@ -390,14 +371,15 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
     case EventKind::KeyDown:
     case EventKind::KeyUp: {
         const bool down = event.kind == EventKind::KeyDown;
-        const bool system = event.alt || static_cast<std::uint32_t>(event.key) == kVirtualKeyAlt;
+        const bool system = event.alt || event.key == platform::keys::Alt;
         WindowMessage message;
         message.kind = system ? (down ? WindowMessageKind::SysKeyDown : WindowMessageKind::SysKeyUp)
                               : (down ? WindowMessageKind::KeyDown : WindowMessageKind::KeyUp);
         message.key = static_cast<std::uint32_t>(event.key);
         QueueMessage(message);
         // Alt+F4 asks to close, like the close button.
-        if (message.kind == WindowMessageKind::SysKeyDown && message.key == kVirtualKeyF4)
+        constexpr auto kF4 = static_cast<std::uint32_t>(platform::keys::Function(4));
+        if (message.kind == WindowMessageKind::SysKeyDown && message.key == kF4)
             QueueMessage(MakeMessage(WindowMessageKind::Close));
         // Keys that type a control character (Enter, Backspace, Ctrl+letter...) type it too.
         if (down) {
@@ -410,7 +392,7 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
         break;
     }
     case EventKind::Text:
-        for (const char16_t unit : platform::TextToCodeUnits(event.text.c_str())) {
+        for (const wchar_t unit : Utf8ToUtf16(event.text)) {
             WindowMessage message = MakeMessage(WindowMessageKind::Char);
             message.key = static_cast<std::uint32_t>(unit);
             QueueMessage(message);
@@ -444,7 +426,7 @@ void WinMainLoop::PumpEvents()
 {
     if (platform::TerminationRequested()) {
         platform::ClearTerminationRequest();
-        if (const auto app = mApp ? mApp : System::GetApplication())
+        if (const auto app = System::GetApplication())
             app->Quit();
     }
     platform::Event event;
@@ -461,7 +443,7 @@ void WinMainLoop::PumpEvents()
 
 bool WinMainLoop::ProcessMessages(bool oneOnly)
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     WindowMessage message;
     while (mQueue.Pop(message)) {
         switch (message.kind) {
@@ -492,8 +474,7 @@ bool WinMainLoop::ProcessMessages(bool oneOnly)
             break;
         default:
             if (IsKeyboardMessage(message.kind) || IsMouseMessage(message.kind)) {
-                if (const auto input =
-                        std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+                if (const auto input = System::GetInputManager())
                     input->HandleMessage(message);
             }
             break;
@@ -539,7 +520,7 @@ void WinMainLoop::Run(int, char**)
 
 bool WinMainLoop::DoFrame()
 {
-    const std::shared_ptr<IApplication> app = mApp ? mApp : System::GetApplication();
+    const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return false;
     try {
@@ -563,15 +544,13 @@ void WinMainLoop::UpdateAndDrawFrame()
 {
     // Plain pointers (the registry holds the services): a fault abandons this call without
     // destroying its objects.
-    IApplication* const app = mApp ? mApp.get() : System::GetApplication().get();
-    InputManager* const input =
-        mInputManager ? mInputManager.get() : System::GetInputManager().get();
+    IApplication* const app = System::GetApplication().get();
+    InputManager* const input = System::GetInputManager().get();
     if (input)
         input->Poll();
     app->UpdateFrame();
 
-    ICursorManager* const cursor =
-        mCursorManager ? mCursorManager.get() : System::GetCursorManager().get();
+    ICursorManager* const cursor = System::GetCursorManager().get();
     if (cursor) {
         if (app->IsActive() && !app->ForcesArrowCursor() && input && input->IsMouseInside()) {
             if (app->UseSystemCursor())
@@ -604,14 +583,11 @@ void WinMainLoop::LogFrameFailure(const char* what)
 
 void WinMainLoop::Shutdown()
 {
-    mApp.reset();
-    mCursorManager.reset();
-    mInputManager.reset();
-    if (const auto input = std::dynamic_pointer_cast<Win32InputManager>(System::GetInputManager()))
+    if (const auto input = System::GetInputManager())
         input->SetWindow(0);
     if (mWindow) {
         mWindow->Hide();
-        if (const auto services = std::dynamic_pointer_cast<WinServices>(System::GetServices()))
+        if (const auto services = System::GetServices())
             services->SetWindow(nullptr);
         mWindow.reset();
     }
@@ -621,7 +597,6 @@ void WinMainLoop::Shutdown()
         config->SetInt("PreferredY", mPreferredY);
         config->SaveCurrentProfile();
     }
-    ReleaseGameGlobals();
     mInstance.reset();
 }
 

@@ -16,9 +16,6 @@ struct Rect;
 
 namespace Brio {
 
-class IApplication;
-class ICursorManager;
-class InputManager;
 class IConfiguration;
 
 // The main loop: the window, the frame loop and the messages between frames.
@@ -44,7 +41,7 @@ protected:
 
 // The window messages waiting for the loop, oldest first. Push applies the rules that keep
 // bursts out: nothing is added behind a close request, a timer message is not added behind
-// another, and only one colour or display change waits at a time. Push returns whether the
+// another, and only one display change waits at a time. Push returns whether the
 // message was added.
 class WindowMessageQueue {
 public:
@@ -131,12 +128,6 @@ private:
     int mPreferredY = -1;
     std::uint64_t mNextTimerMs = 0;
     WindowMessageQueue mQueue;
-    std::shared_ptr<IApplication> mApp;
-    std::shared_ptr<ICursorManager> mCursorManager;
-    std::shared_ptr<InputManager> mInputManager;
 };
-
-// The one main loop, set by its constructor.
-extern WinMainLoop* gMainLoop;
 
 } // namespace Brio

@@ -28,6 +28,8 @@ public:
     virtual void Sleep(int milliseconds) = 0;
     // A modal message box owned by the main window; returns when the user closes it.
     virtual void ShowMessage(std::string text) = 0;
+    // The main window: set by the main loop once it exists, cleared when it goes.
+    virtual void SetWindow(platform::Window* window) = 0;
 };
 
 class WinServices : public OSServices {
@@ -42,9 +44,8 @@ public:
     void SetClipboardText(const std::string& text) override;
     void Sleep(int milliseconds) override;
     void ShowMessage(std::string text) override;
+    void SetWindow(platform::Window* window) override { mWindow = window; }
 
-    // The main window: stored by the main loop once it exists, cleared when it goes.
-    void SetWindow(platform::Window* window) { mWindow = window; }
     platform::Window* GetWindow() const { return mWindow; }
 
 private:

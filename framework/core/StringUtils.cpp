@@ -1,5 +1,7 @@
 #include "framework/core/StringUtils.h"
 
+#include "platform/Folders.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <limits>
 
 #include <locale.h>
-#include <unistd.h>
 
 namespace Brio {
 
@@ -755,27 +756,13 @@ std::string GetRelativePath(const std::string& base, const std::string& target)
 
 std::string GetWorkingFolder()
 {
-    std::vector<char> buffer(256);
-    for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr)
-            return std::string(buffer.data());
-        if (errno != ERANGE)
-            return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
+    return platform::CurrentDirectory();
 }
 
 std::string GetExeFolder()
 {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
-            return std::string();
-        if (std::size_t(length) < buffer.size())
-            return GetFileDir(std::string(buffer.data(), std::size_t(length)), false);
-        buffer.resize(buffer.size() * 2);
-    }
+    const std::string exe = platform::ExecutablePath();
+    return exe.empty() ? std::string() : GetFileDir(exe, false);
 }
 
 } // namespace Brio

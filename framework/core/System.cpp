@@ -32,7 +32,8 @@ int System::Run(int argc, char** argv)
     CreateServices();
     mResourceManager = std::make_shared<ResourceManager>();
 
-    CreateGameApp(mApplication);
+    if (mApplicationFactory)
+        mApplicationFactory(mApplication);
     if (!mApplication)
         return -1;
 
@@ -127,8 +128,9 @@ BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
 
-int RunSystem(int argc, char** argv)
+int RunSystem(int argc, char** argv, ApplicationFactory factory)
 {
+    gSystem->SetApplicationFactory(std::move(factory));
     return gSystem->Run(argc, argv);
 }
 

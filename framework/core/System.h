@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ class Renderer;
 class ResourceManager;
 class ProfileManager;
 
+// The game's application factory: fills the registry's application field; the run ends with
+// -1 when it stays empty.
+using ApplicationFactory = std::function<void(std::shared_ptr<IApplication>&)>;
+
 // The service registry: the one owner of every platform service, and the place where the
 // program starts and ends. Every other part reaches a service through the static getters,
 // which hand out shared-pointer copies (empty while the slot is).
@@ -30,6 +35,8 @@ public:
     // Creates the services, the application and the folders, runs the main loop, shuts down.
     // Returns 0; -1 when the game made no application; non-zero when a frame failed.
     virtual int Run(int argc, char** argv);
+    // The game's entry hands its factory over before the run.
+    void SetApplicationFactory(ApplicationFactory factory) { mApplicationFactory = std::move(factory); }
     virtual void CreateServices() = 0;
     // Shuts the services down and releases every slot, in a fixed order.
     virtual void Shutdown();
@@ -47,6 +54,7 @@ public:
     static std::shared_ptr<ProfileManager> GetProfileManager();
 
 protected:
+    ApplicationFactory mApplicationFactory;
     std::shared_ptr<IApplication> mApplication;
     std::shared_ptr<OSServices> mServices;
     std::shared_ptr<InputManager> mInputManager;
@@ -69,14 +77,7 @@ public:
 // The one registry, made before the program's entry runs.
 extern std::shared_ptr<System> gSystem;
 
-// Runs the registry held by gSystem.
-int RunSystem(int argc, char** argv);
-
-// What the framework needs of the game.
-// The game's application factory: fills the registry's application field; the run ends
-// with -1 when it stays empty.
-void CreateGameApp(std::shared_ptr<IApplication>& app);
-// Releases the game's global objects; the application's shutdown calls it last.
-void ReleaseGameGlobals();
+// Runs the registry held by gSystem with the game's application factory.
+int RunSystem(int argc, char** argv, ApplicationFactory factory);
 
 } // namespace Brio

@@ -10,8 +10,7 @@ enum class WindowMessageKind : std::uint8_t {
     Move,           // the window moved; x, y = its new top-left position
     Size,           // the window was minimized or restored; minimized tells which
     Close,          // the user asked to close the window
-    SysColorChange,
-    DisplayChange,
+    DisplayChange,  // the screen's size or depth changed
     KeyDown,        // key = virtual-key code
     KeyUp,
     SysKeyDown,     // a key pressed with Alt held; key = virtual-key code
@@ -21,13 +20,10 @@ enum class WindowMessageKind : std::uint8_t {
     MouseMove,      // x, y = client position in window pixels
     LeftButtonDown,
     LeftButtonUp,
-    LeftDoubleClick,
     RightButtonDown,
     RightButtonUp,
-    RightDoubleClick,
     MiddleButtonDown,
     MiddleButtonUp,
-    MiddleDoubleClick,
     MouseWheel,     // wheel = signed delta, 120 per notch; x, y = client position
 };
 

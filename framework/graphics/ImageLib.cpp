@@ -21,19 +21,14 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
 
 // --- file access ------------------------------------------------------------------------------
 
-// A picture file opened through the pak layer (an archive entry or a plain file).
+// The bytes of a picture, read in order from the stream's position.
 class ImageFile {
 public:
-    explicit ImageFile(const std::string& path) : mFile(PakFOpen(path.c_str(), "rb")) {}
-    ~ImageFile()
-    {
-        if (mFile) PakFClose(mFile);
-    }
+    explicit ImageFile(ReadStream& stream) : mStream(stream) {}
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
-    bool IsOpen() const { return mFile != nullptr; }
-    std::size_t Read(void* buffer, std::size_t size) { return PakFRead(buffer, 1, size, mFile); }
+    std::size_t Read(void* buffer, std::size_t size) { return mStream.Read(buffer, size); }
 
     bool ReadAll(std::vector<std::uint8_t>& out)
     {
@@ -46,7 +41,7 @@ public:
     }
 
 private:
-    PakFile* mFile;
+    ReadStream& mStream;
 };
 
 std::uint32_t* AllocatePixels(std::uint64_t width, std::uint64_t height)
@@ -536,16 +531,15 @@ const Format kFormats[] = {{".tga", LoadTGA}, {".jpg", LoadJPEG}, {".png", LoadP
 
 } // namespace
 
-std::unique_ptr<Image> LoadTGA(const std::string& path)
+std::unique_ptr<Image> LoadTGA(ReadStream& stream)
 {
-    ImageFile file(path);
-    return file.IsOpen() ? DecodeTGA(file) : nullptr;
+    ImageFile file(stream);
+    return DecodeTGA(file);
 }
 
-std::unique_ptr<Image> LoadPNG(const std::string& path)
+std::unique_ptr<Image> LoadPNG(ReadStream& stream)
 {
-    ImageFile file(path);
-    if (!file.IsOpen()) return nullptr;
+    ImageFile file(stream);
     PngState state{&file, nullptr, nullptr, 0, 0};
     const bool ok = DecodePNGInto(state);
     delete[] state.rows;
@@ -556,10 +550,9 @@ std::unique_ptr<Image> LoadPNG(const std::string& path)
     return std::make_unique<Image>(state.width, state.height, state.pixels);
 }
 
-std::unique_ptr<Image> LoadJPEG(const std::string& path)
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream)
 {
-    ImageFile file(path);
-    if (!file.IsOpen()) return nullptr;
+    ImageFile file(stream);
     JpegState state{nullptr, 0, 0};
     if (!DecodeJPEGInto(file, state)) {
         delete[] state.pixels;
@@ -568,11 +561,26 @@ std::unique_ptr<Image> LoadJPEG(const std::string& path)
     return std::make_unique<Image>(state.width, state.height, state.pixels);
 }
 
-std::unique_ptr<Image> LoadGIF(const std::string& path)
+std::unique_ptr<Image> LoadGIF(ReadStream& stream)
 {
-    ImageFile file(path);
-    return file.IsOpen() ? DecodeGIF(file) : nullptr;
+    ImageFile file(stream);
+    return DecodeGIF(file);
 }
+
+namespace {
+
+std::unique_ptr<Image> LoadFile(const std::string& path, std::unique_ptr<Image> (*decode)(ReadStream&))
+{
+    const std::unique_ptr<ReadStream> stream = OpenDataStream(path);
+    return stream ? decode(*stream) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Image> LoadTGA(const std::string& path) { return LoadFile(path, LoadTGA); }
+std::unique_ptr<Image> LoadPNG(const std::string& path) { return LoadFile(path, LoadPNG); }
+std::unique_ptr<Image> LoadJPEG(const std::string& path) { return LoadFile(path, LoadJPEG); }
+std::unique_ptr<Image> LoadGIF(const std::string& path) { return LoadFile(path, LoadGIF); }
 
 std::unique_ptr<Image> LoadImage(const std::string& path)
 {

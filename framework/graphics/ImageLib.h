@@ -4,10 +4,13 @@
 #include <memory>
 #include <string>
 
-// Picture decoding: PNG, JPEG, GIF and TGA files, read through the pak-aware file functions,
-// become arrays of 0xAARRGGBB pixels (in memory: blue, green, red, alpha), row by row from
-// the top. Opaque formats get alpha 0xFF. Safe on the loading threads.
+// Picture decoding: PNG, JPEG, GIF and TGA files, read through the pak-aware file functions or
+// from any stream, become arrays of 0xAARRGGBB pixels (in memory: blue, green, red, alpha), row
+// by row from the top. Opaque formats get alpha 0xFF. Safe on the loading threads.
 namespace Brio {
+
+class ReadStream;
+
 namespace ImageLib {
 
 // A decoded picture. It owns mBits (new[]); a caller takes the pixels over with TakeBits.
@@ -40,6 +43,12 @@ std::unique_ptr<Image> LoadTGA(const std::string& path);
 std::unique_ptr<Image> LoadJPEG(const std::string& path);
 std::unique_ptr<Image> LoadPNG(const std::string& path);
 std::unique_ptr<Image> LoadGIF(const std::string& path);
+
+// The same on bytes from any stream, read from its position on.
+std::unique_ptr<Image> LoadTGA(ReadStream& stream);
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream);
+std::unique_ptr<Image> LoadPNG(ReadStream& stream);
+std::unique_ptr<Image> LoadGIF(ReadStream& stream);
 
 } // namespace ImageLib
 

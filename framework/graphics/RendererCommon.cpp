@@ -7,7 +7,7 @@ namespace Brio {
 
 namespace {
 
-constexpr float kClipTolerance = 0.01f;
+constexpr float kClipRectTolerance = 0.01f;
 
 void TransformPoint(const cMatrix3x3& m, float x, float y, float& outX, float& outY)
 {
@@ -417,7 +417,7 @@ void RendererCommon::ClipTriangles(const TexturedVertex* vertices, int count, st
             default: return p.x - mClipLeft;
             }
         };
-        auto side = [&](float d) { return d < -kClipTolerance ? kOutside : d > kClipTolerance ? kInside : kOn; };
+        auto side = [&](float d) { return d < -kClipRectTolerance ? kOutside : d > kClipRectTolerance ? kInside : kOn; };
 
         const std::vector<TexturedVertex>& input = current;
         bool anyInside = false, anyOutside = false;

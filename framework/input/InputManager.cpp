@@ -396,11 +396,8 @@ void Win32InputManager::HandleMessage(const WindowMessage& message)
 
     switch (kind) {
     case Kind::LeftButtonDown: Capture(); LeftButtonDown(); break;
-    case Kind::LeftDoubleClick: Capture(); LeftDoubleClick(); break;
     case Kind::RightButtonDown: Capture(); RightButtonDown(); break;
-    case Kind::RightDoubleClick: Capture(); RightDoubleClick(); break;
     case Kind::MiddleButtonDown: Capture(); MiddleButtonDown(); break;
-    case Kind::MiddleDoubleClick: Capture(); MiddleDoubleClick(); break;
     case Kind::LeftButtonUp: LeftButtonUp(); ReleaseCaptureWhenNoButton(); break;
     case Kind::RightButtonUp: RightButtonUp(); ReleaseCaptureWhenNoButton(); break;
     case Kind::MiddleButtonUp: MiddleButtonUp(); ReleaseCaptureWhenNoButton(); break;

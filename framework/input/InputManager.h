@@ -88,6 +88,12 @@ public:
     virtual void ReleaseAll();
     virtual bool IsAnyButtonDown() const;
 
+    // A keyboard or mouse message queued by the main loop. The base ignores messages: only a
+    // manager fed by the window turns them into events.
+    virtual void HandleMessage(const WindowMessage& /*message*/) {}
+    // The main window (platform::Window::Id); 0 when it is gone.
+    virtual void SetWindow(std::uint32_t /*windowId*/) {}
+
     // The manager keeps the listener alive; there is no removal.
     void AddListener(std::shared_ptr<InputListenerInterface> listener);
 
@@ -127,12 +133,10 @@ public:
     void UnlockMouse() override;
     void ResetInput() override;
 
-    // A keyboard or mouse message queued by the main loop; other kinds are ignored.
-    void HandleMessage(const WindowMessage& message);
-
-    // The main window (platform::Window::Id), for the pointer's position, warps and
-    // confinement.
-    void SetWindow(std::uint32_t windowId) { mWindowId = windowId; }
+    // Keyboard and mouse messages become events; other kinds are ignored.
+    void HandleMessage(const WindowMessage& message) override;
+    // The window whose pointer is read, warped and confined.
+    void SetWindow(std::uint32_t windowId) override { mWindowId = windowId; }
 
     bool IsMouseCaptured() const { return mCaptured; }
 

@@ -49,12 +49,10 @@ void WidgManInputListener::KeyChar(int character)
     Send([&](WidgetManagerInput& m) { m.KeyChar(static_cast<wchar_t>(character & 0xFFFF)); });
 }
 
-void WidgManInputListener::MouseMove(float x, float y, float guiX, float guiY)
+void WidgManInputListener::MouseMove(float x, float y, float, float)
 {
     mX = x;
     mY = y;
-    mGuiX = guiX;
-    mGuiY = guiY;
     Send([&](WidgetManagerInput& m) { m.MouseMove(X(), Y()); });
 }
 

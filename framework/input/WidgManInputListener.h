@@ -38,8 +38,6 @@ private:
     std::weak_ptr<WidgetManagerInput> mWidgetManager;
     float mX = 0.0f;
     float mY = 0.0f;
-    float mGuiX = 0.0f;
-    float mGuiY = 0.0f;
 };
 
 } // namespace Brio

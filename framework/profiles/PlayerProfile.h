@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/trophies/GameStatsCollector.h"
-#include "game/trophies/StatsListener.h"
-#include "game/trophies/Trophy.h"
+#include "framework/profiles/GameStatsCollector.h"
+#include "framework/profiles/StatsListener.h"
+#include "framework/profiles/Trophy.h"
 
 #include <boost/serialization/split_member.hpp>
 

@@ -1,9 +1,10 @@
 #include "framework/profiles/ProfileManager.h"
 
 #include "framework/core/StringUtils.h"
+#include "framework/core/WideText.h"
 
-#include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileHost.h"
+#include "platform/Files.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
@@ -45,6 +46,15 @@ bool AtClosingTag(std::wistream& in)
     return start != std::wstring::npos && rest.compare(start, 22, L"</boost_serialization>") == 0;
 }
 
+// The text ends with the archive's closing tag (white space after it aside).
+bool EndsWithClosingTag(const std::wstring& text)
+{
+    static const std::wstring kClosing = L"</boost_serialization>";
+    const std::size_t end = text.find_last_not_of(L" \t\r\n");
+    return end != std::wstring::npos && end + 1 >= kClosing.size() &&
+           text.compare(end + 1 - kClosing.size(), kClosing.size(), kClosing) == 0;
+}
+
 // Leaves the archive. Its destructor would read the closing tag and throw from there (which
 // ends the program) when the file stops short; leaving through an exception skips that read.
 struct LeaveArchive {
@@ -57,16 +67,20 @@ template <class Read>
 ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read)
 {
     std::string bytes;
-    switch (ProfileFiles::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
-    case ProfileFiles::ReadResult::Missing:
+    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
+    case platform::ReadResult::Missing:
         return ArchiveRead::Missing;
-    case ProfileFiles::ReadResult::Failed:
+    case platform::ReadResult::Failed:
         return ArchiveRead::Damaged;
-    case ProfileFiles::ReadResult::Ok:
+    case platform::ReadResult::Ok:
         break;
     }
     std::wstring text;
-    if (!ProfileFiles::DecodeUtf8(bytes, text))
+    if (!Utf8ToUtf16Strict(bytes, text))
+        return ArchiveRead::Damaged;
+    // A file cut short never reaches the archive: Boost leaks the objects it made for a
+    // pointer when the file ends inside that pointer's element.
+    if (wholeFile && !EndsWithClosingTag(text))
         return ArchiveRead::Damaged;
     try {
         std::wistringstream in(text);
@@ -91,7 +105,7 @@ ProfileManager::ProfileManager(std::string userFolder)
         mGlobal = std::make_shared<PlayerProfile>();
         mGlobal->m_Name = L"Global Configuration Profile";
         mGlobal->mPath = kGlobalPath;
-        mGlobalFileDamaged = ProfileFiles::FileExists(UserFilePath(kGlobalPath + std::string(kExtension)));
+        mGlobalFileDamaged = platform::FileExists(UserFilePath(kGlobalPath + std::string(kExtension)));
     }
 }
 
@@ -231,8 +245,8 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
         Report("Saving profile " + path + " failed: " + error.what());
         return false;
     }
-    return ProfileFiles::WriteFileReplacing(UserFilePath(path + kExtension),
-                                            ProfileFiles::EncodeUtf8(out.str()));
+    return platform::WriteFileReplacing(UserFilePath(path + kExtension),
+                                        Utf16ToUtf8(out.str(), true));
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)
@@ -269,8 +283,8 @@ bool ProfileManager::FindFreeIndex(int& index) const
         for (const ProfileEntry& entry : mProfiles)
             used = used || entry.index == candidate;
         const std::string path = MakeProfilePath(candidate);
-        used = used || ProfileFiles::FileExists(UserFilePath(path + kExtension))
-            || ProfileFiles::FileExists(UserFilePath(path + ".locsave"));
+        used = used || platform::FileExists(UserFilePath(path + kExtension))
+            || platform::FileExists(UserFilePath(path + ".locsave"));
         if (!used) {
             index = candidate;
             return true;
@@ -315,7 +329,7 @@ std::string ProfileManager::UserFilePath(const std::string& fileName) const
 
 bool ProfileManager::RemoveUserFile(const std::string& fileName)
 {
-    const bool removed = ProfileFiles::RemoveFileIfPresent(UserFilePath(fileName));
+    const bool removed = platform::RemoveFileIfPresent(UserFilePath(fileName));
     if (!removed)
         Report("Could not delete " + UserFilePath(fileName));
     return removed;

@@ -1,39 +1,26 @@
 #include "framework/resources/PakInterface.h"
 
 #include "framework/core/StringUtils.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace Brio {
 
-// An open file: an archive entry (archive set) or a real file (file set).
+// An open file: an archive entry or a real file, read through its stream.
 struct PakFile {
-    PakArchive* archive = nullptr;
-    std::int64_t offset = 0; // archive entry: where its data starts in the archive
-    std::int64_t size = 0;
-    std::int64_t position = 0;
-    std::FILE* file = nullptr;
-
-    // Descrambled bytes [cacheStart, cacheStart + cacheLength) of an archive entry, kept
-    // for the character reads.
-    std::int64_t cacheStart = 0;
-    int cacheLength = 0;
-    unsigned char cache[512];
+    std::unique_ptr<ReadStream> stream;
+    ArchiveStream* entry = nullptr; // the stream, when it is an archive entry
+    std::FILE* file = nullptr;      // the C file, when it is a real file
 };
 
 // A running search: archive entries first, then the real folder.
 struct PakSearch {
-    DIR* folder = nullptr;   // open real folder, null during the archive phase
+    std::unique_ptr<platform::FolderReader> folder; // open real folder, null during the archive phase
     std::string folderPath;  // real folder of the pattern, with a trailing '/' when not empty
     std::string namePattern; // the pattern's last component, for the real folder
     std::string lastKey;     // key of the last archive entry returned
@@ -46,7 +33,9 @@ PakInterfaceBase* gPakInterface = nullptr;
 
 namespace {
 
-// The one interface of the program, made during static initialisation.
+// The interface that installed itself, and the one interface of the program, made during
+// static initialisation.
+PakInterface* sInstalledPak = nullptr;
 PakInterface sPakInterface;
 
 char AsciiUpper(char c)
@@ -67,43 +56,20 @@ bool IsReadMode(const char* mode)
     return m == "R" || m == "RB" || m == "RT";
 }
 
-void Descramble(unsigned char* bytes, std::size_t count)
+PakFile* WrapRealFile(std::unique_ptr<FileStream> stream)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] ^= kPakXorKey;
-}
-
-// Reads up to count bytes at offset; stops early only at the end of the file or on an error.
-std::size_t ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
-{
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const auto at = static_cast<off_t>(offset + static_cast<std::int64_t>(done));
-        const ssize_t got = ::pread(fd, out + done, count - done, at);
-        if (got > 0)
-            done += static_cast<std::size_t>(got);
-        else if (got < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    return done;
-}
-
-PakFile* WrapRealFile(std::FILE* f)
-{
-    if (!f)
+    if (!stream)
         return nullptr;
     auto* file = new PakFile;
-    file->file = f;
+    file->file = stream->Handle();
+    file->stream = std::move(stream);
     return file;
 }
 
 // A name the directory does not know is a real file; data names may use backslashes.
 PakFile* OpenRealFile(const char* name, const char* mode)
 {
-    return WrapRealFile(std::fopen(ToSlashes(name).c_str(), mode));
+    return WrapRealFile(FileStream::Open(ToSlashes(name), mode));
 }
 
 int RealGetC(std::FILE* f)
@@ -164,21 +130,16 @@ bool WildcardMatch(const char* pattern, const char* name)
 // The real-folder phase of a search.
 bool NextRealFile(PakSearch* search, PakFindData* data)
 {
-    DIR* dir = search->folder;
-    if (!dir)
+    if (!search->folder)
         return false;
     const bool matchAll = search->namePattern == "*" || search->namePattern == "*.*";
-    while (dirent* e = ::readdir(dir)) {
-        if (!matchAll && !WildcardMatch(search->namePattern.c_str(), e->d_name))
+    platform::FolderEntry entry;
+    while (search->folder->Next(entry)) {
+        if (!matchAll && !WildcardMatch(search->namePattern.c_str(), entry.name.c_str()))
             continue;
-        struct stat st {};
-        const std::string full = search->folderPath + e->d_name;
-        if (::stat(full.c_str(), &st) != 0)
-            continue;
-        data->fileName = e->d_name;
-        data->attributes = S_ISDIR(st.st_mode) ? kPakFindFolder : 0;
-        const auto size = static_cast<std::uint64_t>(st.st_size);
-        data->fileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint32_t>(size);
+        data->fileName = entry.name;
+        data->attributes = entry.isFolder ? kPakFindFolder : 0;
+        data->fileSizeLow = static_cast<std::uint32_t>(entry.size);
         return true;
     }
     return false;
@@ -191,24 +152,16 @@ bool StartRealSearch(PakSearch* search, const char* pattern, PakFindData* data)
     search->folderPath = slash == std::string::npos ? std::string() : raw.substr(0, slash + 1);
     search->namePattern = slash == std::string::npos ? raw : raw.substr(slash + 1);
     search->archivePhase = false;
-    DIR* dir = ::opendir(search->folderPath.empty() ? "." : search->folderPath.c_str());
-    if (!dir)
+    search->folder = platform::FolderReader::Open(search->folderPath);
+    if (!search->folder)
         return false;
-    search->folder = dir;
     return NextRealFile(search, data);
-}
-
-void CloseRealSearch(PakSearch* search)
-{
-    if (search->folder)
-        ::closedir(search->folder);
-    search->folder = nullptr;
 }
 
 // Buffered, descrambling reader of an archive's directory.
 class DirectoryReader {
 public:
-    DirectoryReader(int fd, std::int64_t length) : mFd(fd), mLength(length) {}
+    explicit DirectoryReader(const platform::RandomAccessFile& archive) : mArchive(archive) {}
 
     bool Read(void* out, std::size_t count)
     {
@@ -235,65 +188,30 @@ public:
         return true;
     }
 
-    std::int64_t Position() const { return mBufferStart + static_cast<std::int64_t>(mPos); }
+    std::uint64_t Position() const { return mBufferStart + mPos; }
 
 private:
     bool Fill()
     {
-        mBufferStart += static_cast<std::int64_t>(mEnd);
+        mBufferStart += mEnd;
         mPos = mEnd = 0;
-        if (mBufferStart >= mLength)
+        if (mBufferStart >= mArchive.Size())
             return false;
-        mEnd = ReadAt(mFd, mBuffer, sizeof mBuffer, mBufferStart);
-        Descramble(mBuffer, mEnd);
+        mEnd = mArchive.ReadAt(mBuffer, sizeof mBuffer, mBufferStart);
+        PakDescramble(mBuffer, mEnd);
         return mEnd > 0;
     }
 
-    int mFd;
-    std::int64_t mLength;
-    std::int64_t mBufferStart = 0;
+    const platform::RandomAccessFile& mArchive;
+    std::uint64_t mBufferStart = 0;
     std::size_t mPos = 0;
     std::size_t mEnd = 0;
     unsigned char mBuffer[16384];
 };
 
-// Fills the character cache of an archive entry from its position; false at its end.
-bool FillCache(PakFile* file)
-{
-    if (file->position >= file->size)
-        return false;
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::int64_t>(sizeof file->cache, file->size - file->position));
-    const std::size_t got =
-        ReadAt(file->archive->fd, file->cache, want, file->offset + file->position);
-    Descramble(file->cache, got);
-    file->cacheStart = file->position;
-    file->cacheLength = static_cast<int>(got);
-    return got > 0;
-}
-
-int ArchiveGetC(PakFile* file)
-{
-    while (file->position < file->size) {
-        const std::int64_t index = file->position - file->cacheStart;
-        if (index < 0 || index >= file->cacheLength) {
-            if (!FillCache(file))
-                return -1;
-            continue;
-        }
-        const int c = file->cache[index];
-        ++file->position;
-        if (c != '\r')
-            return c;
-    }
-    return -1;
-}
-
 // The C runtime side of the file API, shared by the interface and the interface-less path.
 int RealClose(PakFile* file)
 {
-    if (file->file)
-        std::fclose(file->file);
     delete file;
     return 0;
 }
@@ -310,10 +228,7 @@ std::string NormalizePakPath(const std::string& path)
     const bool driveLetter = path.size() > start + 1 && path[start + 1] == ':';
     const bool absolute = path.size() > start && (path[start] == '/' || driveLetter);
     if (absolute) {
-        std::vector<char> cwd(4096);
-        while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
-            cwd.resize(cwd.size() * 2);
-        const std::string folder(cwd.data());
+        const std::string folder = platform::CurrentDirectory();
         const std::size_t n = folder.size();
         const std::string rest = path.substr(start);
         if (n > 1 && rest.size() > n && (rest[n] == '/' || rest[n] == '\\') &&
@@ -347,23 +262,23 @@ std::string NormalizePakPath(const std::string& path)
 
 PakInterface::PakInterface()
 {
-    if (!gPakInterface)
+    if (!gPakInterface) {
         gPakInterface = this;
+        sInstalledPak = this;
+    }
 }
 
 PakInterface::~PakInterface()
 {
     if (gPakInterface == this)
         gPakInterface = nullptr;
-    for (PakArchive& archive : mArchives) {
-        if (archive.fd >= 0)
-            ::close(archive.fd);
-    }
+    if (sInstalledPak == this)
+        sInstalledPak = nullptr;
 }
 
 PakInterface* GetPakInterface()
 {
-    return dynamic_cast<PakInterface*>(gPakInterface);
+    return gPakInterface && gPakInterface == sInstalledPak ? sInstalledPak : nullptr;
 }
 
 void PakInterface::Register(const std::string& key, const PakEntry& entry)
@@ -373,22 +288,18 @@ void PakInterface::Register(const std::string& key, const PakEntry& entry)
 
 bool PakInterface::MountArchive(const std::string& path, const std::string& prefix)
 {
-    const int fd = ::open(ToSlashes(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<platform::RandomAccessFile> file =
+        platform::RandomAccessFile::Open(ToSlashes(path.c_str()));
+    if (!file)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const std::int64_t length = st.st_size;
+    const auto length = static_cast<std::int64_t>(file->Size());
 
-    mArchives.push_back(PakArchive{fd, path});
+    mArchives.push_back(PakArchive{std::move(file), path});
     PakArchive* archive = &mArchives.back();
     // The archive file itself is reachable through the directory, descrambled.
     Register(NormalizePakPath(path), PakEntry{archive, path, 0, length});
 
-    DirectoryReader reader(fd, length);
+    DirectoryReader reader(*archive->file);
     std::uint32_t magic = 0;
     std::uint32_t version = 0;
     if (!reader.ReadU32(magic) || magic != kPakMagic || !reader.ReadU32(version) ||
@@ -416,7 +327,7 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
         entries.push_back(Pending{std::string(name, nameLength), total, size});
         total += size;
     }
-    const std::int64_t dataStart = reader.Position();
+    const auto dataStart = static_cast<std::int64_t>(reader.Position());
     // Data that lies beyond the end of the file: a cut or damaged archive.
     if (dataStart + total > length)
         return false;
@@ -468,11 +379,13 @@ PakFile* PakInterface::FOpen(const char* name, const char* mode)
         if (it != mDirectory.end()) {
             const PakEntry& entry = it->second;
             if (!entry.archive)
-                return WrapRealFile(std::fopen(entry.storedPath.c_str(), mode));
+                return WrapRealFile(FileStream::Open(entry.storedPath, mode));
             auto* file = new PakFile;
-            file->archive = entry.archive;
-            file->offset = entry.offset;
-            file->size = entry.size;
+            auto stream = std::make_unique<ArchiveStream>(
+                *entry.archive->file, static_cast<std::uint64_t>(entry.offset),
+                static_cast<std::uint64_t>(entry.size));
+            file->entry = stream.get();
+            file->stream = std::move(stream);
             return file;
         }
     }
@@ -490,20 +403,23 @@ int PakInterface::FSeek(PakFile* file, long offset, int origin)
 {
     if (!file)
         return -1;
-    if (!file->archive)
+    if (file->file)
         return std::fseek(file->file, offset, origin);
+    const auto size = static_cast<std::int64_t>(file->entry->Size());
     std::int64_t base = 0;
     switch (origin) {
     case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = file->position; break;
-    case SEEK_END: base = file->size; break;
+    case SEEK_CUR: base = static_cast<std::int64_t>(file->entry->Tell()); break;
+    case SEEK_END: base = size; break;
     default: return -1;
     }
     // Clamped before adding: base lies in [0, size], so neither bound overflows.
+    std::int64_t position;
     if (offset >= 0)
-        file->position = offset > file->size - base ? file->size : base + offset;
+        position = offset > size - base ? size : base + offset;
     else
-        file->position = offset < -base ? 0 : base + offset;
+        position = offset < -base ? 0 : base + offset;
+    file->entry->Seek(static_cast<std::uint64_t>(position));
     return 0;
 }
 
@@ -511,9 +427,9 @@ long PakInterface::FTell(PakFile* file)
 {
     if (!file)
         return -1;
-    if (!file->archive)
+    if (file->file)
         return std::ftell(file->file);
-    return static_cast<long>(file->position);
+    return static_cast<long>(file->entry->Tell());
 }
 
 std::size_t PakInterface::FRead(void* buffer, std::size_t elementSize, std::size_t count,
@@ -521,51 +437,39 @@ std::size_t PakInterface::FRead(void* buffer, std::size_t elementSize, std::size
 {
     if (!file || !buffer || elementSize == 0)
         return 0;
-    if (!file->archive)
+    if (file->file)
         return std::fread(buffer, elementSize, count, file->file);
-
-    const std::size_t bytes =
-        count > SIZE_MAX / elementSize ? SIZE_MAX : elementSize * count;
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(file->size - file->position)));
-    // Chunks small enough to be descrambled while they are still in the cache.
-    constexpr std::size_t kChunk = 64 * 1024;
-    auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = std::min(kChunk, n - done);
-        const std::size_t got =
-            ReadAt(file->archive->fd, out + done, want, file->offset + file->position + done);
-        Descramble(out + done, got);
-        done += got;
-        if (got < want)
-            break;
-    }
-    file->position += static_cast<std::int64_t>(done);
-    return done / elementSize;
+    const std::size_t bytes = count > SIZE_MAX / elementSize ? SIZE_MAX : elementSize * count;
+    return file->entry->Read(buffer, bytes) / elementSize;
 }
 
 int PakInterface::FGetC(PakFile* file)
 {
     if (!file)
         return -1;
-    return file->archive ? ArchiveGetC(file) : RealGetC(file->file);
+    if (file->file)
+        return RealGetC(file->file);
+    int c;
+    do {
+        c = file->entry->ReadByte();
+    } while (c == '\r');
+    return c;
 }
 
 int PakInterface::UnGetC(int c, PakFile* file)
 {
     if (!file)
         return -1;
-    if (!file->archive)
+    if (file->file)
         return std::ungetc(c, file->file);
-    if (file->position > 0)
-        --file->position;
+    if (file->entry->Tell() > 0)
+        file->entry->Seek(file->entry->Tell() - 1);
     return c;
 }
 
 wchar_t* PakInterface::FGetWS(wchar_t* buffer, int length, PakFile* file)
 {
-    if (file && !file->archive)
+    if (file && file->file)
         return std::fgetws(buffer, length, file->file);
     return buffer;
 }
@@ -581,9 +485,9 @@ int PakInterface::FEof(PakFile* file)
 {
     if (!file)
         return 1;
-    if (!file->archive)
+    if (file->file)
         return std::feof(file->file);
-    return file->position >= file->size ? 1 : 0;
+    return file->entry->Tell() >= file->entry->Size() ? 1 : 0;
 }
 
 bool PakInterface::FindNextEntry(PakSearch* search, PakFindData* data)
@@ -627,7 +531,6 @@ PakSearch* PakInterface::FindFirstFile(const char* pattern, PakFindData* data)
         return search;
     if (StartRealSearch(search, pattern, data))
         return search;
-    CloseRealSearch(search);
     delete search;
     return nullptr;
 }
@@ -646,10 +549,7 @@ bool PakInterface::FindNextFile(PakSearch* search, PakFindData* data)
 
 int PakInterface::FindClose(PakSearch* search)
 {
-    if (search) {
-        CloseRealSearch(search);
-        delete search;
-    }
+    delete search;
     return 1;
 }
 
@@ -738,7 +638,6 @@ PakSearch* PakFindFirstFile(const char* pattern, PakFindData* data)
     auto* search = new PakSearch;
     if (StartRealSearch(search, pattern, data))
         return search;
-    CloseRealSearch(search);
     delete search;
     return nullptr;
 }
@@ -754,19 +653,59 @@ int PakFindClose(PakSearch* search)
 {
     if (gPakInterface)
         return gPakInterface->FindClose(search);
-    if (search) {
-        CloseRealSearch(search);
-        delete search;
-    }
+    delete search;
     return 1;
 }
 
 std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t count,
                       PakFile* file)
 {
-    if (!file || !file->file || file->archive)
+    if (!file || !file->file)
         return 0;
     return std::fwrite(buffer, elementSize, count, file->file);
+}
+
+// --- PakFileStream -------------------------------------------------------------------------
+
+PakFileStream::PakFileStream(PakFile* file, bool owned) : mFile(file), mOwned(owned)
+{
+    const long at = PakFTell(mFile);
+    if (PakFSeek(mFile, 0, SEEK_END) == 0) {
+        const long size = PakFTell(mFile);
+        mSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    }
+    PakFSeek(mFile, at > 0 ? at : 0, SEEK_SET);
+}
+
+PakFileStream::~PakFileStream()
+{
+    if (mOwned)
+        PakFClose(mFile);
+}
+
+std::size_t PakFileStream::Read(void* buffer, std::size_t size)
+{
+    return PakFRead(buffer, 1, size, mFile);
+}
+
+bool PakFileStream::Seek(std::uint64_t position)
+{
+    return position <= mSize && position <= static_cast<std::uint64_t>(LONG_MAX) &&
+           PakFSeek(mFile, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+std::uint64_t PakFileStream::Tell() const
+{
+    const long at = PakFTell(mFile);
+    return at > 0 ? static_cast<std::uint64_t>(at) : 0;
+}
+
+std::unique_ptr<ReadStream> OpenDataStream(const std::string& name)
+{
+    PakFile* file = PakFOpen(name.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    return std::make_unique<PakFileStream>(file, true);
 }
 
 // --- ipakstream ----------------------------------------------------------------------------

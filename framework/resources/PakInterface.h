@@ -2,7 +2,10 @@
 
 // The pak-aware file layer: every data file of the game is opened through it. A directory of
 // known files is filled at start-up from "Game.pak" archives or data folders; a name the
-// directory does not know is opened on the real file system.
+// directory does not know is opened on the real file system. An open file reads from a
+// ReadStream (an archive entry or a real file); the C-style functions are the facade over it.
+
+#include "framework/resources/ReadStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +16,12 @@
 #include <streambuf>
 #include <string>
 
+namespace platform {
+class RandomAccessFile;
+}
+
 namespace Brio {
 
-// Every byte of an archive file is stored XOR-ed with this key.
-constexpr unsigned char kPakXorKey = 0xA6;
 constexpr std::uint32_t kPakMagic = 0xBAC04AC0;
 constexpr std::uint32_t kPakVersion = 0;
 // A directory record whose flags byte has this bit set ends the directory.
@@ -24,7 +29,7 @@ constexpr unsigned char kPakEndFlag = 0x80;
 
 // One mounted archive file. It stays open until the interface that mounted it is destroyed.
 struct PakArchive {
-    int fd = -1;
+    std::unique_ptr<platform::RandomAccessFile> file;
     std::string path;
 };
 
@@ -122,6 +127,7 @@ private:
 
 // The current interface, or null.
 extern PakInterfaceBase* gPakInterface;
+// The current interface when a PakInterface installed itself as it; null otherwise.
 PakInterface* GetPakInterface();
 
 // The C-style file API: each forwards to the current interface, or works on the real file
@@ -142,6 +148,30 @@ int PakFindClose(PakSearch* search);
 // Writes to a real file only; 0 on an archive entry.
 std::size_t PakFWrite(const void* buffer, std::size_t elementSize, std::size_t count,
                       PakFile* file);
+
+// A file opened through the C-style functions, read as a stream through them (so through
+// whichever interface is installed). With owned set the stream closes the file.
+class PakFileStream : public ReadStream {
+public:
+    PakFileStream(PakFile* file, bool owned);
+    ~PakFileStream() override;
+    PakFileStream(const PakFileStream&) = delete;
+    PakFileStream& operator=(const PakFileStream&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t size) override;
+    bool Seek(std::uint64_t position) override;
+    std::uint64_t Tell() const override;
+    std::uint64_t Size() const override { return mSize; }
+
+private:
+    PakFile* mFile;
+    bool mOwned;
+    std::uint64_t mSize = 0;
+};
+
+// A data file opened through the pak layer (an archive entry or a real file) as a stream;
+// null when it cannot be opened.
+std::unique_ptr<ReadStream> OpenDataStream(const std::string& name);
 
 // A read-only stream buffer holding one whole file read through the pak API.
 class ipakstream : public std::basic_streambuf<char> {

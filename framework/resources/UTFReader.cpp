@@ -7,58 +7,14 @@
 
 namespace Brio {
 
-bool DecodeUtf8(const unsigned char* bytes, int available, wchar_t& character, int& used)
-{
-    used = 0;
-    if (available <= 0)
-        return false;
-    const unsigned char lead = bytes[0];
-    used = 1;
-    if (lead < 0x80) {
-        character = lead;
-        return true;
-    }
-    int continuations;
-    std::uint32_t value;
-    if ((lead & 0xE0) == 0xC0) {
-        continuations = 1;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        continuations = 2;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        continuations = 3;
-        value = lead & 0x07;
-    } else if ((lead & 0xFC) == 0xF8) {
-        continuations = 4;
-        value = lead & 0x03;
-    } else {
-        return false; // a continuation byte, or 1111110x and above
-    }
-    for (int i = 1; i <= continuations; ++i) {
-        if (i >= available)
-            return false;
-        used = i + 1;
-        if ((bytes[i] & 0xC0) != 0x80)
-            return false;
-        value = value << 6 | (bytes[i] & 0x3F);
-    }
-    // Over-long forms.
-    const unsigned char first = bytes[1];
-    if ((continuations == 1 && (lead & 0x1E) == 0) ||
-        (continuations == 2 && (lead & 0x0F) == 0 && (first & 0x20) == 0) ||
-        (continuations == 3 && (lead & 0x07) == 0 && (first & 0x30) == 0) ||
-        (continuations == 4 && (lead & 0x03) == 0 && (first & 0x38) == 0))
-        return false;
-    if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF)
-        return false;
-    character = static_cast<wchar_t>(value > 0xFFFF ? 0xFFFD : value);
-    return true;
-}
-
 UTFReader::UTFReader(PakFile* file, int encoding)
 {
     Open(file, encoding);
+}
+
+UTFReader::UTFReader(ReadStream& stream, int encoding)
+{
+    Open(stream, encoding);
 }
 
 UTFReader::~UTFReader()
@@ -68,10 +24,24 @@ UTFReader::~UTFReader()
 
 void UTFReader::Open(PakFile* file, int encoding)
 {
+    if (file) {
+        auto stream = std::make_unique<PakFileStream>(file, false);
+        Open(*stream, encoding);
+        mPakFile = std::move(stream);
+        return;
+    }
     Close();
-    mFile = file;
     mEncoding = encoding;
-    mBomPending = file ? PakFTell(file) == 0 : true;
+    mBomPending = true;
+    mPosition = 0;
+}
+
+void UTFReader::Open(ReadStream& stream, int encoding)
+{
+    Close();
+    mFile = &stream;
+    mEncoding = encoding;
+    mBomPending = stream.Tell() == 0;
     DetectBOM();
     mPosition = 0;
 }
@@ -96,28 +66,20 @@ bool EncodingOfMark(const unsigned char* mark, int& encoding)
 
 void UTFReader::OpenMemory(const void* bytes, int size, int encoding)
 {
-    Close();
-    mEncoding = encoding;
-    mSize = bytes && size > 0 ? size : 0;
-    mData.reset(new unsigned char[static_cast<std::size_t>(mSize) + 1]);
-    if (mSize > 0)
-        std::memcpy(mData.get(), bytes, static_cast<std::size_t>(mSize));
-    mData[static_cast<std::size_t>(mSize)] = 0;
-    mBomPending = true;
-    mPosition = 0;
-    if (mSize >= 3)
-        EncodingOfMark(mData.get(), mEncoding);
+    MemoryStream stream(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
+    Open(stream, encoding);
+    LoadToMemory();
 }
 
 bool UTFReader::DetectBOM()
 {
     if (!mFile)
         return false;
-    const long remembered = PakFTell(mFile);
-    PakFSeek(mFile, 0, SEEK_SET);
+    const std::uint64_t remembered = mFile->Tell();
+    mFile->Seek(0);
     unsigned char mark[3];
-    const std::size_t got = PakFRead(mark, 1, 3, mFile);
-    PakFSeek(mFile, remembered, SEEK_SET);
+    const std::size_t got = mFile->Read(mark, 3);
+    mFile->Seek(remembered);
     return got == 3 && EncodingOfMark(mark, mEncoding);
 }
 
@@ -126,16 +88,15 @@ void UTFReader::LoadToMemory()
     if (!mFile)
         return;
     if (!mData) {
-        PakFSeek(mFile, 0, SEEK_END);
-        const long length = PakFTell(mFile);
-        const int size = length > 0 && length < 0x7FFFFFFF ? static_cast<int>(length) : 0;
+        const std::uint64_t length = mFile->Size();
+        const int size = length < 0x7FFFFFFF ? static_cast<int>(length) : 0;
         mData.reset(new unsigned char[static_cast<std::size_t>(size) + 1]);
-        PakFSeek(mFile, 0, SEEK_SET);
+        mFile->Seek(0);
         // Only the bytes that arrived count.
-        mSize = static_cast<int>(PakFRead(mData.get(), 1, static_cast<std::size_t>(size), mFile));
+        mSize = static_cast<int>(mFile->Read(mData.get(), static_cast<std::size_t>(size)));
         mData[static_cast<std::size_t>(mSize)] = 0;
     }
-    PakFSeek(mFile, 0, SEEK_SET);
+    mFile->Seek(0);
     mPosition = 0;
     mFile = nullptr;
 }
@@ -145,6 +106,7 @@ void UTFReader::Close()
     mData.reset();
     mSize = 0;
     mFile = nullptr;
+    mPakFile.reset();
     mSwap = false;
 }
 
@@ -162,7 +124,7 @@ int UTFReader::RawRead(unsigned char* destination, int count)
     }
     if (!mFile)
         return 0;
-    return static_cast<int>(PakFRead(destination, 1, static_cast<std::size_t>(count), mFile));
+    return static_cast<int>(mFile->Read(destination, static_cast<std::size_t>(count)));
 }
 
 int UTFReader::Read(void* destination, int elementSize, int count)
@@ -176,14 +138,26 @@ int UTFReader::Read(void* destination, int elementSize, int count)
     }
     if (!mFile || elementSize <= 0 || count <= 0)
         return 0;
-    return static_cast<int>(PakFRead(destination, static_cast<std::size_t>(elementSize),
-                                     static_cast<std::size_t>(count), mFile));
+    const long long bytes = static_cast<long long>(elementSize) * count;
+    const std::size_t got = mFile->Read(
+        destination, static_cast<std::size_t>(std::min<long long>(bytes, 0x7FFFFFFF)));
+    return static_cast<int>(got / static_cast<std::size_t>(elementSize));
 }
 
 int UTFReader::Seek(int offset, int origin)
 {
-    if (!mData)
-        return mFile ? PakFSeek(mFile, offset, origin) : -1;
+    if (!mData) {
+        if (!mFile)
+            return -1;
+        long long at = static_cast<long long>(mFile->Tell());
+        switch (origin) {
+        case 0: at = offset; break;
+        case 1: at += offset; break;
+        case 2: at = static_cast<long long>(mFile->Size()) + offset; break;
+        default: return -1;
+        }
+        return at >= 0 && mFile->Seek(static_cast<std::uint64_t>(at)) ? 0 : -1;
+    }
     long long target = mPosition;
     switch (origin) {
     case 0: target = offset; break;
@@ -227,7 +201,7 @@ bool UTFReader::ReadUtf8(wchar_t& c, bool& error)
         if (mData)
             mPosition += used;
         else if (available > used)
-            PakFSeek(mFile, used - available, SEEK_CUR);
+            mFile->Seek(mFile->Tell() - static_cast<std::uint64_t>(available - used));
         if (!ok) {
             error = true;
             return false;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Decodes the bytes of a data file into 16-bit characters: UTF-8, UTF-16 (byte order from a
-// byte-order mark) or one byte per character. The file, opened through the pak API, is
-// copied whole into memory and decoded from the copy.
+// byte-order mark) or one byte per character. The file (a stream, or a file opened through
+// the pak API) is copied whole into memory and decoded from the copy.
 
+#include "framework/core/WideText.h"
 #include "framework/resources/PakInterface.h"
 
 #include <memory>
@@ -21,16 +22,11 @@ enum UTFEncoding {
     UTF_ENCODING_UTF16_BE = 5,  // set by the mark FE FF
 };
 
-// One UTF-8 character from at most `available` bytes. True with the character (U+FFFD for
-// one above U+FFFF) and the bytes it took; false for an invalid sequence (a bad lead or
-// continuation byte, a cut sequence, an over-long form, a surrogate, U+FFFE or U+FFFF), with
-// the bytes up to and including the one that broke it.
-bool DecodeUtf8(const unsigned char* bytes, int available, wchar_t& character, int& used);
-
 class UTFReader {
 public:
     UTFReader() = default;
     UTFReader(PakFile* file, int encoding);
+    UTFReader(ReadStream& stream, int encoding);
     ~UTFReader();
     UTFReader(const UTFReader&) = delete;
     UTFReader& operator=(const UTFReader&) = delete;
@@ -38,13 +34,15 @@ public:
     // Takes a file opened "rb" (it stays the caller's); a byte-order mark may change the
     // encoding.
     void Open(PakFile* file, int encoding);
+    // The same on any stream; the stream stays the caller's until LoadToMemory.
+    void Open(ReadStream& stream, int encoding);
     // Reads a copy of bytes held in memory, as Open and LoadToMemory would read a file.
     void OpenMemory(const void* bytes, int size, int encoding);
     bool DetectBOM();
     void LoadToMemory();
     void Close();
 
-    // Bytes copied from the memory copy (PakFRead's element count before it is loaded).
+    // Bytes copied from the memory copy (whole elements read before it is loaded).
     int Read(void* destination, int elementSize, int count);
     // Origins 0 set, 1 current, 2 end (size - offset); clamped into the copy.
     int Seek(int offset, int origin);
@@ -78,7 +76,8 @@ private:
     bool ReadUtf8(wchar_t& c, bool& error);
     bool ReadUtf16(wchar_t& c);
 
-    PakFile* mFile = nullptr;
+    ReadStream* mFile = nullptr;
+    std::unique_ptr<ReadStream> mPakFile; // the stream over a PakFile given to Open
     int mSize = 0;
     std::unique_ptr<unsigned char[]> mData;
     int mPosition = 0;

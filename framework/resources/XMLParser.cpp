@@ -100,32 +100,36 @@ void XMLElement::Reset()
 
 XMLParser::XMLParser() = default;
 
-XMLParser::~XMLParser()
-{
-    if (mFile)
-        PakFClose(mFile);
-}
+XMLParser::~XMLParser() = default;
 
 bool XMLParser::OpenFile(const std::string& path, int encoding, bool forceEncoding)
 {
-    if (mFile)
-        PakFClose(mFile);
+    const std::unique_ptr<ReadStream> stream = OpenDataStream(path);
+    if (!stream) {
+        mReader.Close();
+        mData = nullptr;
+        mSize = mPos = 0;
+        mCutLineFeeds.clear();
+        mFailed = true;
+        return false;
+    }
+    return OpenStream(*stream, path, encoding, forceEncoding);
+}
+
+bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int encoding,
+                           bool forceEncoding)
+{
     mReader.Close();
     mData = nullptr;
     mSize = mPos = 0;
     mCutLineFeeds.clear();
-    mFile = PakFOpen(path.c_str(), "rb");
-    if (!mFile) {
-        mFailed = true;
-        return false;
-    }
-    mReader.Open(mFile, encoding);
+    mReader.Open(stream, encoding);
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mReader.LoadToMemory();
     mData = mReader.GetData();
     mSize = mReader.GetSize();
-    mFileName = path;
+    mFileName = name;
     mFailed = false;
     mPendingEndName = "";
     mState = 0;
@@ -135,28 +139,16 @@ bool XMLParser::OpenFile(const std::string& path, int encoding, bool forceEncodi
 bool XMLParser::OpenMemory(const std::string& name, const void* bytes, std::size_t size,
                            int encoding, bool forceEncoding)
 {
-    if (mFile)
-        PakFClose(mFile);
-    mFile = nullptr;
-    mCutLineFeeds.clear();
     if (size > 0x7FFFFFFE) {
         mReader.Close();
         mData = nullptr;
         mSize = mPos = 0;
+        mCutLineFeeds.clear();
         mFailed = true;
         return false;
     }
-    mReader.OpenMemory(bytes, static_cast<int>(size), encoding);
-    if (forceEncoding)
-        mReader.SetEncoding(encoding);
-    mData = mReader.GetData();
-    mSize = mReader.GetSize();
-    mPos = 0;
-    mFileName = name;
-    mFailed = false;
-    mPendingEndName = "";
-    mState = 0;
-    return true;
+    MemoryStream stream(bytes, size);
+    return OpenStream(stream, name, encoding, forceEncoding);
 }
 
 bool XMLParser::Fail()

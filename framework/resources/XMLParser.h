@@ -62,6 +62,9 @@ public:
     // forceEncoding is set. Most files are read one byte per character, forced.
     bool OpenFile(const std::string& path, int encoding = UTF_ENCODING_8BIT,
                   bool forceEncoding = true);
+    // The same on bytes from any stream (copied at once); name stands for the file's name.
+    bool OpenStream(ReadStream& stream, const std::string& name,
+                    int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
     // Reads a copy of a document held in memory; name stands for its file in messages.
     bool OpenMemory(const std::string& name, const void* bytes, std::size_t size,
                     int encoding = UTF_ENCODING_8BIT, bool forceEncoding = true);
@@ -93,7 +96,6 @@ private:
 
     UTFReader mReader;
     std::string mFileName;
-    PakFile* mFile = nullptr;
     bool mFailed = false;
     const char* mPendingEndName = "";
     bool mIgnoreAttributes = false;

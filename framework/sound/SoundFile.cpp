@@ -1,10 +1,9 @@
 #include "framework/sound/SoundFile.h"
 
 #include "framework/resources/PakInterface.h"
+#include "platform/Files.h"
 
 #include <tremor/ivorbisfile.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +18,7 @@ constexpr std::uint64_t kMaxDecodedBytes = 512ull * 1024 * 1024;
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ull;
 
-bool ReadExact(SoundFileReader& file, void* buffer, std::size_t size)
+bool ReadExact(ReadStream& file, void* buffer, std::size_t size)
 {
     return file.Read(buffer, size) == size;
 }
@@ -34,14 +33,14 @@ std::uint32_t Be32(const std::uint8_t* p)
     return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-std::uint64_t BytesLeft(const SoundFileReader& file, std::uint64_t from)
+std::uint64_t BytesLeft(const ReadStream& file, std::uint64_t from)
 {
     const std::uint64_t size = file.Size();
     return from < size ? size - from : 0;
 }
 
 // Reads count bytes at the current position into a new vector; false when the file has fewer.
-bool ReadBlock(SoundFileReader& file, std::uint64_t count, std::vector<std::uint8_t>& out)
+bool ReadBlock(ReadStream& file, std::uint64_t count, std::vector<std::uint8_t>& out)
 {
     if (count > BytesLeft(file, file.Tell())) {
         return false;
@@ -74,13 +73,13 @@ size_t OggRead(void* ptr, size_t size, size_t nmemb, void* source)
     if (size == 0) {
         return 0;
     }
-    auto* file = static_cast<SoundFileReader*>(source);
+    auto* file = static_cast<ReadStream*>(source);
     return file->Read(ptr, size * nmemb) / size;
 }
 
 int OggSeek(void* source, ogg_int64_t offset, int whence)
 {
-    auto* file = static_cast<SoundFileReader*>(source);
+    auto* file = static_cast<ReadStream*>(source);
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR) {
         base = static_cast<ogg_int64_t>(file->Tell());
@@ -100,96 +99,33 @@ int OggClose(void*) { return 0; }
 
 long OggTell(void* source)
 {
-    return static_cast<long>(static_cast<SoundFileReader*>(source)->Tell());
+    return static_cast<long>(static_cast<ReadStream*>(source)->Tell());
 }
 
 } // namespace
 
-// ---- readers ---------------------------------------------------------------------------
+// ---- files ----------------------------------------------------------------------------
 
-std::size_t MemorySoundReader::Read(void* buffer, std::size_t size)
+std::unique_ptr<ReadStream> OpenSoundFile(const std::string& name)
 {
-    const std::uint64_t left = mPosition < mBytes.size() ? mBytes.size() - mPosition : 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-    if (n > 0) {
-        std::memcpy(buffer, mBytes.data() + mPosition, n);
-        mPosition += n;
-    }
-    return n;
-}
-
-bool MemorySoundReader::Seek(std::uint64_t position)
-{
-    if (position > mBytes.size()) {
-        return false;
-    }
-    mPosition = position;
-    return true;
-}
-
-namespace {
-
-// A data file opened through the pak layer (an archive entry or a real file).
-class PakSoundReader : public SoundFileReader {
-public:
-    explicit PakSoundReader(PakFile* file) : mFile(file)
-    {
-        if (PakFSeek(mFile, 0, SEEK_END) == 0) {
-            const long size = PakFTell(mFile);
-            mSize = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-        }
-        PakFSeek(mFile, 0, SEEK_SET);
-    }
-    ~PakSoundReader() override { PakFClose(mFile); }
-    std::size_t Read(void* buffer, std::size_t size) override
-    {
-        const std::size_t n = PakFRead(buffer, 1, size, mFile);
-        mPosition += n;
-        return n;
-    }
-    bool Seek(std::uint64_t position) override
-    {
-        if (position > mSize || PakFSeek(mFile, static_cast<long>(position), SEEK_SET) != 0) {
-            return false;
-        }
-        mPosition = position;
-        return true;
-    }
-    std::uint64_t Tell() const override { return mPosition; }
-    std::uint64_t Size() const override { return mSize; }
-
-private:
-    PakFile* mFile;
-    std::uint64_t mSize = 0;
-    std::uint64_t mPosition = 0;
-};
-
-} // namespace
-
-std::unique_ptr<SoundFileReader> OpenSoundFile(const std::string& name)
-{
-    PakFile* file = PakFOpen(name.c_str(), "rb");
-    if (!file) {
-        return nullptr;
-    }
-    return std::make_unique<PakSoundReader>(file);
+    return OpenDataStream(name);
 }
 
 std::uint64_t FileWriteTime100ns(const std::string& name)
 {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    struct stat st{};
-    if (path.empty() || stat(path.c_str(), &st) != 0) {
+    std::int64_t unixSeconds = 0;
+    std::int64_t nanoseconds = 0;
+    if (!platform::FileWriteTime(path, unixSeconds, nanoseconds)) {
         return 0;
     }
-    const std::int64_t seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) +
-                                 static_cast<std::int64_t>(kFileTimeEpochOffset);
+    const std::int64_t seconds = unixSeconds + static_cast<std::int64_t>(kFileTimeEpochOffset);
     if (seconds < 0) {
         return 0;
     }
     return static_cast<std::uint64_t>(seconds) * 10000000ull +
-           static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
+           static_cast<std::uint64_t>(nanoseconds) / 100;
 }
 
 // ---- decoders --------------------------------------------------------------------------
@@ -219,7 +155,7 @@ std::int16_t MuLawToLinear(std::uint8_t byte)
     return static_cast<std::int16_t>(sign * m * 4);
 }
 
-bool DecodeOggSound(SoundFileReader& file, DecodedSound& out, std::string& error)
+bool DecodeOggSound(ReadStream& file, DecodedSound& out, std::string& error)
 {
     const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
     OggVorbis_File vf;
@@ -274,7 +210,7 @@ namespace {
 
 class OggStreamSource : public platform::StreamSource {
 public:
-    explicit OggStreamSource(std::unique_ptr<SoundFileReader> file) : mFile(std::move(file)) {}
+    explicit OggStreamSource(std::unique_ptr<ReadStream> file) : mFile(std::move(file)) {}
     ~OggStreamSource() override
     {
         if (mOpen) {
@@ -333,7 +269,7 @@ public:
     std::uint64_t Length() const override { return mLength; }
 
 private:
-    std::unique_ptr<SoundFileReader> mFile;
+    std::unique_ptr<ReadStream> mFile;
     OggVorbis_File mVorbis{};
     bool mOpen = false;
     platform::PcmFormat mFormat;
@@ -342,7 +278,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<SoundFileReader> file,
+std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<ReadStream> file,
                                                       std::string& error)
 {
     if (!file) {
@@ -358,7 +294,7 @@ std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<SoundFileR
 
 namespace {
 
-bool LooksLikeChunkId(SoundFileReader& file, std::uint64_t at)
+bool LooksLikeChunkId(ReadStream& file, std::uint64_t at)
 {
     std::uint8_t id[4];
     if (!file.Seek(at) || !ReadExact(file, id, 4)) {
@@ -369,7 +305,7 @@ bool LooksLikeChunkId(SoundFileReader& file, std::uint64_t at)
 
 // Start of the chunk after one of the given size. RIFF pads an odd-sized chunk with a zero
 // byte; cache files were written without it, so a chunk id that follows at once is taken as is.
-std::uint64_t NextChunk(SoundFileReader& file, std::uint64_t dataStart, std::uint32_t size)
+std::uint64_t NextChunk(ReadStream& file, std::uint64_t dataStart, std::uint32_t size)
 {
     const std::uint64_t unpadded = dataStart + size;
     if ((size & 1) == 0) {
@@ -384,7 +320,7 @@ std::uint64_t NextChunk(SoundFileReader& file, std::uint64_t dataStart, std::uin
 
 } // namespace
 
-bool DecodeWavSound(SoundFileReader& file, DecodedSound& out, std::string& error)
+bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
 {
     std::uint8_t header[12];
     if (!file.Seek(0) || !ReadExact(file, header, sizeof header) ||
@@ -468,7 +404,7 @@ bool DecodeWavSound(SoundFileReader& file, DecodedSound& out, std::string& error
     }
 }
 
-bool DecodeAuSound(SoundFileReader& file, DecodedSound& out, std::string& error)
+bool DecodeAuSound(ReadStream& file, DecodedSound& out, std::string& error)
 {
     std::uint8_t header[24];
     if (!file.Seek(0) || !ReadExact(file, header, 4) || std::memcmp(header, ".snd", 4) != 0) {

@@ -522,7 +522,7 @@ std::shared_ptr<platform::SoundBuffer> DSoundManager::Decode(platform::Mixer& mi
 {
     DecodedSound sound;
     {
-        std::unique_ptr<SoundFileReader> file = OpenSoundFile(fileName);
+        std::unique_ptr<ReadStream> file = OpenSoundFile(fileName);
         if (!file) {
             return nullptr;
         }

@@ -18,7 +18,7 @@ class SoundBuffer;
 namespace Brio {
 
 struct DecodedSound;
-class SoundFileReader;
+class ReadStream;
 
 // One playing (or playable) copy of a loaded sound effect.
 class SoundInstance {
@@ -180,7 +180,7 @@ private:
         std::uint32_t generation;
     };
 
-    using Decoder = bool (*)(SoundFileReader&, DecodedSound&, std::string&);
+    using Decoder = bool (*)(ReadStream&, DecodedSound&, std::string&);
     bool LoadWith(unsigned int id, const std::string& fileName, Decoder decode);
     static std::shared_ptr<platform::SoundBuffer> Decode(platform::Mixer& mixer,
                                                          const std::string& fileName,

@@ -6,7 +6,9 @@
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/input/CursorManager.h"
 #include "framework/input/InputManager.h"
+#include "platform/KeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,25 +17,14 @@ namespace Brio {
 
 namespace {
 
-// Virtual-key codes.
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyShift = 16;
-constexpr int kKeyCtrl = 17;
-constexpr int kKeyAlt = 18;
-constexpr int kKeyEnd = 35;
-constexpr int kKeyHome = 36;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDelete = 46;
+namespace keys = platform::keys;
+
 // Control characters typed with Ctrl.
 constexpr wchar_t kCharCopy = 3;
 constexpr wchar_t kCharPaste = 22;
 constexpr wchar_t kCharCut = 24;
 constexpr wchar_t kCharUndo = 26;
 
-constexpr int kCursorText = 3;
-constexpr int kCursorPointer = 0;
 // The text is drawn this far in from the left and kept this far from the right.
 constexpr int kTextInset = 4;
 
@@ -110,13 +101,13 @@ void EditWidget::KeyDown(int key)
 void EditWidget::MouseEnter()
 {
     if (BrioAppBase* app = GetApp())
-        app->SetCursor(kCursorText);
+        app->SetCursor(CursorKinds::TextBeam);
 }
 
 void EditWidget::MouseLeave()
 {
     if (BrioAppBase* app = GetApp())
-        app->SetCursor(kCursorPointer);
+        app->SetCursor(CursorKinds::Arrow);
 }
 
 void EditWidget::MouseDown(int x, int y, int button, int clickCount)
@@ -175,7 +166,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
 {
     if (!mFont)
         return;
-    if (key == kKeyShift || key == kKeyCtrl || key == kKeyAlt)
+    if (key == keys::Shift || key == keys::Ctrl || key == keys::Alt)
         return;
     const auto input = System::GetInputManager();
     const bool shift = input && input->IsShiftDown();
@@ -242,7 +233,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
         const std::wstring& display = GetDisplayText();
         const int length = static_cast<int>(display.size());
         switch (key) {
-        case kKeyBackspace:
+        case keys::Backspace:
             if (mString.empty())
                 break;
             if (selection) {
@@ -257,17 +248,17 @@ void EditWidget::ProcessKey(int key, wchar_t character)
                 mLastModifyIdx = oldCursor - 2;
             }
             break;
-        case kKeyEnter:
+        case keys::Enter:
             if (mEditListener)
                 mEditListener->TextEntered(mId, mString);
             break;
-        case kKeyEnd:
+        case keys::End:
             mCursorPos = static_cast<int>(mString.size());
             break;
-        case kKeyHome:
+        case keys::Home:
             mCursorPos = 0;
             break;
-        case kKeyLeft:
+        case keys::Left:
             if (ctrl) {
                 while (mCursorPos > 0 && mCursorPos <= length && !IsPartOfWord(display[mCursorPos - 1]))
                     --mCursorPos;
@@ -279,7 +270,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
                 mCursorPos = low;
             }
             break;
-        case kKeyRight:
+        case keys::Right:
             if (ctrl) {
                 while (mCursorPos >= 0 && mCursorPos < length - 1 && IsPartOfWord(display[mCursorPos + 1]))
                     ++mCursorPos;
@@ -291,7 +282,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
             else
                 mCursorPos = high;
             break;
-        case kKeyDelete:
+        case keys::Delete:
             if (mString.empty())
                 break;
             if (selection) {

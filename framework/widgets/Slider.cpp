@@ -2,6 +2,7 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/input/CursorManager.h"
 #include "framework/input/InputManager.h"
 
 #include <cmath>
@@ -9,9 +10,6 @@
 namespace Brio {
 
 namespace {
-
-constexpr int kCursorPointer = 0;
-constexpr int kCursorDrag = 2;
 
 double Clamp01(double value)
 {
@@ -109,7 +107,7 @@ void Slider::MouseDown(int x, int y, int)
     const int p = PosOnTrack(x, y);
     if (OnThumb(p)) {
         mDragging = true;
-        SetAppCursor(kCursorDrag);
+        SetAppCursor(CursorKinds::OpenHand);
         const int thumb = GetThumbPos();
         mRelX = p - thumb;
         mRelY = p - thumb;
@@ -141,7 +139,7 @@ void Slider::MouseDrag(int x, int y)
 void Slider::MouseUp(int, int)
 {
     mDragging = false;
-    SetAppCursor(kCursorPointer);
+    SetAppCursor(CursorKinds::Arrow);
     if (mListener) {
         mListener->SliderVal(mId, mVal, GetScaledValue());
         mListener->SliderReleased(mId);
@@ -150,13 +148,13 @@ void Slider::MouseUp(int, int)
 
 void Slider::MouseMove(int x, int y)
 {
-    SetAppCursor(OnThumb(PosOnTrack(x, y)) ? kCursorDrag : kCursorPointer);
+    SetAppCursor(OnThumb(PosOnTrack(x, y)) ? CursorKinds::OpenHand : CursorKinds::Arrow);
 }
 
 void Slider::MouseLeave()
 {
     if (!mDragging)
-        SetAppCursor(kCursorPointer);
+        SetAppCursor(CursorKinds::Arrow);
 }
 
 void Slider::Draw(Graphics& g)

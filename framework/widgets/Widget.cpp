@@ -6,16 +6,11 @@
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/KeyCodes.h"
 
 #include <cstdint>
 
 namespace Brio {
-
-namespace {
-
-constexpr int kTabKey = 9;
-
-} // namespace
 
 Widget::Widget() = default;
 
@@ -155,7 +150,7 @@ void Widget::KeyChar(wchar_t) {}
 
 void Widget::KeyDown(int key)
 {
-    if (key != kTabKey)
+    if (key != platform::keys::Tab)
         return;
     const auto input = System::GetInputManager();
     Widget* target = input && input->IsShiftDown() ? mTabPrev : mTabNext;

@@ -4,15 +4,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/input/InputManager.h"
 #include "framework/widgets/Widget.h"
+#include "platform/KeyCodes.h"
 
 #include <algorithm>
 
 namespace Brio {
 
 namespace {
-
-constexpr int kTabKey = 9;
-constexpr int kCtrlKey = 17;
 
 // The button bit of a press or release code.
 int CodeBit(int code)
@@ -27,7 +25,7 @@ int CodeBit(int code)
 bool IsCtrlDown()
 {
     const auto input = System::GetInputManager();
-    return input && input->IsKeyDown(kCtrlKey);
+    return input && input->IsKeyDown(platform::keys::Ctrl);
 }
 
 } // namespace
@@ -421,7 +419,7 @@ bool WidgetManager::KeyDown(int key)
 
 bool WidgetManager::KeyUp(int key)
 {
-    if (key == kTabKey && IsCtrlDown())
+    if (key == platform::keys::Tab && IsCtrlDown())
         return true;
     if (mFocusWidget)
         mFocusWidget->KeyUp(key);
@@ -430,7 +428,7 @@ bool WidgetManager::KeyUp(int key)
 
 bool WidgetManager::KeyChar(wchar_t character)
 {
-    if (character == kTabKey && IsCtrlDown()) {
+    if (character == L'\t' && IsCtrlDown()) {
         if (mDefaultTab)
             mDefaultTab->KeyChar(character);
         return true;

@@ -1,6 +1,6 @@
 #include "game/app/GameApp.h"
 
-#include "framework/core/System.h"
+#include "game/core/GameGlobals.h"
 
 namespace Brio {
 
@@ -23,6 +23,12 @@ GameApp::GameApp()
 void GameApp::OnClose()
 {
     RequestQuit();
+}
+
+void GameApp::Shutdown()
+{
+    BrioAppBase::Shutdown();
+    ReleaseGameGlobals();
 }
 
 void CreateGameApp(std::shared_ptr<IApplication>& app)

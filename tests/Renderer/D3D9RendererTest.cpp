@@ -6,8 +6,8 @@
 #include <thread>
 
 using namespace Brio;
-using testing_device::RecordingDevice;
-using testing_device::RecordingRendererTest;
+using BrioTest::RecordingDevice;
+using BrioTest::RecordingRendererTest;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(RecordingRendererTest, InitSendsEveryCachedStateAndASecondInitFails)
 {
     D3D9Renderer fresh;
     auto made = std::make_unique<RecordingDevice>();
-    RecordingDevice* d = testing_device::StartRenderer(fresh, std::move(made));
+    RecordingDevice* d = BrioTest::StartRenderer(fresh, std::move(made));
     ASSERT_NE(d, nullptr);
     for (const char* entry : {"0:min=1", "0:mag=1", "0:addressU=1", "0:colorop=0", "7:alphaop=0", "src=4", "dst=5",
                               "fill=2", "blend=1", "lighting=0", "projection", "world", "view"})

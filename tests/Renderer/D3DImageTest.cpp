@@ -1,4 +1,5 @@
 #include "RendererFixture.h"
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +7,7 @@
 #include <fstream>
 
 using namespace Brio;
-using testing_device::RecordingRendererTest;
+using BrioTest::RecordingRendererTest;
 
 namespace {
 
@@ -42,11 +43,8 @@ std::string WriteTga(const std::filesystem::path& path, int width, int height, s
 
 class D3DImageTest : public RecordingRendererTest {
 protected:
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "d3dimage-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
+    BrioTest::TempFolder folder;
+    std::filesystem::path dir = folder.Path();
 };
 
 TEST_F(D3DImageTest, PicturesArePaddedToPowersOfTwoWhenTheDeviceNeedsThem)

@@ -93,7 +93,7 @@ protected:
         std::string error;
         auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
         ASSERT_TRUE(made) << error;
-        device = testing_device::StartRenderer(*renderer, std::move(made), gameWidth, gameHeight);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), gameWidth, gameHeight);
         ASSERT_NE(device, nullptr);
         renderer->SetViewport(0, 0, kW, kH);
         input = std::make_shared<BrioTest::FakeInput>();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_device {
+namespace BrioTest {
 
 class FakeTexture : public platform::DeviceTexture {
 public:
@@ -158,4 +158,4 @@ private:
     }
 };
 
-} // namespace testing_device
+} // namespace BrioTest

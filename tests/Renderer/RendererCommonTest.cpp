@@ -5,7 +5,7 @@
 #include <cmath>
 
 using namespace Brio;
-using testing_device::RecordingRendererTest;
+using BrioTest::RecordingRendererTest;
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Corner {
 };
 
 // The six vertices of the last drawn quad as (x, y, u, v).
-std::vector<Corner> Drawn(const testing_device::RecordingDevice& device)
+std::vector<Corner> Drawn(const BrioTest::RecordingDevice& device)
 {
     std::vector<Corner> out;
     for (const platform::DeviceVertex& v : device.AllVertices()) out.push_back({v.x, v.y, v.u, v.v});

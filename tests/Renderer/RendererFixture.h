@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace testing_device {
+namespace BrioTest {
 
 // A renderer started on a device made by `make` (1024 x 768 application area).
 template <class Device>
@@ -52,4 +52,4 @@ protected:
     RecordingDevice* device = nullptr;
 };
 
-} // namespace testing_device
+} // namespace BrioTest

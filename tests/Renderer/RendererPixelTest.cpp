@@ -298,7 +298,7 @@ protected:
         std::string error;
         auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, caps, error);
         ASSERT_TRUE(made) << error;
-        device = testing_device::StartRenderer(*renderer, std::move(made), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), kW, kH);
         ASSERT_NE(device, nullptr);
         renderer->SetClearColor(0xFF000000);
         ASSERT_TRUE(renderer->BeginFrame());

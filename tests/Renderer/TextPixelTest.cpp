@@ -45,7 +45,7 @@ protected:
         std::string error;
         auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
         ASSERT_TRUE(made) << error;
-        device = testing_device::StartRenderer(*renderer, std::move(made), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), kW, kH);
         ASSERT_NE(device, nullptr);
         system->mRenderer = renderer;
         renderer->SetClearColor(0xFF000000);

@@ -1,27 +1,14 @@
 #include "platform/SingleInstance.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
-
-namespace {
-
-std::string MakeTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "brio-si-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? buffer.data() : "";
-}
-
-} // namespace
 
 TEST(SingleInstance, ALaterStartFindsTheFirstAndReachesIt)
 {
-    const std::string folder = MakeTempFolder();
+    const BrioTest::TempFolder tmp;
+    const std::string folder = tmp.Path();
     ASSERT_FALSE(folder.empty());
     {
         platform::SingleInstance first(folder, "NotifyGame");
@@ -41,13 +28,12 @@ TEST(SingleInstance, ALaterStartFindsTheFirstAndReachesIt)
     }
     platform::SingleInstance again(folder, "NotifyGame");
     EXPECT_TRUE(again.Acquire()) << "the lock goes with the instance that held it";
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SingleInstance, NoRunningInstanceMeansNobodyToNotify)
 {
-    const std::string folder = MakeTempFolder();
+    const BrioTest::TempFolder tmp;
+    const std::string folder = tmp.Path();
     platform::SingleInstance lone(folder, "NotifyGame");
     EXPECT_FALSE(lone.NotifyRunning(0));
-    std::filesystem::remove_all(folder);
 }

@@ -46,7 +46,7 @@ void FakeCursor::Shutdown() { CallLog().push_back("Cursor.Shutdown"); }
 void FakeZoom::Init() { CallLog().push_back("Zoom.Init"); }
 void FakeZoom::Shutdown() { CallLog().push_back("Zoom.Shutdown"); }
 
-FakeSound::FakeSound() : DSoundManager(std::shared_ptr<platform::Mixer>()) { CallLog().push_back("new Sound"); }
+FakeSound::FakeSound() { CallLog().push_back("new Sound"); }
 FakeSound::~FakeSound() { CallLog().push_back("delete Sound"); }
 
 bool FakeSound::Init()

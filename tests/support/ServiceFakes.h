@@ -40,7 +40,9 @@ public:
     void SetClipboardText(const std::string& text) override;
     void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
     void ShowMessage(std::string text) override { messages.push_back(text); }
+    void SetWindow(platform::Window* w) override { window = w; }
 
+    platform::Window* window = nullptr;
     double time = 100.0;
     int screenWidth = 1920;
     int screenHeight = 1080;
@@ -49,7 +51,7 @@ public:
     std::vector<std::string> messages;
 };
 
-class FakeInput : public Brio::Win32InputManager {
+class FakeInput : public Brio::InputManager {
 public:
     FakeInput();
     ~FakeInput() override;
@@ -103,14 +105,31 @@ public:
     std::vector<float> steps;
 };
 
-// Records instead of playing: no device, no mixer.
-class FakeSound : public Brio::DSoundManager {
+// Records instead of playing: no device, no mixer, no sounds.
+class FakeSound : public Brio::SoundManager {
 public:
     FakeSound();
     ~FakeSound() override;
     bool Init() override;
+    bool IsInitialized() override { return true; }
+    int FindOrLoadSound(const std::string& /*name*/) override { return -1; }
+    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return false; }
+    void ReleaseSound(unsigned int /*id*/) override {}
     void SetVolume(float v) override { volume = v; }
+    bool SetBaseVolume(unsigned int /*id*/, float /*volume*/) override { return false; }
+    bool SetBasePan(unsigned int /*id*/, int /*pan*/) override { return false; }
+    std::shared_ptr<Brio::SoundInstance> GetSoundInstance(unsigned int /*id*/) override
+    {
+        return nullptr;
+    }
+    float GetSoundLength(unsigned int /*id*/) override { return 0.0f; }
+    void ReleaseAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    float GetMasterVolume() override { return master; }
     void SetMasterVolume(float v) override { master = v; }
+    void StopAllSounds() override {}
+    int GetFreeSoundId() override { return 0; }
+    int GetNumSounds() override { return 0; }
     void Update(float step) override { steps.push_back(step); }
 
     float volume = -1.0f;

@@ -2,18 +2,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <system_error>
-#include <vector>
 
 namespace BrioTest {
 
 TempFolder::TempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "brio-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()))
-        mPath = buffer.data();
+    if (::mkdtemp(pattern.data()))
+        mPath = pattern;
 }
 
 TempFolder::~TempFolder()
@@ -21,6 +20,29 @@ TempFolder::~TempFolder()
     std::error_code ec;
     if (!mPath.empty())
         std::filesystem::remove_all(mPath, ec);
+}
+
+std::string TempFolder::Path(const std::string& relative) const
+{
+    return relative.empty() ? mPath : mPath + "/" + relative;
+}
+
+std::string TempFolder::Write(const std::string& relative, const std::string& bytes) const
+{
+    const std::string path = Path(relative);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write the test file " + path);
+    return path;
+}
+
+std::string TempFolder::Write(const std::string& relative,
+                              const std::vector<std::uint8_t>& bytes) const
+{
+    return Write(relative, std::string(bytes.begin(), bytes.end()));
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name)

@@ -1,6 +1,10 @@
 #pragma once
 
+// Scratch folders and the environment, for every test suite.
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace BrioTest {
 
@@ -11,7 +15,13 @@ public:
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return mPath; }
+
+    // The folder's path (empty when it could not be made), or a path inside it ("a/b.txt").
+    std::string Path(const std::string& relative = std::string()) const;
+
+    // Writes a file, creating its folders, and returns its path.
+    std::string Write(const std::string& relative, const std::string& bytes) const;
+    std::string Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
 
 private:
     std::string mPath;
@@ -22,6 +32,8 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value);
     ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     std::string mName;

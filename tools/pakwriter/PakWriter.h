@@ -5,6 +5,7 @@
 // the pakwriter tool and by the tests that build archives.
 
 #include "framework/resources/PakInterface.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace Brio {
 
@@ -131,11 +131,11 @@ inline bool CollectPakFolder(const std::string& folder, std::vector<PakWriterEnt
                 *error = "cannot read " + file.string();
             return false;
         }
-        struct stat st {};
-        if (::stat(file.c_str(), &st) == 0 && st.st_mtim.tv_sec >= 0)
-            entry.fileTime = (static_cast<std::uint64_t>(st.st_mtim.tv_sec) + 11644473600ull) *
-                                 10000000ull +
-                             static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        if (platform::FileWriteTime(file.string(), seconds, nanoseconds) && seconds >= 0)
+            entry.fileTime = (static_cast<std::uint64_t>(seconds) + 11644473600ull) * 10000000ull +
+                             static_cast<std::uint64_t>(nanoseconds) / 100;
         entries.push_back(std::move(entry));
     }
     return true;

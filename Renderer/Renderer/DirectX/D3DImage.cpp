@@ -10,11 +10,6 @@ namespace Brio {
 
 namespace {
 
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
 int NextPowerOfTwo(int v)
 {
     int p = 1;

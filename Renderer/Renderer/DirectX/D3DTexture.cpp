@@ -7,15 +7,6 @@
 
 namespace Brio {
 
-namespace {
-
-bool IsPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
-} // namespace
-
 D3DTexture::D3DTexture(D3D9Renderer* renderer)
     : mRenderer(renderer)
 {

@@ -15,6 +15,11 @@ namespace Brio {
 
 class D3D9Renderer;
 
+inline bool IsPowerOfTwo(int v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
 // One device texture. Pixels wait in memory until the texture is first used on the device;
 // render targets are drawn into through their frame buffer. Device work runs under the
 // renderer lock, so textures may be filled on loading threads.

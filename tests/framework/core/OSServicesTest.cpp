@@ -81,30 +81,3 @@ TEST(OSWrappers, FilesAndFoldersReportFailures)
     EXPECT_EQ(Brio::GetExeName().find('/'), std::string::npos);
 }
 
-TEST(WideText, Utf8AndUtf16UnitsRoundTripAndBadBytesBecomeReplacements)
-{
-    const struct {
-        std::string utf8;
-        std::wstring units;
-    } cases[] = {
-        {"abc", L"abc"},
-        {"\xC5\x82\xC3\xB3" "d\xC5\xBA", L"\u0142\u00F3d\u017A"},
-        {"\xF0\x9F\x98\x80", std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Brio::Utf8ToUtf16(c.utf8), c.units) << c.utf8;
-        EXPECT_EQ(Brio::Utf16ToUtf8(c.units), c.utf8) << c.utf8;
-    }
-    const struct {
-        std::string bad;
-        std::wstring units;
-    } bad[] = {
-        {"\xC0\x80", L"\uFFFD\uFFFD"},      // over-long
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"}, // a surrogate
-        {"a\xE2\x82", L"a\uFFFD\uFFFD"},    // cut short
-    };
-    for (const auto& c : bad)
-        EXPECT_EQ(Brio::Utf8ToUtf16(c.bad), c.units);
-    EXPECT_EQ(Brio::Utf16ToUtf8(std::wstring{wchar_t(0xD800), L'x'}), "\xEF\xBF\xBDx");
-    EXPECT_EQ(Brio::Latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
-}

@@ -1,4 +1,5 @@
 #include "framework/core/StringUtils.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -172,10 +173,8 @@ protected:
     {
         mPrevious = GetWorkingFolder();
         ASSERT_FALSE(mPrevious.empty());
-        char root[] = "/tmp/brio_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(root), nullptr);
-        mRoot = root;
-        mDeep = mRoot;
+        ASSERT_FALSE(mRoot.Path().empty());
+        mDeep = mRoot.Path();
         for (int i = 0; i < 12; ++i) {
             mDeep += "/folder_with_a_rather_long_name_" + std::to_string(i);
             ASSERT_EQ(mkdir(mDeep.c_str(), 0700), 0) << mDeep;
@@ -184,18 +183,10 @@ protected:
         ASSERT_EQ(chdir(mDeep.c_str()), 0);
     }
 
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(mPrevious.c_str()), 0);
-        std::string folder = mDeep;
-        while (folder.size() >= mRoot.size()) {
-            rmdir(folder.c_str());
-            folder = GetFileDir(folder, false);
-        }
-    }
+    void TearDown() override { ASSERT_EQ(chdir(mPrevious.c_str()), 0); }
 
     std::string mPrevious;
-    std::string mRoot;
+    BrioTest::TempFolder mRoot;
     std::string mDeep;
 };
 

@@ -263,6 +263,7 @@ TEST(StackWalker, AFaultInsideAFrameLeavesTheLogAndANonZeroExit)
             return app;
         };
         ScopedTestSystem system;
+        system->SetApplicationFactory(MakeTestApp);
         system->createServices = [](TestSystem& s) {
             FillWithFakes(s);
             s.mServices = std::make_shared<Brio::WinServices>();

@@ -19,6 +19,7 @@ protected:
     {
         CallLog().clear();
         gMakeApp = [] { return std::make_shared<RecordingApp>(); };
+        system->SetApplicationFactory(MakeTestApp);
         system->createServices = [](TestSystem& s) { FillWithFakes(s); };
     }
     // The run moves to the executable's folder; the other tests keep theirs.

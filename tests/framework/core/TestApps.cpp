@@ -9,15 +9,11 @@ using BrioTest::CallLog;
 
 std::function<std::shared_ptr<Brio::IApplication>()> gMakeApp;
 
-namespace Brio {
-
-void CreateGameApp(std::shared_ptr<IApplication>& app)
+void MakeTestApp(std::shared_ptr<Brio::IApplication>& app)
 {
     if (gMakeApp)
         app = gMakeApp();
 }
-
-} // namespace Brio
 
 RecordingApp::RecordingApp()
 {

@@ -33,5 +33,7 @@ public:
     std::vector<std::string> args;
 };
 
-// What the framework's application factory makes in this test binary (nothing when empty).
+// What MakeTestApp, the registry's application factory in these tests, makes (nothing when
+// empty).
 extern std::function<std::shared_ptr<Brio::IApplication>()> gMakeApp;
+void MakeTestApp(std::shared_ptr<Brio::IApplication>& app);

@@ -20,7 +20,10 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
-namespace Brio::test::bounded {
+namespace BrioTest::bounded {
+
+using namespace Brio;
+
 
 // Counts the objects made, so that a test sees whether a refused load built anything.
 struct Counted {
@@ -62,11 +65,14 @@ struct Derived : Base {
     }
 };
 
-}  // namespace Brio::test::bounded
+}  // namespace BrioTest::bounded
 
-BOOST_CLASS_EXPORT_GUID(Brio::test::bounded::Derived, "BoundedTest.Derived")
+BOOST_CLASS_EXPORT_GUID(BrioTest::bounded::Derived, "BoundedTest.Derived")
 
-namespace Brio::test::bounded {
+namespace BrioTest::bounded {
+
+using namespace Brio;
+
 namespace {
 
 // Little-endian fields, appended in the order Boost's binary archive reads them.
@@ -388,4 +394,4 @@ TEST(BoundedIArchive, OutOfStepRefusesEveryLaterReadWithItsFirstCause) {
 }
 
 }  // namespace
-}  // namespace Brio::test::bounded
+}  // namespace BrioTest::bounded

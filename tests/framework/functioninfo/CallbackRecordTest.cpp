@@ -12,7 +12,10 @@
 #include "framework/functioninfo/FunctionInfoEntries.h"
 #include "framework/functioninfo/StoredPtr.h"
 
-namespace Brio::test {
+namespace BrioTest {
+
+using namespace Brio;
+
 namespace {
 
 using namespace boost::placeholders;
@@ -745,4 +748,4 @@ TEST(CallbackRecordLoad, ABrokenRecordLeavesTheCallbackAndTheFixUpsAsTheyWere) {
 }
 
 }  // namespace
-}  // namespace Brio::test
+}  // namespace BrioTest

@@ -10,7 +10,10 @@
 #include "framework/functioninfo/FunctionInfo.h"
 #include "framework/functioninfo/FunctionInfoEntries.h"
 
-namespace Brio::test {
+namespace BrioTest {
+
+using namespace Brio;
+
 namespace {
 
 using namespace boost::placeholders;
@@ -205,4 +208,4 @@ TEST(FunctionInfoMatching, FindsTheEntryOfTheBoundFunctionOrNone) {
 }
 
 }  // namespace
-}  // namespace Brio::test
+}  // namespace BrioTest

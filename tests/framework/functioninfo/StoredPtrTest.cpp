@@ -9,7 +9,10 @@
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
 
-namespace Brio::test {
+namespace BrioTest {
+
+using namespace Brio;
+
 namespace {
 
 using namespace boost::placeholders;
@@ -255,4 +258,4 @@ TEST_F(StoredPtrTest, CallbacksOfALoadedLocationCallTheLiveLocation) {
 }
 
 }  // namespace
-}  // namespace Brio::test
+}  // namespace BrioTest

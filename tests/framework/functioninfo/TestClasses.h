@@ -21,7 +21,10 @@
 
 #include "framework/functioninfo/CallbackRecord.h"
 
-namespace Brio::test {
+namespace BrioTest {
+
+using namespace Brio;
+
 
 enum eUseResult { kUseIncorrect = 0, kUseCorrect = 1 };
 
@@ -292,7 +295,7 @@ auto BindPlaceholders(F member, Object object, std::index_sequence<I...>) {
     return boost::bind(member, object, boost::arg<I + 1>()...);
 }
 
-}  // namespace Brio::test
+}  // namespace BrioTest
 
 template <>
-struct Brio::nsFunctionInfo::RecordsBoundObject<Brio::test::PlainTransform> : std::false_type {};
+struct Brio::nsFunctionInfo::RecordsBoundObject<BrioTest::PlainTransform> : std::false_type {};

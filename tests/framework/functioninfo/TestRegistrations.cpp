@@ -3,7 +3,10 @@
 
 #include "framework/functioninfo/FunctionInfoTable.h"
 
-namespace Brio::test {
+namespace BrioTest {
+
+using namespace Brio;
+
 namespace {
 
 using nsFunctionInfo::FunctionInfoTable;
@@ -74,4 +77,4 @@ const FunctionInfoTable gFreeFunctions("Free", {
 });
 
 }  // namespace
-}  // namespace Brio::test
+}  // namespace BrioTest

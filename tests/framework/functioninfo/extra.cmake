@@ -4,4 +4,5 @@
 # class), so that check is left out here.
 if(BRIO_SANITIZE)
   target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endif()

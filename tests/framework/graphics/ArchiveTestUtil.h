@@ -11,7 +11,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
-namespace Brio::test {
+namespace BrioTest {
 
 template <class T>
 T BinaryRoundTrip(const T& value) {
@@ -69,4 +69,4 @@ std::vector<unsigned char> FieldBytes(const Fields&... fields) {
     return bytes;
 }
 
-}  // namespace Brio::test
+}  // namespace BrioTest

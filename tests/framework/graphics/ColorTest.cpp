@@ -151,13 +151,13 @@ TEST(ModulateColors, FullChannelIsNeutralForEveryValue) {
 
 TEST(ColorArchive, BinaryHoldsFourIntsRedGreenBlueAlpha) {
     const Color c(1, 2, 300, -4);
-    EXPECT_EQ(test::BinaryFieldBytes(c, 16),
-              test::FieldBytes(int32_t{1}, int32_t{2}, int32_t{300}, int32_t{-4}));
-    EXPECT_EQ(test::BinaryRoundTrip(c), c);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(c, 16),
+              BrioTest::FieldBytes(int32_t{1}, int32_t{2}, int32_t{300}, int32_t{-4}));
+    EXPECT_EQ(BrioTest::BinaryRoundTrip(c), c);
 }
 
 TEST(ColorArchive, XmlRoundTrip) {
-    EXPECT_EQ(test::XmlRoundTrip(Color(5, 6, 7, 8)), Color(5, 6, 7, 8));
+    EXPECT_EQ(BrioTest::XmlRoundTrip(Color(5, 6, 7, 8)), Color(5, 6, 7, 8));
 }
 
 }  // namespace

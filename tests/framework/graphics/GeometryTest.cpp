@@ -49,11 +49,11 @@ TEST(Point, ClearSetCopy) {
 }
 
 TEST(PointArchive, XmlUsesElementNamesMxAndMy) {
-    const std::string xml = test::ToXml(Point(12, -34));
+    const std::string xml = BrioTest::ToXml(Point(12, -34));
     EXPECT_NE(xml.find("<mX>12</mX>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<mY>-34</mY>"), std::string::npos) << xml;
     EXPECT_LT(xml.find("<mX>"), xml.find("<mY>"));
-    const Point back = test::XmlRoundTrip(Point(12, -34));
+    const Point back = BrioTest::XmlRoundTrip(Point(12, -34));
     EXPECT_EQ(back.mX, 12);
     EXPECT_EQ(back.mY, -34);
 }
@@ -87,10 +87,10 @@ TEST(FRect, ScaleMultipliesXAndWidthByVxAndYAndHeightByVy) {
 
 TEST(FRectArchive, BinaryHoldsFourFloatsInFieldOrder) {
     const FRect r(1.5f, -2.25f, 3.0f, 4.75f);
-    EXPECT_EQ(test::BinaryFieldBytes(r, 16), test::FieldBytes(1.5f, -2.25f, 3.0f, 4.75f));
-    const FRect back = test::BinaryRoundTrip(r);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(r, 16), BrioTest::FieldBytes(1.5f, -2.25f, 3.0f, 4.75f));
+    const FRect back = BrioTest::BinaryRoundTrip(r);
     ExpectRect(back, 1.5f, -2.25f, 3.0f, 4.75f);
-    ExpectRect(test::XmlRoundTrip(r), 1.5f, -2.25f, 3.0f, 4.75f);
+    ExpectRect(BrioTest::XmlRoundTrip(r), 1.5f, -2.25f, 3.0f, 4.75f);
 }
 
 // --- FQuad ---------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <cmath>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -6,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Angles.h"
 #include "ArchiveTestUtil.h"
 #include "framework/graphics/BrioMath.h"
 
 namespace Brio {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using BrioTest::kPi;
 
 cMatrix3x3 Rows3(std::initializer_list<float> e) {
     cMatrix3x3 m;
@@ -387,12 +389,12 @@ TEST(cMatrix4x4Archive, SixteenFloatsInMemoryOrder) {
     for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(i) * 1.5f - 3.0f;
     std::vector<unsigned char> expected;
     for (float f : m.m) {
-        const auto bytes = test::FieldBytes(f);
+        const auto bytes = BrioTest::FieldBytes(f);
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
-    EXPECT_EQ(test::BinaryFieldBytes(m, 64), expected);
-    ExpectNear4(test::BinaryRoundTrip(m), m, 0.0f);
-    ExpectNear4(test::XmlRoundTrip(m), m, 0.0f);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(m, 64), expected);
+    ExpectNear4(BrioTest::BinaryRoundTrip(m), m, 0.0f);
+    ExpectNear4(BrioTest::XmlRoundTrip(m), m, 0.0f);
 }
 
 }  // namespace

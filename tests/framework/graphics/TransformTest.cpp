@@ -1,17 +1,19 @@
 #include <cmath>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Angles.h"
 #include "ArchiveTestUtil.h"
 #include "framework/graphics/BrioMath.h"
 
 namespace Brio {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using BrioTest::kPi;
 constexpr float kTwoPi = 6.2831855f;
 
 template <class T>
@@ -290,16 +292,16 @@ TYPED_TEST(TransformTypes, BinaryArchiveHoldsTheTwelveFieldsInOrder) {
     t.mScaleX = 10;
     t.mScaleY = 11;
     t.mRotRad = 1.25f;
-    EXPECT_EQ(test::BinaryFieldBytes(t, 48),
-              test::FieldBytes(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 10.0f, 11.0f, 1.25f));
-    const TypeParam back = test::BinaryRoundTrip(t);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(t, 48),
+              BrioTest::FieldBytes(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 10.0f, 11.0f, 1.25f));
+    const TypeParam back = BrioTest::BinaryRoundTrip(t);
     ExpectFields(back, {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 10, 11, 1.25f});
 }
 
 TYPED_TEST(TransformTypes, XmlArchiveNamesEveryField) {
     TypeParam t = MakeRotationTransform<TypeParam>(0.3f);
     t.Translate(2, 3);
-    const std::string xml = test::ToXml(t);
+    const std::string xml = BrioTest::ToXml(t);
     std::size_t last = 0;
     for (const char* name : {"m00", "m01", "m02", "m10", "m11", "m12", "m20", "m21", "m22",
                              "mScaleX", "mScaleY", "mRotRad"}) {
@@ -308,7 +310,7 @@ TYPED_TEST(TransformTypes, XmlArchiveNamesEveryField) {
         EXPECT_GT(at, last) << name;
         last = at;
     }
-    const TypeParam back = test::XmlRoundTrip(t);
+    const TypeParam back = BrioTest::XmlRoundTrip(t);
     ExpectFields(back, {t.m00, t.m01, t.m02, t.m10, t.m11, t.m12, t.m20, t.m21, t.m22,
                         t.mScaleX, t.mScaleY, t.mRotRad});
 }

@@ -1,14 +1,16 @@
 #include <cmath>
 
+
 #include <gtest/gtest.h>
 
+#include "Angles.h"
 #include "ArchiveTestUtil.h"
 #include "framework/graphics/BrioMath.h"
 
 namespace Brio {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using BrioTest::kPi;
 
 // --- BrioVector2 ---------------------------------------------------------------------------
 
@@ -74,10 +76,10 @@ TEST(BrioVector2, Normalize) {
 
 TEST(BrioVector2Archive, XThenY) {
     const BrioVector2 v(1.25f, -8.5f);
-    EXPECT_EQ(test::BinaryFieldBytes(v, 8), test::FieldBytes(1.25f, -8.5f));
-    EXPECT_EQ(test::BinaryRoundTrip(v), v);
-    EXPECT_EQ(test::XmlRoundTrip(v), v);
-    const std::string xml = test::ToXml(v);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(v, 8), BrioTest::FieldBytes(1.25f, -8.5f));
+    EXPECT_EQ(BrioTest::BinaryRoundTrip(v), v);
+    EXPECT_EQ(BrioTest::XmlRoundTrip(v), v);
+    const std::string xml = BrioTest::ToXml(v);
     EXPECT_LT(xml.find("<x>"), xml.find("<y>")) << xml;
 }
 
@@ -157,9 +159,9 @@ TEST(BrioVector3, DominantAxisAndTheOtherTwo) {
 
 TEST(BrioVector3Archive, XYZ) {
     const BrioVector3 v(1, -2, 3.5f);
-    EXPECT_EQ(test::BinaryFieldBytes(v, 12), test::FieldBytes(1.0f, -2.0f, 3.5f));
-    EXPECT_EQ(test::BinaryRoundTrip(v), v);
-    EXPECT_EQ(test::XmlRoundTrip(v), v);
+    EXPECT_EQ(BrioTest::BinaryFieldBytes(v, 12), BrioTest::FieldBytes(1.0f, -2.0f, 3.5f));
+    EXPECT_EQ(BrioTest::BinaryRoundTrip(v), v);
+    EXPECT_EQ(BrioTest::XmlRoundTrip(v), v);
 }
 
 // --- InvSqrt and noxVector -----------------------------------------------------------------
@@ -232,10 +234,10 @@ TEST(noxVector, RotateTurnsInPlace) {
 }
 
 TEST(noxVectorArchive, XmlNamesXAndY) {
-    const std::string xml = test::ToXml(noxVector(1, 2));
+    const std::string xml = BrioTest::ToXml(noxVector(1, 2));
     EXPECT_NE(xml.find("<x>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<y>"), std::string::npos) << xml;
-    const noxVector back = test::XmlRoundTrip(noxVector(1.5f, -2));
+    const noxVector back = BrioTest::XmlRoundTrip(noxVector(1.5f, -2));
     EXPECT_EQ(back.x, 1.5f);
     EXPECT_EQ(back.y, -2.0f);
 }

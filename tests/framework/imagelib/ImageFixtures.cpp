@@ -9,29 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace fixtures {
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "imagelib-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
-
-std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
-{
-    const std::filesystem::path full = std::filesystem::path(mPath) / name;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return full.string();
-}
+namespace BrioTest {
 
 Bytes Tga(int width, int height, const std::vector<std::uint32_t>& argb, int bits, int descriptor, const Bytes& idField)
 {
@@ -286,4 +264,4 @@ Bytes Gif(int width, int height, const std::vector<std::uint8_t>& indices, const
     return b;
 }
 
-} // namespace fixtures
+} // namespace BrioTest

@@ -1,27 +1,13 @@
 #pragma once
 
-// Picture files written by the tests: each format in the forms the decoders must handle.
+// Picture files built by the tests: each format in the forms the decoders must handle.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fixtures {
+namespace BrioTest {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return mPath; }
-    std::string Write(const std::string& name, const Bytes& bytes) const;  // full path
-
-private:
-    std::string mPath;
-};
 
 // 32-bit top-left TGA; bits and descriptor may be changed to make rejected headers.
 Bytes Tga(int width, int height, const std::vector<std::uint32_t>& argb, int bits = 32, int descriptor = 0x28,
@@ -48,4 +34,4 @@ struct GifOptions {
 // The indices are given row by row in display order (interlacing is done by the writer).
 Bytes Gif(int width, int height, const std::vector<std::uint8_t>& indices, const GifOptions& options);
 
-} // namespace fixtures
+} // namespace BrioTest

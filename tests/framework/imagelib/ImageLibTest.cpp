@@ -1,6 +1,7 @@
 #include "framework/graphics/ImageLib.h"
 
 #include "ImageFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 #include <zlib.h>
 
 using Brio::ImageLib::Image;
-using fixtures::Bytes;
-using fixtures::PngKind;
+using BrioTest::Bytes;
+using BrioTest::PngKind;
 
 namespace {
 
@@ -44,7 +45,7 @@ Bytes Truncated(Bytes b, std::size_t keep)
 
 class ImageLibTest : public ::testing::Test {
 protected:
-    fixtures::TempDir dir;
+    BrioTest::TempFolder dir;
 };
 
 // --- TGA -----------------------------------------------------------------------------------
@@ -52,14 +53,14 @@ protected:
 TEST_F(ImageLibTest, TgaWithAlphaAndTopLeftOriginDecodesAsItIs)
 {
     const auto sample = Sample();
-    auto image = Brio::ImageLib::LoadTGA(dir.Write("a.tga", fixtures::Tga(5, 3, sample)));
+    auto image = Brio::ImageLib::LoadTGA(dir.Write("a.tga", BrioTest::Tga(5, 3, sample)));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->mWidth, 5);
     EXPECT_EQ(image->mHeight, 3);
     EXPECT_EQ(Pixels(*image), sample);
 
     // An ID field between the header and the pixels is skipped.
-    auto withId = Brio::ImageLib::LoadTGA(dir.Write("id.tga", fixtures::Tga(5, 3, sample, 32, 0x28, {'h', 'i', '!'})));
+    auto withId = Brio::ImageLib::LoadTGA(dir.Write("id.tga", BrioTest::Tga(5, 3, sample, 32, 0x28, {'h', 'i', '!'})));
     ASSERT_TRUE(withId);
     EXPECT_EQ(Pixels(*withId), sample);
 }
@@ -69,18 +70,18 @@ TEST_F(ImageLibTest, RunLengthTgaDecodesToThePlainPicture)
     std::vector<std::uint32_t> picture(200 * 3, 0x80112233);  // runs longer than one packet
     for (int x = 10; x < 20; ++x) picture[x] = 0xFF000000u | static_cast<std::uint32_t>(x);  // raw pixels
     picture[599] = 0x01020304;
-    auto image = Brio::ImageLib::LoadTGA(dir.Write("rle.tga", fixtures::TgaRle(200, 3, picture)));
+    auto image = Brio::ImageLib::LoadTGA(dir.Write("rle.tga", BrioTest::TgaRle(200, 3, picture)));
     ASSERT_TRUE(image);
     EXPECT_EQ(Pixels(*image), picture);
 
-    const Bytes rle = fixtures::TgaRle(200, 3, picture);
-    Bytes overlong = fixtures::TgaRle(2, 1, {0xFF0000FF, 0xFF0000FF});
+    const Bytes rle = BrioTest::TgaRle(200, 3, picture);
+    Bytes overlong = BrioTest::TgaRle(2, 1, {0xFF0000FF, 0xFF0000FF});
     overlong[18] = 0x80 | 9;  // a run of ten for a picture of two: cut to the picture
     auto cut = Brio::ImageLib::LoadTGA(dir.Write("long.tga", overlong));
     ASSERT_TRUE(cut);
     EXPECT_EQ(Pixels(*cut), (std::vector<std::uint32_t>{0xFF0000FF, 0xFF0000FF}));
     EXPECT_FALSE(Brio::ImageLib::LoadTGA(dir.Write("short.tga", Truncated(rle, rle.size() - 2))));
-    Bytes other = fixtures::Tga(5, 3, Sample());
+    Bytes other = BrioTest::Tga(5, 3, Sample());
     for (int type : {0, 1, 3, 9, 11}) {
         other[2] = static_cast<std::uint8_t>(type);  // colour-mapped, grey or empty pictures
         EXPECT_FALSE(Brio::ImageLib::LoadTGA(dir.Write("other.tga", other))) << type;
@@ -90,19 +91,19 @@ TEST_F(ImageLibTest, RunLengthTgaDecodesToThePlainPicture)
 TEST_F(ImageLibTest, TgaRejectsOtherLayoutsAndShortOrHostileFiles)
 {
     const auto sample = Sample();
-    const Bytes good = fixtures::Tga(5, 3, sample);
-    Bytes huge = fixtures::Tga(1, 1, {0xFFFFFFFF});
+    const Bytes good = BrioTest::Tga(5, 3, sample);
+    Bytes huge = BrioTest::Tga(1, 1, {0xFFFFFFFF});
     huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;  // 65535 x 65535 claimed, 4 bytes given
     const struct {
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"24 bits per pixel", fixtures::Tga(5, 3, sample, 24)},
-        {"bottom-left origin", fixtures::Tga(5, 3, sample, 32, 0x08)},
+        {"24 bits per pixel", BrioTest::Tga(5, 3, sample, 24)},
+        {"bottom-left origin", BrioTest::Tga(5, 3, sample, 32, 0x08)},
         {"pixels cut short", Truncated(good, good.size() - 1)},
         {"header cut short", Truncated(good, 10)},
         {"empty file", {}},
-        {"zero width", fixtures::Tga(0, 3, {})},
+        {"zero width", BrioTest::Tga(0, 3, {})},
         {"huge size claimed", huge},
     };
     for (const auto& c : cases)
@@ -134,7 +135,7 @@ TEST_F(ImageLibTest, PngColourTypesAllBecomeArgbPixels)
         {"16-bit RGB interlaced", PngKind::Rgb16, true, wide},
     };
     for (const auto& c : cases) {
-        auto image = Brio::ImageLib::LoadPNG(dir.Write("p.png", fixtures::Png(5, 3, sample, c.kind, c.interlaced)));
+        auto image = Brio::ImageLib::LoadPNG(dir.Write("p.png", BrioTest::Png(5, 3, sample, c.kind, c.interlaced)));
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->mWidth, 5) << c.name;
         EXPECT_EQ(image->mHeight, 3) << c.name;
@@ -144,7 +145,7 @@ TEST_F(ImageLibTest, PngColourTypesAllBecomeArgbPixels)
 
 TEST_F(ImageLibTest, BrokenPngFilesFailCleanly)
 {
-    const Bytes good = fixtures::Png(5, 3, Sample(), PngKind::Rgba);
+    const Bytes good = BrioTest::Png(5, 3, Sample(), PngKind::Rgba);
     Bytes corrupt = good;
     corrupt[corrupt.size() / 2] ^= 0xFF;  // breaks the data's checksum
     Bytes huge = good;  // claims 60000 x 60000 pixels, with a valid header checksum
@@ -174,7 +175,7 @@ TEST_F(ImageLibTest, BrokenPngFilesFailCleanly)
 
 TEST_F(ImageLibTest, JpegDecodesColourAndGreyOpaque)
 {
-    auto colour = Brio::ImageLib::LoadJPEG(dir.Write("c.jpg", fixtures::Jpeg(16, 8, 0x3080C0)));
+    auto colour = Brio::ImageLib::LoadJPEG(dir.Write("c.jpg", BrioTest::Jpeg(16, 8, 0x3080C0)));
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->mWidth, 16);
     EXPECT_EQ(colour->mHeight, 8);
@@ -184,7 +185,7 @@ TEST_F(ImageLibTest, JpegDecodesColourAndGreyOpaque)
         EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x80, 3);
         EXPECT_NEAR(static_cast<int>(p & 0xFF), 0xC0, 3);
     }
-    auto grey = Brio::ImageLib::LoadJPEG(dir.Write("g.jpg", fixtures::Jpeg(8, 8, 0x77, true)));
+    auto grey = Brio::ImageLib::LoadJPEG(dir.Write("g.jpg", BrioTest::Jpeg(8, 8, 0x77, true)));
     ASSERT_TRUE(grey);
     for (std::uint32_t p : Pixels(*grey)) {
         ASSERT_EQ(p >> 24, 0xFFu);
@@ -196,7 +197,7 @@ TEST_F(ImageLibTest, JpegDecodesColourAndGreyOpaque)
 
 TEST_F(ImageLibTest, TruncatedJpegDecodesAsFarAsItGoesAndGarbageFails)
 {
-    const Bytes good = fixtures::Jpeg(64, 64, 0x204060, false, 100);
+    const Bytes good = BrioTest::Jpeg(64, 64, 0x204060, false, 100);
     std::size_t scanStart = 0;  // the start-of-scan marker: the picture data follows it
     for (std::size_t i = 0; i + 1 < good.size() && !scanStart; ++i)
         if (good[i] == 0xFF && good[i + 1] == 0xDA) scanStart = i;
@@ -207,14 +208,14 @@ TEST_F(ImageLibTest, TruncatedJpegDecodesAsFarAsItGoesAndGarbageFails)
     EXPECT_EQ(cut->mHeight, 64);
     EXPECT_NEAR(static_cast<int>((cut->mBits[0] >> 8) & 0xFF), 0x40, 3);  // the part that was there
 
-    EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("empty.jpg", {})));
+    EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("empty.jpg", Bytes{})));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("junk.jpg", Bytes(500, 0x42))));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("head.jpg", Truncated(good, 30))));
 }
 
 TEST_F(ImageLibTest, ProgressiveJpegDecodesAndAHugeClaimIsRefusedFromItsHeader)
 {
-    const Bytes small = fixtures::Jpeg(16, 8, 0x3080C0, false, 95, true);
+    const Bytes small = BrioTest::Jpeg(16, 8, 0x3080C0, false, 95, true);
     auto image = Brio::ImageLib::LoadJPEG(dir.Write("p.jpg", small));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->mWidth, 16);
@@ -257,16 +258,16 @@ std::vector<std::uint32_t> Expected(const std::vector<std::uint8_t>& indices, co
 TEST_F(ImageLibTest, GifTablesTransparencyAndInterlacing)
 {
     const auto indices = Indices(7, 11, 4);
-    fixtures::GifOptions global{kPalette};
-    fixtures::GifOptions local{kPalette};
+    BrioTest::GifOptions global{kPalette};
+    BrioTest::GifOptions local{kPalette};
     local.localTable = true;
-    fixtures::GifOptions transparent{kPalette};
+    BrioTest::GifOptions transparent{kPalette};
     transparent.transparentIndex = 2;
-    fixtures::GifOptions interlaced{kPalette};
+    BrioTest::GifOptions interlaced{kPalette};
     interlaced.interlaced = true;
     const struct {
         const char* name;
-        fixtures::GifOptions options;
+        BrioTest::GifOptions options;
         int transparent;
     } cases[] = {
         {"global table", global, -1},
@@ -275,7 +276,7 @@ TEST_F(ImageLibTest, GifTablesTransparencyAndInterlacing)
         {"interlaced", interlaced, -1},
     };
     for (const auto& c : cases) {
-        auto image = Brio::ImageLib::LoadGIF(dir.Write("g.gif", fixtures::Gif(7, 11, indices, c.options)));
+        auto image = Brio::ImageLib::LoadGIF(dir.Write("g.gif", BrioTest::Gif(7, 11, indices, c.options)));
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->mWidth, 7);
         EXPECT_EQ(image->mHeight, 11);
@@ -289,14 +290,14 @@ TEST_F(ImageLibTest, GifKeepsDecodingAtAFullCodeTable)
     std::vector<std::uint32_t> palette;
     for (std::uint32_t i = 0; i < 256; ++i) palette.push_back(i * 0x010203u & 0xFFFFFF);
     const auto indices = Indices(90, 90, 256);
-    fixtures::GifOptions options{palette};
+    BrioTest::GifOptions options{palette};
     options.deferClear = true;
-    auto image = Brio::ImageLib::LoadGIF(dir.Write("full.gif", fixtures::Gif(90, 90, indices, options)));
+    auto image = Brio::ImageLib::LoadGIF(dir.Write("full.gif", BrioTest::Gif(90, 90, indices, options)));
     ASSERT_TRUE(image);
     EXPECT_EQ(Pixels(*image), Expected(indices, palette));
 
     options.deferClear = false;  // and with clear codes
-    auto cleared = Brio::ImageLib::LoadGIF(dir.Write("clear.gif", fixtures::Gif(90, 90, indices, options)));
+    auto cleared = Brio::ImageLib::LoadGIF(dir.Write("clear.gif", BrioTest::Gif(90, 90, indices, options)));
     ASSERT_TRUE(cleared);
     EXPECT_EQ(Pixels(*cleared), Expected(indices, palette));
 }
@@ -305,10 +306,10 @@ TEST_F(ImageLibTest, GifIndicesOutsideTheTableAreOpaqueBlack)
 {
     // Two table entries, but the code size lets the data name index 3.
     const std::vector<std::uint32_t> twoColours = {0xFF0000, 0x00FF00};
-    fixtures::GifOptions options{twoColours};
+    BrioTest::GifOptions options{twoColours};
     options.minCodeSize = 2;
     const std::vector<std::uint8_t> indices = {0, 1, 3, 0};
-    Bytes gif = fixtures::Gif(4, 1, indices, options);
+    Bytes gif = BrioTest::Gif(4, 1, indices, options);
     auto image = Brio::ImageLib::LoadGIF(dir.Write("idx.gif", gif));
     ASSERT_TRUE(image);
     EXPECT_EQ(Pixels(*image), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF000000, 0xFFFF0000}));
@@ -317,7 +318,7 @@ TEST_F(ImageLibTest, GifIndicesOutsideTheTableAreOpaqueBlack)
 TEST_F(ImageLibTest, BrokenGifFilesNeverReadPastTheirData)
 {
     const auto indices = Indices(8, 8, 4);
-    const Bytes good = fixtures::Gif(8, 8, indices, fixtures::GifOptions{kPalette});
+    const Bytes good = BrioTest::Gif(8, 8, indices, BrioTest::GifOptions{kPalette});
 
     // Cut inside the picture data: the complete rows decode, the rest stays transparent.
     auto cut = Brio::ImageLib::LoadGIF(dir.Write("cut.gif", Truncated(good, good.size() - 12)));
@@ -394,10 +395,10 @@ TEST_F(ImageLibTest, GifCodesThatBreakTheRulesEndDecoding)
 TEST_F(ImageLibTest, ExtensionsChooseTheDecoderAndTheFileName)
 {
     const auto sample = Sample();
-    dir.Write("pic.tga", fixtures::Tga(5, 3, sample));
-    dir.Write("photo.jpg", fixtures::Jpeg(8, 8, 0x808080));
-    dir.Write("anim.gif", fixtures::Gif(7, 11, Indices(7, 11, 4), fixtures::GifOptions{kPalette}));
-    dir.Write("some.dir/pic.png", fixtures::Png(5, 3, sample, PngKind::Rgba));
+    dir.Write("pic.tga", BrioTest::Tga(5, 3, sample));
+    dir.Write("photo.jpg", BrioTest::Jpeg(8, 8, 0x808080));
+    dir.Write("anim.gif", BrioTest::Gif(7, 11, Indices(7, 11, 4), BrioTest::GifOptions{kPalette}));
+    dir.Write("some.dir/pic.png", BrioTest::Png(5, 3, sample, PngKind::Rgba));
     const std::string d = dir.Path() + "/";
     const struct {
         std::string path;
@@ -422,8 +423,8 @@ TEST_F(ImageLibTest, ExtensionsChooseTheDecoderAndTheFileName)
 TEST_F(ImageLibTest, LoadImagePixelsDropsTheExtensionButRefusesBmp)
 {
     const auto sample = Sample();
-    dir.Write("pic.tga", fixtures::Tga(5, 3, sample));
-    dir.Write("other.bmp.tga", fixtures::Tga(5, 3, sample));
+    dir.Write("pic.tga", BrioTest::Tga(5, 3, sample));
+    dir.Write("other.bmp.tga", BrioTest::Tga(5, 3, sample));
     std::uint32_t* pixels = nullptr;
     int w = 0, h = 0;
     ASSERT_TRUE(Brio::LoadImagePixels(dir.Path() + "/pic.png", pixels, w, h));  // served by pic.tga
@@ -441,9 +442,9 @@ TEST_F(ImageLibTest, AlphaPictureRules)
     const auto colour = Opaque(Sample());
     std::vector<std::uint32_t> mask;
     for (int i = 0; i < 15; ++i) mask.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 17) * 0x010101u);
-    const std::string pic = dir.Write("pic.tga", fixtures::Tga(5, 3, colour));
-    const std::string alpha = dir.Write("pic_a.tga", fixtures::Tga(5, 3, mask));
-    const std::string small = dir.Write("small.tga", fixtures::Tga(2, 2, {0, 0, 0, 0}));
+    const std::string pic = dir.Write("pic.tga", BrioTest::Tga(5, 3, colour));
+    const std::string alpha = dir.Write("pic_a.tga", BrioTest::Tga(5, 3, mask));
+    const std::string small = dir.Write("small.tga", BrioTest::Tga(2, 2, {0, 0, 0, 0}));
     const std::string missing = dir.Path() + "/missing.tga";
 
     int w = 0, h = 0;
@@ -478,11 +479,11 @@ namespace {
 
 TEST(ImageLibArchive, PicturesComeFromThePakArchive)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     const auto sample = Sample();
-    const Bytes tga = fixtures::Tga(5, 3, sample);
-    const Bytes png = fixtures::Png(5, 3, sample, PngKind::Rgba);
-    const std::string pakPath = folder.WritePak(
+    const Bytes tga = BrioTest::Tga(5, 3, sample);
+    const Bytes png = BrioTest::Png(5, 3, sample, PngKind::Rgba);
+    const std::string pakPath = WritePak(folder, 
         "Game.pak", {{"images\\pic.tga", std::string(tga.begin(), tga.end()), 0},
                      {"images\\other.png", std::string(png.begin(), png.end()), 0}});
     ASSERT_NE(Brio::GetPakInterface(), nullptr);
@@ -494,6 +495,45 @@ TEST(ImageLibArchive, PicturesComeFromThePakArchive)
         EXPECT_EQ(Pixels(*image), sample) << name;
     }
     EXPECT_FALSE(Brio::ImageLib::LoadImage("imagelibtest/images/missing"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageLibStream, EachFormatDecodesFromBytesInMemory)
+{
+    using Decode = std::unique_ptr<Image> (*)(Brio::ReadStream&);
+    const auto sample = Sample();
+    const auto indices = Indices(7, 11, 4);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        Decode decode;
+        int width;
+        int height;
+        std::vector<std::uint32_t> pixels; // empty: not compared (lossy)
+    } cases[] = {
+        {"TGA", BrioTest::Tga(5, 3, sample), Brio::ImageLib::LoadTGA, 5, 3, sample},
+        {"PNG", BrioTest::Png(5, 3, sample, PngKind::Rgba), Brio::ImageLib::LoadPNG, 5, 3, sample},
+        {"GIF", BrioTest::Gif(7, 11, indices, BrioTest::GifOptions{kPalette}),
+         Brio::ImageLib::LoadGIF, 7, 11, Expected(indices, kPalette)},
+        {"JPEG", BrioTest::Jpeg(16, 8, 0x3080C0), Brio::ImageLib::LoadJPEG, 16, 8, {}},
+    };
+    for (const auto& c : cases) {
+        Brio::MemoryStream bytes(c.bytes);
+        auto image = c.decode(bytes);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->mWidth, c.width) << c.name;
+        EXPECT_EQ(image->mHeight, c.height) << c.name;
+        if (!c.pixels.empty()) {
+            EXPECT_EQ(Pixels(*image), c.pixels) << c.name;
+        }
+    }
+    // The stream's end is the file's end.
+    const Bytes png = BrioTest::Png(5, 3, sample, PngKind::Rgba);
+    Brio::MemoryStream cut(png.data(), png.size() / 2);
+    EXPECT_FALSE(Brio::ImageLib::LoadPNG(cut));
 }
 
 } // namespace

@@ -123,13 +123,10 @@ TEST_F(InputManagerTest, EveryMessageKindRaisesItsEvents)
         {Message(Kind::MouseMove, 10, 20), {"MouseMove 10 20 10 20"}},
         {Message(Kind::LeftButtonDown, 1, 2), {"MouseMove 1 2 1 2", "LeftButtonDown"}},
         {Message(Kind::LeftButtonUp, 1, 2), {"MouseMove 1 2 1 2", "LeftButtonUp"}},
-        {Message(Kind::LeftDoubleClick, 3, 4), {"MouseMove 3 4 3 4", "LeftDoubleClick"}},
         {Message(Kind::RightButtonDown, 5, 6), {"MouseMove 5 6 5 6", "RightButtonDown"}},
         {Message(Kind::RightButtonUp, 5, 6), {"MouseMove 5 6 5 6", "RightButtonUp"}},
-        {Message(Kind::RightDoubleClick, 5, 6), {"MouseMove 5 6 5 6", "RightDoubleClick"}},
         {Message(Kind::MiddleButtonDown, 7, 8), {"MouseMove 7 8 7 8", "MiddleButtonDown"}},
         {Message(Kind::MiddleButtonUp, 7, 8), {"MouseMove 7 8 7 8", "MiddleButtonUp"}},
-        {Message(Kind::MiddleDoubleClick, 7, 8), {"MouseMove 7 8 7 8", "MiddleDoubleClick"}},
         {Message(Kind::MouseWheel, 9, 9, 0, 120), {"MouseMove 9 9 9 9", "MouseWheel 1"}},
         {Message(Kind::MouseWheel, 9, 9, 0, -120), {"MouseMove 9 9 9 9", "MouseWheel -1"}},
         {Message(Kind::MouseWheel, 9, 9, 0, 240), {"MouseMove 9 9 9 9", "MouseWheel 2"}},
@@ -165,8 +162,8 @@ TEST_F(InputManagerTest, KeyAndButtonState)
     mInput.KeyUp(-5);
 
     EXPECT_FALSE(mInput.IsAnyButtonDown());
-    mInput.HandleMessage(Message(Kind::MiddleDoubleClick, 1, 1));
-    EXPECT_TRUE(mInput.IsAnyButtonDown()) << "a double click holds its button";
+    mInput.HandleMessage(Message(Kind::MiddleButtonDown, 1, 1));
+    EXPECT_TRUE(mInput.IsAnyButtonDown());
     mInput.HandleMessage(Message(Kind::MiddleButtonUp, 1, 1));
     EXPECT_FALSE(mInput.IsAnyButtonDown());
 }
@@ -251,7 +248,7 @@ TEST_F(InputManagerTest, CaptureLastsUntilNoButtonIsHeld)
     const Step steps[] = {
         {Kind::LeftButtonDown, true},  {Kind::RightButtonDown, true},
         {Kind::LeftButtonUp, true},    {Kind::RightButtonUp, false},
-        {Kind::MiddleDoubleClick, true}, {Kind::MiddleButtonUp, false},
+        {Kind::MiddleButtonDown, true}, {Kind::MiddleButtonUp, false},
         {Kind::LeftButtonUp, false},
     };
     for (const Step& s : steps) {

@@ -5,7 +5,7 @@
 using Brio::PlayerProfile;
 using Brio::ProfileManager;
 
-namespace ProfileTests {
+namespace BrioTest {
 namespace {
 
 TEST(PlayerProfileDefaults, NewProfile)
@@ -216,7 +216,7 @@ TEST_F(PlayerProgress, ResetOfAProfileThatIsNotCurrentWritesThatProfile)
 }
 
 } // namespace
-} // namespace ProfileTests
+} // namespace BrioTest
 
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::StartWatcher, "StartWatcher")
-BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::StartWatcher)
+BOOST_CLASS_EXPORT_KEY2(BrioTest::StartWatcher, "StartWatcher")
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::StartWatcher)

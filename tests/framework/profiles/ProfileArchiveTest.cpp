@@ -7,7 +7,7 @@
 using Brio::PlayerProfile;
 using Brio::ProfileManager;
 
-namespace ProfileTests {
+namespace BrioTest {
 namespace {
 
 using ProfileArchive = ProfileFolderTest;
@@ -376,4 +376,4 @@ TEST_F(ProfileArchive, ProfilesWithoutAPathAreNotWritten)
 }
 
 } // namespace
-} // namespace ProfileTests
+} // namespace BrioTest

@@ -4,7 +4,7 @@
 
 using Brio::ProfileManager;
 
-namespace ProfileTests {
+namespace BrioTest {
 namespace {
 
 using ProfileList = ProfileFolderTest;
@@ -171,4 +171,4 @@ TEST_F(ProfileList, LastProfileNameComesFromTheRememberedPath)
 }
 
 } // namespace
-} // namespace ProfileTests
+} // namespace BrioTest

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::CountingTrophy)
-BOOST_CLASS_EXPORT_IMPLEMENT(ProfileTests::BrokenTrophy)
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::CountingTrophy)
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::BrokenTrophy)
 
-namespace ProfileTests {
+namespace BrioTest {
 
 const char* const kLocationClasses[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
                                         "TLocationE", "TLocationF", "TLocationG", "TLocationH",
@@ -19,16 +19,15 @@ const char* const kLocationClasses[] = {"TLocationA", "TLocationB", "TMemoBoard"
 
 void ProfileFolderTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "profiles-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern + "/";
+    ASSERT_FALSE(mTemp.Path().empty());
+    mFolder = mTemp.Path("");
+    mFolder += "/";
     Brio::SetLocationClassNames(kLocationClasses);
 }
 
 void ProfileFolderTest::TearDown()
 {
     Brio::SetProfileHost(nullptr);
-    std::filesystem::remove_all(mFolder);
 }
 
 bool ProfileFolderTest::Exists(const std::string& fileName) const
@@ -74,7 +73,7 @@ std::vector<std::wstring> ProfileFolderTest::ListedNames(const Brio::ProfileMana
     return names;
 }
 
-} // namespace ProfileTests
+} // namespace BrioTest
 
 // Boost.Serialization 1.74 does not free an object read through a pointer when the object's
 // own fields fail to read (a profile cut inside a trophy); the tests read such files on

@@ -9,6 +9,8 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileHost.h"
 #include "framework/profiles/ProfileManager.h"
+#include "StatsProbe.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace Brio {
-
-struct GameStatsCollectorProbe {
-    static const std::vector<std::shared_ptr<StatsListener>>& Listeners(const GameStatsCollector& c)
-    {
-        return c.m_listeners;
-    }
-    static StatsListener* Primary(const GameStatsCollector& c) { return c.m_primary; }
-    static void Attach(GameStatsCollector& c, std::int32_t id, const char* className)
-    {
-        c.AttachRecord(nullptr, id, className);
-    }
-};
-
-} // namespace Brio
-
-namespace ProfileTests {
+namespace BrioTest {
 
 // A trophy with one counter, archived under its own export key.
 class CountingTrophy : public Brio::Trophy {
@@ -100,12 +86,13 @@ protected:
     void WriteProfileFile(int index, const std::wstring& name) const;
     std::vector<std::wstring> ListedNames(const Brio::ProfileManager& manager) const;
 
+    TempFolder mTemp;
     std::string mFolder; // ends with "/"
 };
 
 extern const char* const kLocationClasses[];
 
-} // namespace ProfileTests
+} // namespace BrioTest
 
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::CountingTrophy, "CountingTrophy")
-BOOST_CLASS_EXPORT_KEY2(ProfileTests::BrokenTrophy, "BrokenTrophy")
+BOOST_CLASS_EXPORT_KEY2(BrioTest::CountingTrophy, "CountingTrophy")
+BOOST_CLASS_EXPORT_KEY2(BrioTest::BrokenTrophy, "BrokenTrophy")

@@ -188,7 +188,7 @@ TEST(ResourceManifest, AnInvalidAnimationLeavesItsRecordDefined)
 
 TEST(ResourceManifest, ReadsFilesAndNamesAMissingOne)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     const std::string path = folder.Write("res.xml", "<ResourceManifest><Resources id=\"g\"><Image id=\"A\" path=\"a\" anim=\"once\"/>\n<Bad/>");
     ResourceSystem system;
     ResourceManager& resources = system.Resources();

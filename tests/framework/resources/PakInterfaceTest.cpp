@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 
@@ -85,7 +87,7 @@ TEST(PakArchive, MountsAndReadsEntriesUnderAnySpelling)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("Game.pak", kGameEntries), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "Game.pak", kGameEntries), ""));
 
     EXPECT_EQ(Slurp(pak, "properties/localized/Common.xml"), "<Workbook/>");
     EXPECT_EQ(Slurp(pak, "properties\\localized\\common.xml"), "<Workbook/>");
@@ -104,9 +106,9 @@ TEST(PakArchive, PrefixAndLaterMountsOverride)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("a.pak", {{"x.txt", "first"}, {"y.txt", "y"}}), ""));
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("b.pak", {{"x.txt", "second"}}), ""));
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("c.pak", {{"x.txt", "prefixed"}}), "Sub\\"));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "a.pak", {{"x.txt", "first"}, {"y.txt", "y"}}), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "b.pak", {{"x.txt", "second"}}), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "c.pak", {{"x.txt", "prefixed"}}), "Sub\\"));
     tmp.Write("folder/y.txt", "from folder");
     ASSERT_TRUE(pak.MountFolder(tmp.Path("folder"), ""));
 
@@ -139,7 +141,7 @@ TEST(PakArchive, DamagedArchivesAreRefused)
     for (const auto& c : cases) {
         TempFolder tmp;
         PakInterface pak;
-        EXPECT_FALSE(pak.MountArchive(tmp.WriteImage("bad.pak", c.image), "")) << c.what;
+        EXPECT_FALSE(pak.MountArchive(WritePakImage(tmp, "bad.pak", c.image), "")) << c.what;
         EXPECT_EQ(Slurp(pak, "a.txt"), "<null>") << c.what;
     }
 
@@ -148,7 +150,7 @@ TEST(PakArchive, DamagedArchivesAreRefused)
     EXPECT_FALSE(pak.MountArchive(tmp.Path("none.pak"), ""));
     EXPECT_FALSE(pak.MountArchive(tmp.Path(), "")); // a folder is no archive
     // Trailing bytes after the data do no harm.
-    EXPECT_TRUE(pak.MountArchive(tmp.WriteImage("long.pak", good + "tail"), ""));
+    EXPECT_TRUE(pak.MountArchive(WritePakImage(tmp, "long.pak", good + "tail"), ""));
     EXPECT_EQ(Slurp(pak, "b.txt"), "beta");
 }
 
@@ -159,7 +161,7 @@ TEST(PakArchive, DirectoryWithoutEndByteKeepsItsEmptyEntries)
     image.pop_back(); // the end byte
     TempFolder tmp;
     PakInterface pak;
-    EXPECT_TRUE(pak.MountArchive(tmp.WriteImage("open.pak", image), ""));
+    EXPECT_TRUE(pak.MountArchive(WritePakImage(tmp, "open.pak", image), ""));
     EXPECT_EQ(Slurp(pak, "b.txt"), "");
 }
 
@@ -173,7 +175,7 @@ TEST(PakFile, ArchiveEntriesAndRealFilesBehaveAlike)
 
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"arc.txt", content}}), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "g.pak", {{"arc.txt", content}}), ""));
     tmp.Write("folder/real.txt", content);
     ASSERT_TRUE(pak.MountFolder(tmp.Path("folder"), ""));
 
@@ -233,7 +235,7 @@ TEST(PakFile, ArchiveSeeksStayInsideTheEntry)
 {
     TempFolder tmp;
     PakInterface pak;
-    const std::string path = tmp.WritePak("g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}});
+    const std::string path = WritePak(tmp, "g.pak", {{"a", "0123456789abcdef"}, {"b", "XYZ"}});
     ASSERT_TRUE(pak.MountArchive(path, ""));
     PakFile* f = pak.FOpen("a", "rb");
     ASSERT_NE(f, nullptr);
@@ -274,7 +276,7 @@ TEST(PakFile, OpeningRules)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"w.txt", "archived"}}), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "g.pak", {{"w.txt", "archived"}}), ""));
     const std::string folderFile = tmp.Write("folder/gone.txt", "soon gone");
     ASSERT_TRUE(pak.MountFolder(tmp.Path("folder") + "\\", ""));
 
@@ -328,7 +330,7 @@ TEST(PakSearch, ListsArchiveEntriesThenRealFiles)
 {
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", {{"properties\\b.xml", "bb"},
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "g.pak", {{"properties\\b.xml", "bb"},
                                                          {"properties\\A.xml", "a"},
                                                          {"properties\\c.txt", "c"},
                                                          {"other\\d.xml", "d"}}),
@@ -365,7 +367,7 @@ TEST(PakArchive, ThreadsReadOneArchiveAtOnce)
     }
     TempFolder tmp;
     PakInterface pak;
-    ASSERT_TRUE(pak.MountArchive(tmp.WritePak("g.pak", entries), ""));
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "g.pak", entries), ""));
 
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -396,7 +398,7 @@ TEST(PakApi, ForwardsToTheInstalledInterface)
     ASSERT_NE(GetPakInterface(), nullptr);
     TempFolder tmp;
     ASSERT_TRUE(GetPakInterface()->MountArchive(
-        tmp.WritePak("g.pak", {{"data.bin", "0123456789"}, {"text.txt", "a\r\nb"}}), "ApiTest\\"));
+        WritePak(tmp, "g.pak", {{"data.bin", "0123456789"}, {"text.txt", "a\r\nb"}}), "ApiTest\\"));
 
     PakFile* f = PakFOpen("apitest/data.bin", "rb");
     ASSERT_NE(f, nullptr);
@@ -430,7 +432,7 @@ TEST(PakStream, HoldsTheWholeFile)
     ASSERT_NE(GetPakInterface(), nullptr);
     TempFolder tmp;
     ASSERT_TRUE(GetPakInterface()->MountArchive(
-        tmp.WritePak("g.pak", {{"ps.xml", "<thePSinfo a=\"1\"/>\nline two"}}), "StreamTest\\"));
+        WritePak(tmp, "g.pak", {{"ps.xml", "<thePSinfo a=\"1\"/>\nline two"}}), "StreamTest\\"));
 
     ipakstream buffer;
     EXPECT_FALSE(buffer.Open("StreamTest/missing.xml"));
@@ -549,7 +551,7 @@ TEST(PakArchive, SurvivesDamagedArchives)
         for (int flips = 1 + next() % 3; flips > 0; --flips)
             damaged[8 + next() % 60] = static_cast<char>(next());
         PakInterface pak;
-        if (!pak.MountArchive(tmp.WriteImage("d.pak", damaged), ""))
+        if (!pak.MountArchive(WritePakImage(tmp, "d.pak", damaged), ""))
             continue;
         PakFindData data;
         PakSearch* search = pak.FindFirstFile("*", &data);

@@ -9,7 +9,9 @@
 #include <string>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 

@@ -346,7 +346,7 @@ TEST(ResourceReports, TextureReportGroupsImagesByTexture)
 
 TEST(ResourceReports, TextureDumpMakesItsFolder)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     ResourceSystem system;
     system.Resources().DumpTextureBitmaps(folder.Path("DumpTex") + "/");
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("DumpTex")));
@@ -354,7 +354,7 @@ TEST(ResourceReports, TextureDumpMakesItsFolder)
 
 TEST(ResourceLoading, FontsLoadTheirDescriptorWithTheRecordsSettings)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     const std::string path = folder.Write("fonts/main.txt", "Define CharList\n('A')\nDefine WidthList\n(5)\n"
                                                             "CreateLayer               Main;\n"
                                                             "LayerSetImage                'glyphs.png';\n"

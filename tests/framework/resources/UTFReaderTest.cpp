@@ -7,30 +7,30 @@
 #include <filesystem>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 
-// A reader over a file holding the bytes, opened with an encoding and perhaps forced to
-// another one afterwards, as the XML reader does.
+// A reader over the bytes, opened with an encoding and perhaps forced to another one
+// afterwards, as the XML reader does.
 class ReaderOver {
 public:
     ReaderOver(const std::string& bytes, int encoding, int forced = -1, bool load = true)
+        : mBytes(bytes)
     {
-        mFile = PakFOpen(mTmp.Write("text.bin", bytes).c_str(), "rb");
-        mReader.Open(mFile, encoding);
+        mReader.Open(mBytes, encoding);
         if (forced >= 0)
             mReader.SetEncoding(forced);
         if (load)
             mReader.LoadToMemory();
     }
-    ~ReaderOver() { PakFClose(mFile); }
     UTFReader& operator*() { return mReader; }
     UTFReader* operator->() { return &mReader; }
 
 private:
-    TempFolder mTmp;
-    PakFile* mFile = nullptr;
+    MemoryStream mBytes;
     UTFReader mReader;
 };
 
@@ -175,7 +175,7 @@ TEST(UTFReader, KeepsOnlyTheBytesThatArrived)
 {
     // An archive cut short after it was mounted: its entry promises more than it gives.
     TempFolder tmp;
-    const std::string path = tmp.WritePak("cut.pak", {{"t.txt", "hello world"}});
+    const std::string path = WritePak(tmp, "cut.pak", {{"t.txt", "hello world"}});
     ASSERT_TRUE(GetPakInterface()->MountArchive(path, "CutTest\\"));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 5);
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace Brio;
-using Brio::Testing::TempFolder;
+using BrioTest::TempFolder;
+using BrioTest::WritePak;
+using BrioTest::WritePakImage;
 
 namespace {
 
@@ -29,9 +31,9 @@ std::string Narrow(const std::wstring& text)
 std::string Items(const std::string& xml, int encoding = UTF_ENCODING_8BIT, bool force = true,
                   bool ignoreAttributes = false)
 {
-    TempFolder tmp;
+    MemoryStream bytes(xml);
     XMLParser parser;
-    if (!parser.OpenFile(tmp.Write("doc.xml", xml), encoding, force))
+    if (!parser.OpenStream(bytes, "doc.xml", encoding, force))
         return "NOT OPENED";
     parser.SetIgnoreAttributes(ignoreAttributes);
     std::string out;
@@ -189,6 +191,28 @@ TEST(XMLParser, LineNumbersAndSkipping)
     EXPECT_EQ(e.mValue, L"\u00e9");
 }
 
+TEST(XMLParser, AFileReadsAsTheSameBytesInMemory)
+{
+    const std::string xml = "<?xml version=\"1.0\"?>\n<a x='1'>t\xE9xt<b/></a>\n";
+    auto itemsOf = [](XMLParser& parser) {
+        std::string items;
+        XMLElement e;
+        while (parser.NextElement(e))
+            items += std::to_string(e.GetType()) + (e.GetName() ? e.GetName() : "") +
+                     Narrow(e.mValue) + ";";
+        return items + " @" + std::to_string(parser.GetLineNumber());
+    };
+    TempFolder tmp;
+    XMLParser fromFile;
+    ASSERT_TRUE(fromFile.OpenFile(tmp.Write("same.xml", xml)));
+    MemoryStream bytes(xml);
+    XMLParser fromMemory;
+    ASSERT_TRUE(fromMemory.OpenStream(bytes, "same.xml"));
+    const std::string items = itemsOf(fromFile);
+    EXPECT_EQ(items, itemsOf(fromMemory));
+    EXPECT_EQ(items.substr(0, items.find(' ')), "1a;3t<U+00E9>xt;1b;2b;2a;");
+}
+
 TEST(XMLParser, MissingFileFails)
 {
     XMLParser parser;
@@ -204,7 +228,7 @@ TEST(XMLParser, ReadsFilesFromAnArchive)
     PakInterface* pak = GetPakInterface();
     ASSERT_NE(pak, nullptr);
     ASSERT_TRUE(pak->MountArchive(
-        tmp.WritePak("g.pak", {{"scenes\\Scene.xml", "<Scene name=\"one\"><Var v='3'/></Scene>"}}),
+        WritePak(tmp, "g.pak", {{"scenes\\Scene.xml", "<Scene name=\"one\"><Var v='3'/></Scene>"}}),
         "XmlTest\\"));
     XMLParser parser;
     ASSERT_TRUE(parser.OpenFile("xmltest/scenes/scene.XML", UTF_ENCODING_8BIT, true));
@@ -258,7 +282,6 @@ TEST(XMLParser, SurvivesDamagedDocuments)
         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- scene -->\n<Scene name=\"s\">\n"
         "  <Clip id='1' x=\"2\"><Var a=\"b\"/>caf\xC3\xA9 &amp; &#x41; &lt;</Clip>\n"
         "  <Clip/>\n</Scene>\n";
-    TempFolder tmp;
     unsigned seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 600; ++round) {
@@ -266,7 +289,8 @@ TEST(XMLParser, SurvivesDamagedDocuments)
         for (int flips = next() % 4; flips > 0 && !damaged.empty(); --flips)
             damaged[next() % damaged.size()] = static_cast<char>(next());
         XMLParser parser;
-        ASSERT_TRUE(parser.OpenFile(tmp.Write("d.xml", damaged), round % 3 == 0 ? 1 : 0, round % 2));
+        MemoryStream bytes(damaged);
+        ASSERT_TRUE(parser.OpenStream(bytes, "d.xml", round % 3 == 0 ? 1 : 0, round % 2));
         XMLElement e(round % 2 == 0);
         int items = 0;
         while (parser.NextElement(e) && items < 1000)

@@ -141,7 +141,7 @@ protected:
         return -1;
     }
 
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     BrioTest::ScopedTestSystem system;
     std::map<std::string, float> seconds = {{"music\\a", 4.0f}, {"music\\b", 3.0f}, {"music\\c", 5.0f}};
     std::shared_ptr<platform::Mixer> mixer;
@@ -433,15 +433,15 @@ TEST_F(Music, ARandomListHoldingOnlyTheCurrentSongPlaysItAgain)
 
 TEST(MusicFiles, AMusicFileOpensWithOrWithoutItsExtension)
 {
-    Brio::Testing::TempFolder folder;
-    std::filesystem::copy_file(SoundFixtures::OggFixture(), folder.Path("tone.ogg"));
+    BrioTest::TempFolder folder;
+    std::filesystem::copy_file(BrioTest::OggFixture(), folder.Path("tone.ogg"));
     auto mixer = platform::Mixer::Create(44100);
     AudiereMusicInterface player(mixer, AudiereMusicInterface::OpenMusicFile);
     ASSERT_TRUE(player.LoadMusic(1, folder.Path("tone")));
     ASSERT_TRUE(player.LoadMusic(2, folder.Path("tone.ogg")));
     EXPECT_NEAR(player.GetMusicLength(1), 0.1f, 1e-6f);
     EXPECT_FALSE(player.LoadMusic(3, folder.Path("none")));
-    std::filesystem::copy_file(SoundFixtures::OggFixture(), folder.Path("half.ogg"));
+    std::filesystem::copy_file(BrioTest::OggFixture(), folder.Path("half.ogg"));
     std::filesystem::resize_file(folder.Path("half.ogg"), 40);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(player.LoadMusic(4, folder.Path("half")));
@@ -451,7 +451,7 @@ TEST(MusicFiles, AMusicFileOpensWithOrWithoutItsExtension)
 TEST(MusicFiles, WithoutADeviceNothingLoadsOrPlays)
 {
     AudiereMusicInterface player(nullptr, AudiereMusicInterface::OpenMusicFile);
-    EXPECT_FALSE(player.LoadMusic(1, SoundFixtures::OggFixture()));
+    EXPECT_FALSE(player.LoadMusic(1, BrioTest::OggFixture()));
     player.LoadPlayLists("properties/SetList.xml");
     EXPECT_TRUE(player.GetPlayLists().empty());
     player.PlayMusic(1, 0, false);

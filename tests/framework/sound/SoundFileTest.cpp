@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstring>
 
-using namespace SoundFixtures;
+using namespace BrioTest;
 using Brio::DecodedSound;
-using Brio::MemorySoundReader;
+using Brio::MemoryStream;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Result {
 
 Result DecodeWav(const Bytes& bytes)
 {
-    MemorySoundReader reader(bytes);
+    MemoryStream reader(bytes);
     Result r;
     r.ok = Brio::DecodeWavSound(reader, r.sound, r.error);
     return r;
@@ -32,7 +32,7 @@ Result DecodeWav(const Bytes& bytes)
 
 Result DecodeAu(const Bytes& bytes)
 {
-    MemorySoundReader reader(bytes);
+    MemoryStream reader(bytes);
     Result r;
     r.ok = Brio::DecodeAuSound(reader, r.sound, r.error);
     return r;
@@ -40,7 +40,7 @@ Result DecodeAu(const Bytes& bytes)
 
 Result DecodeOgg(const Bytes& bytes)
 {
-    MemorySoundReader reader(bytes);
+    MemoryStream reader(bytes);
     Result r;
     r.ok = Brio::DecodeOggSound(reader, r.sound, r.error);
     return r;
@@ -145,7 +145,7 @@ TEST(WavFile, XorMaskAppliesOnlyBeforeData)
 
 TEST(WavFile, CacheChunkChecksTheSourceDate)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     const std::string source = folder.Path("source.wav");
     WriteFile(source, {1, 2, 3});
     SetWriteTime(source);
@@ -318,20 +318,6 @@ TEST(OggFile, DamagedStreamsFail)
     }
 }
 
-TEST(SoundFileReader, MemoryReaderBounds)
-{
-    MemorySoundReader reader({1, 2, 3});
-    std::uint8_t buffer[8] = {};
-    EXPECT_EQ(reader.Read(buffer, 2), 2u);
-    EXPECT_EQ(reader.Tell(), 2u);
-    EXPECT_EQ(reader.Read(buffer, 8), 1u);
-    EXPECT_EQ(buffer[0], 3);
-    EXPECT_EQ(reader.Read(buffer, 8), 0u);
-    EXPECT_TRUE(reader.Seek(3));
-    EXPECT_FALSE(reader.Seek(4));
-    EXPECT_EQ(reader.Size(), 3u);
-}
-
 TEST(OggStream, StreamsTheSameSamplesAsTheWholeDecode)
 {
     const Bytes file = ReadFile(OggFixture());
@@ -341,7 +327,7 @@ TEST(OggStream, StreamsTheSameSamplesAsTheWholeDecode)
     std::memcpy(expected.data(), whole.sound.data.data(), whole.sound.data.size());
 
     std::string error;
-    auto stream = Brio::OpenOggStream(std::make_unique<MemorySoundReader>(file), error);
+    auto stream = Brio::OpenOggStream(std::make_unique<MemoryStream>(file), error);
     ASSERT_NE(stream, nullptr) << error;
     EXPECT_EQ(stream->Length(), 2205u);
     EXPECT_EQ(stream->Format().channels, 2);
@@ -363,7 +349,7 @@ TEST(OggStream, StreamsTheSameSamplesAsTheWholeDecode)
 TEST(OggStream, RefusesWhatIsNotOggVorbis)
 {
     std::string error;
-    EXPECT_EQ(Brio::OpenOggStream(std::make_unique<MemorySoundReader>(Bytes(500, 7)), error), nullptr);
+    EXPECT_EQ(Brio::OpenOggStream(std::make_unique<MemoryStream>(Bytes(500, 7)), error), nullptr);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Brio::OpenOggStream(nullptr, error), nullptr);
 }

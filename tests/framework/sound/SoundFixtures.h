@@ -12,7 +12,7 @@
 
 #include "support/PakFixtures.h"
 
-namespace SoundFixtures {
+namespace BrioTest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -129,4 +129,4 @@ inline std::string OggFixture()
     return std::string(BRIO_SOURCE_DIR) + "/tests/framework/sound/data/tone.ogg";
 }
 
-} // namespace SoundFixtures
+} // namespace BrioTest

@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-using namespace SoundFixtures;
+using namespace BrioTest;
 using Brio::DSoundInstance;
 using Brio::DSoundManager;
 using Brio::SoundInstance;
@@ -60,7 +60,7 @@ protected:
         mixer->Mix(out.data(), frames);
     }
 
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     std::uint64_t now = 0;
     std::shared_ptr<platform::Mixer> mixer;
     DSoundManager manager;
@@ -114,7 +114,7 @@ TEST_F(SoundManagerTest, ReadsSoundsFromThePakArchive)
 {
     const Bytes wav = Riff({Fmt(1, 1, 22050, 16), Data(Pcm16(std::vector<std::int16_t>(30, 5)))});
     const Bytes ogg = ReadFile(OggFixture());
-    const std::string pak = folder.WritePak("Game.pak", {
+    const std::string pak = WritePak(folder, "Game.pak", {
         {"sounds\\Click.WAV", std::string(wav.begin(), wav.end())},
         {"sounds\\Tone.ogg", std::string(ogg.begin(), ogg.end())},
     });
@@ -438,7 +438,7 @@ TEST_F(SoundManagerTest, TheMainThreadPlaysWhileALoadingThreadReloads)
 
 TEST(SoundManagerWithoutDevice, RunsSilent)
 {
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     WriteFile(folder.Path("a.wav"), Riff({Data(Pcm16({1, 2, 3}))}));
     DSoundManager manager(nullptr);
     EXPECT_FALSE(manager.IsInitialized());
@@ -458,7 +458,7 @@ TEST(SoundManagerWithoutDevice, RunsSilent)
 TEST(SoundManagerOnDevice, PlaysThroughTheAudioDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Brio::Testing::TempFolder folder;
+    BrioTest::TempFolder folder;
     WriteFile(folder.Path("a.wav"), Riff({Fmt(1, 1, 22050, 16), Data(Pcm16(std::vector<std::int16_t>(441, 9)))}));
     DSoundManager manager;
     ASSERT_TRUE(manager.Init());

@@ -1,5 +1,6 @@
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ TEST(AudioDevice, OneSharedDeviceRunsTheMixer)
 TEST(AudioDevice, MixedSoundReachesTheOutput)
 {
     // The disk driver writes what the device plays into a file.
-    const std::string path = ::testing::TempDir() + "brio_audio_disk.raw";
-    std::remove(path.c_str());
+    const BrioTest::TempFolder folder;
+    const std::string path = folder.Path("disk.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);

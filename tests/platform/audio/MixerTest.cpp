@@ -1,5 +1,7 @@
 #include "platform/AudioMixer.h"
 
+#include "AudioTestRate.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,9 +14,9 @@ using platform::Mixer;
 using platform::PcmFormat;
 using platform::SoundBuffer;
 
-namespace {
+using BrioTest::kRate;
 
-constexpr int kRate = 44100;
+namespace {
 
 std::vector<std::uint8_t> Pcm16(const std::vector<std::int16_t>& samples)
 {

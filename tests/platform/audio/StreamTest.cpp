@@ -1,5 +1,7 @@
 #include "platform/AudioMixer.h"
 
+#include "AudioTestRate.h"
+
 #include <gtest/gtest.h>
 
 using platform::AudioStream;
@@ -7,9 +9,9 @@ using platform::Mixer;
 using platform::PcmFormat;
 using platform::StreamSource;
 
-namespace {
+using BrioTest::kRate;
 
-constexpr int kRate = 44100;
+namespace {
 
 // Frame i of the source holds the sample i + 1 (so no frame is silent).
 class RampSource : public StreamSource {

@@ -101,28 +101,4 @@ TEST(KeyCodes, ControlCharactersOfKeyPresses)
     }
 }
 
-TEST(KeyCodes, TextBecomesUtf16Units)
-{
-    struct Case {
-        const char* utf8;
-        std::u16string expected;
-    };
-    const Case cases[] = {
-        {"", u""},
-        {"aZ+", u"aZ+"},
-        {"\xC3\xA9", u"\u00E9"},                   // e-acute
-        {"\xE2\x82\xAC", u"\u20AC"},               // euro sign
-        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},     // outside the basic plane: a surrogate pair
-        {"\xC3", u"\uFFFD"},                       // cut short
-        {"\xC3" "a", u"\uFFFD" "a"},               // cut short before another character
-        {"\xC0\x80", u"\uFFFD\uFFFD"},             // over-long form
-        {"\xED\xA0\x80", u"\uFFFD"},               // an encoded surrogate
-        {"\xFF" "b", u"\uFFFD" "b"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TextToCodeUnits(c.utf8), c.expected) << c.utf8;
-    }
-    EXPECT_EQ(TextToCodeUnits(nullptr), u"");
-}
-
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/trophies/StatsListener.h"
+#include "framework/profiles/StatsListener.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,7 @@ private:
     // The steps of attaching a game, given what the game tells of itself: its record (made
     // on first use) becomes current and goes on the active stack, then OnGameStarted is sent.
     // A game already on the stack is ignored.
-    void AttachRecord(GamesBase* game, std::int32_t gameId, const char* className);
+    void AttachRecord(StatsGame* game, std::int32_t gameId, const char* className);
     // Sends an event with the record to the primary listener first, then to every listener.
     void Send(void (StatsListener::*event)(sLevelInfo&), sLevelInfo& record);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/trophies/StatsListener.h"
+#include "framework/profiles/StatsListener.h"
 
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/export.hpp>

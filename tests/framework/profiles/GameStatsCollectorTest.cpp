@@ -1,4 +1,6 @@
-#include "game/trophies/GameStatsCollector.h"
+#include "framework/profiles/GameStatsCollector.h"
+
+#include "StatsProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +8,6 @@
 #include <vector>
 
 namespace Brio {
-
-struct GameStatsCollectorProbe {
-    static void Attach(GameStatsCollector& c, GamesBase* game, std::int32_t id, const char* name)
-    {
-        c.AttachRecord(game, id, name);
-    }
-    static const std::shared_ptr<sLevelInfo>& Current(const GameStatsCollector& c) { return c.m_current; }
-};
 
 namespace {
 
@@ -32,9 +26,9 @@ private:
     std::vector<Heard>& mLog;
 };
 
-GamesBase* FakeGame(std::uintptr_t n)
+StatsGame* FakeGame(std::uintptr_t n)
 {
-    return reinterpret_cast<GamesBase*>(n * 16);
+    return reinterpret_cast<StatsGame*>(n * 16);
 }
 
 class StatsCollector : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "game/trophies/GameStatsCollector.h"
+#include "framework/profiles/GameStatsCollector.h"
 
 namespace Brio {
 
@@ -17,7 +17,7 @@ void GameStatsCollector::AddListener(const std::shared_ptr<StatsListener>& liste
     m_listeners.push_back(listener);
 }
 
-void GameStatsCollector::AttachRecord(GamesBase* game, std::int32_t gameId, const char* className)
+void GameStatsCollector::AttachRecord(StatsGame* game, std::int32_t gameId, const char* className)
 {
     for (const std::shared_ptr<sLevelInfo>& active : m_active) {
         if (active->pGame == game)

@@ -4,12 +4,17 @@
 
 namespace Brio {
 
-class GamesBase;
+// The game screen a statistics record belongs to. The statistics know it by its address
+// only; the game's screens derive from it.
+class StatsGame {
+protected:
+    ~StatsGame() = default;
+};
 
 // Statistics of one game instance, shared by the collector's records and its active stack.
 struct sLevelInfo {
     const char* sName = nullptr;   // class name of the game
-    GamesBase* pGame = nullptr;    // not owned
+    StatsGame* pGame = nullptr;    // not owned
     std::int32_t iGameId = 0;
     std::int32_t iStage = 0;       // 0 to 4
     std::int32_t iPlays = 0;

@@ -1,16 +1,14 @@
-#include "framework/profiles/ProfileFiles.h"
-
-#include "framework/core/WideText.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Brio::ProfileFiles {
-
+namespace platform {
 namespace {
 
 class Fd {
@@ -64,6 +62,78 @@ void SyncFolderOf(const std::string& path)
 
 } // namespace
 
+// --- RandomAccessFile ---------------------------------------------------------------------
+
+std::unique_ptr<RandomAccessFile> RandomAccessFile::Open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RandomAccessFile>(
+        new RandomAccessFile(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+RandomAccessFile::~RandomAccessFile()
+{
+    ::close(mFd);
+}
+
+std::size_t RandomAccessFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const auto at = static_cast<off_t>(offset + done);
+        const ssize_t got = ::pread(mFd, out + done, count - done, at);
+        if (got > 0)
+            done += static_cast<std::size_t>(got);
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return done;
+}
+
+// --- FolderReader -------------------------------------------------------------------------
+
+std::unique_ptr<FolderReader> FolderReader::Open(const std::string& path)
+{
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir)
+        return nullptr;
+    std::string prefix = path;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    return std::unique_ptr<FolderReader>(new FolderReader(dir, prefix));
+}
+
+FolderReader::~FolderReader()
+{
+    ::closedir(static_cast<DIR*>(mDir));
+}
+
+bool FolderReader::Next(FolderEntry& entry)
+{
+    while (const dirent* e = ::readdir(static_cast<DIR*>(mDir))) {
+        struct stat st {};
+        if (::stat((mPrefix + e->d_name).c_str(), &st) != 0)
+            continue;
+        entry.name = e->d_name;
+        entry.isFolder = S_ISDIR(st.st_mode);
+        entry.size = entry.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+        return true;
+    }
+    return false;
+}
+
+// --- whole files --------------------------------------------------------------------------
+
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -112,67 +182,14 @@ bool FileExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string EncodeUtf8(const std::wstring& text)
+bool FileWriteTime(const std::string& path, std::int64_t& seconds, std::int64_t& nanoseconds)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned long unit = static_cast<unsigned long>(text[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
-            const unsigned long low = static_cast<unsigned long>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        AppendUtf8(out, unit > 0x10FFFF ? 0xFFFD : unit);
-    }
-    return out;
-}
-
-bool DecodeUtf8(const std::string& bytes, std::wstring& text)
-{
-    text.clear();
-    text.reserve(bytes.size());
-    const auto byteAt = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char lead = byteAt(i);
-        std::size_t length;
-        unsigned long cp;
-        unsigned long minimum;
-        if (lead < 0x80) {
-            text += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, cp = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, cp = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, cp = lead & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = byteAt(i + k);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (cp < minimum || cp > 0x10FFFF)
-            return false;
-        if (cp >= 0x10000) {
-            text += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
-            text += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<wchar_t>(cp);
-        }
-        i += length;
-    }
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return true;
 }
 
-} // namespace Brio::ProfileFiles
+} // namespace platform

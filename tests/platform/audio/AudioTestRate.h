@@ -1,0 +1,8 @@
+#pragma once
+
+namespace BrioTest {
+
+// The mixing rate of the audio tests.
+constexpr int kRate = 44100;
+
+} // namespace BrioTest
