@@ -8,7 +8,6 @@
 #include "framework/particles/ParticleSystem.h"
 #include "framework/particles/ParticleSystemRef.h"
 #include "framework/profiles/PlayerProfile.h"
-#include "framework/profiles/ProfileFiles.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
@@ -17,6 +16,7 @@
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -877,7 +877,7 @@ bool GamesBase::SaveLocationState()
         Report("The game is not saved to " + path + ": its state could not be written");
         return false;
     }
-    if (!ProfileFiles::WriteFileReplacing(path, body.str())) {
+    if (!platform::WriteFileReplacing(path, body.str())) {
         Report("The game is not saved: " + path + " could not be written");
         return false;
     }
@@ -892,10 +892,10 @@ bool GamesBase::LoadLocationState()
     if (path.empty())
         return false;
     std::string bytes;
-    const ProfileFiles::ReadResult read = ProfileFiles::ReadWholeFile(path, bytes, kMaxSaveBytes);
-    if (read == ProfileFiles::ReadResult::Missing)
+    const platform::ReadResult read = platform::ReadWholeFile(path, bytes, kMaxSaveBytes);
+    if (read == platform::ReadResult::Missing)
         return false;
-    if (read != ProfileFiles::ReadResult::Ok) {
+    if (read != platform::ReadResult::Ok) {
         Report("The saved game " + path + " cannot be read; it is left as it is");
         return false;
     }
@@ -950,7 +950,7 @@ bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
     ProfileEntry entry;
     bool deleted = false;
     if (manager && !folder.empty() && manager->FindProfile(profileName, entry))
-        deleted = ProfileFiles::RemoveFileIfPresent(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
+        deleted = platform::RemoveFileIfPresent(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
     const std::shared_ptr<PlayerProfile> current = GetCurrentPlayerProfile();
     if (current && current->m_Name == profileName)
         SetCurrentPlayerProfile(nullptr);

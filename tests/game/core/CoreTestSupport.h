@@ -11,7 +11,7 @@
 #include "framework/scene/Scene.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HiddenObjectsList.h"
-#include "support/GameCoreFakes.h"
+#include "game/core/GameCoreFakes.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "support/GameCoreFakes.h"
+#include "game/core/GameCoreFakes.h"
 
 #include "game/core/GamesBase.h"
 
