@@ -1,7 +1,12 @@
 #include "game/core/GameGlobals.h"
 
+#include "game/core/GamesBase.h"
+
 namespace Brio {
 
-void ReleaseGameGlobals() {}
+void ReleaseGameGlobals()
+{
+    GamesBase::ReleaseStatics();
+}
 
 } // namespace Brio

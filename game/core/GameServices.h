@@ -1,0 +1,136 @@
+#pragma once
+// What the game core asks of the game application: its services, the in-game HUD and its
+// spawner, the overlay screens of a game screen and the statistics collector of a player. The
+// application implements these interfaces; the core reaches the application only through them.
+
+#include "framework/scene/ClipContent.h"
+
+#include <memory>
+#include <string>
+
+#include <boost/serialization/assume_abstract.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace Brio {
+
+class GamesBase;
+class Graphics;
+class NotebookInfo;
+class PlayerProfile;
+class SoundInstance;
+
+// A player's statistics collector, as the game screens report to it.
+class IGameStats {
+public:
+    virtual ~IGameStats() = default;
+
+    // The game's record (made on first use) becomes current.
+    virtual void AttachGame(GamesBase& game) = 0;
+    // The game leaves the active games; the one below it becomes current again.
+    virtual void DetachGame(GamesBase& game) = 0;
+    // Playing time of the current record.
+    virtual void AddTime(float seconds) = 0;
+    // The current game was restarted with its restart button (id 10001).
+    virtual void GameRestarted() = 0;
+    virtual void GameFinished(GamesBase& game, bool solved) = 0;
+    virtual void OnMove(bool correct) = 0;
+    virtual void StageStarted() = 0;
+    virtual void StageResult(bool solved) = 0;
+    virtual void MinigameResult(bool solved) = 0;
+    virtual void HiddenListEnded(bool completed, float seconds) = 0;
+};
+
+// An overlay screen of a game screen (the "MajorHint" scene screen is one).
+class IOverlayScreen {
+public:
+    virtual ~IOverlayScreen() = default;
+    virtual bool IsActive() const = 0;
+};
+
+// The named overlay screens of one game screen, updated and drawn with it.
+class IScreensManager {
+public:
+    virtual ~IScreensManager() = default;
+    // The screen kept under the name: the offered one, or the one that already has the name.
+    virtual std::shared_ptr<IOverlayScreen> AddScreen(const std::string& name,
+                                                      std::shared_ptr<IOverlayScreen> screen) = 0;
+    virtual void Update(float dt) = 0;
+    virtual void Draw(Graphics& g) = 0;
+};
+
+// The in-game HUD as its game screen drives it. A clip content; a save holds it under the
+// export key of its implementation, with nothing of its own in the object itself.
+class TMenuIntereface : public TRenderable {
+public:
+    // Lower-panel mode 0, 1 or 2, set at once.
+    virtual void SetPanelMode(int mode) = 0;
+    virtual void ShowPointsGain(int points) = 0;
+    virtual void SetPoints(int points) = 0;
+    // (0, 0, false) resets the hint pointer.
+    virtual void SetHintTarget(float x, float y, bool show) = 0;
+    virtual void ShowTrophyNotice(const std::wstring& title) = 0;
+    virtual void FadeOut(float seconds) = 0;
+    virtual void SetButtonsDisabled(bool disabled) = 0;
+    virtual void OnSceneCleared() = 0;
+    virtual void DrawHud(Graphics& g) = 0;
+    virtual void UpdateHud(float dt) = 0;
+    virtual void KeyDown(int key) = 0;
+    virtual void OnScreenRemoved() = 0;
+    virtual bool IsTrophyPanelOpen() const = 0;
+    virtual bool IsControlPanelOpen() const = 0;
+    virtual bool IsShowingTrophyNotice() const = 0;
+    virtual bool IsBusy() const = 0;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<TRenderable>(*this);
+    }
+};
+
+// Makes the HUD of a new game screen.
+class TMenuSpawner {
+public:
+    virtual ~TMenuSpawner() = default;
+    virtual boost::shared_ptr<TMenuIntereface> Create(GamesBase& screen) = 0;
+};
+
+// The game application's services.
+class IGameApp {
+public:
+    virtual ~IGameApp() = default;
+
+    // An integer of the application's properties scene: 1 without one, -66 when missing.
+    virtual int GetIntProperty(const std::string& name) = 0;
+    // A new instance playing the sound; empty when none can be had.
+    virtual std::shared_ptr<SoundInstance> PlaySample(int soundId, int pan, float volume, bool looping) = 0;
+    // Releases the instance at once.
+    virtual void ReleaseSoundInstance(const std::shared_ptr<SoundInstance>& instance) = 0;
+    virtual float GetMusicVolume() = 0;
+    virtual void SetMusicVolume(float volume) = 0;
+    virtual float GetSfxVolume() = 0;
+    virtual void SetSfxVolume(float volume) = 0;
+    virtual bool GetCustomCursors() = 0;
+    virtual void SetCustomCursors(bool enabled) = 0;
+    // The application's notebook; null when it keeps none.
+    virtual NotebookInfo* GetNotebookInfo() = 0;
+    // The screen leaves the screen stack in the application's next update.
+    virtual void RemoveScreenDeferred(GamesBase& screen) = 0;
+    // Every screen above the bottom one leaves, deferred the same way.
+    virtual void PopToBottomScreen() = 0;
+    // A new overlay manager bound to the screen.
+    virtual std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) = 0;
+    // The statistics collector of the profile; valid while the profile lives.
+    virtual IGameStats* GetStatsCollector(PlayerProfile& profile) = 0;
+    // One of the application's special start modes is on: screens make no framed hint boxes.
+    virtual bool IsSpecialStartMode() = 0;
+};
+
+// The running game application; null until it registers itself. Not owned.
+void SetGameApp(IGameApp* app);
+IGameApp* GetGameApp();
+
+} // namespace Brio
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(Brio::TMenuIntereface)

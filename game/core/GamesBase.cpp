@@ -1,0 +1,974 @@
+#include "game/core/GamesBase.h"
+
+#include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/input/ZoomManager.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/particles/ParticleSystemRef.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Scene.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/HintEffects.h"
+#include "game/core/ProfileOperations.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <sstream>
+#include <utility>
+
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/bind/bind.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/weak_ptr.hpp>
+
+namespace Brio {
+
+namespace {
+
+using nsFunctionInfo::FunctionInfoTable;
+
+// The eight scene operations in their fixed order, then the forms the screen's own timed
+// commands bind: the delayed scene operations and the removal of a finished command.
+const FunctionInfoTable gGamesBaseFunctions("GamesBase", {
+    {"mEnableImageA", &GamesBase::mEnableImageA},
+    {"mEnableImageB", &GamesBase::mEnableImageB},
+    {"mStartFaderA", &GamesBase::mStartFaderA},
+    {"mStartFaderB", &GamesBase::mStartFaderB},
+    {"mPauseParticleA", &GamesBase::mPauseParticleA},
+    {"mPauseParticleB", &GamesBase::mPauseParticleB},
+    {"mFireParticle", &GamesBase::mFireParticle},
+    {"mFinishFader", &GamesBase::mFinishFader},
+    {"ForgetCommand", &GamesBase::ForgetCommand},
+    {"RunEnableImage", &GamesBase::RunEnableImage},
+    {"RunEnableImageInScene", &GamesBase::RunEnableImageInScene},
+    {"RunPauseParticle", &GamesBase::RunPauseParticle},
+    {"RunPauseParticleInScene", &GamesBase::RunPauseParticleInScene},
+    {"RunStartFader", &GamesBase::RunStartFader},
+    {"RunStartFaderInScene", &GamesBase::RunStartFaderInScene},
+});
+
+constexpr float kSoundFadeStep = 0.01f;
+constexpr std::size_t kMaxSaveBytes = 256u << 20;
+
+GamesBase* gCurrent = nullptr;
+int gGameCounter = 0;
+std::shared_ptr<TMenuSpawner> gMenuSpawner;
+Image* gMessagePanelImage = nullptr;
+
+void SetCurrent(GamesBase* game)
+{
+    gCurrent = game;
+    SetCurrentSceneOwner(game);
+}
+
+// A particle reference read from a save comes back running in the current screen.
+bool RespawnInCurrentScreen(const std::string& id, bool managed, std::shared_ptr<noxParticleSystem>& system)
+{
+    GamesBase* game = GamesBase::GetCurrent();
+    if (game == nullptr)
+        return false;
+    system = managed ? game->SpawnParticles(id, 0.0f, 0.0f, true) : CreateParticleSystem(id, 0.0f, 0.0f);
+    return true;
+}
+
+void Report(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+} // namespace
+
+void PushTrophyNotice(const std::wstring& title, int /*value*/)
+{
+    GamesBase::TrophyNotices().push_back(boost::shared_ptr<sNewTrophyInfo>(new sNewTrophyInfo(title, 1.0f)));
+}
+
+void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner)
+{
+    gMenuSpawner = std::move(spawner);
+}
+
+// --- life cycle ---------------------------------------------------------------------------
+
+GamesBase::GamesBase(IGameApp* app)
+    : TGameBaseWidget(app),
+      mTooltipHint(std::make_shared<Hint>()),
+      mMessageHint(std::make_shared<Hint>()),
+      mHighlighting(std::make_shared<Highlighting>()),
+      mHoleHint(std::make_shared<HoleHint>()),
+      mTutorialHint(std::make_shared<Hint>())
+{
+    // Particle systems read from a save come back in the screen that reads it.
+    static const bool respawnInstalled = (SetParticleRefSpawner(&RespawnInCurrentScreen), true);
+    (void)respawnInstalled;
+    if (app != nullptr) {
+        mObservablePoints = app->GetIntProperty("OBSERVABLE_REVEALED");
+        mTracePoints = app->GetIntProperty("CHILD_TRACE_REVEALED");
+    }
+    mGameId = ++gGameCounter;
+    if (app != nullptr) {
+        mScreens = app->CreateScreensManager(*this);
+        if (!app->IsSpecialStartMode()) {
+            mHintBox1 = std::make_shared<PointingHint>();
+            mHintBox2 = std::make_shared<PointingHint>();
+        }
+    }
+    mMessageHint->SetTimed(true);
+    mMessageHint->SetBackgroundStyle(gMessagePanelImage != nullptr ? Hint::kNoBackground : Hint::kFrameBackground);
+    mTutorialHint->SetTimed(true);
+    mTutorialHint->SetBackgroundStyle(Hint::kFrameBackground);
+    mTutorialHint->SetWrapWidth(300.0f);
+    if (gMenuSpawner)
+        mHud = gMenuSpawner->Create(*this);
+}
+
+GamesBase::~GamesBase()
+{
+    ReleaseAllSounds();
+    if (WidgetManager* manager = GetManager())
+        manager->mExclusiveMouse = false;
+    mTimers.clear();
+    if (gCurrent == this)
+        SetCurrent(nullptr);
+    if (mSaveProfileOnExit)
+        SaveCurrentProfile();
+    mScreens.reset();
+    mOnClose.clear();
+}
+
+GamesBase* GamesBase::GetCurrent()
+{
+    return gCurrent;
+}
+
+void GamesBase::OnAddedToManager(WidgetManager* manager)
+{
+    TGameBaseWidget::OnAddedToManager(manager);
+    if (IGameStats* stats = GetStatsCollector())
+        stats->AttachGame(*this);
+    if (!TrophyNotices().empty())
+        TrophyNotices().front()->delay += 10.0f;
+    mClosing = false;
+}
+
+void GamesBase::OnRemovedFromManager(WidgetManager* manager)
+{
+    TGameBaseWidget::OnRemovedFromManager(manager);
+    if (IGameStats* stats = GetStatsCollector())
+        stats->DetachGame(*this);
+    if (manager != nullptr)
+        manager->mExclusiveMouse = false;
+    if (!mOnClose.empty()) {
+        const boost::function<void()> onClose = mOnClose;
+        onClose();
+    }
+    if (mHud)
+        mHud->OnScreenRemoved();
+    ResetOverlays();
+    StopAllSounds(true);
+    if (gCurrent == this)
+        SetCurrent(nullptr);
+}
+
+void GamesBase::Update()
+{
+    SetCurrent(this);
+    TGameBaseWidget::Update();
+}
+
+void GamesBase::UpdateTime(float dt)
+{
+    if (mHintBox1)
+        mHintBox1->Update(dt);
+    if (mHintBox2)
+        mHintBox2->Update(dt);
+    if (mScreens)
+        mScreens->Update(dt);
+    TGameBaseWidget::UpdateTime(dt);
+    mHighlighting->Update(dt);
+    CountDownTrophyNotice(dt);
+    const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
+    if (profile && (!mHud || !mHud->IsTrophyPanelOpen())) {
+        profile->AddActiveTime(dt);
+        if (IGameStats* stats = GetStatsCollector())
+            stats->AddTime(dt);
+        for (sSimpleTimer& timer : mTimers)
+            timer.time += dt;
+    }
+    for (const boost::shared_ptr<HiddenObjectsList>& list : LiveLists())
+        list->Update(dt);
+    if (mScene != nullptr)
+        mScene->Update(dt);
+    if (mHud)
+        mHud->UpdateHud(dt);
+    mTooltipHint->Update(dt);
+    mMessageHint->Update(dt);
+    mTutorialHint->Update(dt);
+}
+
+void GamesBase::CountDownTrophyNotice(float dt)
+{
+    std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
+    if (notices.empty() || !mHud || mHud->IsShowingTrophyNotice() || notices.front()->delay <= 0.0f)
+        return;
+    sNewTrophyInfo& notice = *notices.front();
+    notice.delay -= dt;
+    if (notice.delay > 0.0f)
+        return;
+    const bool majorHintShown = mMajorHintScreen && mMajorHintScreen->IsActive();
+    if (mHud->IsTrophyPanelOpen() || mHud->IsControlPanelOpen() || mHud->IsBusy() || mMessageHint->IsVisible()
+        || mTutorialHint->IsVisible() || mOverlayShown || majorHintShown) {
+        notice.delay += 1.0f;
+    } else if (IsOverlayFading()) {
+        notice.delay += 5.0f;
+    } else {
+        mHud->ShowTrophyNotice(notice.name);
+        notice.delay = 0.0f;
+        SetNoticeShown(true);
+    }
+}
+
+void GamesBase::KeyDown(int key)
+{
+    if (mHud)
+        mHud->KeyDown(key);
+    TGameBaseWidget::KeyDown(key);
+}
+
+void GamesBase::MouseUp(int x, int y)
+{
+    if (mMessageHint->IsVisible() && mMessageClickClose && InMessageRect(x, y))
+        HideMessage();
+    for (const boost::shared_ptr<HiddenObjectsList>& list : LiveLists())
+        list->OnScreenClick();
+    TGameBaseWidget::MouseUp(x, y);
+}
+
+bool GamesBase::InMessageRect(int x, int y) const
+{
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(y);
+    return mMessageRect[0] <= px && px < mMessageRect[0] + mMessageRect[2] && mMessageRect[1] <= py
+           && py < mMessageRect[1] + mMessageRect[3];
+}
+
+void GamesBase::ClearScene()
+{
+    mSceneReady = false;
+    TGameBaseWidget::ClearScene();
+    GetCommandManager().Clear();
+    // The cleared commands never finish: they are no longer pending.
+    mPendingCommands.clear();
+    mHiddenObjectLists.clear();
+    if (mHud && mHudNotifyOnClear)
+        mHud->OnSceneCleared();
+    if (WidgetManager* manager = GetManager())
+        manager->mExclusiveMouse = false;
+    mHudNotifyOnClear = true;
+    ReleaseAllSounds();
+    if (IsStarting()) {
+        if (IGameStats* stats = GetStatsCollector())
+            stats->GameRestarted();
+    }
+    SetScene(boost::shared_ptr<Scene>());
+}
+
+void GamesBase::ExitToMenu()
+{
+    RequestSave();
+    mLeaveToMenu = true;
+    mClosing = false;
+    TGameBaseWidget::ExitToMenu();
+}
+
+float GamesBase::GetFadeTime()
+{
+    const float time = TGameBaseWidget::GetFadeTime();
+    if (mHud)
+        mHud->FadeOut(time + 0.1f);
+    if (!TrophyNotices().empty())
+        TrophyNotices().front()->delay += 1.0f;
+    return time;
+}
+
+std::shared_ptr<IHint> GamesBase::GetTooltipHint()
+{
+    return mTooltipHint;
+}
+
+void GamesBase::Close()
+{
+    mLeaveToMenu = false;
+    mClosing = true;
+    DoClose();
+}
+
+void GamesBase::HideOverlays()
+{
+    if (mHud && mOverlayShown)
+        mHud->SetButtonsDisabled(false);
+    if (mSpotCommand) {
+        // Cancelled, so that it does not stay pending: a removed command never finishes.
+        if (!CancelCommand(mSpotCommand))
+            GetCommandManager().RemoveCommand(mSpotCommand);
+        mSpotCommand.reset();
+    }
+    mHighlighting->FadeOut();
+    if (mSpotBlockButton)
+        mSpotBlockButton->SetHitWhenHidden(false);
+    if (mHud)
+        mHud->SetHintTarget(0.0f, 0.0f, false);
+    mOverlayShown = false;
+}
+
+void GamesBase::RequestSaveIfReady()
+{
+    if (mSceneReady)
+        RequestSave();
+}
+
+void GamesBase::DrawOverlays(Graphics& g)
+{
+    if (mScreens)
+        mScreens->Draw(g);
+    if (mHud)
+        mHud->DrawHud(g);
+}
+
+void GamesBase::OnSceneReady(bool resetHudMode)
+{
+    if (resetHudMode && mHud)
+        mHud->SetPanelMode(0);
+    mSceneReady = true;
+}
+
+void GamesBase::CloseScreen()
+{
+    IGameApp* app = GetGameApp();
+    if (app == nullptr)
+        return;
+    if (mLeaveToMenu)
+        app->PopToBottomScreen();
+    else
+        app->RemoveScreenDeferred(*this);
+}
+
+// --- timed commands -----------------------------------------------------------------------
+
+GamesBase::CommandPtr GamesBase::AddCommand(boost::function<void()> callback, float time, float delay)
+{
+    CommandPtr command = GetCommandManager().AddCommand(std::move(callback), time, delay);
+    mPendingCommands.push_back(command);
+    command->AddFinishCallback(
+        boost::bind(&GamesBase::ForgetCommand, this, boost::weak_ptr<TCommand>(command)));
+    return command;
+}
+
+GamesBase::CommandPtr GamesBase::AddUpdateCommand(boost::function<void(float)> callback, float time, float delay)
+{
+    CommandPtr command = GetCommandManager().AddUpdateCommand(std::move(callback), time, delay);
+    mPendingCommands.push_back(command);
+    command->AddFinishCallback(
+        boost::bind(&GamesBase::ForgetCommand, this, boost::weak_ptr<TCommand>(command)));
+    return command;
+}
+
+bool GamesBase::CancelCommand(const CommandPtr& command)
+{
+    if (!command || !RemovePending(command.get()))
+        return false;
+    // Removal takes effect at the end of the next tick: until then it must not run.
+    command->SetAlive(false);
+    GetCommandManager().RemoveCommand(command);
+    return true;
+}
+
+void GamesBase::ForgetCommand(boost::weak_ptr<TCommand> command)
+{
+    if (const CommandPtr live = command.lock())
+        RemovePending(live.get());
+}
+
+bool GamesBase::RemovePending(const TCommand* command)
+{
+    const auto found = std::find_if(mPendingCommands.begin(), mPendingCommands.end(),
+                                    [command](const CommandPtr& pending) { return pending.get() == command; });
+    if (found == mPendingCommands.end())
+        return false;
+    mPendingCommands.erase(found);
+    return true;
+}
+
+bool GamesBase::mEnableImageA(std::string path, bool enable)
+{
+    return SceneControlHelper::mEnableImageA(std::move(path), enable);
+}
+
+bool GamesBase::mEnableImageB(std::string path, boost::weak_ptr<Scene> scene, bool enable)
+{
+    return SceneControlHelper::mEnableImageB(std::move(path), std::move(scene), enable);
+}
+
+boost::shared_ptr<TFaderInf> GamesBase::mStartFaderA(std::string path, float time, bool loop)
+{
+    return SceneControlHelper::mStartFaderA(std::move(path), time, loop);
+}
+
+boost::shared_ptr<TFaderInf> GamesBase::mStartFaderB(std::string path, boost::weak_ptr<Scene> scene, float time,
+                                                     bool loop)
+{
+    return SceneControlHelper::mStartFaderB(std::move(path), std::move(scene), time, loop);
+}
+
+bool GamesBase::mPauseParticleA(std::string path, bool pause)
+{
+    return SceneControlHelper::mPauseParticleA(std::move(path), pause);
+}
+
+bool GamesBase::mPauseParticleB(std::string path, boost::weak_ptr<Scene> scene, bool pause)
+{
+    return SceneControlHelper::mPauseParticleB(std::move(path), std::move(scene), pause);
+}
+
+bool GamesBase::mFireParticle(std::string path)
+{
+    return SceneControlHelper::mFireParticle(std::move(path));
+}
+
+void GamesBase::mFinishFader(std::string path, bool fadeIn, bool atOnce)
+{
+    SceneControlHelper::mFinishFader(std::move(path), fadeIn, atOnce);
+}
+
+void GamesBase::RunEnableImage(std::string path, bool enable)
+{
+    mEnableImageA(std::move(path), enable);
+}
+
+void GamesBase::RunEnableImageInScene(std::string path, boost::weak_ptr<Scene> scene, bool enable)
+{
+    mEnableImageB(std::move(path), std::move(scene), enable);
+}
+
+void GamesBase::RunPauseParticle(std::string path, bool pause)
+{
+    mPauseParticleA(std::move(path), pause);
+}
+
+void GamesBase::RunPauseParticleInScene(std::string path, boost::weak_ptr<Scene> scene, bool pause)
+{
+    mPauseParticleB(std::move(path), std::move(scene), pause);
+}
+
+void GamesBase::RunStartFader(std::string path, float time, bool loop)
+{
+    mStartFaderA(std::move(path), time, loop);
+}
+
+void GamesBase::RunStartFaderInScene(std::string path, boost::weak_ptr<Scene> scene, float time, bool loop)
+{
+    mStartFaderB(std::move(path), std::move(scene), time, loop);
+}
+
+void GamesBase::EnableImageLater(const std::string& path, float delay, bool enable)
+{
+    AddCommand(boost::bind(&GamesBase::RunEnableImage, this, path, enable), 0.0f, delay);
+}
+
+void GamesBase::EnableImageInSceneLater(const std::string& path, const boost::weak_ptr<Scene>& scene, float delay,
+                                        bool enable)
+{
+    AddCommand(boost::bind(&GamesBase::RunEnableImageInScene, this, path, scene, enable), 0.0f, delay);
+}
+
+void GamesBase::PauseParticleLater(const std::string& path, float delay, bool pause)
+{
+    AddCommand(boost::bind(&GamesBase::RunPauseParticle, this, path, pause), 0.0f, delay);
+}
+
+void GamesBase::PauseParticleInSceneLater(const std::string& path, const boost::weak_ptr<Scene>& scene, float delay,
+                                          bool pause)
+{
+    AddCommand(boost::bind(&GamesBase::RunPauseParticleInScene, this, path, scene, pause), 0.0f, delay);
+}
+
+void GamesBase::StartFaderLater(const std::string& path, float delay, float time, bool loop)
+{
+    AddCommand(boost::bind(&GamesBase::RunStartFader, this, path, time, loop), 0.0f, delay);
+}
+
+void GamesBase::StartFaderInSceneLater(const std::string& path, const boost::weak_ptr<Scene>& scene, float delay,
+                                       float time, bool loop)
+{
+    AddCommand(boost::bind(&GamesBase::RunStartFaderInScene, this, path, scene, time, loop), 0.0f, delay);
+}
+
+// --- sounds -------------------------------------------------------------------------------
+
+bool GamesBase::PlaySound(int soundId, int pan, double volume, bool looping, float stopAfter, bool fade)
+{
+    IGameApp* app = GetGameApp();
+    const std::shared_ptr<SoundInstance> instance =
+        app ? app->PlaySample(soundId, pan, static_cast<float>(volume), looping) : nullptr;
+    if (!instance)
+        return false;
+    if (looping) {
+        mSounds.push_back({instance, soundId});
+        if (stopAfter >= 0.0f)
+            AddCommand(boost::bind(&GamesBase::StopSound, this, instance, fade), 0.0f, stopAfter);
+    }
+    return true;
+}
+
+void GamesBase::PlaySoundLater(float delay, int soundId, int pan, double volume, bool looping, float stopAfter,
+                               bool fade)
+{
+    AddCommand(boost::bind(&GamesBase::PlaySound, this, soundId, pan, volume, looping, stopAfter, fade), 0.0f,
+               delay);
+}
+
+bool GamesBase::PlaySoundNamed(const std::string& id, int pan, double volume, bool looping, float stopAfter,
+                               bool fade)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const int soundId = resources ? resources->GetSoundId(id) : -1;
+    if (soundId < 0)
+        return false;
+    return PlaySound(soundId, pan, volume, looping, stopAfter, fade);
+}
+
+void GamesBase::PlaySoundNamedLater(float delay, const std::string& id, int pan, double volume, bool looping,
+                                    float stopAfter, bool fade)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const int soundId = resources ? resources->GetSoundId(id) : -1;
+    if (soundId >= 0)
+        PlaySoundLater(delay, soundId, pan, volume, looping, stopAfter, fade);
+}
+
+void GamesBase::StopSound(const std::shared_ptr<SoundInstance>& instance, bool fade)
+{
+    const auto found = std::find_if(mSounds.begin(), mSounds.end(),
+                                    [&instance](const sPlayedSound& sound) { return sound.instance == instance; });
+    if (found == mSounds.end())
+        return;
+    // The entry goes first: the instance's own calls may reach this screen again.
+    const std::shared_ptr<SoundInstance> kept = found->instance;
+    mSounds.erase(found);
+    if (fade) {
+        kept->SetFadeOutRate(kSoundFadeStep);
+    } else if (IGameApp* app = GetGameApp()) {
+        app->ReleaseSoundInstance(kept);
+    }
+}
+
+void GamesBase::StopSoundsNamed(const std::string& id, bool fade)
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const int soundId = resources ? resources->GetSoundId(id) : -1;
+    std::vector<std::shared_ptr<SoundInstance>> matching;
+    for (const sPlayedSound& sound : mSounds) {
+        if (sound.soundId == soundId)
+            matching.push_back(sound.instance);
+    }
+    for (const std::shared_ptr<SoundInstance>& instance : matching)
+        StopSound(instance, fade);
+}
+
+void GamesBase::StopAllSounds(bool fade)
+{
+    while (!mSounds.empty())
+        StopSound(mSounds.back().instance, fade);
+}
+
+void GamesBase::ReleaseAllSounds()
+{
+    IGameApp* app = GetGameApp();
+    while (!mSounds.empty()) {
+        const std::shared_ptr<SoundInstance> instance = mSounds.front().instance;
+        mSounds.erase(mSounds.begin());
+        if (app != nullptr)
+            app->ReleaseSoundInstance(instance);
+    }
+}
+
+// --- simple timers ------------------------------------------------------------------------
+
+void GamesBase::StartTimer(const std::string& name)
+{
+    for (sSimpleTimer& timer : mTimers) {
+        if (timer.name == name) {
+            timer.time = 0.0f;
+            return;
+        }
+    }
+    mTimers.push_back({0.0f, name});
+}
+
+float GamesBase::StopTimer(const std::string& name)
+{
+    for (auto timer = mTimers.begin(); timer != mTimers.end(); ++timer) {
+        if (timer->name == name) {
+            const float time = timer->time;
+            mTimers.erase(timer);
+            return time;
+        }
+    }
+    return 0.0f;
+}
+
+float GamesBase::GetTimer(const std::string& name) const
+{
+    for (const sSimpleTimer& timer : mTimers) {
+        if (timer.name == name)
+            return timer.time;
+    }
+    return 0.0f;
+}
+
+void GamesBase::SetTimer(const std::string& name, float value)
+{
+    for (sSimpleTimer& timer : mTimers) {
+        if (timer.name == name) {
+            timer.time = value;
+            return;
+        }
+    }
+}
+
+// --- hidden-object lists ------------------------------------------------------------------
+
+void GamesBase::RegisterHiddenObjectsList(const boost::shared_ptr<HiddenObjectsList>& list)
+{
+    bool present = false;
+    for (auto link = mHiddenObjectLists.begin(); link != mHiddenObjectLists.end();) {
+        const boost::shared_ptr<HiddenObjectsList> live = link->lock();
+        if (!live) {
+            link = mHiddenObjectLists.erase(link);
+            continue;
+        }
+        present = present || live == list;
+        ++link;
+    }
+    if (!present && list)
+        mHiddenObjectLists.push_back(list);
+}
+
+void GamesBase::UnregisterHiddenObjectsList(const HiddenObjectsList* list)
+{
+    bool erased = false;
+    for (auto link = mHiddenObjectLists.begin(); link != mHiddenObjectLists.end();) {
+        const boost::shared_ptr<HiddenObjectsList> live = link->lock();
+        if (!live || (!erased && live.get() == list)) {
+            erased = erased || (live && live.get() == list);
+            link = mHiddenObjectLists.erase(link);
+        } else {
+            ++link;
+        }
+    }
+}
+
+boost::shared_ptr<HiddenObjectsList> GamesBase::FindHiddenObjectsList(const std::string& name) const
+{
+    for (const boost::weak_ptr<HiddenObjectsList>& link : mHiddenObjectLists) {
+        const boost::shared_ptr<HiddenObjectsList> live = link.lock();
+        if (live && live->GetName() == name)
+            return live;
+    }
+    return boost::shared_ptr<HiddenObjectsList>();
+}
+
+std::vector<boost::shared_ptr<HiddenObjectsList>> GamesBase::LiveLists()
+{
+    std::vector<boost::shared_ptr<HiddenObjectsList>> live;
+    live.reserve(mHiddenObjectLists.size());
+    for (const boost::weak_ptr<HiddenObjectsList>& link : mHiddenObjectLists) {
+        if (boost::shared_ptr<HiddenObjectsList> list = link.lock())
+            live.push_back(std::move(list));
+    }
+    return live;
+}
+
+std::shared_ptr<IOverlayScreen> GamesBase::AddScreen(const std::string& name, std::shared_ptr<IOverlayScreen> screen)
+{
+    if (!mScreens)
+        return nullptr;
+    return mScreens->AddScreen(name, std::move(screen));
+}
+
+// --- messages and tutorials ---------------------------------------------------------------
+
+void GamesBase::HideMessage()
+{
+    if (mTraceBlockButton)
+        mTraceBlockButton->SetHitWhenHidden(false);
+    if (mMessageBlockButton) {
+        mMessageBlockButton->SetHitWhenHidden(false);
+        mMessageBlockButton->SetOnClick(nullptr);
+    }
+    if (mMessageHint->IsVisible())
+        mMessageHint->Hide(true);
+    if (mMessageButton) {
+        mMessageButton->SetHitWhenHidden(false);
+        mMessageButton->SetOnClick(nullptr);
+    }
+    if (mMessageHideCommand) {
+        CancelCommand(mMessageHideCommand);
+        mMessageHideCommand.reset();
+    }
+    if (!mOnMessageClosed.empty()) {
+        const boost::function<void()> onClosed = std::move(mOnMessageClosed);
+        mOnMessageClosed.clear();
+        onClosed();
+    }
+    HideOverlays();
+}
+
+void GamesBase::CloseMessage()
+{
+    mMessageHint->SetFadeTime(0.2);
+    if (mHintBox1) {
+        mHintBox1->SetFadeTime(0.2);
+        mHintBox1->Hide();
+    }
+    if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager())
+        zoom->Unlock();
+    if (mHud)
+        mHud->SetButtonsDisabled(false);
+    HideMessage();
+}
+
+void GamesBase::HideTutorial()
+{
+    static bool inTutorialClosed = false;
+    if (mTutorialBlockButton)
+        mTutorialBlockButton->SetHitWhenHidden(false);
+    if (mTutorialHint->IsVisible() && !mTutorialKeep) {
+        mTutorialHint->Hide(true);
+        if (!inTutorialClosed) {
+            inTutorialClosed = true;
+            OnTutorialClosed();
+            inTutorialClosed = false;
+        }
+    }
+    if (mTutorialHideCommand) {
+        CancelCommand(mTutorialHideCommand);
+        mTutorialHideCommand.reset();
+    }
+    if (!mOnTutorialClosed.empty()) {
+        const boost::function<void()> onClosed = std::move(mOnTutorialClosed);
+        mOnTutorialClosed.clear();
+        onClosed();
+    }
+    if (mHud)
+        mHud->SetButtonsDisabled(false);
+}
+
+void GamesBase::CloseOverlays()
+{
+    mTutorialKeep = false;
+    HideTutorial();
+    if (mHud)
+        mHud->SetButtonsDisabled(false);
+}
+
+void GamesBase::ResetOverlays()
+{
+    mOnCloseUpEnd.clear();
+    mOnTutorialClosed.clear();
+    mOnMessageClosed.clear();
+    if (mHintBox2)
+        mHintBox2->Hide();
+    if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager())
+        zoom->Unlock();
+    if (WidgetManager* manager = GetManager())
+        manager->mExclusiveMouse = false;
+    CloseMessage();
+    CloseOverlays();
+}
+
+// --- points and statistics ----------------------------------------------------------------
+
+void GamesBase::AddPoints(int points)
+{
+    if (mHud)
+        mHud->ShowPointsGain(points);
+    if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+        profile->miPoints += points;
+}
+
+void GamesBase::SetPoints(int points)
+{
+    if (mHud)
+        mHud->SetPoints(points);
+    if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+        profile->miPoints = points;
+}
+
+void GamesBase::ReportFinished(bool solved)
+{
+    if (IGameStats* stats = GetStatsCollector())
+        stats->GameFinished(*this, solved);
+}
+
+void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
+{
+    if (IGameStats* stats = GetStatsCollector())
+        stats->HiddenListEnded(completed != 0, seconds);
+}
+
+// --- trophy notices -----------------------------------------------------------------------
+
+void GamesBase::PopTrophyNotice()
+{
+    std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
+    if (notices.empty() || notices.front()->delay > 0.0f)
+        return;
+    notices.erase(notices.begin());
+    SetNoticeShown(false);
+}
+
+std::vector<boost::shared_ptr<sNewTrophyInfo>>& GamesBase::TrophyNotices()
+{
+    static std::vector<boost::shared_ptr<sNewTrophyInfo>> notices;
+    return notices;
+}
+
+// --- the game in progress -----------------------------------------------------------------
+
+std::string GamesBase::GetLocationSavePath()
+{
+    const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
+    const std::string folder = GetUserFolder();
+    if (!profile || profile->GetPath().empty() || folder.empty())
+        return std::string();
+    return folder + profile->GetPath() + ".locsave";
+}
+
+bool GamesBase::SaveLocationState()
+{
+    if (!GetCurrentPlayerProfile())
+        return false;
+    SaveCurrentProfile();
+    const std::string path = GetLocationSavePath();
+    if (path.empty()) {
+        Report("The game is not saved: the current profile has no file in the per-user folder");
+        return false;
+    }
+    std::ostringstream body;
+    try {
+        boost::archive::binary_oarchive ar(body);
+        SaveGame(ar);
+    } catch (const std::exception& error) {
+        Report("The game is not saved to " + path + ": " + error.what());
+        return false;
+    } catch (...) {
+        Report("The game is not saved to " + path + ": its state could not be written");
+        return false;
+    }
+    if (!platform::WriteFileReplacing(path, body.str())) {
+        Report("The game is not saved: " + path + " could not be written");
+        return false;
+    }
+    return true;
+}
+
+bool GamesBase::LoadLocationState()
+{
+    if (!GetCurrentPlayerProfile())
+        return false;
+    const std::string path = GetLocationSavePath();
+    if (path.empty())
+        return false;
+    std::string bytes;
+    const platform::ReadResult read = platform::ReadWholeFile(path, bytes, kMaxSaveBytes);
+    if (read == platform::ReadResult::Missing)
+        return false;
+    if (read != platform::ReadResult::Ok) {
+        Report("The saved game " + path + " cannot be read; it is left as it is");
+        return false;
+    }
+    // The screen being loaded is the one that objects read from the file belong to.
+    SetCurrent(this);
+    try {
+        BoundedIArchive ar(bytes.data(), bytes.size());
+        LoadGame(ar);
+    } catch (const std::exception& error) {
+        Report("The saved game " + path + " does not read and is left as it is: " + error.what());
+        return false;
+    }
+    return true;
+}
+
+void GamesBase::SaveStatePart(boost::archive::binary_oarchive& ar) const
+{
+    SaveBasePart(ar);
+    const std::int32_t observablePoints = mObservablePoints;
+    const std::int32_t tracePoints = mTracePoints;
+    ar << observablePoints << tracePoints << mSceneReady;
+    ar << mHiddenObjectLists;
+    ar << mLeaveToMenu;
+    ar << mPendingCommands;
+    ar << mTimers;
+    SaveBoostFunction(ar, mOnClose);
+    const std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
+    ar << notices;
+}
+
+void GamesBase::LoadStatePart(BoundedIArchive& ar)
+{
+    LoadBasePart(ar);
+    std::int32_t observablePoints = 0;
+    std::int32_t tracePoints = 0;
+    ar >> observablePoints >> tracePoints >> mSceneReady;
+    mObservablePoints = observablePoints;
+    mTracePoints = tracePoints;
+    ar >> mHiddenObjectLists;
+    ar >> mLeaveToMenu;
+    ar >> mPendingCommands;
+    ar >> mTimers;
+    LoadBoostFunction(ar, mOnClose);
+    ar >> TrophyNotices();
+    SetCurrent(this);
+}
+
+bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
+{
+    const std::shared_ptr<ProfileManager> manager = System::GetProfileManager();
+    const std::string folder = GetUserFolder();
+    ProfileEntry entry;
+    bool deleted = false;
+    if (manager && !folder.empty() && manager->FindProfile(profileName, entry))
+        deleted = platform::RemoveFileIfPresent(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
+    const std::shared_ptr<PlayerProfile> current = GetCurrentPlayerProfile();
+    if (current && current->m_Name == profileName)
+        SetCurrentPlayerProfile(nullptr);
+    return deleted;
+}
+
+// --- settings -----------------------------------------------------------------------------
+
+void GamesBase::SetMessagePanelImage(Image* image)
+{
+    gMessagePanelImage = image;
+}
+
+void GamesBase::ReleaseStatics()
+{
+    gMessagePanelImage = nullptr;
+    gMenuSpawner.reset();
+    TrophyNotices().clear();
+}
+
+} // namespace Brio

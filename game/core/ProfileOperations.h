@@ -1,0 +1,44 @@
+#pragma once
+// The current player profile and what the game screens do with it: points live in the
+// profile, completed games, statistics reports to its collector, saving, selecting and
+// creating profiles. Without a current profile every operation does nothing and answers
+// false or empty.
+
+#include "framework/graphics/BrioMath.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Brio {
+
+class IGameStats;
+class PlayerProfile;
+class Trophy;
+
+std::shared_ptr<PlayerProfile> GetCurrentPlayerProfile();
+// Empties the pending trophy notices, reloads the notebook and, for a profile, hands its
+// volumes and cursor setting to the application. Null drops the current profile.
+void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
+// The global profile, then the current one with the application's settings copied in; true
+// when the current profile was written (the notebook then re-reads it).
+bool SaveCurrentProfile();
+bool SelectPlayerProfile(const std::wstring& name);
+bool CreatePlayerProfile(const std::wstring& name);
+
+void AddCompletedGame(const std::string& name);
+bool IsGameCompleted(const std::string& name);
+// A profile must be current.
+std::vector<std::shared_ptr<Trophy>>& GetProfileTrophies();
+
+IGameStats* GetStatsCollector();
+void ReportMove(bool correct);
+void ReportMinigameSolved(bool solved);
+// A stage starts; the argument is not used.
+void ReportMinigameLeft(int unused = 0);
+void ReportMinigameFinished(bool solved);
+
+// The mouse in game coordinates.
+BrioVector2 GetCursorPosition();
+
+} // namespace Brio

@@ -1,0 +1,176 @@
+#include "game/core/GameCoreFakes.h"
+
+#include "game/core/GamesBase.h"
+
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <sstream>
+
+namespace BrioTest {
+
+namespace {
+
+std::string Number(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string Flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+int FindInLog(const GameLog& log, const std::string& start)
+{
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].compare(0, start.size(), start) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+GameLog EntriesOf(const GameLog& log, const std::string& start)
+{
+    GameLog entries;
+    for (const std::string& entry : log) {
+        if (entry.compare(0, start.size(), start) == 0)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+// --- RecordingHud ----------------------------------------------------------------------------
+
+void RecordingHud::SetPanelMode(int mode) { mLog->push_back("hud.SetPanelMode " + std::to_string(mode)); }
+void RecordingHud::ShowPointsGain(int points) { mLog->push_back("hud.ShowPointsGain " + std::to_string(points)); }
+void RecordingHud::SetPoints(int points) { mLog->push_back("hud.SetPoints " + std::to_string(points)); }
+void RecordingHud::SetHintTarget(float x, float y, bool show)
+{
+    mLog->push_back("hud.SetHintTarget " + Number(x) + " " + Number(y) + " " + Flag(show));
+}
+void RecordingHud::ShowTrophyNotice(const std::wstring& title)
+{
+    notices.push_back(title);
+    mLog->push_back("hud.ShowTrophyNotice");
+}
+void RecordingHud::FadeOut(float seconds) { mLog->push_back("hud.FadeOut " + Number(seconds)); }
+void RecordingHud::SetButtonsDisabled(bool disabled) { mLog->push_back("hud.SetButtonsDisabled " + Flag(disabled)); }
+void RecordingHud::OnSceneCleared() { mLog->push_back("hud.OnSceneCleared"); }
+void RecordingHud::DrawHud(Brio::Graphics&) { mLog->push_back("hud.DrawHud"); }
+void RecordingHud::UpdateHud(float dt) { mLog->push_back("hud.UpdateHud " + Number(dt)); }
+void RecordingHud::KeyDown(int key) { mLog->push_back("hud.KeyDown " + std::to_string(key)); }
+void RecordingHud::OnScreenRemoved() { mLog->push_back("hud.OnScreenRemoved"); }
+
+boost::shared_ptr<Brio::TMenuIntereface> RecordingSpawner::Create(Brio::GamesBase&)
+{
+    last = boost::make_shared<RecordingHud>(*mLog);
+    return last;
+}
+
+// --- RecordingScreens ------------------------------------------------------------------------
+
+std::shared_ptr<Brio::IOverlayScreen> RecordingScreens::AddScreen(const std::string& name,
+                                                                  std::shared_ptr<Brio::IOverlayScreen> screen)
+{
+    mLog->push_back("screens.AddScreen " + name);
+    std::shared_ptr<Brio::IOverlayScreen>& kept = screens[name];
+    if (!kept)
+        kept = std::move(screen);
+    return kept;
+}
+
+void RecordingScreens::Update(float dt) { mLog->push_back("screens.Update " + Number(dt)); }
+void RecordingScreens::Draw(Brio::Graphics&) { mLog->push_back("screens.Draw"); }
+
+// --- RecordingStats --------------------------------------------------------------------------
+
+void RecordingStats::AttachGame(Brio::GamesBase& game)
+{
+    mLog->push_back(std::string("stats.AttachGame ") + game.GetClassName() + " " + std::to_string(game.GetGameId()));
+}
+void RecordingStats::DetachGame(Brio::GamesBase& game)
+{
+    mLog->push_back(std::string("stats.DetachGame ") + game.GetClassName());
+}
+void RecordingStats::AddTime(float seconds)
+{
+    time += seconds;
+    mLog->push_back("stats.AddTime " + Number(seconds));
+}
+void RecordingStats::GameRestarted() { mLog->push_back("stats.GameRestarted"); }
+void RecordingStats::GameFinished(Brio::GamesBase& game, bool solved)
+{
+    mLog->push_back(std::string("stats.GameFinished ") + game.GetClassName() + " " + Flag(solved));
+}
+void RecordingStats::OnMove(bool correct) { mLog->push_back("stats.OnMove " + Flag(correct)); }
+void RecordingStats::StageStarted() { mLog->push_back("stats.StageStarted"); }
+void RecordingStats::StageResult(bool solved) { mLog->push_back("stats.StageResult " + Flag(solved)); }
+void RecordingStats::MinigameResult(bool solved) { mLog->push_back("stats.MinigameResult " + Flag(solved)); }
+void RecordingStats::HiddenListEnded(bool completed, float seconds)
+{
+    mLog->push_back("stats.HiddenListEnded " + Flag(completed) + " " + Number(seconds));
+}
+
+// --- FakeGameApp -----------------------------------------------------------------------------
+
+FakeGameApp::FakeGameApp() : spawner(std::make_shared<RecordingSpawner>(log))
+{
+    Brio::SetGameApp(this);
+    Brio::SetMenuSpawner(spawner);
+}
+
+FakeGameApp::~FakeGameApp()
+{
+    Brio::SetMenuSpawner(nullptr);
+    Brio::SetGameApp(nullptr);
+}
+
+int FakeGameApp::GetIntProperty(const std::string& name)
+{
+    const auto found = properties.find(name);
+    return found == properties.end() ? -66 : found->second;
+}
+
+std::shared_ptr<Brio::SoundInstance> FakeGameApp::PlaySample(int soundId, int, float, bool looping)
+{
+    log.push_back("app.PlaySample " + std::to_string(soundId) + (looping ? " looping" : ""));
+    if (std::find(silentSounds.begin(), silentSounds.end(), soundId) != silentSounds.end())
+        return nullptr;
+    auto instance = std::make_shared<FakeSoundInstance>();
+    played.push_back(instance);
+    return instance;
+}
+
+void FakeGameApp::ReleaseSoundInstance(const std::shared_ptr<Brio::SoundInstance>& instance)
+{
+    log.push_back("app.ReleaseSoundInstance");
+    releasedInstances.push_back(instance);
+    instance->Release();
+}
+
+void FakeGameApp::RemoveScreenDeferred(Brio::GamesBase& screen)
+{
+    log.push_back(std::string("app.RemoveScreenDeferred ") + screen.GetClassName());
+}
+
+void FakeGameApp::PopToBottomScreen()
+{
+    log.push_back("app.PopToBottomScreen");
+}
+
+std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::GamesBase&)
+{
+    screens = std::make_shared<RecordingScreens>(log);
+    return screens;
+}
+
+Brio::IGameStats* FakeGameApp::GetStatsCollector(Brio::PlayerProfile&)
+{
+    return &stats;
+}
+
+} // namespace BrioTest

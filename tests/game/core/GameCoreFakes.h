@@ -1,0 +1,170 @@
+#pragma once
+
+// Recording stand-ins for what the game core asks of the game application: the application's
+// services, the HUD and its spawner, the overlay screens and the statistics collector. Each
+// writes what happens to it into a log it is given ("hud.UpdateHud 0.5", "stats.AddTime"...).
+
+#include "framework/sound/SoundManager.h"
+#include "game/core/GameServices.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace BrioTest {
+
+using GameLog = std::vector<std::string>;
+
+// Index of the first entry of the log that starts with the text; -1 when none.
+int FindInLog(const GameLog& log, const std::string& start);
+// The entries that start with the text, in order.
+GameLog EntriesOf(const GameLog& log, const std::string& start);
+
+class FakeSoundInstance : public Brio::SoundInstance {
+public:
+    void Release() override { released = true; }
+    void SetBaseVolume(float) override {}
+    void SetBasePan(int) override {}
+    void AdjustPitch(float) override {}
+    void SetVolume(float) override {}
+    void SetPan(int) override {}
+    float GetLength() override { return 1.0f; }
+    bool Play(bool, bool) override { return true; }
+    void Stop() override {}
+    void Pause() override {}
+    bool IsPlaying() override { return !released; }
+    bool IsReleased() override { return released; }
+    float GetVolume() override { return 1.0f; }
+    void Update(float) override {}
+    void SetFadeOutRate(float rate) override { fadeRate = rate; }
+
+    bool released = false;
+    float fadeRate = 0.0f;
+};
+
+class RecordingHud : public Brio::TMenuIntereface {
+public:
+    explicit RecordingHud(GameLog& log) : mLog(&log) {}
+
+    Brio::TClipContent* Clone() const override { return nullptr; }
+    void SetPanelMode(int mode) override;
+    void ShowPointsGain(int points) override;
+    void SetPoints(int points) override;
+    void SetHintTarget(float x, float y, bool show) override;
+    void ShowTrophyNotice(const std::wstring& title) override;
+    void FadeOut(float seconds) override;
+    void SetButtonsDisabled(bool disabled) override;
+    void OnSceneCleared() override;
+    void DrawHud(Brio::Graphics& g) override;
+    void UpdateHud(float dt) override;
+    void KeyDown(int key) override;
+    void OnScreenRemoved() override;
+    bool IsTrophyPanelOpen() const override { return trophyPanelOpen; }
+    bool IsControlPanelOpen() const override { return controlPanelOpen; }
+    bool IsShowingTrophyNotice() const override { return showingNotice; }
+    bool IsBusy() const override { return busy; }
+
+    bool trophyPanelOpen = false;
+    bool controlPanelOpen = false;
+    bool showingNotice = false;
+    bool busy = false;
+    std::vector<std::wstring> notices;
+
+private:
+    GameLog* mLog;
+};
+
+class RecordingSpawner : public Brio::TMenuSpawner {
+public:
+    explicit RecordingSpawner(GameLog& log) : mLog(&log) {}
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase& screen) override;
+
+    // The HUD of the screen made last.
+    boost::shared_ptr<RecordingHud> last;
+
+private:
+    GameLog* mLog;
+};
+
+class FakeOverlayScreen : public Brio::IOverlayScreen {
+public:
+    bool IsActive() const override { return active; }
+    bool active = false;
+};
+
+class RecordingScreens : public Brio::IScreensManager {
+public:
+    explicit RecordingScreens(GameLog& log) : mLog(&log) {}
+    std::shared_ptr<Brio::IOverlayScreen> AddScreen(const std::string& name,
+                                                    std::shared_ptr<Brio::IOverlayScreen> screen) override;
+    void Update(float dt) override;
+    void Draw(Brio::Graphics& g) override;
+
+    std::map<std::string, std::shared_ptr<Brio::IOverlayScreen>> screens;
+
+private:
+    GameLog* mLog;
+};
+
+class RecordingStats : public Brio::IGameStats {
+public:
+    explicit RecordingStats(GameLog& log) : mLog(&log) {}
+    void AttachGame(Brio::GamesBase& game) override;
+    void DetachGame(Brio::GamesBase& game) override;
+    void AddTime(float seconds) override;
+    void GameRestarted() override;
+    void GameFinished(Brio::GamesBase& game, bool solved) override;
+    void OnMove(bool correct) override;
+    void StageStarted() override;
+    void StageResult(bool solved) override;
+    void MinigameResult(bool solved) override;
+    void HiddenListEnded(bool completed, float seconds) override;
+
+    float time = 0.0f;
+
+private:
+    GameLog* mLog;
+};
+
+// The application's services; registers itself as the running game application while it
+// lives, with a recording HUD spawner installed.
+class FakeGameApp : public Brio::IGameApp {
+public:
+    FakeGameApp();
+    ~FakeGameApp() override;
+
+    int GetIntProperty(const std::string& name) override;
+    std::shared_ptr<Brio::SoundInstance> PlaySample(int soundId, int pan, float volume, bool looping) override;
+    void ReleaseSoundInstance(const std::shared_ptr<Brio::SoundInstance>& instance) override;
+    float GetMusicVolume() override { return musicVolume; }
+    void SetMusicVolume(float volume) override { musicVolume = volume; }
+    float GetSfxVolume() override { return sfxVolume; }
+    void SetSfxVolume(float volume) override { sfxVolume = volume; }
+    bool GetCustomCursors() override { return customCursors; }
+    void SetCustomCursors(bool enabled) override { customCursors = enabled; }
+    Brio::NotebookInfo* GetNotebookInfo() override { return notebook; }
+    void RemoveScreenDeferred(Brio::GamesBase& screen) override;
+    void PopToBottomScreen() override;
+    std::shared_ptr<Brio::IScreensManager> CreateScreensManager(Brio::GamesBase& screen) override;
+    Brio::IGameStats* GetStatsCollector(Brio::PlayerProfile& profile) override;
+    bool IsSpecialStartMode() override { return specialStart; }
+
+    GameLog log;
+    std::map<std::string, int> properties;
+    float musicVolume = 0.5f;
+    float sfxVolume = 0.5f;
+    bool customCursors = true;
+    bool specialStart = false;
+    Brio::NotebookInfo* notebook = nullptr;
+    // Sound ids that get no instance.
+    std::vector<int> silentSounds;
+    std::vector<std::shared_ptr<FakeSoundInstance>> played;
+    std::vector<std::shared_ptr<Brio::SoundInstance>> releasedInstances;
+    std::shared_ptr<RecordingSpawner> spawner;
+    RecordingStats stats{log};
+    // The screens manager of the screen made last.
+    std::shared_ptr<RecordingScreens> screens;
+};
+
+} // namespace BrioTest

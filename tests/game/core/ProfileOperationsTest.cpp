@@ -1,0 +1,144 @@
+// Points, statistics reports and the profile operations over the current player.
+#include "CoreTestSupport.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "game/core/NotebookInfo.h"
+#include "game/core/ProfileOperations.h"
+
+#include <filesystem>
+
+using namespace BrioTest;
+using Brio::GamesBase;
+
+TEST_F(CoreTest, PointsGoToTheProfileAndTheHud)
+{
+    TestScreen screen;
+    screen.AddPoints(30);
+    screen.AddPoints(-5);
+    EXPECT_EQ(player->miPoints, 25);
+    screen.SetPoints(100);
+    EXPECT_EQ(player->miPoints, 100);
+    EXPECT_EQ(EntriesOf(app.log, "hud."),
+              (GameLog{"hud.ShowPointsGain 30", "hud.ShowPointsGain -5", "hud.SetPoints 100"}));
+
+    Brio::SetMenuSpawner(nullptr);
+    TestScreen withoutHud;
+    withoutHud.AddPoints(7);
+    EXPECT_EQ(player->miPoints, 107);
+
+    Brio::SetCurrentPlayerProfile(nullptr);
+    screen.AddPoints(1);  // nothing to add to
+    EXPECT_EQ(player->miPoints, 107);
+}
+
+TEST_F(CoreTest, StatisticsReportsReachTheCurrentProfilesCollector)
+{
+    TestScreen screen;
+    struct Case {
+        std::function<void()> report;
+        const char* event;
+    };
+    const Case cases[] = {
+        {[] { Brio::ReportMove(true); }, "stats.OnMove true"},
+        {[] { Brio::ReportMinigameSolved(false); }, "stats.StageResult false"},
+        {[] { Brio::ReportMinigameLeft(); }, "stats.StageStarted"},
+        {[] { Brio::ReportMinigameFinished(true); }, "stats.MinigameResult true"},
+        {[&screen] { screen.ReportFinished(false); }, "stats.GameFinished TestScreen false"},
+        {[&screen] { screen.ReportHiddenObjectsTime(1, 12.5f); }, "stats.HiddenListEnded true 12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        app.log.clear();
+        c.report();
+        EXPECT_EQ(app.log, GameLog{c.event});
+    }
+    EXPECT_EQ(Brio::GetStatsCollector(), &app.stats);
+
+    Brio::SetCurrentPlayerProfile(nullptr);
+    EXPECT_EQ(Brio::GetStatsCollector(), nullptr);
+    app.log.clear();
+    for (const Case& c : cases)
+        c.report();
+    EXPECT_TRUE(app.log.empty());
+}
+
+TEST_F(CoreTest, CompletedGamesAndTrophiesOfTheCurrentProfile)
+{
+    EXPECT_FALSE(Brio::IsGameCompleted("HOTutorial"));
+    Brio::AddCompletedGame("HOTutorial");
+    EXPECT_TRUE(Brio::IsGameCompleted("HOTutorial"));
+    EXPECT_EQ(&Brio::GetProfileTrophies(), &player->mTrophies);
+
+    Brio::SetCurrentPlayerProfile(nullptr);
+    EXPECT_FALSE(Brio::IsGameCompleted("HOTutorial"));
+    Brio::AddCompletedGame("Other");
+    EXPECT_TRUE(Brio::GetProfileTrophies().empty());
+}
+
+TEST_F(CoreTest, TheCurrentProfileAndTheApplicationShareTheirSettings)
+{
+    player->SetMusicVolume(0.25f);
+    player->SetSoundVolume(0.75f);
+    player->SetCustomCursor(false);
+    Brio::SetCurrentPlayerProfile(player);
+    EXPECT_FLOAT_EQ(app.musicVolume, 0.25f);
+    EXPECT_FLOAT_EQ(app.sfxVolume, 0.75f);
+    EXPECT_FALSE(app.customCursors);
+
+    app.musicVolume = 0.1f;
+    app.customCursors = true;
+    Brio::NotebookInfo notebook;
+    const char* const regions[] = {"1"};
+    const char* const locations[] = {"A"};
+    notebook.AddRegions(regions, 1);
+    notebook.AddLocations("1", locations, 1);
+    app.notebook = &notebook;
+    player->SetBool("NOTEBOOK_LOC_DISCOV_A", true);
+    ASSERT_TRUE(Brio::SaveCurrentProfile());
+    EXPECT_TRUE(notebook.GetLocations()[0].discovered) << "the notebook re-reads the saved profile";
+
+    std::shared_ptr<Brio::PlayerProfile> stored;
+    ASSERT_TRUE(profiles->LoadProfileByName(stored, L"Anna"));
+    EXPECT_FLOAT_EQ(stored->GetMusicVolume(), 0.1f);
+    EXPECT_TRUE(stored->GetCustomCursor());
+
+    // A save that cannot be written answers false and leaves the notebook alone.
+    player->SetBool("NOTEBOOK_LOC_DISCOV_A", false);
+    std::filesystem::create_directory(folder.Path() + "/" + player->GetPath() + ".xml.tmp");
+    EXPECT_FALSE(Brio::SaveCurrentProfile());
+    EXPECT_TRUE(notebook.GetLocations()[0].discovered);
+}
+
+TEST_F(CoreTest, SelectingAndCreatingProfiles)
+{
+    EXPECT_FALSE(Brio::SelectPlayerProfile(L"Nobody"));
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile(), player);
+    ASSERT_TRUE(Brio::CreatePlayerProfile(L"Ben"));
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->m_Name, L"Ben");
+    ASSERT_TRUE(Brio::SelectPlayerProfile(L"Anna"));
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->m_Name, L"Anna");
+
+    system->mProfileManager.reset();
+    EXPECT_FALSE(Brio::SelectPlayerProfile(L"Ben"));
+    EXPECT_FALSE(Brio::CreatePlayerProfile(L"Cleo"));
+    EXPECT_FALSE(Brio::SaveCurrentProfile());
+}
+
+TEST_F(CoreTest, DeletingASaveDropsTheCurrentProfileOnlyWhenItIsTheOwner)
+{
+    ASSERT_TRUE(Brio::CreatePlayerProfile(L"Ben"));
+    const std::shared_ptr<Brio::PlayerProfile> ben = Brio::GetCurrentPlayerProfile();
+    TestScreen screen;
+    ASSERT_TRUE(screen.SaveLocationState());
+    const std::string bensSave = GamesBase::GetLocationSavePath();
+    ASSERT_TRUE(std::filesystem::exists(bensSave));
+
+    EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Anna"));
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile(), ben);
+    EXPECT_TRUE(std::filesystem::exists(bensSave));
+
+    EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Ben"));
+    EXPECT_FALSE(std::filesystem::exists(bensSave));
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_FALSE(GamesBase::DeleteProfileLocationSave(L"Nobody"));
+}

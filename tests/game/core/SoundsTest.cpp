@@ -1,0 +1,120 @@
+// The sounds a screen starts: looped ones are kept until stopped, faded or released.
+#include "CoreTestSupport.h"
+
+#include "framework/resources/ResourceManager.h"
+#include "framework/widgets/WidgetManager.h"
+
+using namespace BrioTest;
+
+namespace {
+
+// Gives every sound name the next id; plays nothing.
+class NamedSounds : public Brio::SoundManager {
+public:
+    bool Init() override { return true; }
+    bool IsInitialized() override { return true; }
+    int FindOrLoadSound(const std::string&) override { return -1; }
+    bool LoadSound(unsigned int id, const std::string& name) override
+    {
+        names[id] = name;
+        return true;
+    }
+    void ReleaseSound(unsigned int id) override { names.erase(id); }
+    void SetVolume(float) override {}
+    bool SetBaseVolume(unsigned int, float) override { return true; }
+    bool SetBasePan(unsigned int, int) override { return true; }
+    std::shared_ptr<Brio::SoundInstance> GetSoundInstance(unsigned int) override { return nullptr; }
+    float GetSoundLength(unsigned int) override { return 1.0f; }
+    void ReleaseAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    float GetMasterVolume() override { return 1.0f; }
+    void SetMasterVolume(float) override {}
+    void StopAllSounds() override {}
+    int GetFreeSoundId() override { return static_cast<int>(names.size()); }
+    int GetNumSounds() override { return static_cast<int>(names.size()); }
+    void Update(float) override {}
+
+    std::map<unsigned int, std::string> names;
+};
+
+class SoundsTest : public CoreTest {
+protected:
+    SoundsTest()
+    {
+        system->mSound = std::make_shared<NamedSounds>();
+        system->mResourceManager = std::make_shared<Brio::ResourceManager>();
+    }
+
+    int IdOf(const std::string& name) { return system->mResourceManager->GetSoundId(name); }
+};
+
+} // namespace
+
+TEST_F(SoundsTest, LoopedSoundsAreKeptUntilTheirStopTime)
+{
+    TestScreen screen;
+    EXPECT_TRUE(screen.PlaySound(1, 0, 1.0, false, 3.0f, false));
+    EXPECT_TRUE(screen.GetSounds().empty()) << "a sound played once is not kept";
+    EXPECT_TRUE(screen.PlaySound(2, 0, 1.0, true, -1.0f, false));
+    EXPECT_TRUE(screen.PlaySound(3, 0, 1.0, true, 3.0f, true));
+    EXPECT_TRUE(screen.PlaySound(4, 0, 1.0, true, 3.0f, false));
+    app.silentSounds = {5};
+    EXPECT_FALSE(screen.PlaySound(5, 0, 1.0, true, 3.0f, false));
+    ASSERT_EQ(screen.GetSounds().size(), 3u);
+    ASSERT_EQ(app.played.size(), 4u);
+
+    screen.UpdateTime(2.9f);
+    EXPECT_EQ(screen.GetSounds().size(), 3u);
+    screen.UpdateTime(0.2f);
+    ASSERT_EQ(screen.GetSounds().size(), 1u);
+    EXPECT_EQ(screen.GetSounds()[0].soundId, 2);
+    EXPECT_FLOAT_EQ(app.played[2]->fadeRate, 0.01f) << "faded out";
+    EXPECT_FALSE(app.played[2]->released);
+    EXPECT_TRUE(app.played[3]->released) << "released at once";
+    screen.UpdateTime(100.0f);
+    EXPECT_FALSE(app.played[1]->released) << "no stop time: it plays until stopped";
+}
+
+TEST_F(SoundsTest, SoundsByResourceIdAndStoppingThem)
+{
+    TestScreen screen;
+    EXPECT_FALSE(screen.PlaySoundNamed("", 0, 1.0, true, -1.0f, false));
+    const int rain = IdOf("SND_RAIN");
+    ASSERT_GE(rain, 0);
+    EXPECT_TRUE(screen.PlaySoundNamed("SND_RAIN", 0, 1.0, true, -1.0f, false));
+    EXPECT_TRUE(screen.PlaySoundNamed("SND_WIND", 0, 1.0, true, -1.0f, false));
+    EXPECT_TRUE(screen.PlaySoundNamed("SND_RAIN", 0, 1.0, true, -1.0f, false));
+
+    screen.StopSoundsNamed("SND_RAIN", false);
+    ASSERT_EQ(screen.GetSounds().size(), 1u);
+    EXPECT_EQ(screen.GetSounds()[0].soundId, IdOf("SND_WIND"));
+    EXPECT_TRUE(app.played[0]->released);
+    EXPECT_TRUE(app.played[2]->released);
+
+    screen.PlaySoundNamedLater(1.0f, "SND_RAIN", 0, 1.0, true, -1.0f, false);
+    screen.UpdateTime(0.5f);
+    EXPECT_EQ(app.played.size(), 3u);
+    screen.UpdateTime(0.6f);
+    EXPECT_EQ(app.played.size(), 4u);
+    EXPECT_EQ(screen.GetSounds().size(), 2u);
+
+    screen.StopAllSounds(true);
+    EXPECT_TRUE(screen.GetSounds().empty());
+    EXPECT_FLOAT_EQ(app.played[1]->fadeRate, 0.01f);
+    EXPECT_FLOAT_EQ(app.played[3]->fadeRate, 0.01f);
+}
+
+TEST_F(SoundsTest, AScreenLeavingTheManagerFadesItsSoundsAndADyingOneReleasesThem)
+{
+    auto screen = std::make_unique<TestScreen>();
+    Brio::WidgetManager manager(nullptr);
+    manager.AddWidget(screen.get());
+    screen->PlaySound(1, 0, 1.0, true, -1.0f, false);
+    manager.RemoveWidget(screen.get());
+    EXPECT_FLOAT_EQ(app.played[0]->fadeRate, 0.01f);
+    EXPECT_FALSE(app.played[0]->released);
+
+    screen->PlaySound(2, 0, 1.0, true, -1.0f, false);
+    screen.reset();
+    EXPECT_TRUE(app.played[1]->released);
+}
