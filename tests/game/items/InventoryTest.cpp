@@ -385,6 +385,7 @@ TEST_F(InventoryTest, ASavedBarComesBackWithItsPlacesFlightsAndLinks)
         EXPECT_EQ(in.Remaining(), 0u);
     }
     ASSERT_TRUE(loaded);
+    inventory = loaded;
     EXPECT_TRUE(loaded->IsLocked());
     EXPECT_EQ(loaded->GetOrigin(), BrioVector2(100, 700));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Key", "Ring", "Coin", "", "", "", "", "", "", "", "", ""}));
@@ -399,7 +400,6 @@ TEST_F(InventoryTest, ASavedBarComesBackWithItsPlacesFlightsAndLinks)
     loaded->SetLocked(false);
     ItemPtr taken = loaded->TakeItem(loaded->GetGroup(1).items[0]->GetId());
     EXPECT_TRUE(taken) << "the loaded bar works on its own items";
-    inventory = loaded;
 }
 
 TEST_F(InventoryTest, ShowingAndHidingTheBarIsSavedByName)
