@@ -3,9 +3,12 @@
 // form with its cursor rule.
 #include "ItemTestSupport.h"
 
+#include "framework/scene/MemoryFiles.h"
+
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/particles/ParticleSystem.h"
+#include "framework/scene/Clip.h"
 #include "framework/scene/Command.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Transform.h"
@@ -441,4 +444,34 @@ TEST_F(ItemTest, ADamagedItemRecordIsRefusedWithTheLoadError)
     EXPECT_THROW(LoadItem(bytes.substr(0, last)), Brio::ArchiveLoadError);
     bytes[last] = 0;
     EXPECT_THROW(LoadItem(bytes), Brio::ArchiveLoadError);
+}
+
+TEST_F(ItemTest, AGlowingItemDrawsItsScenesGlowTemplateUnderItself)
+{
+    boost::shared_ptr<Brio::Scene> scene;
+    {
+        MemoryFiles files;
+        files.Add("glow.xml", R"(<scene><library><clip name="PickedItemGlowTemplate"/></library><root/></scene>)");
+        scene = Brio::Scene::Create();
+        ASSERT_TRUE(scene->LoadFile("glow.xml")) << scene->GetLoadMessage();
+    }
+    SizedImage glowImage(64, 64);
+    scene->GetClip("_library.PickedItemGlowTemplate")->SetContent(boost::make_shared<Brio::TImageExRenderable>(&glowImage));
+    const ItemPtr item = MakeItem("Key", 100, 100, scene);
+    Brio::Graphics g;
+    const auto images = [&] {
+        renderer->Clear();
+        item->Draw(g, Brio::BrioTransform2D());
+        std::vector<Brio::Image*> drawn;
+        for (const auto& draw : renderer->draws)
+            drawn.push_back(draw.image);
+        return drawn;
+    };
+    EXPECT_EQ(images(), std::vector<Brio::Image*>{&sceneImage});
+    item->SetGlow(1);
+    EXPECT_EQ(images(), (std::vector<Brio::Image*>{&glowImage, &sceneImage}));
+    EXPECT_FLOAT_EQ(renderer->draws.front().matrix.m20, 100);
+    EXPECT_FLOAT_EQ(renderer->draws.front().matrix.m21, 100);
+    scene.reset();
+    EXPECT_EQ(images(), std::vector<Brio::Image*>{&sceneImage}) << "no scene, no glow";
 }
