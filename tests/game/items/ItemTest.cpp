@@ -475,3 +475,4 @@ TEST_F(ItemTest, AGlowingItemDrawsItsScenesGlowTemplateUnderItself)
     scene.reset();
     EXPECT_EQ(images(), std::vector<Brio::Image*>{&sceneImage}) << "no scene, no glow";
 }
+
