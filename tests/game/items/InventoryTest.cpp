@@ -422,8 +422,11 @@ TEST_F(InventoryTest, ShowingAndHidingTheBarIsSavedByName)
     loaded();
     EXPECT_TRUE(inventory->IsActive()) << "the loaded callback holds the loaded inventory";
 
-    boost::function<void(float)> wrong;
+    float seen = 0.0f;
+    boost::function<void(float)> wrong = [&seen](float v) { seen = v; };
     Brio::BoundedIArchive in(bytes.data(), bytes.size());
     EXPECT_FALSE(Brio::LoadFunctionByName(in, wrong));
-    EXPECT_TRUE(wrong.empty());
+    ASSERT_FALSE(wrong.empty()) << "a record of another signature leaves the callback as it was";
+    wrong(2.0f);
+    EXPECT_EQ(seen, 2.0f);
 }

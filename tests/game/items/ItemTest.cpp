@@ -131,6 +131,19 @@ TEST_F(ItemTest, MaskImagesBeyondTheFourStatesAreIgnored)
     EXPECT_EQ(item->GetButton()->mHitMaskImage, &mask) << "the current state's mask goes to the widget at once";
 }
 
+TEST_F(ItemTest, TheHitWidgetTakesTheSlotImageAndInTheBarTheIcon)
+{
+    const ItemPtr item = MakeItem("Key", 100, 100);
+    ASSERT_TRUE(item->GetButton());
+    EXPECT_EQ(item->GetButton()->mNormalImage, &slotImage);
+    EXPECT_TRUE(item->CreateHitWidget(true));
+    EXPECT_EQ(item->GetButton()->mNormalImage, &slotImage);
+    item->UseIconHitImage();
+    EXPECT_EQ(item->GetButton()->mNormalImage, &iconImage);
+    item->SetOwner(nullptr);
+    EXPECT_FALSE(item->CreateHitWidget(true)) << "no widget without a screen";
+}
+
 TEST_F(ItemTest, TheCursorAndSoundsFollowTheHeldState)
 {
     struct Step {
