@@ -118,10 +118,11 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
          [](const std::string& folder) {
              std::filesystem::create_directories(folder + "/Notify" + ProductName() + ".lock");
          }},
-        {"a per-user folder its user cannot write", true,
+        {"a per-user folder that cannot be made", true,
          [](const std::string& folder) {
-             std::filesystem::create_directories(folder);
-             ::chmod(folder.c_str(), 0500);
+             const std::string parent = std::filesystem::path(folder).parent_path();
+             std::filesystem::create_directories(parent);
+             ::chmod(parent.c_str(), 0500);
          }},
     };
     for (const auto& c : cases) {
@@ -144,7 +145,7 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
         first.Signal(SIGTERM);
         EXPECT_EQ(first.WaitForExit(kLimit), 0);
         EXPECT_THAT(first.Stderr(), HasSubstr("cannot create the lock file " + folder + "/Notify"));
-        ::chmod(folder.c_str(), 0700);
+        ::chmod(std::filesystem::path(folder).parent_path().c_str(), 0700);
     }
 }
 
