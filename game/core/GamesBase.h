@@ -145,7 +145,8 @@ public:
                                      float stopAfter, bool fade);
     virtual void StopSoundsNamed(const std::string& id, bool fade);
     virtual void ExtraCleanup() {}
-    // The final draw layer: the overlay screens, then the HUD.
+    // The final draw layer: tooltip, highlight, message, pointing frames and tutorial on the
+    // GUI layer, then the overlay screens and the HUD.
     virtual void DrawOverlays(Graphics& g);
     virtual void UseHeldItemKeepInventory() {}
     virtual void OnTutorialClosed() {}

@@ -99,7 +99,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 
 float GamesBase::ShowMessageAutoTime(const std::string& textId, float fade)
 {
-    // Timed by the id's length, as the game always did; tutorials use the text's.
+    // Timed by the length of the id, not of its text (the tutorial form times by the text).
     const int seconds = std::clamp(static_cast<int>(static_cast<float>(textId.size()) * 0.12f), 3, 600);
     return ShowMessage(textId, seconds, fade);
 }

@@ -160,15 +160,19 @@ std::shared_ptr<ButtonEx> GamesBase::CreateSceneButton(const std::string& clipNa
     clip->SetContent(boost::shared_ptr<TClipContent>(new TWidgetControler(ShareAsBoost<Widget>(button))));
     button->SetVisible(false);
     button->SetHitWhenHidden(true);
-    // A button made again for the clip (a restart) replaces the one kept for it.
-    const auto same = std::find_if(mSceneButtons.begin(), mSceneButtons.end(),
-                                   [&path](const sSceneButton& kept) { return kept.clipPath == path; });
+    // A button made again for the clip of this scene, or of a scene that is gone (a restart),
+    // replaces the one kept for it.
+    const boost::weak_ptr<Scene>& scene = GetSceneLink();
+    const auto same = std::find_if(mSceneButtons.begin(), mSceneButtons.end(), [&](const sSceneButton& kept) {
+        const bool sameScene = !kept.scene.owner_before(scene) && !scene.owner_before(kept.scene);
+        return kept.clipPath == path && (sameScene || kept.scene.expired());
+    });
     if (same != mSceneButtons.end()) {
         if (same->button != button)
             DropTrackedButton(same->button);
         mSceneButtons.erase(same);
     }
-    mSceneButtons.push_back({path, button, GetSceneLink()});
+    mSceneButtons.push_back({path, button, scene});
     return button;
 }
 

@@ -112,6 +112,16 @@ TEST_F(ScreenOpsTest, ASceneButtonFollowsItsClipAndComesBackAfterALoad)
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->GetWidget().get(), button.get());
 
+    // Made again for the same clip (a restart), the new button takes the old one's place; a
+    // button on the same clip of another scene stays.
+    const std::shared_ptr<Brio::ButtonEx> again = screen.CreateSceneButton("Exit", "ExitDef");
+    EXPECT_EQ(button->GetParent(), nullptr) << "the old one left the manager";
+    const auto other = ButtonScene();
+    screen.ShowScene(other);
+    const std::shared_ptr<Brio::ButtonEx> onOther = screen.CreateSceneButton("Exit", "ExitDef");
+    EXPECT_EQ(again->GetParent(), &manager);
+    EXPECT_EQ(onOther->GetParent(), &manager);
+
     // Without its clip the button stays visible and unattached.
     const auto loose = screen.CreateSceneButton("Nowhere", "ExitDef");
     EXPECT_TRUE(loose->IsVisible());
