@@ -234,3 +234,33 @@ TEST_F(ScreenOpsTest, TheCommandsOfMessagesTutorialsHighlightsAndCursorMovesAreS
     EXPECT_TRUE(live.GetPendingCommands().empty()) << "each ran on the live screen and left the list";
     screen.ClearScene();
 }
+
+TEST_F(ScreenOpsTest, DelayedCallsOnAGivenSceneFindThatSceneAfterALoad)
+{
+    TestScreen screen;
+    const boost::shared_ptr<Scene> scene = MakeScene();
+    screen.ShowScene(ButtonScene());
+    screen.EnableImageInSceneLater("_root.Door", scene, 1.0f, false);
+    screen.StartFaderInSceneLater("_root.Glow", scene, 1.0f, 0.0f, true);
+    screen.AttachParticleToClipLater(1.0f, "PARTICLE_SPARK", "_root.Door", scene);
+    // The scene is saved with the game, as a sub-view saves its own.
+    screen.saveExtra = [&scene](boost::archive::binary_oarchive& ar) { ar << scene; };
+    Brio::ResetUnmatchedCallbackCount();
+    const std::string bytes = SaveToBytes(screen);
+    EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u);
+
+    TestScreen live;
+    live.ShowScene(ButtonScene());
+    boost::shared_ptr<Scene> loaded;
+    live.loadExtra = [&loaded](Brio::BoundedIArchive& ar) { ar >> loaded; };
+    LoadFromBytes(live, bytes);
+    ASSERT_TRUE(live.loaded && loaded);
+    live.UpdateTime(1.1f);
+    EXPECT_FALSE(loaded->GetClip("_root.Door")->IsVisible());
+    EXPECT_TRUE(loaded->GetContentAs<Brio::TFaderInf>("_root.Glow")->IsLooping());
+    EXPECT_TRUE(loaded->GetContentAs<Brio::TParticleControler>("_root.Door"));
+    EXPECT_TRUE(live.OwnedScene()->GetClip("_root.Door")->IsVisible()) << "not the screen's own scene";
+    EXPECT_FALSE(live.OwnedScene()->GetContentAs<Brio::TParticleControler>("_root.Door"));
+    live.ClearScene();
+    screen.ClearScene();
+}
