@@ -2,17 +2,23 @@
 
 #include "framework/core/System.h"
 #include "framework/profiles/ProfileManager.h"
+#include "support/PakFixtures.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,19 +49,24 @@ TEST(GameApp, CloseRequestEndsTheGame)
 namespace {
 
 // The game executable, started on the headless drivers with its per-user data in a
-// temporary folder.
+// temporary folder; its error stream goes to a file when one is named.
 class GameProcess {
 public:
     GameProcess(const std::string& dataHome, std::vector<std::string> args = {},
-                const char* videoDriver = "dummy")
+                const char* videoDriver = "dummy", std::string exe = BRIO_GAME_EXE,
+                const std::string& errorFile = std::string())
     {
         mPid = ::fork();
         if (mPid == 0) {
             ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
             ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!errorFile.empty()) {
+                const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd >= 0)
+                    ::dup2(fd, 2);
+            }
             std::vector<char*> argv;
-            std::string exe = BRIO_GAME_EXE;
             argv.push_back(exe.data());
             for (auto& a : args)
                 argv.push_back(a.data());
@@ -196,4 +207,84 @@ TEST(GameExecutable, WindowSettingsSurviveARestart)
     EXPECT_EQ(settings.GetInt("PreferredX", x, 999), 123);
     EXPECT_EQ(settings.GetInt("PreferredY", y, 999), 45);
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1);
+}
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game executable under <folder>/bin, to start it beside data of the test's own.
+std::string PlaceGame(const TempFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = folder.Path("bin/brio_game");
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    fs::create_hard_link(BRIO_GAME_EXE, target, ec);
+    if (ec)
+        fs::copy_file(BRIO_GAME_EXE, target, ec);
+    return ec ? std::string() : target.string();
+}
+
+} // namespace
+
+TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
+{
+    TempFolder data;
+    const std::string errors = data.Path("errors.txt");
+    GameProcess game(data.Path(), {}, "dummy", BRIO_GAME_EXE, errors);
+    ASSERT_TRUE(WaitForFile(InstanceSocket(data), std::chrono::seconds(30)));
+    // The request is served at the top of a main-loop pass, which then runs its frame.
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(ReadText(errors), "");
+}
+
+TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
+{
+    const std::string pak = ReadText(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak");
+    ASSERT_GT(pak.size(), 1000u);
+    // The string tables alone: the data mounts, the first resource list is missing.
+    std::vector<Brio::PakWriterEntry> tables;
+    for (const char* name : {"TeamNames.xml", "Common.xml"})
+        tables.push_back({std::string("properties\\localized\\") + name,
+                          ReadText(std::string(BRIO_SOURCE_DIR) + "/data/properties/localized/" + name)});
+
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> place;
+        const char* message;
+    } cases[] = {
+        {"nothing", [](const TempFolder&) {}, "The game data is missing: \"Game.pak\" is not in "},
+        {"not an archive", [](const TempFolder& f) { f.Write("bin/Game.pak", "not an archive"); }, "is damaged"},
+        {"a cut archive", [&](const TempFolder& f) { f.Write("bin/Game.pak", pak.substr(0, pak.size() / 2)); },
+         "is damaged"},
+        {"an archive without resource lists",
+         [&](const TempFolder& f) { BrioTest::WritePak(f, "bin/Game.pak", tables); }, "properties/MiraVost_res.xml"},
+        {"a data folder without resource lists",
+         [&](const TempFolder& f) {
+             for (const auto& table : tables) {
+                 std::string name = table.name;
+                 std::replace(name.begin(), name.end(), '\\', '/');
+                 f.Write("2dGame/data/Game/" + name, table.data);
+             }
+         },
+         "properties/MiraVost_res.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string exe = PlaceGame(folder);
+        ASSERT_FALSE(exe.empty());
+        c.place(folder);
+        const std::string errors = folder.Path("errors.txt");
+        GameProcess game(folder.Path("home"), {}, "dummy", exe, errors);
+        EXPECT_EQ(game.WaitForExit(std::chrono::seconds(60)), 1) << "ends by itself, neither hanging nor crashing";
+        EXPECT_NE(ReadText(errors).find(c.message), std::string::npos) << ReadText(errors);
+        EXPECT_EQ(ReadText(errors).find("runtime error"), std::string::npos) << ReadText(errors);
+    }
 }
