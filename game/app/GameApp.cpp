@@ -129,8 +129,9 @@ void GameApp::MountData()
     }
 
     LoadProperties("properties/localized/TeamNames.xml", true);
-    if (LoadProperties("properties/localized/Common.xml", true))
-        mTitle = GetString("TITLE_OF_THE_GAME");
+    std::wstring title;
+    if (LoadProperties("properties/localized/Common.xml", true) && LookupString("TITLE_OF_THE_GAME", title))
+        mTitle = title;
 }
 
 void GameApp::LoadResources()

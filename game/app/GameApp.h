@@ -29,8 +29,9 @@ public:
     void Shutdown() override;
 
     // "Game.pak" beside the executable (else in "../Resources/" or "../../../" from it), else
-    // the data folders; then the start-up string tables and the localized window title.
-    // Missing or damaged game data ends the start-up with a message.
+    // the data folders; then the start-up string tables and the localized window title (the
+    // product title stays when the text is missing). Missing or damaged game data ends the
+    // start-up with a message.
     void MountData();
     // The base initialisation, the resource lists, atlases, optional trophy texts and the
     // points table; then the splash list's time runs before OnSplashesDone.
@@ -47,7 +48,6 @@ public:
     // The text of a loading-thread failure; empty when none.
     const std::string& GetLoadingError() const { return mLoadingError; }
     bool AreSplashesDone() const { return mSplashesDone; }
-    TCommandManager& GetCommandManager() { return mCommands; }
 
 private:
     // Shows the message and ends the game with exit code 1: a fatal error.
