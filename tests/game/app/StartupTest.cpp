@@ -6,6 +6,7 @@
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 #include "platform/RenderDevice.h"
@@ -84,6 +85,11 @@ TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
     EXPECT_FALSE(app.AreSplashesDone());
     app.Update(60.0f);
     ASSERT_TRUE(app.AreSplashesDone());
+    const auto titleShown = [&] {
+        const ResourceManager::ImageRes* record = resources->FindImageRes("IMAGE_LOAD_SCR_LOGO_OV");
+        return record && record->mImage && record->mImage->IsLoaded();
+    };
+    EXPECT_TRUE(titleShown()) << "the title group loads at once";
     app.WaitForLoadingThread();
     EXPECT_EQ(app.GetLoadingError(), "");
 
@@ -103,6 +109,7 @@ TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
     EXPECT_NE(resources->GetFont("FONT_HINT_FONT"), nullptr);
     EXPECT_NE(resources->GetFont("FONT_HIDDEN_LIST"), nullptr);
     EXPECT_FALSE(resources->HadError()) << resources->GetErrorText();
+    EXPECT_FALSE(titleShown()) << "the title group goes once the loading is done";
 
     app.Shutdown();
     EXPECT_EQ(app.GetLoadingError(), "");
