@@ -9,8 +9,6 @@
 #include "game/core/GamesBase.h"
 #include "platform/Files.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace Brio {
@@ -51,11 +49,6 @@ const CursorImage kCursorImages[] = {
     {13, "IMAGE_GAME_MAGNIFY_CURSOR"}, {14, "IMAGE_GAME_LEGS_CURSOR"},
 };
 
-struct ClearInFrame {
-    bool& flag;
-    ~ClearInFrame() { flag = false; }
-};
-
 std::string DataError(const std::string& what, const std::string& detail)
 {
     return "The game data cannot be read: " + what + (detail.empty() ? std::string() : " (" + detail + ")");
@@ -86,14 +79,7 @@ void GameApp::Init()
 void GameApp::FailStartup(const std::string& text)
 {
     ShowMessage(text);
-    // Inside a frame the main loop ends the game in order.
-    if (mInFrame)
-        throw std::runtime_error(text);
-    // Before the main loop runs nothing the player made exists yet: the process ends here,
-    // as a second instance does, without running down a half-started registry.
-    std::fprintf(stderr, "fatal: %s\n", text.c_str());
-    std::fflush(nullptr);
-    std::_Exit(1);
+    throw std::runtime_error(text);
 }
 
 void GameApp::MountData()
@@ -219,8 +205,6 @@ void GameApp::LoadingThreadCompleted()
 
 void GameApp::Update(float step)
 {
-    mInFrame = true;
-    const ClearInFrame clear{mInFrame};
     BrioAppBase::Update(step);
     if (!IsRunning())
         return;

@@ -50,11 +50,10 @@ public:
     bool AreSplashesDone() const { return mSplashesDone; }
 
 private:
-    // Shows the message and ends the game with exit code 1: a fatal error.
+    // Shows the message and throws it: a fatal error, which ends the game with exit code 1.
     [[noreturn]] void FailStartup(const std::string& text);
 
     TCommandManager mCommands;
-    bool mInFrame = false;
     bool mSplashesDone = false;
     // Written by the loading thread, read on the main thread once the thread has ended.
     std::string mLoadingError;
