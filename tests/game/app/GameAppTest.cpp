@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,4 +198,47 @@ TEST(GameExecutable, WindowSettingsSurviveARestart)
     EXPECT_EQ(settings.GetInt("PreferredX", x, 999), 123);
     EXPECT_EQ(settings.GetInt("PreferredY", y, 999), 45);
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1);
+}
+
+// A settings file that does not read (here it names the abstract trophy base as a class to
+// make) never stops the game: it is renamed aside and the game starts with fresh settings.
+TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
+{
+    TempFolder data;
+    const std::filesystem::path folder = UserFolder(data);
+    std::filesystem::create_directories(folder);
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+        "<name>Global Configuration Profile</name>\n"
+        "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+        "<mfActiveTime>0</mfActiveTime><miPoints>0</miPoints><msCurLocation>None</msCurLocation>\n"
+        "<m_Name>Global Configuration Profile</m_Name><mbFullscreen>1</mbFullscreen>\n"
+        "<mfSoundVolume>1</mfSoundVolume><mfMusicVolume>1</mfMusicVolume>\n"
+        "<m_customCursor>1</m_customCursor>\n"
+        "<mTrophies class_id=\"1\" tracking_level=\"0\" version=\"0\"><count>1</count>\n"
+        "<item_version>1</item_version><item class_id=\"2\" tracking_level=\"0\" version=\"1\">\n"
+        "<px class_id=\"3\" class_name=\"Trophy\" tracking_level=\"1\" version=\"0\" object_id=\"_0\">\n"
+        "</px></item></mTrophies>\n"
+        "<m_completedGames class_id=\"4\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
+        "<item_version>0</item_version></m_completedGames>\n"
+        "<m_Vars class_id=\"5\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
+        "<item_version>0</item_version></m_Vars>\n"
+        "</profile>\n</boost_serialization>\n";
+    {
+        std::ofstream out(folder / "globalcfg.xml", std::ios::binary);
+        out << damaged;
+    }
+    GameProcess game(data.Path());
+    ASSERT_TRUE(WaitForFile(InstanceSocket(data), std::chrono::seconds(30)));
+    game.Signal(SIGTERM);
+    ASSERT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
+
+    std::ifstream in(folder / "globalcfg.damaged.xml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+    Brio::ProfileManager settings(folder.string() + "/");
+    int mode = -1;
+    EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";
+    EXPECT_FALSE(std::filesystem::exists(folder / "globalcfg.damaged-2.xml"));
 }
