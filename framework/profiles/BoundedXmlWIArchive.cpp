@@ -142,6 +142,9 @@ void BoundedXmlWIArchive::load_object(void* t, const Loader& loader)
     Frame frame;
     frame.sharedPointer = mSharedPointerType != nullptr && loader.get_eti() == *mSharedPointerType;
     mSharedPointerType = nullptr;
+    // The first object loaded inside a pointer load is the object it made, constructed by now.
+    if (!mFrames.empty() && mFrames.back().pointer && mFrames.back().classIndex >= 0)
+        mFrames.back().constructed = true;
     frame.classIndex = RegisterClass(loader);
     FrameScope scope(*this, frame);
     basic_iarchive::load_object(t, loader);
@@ -156,7 +159,26 @@ const BoundedXmlWIArchive::PointerLoader* BoundedXmlWIArchive::load_pointer(
     frame.owned = !mFrames.empty() && mFrames.back().sharedPointer;
     frame.staticLoader = loader;
     FrameScope scope(*this, frame);
-    return basic_iarchive::load_pointer(t, loader, finder);
+    t = nullptr;
+    try {
+        return basic_iarchive::load_pointer(t, loader, finder);
+    } catch (...) {
+        DestroyUnfinished(t);
+        throw;
+    }
+}
+
+void BoundedXmlWIArchive::DestroyUnfinished(void*& t)
+{
+    const Frame& frame = mFrames.back();
+    if (t == nullptr || !frame.constructed || frame.classIndex < 0)
+        return;
+    if (frame.objectIndex >= 0 && mObjects[static_cast<std::size_t>(frame.objectIndex)].referenced)
+        return;
+    const PointerLoader* loader = mClasses[static_cast<std::size_t>(frame.classIndex)].pointerLoader;
+    if (loader != nullptr)
+        loader->get_basic_serializer().destroy(t);
+    t = nullptr;
 }
 
 void BoundedXmlWIArchive::load_override(boost::archive::class_id_type& t)
@@ -242,12 +264,14 @@ void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
 {
     CheckInStep();
     Impl::load_override(t);
-    const Frame& frame = CurrentFrame("object id");
+    Frame& frame = CurrentFrame("object id");
     const std::size_t id = static_cast<unsigned>(t);
     if (id > mObjects.size())
         Refuse("object id " + std::to_string(id) + " where the next is " + std::to_string(mObjects.size()));
     if (id == mObjects.size()) {
         mObjects.push_back({frame.classIndex, frame.pointer});
+        if (frame.pointer)
+            frame.objectIndex = static_cast<int>(id);
         return;
     }
     // An object loaded in place whose id is known again is left as it is by Boost.
@@ -259,6 +283,7 @@ void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
                + " taken as class " + ClassName(frame.classIndex));
     if (frame.owned && !object.allocated)
         Refuse("a shared pointer to object " + std::to_string(id) + ", which lies inside another object");
+    mObjects[id].referenced = true;
 }
 
 void BoundedXmlWIArchive::load(boost::serialization::collection_size_type& t)

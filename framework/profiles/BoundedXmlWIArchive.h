@@ -14,7 +14,9 @@
 //     only when that object has the pointer's class, and for a shared pointer only when the
 //     load itself allocated the object;
 //   - the archive's library version against this program's.
-// What it refuses raises ArchiveLoadError; every later read raises it too.
+// What it refuses raises ArchiveLoadError; every later read raises it too. An object that a
+// pointer load made and could not finish is destroyed again (Boost would leak it), unless
+// something already refers to it.
 //
 // Classes read through a pointer must be exported (BOOST_CLASS_EXPORT_IMPLEMENT) in a file
 // that includes this header before the export, so that their loaders exist for this archive.
@@ -137,7 +139,8 @@ private:
     };
     struct ObjectEntry {
         int classIndex;
-        bool allocated; // made by a pointer load, not loaded in place
+        bool allocated;         // made by a pointer load, not loaded in place
+        bool referenced = false; // a later pointer took it
     };
     struct Frame {
         bool pointer = false;
@@ -147,6 +150,9 @@ private:
         bool awaitingName = false;
         int classIndex = -1;
         const PointerLoader* staticLoader = nullptr;
+        // Pointer frame: the object made for it is constructed, and its object id if tracked.
+        bool constructed = false;
+        int objectIndex = -1;
     };
     class FrameScope;
     struct TypeOrder {
@@ -154,6 +160,8 @@ private:
     };
 
     void MarkOutOfStep(const std::string& cause);
+    // Destroys the object of the innermost pointer load, which failed, when nothing holds it.
+    void DestroyUnfinished(void*& t);
     int RegisterClass(const Loader& loader);
     std::string ClassName(int classIndex) const;
     Frame& CurrentFrame(const char* what);

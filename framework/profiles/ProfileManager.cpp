@@ -23,8 +23,8 @@ namespace {
 
 const char kGlobalPath[] = "globalcfg";
 const char kExtension[] = ".xml";
-// Far beyond any profile; a larger file is not one.
-constexpr std::size_t kMaxProfileFileBytes = 64u << 20;
+// Far beyond any profile (a few kilobytes); a larger file is not one.
+constexpr std::size_t kMaxProfileFileBytes = 4u << 20;
 
 void Report(const std::string& message)
 {
