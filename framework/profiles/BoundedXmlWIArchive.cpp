@@ -110,7 +110,8 @@ std::string BoundedXmlWIArchive::ClassName(int classIndex) const
 
 int BoundedXmlWIArchive::RegisterClass(const Loader& loader)
 {
-    const auto [it, added] = mClassIds.emplace(&loader.get_eti(), static_cast<int>(mClasses.size()));
+    const auto [it, added]
+        = mClassIds.emplace(&loader.get_eti(), static_cast<int>(mClasses.size()));
     if (added)
         mClasses.push_back({&loader.get_eti(), &loader, loader.get_bpis_ptr()});
     return it->second;
@@ -175,7 +176,8 @@ void BoundedXmlWIArchive::DestroyUnfinished(void*& t)
         return;
     if (frame.objectIndex >= 0 && mObjects[static_cast<std::size_t>(frame.objectIndex)].referenced)
         return;
-    const PointerLoader* loader = mClasses[static_cast<std::size_t>(frame.classIndex)].pointerLoader;
+    const PointerLoader* loader
+        = mClasses[static_cast<std::size_t>(frame.classIndex)].pointerLoader;
     if (loader != nullptr)
         loader->get_basic_serializer().destroy(t);
     t = nullptr;
@@ -194,11 +196,13 @@ void BoundedXmlWIArchive::load_override(boost::archive::class_id_type& t)
     if (id == -1)
         return; // the null pointer
     if (id < -1 || id > count)
-        Refuse("class id " + std::to_string(id) + " where " + std::to_string(count) + " classes are known");
+        Refuse("class id " + std::to_string(id) + " where " + std::to_string(count)
+               + " classes are known");
     if (id == count) {
         // A class met for the first time: Boost reads its name only for a polymorphic or
         // abstract pointer; otherwise the pointer's own class already has a number.
-        if (frame.staticLoader != nullptr && !frame.staticLoader->get_basic_serializer().is_polymorphic())
+        if (frame.staticLoader != nullptr
+            && !frame.staticLoader->get_basic_serializer().is_polymorphic())
             Refuse("a new class id for a pointer of a class that has one");
         frame.awaitingName = true;
         return;
@@ -257,7 +261,8 @@ void BoundedXmlWIArchive::load_override(boost::archive::version_type& t)
     const Loader& loader = CurrentClass("class version");
     if (static_cast<unsigned>(t) > static_cast<unsigned>(loader.version()))
         Refuse("version " + std::to_string(static_cast<unsigned>(t)) + " of class "
-               + ClassName(CurrentFrame("class version").classIndex) + ", newer than this program's");
+               + ClassName(CurrentFrame("class version").classIndex)
+               + ", newer than this program's");
 }
 
 void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
@@ -267,7 +272,8 @@ void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
     Frame& frame = CurrentFrame("object id");
     const std::size_t id = static_cast<unsigned>(t);
     if (id > mObjects.size())
-        Refuse("object id " + std::to_string(id) + " where the next is " + std::to_string(mObjects.size()));
+        Refuse("object id " + std::to_string(id) + " where the next is "
+               + std::to_string(mObjects.size()));
     if (id == mObjects.size()) {
         mObjects.push_back({frame.classIndex, frame.pointer});
         if (frame.pointer)
@@ -282,7 +288,8 @@ void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
         Refuse("object " + std::to_string(id) + " of class " + ClassName(object.classIndex)
                + " taken as class " + ClassName(frame.classIndex));
     if (frame.owned && !object.allocated)
-        Refuse("a shared pointer to object " + std::to_string(id) + ", which lies inside another object");
+        Refuse("a shared pointer to object " + std::to_string(id)
+               + ", which lies inside another object");
     mObjects[id].referenced = true;
 }
 
@@ -292,8 +299,8 @@ void BoundedXmlWIArchive::load(boost::serialization::collection_size_type& t)
     std::size_t count = 0;
     Impl::load(count);
     if (count > Remaining() / kMinItemChars)
-        Refuse("a collection of " + std::to_string(count) + " items in " + std::to_string(Remaining())
-               + " characters");
+        Refuse("a collection of " + std::to_string(count) + " items in "
+               + std::to_string(Remaining()) + " characters");
     t = boost::serialization::collection_size_type(count);
 }
 

@@ -46,8 +46,9 @@ constexpr int kMaxSetAsideNames = 100;
 
 std::string SetAsideName(int attempt)
 {
-    return std::string(kGlobalPath) + (attempt == 1 ? std::string(".damaged") : StrFormat(".damaged-%d", attempt))
-        + kExtension;
+    return std::string(kGlobalPath)
+           + (attempt == 1 ? std::string(".damaged") : StrFormat(".damaged-%d", attempt))
+           + kExtension;
 }
 
 } // namespace
@@ -63,8 +64,7 @@ bool ReadProfileArchive(const std::string& bytes, std::wstring& name, PlayerProf
     std::wstring text;
     if (!Utf8ToUtf16Strict(bytes, text))
         return fail("not UTF-8 text");
-    // A file cut short never reaches the archive: Boost leaks the objects it made for a
-    // pointer when the file ends inside that pointer's element.
+    // A file cut short is refused before anything of it is parsed.
     if (profile && !EndsWithClosingTag(text))
         return fail("the file ends before the archive does");
     try {
@@ -82,8 +82,10 @@ bool ReadProfileArchive(const std::string& bytes, std::wstring& name, PlayerProf
     }
 }
 
-ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& filePath, std::wstring& name,
-                                                            PlayerProfile* profile, std::string& why) const
+ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& filePath,
+                                                            std::wstring& name,
+                                                            PlayerProfile* profile,
+                                                            std::string& why) const
 {
     std::string bytes;
     switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
@@ -131,11 +133,11 @@ void ProfileManager::SetAsideDamagedSettings(const std::string& filePath, const 
             break;
         case platform::RenameResult::Ok:
             if (SaveProfile(mGlobal)) {
-                Report("Settings file " + filePath + " does not read (" + why + "); it was renamed to "
-                       + aside + " and fresh settings were written");
+                Report("Settings file " + filePath + " does not read (" + why
+                       + "); it was renamed to " + aside + " and fresh settings were written");
             } else {
-                Report("Settings file " + filePath + " does not read (" + why + "); it was renamed to "
-                       + aside + "; fresh settings could not be written");
+                Report("Settings file " + filePath + " does not read (" + why
+                       + "); it was renamed to " + aside + "; fresh settings could not be written");
             }
             return;
         }

@@ -61,8 +61,8 @@ private:
 
     enum class ArchiveRead { Ok, Missing, Damaged };
     // Reads a profile file: its name, and the profile too when one is given.
-    ArchiveRead ReadArchiveFile(const std::string& filePath, std::wstring& name, PlayerProfile* profile,
-                                std::string& why) const;
+    ArchiveRead ReadArchiveFile(const std::string& filePath, std::wstring& name,
+                                PlayerProfile* profile, std::string& why) const;
     // Renames the unreadable settings file aside and writes fresh settings in its place.
     void SetAsideDamagedSettings(const std::string& filePath, const std::string& why);
 

@@ -237,7 +237,21 @@ std::string Replace(std::string text, const std::string& from, const std::string
 TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
 {
     const std::string good = kVersion5Profile;
-    const std::string trophies = "<mTrophies class_id=\"1\" tracking_level=\"0\" version=\"0\">\n\t\t<count>2<";
+    const auto with = [&good](const std::string& from, const std::string& to) {
+        return Replace(good, from, to);
+    };
+    // The class name, class id and counts of the first trophy and of the lists.
+    const auto named = [&with](const std::string& name) {
+        return with("\"CountingTrophy\"", "\"" + name + "\"");
+    };
+    const auto classId = [&with](const std::string& id) {
+        return with("class_id=\"3\" class_name", "class_id=\"" + id + "\" class_name");
+    };
+    const std::string trophyCount = "version=\"0\">\n\t\t<count>2<";
+    const auto trophies = [&with, &trophyCount](const std::string& count) {
+        return with(trophyCount, Replace(trophyCount, "<count>2<", "<count>" + count + "<"));
+    };
+    const std::string profileTag = "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">";
     struct Case {
         const char* label;
         std::string bytes;
@@ -248,45 +262,51 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         {"cut inside the name", good.substr(0, good.find("<name>") + 8), false},
         {"empty", "", false},
         {"not XML", "profile: Ann\n", false},
-        {"wrong root", Replace(good, "<boost_serialization signature", "<archive signature"), false},
-        {"newer library version", Replace(good, "version=\"5\">", "version=\"99\">"), false},
-        {"non-numeric field", Replace(good, "<miPoints>250<", "<miPoints>many<"), true},
-        {"volume saved as nan", Replace(good, "<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
-        {"mismatched end tag", Replace(good, "</mfActiveTime>", "</mfActive>"), true},
+        {"wrong root", with("<boost_serialization signature", "<archive signature"), false},
+        {"newer library version", with("version=\"5\">", "version=\"99\">"), false},
+        {"non-numeric field", with("<miPoints>250<", "<miPoints>many<"), true},
+        {"volume saved as nan", with("<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
+        {"mismatched end tag", with("</mfActiveTime>", "</mfActive>"), true},
         {"text after the archive", good + "<more/>", true},
-        {"malformed UTF-8", Replace(good, "<m_Name>Zo", "<m_Name>Z\xC3("), false},
+        {"malformed UTF-8", with("<m_Name>Zo", "<m_Name>Z\xC3("), false},
         // Class names: only the concrete classes the program exports.
-        {"unknown trophy class", Replace(good, "\"CountingTrophy\"", "\"LostTrophy\""), true},
-        {"the abstract trophy base", Replace(good, "\"CountingTrophy\"", "\"Trophy\""), true},
-        {"a class that is no trophy", Replace(good, "\"CountingTrophy\"", "\"ObjectsContainer\""), true},
-        {"empty class name", Replace(good, "\"CountingTrophy\"", "\"\""), true},
-        {"class name with a space", Replace(good, "\"CountingTrophy\"", "\"Counting Trophy\""), true},
-        {"overlong class name", Replace(good, "\"CountingTrophy\"", "\"" + std::string(300, 'T') + "\""), true},
-        {"non-ASCII class name", Replace(good, "\"CountingTrophy\"", "\"Counting\xC3\xA9\""), true},
+        {"unknown trophy class", named("LostTrophy"), true},
+        {"the abstract trophy base", named("Trophy"), true},
+        {"a class that is no trophy", named("ObjectsContainer"), true},
+        {"empty class name", named(""), true},
+        {"class name with a space", named("Counting Trophy"), true},
+        {"overlong class name", named(std::string(300, 'T')), true},
+        {"non-ASCII class name", named("Counting\xC3\xA9"), true},
         // Class ids: new ones in order, known ones only where a pointer may have them.
-        {"class id of the profile", Replace(good, "class_id=\"3\" class_name", "class_id=\"0\" class_name"), true},
-        {"class id of the vector", Replace(good, "class_id=\"3\" class_name", "class_id=\"1\" class_name"), true},
-        {"class id skipping ahead", Replace(good, "class_id=\"3\" class_name", "class_id=\"9\" class_name"), true},
-        {"class id far out", Replace(good, "class_id=\"3\" class_name", "class_id=\"30000\" class_name"), true},
-        {"negative class id", Replace(good, "class_id=\"3\" class_name", "class_id=\"-2\" class_name"), true},
-        {"reference to the shared pointer class", Replace(good, "class_id_reference=\"3\"", "class_id_reference=\"2\""), true},
-        {"reference to a class not met yet", Replace(good, "class_id_reference=\"3\"", "class_id_reference=\"4\""), true},
+        {"class id of the profile", classId("0"), true},
+        {"class id of the vector", classId("1"), true},
+        {"class id skipping ahead", classId("9"), true},
+        {"class id far out", classId("30000"), true},
+        {"negative class id", classId("-2"), true},
+        {"reference to the shared pointer class",
+         with("class_id_reference=\"3\"", "class_id_reference=\"2\""), true},
+        {"reference to the trophy base",
+         with("class_id_reference=\"3\"", "class_id_reference=\"4\""), true},
         // Object ids: new objects in order; a reference only to an object of the same class
         // that a pointer made.
-        {"object id skipping ahead", Replace(good, "object_id=\"_1\"", "object_id=\"_7\""), true},
-        {"object id far out", Replace(good, "object_id=\"_0\"", "object_id=\"_4000000000\""), true},
+        {"object id skipping ahead", with("object_id=\"_1\"", "object_id=\"_7\""), true},
+        {"object id far out", with("object_id=\"_0\"", "object_id=\"_4000000000\""), true},
         // Versions and tracking the program does not declare.
-        {"newer profile version", Replace(good, "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">",
-                                          "<profile class_id=\"0\" tracking_level=\"0\" version=\"3\">"), true},
-        {"newer trophy version", Replace(good, "tracking_level=\"1\" version=\"0\"", "tracking_level=\"1\" version=\"7\""), true},
-        {"tracked profile", Replace(good, "<profile class_id=\"0\" tracking_level=\"0\"",
-                                    "<profile class_id=\"0\" tracking_level=\"1\""), true},
+        {"newer profile version",
+         with(profileTag, Replace(profileTag, "version=\"0\"", "version=\"3\"")), true},
+        {"newer trophy version",
+         with("tracking_level=\"1\" version=\"0\"", "tracking_level=\"1\" version=\"7\""), true},
+        {"tracked profile",
+         with(profileTag, Replace(profileTag, "tracking_level=\"0\"", "tracking_level=\"1\"")),
+         true},
         // Counts: never more items than the text left could hold.
-        {"huge trophy count", Replace(good, trophies, Replace(trophies, "<count>2<", "<count>200000000<")), true},
-        {"huge game count", Replace(good, "<count>2</count>\n\t\t<item_version>0</item_version>\n\t\t<item>TLocationA",
-                                    "<count>200000000</count>\n\t\t<item_version>0</item_version>\n\t\t<item>TLocationA"), true},
-        {"negative count", Replace(good, trophies, Replace(trophies, "<count>2<", "<count>-1<")), true},
-        {"count beyond the items", Replace(good, trophies, Replace(trophies, "<count>2<", "<count>3<")), true},
+        {"huge trophy count", trophies("200000000"), true},
+        {"huge game count",
+         with("<count>2</count>\n\t\t<item_version>0</item_version>\n\t\t<item>T",
+              "<count>200000000</count>\n\t\t<item_version>0</item_version>\n\t\t<item>T"),
+         true},
+        {"negative count", trophies("-1"), true},
+        {"count beyond the items", trophies("3"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -307,7 +327,8 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         EXPECT_EQ(ReadBytes("Profile_01.xml"), c.bytes);
 
         int volume = 0;
-        EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100) << "settings read their defaults";
+        EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100)
+            << "settings read their defaults";
         EXPECT_EQ(ReadBytes("globalcfg.damaged.xml"), c.bytes);
         manager.SetInt("MasterVolume", 40);
         EXPECT_TRUE(manager.SaveCurrentProfile());

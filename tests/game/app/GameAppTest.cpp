@@ -213,16 +213,18 @@ TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
         "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
         "<name>Global Configuration Profile</name>\n"
         "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
-        "<mfActiveTime>0</mfActiveTime><miPoints>0</miPoints><msCurLocation>None</msCurLocation>\n"
+        "<mfActiveTime>0</mfActiveTime><miPoints>0</miPoints>\n"
+        "<msCurLocation>None</msCurLocation>\n"
         "<m_Name>Global Configuration Profile</m_Name><mbFullscreen>1</mbFullscreen>\n"
         "<mfSoundVolume>1</mfSoundVolume><mfMusicVolume>1</mfMusicVolume>\n"
         "<m_customCursor>1</m_customCursor>\n"
         "<mTrophies class_id=\"1\" tracking_level=\"0\" version=\"0\"><count>1</count>\n"
-        "<item_version>1</item_version><item class_id=\"2\" tracking_level=\"0\" version=\"1\">\n"
-        "<px class_id=\"3\" class_name=\"Trophy\" tracking_level=\"1\" version=\"0\" object_id=\"_0\">\n"
-        "</px></item></mTrophies>\n"
-        "<m_completedGames class_id=\"4\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
-        "<item_version>0</item_version></m_completedGames>\n"
+        "<item_version>1</item_version>\n"
+        "<item class_id=\"2\" tracking_level=\"0\" version=\"1\">\n"
+        "<px class_id=\"3\" class_name=\"Trophy\" tracking_level=\"1\" version=\"0\"\n"
+        " object_id=\"_0\"></px></item></mTrophies>\n"
+        "<m_completedGames class_id=\"4\" tracking_level=\"0\" version=\"0\">\n"
+        "<count>0</count><item_version>0</item_version></m_completedGames>\n"
         "<m_Vars class_id=\"5\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
         "<item_version>0</item_version></m_Vars>\n"
         "</profile>\n</boost_serialization>\n";
@@ -236,7 +238,8 @@ TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
     ASSERT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0);
 
     std::ifstream in(folder / "globalcfg.damaged.xml", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              damaged);
     Brio::ProfileManager settings(folder.string() + "/");
     int mode = -1;
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";
