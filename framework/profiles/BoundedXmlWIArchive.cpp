@@ -1,5 +1,7 @@
 #include "framework/profiles/BoundedXmlWIArchive.h"
 
+#include "framework/functioninfo/BoundedIArchive.h"
+
 #include <cstring>
 #include <exception>
 

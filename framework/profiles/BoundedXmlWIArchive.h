@@ -14,19 +14,19 @@
 //     only when that object has the pointer's class, and for a shared pointer only when the
 //     load itself allocated the object;
 //   - the archive's library version against this program's.
-// What it refuses raises ArchiveLoadError; every later read raises it too. An object that a
-// pointer load made and could not finish is destroyed again (Boost would leak it), unless
-// something already refers to it.
+// What it refuses raises ArchiveLoadError (framework/functioninfo/BoundedIArchive.h); every
+// later read raises it too. An object that a pointer load made and could not finish is
+// destroyed again (Boost would leak it), unless something already refers to it.
 //
 // Classes read through a pointer must be exported (BOOST_CLASS_EXPORT_IMPLEMENT) in a file
 // that includes this header before the export, so that their loaders exist for this archive.
 
-#include "framework/functioninfo/BoundedIArchive.h"
-
-#include <boost/serialization/type_info_implementation.hpp>
-
 #include <boost/archive/xml_wiarchive.hpp>
+#include <boost/serialization/extended_type_info.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <boost/serialization/singleton.hpp>
+#include <boost/serialization/type_info_implementation.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <cstddef>
 #include <map>

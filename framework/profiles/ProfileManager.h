@@ -22,7 +22,9 @@ class ProfileManager : public IConfiguration {
 public:
     static constexpr int kMaxProfiles = 10;
 
-    // userFolder: the per-user folder (the registry passes GetUserFolder()).
+    // userFolder: the per-user folder (the registry passes GetUserFolder()). A settings file
+    // that does not read is renamed aside ("globalcfg.damaged.xml", or "globalcfg.damaged-N.xml"
+    // when that is taken) and fresh settings are written in its place.
     explicit ProfileManager(std::string userFolder);
 
     bool SaveCurrentProfile() override;
