@@ -2,9 +2,6 @@
 
 #include "framework/profiles/StatsListener.h"
 
-#include "framework/profiles/BoundedXmlWIArchive.h"
-
-#include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/assume_abstract.hpp>
 
 namespace Brio {
@@ -13,9 +10,10 @@ namespace Brio {
 // through a pointer to this class. It has no members of its own; its archive part is empty.
 // A concrete trophy writes this part as its element "Trophy" and is registered under its
 // class name: BOOST_CLASS_EXPORT_KEY2 in its header (every file that archives it must see the
-// key), BOOST_CLASS_EXPORT_IMPLEMENT in its source file. This header brings the archives that
-// profiles are written and read with, so that the export makes a trophy's loaders for them. The
-// base has no export key: no file can name it as a class to make.
+// key), BOOST_CLASS_EXPORT_IMPLEMENT in its source file after including
+// boost/archive/xml_woarchive.hpp and framework/profiles/BoundedXmlWIArchive.h (without the
+// latter, profiles holding that trophy are refused). The base has no export key: no file can
+// name it as a class to make.
 class Trophy : public StatsListener {
 public:
     // The trophy's identifier: its row in the trophy table.
