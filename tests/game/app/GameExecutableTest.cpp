@@ -325,3 +325,53 @@ TEST(GameExecutable, WindowSettingsSurviveARestart)
     EXPECT_EQ(settings.GetInt("MasterVolume", x, 999), 37);
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1);
 }
+
+// A settings file that does not read (here it names the abstract trophy base as a class to
+// make) never stops the game: it is renamed aside and the game starts with fresh settings.
+TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
+{
+    TempFolder data;
+    const std::filesystem::path folder = UserFolder(data.Path());
+    std::filesystem::create_directories(folder);
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+        "<name>Global Configuration Profile</name>\n"
+        "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+        "<mfActiveTime>0</mfActiveTime><miPoints>0</miPoints>\n"
+        "<msCurLocation>None</msCurLocation>\n"
+        "<m_Name>Global Configuration Profile</m_Name><mbFullscreen>1</mbFullscreen>\n"
+        "<mfSoundVolume>1</mfSoundVolume><mfMusicVolume>1</mfMusicVolume>\n"
+        "<m_customCursor>1</m_customCursor>\n"
+        "<mTrophies class_id=\"1\" tracking_level=\"0\" version=\"0\"><count>1</count>\n"
+        "<item_version>1</item_version>\n"
+        "<item class_id=\"2\" tracking_level=\"0\" version=\"1\">\n"
+        "<px class_id=\"3\" class_name=\"Trophy\" tracking_level=\"1\" version=\"0\"\n"
+        " object_id=\"_0\"></px></item></mTrophies>\n"
+        "<m_completedGames class_id=\"4\" tracking_level=\"0\" version=\"0\">\n"
+        "<count>0</count><item_version>0</item_version></m_completedGames>\n"
+        "<m_Vars class_id=\"5\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
+        "<item_version>0</item_version></m_Vars>\n"
+        "</profile>\n</boost_serialization>\n";
+    {
+        std::ofstream out(folder / "globalcfg.xml", std::ios::binary);
+        out << damaged;
+    }
+    ChildProcess::Options options = GameOptions(data.Path());
+    options.captureStderr = true;
+    ChildProcess game(BRIO_GAME_EXE, options);
+    ASSERT_TRUE(WaitForInstance(folder));
+    game.Signal(SIGTERM);
+    ASSERT_EQ(game.WaitForExit(kLimit), 0);
+    EXPECT_THAT(game.Stderr(), HasSubstr("it was renamed to " + folder.string()
+                                         + "/globalcfg.damaged.xml and fresh settings were written"));
+
+    std::ifstream in(folder / "globalcfg.damaged.xml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              damaged);
+    Brio::ProfileManager settings(folder.string() + "/");
+    int mode = -1;
+    EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";
+    EXPECT_FALSE(std::filesystem::exists(folder / "globalcfg.damaged-2.xml"));
+}
