@@ -115,8 +115,10 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
     } cases[] = {
         {"nothing", [](const TempFolder&) {}, "The game data is missing: \"Game.pak\" is not in "},
         {"not an archive", [](const TempFolder& f) { f.Write("bin/Game.pak", "not an archive"); }, "is damaged"},
+        // A cut archive mounts the entries that lie inside it and says so; start-up then misses
+        // the rest.
         {"a cut archive", [&](const TempFolder& f) { f.Write("bin/Game.pak", pak.substr(0, pak.size() / 2)); },
-         "is damaged"},
+         "is cut short"},
         {"an archive without resource lists",
          [&](const TempFolder& f) { BrioTest::WritePak(f, "bin/Game.pak", tables); }, "properties/MiraVost_res.xml"},
         {"a data folder without resource lists",
