@@ -70,6 +70,10 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes);
 // Removes a file; a file that does not exist is no error.
 bool RemoveFileIfPresent(const std::string& path);
 
+// Gives a file a new name in the same file system; fails, changing nothing, when the new
+// name is already taken.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
+
 // True when anything (a file, a folder, a link) has this name.
 bool FileExists(const std::string& path);
 
