@@ -194,7 +194,13 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     if (ar.Remaining() != 0)
         ar.Refuse(std::to_string(ar.Remaining()) + " bytes follow the saved location");
 
-    RedirectStoredPtrs(archivedHud, screen.GetHud(), archivedScreen, parts.GetSharedScreen(), archivedRaw, &screen);
+    // Fields that hold the archived HUD or screen now hold the live ones; a save without a HUD
+    // gives no field the live HUD.
+    if (archivedHud)
+        ReplaceStoredSharedPtrs(archivedHud, screen.GetHud());
+    ReplaceStoredSharedPtrs(archivedScreen, parts.GetSharedScreen());
+    ReplaceStoredRawPtrs(archivedRaw, &screen);
+    ClearStoredPtrs();
     screen.HideTutorial();
     screen.HideOverlays();
     parts.OnStateLoaded();

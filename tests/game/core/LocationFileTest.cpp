@@ -170,8 +170,21 @@ public:
     }
 };
 
+// A screen of another class that writes the location's class tag.
+class ImpostorScreen : public TestScreen {
+public:
+    const char* GetClassName() const override { return "SaveLocation"; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<TestScreen>(*this);
+    }
+};
+
 } // namespace BrioTest
 
+BOOST_CLASS_EXPORT_GUID(BrioTest::ImpostorScreen, "ImpostorScreen")
 BOOST_CLASS_EXPORT_GUID(BrioTest::SavedHud, "SavedHud")
 BOOST_CLASS_EXPORT_GUID(BrioTest::SaveLocation, "SaveLocation")
 
@@ -417,43 +430,58 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
         ASSERT_TRUE(played->SaveLocationState());
         good = ReadFile(path);
     }
+    std::string impostor;
+    {
+        ImpostorScreen screen;
+        ASSERT_TRUE(screen.SaveLocationState());
+        impostor = ReadFile(path);
+    }
     const std::string fresh = Dump(*FreshLocation());
 
     struct Case {
         std::string name;
         std::string bytes;
+        std::string why; // part of the message
     };
     std::vector<Case> cases;
     for (int sixteenth = 0; sixteenth < 16; ++sixteenth)
-        cases.push_back({"cut at " + std::to_string(sixteenth) + "/16", good.substr(0, good.size() * sixteenth / 16)});
-    cases.push_back({"cut inside the envelope", good.substr(0, 10)});
-    cases.push_back({"cut by one byte", good.substr(0, good.size() - 1)});
-    cases.push_back({"a byte more", good + '\0'});
+        cases.push_back({"cut at " + std::to_string(sixteenth) + "/16", good.substr(0, good.size() * sixteenth / 16),
+                         sixteenth == 0 ? "shorter than its header" : "cut or damaged"});
+    cases.push_back({"cut inside the envelope", good.substr(0, 10), "shorter than its header"});
+    cases.push_back({"cut by one byte", good.substr(0, good.size() - 1), "cut or damaged"});
+    cases.push_back({"a byte more", good + '\0', "cut or damaged"});
     std::string bytes = good;
     bytes[16] ^= 0x01;
-    cases.push_back({"checksum off", bytes});
+    cases.push_back({"checksum off", bytes, "checksum"});
     bytes = good;
     bytes[good.size() / 2] ^= 0x40;
-    cases.push_back({"a flipped byte", bytes});
+    cases.push_back({"a flipped byte", bytes, "checksum"});
     bytes = good;
     bytes[8] += 1;
-    cases.push_back({"length off", bytes});
+    cases.push_back({"length off", bytes, "cut or damaged"});
     bytes = good;
     bytes[4] = 2;
-    cases.push_back({"another envelope version", bytes});
+    cases.push_back({"another envelope version", bytes, "another version (2)"});
     bytes = good;
     bytes[0] = 'X';
-    cases.push_back({"not a save", bytes});
-    cases.push_back({"another archive version", Reseal(good, [](std::string& a) { a[30] = 0x7F; })});
+    cases.push_back({"not a save", bytes, "not a saved game"});
+    cases.push_back({"another archive version", Reseal(good, [](std::string& a) { a[30] = 0x7F; }),
+                     "unsupported version"});
     cases.push_back({"a class the program does not know",
-                     Reseal(good, [](std::string& a) { ReplaceText(a, "SavedHud", "SavedHux"); })});
+                     Reseal(good, [](std::string& a) { ReplaceText(a, "SavedHud", "SavedHux"); }),
+                     "unknown class name \"SavedHux\""});
     cases.push_back({"an unknown callback name",
-                     Reseal(good, [](std::string& a) { ReplaceText(a, "mOpenGate", "mOpenGatX"); })});
+                     Reseal(good, [](std::string& a) { ReplaceText(a, "mOpenGate", "mOpenGatX"); }),
+                     "no function is registered"});
     cases.push_back({"a huge class tag",
-                     Reseal(good, [](std::string& a) { SetLengthBefore(a, "SaveLocation", 1ull << 62); })});
+                     Reseal(good, [](std::string& a) { SetLengthBefore(a, "SaveLocation", 1ull << 62); }),
+                     "a text of 4611686018427387904 bytes"});
     cases.push_back({"a huge callback name",
-                     Reseal(good, [](std::string& a) { SetLengthBefore(a, "mOpenGate", 1ull << 40); })});
-    cases.push_back({"bytes after the location", Reseal(good, [](std::string& a) { a += "more"; })});
+                     Reseal(good, [](std::string& a) { SetLengthBefore(a, "mOpenGate", 1ull << 40); }),
+                     "callback record"});
+    cases.push_back({"bytes after the location", Reseal(good, [](std::string& a) { a += "more"; }),
+                     "4 bytes follow the saved location"});
+    cases.push_back({"the location's tag over another screen", impostor, "not of the screen's class"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,7 +491,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
         const LocationLoadResult result = LocationSave::ReadFile(*live, path);
         const std::string reported = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result.status, LocationLoadResult::Refused);
-        EXPECT_FALSE(result.message.empty());
+        EXPECT_NE(result.message.find(c.why), std::string::npos) << result.message;
         EXPECT_NE(reported.find(result.message), std::string::npos) << reported;
         EXPECT_EQ(result.keptAs, path + ".damaged");
         EXPECT_EQ(ReadFile(path + ".damaged"), c.bytes) << "kept whole";
