@@ -192,9 +192,11 @@ const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
         return basic_iarchive::load_pointer(t, loader, finder);
     } catch (...) {
         const Frame& failed = mFrames.back();
-        const bool adopted = failed.objectIndex >= 0 && mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted;
-        if (t != nullptr && failed.classIndex >= 0 && !adopted)
+        const bool adopted =
+            failed.objectIndex >= 0 && mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted;
+        if (t != nullptr && failed.classIndex >= 0 && !adopted) {
             mClasses[static_cast<std::size_t>(failed.classIndex)].loader->destroy(t);
+        }
         t = nullptr;
         throw;
     }

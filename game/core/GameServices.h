@@ -12,8 +12,13 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/shared_ptr.hpp>
 
+namespace boost::archive {
+class binary_oarchive;
+} // namespace boost::archive
+
 namespace Brio {
 
+class BoundedIArchive;
 class GamesBase;
 class Graphics;
 class NotebookInfo;
@@ -81,6 +86,9 @@ public:
     virtual bool IsControlPanelOpen() const = 0;
     virtual bool IsShowingTrophyNotice() const = 0;
     virtual bool IsBusy() const = 0;
+    // The HUD's own part of the game in progress, written last; the live HUD reads it back.
+    virtual void SaveState(boost::archive::binary_oarchive& /*ar*/) const {}
+    virtual void LoadState(BoundedIArchive& /*ar*/) {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)

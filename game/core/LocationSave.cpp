@@ -2,6 +2,7 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"
+#include "game/core/GameServices.h"
 #include "game/core/GamesBase.h"
 #include "platform/Files.h"
 
@@ -144,7 +145,8 @@ void LocationSave::SaveBody(GamesBase& screen, LocationSaveParts& parts, boost::
     parts.SaveTakeUsePart(ar);
     parts.SaveHintRules(ar);
     parts.SaveOwnState(ar);
-    parts.SaveHudPart(ar);
+    if (screen.GetHud())
+        screen.GetHud()->SaveState(ar);
 }
 
 bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, BoundedIArchive& ar)
@@ -188,7 +190,12 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     parts.LoadTakeUsePart(ar);
     parts.LoadHintRules(ar);
     parts.LoadOwnState(ar);
-    parts.LoadHudPart(ar);
+    // The HUD's part belongs to the HUD the screen had when it saved.
+    if (archivedHud) {
+        if (!screen.GetHud())
+            ar.Refuse("the save holds a HUD, the screen has none");
+        screen.GetHud()->LoadState(ar);
+    }
     // A record skipped as unusable leaves the archive out of step even when nothing follows.
     ar.CheckInStep();
     if (ar.Remaining() != 0)
@@ -254,7 +261,8 @@ LocationLoadResult LocationSave::ReadBytes(GamesBase& screen, const std::string&
         try {
             parts->RestartAfterFailedLoad();
         } catch (const std::exception& error) {
-            ReportSaveProblem(std::string("The location could not be built again after a failed load: ") + error.what());
+            ReportSaveProblem(std::string("The location could not be built again after a failed load: ")
+                              + error.what());
         } catch (...) {
             ReportSaveProblem("The location could not be built again after a failed load");
         }
@@ -282,16 +290,17 @@ LocationLoadResult LocationSave::ReadFile(GamesBase& screen, const std::string& 
     // Never overwritten by the next save: the player or a developer may still want it.
     result.keptAs = KeepAside(path);
     ReportSaveProblem("The saved game " + path + " is refused: " + result.message + ". "
-           + (result.keptAs.empty() ? std::string("It could not be moved aside")
-                                    : "It is kept as " + result.keptAs)
-           + "; the location starts afresh.");
+                      + (result.keptAs.empty() ? std::string("It could not be moved aside")
+                                               : "It is kept as " + result.keptAs)
+                      + "; the location starts afresh.");
     return result;
 }
 
 std::string LocationSave::KeepAside(const std::string& path)
 {
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string target = path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        const std::string target =
+            path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
         if (platform::FileExists(target))
             continue;
         if (platform::RenameFileNoReplace(path, target))

@@ -27,7 +27,7 @@
 //        first hidden-object list name            LocationSaveParts::SaveTakeUsePart
 //        the hint list                            LocationSaveParts::SaveHintRules
 //   8. the location's own fields                  LocationSaveParts::SaveOwnState
-//   9. the HUD's own part                         LocationSaveParts::SaveHudPart
+//   9. the HUD's own part                         TMenuIntereface::SaveState
 //
 // A load reads into the live screen: the tag must be the screen's class name (else nothing
 // more is read and the screen keeps its state), then the screen is cleared and everything is
@@ -85,9 +85,6 @@ public:
     // The location's own fields.
     virtual void SaveOwnState(boost::archive::binary_oarchive& /*ar*/) {}
     virtual void LoadOwnState(BoundedIArchive& /*ar*/) {}
-    // The HUD's own part, read by the live HUD.
-    virtual void SaveHudPart(boost::archive::binary_oarchive& /*ar*/) {}
-    virtual void LoadHudPart(BoundedIArchive& /*ar*/) {}
 
     // The last step of a load that read everything.
     virtual void OnStateLoaded() {}

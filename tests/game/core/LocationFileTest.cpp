@@ -42,6 +42,9 @@ public:
         return log;
     }
 
+    void SaveState(boost::archive::binary_oarchive& ar) const override { ar << mode; }
+    void LoadState(Brio::BoundedIArchive& ar) override { ar >> mode; }
+
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
     {
@@ -53,7 +56,10 @@ public:
 
 class SavedHudSpawner : public Brio::TMenuSpawner {
 public:
-    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override { return boost::make_shared<SavedHud>(); }
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override
+    {
+        return boost::make_shared<SavedHud>();
+    }
 };
 
 // A location with one sub-view: two objects clicked through the location, the scene, its own
@@ -115,8 +121,6 @@ public:
         Brio::LoadBoostFunction(ar, onGateOpened);
         Brio::LoadParticleSystemRef(ar, sparks);
     }
-    void SaveHudPart(boost::archive::binary_oarchive& ar) override { ar << Hud().mode; }
-    void LoadHudPart(Brio::BoundedIArchive& ar) override { ar >> Hud().mode; }
     void OnStateLoaded() override { ++statesLoaded; }
     void RestartAfterFailedLoad() override
     {
@@ -226,7 +230,8 @@ protected:
         const std::string spark = folder.Path() + "/spark.xml";
         std::ofstream(spark, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
         system->mResourceManager = resources;
-        resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle id=\"PARTICLE_SPARK\" path=\""
+        resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle "
+                                                "id=\"PARTICLE_SPARK\" path=\""
                                                     + spark + "\"/></Resources></ResourceManifest>");
         path = Brio::GamesBase::GetLocationSavePath();
     }
@@ -260,8 +265,8 @@ protected:
         location->StartTimer("Walk");
         location->UpdateTime(0.5f);
         location->scene->GetContentAs<Brio::TFaderInf>("_root.Glow")->SetRunning(true);
-        location->AddCommand(boost::bind(&Brio::GamesBase::RunEnableImage, static_cast<Brio::GamesBase*>(location.get()),
-                                         std::string("_root.Gate"), false),
+        Brio::GamesBase* const screen = location.get();
+        location->AddCommand(boost::bind(&Brio::GamesBase::RunEnableImage, screen, std::string("_root.Gate"), false),
                              0.0f, 5.0f);
         location->AddCommand(boost::bind(&SaveLocation::mOpenGate, location.get()), 0.0f, 2.0f);
         location->onGateOpened = boost::bind(&SaveLocation::mOpenGate, location.get());
