@@ -229,8 +229,9 @@ bool LocationSave::WriteFile(GamesBase& screen, const std::string& path, std::st
         why = "its state could not be written";
         return false;
     }
-    if (!platform::WriteFileReplacing(path, Seal(archive.str()))) {
-        why = "the file could not be written";
+    if (!platform::WriteFileReplacing(path, Seal(archive.str()), &why)) {
+        if (why.empty())
+            why = "the file could not be written";
         return false;
     }
     return true;
