@@ -181,8 +181,10 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
 
 RenameResult RenameNoReplace(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        SyncFolderOf(to);
         return RenameResult::Ok;
+    }
     if (errno == EEXIST)
         return RenameResult::Taken;
     if (errno != EINVAL && errno != ENOSYS)
@@ -194,6 +196,7 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to)
         ::unlink(to.c_str());
         return RenameResult::Failed;
     }
+    SyncFolderOf(to);
     return RenameResult::Ok;
 }
 

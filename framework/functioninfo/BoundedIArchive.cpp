@@ -185,7 +185,21 @@ const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
     frame.owned = !mFrames.empty() && mFrames.back().sharedPointer;
     frame.staticLoader = loader;
     FrameScope scope(*this, frame);
-    return basic_iarchive::load_pointer(t, loader, finder);
+    // Boost stores the object it allocates in t before it loads it, and forgets it when the
+    // load fails: the object goes here, unless a shared pointer inside it took it over.
+    t = nullptr;
+    try {
+        return basic_iarchive::load_pointer(t, loader, finder);
+    } catch (...) {
+        const Frame& failed = mFrames.back();
+        const bool adopted =
+            failed.objectIndex >= 0 && mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted;
+        if (t != nullptr && failed.classIndex >= 0 && !adopted) {
+            mClasses[static_cast<std::size_t>(failed.classIndex)].loader->destroy(t);
+        }
+        t = nullptr;
+        throw;
+    }
 }
 
 void BoundedIArchive::load(boost::archive::class_id_type& t) {
@@ -276,14 +290,16 @@ void BoundedIArchive::load(boost::archive::version_type& t) {
 
 void BoundedIArchive::load(boost::archive::object_id_type& t) {
     ReadBytes(&t, sizeof t);
-    const Frame& frame = CurrentFrame("object id");
+    Frame& frame = CurrentFrame("object id");
     const std::size_t id = static_cast<unsigned>(t);
     if (id > mObjects.size()) {
         Refuse("object id " + std::to_string(id) + " where the next is " +
                std::to_string(mObjects.size()));
     }
     if (id == mObjects.size()) {
-        mObjects.push_back({frame.classIndex, frame.pointer});
+        mObjects.push_back({frame.classIndex, frame.pointer, false});
+        if (frame.pointer)
+            frame.objectIndex = static_cast<int>(id);
         return;
     }
     // An object loaded in place whose id is known again is left as it is by Boost.
@@ -299,6 +315,8 @@ void BoundedIArchive::load(boost::archive::object_id_type& t) {
         Refuse("a shared pointer to object " + std::to_string(id) +
                ", which lies inside another object");
     }
+    if (frame.owned)
+        mObjects[id].adopted = true;
 }
 
 void BoundedIArchive::load(boost::serialization::collection_size_type& t) {

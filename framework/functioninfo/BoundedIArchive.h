@@ -180,6 +180,7 @@ private:
     struct ObjectEntry {
         int classIndex;
         bool allocated;  // made by a pointer load, not loaded in place
+        bool adopted;    // a shared pointer read took it over
     };
     // One object or pointer being loaded.
     struct Frame {
@@ -189,6 +190,7 @@ private:
         bool classRead = false;
         bool awaitingName = false;
         int classIndex = -1;
+        int objectIndex = -1;  // pointer frame: the object it allocated, when tracked
         const PointerLoader* staticLoader = nullptr;  // pointer frame: the static type's
     };
     class FrameScope;

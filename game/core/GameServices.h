@@ -13,8 +13,13 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/shared_ptr.hpp>
 
+namespace boost::archive {
+class binary_oarchive;
+} // namespace boost::archive
+
 namespace Brio {
 
+class BoundedIArchive;
 class GamesBase;
 class Graphics;
 class NotebookInfo;
@@ -98,6 +103,9 @@ public:
     virtual void ShowDialog(boost::function<void()> /*callback*/) {}
     // Above every other widget of the manager.
     virtual void BringToFront() {}
+    // The HUD's own part of the game in progress, written last; the live HUD reads it back.
+    virtual void SaveState(boost::archive::binary_oarchive& /*ar*/) const {}
+    virtual void LoadState(BoundedIArchive& /*ar*/) {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)

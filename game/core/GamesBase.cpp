@@ -15,6 +15,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/HintEffects.h"
+#include "game/core/LocationSave.h"
 #include "game/core/ProfileOperations.h"
 #include "platform/Files.h"
 
@@ -59,7 +60,6 @@ const FunctionInfoTable gGamesBaseFunctions("GamesBase", {
 });
 
 constexpr float kSoundFadeStep = 0.01f;
-constexpr std::size_t kMaxSaveBytes = 256u << 20;
 
 GamesBase* gCurrent = nullptr;
 int gGameCounter = 0;
@@ -871,19 +871,9 @@ bool GamesBase::SaveLocationState()
         Report("The game is not saved: the current profile has no file in the per-user folder");
         return false;
     }
-    std::ostringstream body;
-    try {
-        boost::archive::binary_oarchive ar(body);
-        SaveGame(ar);
-    } catch (const std::exception& error) {
-        Report("The game is not saved to " + path + ": " + error.what());
-        return false;
-    } catch (...) {
-        Report("The game is not saved to " + path + ": its state could not be written");
-        return false;
-    }
-    if (!platform::WriteFileReplacing(path, body.str())) {
-        Report("The game is not saved: " + path + " could not be written");
+    std::string why;
+    if (!LocationSave::WriteFile(*this, path, why)) {
+        Report("The game is not saved to " + path + ": " + why);
         return false;
     }
     return true;
@@ -896,24 +886,9 @@ bool GamesBase::LoadLocationState()
     const std::string path = GetLocationSavePath();
     if (path.empty())
         return false;
-    std::string bytes;
-    const platform::ReadResult read = platform::ReadWholeFile(path, bytes, kMaxSaveBytes);
-    if (read == platform::ReadResult::Missing)
-        return false;
-    if (read != platform::ReadResult::Ok) {
-        Report("The saved game " + path + " cannot be read; it is left as it is");
-        return false;
-    }
     // The screen being loaded is the one that objects read from the file belong to.
     SetCurrent(this);
-    try {
-        BoundedIArchive ar(bytes.data(), bytes.size());
-        LoadGame(ar);
-    } catch (const std::exception& error) {
-        Report("The saved game " + path + " does not read and is left as it is: " + error.what());
-        return false;
-    }
-    return true;
+    return LocationSave::ReadFile(*this, path).status == LocationLoadResult::Read;
 }
 
 void GamesBase::SaveStatePart(boost::archive::binary_oarchive& ar) const

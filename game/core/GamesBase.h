@@ -349,7 +349,7 @@ public:
     // renames it over the old one: on any failure (reported) the previous save stays whole.
     bool SaveLocationState();
     // False without a profile or a file, and for a file that does not read (reported; the
-    // file is left as it is).
+    // file is moved aside, game/core/LocationSave.h).
     bool LoadLocationState();
     // This class's part of the saved state; the load ends by making this screen current.
     void SaveStatePart(boost::archive::binary_oarchive& ar) const;
@@ -454,6 +454,8 @@ protected:
     std::vector<sSceneButton> mSceneButtons;
 
 private:
+    friend class LocationSave;
+
     // The pending entry of the command; false when there is none.
     bool RemovePending(const TCommand* command);
     // The live lists, dropping expired links.

@@ -27,9 +27,11 @@ using namespace Brio;
 
 // Counts the objects made, so that a test sees whether a refused load built anything.
 struct Counted {
-    Counted() { ++sMade; }
-    Counted(const Counted&) { ++sMade; }
+    Counted() { ++sMade; ++sAlive; }
+    Counted(const Counted&) { ++sMade; ++sAlive; }
+    ~Counted() { --sAlive; }
     inline static int sMade = 0;
+    inline static int sAlive = 0;
 };
 
 struct Alpha : Counted {
@@ -222,6 +224,30 @@ TEST(BoundedIArchive, ReadsWhatTheBinaryWriterWrote) {
             std::string rest;
             stream >> rest;
             EXPECT_EQ(rest, trailer);
+        }
+    }
+}
+
+TEST(BoundedIArchive, AnObjectWhoseLoadFailsIsDestroyed) {
+    boost::shared_ptr<Base> derived = boost::make_shared<Derived>();
+    const std::string bytes = Written(0, derived);
+    const int alive = Counted::sAlive;
+    // Cut inside the object's own fields, after Boost made it.
+    for (const std::size_t cut : {bytes.size() - 1, bytes.size() - 4}) {
+        SCOPED_TRACE(cut);
+        {
+            BoundedIArchive in(bytes.data(), cut);
+            boost::shared_ptr<Base> shared;
+            EXPECT_THROW(in >> shared, ArchiveLoadError);
+            EXPECT_FALSE(shared);
+            EXPECT_EQ(Counted::sAlive, alive);
+        }
+        {
+            BoundedIArchive in(bytes.data(), cut);
+            Base* raw = nullptr;
+            EXPECT_THROW(in >> raw, ArchiveLoadError);
+            EXPECT_EQ(raw, nullptr) << "never left pointing at the freed object";
+            EXPECT_EQ(Counted::sAlive, alive);
         }
     }
 }

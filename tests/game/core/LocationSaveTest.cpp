@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 using namespace BrioTest;
@@ -140,7 +141,7 @@ TEST_F(LocationSaveTest, ASaveThatFailsHalfWayLeavesThePreviousOne)
     EXPECT_FALSE(std::filesystem::exists(GamesBase::GetLocationSavePath() + ".tmp"));
 }
 
-TEST_F(LocationSaveTest, AFileThatDoesNotReadIsReportedAndKept)
+TEST_F(LocationSaveTest, AFileThatDoesNotReadIsReportedAndKeptAside)
 {
     {
         TestScreen screen;
@@ -149,17 +150,22 @@ TEST_F(LocationSaveTest, AFileThatDoesNotReadIsReportedAndKept)
         ASSERT_TRUE(screen.SaveLocationState());
     }
     const std::string whole = ReadSaveFile();
-    // Cut in the archive's header and in the class tag. (A cut inside an object that Boost
-    // allocates for a pointer loses that object: the save file's own envelope is to refuse
-    // such a file before Boost reads it.)
+    const std::string path = GamesBase::GetLocationSavePath();
+    // Cut in the envelope, in the archive's header and in the class tag.
     const std::size_t inTag = whole.find("TestScreen") + 4;
-    for (const std::size_t length : {std::size_t{0}, std::size_t{10}, inTag}) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{30}, inTag}) {
         SCOPED_TRACE(length);
         WriteSaveFile(whole.substr(0, length));
         TestScreen live;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(live.LoadLocationState());
-        EXPECT_EQ(ReadSaveFile(), whole.substr(0, length));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+        EXPECT_TRUE(ReadSaveFile().empty());
+        std::ifstream kept(path + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+                  whole.substr(0, length));
         EXPECT_TRUE(Brio::StoredPtrFixups().empty());
+        std::filesystem::remove(path + ".damaged");
     }
 
     // A save of another class is not this screen's: nothing is read.
