@@ -49,6 +49,9 @@ public:
 
     Brio::TClipContent* Clone() const override { return nullptr; }
     void SetPanelMode(int mode) override;
+    // Logs the switch; runs the callback at once unless holdPanelSwitch is set.
+    void SwitchPanelMode(int mode, boost::function<void()> onSwitched) override;
+    void PointOtherSubGame() override;
     void ShowPointsGain(int points) override;
     void SetPoints(int points) override;
     void SetHintTarget(float x, float y, bool show) override;
@@ -70,6 +73,8 @@ public:
     bool showingNotice = false;
     bool busy = false;
     std::vector<std::wstring> notices;
+    bool holdPanelSwitch = false;
+    boost::function<void()> pendingPanelSwitch;
 
 private:
     GameLog* mLog;
@@ -149,6 +154,12 @@ public:
     std::shared_ptr<Brio::IScreensManager> CreateScreensManager(Brio::GamesBase& screen) override;
     Brio::IGameStats* GetStatsCollector(Brio::PlayerProfile& profile) override;
     bool IsSpecialStartMode() override { return specialStart; }
+    // The string of the table, else the id.
+    std::wstring GetString(const std::string& id) override;
+    bool LoadProperties(const std::string& path) override;
+    Brio::Image* GetCursorImage(int index) override { return cursorImages[index & 15]; }
+    void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
+    void SetCursor(int index) override { cursor = index; }
 
     GameLog log;
     std::map<std::string, int> properties;
@@ -156,6 +167,9 @@ public:
     float sfxVolume = 0.5f;
     bool customCursors = true;
     bool specialStart = false;
+    std::map<std::string, std::wstring> strings;
+    Brio::Image* cursorImages[16] = {};
+    int cursor = 0;
     Brio::NotebookInfo* notebook = nullptr;
     // Sound ids that get no instance.
     std::vector<int> silentSounds;
