@@ -383,9 +383,8 @@ void RequiredHint::save(boost::archive::binary_oarchive& ar, const unsigned int 
 
 void RequiredHint::load(BoundedIArchive& ar, const unsigned int /*version*/)
 {
+    // A damaged save may hold any index: Evaluate reads the flags only inside their bounds.
     ar >> mIndex;
-    if (!ValidIndex(mIndex))
-        throw ArchiveLoadError("RequiredHint: action index " + std::to_string(mIndex) + " outside the flags");
 }
 
 template <class Archive>
