@@ -2,9 +2,14 @@
 
 #include "game/core/GamesBase.h"
 
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
+
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <sstream>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::RecordingHud)
 
 namespace BrioTest {
 
@@ -44,6 +49,12 @@ GameLog EntriesOf(const GameLog& log, const std::string& start)
 }
 
 // --- RecordingHud ----------------------------------------------------------------------------
+
+RecordingHud::RecordingHud()
+{
+    static GameLog discarded;
+    mLog = &discarded;
+}
 
 void RecordingHud::SetPanelMode(int mode) { mLog->push_back("hud.SetPanelMode " + std::to_string(mode)); }
 void RecordingHud::SwitchPanelMode(int mode, boost::function<void()> onSwitched)

@@ -7,6 +7,8 @@
 #include "framework/sound/SoundManager.h"
 #include "game/core/GameServices.h"
 
+#include <boost/serialization/export.hpp>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +48,14 @@ public:
 class RecordingHud : public Brio::TMenuIntereface {
 public:
     explicit RecordingHud(GameLog& log) : mLog(&log) {}
+    // What a load makes: it logs nowhere.
+    RecordingHud();
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::TMenuIntereface>(*this);
+    }
 
     Brio::TClipContent* Clone() const override { return nullptr; }
     void SetPanelMode(int mode) override;
@@ -182,3 +192,5 @@ public:
 };
 
 } // namespace BrioTest
+
+BOOST_CLASS_EXPORT_KEY2(BrioTest::RecordingHud, "RecordingHud")

@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TestTakeUse)
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TestItem)
 
 namespace BrioTest {
 
@@ -240,6 +241,8 @@ void TestTakeUse::Pick(const boost::shared_ptr<Brio::BaseObject>& item)
     held = item;
     log.push_back("pick " + item->GetName());
     NotifyPick(*item);
+    if (afterPick)
+        afterPick();
 }
 
 bool TestTakeUse::CloseTutorial()

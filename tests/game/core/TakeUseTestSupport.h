@@ -35,6 +35,13 @@ public:
     void SetAnimationScale(float value) override { scale = value; }
     void MoveTo(const Brio::BrioVector2& position) override { SetPosition(position); }
 
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::ActiveObject>(*this);
+        ar & type;
+    }
+
     std::string type;
     bool pickable = true;
     Brio::ItemContainer* container = nullptr;
@@ -116,6 +123,8 @@ public:
     boost::shared_ptr<Brio::BaseObject> held;
     boost::shared_ptr<Brio::Path> cursorPath;
     boost::function<void()> tutorialClosed;
+    // Runs after every pick, as a location hands the pick on.
+    std::function<void()> afterPick;
     std::vector<std::unique_ptr<sSubGame>> subGames;
 
 private:
@@ -138,3 +147,4 @@ boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std
 } // namespace BrioTest
 
 BOOST_CLASS_EXPORT_KEY2(BrioTest::TestTakeUse, "TestTakeUse")
+BOOST_CLASS_EXPORT_KEY2(BrioTest::TestItem, "TestItem")
