@@ -119,6 +119,11 @@ boost::shared_ptr<HiddenObjectsList> HiddenObjectsList::Create(const boost::shar
     return list;
 }
 
+void HiddenObjectsList::SetMaxVisible(int linesPerColumn)
+{
+    mLinesPerColumn = std::max(linesPerColumn, 1);
+}
+
 void HiddenObjectsList::RegisterWithOwner()
 {
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
@@ -169,7 +174,7 @@ std::wstring HiddenObjectsList::MakeShownText(const sHiddenType& line, int found
 
 int HiddenObjectsList::GetColumnCount() const
 {
-    if (mLines.empty() || mLinesPerColumn <= 0)
+    if (mLines.empty())
         return 0;
     const int lines = GetEntryCount();
     return (lines + mLinesPerColumn - 1) / mLinesPerColumn;
@@ -177,7 +182,7 @@ int HiddenObjectsList::GetColumnCount() const
 
 float HiddenObjectsList::GetColumnWidth(int column) const
 {
-    if (!gListFont || column < 0 || mLinesPerColumn <= 0)
+    if (!gListFont || column < 0)
         return 0.0f;
     float widest = 0.0f;
     const int first = column * mLinesPerColumn;
@@ -332,9 +337,8 @@ void HiddenObjectsList::UpdateSizing(float dt)
             face->ApplyStateImage(IItem::kStateHeld);
             face->StartFloatingParticle();
         }
-        const int perColumn = std::max(mLinesPerColumn, 1);
-        const int column = sizing.line / perColumn;
-        const int row = sizing.line % perColumn;
+        const int column = sizing.line / mLinesPerColumn;
+        const int row = sizing.line % mLinesPerColumn;
         sFloatingItem floating;
         floating.item = sizing.item;
         floating.target = BrioVector2(mMargins.x + ColumnOffset(column) + 10.0f,
@@ -525,6 +529,7 @@ void HiddenObjectsList::load(BoundedIArchive& ar, const unsigned int /*version*/
     ar >> boost::serialization::base_object<TRenderable>(*this);
     ar >> mPosition >> mMargins >> mLines >> mFloating >> mSizing;
     ar >> mRemaining >> mClickCount >> mLinesPerColumn >> mColumnSpacing;
+    SetMaxVisible(mLinesPerColumn);
     ar >> mStrikeFound >> mColourFound >> mShown >> mActive >> mFinished >> mShowCounters >> mPanel;
     LoadBoostFunction(ar, mOnFinished);
     ar >> mReserved >> mNormalColor >> mFoundColor >> mName;

@@ -98,7 +98,8 @@ public:
     // One more found of the first line of the type, without a flight.
     bool CountFound(const std::string& type);
 
-    void SetMaxVisible(int linesPerColumn) { mLinesPerColumn = linesPerColumn; }
+    // At least one line per column.
+    void SetMaxVisible(int linesPerColumn);
     void SetColumnSpacing(int spacing) { mColumnSpacing = spacing; }
     void SetMargins(float left, float top) { mMargins = BrioVector2(left, top); }
     void SetMargin(float margin) { SetMargins(margin, margin); }

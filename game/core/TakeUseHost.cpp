@@ -27,6 +27,12 @@ TakeUseHost::TakeUseHost(IGameApp* app) : GamesBase(app) {}
 
 TakeUseHost::~TakeUseHost() = default;
 
+void TakeUseHost::ClearScene()
+{
+    ClearHints();
+    GamesBase::ClearScene();
+}
+
 namespace {
 
 boost::shared_ptr<Scene> SceneOf(const TakeUseHost::sSubGame* subGame)

@@ -60,6 +60,9 @@ public:
     explicit TakeUseHost(IGameApp* app);
     ~TakeUseHost() override;
 
+    // Also empties the hint list and zeroes the flags.
+    void ClearScene() override;
+
     // --- hint rules ---
     // Each offers the action to the rules in list order; the first that accepts counts down.
     void NotifyPick(const BaseObject& item);

@@ -73,6 +73,8 @@ TEST_F(HiddenObjectsListTest, LayoutCentresOneColumnAndSpacesSeveral)
         {2, {{"Lamp", 1}, {"Bell", 1}, {"Cup", 1}}, 2, 710 - 32 - 70, 16.0f, 5.0f},
         // Too wide for the panel: never closer than 5.
         {1, {{std::string(30, 'a'), 1}, {std::string(30, 'b'), 1}, {std::string(30, 'c'), 1}}, 3, 5, 16.0f, 15.0f},
+        // A scene's "ListColSize" of 0 still gives one line per column.
+        {0, {{"Lamp", 1}, {"Bell", 1}}, 2, 710 - 32 - 80, 16.0f, 15.0f},
     };
     for (const Case& c : cases) {
         const auto probe = HiddenObjectsList::Create(host, "Probe");

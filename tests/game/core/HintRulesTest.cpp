@@ -208,6 +208,12 @@ TEST_F(HintRulesTest, IndicesOutsideTheFlagsBecomeTheLastAndCountsReopenRules)
     EXPECT_FALSE(rule->IsDone());
     EXPECT_FALSE(Flag(7));
     EXPECT_EQ(rule->GetCount(), 3);
+
+    // Clearing the scene drops the rules and their flags.
+    rule->SetCount(0);
+    host->ClearScene();
+    EXPECT_EQ(host->GetHintCount(), 0);
+    EXPECT_FALSE(Flag(7));
 }
 
 TEST_F(HintRulesTest, PickAndClickRulesPassOverObjectsThatCannotBeUsed)
