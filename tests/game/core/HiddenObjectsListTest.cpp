@@ -4,6 +4,7 @@
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfo.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/scene/Path.h"
 #include "game/core/HiddenObjectsList.h"
 
@@ -273,6 +274,47 @@ TEST_F(HiddenObjectsListTest, ALargeItemShrinksWhileItFlies)
     }
     EXPECT_NEAR(previous, 0.5f, 0.021f);
     EXPECT_FLOAT_EQ(rug->scale, previous);
+}
+
+TEST_F(HiddenObjectsListTest, LinesAreDrawnInColumnsOnlyWhileShownAndActive)
+{
+    GameLog drawn;
+    font.drawn = &drawn;
+    list->SetMaxVisible(1);
+    list->SetColourFound(true);
+    list->AddItem("Key", "key");
+    list->AddItem("Shell", "shell");
+    list->AddItem("Shell", "shell");
+    list->Layout();
+    list->CountFound("key");
+    Brio::BrioTransform2D at;
+    at.SetTranslation(100.0f, 600.0f);
+    Brio::Graphics g;
+    Brio::GuiGraphics& gui = Brio::GetGuiGraphics(g);
+
+    const struct {
+        bool active;
+        bool shown;
+        GameLog expected;
+    } cases[] = {
+        {false, true, {}},
+        {true, false, {}},
+        // "Key" is complete: in the found colour. The second column starts after the first's
+        // width and the spacing; the baseline is ascent + top margin - padding below the top.
+        {true, true, {"Key 116,628 ffffffff", "Shell 0/2 " + std::to_string(116 + 30 + (710 - 32 - 120)) + ",628 000000ff"}},
+    };
+    for (const auto& c : cases) {
+        if (c.active)
+            list->Activate();
+        list->mSetActive(c.shown);
+        drawn.clear();
+        gui.ClearQueue();
+        list->Draw(g, at);
+        gui.Flush();
+        EXPECT_EQ(drawn, c.expected);
+    }
+    EXPECT_FLOAT_EQ(list->GetPosition().x, 100.0f);
+    font.drawn = nullptr;
 }
 
 TEST_F(HiddenObjectsListTest, TheShowMemberIsSavedByItsRegisteredName)

@@ -264,6 +264,16 @@ TestFont::TestFont()
     mAscentPadding = 2;
 }
 
+void TestFont::DrawString(Brio::Graphics& /*g*/, float x, float y, const Brio::BrioTransform2D& /*transform*/,
+                          const std::wstring& text, const Brio::Color& color)
+{
+    if (!drawn)
+        return;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%02x%02x%02x%02x", color.mRed, color.mGreen, color.mBlue, color.mAlpha);
+    drawn->push_back(std::string(text.begin(), text.end()) + " " + Coords(x, y) + " " + colour);
+}
+
 boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std::string& name,
                                              const std::string& text)
 {

@@ -138,6 +138,11 @@ public:
     bool Load(const std::string& /*path*/) override { return true; }
     float CharWidth(wchar_t /*c*/) const override { return 10.0f; }
     float StringWidth(const std::wstring& text) const override { return 10.0f * static_cast<float>(text.size()); }
+    // Logs "text x,y rrggbbaa" when a log is set.
+    void DrawString(Brio::Graphics& g, float x, float y, const Brio::BrioTransform2D& transform,
+                    const std::wstring& text, const Brio::Color& color) override;
+
+    GameLog* drawn = nullptr;
 };
 
 // A scene read from the text, written into the folder.
