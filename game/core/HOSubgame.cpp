@@ -81,9 +81,9 @@ bool HOSubgame::LoadScene(const std::string& sceneFile, const boost::shared_ptr<
     mLocation = location;
     if (!mSubGame.scene)
         mSubGame.scene = Scene::Create();
-    if (!mSubGame.objects)
-        mSubGame.objects = boost::make_shared<ObjectsContainer>();
-    location->SetCurrentSubGame(mSubGame);
+    if (!mSubGame.container)
+        mSubGame.container = boost::make_shared<ObjectsContainer>();
+    location->SetCurrentSubGame(&mSubGame);
 
     mList = HiddenObjectsList::Create(location, "HOSubGame");
     mList->SetOnFinished(boost::bind(&HOSubgame::OnListFinished, this));
@@ -107,7 +107,7 @@ bool HOSubgame::LoadScene(const std::string& sceneFile, const boost::shared_ptr<
     if (mUseCustomCursor)
         scene.QueryVarString("CustomCursorImage", mCursorImageId, "");
     scene.ReplaceClipContent("_root.Menu", location->GetHud(), "Menu", true);
-    scene.ReplaceClipContent("_root.Items", mSubGame.objects, "Items", true);
+    scene.ReplaceClipContent("_root.Items", mSubGame.container, "Items", true);
     scene.ReplaceClipContent("_root.List", mList, "List", true);
     if (mUseCustomCursor && !mCursorImageId.empty()) {
         mCursorImage = LoadImage(mCursorImageId);

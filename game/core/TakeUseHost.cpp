@@ -20,7 +20,7 @@ IItem* AsItem(BaseObject* object)
 void TakeUseHost::sSubGame::Reset()
 {
     scene.reset();
-    objects.reset();
+    container.reset();
 }
 
 TakeUseHost::TakeUseHost(IGameApp* app) : GamesBase(app) {}
@@ -91,7 +91,7 @@ bool TakeUseHost::ShowHint()
 boost::shared_ptr<cPickHint> TakeUseHost::AddPickHint(int index, const sSubGame* subGame, const std::string& itemName,
                                                       int count, HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cPickHint>(GetSharedThis(), index, count, SceneOf(subGame), itemName);
+    auto hint = boost::make_shared<cPickHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -100,7 +100,7 @@ boost::shared_ptr<cClickHint> TakeUseHost::AddClickHint(int index, const sSubGam
                                                         const std::string& objectName, int count,
                                                         HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cClickHint>(GetSharedThis(), index, count, SceneOf(subGame), objectName);
+    auto hint = boost::make_shared<cClickHint>(GetSharedHost(), index, count, SceneOf(subGame), objectName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -110,7 +110,7 @@ boost::shared_ptr<cUseHint> TakeUseHost::AddUseHint(int index, const sSubGame* s
                                                     HintConditionPtr condition)
 {
     auto hint =
-        boost::make_shared<cUseHint>(GetSharedThis(), index, count, SceneOf(subGame), itemName, targetName);
+        boost::make_shared<cUseHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName, targetName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -118,7 +118,7 @@ boost::shared_ptr<cUseHint> TakeUseHost::AddUseHint(int index, const sSubGame* s
 boost::shared_ptr<cLocationHint> TakeUseHost::AddLocationHint(const sSubGame* subGame, const std::string& passageName,
                                                               const sSubGame* target, HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cLocationHint>(GetSharedThis(), SceneOf(subGame), passageName, SceneOf(target));
+    auto hint = boost::make_shared<cLocationHint>(GetSharedHost(), SceneOf(subGame), passageName, SceneOf(target));
     AddHint(hint, std::move(condition));
     return hint;
 }

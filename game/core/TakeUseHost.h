@@ -8,6 +8,7 @@
 #include "game/core/GamesBase.h"
 #include "game/hints/HintRules.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ItemContainer;
 class ObjectsContainer;
 class Path;
 class Widget;
+class noxParticleSystem;
 
 // What hint rules and hidden-object lists ask of an item of the take-and-use screen.
 class IItem {
@@ -53,7 +55,7 @@ public:
     // A sub-view: its own scene and objects container.
     struct sSubGame {
         boost::shared_ptr<Scene> scene;
-        boost::shared_ptr<ObjectsContainer> objects;
+        boost::shared_ptr<ObjectsContainer> container;
         void Reset();
     };
 
@@ -99,11 +101,12 @@ public:
     void RebuildActionFlags();
 
     // --- operations of the take-and-use screen ---
-    virtual boost::shared_ptr<TakeUseHost> GetSharedThis() = 0;
+    virtual boost::shared_ptr<TakeUseHost> GetSharedHost() = 0;
     // The spiral and the circling particle pointers.
     virtual void ShowHintPointer(const std::string& particleId, float x, float y) = 0;
-    virtual void ShowCirclingHint(const std::string& particleId, float x, float y, float radius, float speed,
-                                  float turns, bool rotate, bool drawAbsolute) = 0;
+    virtual std::shared_ptr<noxParticleSystem> ShowCirclingHint(const std::string& particleId, float x, float y,
+                                                                float radius, float speed, float turns, bool rotate,
+                                                                bool drawAbsolute) = 0;
     virtual ItemContainer* GetInventoryContainer() = 0;
     virtual bool IsInventoryActive() = 0;
     // Inventory::mSetActive.
@@ -112,7 +115,7 @@ public:
     virtual boost::shared_ptr<BaseObject>& GetHeldItem() = 0;
     virtual void SetHasHiddenObjectsList(bool has) = 0;
     virtual sSubGame* GetCurrentSubGame() = 0;
-    virtual void SetCurrentSubGame(sSubGame& subGame) = 0;
+    virtual void SetCurrentSubGame(sSubGame* subGame) = 0;
     virtual boost::shared_ptr<BaseObject> CreateItemByName(const std::string& name, const std::string& type,
                                                            const std::string& definition) = 0;
     virtual bool AddObjectAt(const boost::shared_ptr<BaseObject>& item, float x, float y, bool align) = 0;

@@ -44,18 +44,18 @@ protected:
         const std::string path = folder.Write("SceneA_HO.xml", HoScene(extraVariables, elements));
         game.ReadElementList(path, location);
         ASSERT_TRUE(game.IsSetUp());
-        location->SetCurrentSubGame(*room);
+        location->SetCurrentSubGame(room);
     }
 
     void Enter()
     {
-        location->SetCurrentSubGame(game.GetSubGame());
+        location->SetCurrentSubGame(&game.GetSubGame());
         game.OnSubGameChanged(&game.GetSubGame());
     }
 
     void Leave()
     {
-        location->SetCurrentSubGame(*room);
+        location->SetCurrentSubGame(room);
         game.OnSubGameChanged(room);
     }
 

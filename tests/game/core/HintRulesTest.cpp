@@ -151,12 +151,12 @@ TEST_F(HintRulesTest, ARuleWaitsForItsConditionAndItsSubView)
     host->NotifyClick(*box);
     EXPECT_FALSE(second->IsDone());
     EXPECT_FALSE(second->Show());
-    host->SetCurrentSubGame(*shelf);
+    host->SetCurrentSubGame(shelf);
     EXPECT_TRUE(second->Show());
     host->NotifyClick(*box);
     EXPECT_TRUE(second->IsDone());
 
-    host->SetCurrentSubGame(*room);
+    host->SetCurrentSubGame(room);
     host->NotifyClick(*door);
     EXPECT_TRUE(gated->IsDone());
 

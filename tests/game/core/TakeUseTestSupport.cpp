@@ -110,11 +110,13 @@ void TestTakeUse::ShowHintPointer(const std::string& particleId, float x, float 
     log.push_back("pointer " + particleId + " " + Coords(x, y));
 }
 
-void TestTakeUse::ShowCirclingHint(const std::string& particleId, float x, float y, float radius, float speed,
-                                   float turns, bool rotate, bool drawAbsolute)
+std::shared_ptr<Brio::noxParticleSystem> TestTakeUse::ShowCirclingHint(const std::string& particleId, float x, float y,
+                                                                       float radius, float speed, float turns,
+                                                                       bool rotate, bool drawAbsolute)
 {
     log.push_back("circling " + particleId + " " + Coords(x, y) + " " + Coords(radius, speed) + " " +
                   Coords(turns, rotate ? 1.0f : 0.0f) + (drawAbsolute ? " absolute" : ""));
+    return {};
 }
 
 void TestTakeUse::SetInventoryActive(bool active)
@@ -128,10 +130,10 @@ void TestTakeUse::SetHasHiddenObjectsList(bool has)
     log.push_back(std::string("hasList ") + (has ? "true" : "false"));
 }
 
-void TestTakeUse::SetCurrentSubGame(sSubGame& subGame)
+void TestTakeUse::SetCurrentSubGame(sSubGame* subGame)
 {
-    mCurrent = &subGame;
-    SetScene(subGame.scene);
+    mCurrent = subGame;
+    SetScene(subGame ? subGame->scene : boost::shared_ptr<Brio::Scene>());
 }
 
 TestTakeUse::sSubGame& TestTakeUse::AddSubGame(const boost::shared_ptr<Brio::Scene>& scene)
@@ -139,8 +141,8 @@ TestTakeUse::sSubGame& TestTakeUse::AddSubGame(const boost::shared_ptr<Brio::Sce
     subGames.push_back(std::make_unique<sSubGame>());
     sSubGame& subGame = *subGames.back();
     subGame.scene = scene;
-    subGame.objects = boost::make_shared<Brio::ObjectsContainer>();
-    SetCurrentSubGame(subGame);
+    subGame.container = boost::make_shared<Brio::ObjectsContainer>();
+    SetCurrentSubGame(&subGame);
     return subGame;
 }
 
@@ -163,7 +165,7 @@ bool TestTakeUse::AddObjectAt(const boost::shared_ptr<Brio::BaseObject>& item, f
     if (!item || !mCurrent)
         return false;
     item->SetPosition(x, y);
-    return mCurrent->objects->AddObject(item);
+    return mCurrent->container->AddObject(item);
 }
 
 boost::shared_ptr<Brio::ActiveObject> TestTakeUse::MakeActiveObject(const std::string& parentPath,
@@ -180,7 +182,7 @@ boost::shared_ptr<Brio::ActiveObject> TestTakeUse::MakeActiveObject(const std::s
     object->SetSize(width, height, false);
     object->SetClickHandler(std::move(onClick));
     object->SetHintText(hintText);
-    mCurrent->objects->AddObject(object);
+    mCurrent->container->AddObject(object);
     return object;
 }
 

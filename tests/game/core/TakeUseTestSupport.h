@@ -74,17 +74,18 @@ public:
     bool OnObjectClicked(Brio::ActiveObject* object) override;
     bool TakesLoadedObjects() const override { return true; }
 
-    boost::shared_ptr<Brio::TakeUseHost> GetSharedThis() override { return shared_from_this(); }
+    boost::shared_ptr<Brio::TakeUseHost> GetSharedHost() override { return shared_from_this(); }
     void ShowHintPointer(const std::string& particleId, float x, float y) override;
-    void ShowCirclingHint(const std::string& particleId, float x, float y, float radius, float speed, float turns,
-                          bool rotate, bool drawAbsolute) override;
+    std::shared_ptr<Brio::noxParticleSystem> ShowCirclingHint(const std::string& particleId, float x, float y,
+                                                              float radius, float speed, float turns, bool rotate,
+                                                              bool drawAbsolute) override;
     Brio::ItemContainer* GetInventoryContainer() override { return TestInventory(); }
     bool IsInventoryActive() override { return inventoryActive; }
     void SetInventoryActive(bool active) override;
     boost::shared_ptr<Brio::BaseObject>& GetHeldItem() override { return held; }
     void SetHasHiddenObjectsList(bool has) override;
     sSubGame* GetCurrentSubGame() override { return mCurrent; }
-    void SetCurrentSubGame(sSubGame& subGame) override;
+    void SetCurrentSubGame(sSubGame* subGame) override;
     // An item when the current scene's library has the definition clip.
     boost::shared_ptr<Brio::BaseObject> CreateItemByName(const std::string& name, const std::string& type,
                                                          const std::string& definition) override;
