@@ -493,7 +493,7 @@ void sHiddenType::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template <class Archive>
-void sSizingItem::serialize(Archive& ar, const unsigned int /*version*/)
+void HiddenObjectsList::sSizingItem::serialize(Archive& ar, const unsigned int /*version*/)
 {
     ar & item;
     ar & time;
@@ -501,7 +501,7 @@ void sSizingItem::serialize(Archive& ar, const unsigned int /*version*/)
 }
 
 template <class Archive>
-void sFloatingItem::serialize(Archive& ar, const unsigned int /*version*/)
+void HiddenObjectsList::sFloatingItem::serialize(Archive& ar, const unsigned int /*version*/)
 {
     ar & item;
     ar & target;

@@ -45,28 +45,28 @@ struct sHiddenType {
     void serialize(Archive& ar, const unsigned int version);
 };
 
-// A found item pulsing in place.
-struct sSizingItem {
-    boost::shared_ptr<BaseObject> item;
-    float time = 0.0f;
-    int line = 0;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version);
-};
-
-// A found item flying to its line.
-struct sFloatingItem {
-    boost::shared_ptr<BaseObject> item;
-    BrioVector2 target; // relative to the list's position
-    float scale = 1.0f;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int version);
-};
-
 class HiddenObjectsList : public TRenderable {
 public:
+    // A found item pulsing in place.
+    struct sSizingItem {
+        boost::shared_ptr<BaseObject> item;
+        float time = 0.0f;
+        int line = 0;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+
+    // A found item flying to its line.
+    struct sFloatingItem {
+        boost::shared_ptr<BaseObject> item;
+        BrioVector2 target; // relative to the list's position
+        float scale = 1.0f;
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+    };
+
     // What loading makes: no name, no owner.
     HiddenObjectsList() = default;
     explicit HiddenObjectsList(std::string name) : mName(std::move(name)) {}
