@@ -22,6 +22,7 @@ namespace Brio {
 class BoundedIArchive;
 class GamesBase;
 class Graphics;
+class Image;
 class NotebookInfo;
 class PlayerProfile;
 class Scene;
@@ -80,6 +81,10 @@ class TMenuIntereface : public TRenderable {
 public:
     // Lower-panel mode 0, 1 or 2, set at once.
     virtual void SetPanelMode(int mode) = 0;
+    // Runs the callback at once when the mode is current, else once the panel has switched.
+    virtual void SwitchPanelMode(int mode, boost::function<void()> onSwitched) = 0;
+    // The hint sound and the spinning compass: the next action is in another sub-view.
+    virtual void PointOtherSubGame() = 0;
     virtual void ShowPointsGain(int points) = 0;
     virtual void SetPoints(int points) = 0;
     // (0, 0, false) resets the hint pointer.
@@ -153,6 +158,13 @@ public:
     // A new fading scene screen for the screen's major hints; null when the application has
     // none.
     virtual std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& /*screen*/) { return nullptr; }
+    // The application's localized text of the id (the id itself when unknown) and string
+    // tables; its custom cursor images (0..15, not owned) and the cursor shown.
+    virtual std::wstring GetString(const std::string& id) = 0;
+    virtual bool LoadProperties(const std::string& path) = 0;
+    virtual Image* GetCursorImage(int index) = 0;
+    virtual void SetCursorImage(int index, Image* image) = 0;
+    virtual void SetCursor(int cursor) = 0;
 };
 
 // The running game application; null until it registers itself. Not owned.

@@ -1,19 +1,540 @@
 #include "game/core/HiddenObjectsList.h"
 
 #include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/functioninfo/StoredPtr.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Renderer.h"
+#include "framework/scene/BaseObject.h"
+#include "framework/scene/Path.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/Transform.h"
+#include "game/core/ProfileOperations.h"
+#include "game/core/TakeUseHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/weak_ptr.hpp>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(Brio::HiddenObjectsList)
 
 namespace Brio {
 
-template <class Archive>
-void HiddenObjectsList::serialize(Archive& ar, const unsigned int /*version*/)
+namespace {
+
+const nsFunctionInfo::FunctionInfoTable gHiddenObjectsListFunctions("HiddenObjectsList", {
+    {"mSetActive", &HiddenObjectsList::mSetActive},
+});
+
+constexpr float kPulseTime = 2.0f;
+constexpr float kClickBurstGap = 2.0f;
+constexpr int kClicksBeforePenalty = 4;
+constexpr float kLargeItemDiagonal = 150.0f;
+
+Font* gListFont = nullptr;
+Image* gCrushLineImage = nullptr;
+float gPanelWidth = 710.0f;
+float gPanelHeight = 50.0f;
+
+float Distance(const BrioVector2& a, const BrioVector2& b)
 {
-    ar & boost::serialization::base_object<TRenderable>(*this);
-    ar & mName;
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+BrioVector2 WorldPosition(const BaseObject& object)
+{
+    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
+}
+
+// A control point in the box spanned by a and b, at least 20 pixels from every point given.
+BrioVector2 ControlPoint(const BrioVector2& a, const BrioVector2& b, std::initializer_list<BrioVector2> avoid)
+{
+    const float minX = std::min(a.x, b.x);
+    const float minY = std::min(a.y, b.y);
+    const float width = std::fabs(a.x - b.x);
+    const float height = std::fabs(a.y - b.y);
+    BrioVector2 point;
+    bool clear = false;
+    while (!clear) {
+        point.x = minX + static_cast<float>(std::rand() % 100) * width / 100.0f;
+        point.y = minY + static_cast<float>(std::rand() % 100) * height / 100.0f;
+        clear = std::all_of(avoid.begin(), avoid.end(),
+                            [&point](const BrioVector2& other) { return Distance(point, other) >= 20.0f; });
+    }
+    return point;
+}
+
+} // namespace
+
+void HiddenObjectsList::SetListFont(Font* font)
+{
+    gListFont = font;
+}
+
+Font* HiddenObjectsList::GetListFont()
+{
+    return gListFont;
+}
+
+void HiddenObjectsList::SetCrushLineImage(Image* image)
+{
+    gCrushLineImage = image;
+}
+
+void HiddenObjectsList::SetPanelSize(float width, float height)
+{
+    gPanelWidth = width;
+    gPanelHeight = height;
+}
+
+HiddenObjectsList::~HiddenObjectsList()
+{
+    if (mActive)
+        Finish(false);
+    if (const boost::shared_ptr<TakeUseHost> owner = mOwner.lock())
+        owner->UnregisterHiddenObjectsList(this);
+}
+
+boost::shared_ptr<HiddenObjectsList> HiddenObjectsList::Create(const boost::shared_ptr<TakeUseHost>& owner,
+                                                               const std::string& name)
+{
+    if (!owner)
+        return boost::shared_ptr<HiddenObjectsList>();
+    auto list = boost::make_shared<HiddenObjectsList>(name);
+    list->mOwner = owner;
+    list->mSelf = list;
+    owner->RegisterHiddenObjectsList(list);
+    return list;
+}
+
+void HiddenObjectsList::SetMaxVisible(int linesPerColumn)
+{
+    mLinesPerColumn = std::max(linesPerColumn, 1);
+}
+
+void HiddenObjectsList::RegisterWithOwner()
+{
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    const boost::shared_ptr<HiddenObjectsList> self = mSelf.lock();
+    if (owner && self)
+        owner->RegisterHiddenObjectsList(self);
+}
+
+void HiddenObjectsList::AddElement(const std::string& textId, const std::string& type, int count)
+{
+    IGameApp* app = GetGameApp();
+    sHiddenType line;
+    line.text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    line.type = type;
+    line.total = count;
+    mLines.push_back(std::move(line));
+    mRemaining += count;
+    RegisterWithOwner();
+}
+
+void HiddenObjectsList::AddItem(const std::string& textId, const std::string& type)
+{
+    IGameApp* app = GetGameApp();
+    const std::wstring text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    const auto same = std::find_if(mLines.begin(), mLines.end(),
+                                   [&text](const sHiddenType& line) { return line.text == text; });
+    if (same != mLines.end()) {
+        ++same->total;
+    } else {
+        sHiddenType line;
+        line.text = text;
+        line.type = type;
+        line.total = 1;
+        mLines.push_back(std::move(line));
+    }
+    ++mRemaining;
+    RegisterWithOwner();
+}
+
+std::wstring HiddenObjectsList::MakeShownText(const sHiddenType& line, int found) const
+{
+    if (!mShowCounters || line.total <= 1)
+        return line.text;
+    char counter[32];
+    std::snprintf(counter, sizeof counter, " %d/%d", found, line.total);
+    return line.text + std::wstring(counter, counter + std::char_traits<char>::length(counter));
+}
+
+int HiddenObjectsList::GetColumnCount() const
+{
+    if (mLines.empty())
+        return 0;
+    const int lines = GetEntryCount();
+    return (lines + mLinesPerColumn - 1) / mLinesPerColumn;
+}
+
+float HiddenObjectsList::GetColumnWidth(int column) const
+{
+    if (!gListFont || column < 0)
+        return 0.0f;
+    float widest = 0.0f;
+    const int first = column * mLinesPerColumn;
+    const int end = std::min(first + mLinesPerColumn, GetEntryCount());
+    for (int i = first; i < end; ++i) {
+        const std::wstring text = MakeShownText(mLines[static_cast<std::size_t>(i)], 0);
+        float width = 0.0f;
+        for (wchar_t c : text)
+            width += gListFont->CharWidth(c);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+float HiddenObjectsList::GetColumnsWidth() const
+{
+    float width = 0.0f;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        width += GetColumnWidth(c);
+    return width;
+}
+
+float HiddenObjectsList::ColumnOffset(int column) const
+{
+    float x = 0.0f;
+    for (int c = 0; c < column; ++c)
+        x += GetColumnWidth(c) + static_cast<float>(mColumnSpacing);
+    return x;
+}
+
+int HiddenObjectsList::RowCount() const
+{
+    return std::min(GetEntryCount(), mLinesPerColumn);
+}
+
+void HiddenObjectsList::Layout()
+{
+    const int columns = GetColumnCount();
+    if (columns == 1) {
+        mColumnSpacing = 0;
+        mMargins.x = (gPanelWidth - GetColumnWidth(0)) / 2.0f;
+    } else if (columns > 1) {
+        const float spare = gPanelWidth - 2.0f * mMargins.x - GetColumnsWidth();
+        mColumnSpacing = std::max(5, static_cast<int>(std::floor(spare / static_cast<float>(columns - 1))));
+    }
+    const float fontHeight = gListFont ? gListFont->GetHeight() : 0.0f;
+    mMargins.y = (gPanelHeight - fontHeight * static_cast<float>(RowCount())) / 2.0f;
+}
+
+void HiddenObjectsList::Activate()
+{
+    if (mFinished)
+        return;
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    if (mScene.expired() && owner && owner->GetCurrentSubGame())
+        mScene = owner->GetCurrentSubGame()->scene;
+    mActive = true;
+    if (owner) {
+        owner->PlaySoundNamed("SND_COMMON_HO_FINISH", 0, 1.0, false, 0.0f, false);
+        owner->StartTimer(mName);
+    }
+}
+
+void HiddenObjectsList::Finish(bool completed)
+{
+    // The callback or the owner may drop the last link to this list.
+    const boost::shared_ptr<HiddenObjectsList> keep = mSelf.lock();
+    mActive = false;
+    mFinished = completed;
+    mScene.reset();
+    if (completed && mOnFinished) {
+        if (const boost::shared_ptr<TakeUseHost> owner = mOwner.lock())
+            owner->SetHasHiddenObjectsList(false);
+        const boost::function<void()> callback = mOnFinished;
+        callback();
+    }
+    if (const boost::shared_ptr<TakeUseHost> owner = mOwner.lock()) {
+        if (completed)
+            owner->PlaySoundNamed("SND_COMMON_HO_START", 0, 1.0, false, 0.0f, false);
+        owner->ReportHiddenObjectsTime(completed ? 1 : 0, owner->StopTimer(mName));
+    }
+}
+
+bool HiddenObjectsList::CollectItem(boost::shared_ptr<BaseObject>& item)
+{
+    if (!mActive || !item)
+        return false;
+    IItem* face = AsItem(item.get());
+    if (!face)
+        return false;
+    const auto line = std::find_if(mLines.begin(), mLines.end(),
+                                   [face](const sHiddenType& l) { return l.type == face->GetType(); });
+    if (line == mLines.end())
+        return false;
+    sSizingItem sizing;
+    sizing.item = item;
+    sizing.line = static_cast<int>(line - mLines.begin());
+    mSizing.push_back(sizing);
+    face->ApplyStateImage(IItem::kStateSlot);
+    face->PlayPickSound();
+    item->SetInputLocked(true);
+    item->SetDrawnByOwner(true);
+    item.reset();
+    mClickCount = 0;
+    return true;
+}
+
+bool HiddenObjectsList::CountFound(const std::string& type)
+{
+    const auto line =
+        std::find_if(mLines.begin(), mLines.end(), [&type](const sHiddenType& l) { return l.type == type; });
+    if (line == mLines.end())
+        return false;
+    ++line->found;
+    --mRemaining;
+    if (mRemaining == 0 && mOnFinished) {
+        const boost::function<void()> callback = mOnFinished;
+        callback();
+    }
+    return true;
+}
+
+void HiddenObjectsList::Update(float dt)
+{
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    if (owner && owner->IsPaused())
+        return;
+    const boost::shared_ptr<HiddenObjectsList> keep = mSelf.lock();
+    mTimeSinceClick += dt;
+    UpdateSizing(dt);
+    UpdateFloating(dt);
+}
+
+void HiddenObjectsList::UpdateSizing(float dt)
+{
+    const float fontHeight = gListFont ? gListFont->GetHeight() : 0.0f;
+    const float baseline =
+        gListFont ? std::floor(gListFont->GetAscent() + mMargins.y - gListFont->GetAscentPadding())
+                  : std::floor(mMargins.y);
+    for (std::size_t i = 0; i < mSizing.size();) {
+        sSizingItem& sizing = mSizing[i];
+        sizing.time += dt;
+        IItem* face = AsItem(sizing.item.get());
+        const float t = std::min(sizing.time, kPulseTime);
+        if (face)
+            face->SetAnimationScale(1.0f + 0.3f * std::sin(t * 0.5f * 3.14f));
+        if (sizing.time < kPulseTime) {
+            ++i;
+            continue;
+        }
+        if (face) {
+            face->ApplyStateImage(IItem::kStateHeld);
+            face->StartFloatingParticle();
+        }
+        const int column = sizing.line / mLinesPerColumn;
+        const int row = sizing.line % mLinesPerColumn;
+        sFloatingItem floating;
+        floating.item = sizing.item;
+        floating.target = BrioVector2(mMargins.x + ColumnOffset(column) + 10.0f,
+                                      fontHeight * static_cast<float>(row) + baseline);
+        mFloating.push_back(floating);
+        mSizing.erase(mSizing.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void HiddenObjectsList::UpdateFloating(float dt)
+{
+    for (std::size_t i = 0; i < mFloating.size();) {
+        sFloatingItem& floating = mFloating[i];
+        const BrioVector2 target(floating.target.x + mPosition.x, floating.target.y + mPosition.y);
+        float step = dt / 0.01f * 8.0f;
+        BaseObject* object = floating.item.get();
+        IItem* face = AsItem(object);
+        if (!object || !face) {
+            mFloating.erase(mFloating.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        const BrioVector2 at = WorldPosition(*object);
+        const float d = Distance(at, target);
+        const float diagonal = std::hypot(static_cast<float>(object->GetWidth()), static_cast<float>(object->GetHeight()));
+        if (diagonal > kLargeItemDiagonal && kLargeItemDiagonal / diagonal < floating.scale) {
+            floating.scale -= 0.02f;
+            face->SetAnimationScale(floating.scale);
+        }
+        if (d < 100.0f)
+            step = std::max(step * d / 100.0f, 1.0f);
+        if (d >= step) {
+            face->MoveTo(BrioVector2(at.x + (target.x - at.x) / d * step, at.y + (target.y - at.y) / d * step));
+            ++i;
+            continue;
+        }
+        face->StopFloatingParticle();
+        const std::string type = face->GetType();
+        for (sHiddenType& line : mLines) {
+            if (line.type == type) {
+                ++line.found;
+                --mRemaining;
+            }
+        }
+        mFloating.erase(mFloating.begin() + static_cast<std::ptrdiff_t>(i));
+        if (mRemaining == 0) {
+            Finish(true);
+            return;
+        }
+    }
+}
+
+void HiddenObjectsList::OnScreenClick()
+{
+    if (!mActive || !mShown)
+        return;
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    if (!owner || !owner->GetScene() || mScene.lock().get() != owner->GetScene())
+        return;
+    const float t = mTimeSinceClick;
+    mTimeSinceClick = 0.0f;
+    if (t > kClickBurstGap) {
+        mClickCount = 0;
+        return;
+    }
+    if (++mClickCount < kClicksBeforePenalty)
+        return;
+    mClickCount = 0;
+    Penalty();
+}
+
+void HiddenObjectsList::Penalty()
+{
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    const BrioVector2 start = GetCursorPosition();
+    BrioVector2 end = start;
+    const float dx = 220.0f + 10.0f * static_cast<float>(std::rand() % 8);
+    end.x += start.x < 512.0f ? dx : -dx;
+    const float dy = 220.0f + 10.0f * static_cast<float>(std::rand() % 8);
+    end.y += start.y < 384.0f ? dy : -dy;
+    const BrioVector2 first = ControlPoint(start, end, {start, end});
+    const BrioVector2 second = ControlPoint(start, end, {start, end, first});
+    auto path = boost::make_shared<cBezierPath>();
+    path->AddPoint(start);
+    path->AddPoint(first);
+    path->AddPoint(second);
+    path->AddPoint(end);
+    owner->MoveCursorAlongPath(path, 1.0f);
+    owner->PlaySoundNamed("SOUND_PENALTY", 0, 1.0, false, 0.0f, false);
+}
+
+void HiddenObjectsList::Draw(Graphics& g, const BrioTransform2D& matrix)
+{
+    if (mShown && mActive && gListFont) {
+        GuiGraphics& gui = GetGuiGraphics(g);
+        for (sHiddenType& line : mLines)
+            line.shownText = MakeShownText(line, line.found);
+        const bool tint = gui.GetTintImages();
+        const Color colour = gui.GetColor();
+        Font* font = gui.GetFont();
+        gui.SetTintImages(true);
+        gui.SetColor(Color(0, 0, 0, 96));
+        gui.SetFont(gListFont);
+        mPosition = matrix.GetTranslation();
+        const int columns = GetColumnCount();
+        const float fontHeight = gListFont->GetHeight();
+        if (mPanel) {
+            const float width = GetColumnsWidth() + static_cast<float>((columns - 1) * mColumnSpacing) + 2.0f * mMargins.x;
+            const float height = fontHeight * static_cast<float>(RowCount()) + 2.0f * mMargins.y;
+            gui.FillRect(mPosition.x, mPosition.y, width, height);
+        }
+        const float x0 = mPosition.x + mMargins.x;
+        const float y0 = mPosition.y + gListFont->GetAscent() + mMargins.y - gListFont->GetAscentPadding();
+        for (int i = 0; i < GetEntryCount(); ++i) {
+            const sHiddenType& line = mLines[static_cast<std::size_t>(i)];
+            const int column = i / mLinesPerColumn;
+            const int row = i % mLinesPerColumn;
+            const float x = x0 + ColumnOffset(column);
+            const float y = y0 + fontHeight * static_cast<float>(row);
+            const bool complete = line.found == line.total;
+            gui.SetColor(complete && mColourFound ? mFoundColor : mNormalColor);
+            gui.DrawString(line.shownText, x, y, -1, nullptr);
+            if (complete && mStrikeFound && gCrushLineImage) {
+                gui.SetColor(Color(255, 255, 255, 255));
+                gui.DrawImageStretched(gCrushLineImage, x, y - 12.0f, gListFont->StringWidth(line.shownText),
+                                       static_cast<float>(gCrushLineImage->GetHeight()));
+            }
+        }
+        gui.SetTintImages(tint);
+        gui.SetColor(colour);
+        gui.SetFont(font);
+    }
+    for (const sSizingItem& sizing : mSizing) {
+        if (sizing.item)
+            sizing.item->DrawByOwner(g);
+    }
+    for (const sFloatingItem& floating : mFloating) {
+        if (floating.item)
+            floating.item->DrawByOwner(g);
+    }
+}
+
+// --- Archive forms -------------------------------------------------------------------------
+
+template <class Archive>
+void sHiddenType::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & text;
+    ar & type;
+    ar & total;
+    ar & found;
+    ar & shownText;
+}
+
+template <class Archive>
+void HiddenObjectsList::sSizingItem::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & item;
+    ar & time;
+    ar & line;
+}
+
+template <class Archive>
+void HiddenObjectsList::sFloatingItem::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & item;
+    ar & target;
+    ar & scale;
+}
+
+template <class Archive>
+void HiddenObjectsList::serialize(Archive& ar, const unsigned int version)
+{
+    boost::serialization::split_member(ar, *this, version);
+}
+
+void HiddenObjectsList::save(boost::archive::binary_oarchive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<TRenderable>(*this);
+    ar << mPosition << mMargins << mLines << mFloating << mSizing;
+    ar << mRemaining << mClickCount << mLinesPerColumn << mColumnSpacing;
+    ar << mStrikeFound << mColourFound << mShown << mActive << mFinished << mShowCounters << mPanel;
+    SaveBoostFunction(ar, mOnFinished);
+    ar << mReserved << mNormalColor << mFoundColor << mName << mOwner << mSelf << mTimeSinceClick << mScene;
+}
+
+void HiddenObjectsList::load(BoundedIArchive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<TRenderable>(*this);
+    ar >> mPosition >> mMargins >> mLines >> mFloating >> mSizing;
+    ar >> mRemaining >> mClickCount >> mLinesPerColumn >> mColumnSpacing;
+    SetMaxVisible(mLinesPerColumn);
+    ar >> mStrikeFound >> mColourFound >> mShown >> mActive >> mFinished >> mShowCounters >> mPanel;
+    LoadBoostFunction(ar, mOnFinished);
+    ar >> mReserved >> mNormalColor >> mFoundColor >> mName;
+    LoadStoredWPtr<TakeUseHost>(ar, mOwner);
+    ar >> mSelf >> mTimeSinceClick >> mScene;
 }
 
 template void HiddenObjectsList::serialize(boost::archive::binary_oarchive&, const unsigned int);

@@ -2,9 +2,14 @@
 
 #include "game/core/GamesBase.h"
 
+#include "framework/functioninfo/BoundedIArchive.h"
+#include <boost/archive/binary_oarchive.hpp>
+
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <sstream>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::RecordingHud)
 
 namespace BrioTest {
 
@@ -45,7 +50,22 @@ GameLog EntriesOf(const GameLog& log, const std::string& start)
 
 // --- RecordingHud ----------------------------------------------------------------------------
 
+RecordingHud::RecordingHud()
+{
+    static GameLog discarded;
+    mLog = &discarded;
+}
+
 void RecordingHud::SetPanelMode(int mode) { mLog->push_back("hud.SetPanelMode " + std::to_string(mode)); }
+void RecordingHud::SwitchPanelMode(int mode, boost::function<void()> onSwitched)
+{
+    mLog->push_back("hud.SwitchPanelMode " + std::to_string(mode));
+    if (holdPanelSwitch)
+        pendingPanelSwitch = std::move(onSwitched);
+    else if (onSwitched)
+        onSwitched();
+}
+void RecordingHud::PointOtherSubGame() { mLog->push_back("hud.PointOtherSubGame"); }
 void RecordingHud::ShowPointsGain(int points) { mLog->push_back("hud.ShowPointsGain " + std::to_string(points)); }
 void RecordingHud::SetPoints(int points) { mLog->push_back("hud.SetPoints " + std::to_string(points)); }
 void RecordingHud::SetHintTarget(float x, float y, bool show)
@@ -156,6 +176,18 @@ FakeGameApp::~FakeGameApp()
 {
     Brio::SetMenuSpawner(nullptr);
     Brio::SetGameApp(nullptr);
+}
+
+std::wstring FakeGameApp::GetString(const std::string& id)
+{
+    const auto found = strings.find(id);
+    return found != strings.end() ? found->second : std::wstring(id.begin(), id.end());
+}
+
+bool FakeGameApp::LoadProperties(const std::string& path)
+{
+    log.push_back("app.LoadProperties " + path);
+    return true;
 }
 
 int FakeGameApp::GetIntProperty(const std::string& name)

@@ -7,6 +7,8 @@
 #include "framework/sound/SoundManager.h"
 #include "game/core/GameServices.h"
 
+#include <boost/serialization/export.hpp>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -46,9 +48,20 @@ public:
 class RecordingHud : public Brio::TMenuIntereface {
 public:
     explicit RecordingHud(GameLog& log) : mLog(&log) {}
+    // What a load makes: it logs nowhere.
+    RecordingHud();
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::TMenuIntereface>(*this);
+    }
 
     Brio::TClipContent* Clone() const override { return nullptr; }
     void SetPanelMode(int mode) override;
+    // Logs the switch; runs the callback at once unless holdPanelSwitch is set.
+    void SwitchPanelMode(int mode, boost::function<void()> onSwitched) override;
+    void PointOtherSubGame() override;
     void ShowPointsGain(int points) override;
     void SetPoints(int points) override;
     void SetHintTarget(float x, float y, bool show) override;
@@ -74,6 +87,8 @@ public:
     bool showingNotice = false;
     bool busy = false;
     std::vector<std::wstring> notices;
+    bool holdPanelSwitch = false;
+    boost::function<void()> pendingPanelSwitch;
 
 private:
     GameLog* mLog;
@@ -169,6 +184,12 @@ public:
     bool IsSpecialStartMode() override { return specialStart; }
     // A logging major-hint screen, kept in majorHint.
     std::shared_ptr<Brio::IOverlayScreen> CreateFadingSceneScreen(Brio::GamesBase& screen) override;
+    // The string of the table, else the id.
+    std::wstring GetString(const std::string& id) override;
+    bool LoadProperties(const std::string& path) override;
+    Brio::Image* GetCursorImage(int index) override { return cursorImages[index & 15]; }
+    void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
+    void SetCursor(int index) override { cursor = index; }
 
     GameLog log;
     std::map<std::string, int> properties;
@@ -176,6 +197,9 @@ public:
     float sfxVolume = 0.5f;
     bool customCursors = true;
     bool specialStart = false;
+    std::map<std::string, std::wstring> strings;
+    Brio::Image* cursorImages[16] = {};
+    int cursor = 0;
     Brio::NotebookInfo* notebook = nullptr;
     // Sound ids that get no instance.
     std::vector<int> silentSounds;
@@ -189,3 +213,5 @@ public:
 };
 
 } // namespace BrioTest
+
+BOOST_CLASS_EXPORT_KEY2(BrioTest::RecordingHud, "RecordingHud")

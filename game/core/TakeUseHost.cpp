@@ -1,0 +1,170 @@
+#include "game/core/TakeUseHost.h"
+
+#include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/scene/BaseObject.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Scene.h"
+
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+namespace Brio {
+
+IItem* AsItem(BaseObject* object)
+{
+    return dynamic_cast<IItem*>(object);
+}
+
+void TakeUseHost::sSubGame::Reset()
+{
+    scene.reset();
+    container.reset();
+}
+
+TakeUseHost::TakeUseHost(IGameApp* app) : GamesBase(app) {}
+
+TakeUseHost::~TakeUseHost() = default;
+
+void TakeUseHost::ClearScene()
+{
+    ClearHints();
+    GamesBase::ClearScene();
+}
+
+namespace {
+
+boost::shared_ptr<Scene> SceneOf(const TakeUseHost::sSubGame* subGame)
+{
+    return subGame ? subGame->scene : boost::shared_ptr<Scene>();
+}
+
+} // namespace
+
+template <class Offer>
+void TakeUseHost::Notify(const Offer& offer)
+{
+    // A rule may add rules while it accepts: the size is read on every turn.
+    for (std::size_t i = 0; i < mHints.size(); ++i) {
+        const HintPtr hint = mHints[i];
+        if (hint && offer(*hint))
+            return;
+    }
+}
+
+void TakeUseHost::NotifyPick(const BaseObject& item)
+{
+    const std::string& name = item.GetName();
+    Notify([&name](cHintBase& hint) { return hint.OnPick(name); });
+}
+
+void TakeUseHost::NotifyClick(const BaseObject& object)
+{
+    const std::string& name = object.GetName();
+    Notify([&name](cHintBase& hint) { return hint.OnClick(name); });
+}
+
+void TakeUseHost::NotifyUse(const std::string& itemName, const BaseObject& target)
+{
+    const std::string& targetName = target.GetName();
+    Notify([&](cHintBase& hint) { return hint.OnUse(itemName, targetName); });
+}
+
+bool TakeUseHost::ShowHint()
+{
+    HintPtr shown;
+    for (std::size_t i = 0; i < mHints.size() && !shown; ++i) {
+        if (mHints[i] && mHints[i]->Show())
+            shown = mHints[i];
+    }
+    if (!shown)
+        return false;
+    if (shown->GetKind() == cHintBase::kLocation) {
+        if (mHud)
+            mHud->PointOtherSubGame();
+        return false;
+    }
+    return true;
+}
+
+boost::shared_ptr<cPickHint> TakeUseHost::AddPickHint(int index, const sSubGame* subGame, const std::string& itemName,
+                                                      int count, HintConditionPtr condition)
+{
+    auto hint = boost::make_shared<cPickHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName);
+    AddHint(hint, std::move(condition));
+    return hint;
+}
+
+boost::shared_ptr<cClickHint> TakeUseHost::AddClickHint(int index, const sSubGame* subGame,
+                                                        const std::string& objectName, int count,
+                                                        HintConditionPtr condition)
+{
+    auto hint = boost::make_shared<cClickHint>(GetSharedHost(), index, count, SceneOf(subGame), objectName);
+    AddHint(hint, std::move(condition));
+    return hint;
+}
+
+boost::shared_ptr<cUseHint> TakeUseHost::AddUseHint(int index, const sSubGame* subGame, const std::string& itemName,
+                                                    const std::string& targetName, int count,
+                                                    HintConditionPtr condition)
+{
+    auto hint =
+        boost::make_shared<cUseHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName, targetName);
+    AddHint(hint, std::move(condition));
+    return hint;
+}
+
+boost::shared_ptr<cLocationHint> TakeUseHost::AddLocationHint(const sSubGame* subGame, const std::string& passageName,
+                                                              const sSubGame* target, HintConditionPtr condition)
+{
+    auto hint = boost::make_shared<cLocationHint>(GetSharedHost(), SceneOf(subGame), passageName, SceneOf(target));
+    AddHint(hint, std::move(condition));
+    return hint;
+}
+
+void TakeUseHost::AddHint(const HintPtr& hint, HintConditionPtr condition)
+{
+    if (!hint)
+        return;
+    hint->SetCondition(std::move(condition));
+    mHints.push_back(hint);
+}
+
+HintPtr TakeUseHost::GetHint(int i) const
+{
+    if (i < 0 || i >= GetHintCount())
+        return HintPtr();
+    return mHints[static_cast<std::size_t>(i)];
+}
+
+void TakeUseHost::ClearHints()
+{
+    mHints.clear();
+    mActionFlags.fill(0);
+}
+
+void TakeUseHost::SaveHints(boost::archive::binary_oarchive& ar) const
+{
+    ar << mHints;
+}
+
+void TakeUseHost::LoadHints(BoundedIArchive& ar)
+{
+    std::vector<HintPtr> hints;
+    ar >> hints;
+    mHints = std::move(hints);
+    RebuildActionFlags();
+}
+
+void TakeUseHost::RebuildActionFlags()
+{
+    mActionFlags.fill(0);
+    for (const HintPtr& hint : mHints) {
+        const int index = hint ? hint->GetIndex() : -1;
+        if (index >= 0 && index < kActionFlagCount)
+            mActionFlags[static_cast<std::size_t>(index)] = hint->IsDone() ? 1 : 0;
+    }
+}
+
+} // namespace Brio

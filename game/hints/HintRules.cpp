@@ -1,0 +1,459 @@
+#include "game/hints/HintRules.h"
+
+#include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/StoredPtr.h"
+#include "framework/scene/BaseObject.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/Transform.h"
+#include "game/core/TakeUseHost.h"
+
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/void_cast.hpp>
+#include <boost/serialization/weak_ptr.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::cPickHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::cClickHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::cUseHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::cLocationHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::PatternHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::RequiredHint)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::HintNeg)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::And)
+BOOST_CLASS_EXPORT_IMPLEMENT(Brio::Or)
+
+namespace Brio {
+
+namespace {
+
+const char* const kPickParticle = "PARTICLE_COMMON_HINT_PICK";
+const char* const kCommonParticle = "PARTICLE_COMMON_HINT";
+const char* const kInventoryParticle = "PARTICLE_COMMON_HINT_ON_INVENTORY";
+
+bool ValidIndex(int index)
+{
+    return index >= 0 && index < kActionFlagCount;
+}
+
+BaseObject* FindObject(const std::string& name)
+{
+    return BaseObject::FindByName(name).Get();
+}
+
+BrioVector2 PositionOf(const BaseObject& object)
+{
+    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
+}
+
+// The first active, visible item named so that the test accepts, in object-table order.
+template <class Test>
+BaseObject* FindItem(const std::string& name, const Test& accept)
+{
+    for (BaseObjectHandle handle = BaseObject::FindByName(name); handle.IsValid();
+         handle = BaseObject::FindNextByName(handle.GetId(), name)) {
+        BaseObject* object = handle.Get();
+        if (!object->IsActive() || !object->IsVisible())
+            continue;
+        if (IItem* item = AsItem(object); item && accept(*item))
+            return object;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Conditions ----------------------------------------------------------------------------
+
+bool RequiredHint::Evaluate(const ActionFlags& flags) const
+{
+    return ValidIndex(mIndex) && flags[static_cast<std::size_t>(mIndex)] != 0;
+}
+
+bool HintNeg::Evaluate(const ActionFlags& flags) const
+{
+    return !(mInner && mInner->Evaluate(flags));
+}
+
+bool And::Evaluate(const ActionFlags& flags) const
+{
+    return mLeft && mLeft->Evaluate(flags) && mRight && mRight->Evaluate(flags);
+}
+
+bool Or::Evaluate(const ActionFlags& flags) const
+{
+    return (mLeft && mLeft->Evaluate(flags)) || (mRight && mRight->Evaluate(flags));
+}
+
+HintConditionPtr MakeRequiredHint(int index)
+{
+    return boost::make_shared<RequiredHint>(index);
+}
+
+HintConditionPtr MakeHintNeg(HintConditionPtr condition)
+{
+    return boost::make_shared<HintNeg>(std::move(condition));
+}
+
+HintConditionPtr MakeAndConditions(HintConditionPtr left, HintConditionPtr right)
+{
+    return boost::make_shared<And>(std::move(left), std::move(right));
+}
+
+HintConditionPtr MakeAnd(HintConditionPtr condition, int index)
+{
+    return MakeAndConditions(std::move(condition), MakeRequiredHint(index));
+}
+
+HintConditionPtr MakeOrConditions(HintConditionPtr left, HintConditionPtr right)
+{
+    return boost::make_shared<Or>(std::move(left), std::move(right));
+}
+
+HintConditionPtr MakeOr(HintConditionPtr condition, int index)
+{
+    return MakeOrConditions(std::move(condition), MakeRequiredHint(index));
+}
+
+// --- The rule base -------------------------------------------------------------------------
+
+cHintBase::cHintBase(int kind, const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
+                     const boost::shared_ptr<Scene>& subGame)
+    : mIndex(ValidIndex(index) ? index : kActionFlagCount - 1),
+      mCount(count),
+      mSubGame(subGame),
+      mOwner(owner),
+      mKind(kind)
+{
+}
+
+void cHintBase::SetCount(int n)
+{
+    mCount = n;
+    SetDone(n <= 0);
+}
+
+bool cHintBase::IsConditionMet() const
+{
+    if (!mCondition)
+        return true;
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    if (!owner)
+        return false;
+    return mCondition->Evaluate(owner->GetActionFlags());
+}
+
+void cHintBase::SetDone(bool done)
+{
+    mDone = done;
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    if (owner && ValidIndex(mIndex))
+        owner->GetActionFlags()[static_cast<std::size_t>(mIndex)] = done ? 1 : 0;
+}
+
+bool cHintBase::IsInCurrentSubGame() const
+{
+    const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    return owner && mSubGame.lock().get() == owner->GetScene();
+}
+
+bool cHintBase::Accept()
+{
+    if (mDone || !IsConditionMet() || !IsInCurrentSubGame())
+        return false;
+    --mCount;
+    SetDone(mCount < 1);
+    return true;
+}
+
+template <class Archive>
+void cHintBase::serialize(Archive& ar, const unsigned int version)
+{
+    boost::serialization::split_member(ar, *this, version);
+}
+
+void cHintBase::save(boost::archive::binary_oarchive& ar, const unsigned int /*version*/) const
+{
+    ar << mIndex << mCount << mSubGame << mCondition << mOwner << mDone << mKind;
+}
+
+void cHintBase::load(BoundedIArchive& ar, const unsigned int /*version*/)
+{
+    ar >> mIndex >> mCount >> mSubGame >> mCondition;
+    LoadStoredWPtr<TakeUseHost>(ar, mOwner);
+    ar >> mDone >> mKind;
+}
+
+// --- The kinds -----------------------------------------------------------------------------
+
+cPickHint::cPickHint(const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
+                     const boost::shared_ptr<Scene>& subGame, std::string itemName)
+    : cHintBase(kPick, owner, index, count, subGame), mItemName(std::move(itemName))
+{
+}
+
+bool cPickHint::OnPick(const std::string& itemName)
+{
+    return itemName == mItemName && Accept();
+}
+
+bool cPickHint::Show()
+{
+    if (!IsOpen() || !IsInCurrentSubGame())
+        return false;
+    const boost::shared_ptr<TakeUseHost> owner = GetOwner();
+    ItemContainer* inventory = owner->GetInventoryContainer();
+    BaseObject* found = FindItem(mItemName, [inventory](IItem& item) {
+        return item.GetContainer() != inventory && item.IsPickable();
+    });
+    if (!found)
+        return false;
+    const BrioVector2 at = PositionOf(*found);
+    owner->ShowHintPointer(kPickParticle, at.x, at.y);
+    return true;
+}
+
+cClickHint::cClickHint(const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
+                       const boost::shared_ptr<Scene>& subGame, std::string objectName)
+    : cHintBase(kClick, owner, index, count, subGame), mObjectName(std::move(objectName))
+{
+}
+
+bool cClickHint::OnClick(const std::string& objectName)
+{
+    return objectName == mObjectName && Accept();
+}
+
+bool cClickHint::Show()
+{
+    if (!IsOpen() || !IsInCurrentSubGame())
+        return false;
+    BaseObject* object = FindObject(mObjectName);
+    if (!object || !object->IsActive())
+        return false;
+    const BrioVector2 at = PositionOf(*object);
+    GetOwner()->ShowHintPointer(kCommonParticle, at.x, at.y);
+    return true;
+}
+
+cUseHint::cUseHint(const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
+                   const boost::shared_ptr<Scene>& subGame, std::string itemName, std::string targetName)
+    : cHintBase(kUse, owner, index, count, subGame), mItemName(std::move(itemName)), mTargetName(std::move(targetName))
+{
+}
+
+bool cUseHint::OnUse(const std::string& itemName, const std::string& targetName)
+{
+    return itemName == mItemName && targetName == mTargetName && Accept();
+}
+
+bool cUseHint::Show()
+{
+    if (!IsOpen() || !IsInCurrentSubGame())
+        return false;
+    const boost::shared_ptr<TakeUseHost> owner = GetOwner();
+    ItemContainer* inventory = owner->GetInventoryContainer();
+    BaseObject* item = FindItem(mItemName, [inventory](IItem& candidate) {
+        ItemContainer* container = candidate.GetContainer();
+        return container == nullptr || container == inventory;
+    });
+    if (!item)
+        return false;
+    BaseObject* target = FindObject(mTargetName);
+    if (!target || !target->IsActive())
+        return false;
+    const BrioVector2 from = PositionOf(*item);
+    owner->ShowCirclingHint(kInventoryParticle, from.x, from.y, 35.0f, 100.0f, 3.0f, false, true);
+    const BrioVector2 to = PositionOf(*target);
+    owner->ShowHintPointer(kCommonParticle, to.x, to.y);
+    return true;
+}
+
+cLocationHint::cLocationHint(const boost::shared_ptr<TakeUseHost>& owner, const boost::shared_ptr<Scene>& subGame,
+                             std::string passageName, const boost::shared_ptr<Scene>& target)
+    : cHintBase(kLocation, owner, -100, 99999, subGame), mPassageName(std::move(passageName)), mTarget(target)
+{
+}
+
+bool cLocationHint::Show()
+{
+    if (!IsOpen())
+        return false;
+    const boost::shared_ptr<TakeUseHost> owner = GetOwner();
+    if (!owner)
+        return false;
+    const boost::shared_ptr<Scene> subGame = mSubGame.lock();
+    if (subGame && subGame.get() != owner->GetScene())
+        return false;
+    const boost::shared_ptr<Scene> target = mTarget.lock();
+    bool waiting = false;
+    for (int i = 0; i < owner->GetHintCount() && !waiting; ++i) {
+        const HintPtr other = owner->GetHint(i);
+        waiting = other && other->GetKind() != kLocation && other->IsConditionMet() && !other->IsDone() &&
+                  (!target || other->GetSubGameScene() == target.get());
+    }
+    if (!waiting)
+        return false;
+    if (BaseObject* passage = FindObject(mPassageName)) {
+        const BrioVector2 at = PositionOf(*passage);
+        owner->ShowHintPointer(kCommonParticle, at.x, at.y);
+    }
+    return true;
+}
+
+void cLocationHint::save(boost::archive::binary_oarchive& ar, const unsigned int /*version*/) const
+{
+    ar << boost::serialization::base_object<cHintBase>(*this);
+    ar << mPassageName << mTarget;
+}
+
+void cLocationHint::load(BoundedIArchive& ar, const unsigned int /*version*/)
+{
+    ar >> boost::serialization::base_object<cHintBase>(*this);
+    ar >> mPassageName >> mTarget;
+}
+
+template <class Archive>
+void cLocationHint::serialize(Archive& ar, const unsigned int version)
+{
+    boost::serialization::split_member(ar, *this, version);
+}
+
+PatternHint::PatternHint(const boost::shared_ptr<TakeUseHost>& owner, const boost::shared_ptr<Scene>& subGame,
+                         int index, int targetPattern)
+    : cHintBase(kPattern, owner, index, 1, subGame), mTarget(targetPattern)
+{
+}
+
+const IPatternOwner* PatternHint::PatternOwner() const
+{
+    return dynamic_cast<const IPatternOwner*>(mOwner.lock().get());
+}
+
+bool PatternHint::Show()
+{
+    if (!IsOpen() || !IsInCurrentSubGame())
+        return false;
+    const IPatternOwner* owner = PatternOwner();
+    if (!owner)
+        return false;
+    const int state = owner->GetPatternState();
+    for (int i = 0; i < 3; ++i) {
+        const int mask = 1 << (2 - i);
+        if ((state & mask) != (mTarget & mask)) {
+            float x = 0.0f;
+            float y = 0.0f;
+            owner->GetPatternPosition(i, x, y);
+            GetOwner()->ShowHintPointer(kCommonParticle, x, y);
+            break;
+        }
+    }
+    return true;
+}
+
+bool PatternHint::Check()
+{
+    if (!IsConditionMet()) {
+        mCount = 1;
+        SetDone(false);
+        return false;
+    }
+    const IPatternOwner* owner = PatternOwner();
+    mCount = owner && owner->GetPatternState() == mTarget ? 0 : 1;
+    SetDone(mCount < 1);
+    return true;
+}
+
+// --- Archive forms -------------------------------------------------------------------------
+
+template <class Archive>
+void RequiredHint::serialize(Archive& ar, const unsigned int version)
+{
+    boost::serialization::void_cast_register<RequiredHint, HintCondition>();
+    boost::serialization::split_member(ar, *this, version);
+}
+
+void RequiredHint::save(boost::archive::binary_oarchive& ar, const unsigned int /*version*/) const
+{
+    ar << mIndex;
+}
+
+void RequiredHint::load(BoundedIArchive& ar, const unsigned int /*version*/)
+{
+    // A damaged save may hold any index: Evaluate reads the flags only inside their bounds.
+    ar >> mIndex;
+}
+
+template <class Archive>
+void HintNeg::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    boost::serialization::void_cast_register<HintNeg, HintCondition>();
+    ar & mInner;
+}
+
+template <class Archive>
+void And::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    boost::serialization::void_cast_register<And, HintCondition>();
+    ar & mLeft;
+    ar & mRight;
+}
+
+template <class Archive>
+void Or::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    boost::serialization::void_cast_register<Or, HintCondition>();
+    ar & mLeft;
+    ar & mRight;
+}
+
+template <class Archive>
+void cPickHint::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<cHintBase>(*this);
+    ar & mItemName;
+}
+
+template <class Archive>
+void cClickHint::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<cHintBase>(*this);
+    ar & mObjectName;
+}
+
+template <class Archive>
+void cUseHint::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<cHintBase>(*this);
+    ar & mItemName;
+    ar & mTargetName;
+}
+
+template <class Archive>
+void PatternHint::serialize(Archive& ar, const unsigned int /*version*/)
+{
+    ar & boost::serialization::base_object<cHintBase>(*this);
+    ar & mTarget;
+}
+
+#define BRIO_HINT_ARCHIVES(T)                                                          \
+    template void T::serialize(boost::archive::binary_oarchive&, const unsigned int); \
+    template void T::serialize(BoundedIArchive&, const unsigned int);
+
+BRIO_HINT_ARCHIVES(cHintBase)
+BRIO_HINT_ARCHIVES(cPickHint)
+BRIO_HINT_ARCHIVES(cClickHint)
+BRIO_HINT_ARCHIVES(cUseHint)
+BRIO_HINT_ARCHIVES(cLocationHint)
+BRIO_HINT_ARCHIVES(PatternHint)
+BRIO_HINT_ARCHIVES(RequiredHint)
+BRIO_HINT_ARCHIVES(HintNeg)
+BRIO_HINT_ARCHIVES(And)
+BRIO_HINT_ARCHIVES(Or)
+
+#undef BRIO_HINT_ARCHIVES
+
+} // namespace Brio
