@@ -4,21 +4,23 @@
 #
 #   bash scripts/fuzz.sh [seconds per target (default 60)] [target...]   (default: every target)
 #
-# FUZZ_JOBS targets run at a time (default 1). Each run starts from the target's seeds and the
-# corpus earlier runs grew (build/fuzz/corpus/<target>, kept). An input that crashes, hangs or
-# runs out of memory is written to build/fuzz/findings/ and fails the script; replay it with
-# build/fuzz/bin/fuzz_<target> <file>.
+# FUZZ_JOBS targets run at a time (default 1); FUZZ_BUILD_DIR is the build folder (default
+# build/fuzz). Each run starts from the target's seeds and the
+# corpus earlier runs grew (corpus/<target> of the build folder, kept). An input that crashes,
+# hangs or runs out of memory is written to findings/ there and fails the script; replay it
+# with bin/fuzz_<target> <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 jobs=${FUZZ_JOBS:-1}
+build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 bash scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz
 
-cd build/fuzz
+cd "$build"
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
