@@ -38,7 +38,9 @@ run_target() {
   esac
   mkdir -p "corpus/$name"
   # -close_fd_mask=3: the readers' messages are not printed; the sanitizers' reports are.
-  if ASAN_OPTIONS=$asan bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+  # -timeout=60: a picture of the largest size a decoder accepts (2^26 pixels) made from a few
+  # bytes takes seconds under the sanitizers on a busy machine; a hang takes forever.
+  if ASAN_OPTIONS=$asan bin/fuzz_"$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="findings/$name-" "${extra[@]}" \
        "corpus/$name" "seeds/$name" >"logs/$name.log" 2>&1; then
     local runs rate
