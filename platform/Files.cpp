@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -156,17 +157,24 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
     }
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes)
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string* error)
 {
     const std::string temp = path + ".tmp";
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.Get() < 0)
-        return false;
-    const bool written = WriteAll(fd.Get(), bytes.data(), bytes.size()) && ::fsync(fd.Get()) == 0;
-    if (!fd.Close() || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    const auto fail = [&](const std::string& step, int code) {
+        if (error)
+            *error = step + ": " + std::generic_category().message(code);
         ::unlink(temp.c_str());
         return false;
-    }
+    };
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (fd.Get() < 0)
+        return fail("cannot create " + temp, errno);
+    if (!WriteAll(fd.Get(), bytes.data(), bytes.size()) || ::fsync(fd.Get()) != 0)
+        return fail("cannot write " + temp, errno);
+    if (!fd.Close())
+        return fail("cannot write " + temp, errno);
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("cannot replace " + path, errno);
     SyncFolderOf(path);
     return true;
 }

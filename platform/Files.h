@@ -64,8 +64,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 
 // Writes bytes to path + ".tmp" in the same folder (readable by its owner only), flushes it to
 // disk and renames it over path. On any failure the temporary file is removed and path is
-// left as it was.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+// left as it was, and error (when given) says which step failed and why.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes,
+                        std::string* error = nullptr);
 
 // Removes a file; a file that does not exist is no error.
 bool RemoveFileIfPresent(const std::string& path);

@@ -22,7 +22,8 @@ std::string ExecutablePath()
 std::string UserDataFolder()
 {
     std::string folder;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // A relative XDG_DATA_HOME is invalid and ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         folder = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         folder = std::string(home) + "/.local/share";

@@ -8,8 +8,8 @@ namespace platform {
 // Full path of the running executable; empty when it cannot be had.
 std::string ExecutablePath();
 
-// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is set.
-// Never ends with a slash.
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither is set. Never ends with a slash.
 std::string UserDataFolder();
 
 // Creates one folder with the given permission bits (the umask still applies). True when it

@@ -1,7 +1,11 @@
 #include "platform/SingleInstance.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,14 +16,41 @@
 namespace platform {
 namespace {
 
-bool MakeAddress(const std::string& path, sockaddr_un& addr)
+constexpr std::size_t kMaxNameBytes = 80;
+
+std::uint64_t Fnv1a64(const std::string& text)
 {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// An abstract-namespace address: a leading 0 byte, then the name (at most kMaxNameBytes of
+// it), '-' and a hash of the folder's real path, so the same folder reached by any path gives
+// the same address and the address never outgrows sun_path.
+socklen_t MakeAddress(const std::string& folder, const std::string& name, sockaddr_un& addr)
+{
+    std::string real = folder;
+    while (real.size() > 1 && real.back() == '/')
+        real.pop_back();
+    if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string text = name.substr(0, kMaxNameBytes) + '-';
+    const std::uint64_t hash = Fnv1a64(real);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        text += kHex[(hash >> shift) & 0xF];
+
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
+    static_assert(kMaxNameBytes + 18 < sizeof addr.sun_path, "the name always fits");
+    std::memcpy(addr.sun_path + 1, text.data(), text.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + text.size());
 }
 
 } // namespace
@@ -33,10 +64,8 @@ SingleInstance::SingleInstance(std::string folder, std::string name)
 
 SingleInstance::~SingleInstance()
 {
-    if (mListenFd >= 0) {
+    if (mListenFd >= 0)
         ::close(mListenFd);
-        ::unlink(SocketPath().c_str());
-    }
     if (mLockFd >= 0)
         ::close(mLockFd);
 }
@@ -46,51 +75,70 @@ std::string SingleInstance::LockPath() const
     return mFolder + mName + ".lock";
 }
 
-std::string SingleInstance::SocketPath() const
+void SingleInstance::AddProblem(const std::string& what, int error)
 {
-    return mFolder + mName + ".sock";
+    if (!mProblems.empty())
+        mProblems += '\n';
+    mProblems += what + ": " + std::generic_category().message(error);
 }
 
-bool SingleInstance::Acquire()
+SingleInstance::Claim SingleInstance::Acquire()
 {
     if (mLockFd >= 0)
-        return true;
-    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    mLockFd = fd;
+        return Claim::First;
+    mProblems.clear();
 
-    // The lock is ours, so a socket file left behind by a crashed instance is stale.
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        AddProblem("cannot create the lock file " + LockPath(), errno);
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        mLockFd = fd;
+    } else {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return Claim::Running;
+        AddProblem("cannot lock the lock file " + LockPath(), error);
+    }
+    const bool locked = mLockFd >= 0;
+
     sockaddr_un addr;
-    if (!MakeAddress(SocketPath(), addr))
-        return true;
-    ::unlink(SocketPath().c_str());
+    const socklen_t length = MakeAddress(mFolder, mName, addr);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (sock < 0)
-        return true;
-    if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(sock, 4) != 0) {
+    if (sock < 0) {
+        AddProblem("cannot open the instance socket", errno);
+        return locked ? Claim::First : Claim::Unknown;
+    }
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+        const int error = errno;
         ::close(sock);
-        return true;
+        // Without the lock, a taken name means another instance listens there.
+        if (!locked && error == EADDRINUSE)
+            return Claim::Running;
+        AddProblem(locked && error == EADDRINUSE
+                       ? "the instance socket's name is taken by another program"
+                       : "cannot name the instance socket",
+                   error);
+        return locked ? Claim::First : Claim::Unknown;
+    }
+    if (::listen(sock, 4) != 0) {
+        AddProblem("cannot listen on the instance socket", errno);
+        ::close(sock);
+        return locked ? Claim::First : Claim::Unknown;
     }
     mListenFd = sock;
-    return true;
+    return Claim::First;
 }
 
 bool SingleInstance::NotifyRunning(std::uint32_t note)
 {
     sockaddr_un addr;
-    if (!MakeAddress(SocketPath(), addr))
-        return false;
+    const socklen_t length = MakeAddress(mFolder, mName, addr);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return false;
     bool sent = false;
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), length) == 0)
         sent = ::send(sock, &note, sizeof note, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof note);
     ::close(sock);
     return sent;
@@ -104,6 +152,14 @@ bool SingleInstance::PollNote(std::uint32_t& note)
         const int client = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return false;
+        // An abstract name has no file permissions: only the same user is heard.
+        ucred peer{};
+        socklen_t peerLength = sizeof peer;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 ||
+            peer.uid != ::getuid()) {
+            ::close(client);
+            continue;
+        }
         // The sender writes its few bytes before closing; wait for them briefly.
         timeval timeout{0, 200000};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);

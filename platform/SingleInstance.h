@@ -3,36 +3,46 @@
 #include <cstdint>
 #include <string>
 
-// One running instance per user: a lock file held by the running instance and a local
-// socket on which it hears from later starts. Both live in a folder of the user's own.
+// One running instance per user folder: a lock file in that folder held by the running
+// instance, and a local socket in the abstract namespace (named after the folder, so its name
+// always fits) on which it hears from later starts. The socket's name is exclusive too, so it
+// stands in for the lock when the lock file cannot be used.
 namespace platform {
 
 class SingleInstance {
 public:
-    // folder: where the lock file (name + ".lock") and the socket (name + ".sock") live.
+    enum class Claim {
+        First,    // no other instance runs: this one holds the lock and listens
+        Running,  // another instance holds the lock
+        Unknown,  // neither the lock file nor the socket could be used
+    };
+
+    // folder: where the lock file (name + ".lock") lives; the socket's name is made from the
+    // folder's real path and name.
     SingleInstance(std::string folder, std::string name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when no other instance holds the lock; this instance then holds it and listens.
-    // Also true when the lock file cannot be made at all (nothing to compete with).
-    bool Acquire();
+    // Claims the instance. Problems() then says what could not be used and why.
+    Claim Acquire();
+    const std::string& Problems() const { return mProblems; }
 
-    // Sends a note to the instance that holds the lock. False when it cannot be reached.
+    // Sends a note to the instance that listens. False when it cannot be reached.
     bool NotifyRunning(std::uint32_t note);
 
-    // A note sent by a later start, without waiting; false when none came.
+    // A note sent by a later start of the same user, without waiting; false when none came.
     bool PollNote(std::uint32_t& note);
 
 private:
     std::string LockPath() const;
-    std::string SocketPath() const;
+    void AddProblem(const std::string& what, int error);
 
     std::string mFolder;
     std::string mName;
     int mLockFd = -1;
     int mListenFd = -1;
+    std::string mProblems;
 };
 
 } // namespace platform

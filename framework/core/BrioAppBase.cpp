@@ -196,8 +196,9 @@ bool BrioAppBase::HandleHOSwitch(const std::string& text)
 
 void BrioAppBase::SaveSettings()
 {
+    // An application that ends before reading its settings leaves them as they are.
     const std::shared_ptr<IConfiguration> config = System::GetProfileManager();
-    if (!config)
+    if (!config || !mSettingsLoaded)
         return;
     config->SetInt("MasterVolume", VolumeSetting(mMasterVolume));
     config->SetInt("MusicVolume", VolumeSetting(mMusicVolume));
@@ -228,6 +229,7 @@ void BrioAppBase::LoadSettings()
     SetCustomCursorsEnabled(value != 0);
     config->SetInt("InProgress", 1);
     config->SaveCurrentProfile();
+    mSettingsLoaded = true;
 }
 
 void BrioAppBase::Init()

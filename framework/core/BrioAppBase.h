@@ -248,6 +248,7 @@ protected:
     float mMusicVolume = 0.85f;
     float mSfxVolume = 0.85f;
     bool mCmdLineParsed = false;
+    bool mSettingsLoaded = false;
     std::thread::id mMainThread;
     bool mMainThreadKnown = false;
     bool mArrowForced = false;

@@ -123,12 +123,18 @@ void WinMainLoop::Init()
         mWindowed = value == 0;
         config->GetInt("PreferredX", mPreferredX, -1);
         config->GetInt("PreferredY", mPreferredY, -1);
+        mSettingsRead = true;
     }
 
     mInstance = std::make_unique<platform::SingleInstance>(
         GetUserFolder(), "Notify" + Utf16ToUtf8(app->GetProductNameW()));
-    if (!mInstance->Acquire())
+    const platform::SingleInstance::Claim claim = mInstance->Acquire();
+    if (!mInstance->Problems().empty())
+        std::fprintf(stderr, "%s\n", mInstance->Problems().c_str());
+    if (claim == platform::SingleInstance::Claim::Running)
         NotifyOtherInstance();
+    else if (claim == platform::SingleInstance::Claim::Unknown && app->IsSingleInstance())
+        throw std::runtime_error("cannot tell whether the game is already running");
 
     int screenWidth = 0, screenHeight = 0;
     if (const auto services = System::GetServices()) {
@@ -585,13 +591,18 @@ void WinMainLoop::Shutdown()
 {
     if (const auto input = System::GetInputManager())
         input->SetWindow(0);
+    // The device lives in the window's drawing context: it goes first, while the window and
+    // the video system are still there.
+    ReleaseRendererDevice();
     if (mWindow) {
         mWindow->Hide();
         if (const auto services = System::GetServices())
             services->SetWindow(nullptr);
         mWindow.reset();
     }
-    if (const auto config = GetConfiguration()) {
+    // A start that ended before reading the settings leaves them as they are.
+    const auto config = mSettingsRead ? GetConfiguration() : nullptr;
+    if (config) {
         config->SetInt("ScreenMode", mWindowed ? 0 : 1);
         config->SetInt("PreferredX", mPreferredX);
         config->SetInt("PreferredY", mPreferredY);

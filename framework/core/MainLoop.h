@@ -124,6 +124,7 @@ private:
     bool mMinimized = false;
     bool mMinimizedNow = false;
     bool mWindowedForbidden = false;
+    bool mSettingsRead = false;
     int mPreferredX = -1;
     int mPreferredY = -1;
     std::uint64_t mNextTimerMs = 0;

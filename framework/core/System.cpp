@@ -14,6 +14,10 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/Signals.h"
+
+#include <cstdio>
+#include <exception>
 
 namespace Brio {
 
@@ -106,12 +110,14 @@ void WinSystem::CreateServices()
     mRenderer = std::make_shared<D3D9Renderer>();
 }
 
-// Each getter copies one slot of the registry (an empty pointer while it is empty).
-#define BRIO_SYSTEM_GETTER(Name, Type, field)            \
-    std::shared_ptr<Type> System::Name()                 \
-    {                                                    \
-        const std::shared_ptr<System> system = gSystem;  \
-        return system ? system->field : nullptr;         \
+// Each getter copies one slot of the registry (an empty pointer while it is empty). It
+// reads the registry through gSystem without taking a share of it: the registry's own
+// destructor may reach the getters while gSystem lets it go.
+#define BRIO_SYSTEM_GETTER(Name, Type, field)       \
+    std::shared_ptr<Type> System::Name()            \
+    {                                               \
+        const System* const system = gSystem.get(); \
+        return system ? system->field : nullptr;    \
     }
 
 BRIO_SYSTEM_GETTER(GetApplication, IApplication, mApplication)
@@ -130,8 +136,40 @@ BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 int RunSystem(int argc, char** argv, ApplicationFactory factory)
 {
-    gSystem->SetApplicationFactory(std::move(factory));
-    return gSystem->Run(argc, argv);
+    // Every way out shuts the registry down here, while the program's other statics still
+    // exist; at process exit its destructor then finds nothing left to release.
+    System& system = *gSystem;
+    system.SetApplicationFactory(std::move(factory));
+    int code = 0;
+    try {
+        code = system.Run(argc, argv);
+    } catch (...) {
+        system.Shutdown();
+        throw;
+    }
+    system.Shutdown();
+    return code;
+}
+
+int RunProgram(int argc, char** argv, ApplicationFactory factory)
+{
+    platform::InstallTerminationHandlers();
+    platform::InstallFaultHandlers();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    char* args[] = {tail.data(), nullptr};
+    try {
+        return RunSystem(1, args, std::move(factory));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fatal: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "fatal: an unknown error ended the program\n");
+    }
+    return 1;
 }
 
 } // namespace Brio

@@ -77,7 +77,13 @@ public:
 // The one registry, made before the program's entry runs.
 extern std::shared_ptr<System> gSystem;
 
-// Runs the registry held by gSystem with the game's application factory.
+// Runs the registry held by gSystem with the game's application factory, and shuts it down
+// on every way out (a normal end, no application, an exception, which goes on to the caller).
 int RunSystem(int argc, char** argv, ApplicationFactory factory);
+
+// The program's entry: installs the signal handlers, hands the command line's tail (argv[1..]
+// joined with single spaces) to RunSystem as one argument and returns its exit code; a fatal
+// error is printed as "fatal: ..." and ends with 1.
+int RunProgram(int argc, char** argv, ApplicationFactory factory);
 
 } // namespace Brio

@@ -8,8 +8,8 @@ namespace Brio {
 // Sets the current folder; 0 on success. Used only at start-up.
 int ChangeDir(const std::string& path);
 
-// The user's data folder ($XDG_DATA_HOME, else ~/.local/share), without a trailing slash;
-// empty when it cannot be had.
+// The user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share), without a
+// trailing slash; empty when it cannot be had.
 std::string GetAppDataFolder();
 
 // Creates every level of a folder path, each for its owner only; failures are ignored.

@@ -245,8 +245,12 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
         Report("Saving profile " + path + " failed: " + error.what());
         return false;
     }
-    return platform::WriteFileReplacing(UserFilePath(path + kExtension),
-                                        Utf16ToUtf8(out.str(), true));
+    const std::string file = UserFilePath(path + kExtension);
+    std::string error;
+    if (platform::WriteFileReplacing(file, Utf16ToUtf8(out.str(), true), &error))
+        return true;
+    Report("Saving profile " + file + " failed: " + error);
+    return false;
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)

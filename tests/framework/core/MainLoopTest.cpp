@@ -319,6 +319,35 @@ TEST_F(MainLoopRun, AFrameThatThrowsEndsTheLoop)
     loop->Shutdown();
 }
 
+namespace {
+
+// Notes whether the window and the video system were still there when the device went.
+struct RendererSeeingTheWindow : FakeRenderer {
+    bool ReleaseDevice() override
+    {
+        if (loop)
+            windowAtRelease = loop->GetWindow() && platform::IsVideoStarted();
+        loop = nullptr;
+        return FakeRenderer::ReleaseDevice();
+    }
+    Brio::WinMainLoop* loop = nullptr;
+    bool windowAtRelease = false;
+};
+
+} // namespace
+
+TEST_F(MainLoopRun, ShutdownReleasesTheDeviceBeforeTheWindowGoes)
+{
+    auto seeing = std::make_shared<RendererSeeingTheWindow>();
+    seeing->loop = loop.get();
+    system->mRenderer = seeing;
+    app->quitAfter = 1;
+    loop->Init();
+    loop->Run(1, nullptr);
+    loop->Shutdown();
+    EXPECT_TRUE(seeing->windowAtRelease);
+}
+
 TEST_F(MainLoopRun, ATerminationSignalQuitsThroughTheApplication)
 {
     platform::InstallTerminationHandlers();

@@ -1,5 +1,6 @@
 #include "framework/core/System.h"
 
+#include "support/ChildProcess.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 #include "TestApps.h"
@@ -8,6 +9,8 @@
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace BrioTest;
 
@@ -169,6 +172,37 @@ TEST_F(SystemRun, AFailedFrameEndsWithANonZeroCodeAfterTheNormalShutdown)
     EXPECT_NE(LogIndex("delete Renderer"), -1);
 }
 
+TEST_F(SystemRun, RunSystemShutsTheRegistryDownOnEveryWayOut)
+{
+    enum class Way { Normal, NoApplication, Exception };
+    const struct {
+        Way way;
+        int code;
+    } cases[] = {{Way::Normal, 0}, {Way::NoApplication, -1}, {Way::Exception, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.way));
+        CallLog().clear();
+        gMakeApp = [] { return std::make_shared<RecordingApp>(); };
+        if (c.way == Way::NoApplication)
+            gMakeApp = nullptr;
+        system->createServices = [&c](TestSystem& s) {
+            FillWithFakes(s);
+            if (c.way == Way::Exception)
+                std::static_pointer_cast<FakeMainLoop>(s.mMainLoop)->onRun = [] {
+                    throw std::runtime_error("start failed");
+                };
+        };
+        char* argv[] = {nullptr, nullptr};
+        if (c.way == Way::Exception)
+            EXPECT_THROW(Brio::RunSystem(0, argv, MakeTestApp), std::runtime_error);
+        else
+            EXPECT_EQ(Brio::RunSystem(0, argv, MakeTestApp), c.code);
+        EXPECT_NE(LogIndex("MainLoop.Shutdown"), -1);
+        EXPECT_NE(LogIndex("delete Renderer"), -1);
+        EXPECT_EQ(Brio::System::GetMainLoop(), nullptr);
+    }
+}
+
 TEST(UserFolder, CreatesEveryLevelAndEndsWithASlash)
 {
     TempFolder temp;
@@ -205,4 +239,22 @@ TEST(UserFolder, AppDataFolderFollowsXdgThenHome)
         ScopedEnv home("HOME", nullptr);
         EXPECT_EQ(Brio::GetAppDataFolder(), "");
     }
+    {
+        // A relative path is invalid: it would land beside the executable after start-up.
+        ScopedEnv xdg("XDG_DATA_HOME", "data/home");
+        ScopedEnv home("HOME", "/home/player");
+        EXPECT_EQ(Brio::GetAppDataFolder(), "/home/player/.local/share");
+    }
+}
+
+TEST(ProgramEntry, WithoutAnApplicationEndsWithMinusOneAndNoFault)
+{
+    // No application: -1, and the registry released once, before the program's statics go.
+    const TempFolder data;
+    ChildProcess::Options options;
+    options.env = {{"XDG_DATA_HOME", data.Path()}};
+    options.captureStderr = true;
+    ChildProcess program(BRIO_EMPTY_APP_EXE, options);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 255) << "-1 as an exit status";
+    EXPECT_EQ(program.Stderr(), "");
 }

@@ -1,0 +1,7 @@
+// The program entry with an application factory that makes no application.
+#include "framework/core/System.h"
+
+int main(int argc, char** argv)
+{
+    return Brio::RunProgram(argc, argv, [](std::shared_ptr<Brio::IApplication>&) {});
+}
