@@ -17,7 +17,7 @@ endfunction()
 # each class kept in its source's anonymous namespace.
 function(brio_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  if(BRIO_UNITY_BUILD)
+  if(BRIO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()

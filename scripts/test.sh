@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (RelWithDebInfo with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then runs every fuzz
+# target briefly (BRIO_FUZZ_SECONDS each, 0 to leave them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +13,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build/test
 ctest --output-on-failure --no-tests=error -j "$(nproc)"
+cd ../..
+seconds=${BRIO_FUZZ_SECONDS:-10}
+if [ "$seconds" -gt 0 ]; then
+  FUZZ_JOBS=${FUZZ_JOBS:-$(nproc)} bash scripts/fuzz.sh "$seconds"
+fi

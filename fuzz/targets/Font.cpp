@@ -1,0 +1,41 @@
+// Font descriptor scripts: the file decoded as the font loader decodes it (UTF-8), the script
+// read, then the metrics and widths a text layout asks for.
+#include "FuzzSupport.h"
+#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/UTFReader.h"
+#include "tools/datagen/FontSheet.h"
+
+std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
+{
+    return {
+        {"text", Brio::DataGen::BuildFontSheet(2, "Text.png").script},
+        {"title", Brio::DataGen::BuildFontSheet(3, "Title.png").script},
+        {"forms", "Define CharList\n('A' 'B' 0x43 ' ')\nDefine WidthList\n(5 6 7 3)\n"
+                  "Define RectList\n((0 0 5 7) (5 0 6 7) (11 0 7 7) (18 0 3 7))\n"
+                  "Define OffsetList\n((0 0) (1 -1) (0 0) (0 0))\n"
+                  "CreateLayer               Main;\nLayerSetImage                'glyphs.png';\n"
+                  "LayerSetAscent               Main 7;\nLayerSetAscentPadding        Main 1;\n"
+                  "LineSpacingOffset            Main 2;\nLayerSetPointSize            Main 12;\n"},
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Brio::UTFReader reader;
+    reader.OpenMemory(data, static_cast<int>(size), Brio::UTF_ENCODING_UTF8);
+    std::wstring text;
+    bool error = false;
+    if (reader.ReadAll(text, error) < 0)
+        return 0;
+    Brio::SimpleFont font;
+    if (!font.LoadScript(text))
+        return 0;
+    font.GetAscent();
+    font.GetHeight();
+    font.GetLineSpacing();
+    font.StringWidth(L"AZB C\u00e9\uffff");
+    font.CharWidthKern(L'B', L'A');
+    font.GetCharOffsetX(L'B');
+    font.GetCharOffsetY(L'B');
+    return 0;
+}

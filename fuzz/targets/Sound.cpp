@@ -1,0 +1,59 @@
+// Sound files: the first byte picks the decoder (WAV, AU, Ogg whole, Ogg streamed), the rest is
+// the file.
+#include "FuzzSupport.h"
+#include "framework/sound/SoundFile.h"
+#include "framework/sound/SoundFixtures.h"
+
+#include <algorithm>
+
+namespace {
+
+enum Decoder : char { kWav = 0, kAu = 1, kOgg = 2, kOggStream = 3 };
+
+BrioFuzz::Seed MakeSoundSeed(std::string name, Decoder decoder, const BrioTest::Bytes& file)
+{
+    return {std::move(name), std::string(1, decoder) + std::string(file.begin(), file.end())};
+}
+
+} // namespace
+
+std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
+{
+    using namespace BrioTest;
+    const Bytes samples = Pcm16({0, 1000, -1000, 32767, -32768, 5, 6, 7});
+    const Bytes ogg = ReadFile(OggFixture());
+    return {
+        MakeSoundSeed("wav16", kWav, Riff({Fmt(1, 2, 44100, 16), Data(samples)})),
+        MakeSoundSeed("wav8_cache", kWav,
+                      Riff({Dep("sounds\\click.ogg", 132000000000000000ull), Xor(0x5A),
+                            Fmt(1, 1, 22050, 8), Data({1, 2, 3})})),
+        MakeSoundSeed("au_linear", kAu, Au(3, 8000, 1, samples)),
+        MakeSoundSeed("au_mulaw", kAu, Au(1, 8000, 2, {0x00, 0x7F, 0x80, 0xFF})),
+        MakeSoundSeed("ogg", kOgg, ogg),
+        MakeSoundSeed("ogg_stream", kOggStream, ogg),
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Brio::DecodedSound sound;
+    std::string error;
+    auto file = std::make_unique<Brio::MemoryStream>(data + 1, size - 1);
+    switch (data[0] % 4) {
+    case kWav: Brio::DecodeWavSound(*file, sound, error); break;
+    case kAu: Brio::DecodeAuSound(*file, sound, error); break;
+    case kOgg: Brio::DecodeOggSound(*file, sound, error); break;
+    case kOggStream:
+        if (auto stream = Brio::OpenOggStream(std::move(file), error)) {
+            std::int16_t frames[512];
+            for (int i = 0; i < 64 && stream->Read(frames, 256 / std::max(1, stream->Format().channels)) > 0; ++i) {
+            }
+            stream->Seek(stream->Length() / 2);
+            stream->Read(frames, 1);
+        }
+        break;
+    }
+    return 0;
+}
