@@ -2,6 +2,7 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -83,6 +84,29 @@ void BoundedXmlWIArchive::Finish()
     mStream >> std::ws;
     if (Remaining() != 0)
         Refuse("text after the archive's closing tag");
+}
+
+void BoundedXmlWIArchive::load_start(const char* name)
+{
+    Impl::load_start(name);
+    if (name)
+        ++mDepth;
+}
+
+void BoundedXmlWIArchive::load_end(const char* name)
+{
+    if (!name)
+        return;
+    if (!gimpl->parse_end_tag(get_is()))
+        Refuse("an element is not closed");
+    // The outermost element's tag is not checked (as Boost does).
+    if (mDepth == 0 || --mDepth == 0)
+        return;
+    if (get_flags() & boost::archive::no_xml_tag_checking)
+        return;
+    const auto& seen = gimpl->rv.object_name;
+    if (seen.size() != std::strlen(name) || !std::equal(seen.begin(), seen.end(), name))
+        Refuse(std::string("a closing tag other than </") + name + ">");
 }
 
 void BoundedXmlWIArchive::MarkOutOfStep(const std::string& cause)

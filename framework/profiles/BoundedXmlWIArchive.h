@@ -117,7 +117,15 @@ public:
     void load(char* s);
     void load(wchar_t* s);
 
+    // Element tags. Boost's own closing-tag check reads past the expected name when the file's
+    // tag is longer; this one compares lengths first.
+    void load_start(const char* name);
+    void load_end(const char* name);
+
 private:
+    // Elements opened and not closed yet.
+    unsigned mDepth = 0;
+
     // The shared pointer type of an element that holds one; void for any other.
     template <class T>
     struct SharedPointerNvp {

@@ -267,6 +267,7 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         {"non-numeric field", with("<miPoints>250<", "<miPoints>many<"), true},
         {"volume saved as nan", with("<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
         {"mismatched end tag", with("</mfActiveTime>", "</mfActive>"), true},
+        {"end tag longer than its element's", with("</mfActiveTime>", "</mfActiveTimeAndMore>"), true},
         {"text after the archive", good + "<more/>", true},
         {"malformed UTF-8", with("<m_Name>Zo", "<m_Name>Z\xC3("), false},
         // Class names: only the concrete classes the program exports.
