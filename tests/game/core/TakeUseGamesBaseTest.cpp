@@ -320,6 +320,101 @@ TEST_F(TakeUseTest, EachGlimmeringObjectSparklesOnceBeforeAnyRepeats)
 
 // --- use walk ----------------------------------------------------------------------------
 
+// A screen holding a stand-in for an item: the walk only hands it to the use handlers.
+class UseScreen : public TakeUseScreen {
+public:
+    explicit UseScreen(GameLog& log) : TakeUseScreen(log)
+    {
+        mHeldItem = boost::shared_ptr<Brio::Item>(mToken, reinterpret_cast<Brio::Item*>(mToken.get()));
+    }
+    bool Holding() const { return static_cast<bool>(mHeldItem); }
+
+private:
+    boost::shared_ptr<int> mToken = boost::make_shared<int>(0);
+};
+
+TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> answers; // per object, in the order added; -1: not under the point
+        GameLog expected;
+        int combo;
+    };
+    const Case cases[] = {
+        {"the object added later is asked first", {1, 1},
+         {"use B", "notify Key B", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, 1},
+        {"an answer of 2 ends the search", {1, 2},
+         {"use B", "notify Key B", "stats.OnItemAction false"}, 0},
+        {"an object that is hit but takes nothing is an incorrect action", {1, 0},
+         {"use B", "stats.OnItemAction false", "use A", "notify Key A", "stats.OnItemAction true",
+          "hud.ShowPointsGain 50"}, 1},
+        {"objects away from the point are not asked", {1, -1},
+         {"use A", "notify Key A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.log.clear();
+        UseScreen screen(app.log);
+        TakeUseGamesBase::sSubGame view;
+        screen.SetCurrentSubGame(&view);
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            const std::string name(1, static_cast<char>('A' + i));
+            const float x = c.answers[i] < 0 ? 500.0f : 100.0f;
+            const auto object = screen.MakeActiveObject("_root", name, x, 100, 40, 40, "", {});
+            const auto answer = static_cast<Brio::eUseResult>(std::max(0, c.answers[i]));
+            object->SetUseHandler([this, name, answer](ActiveObject&, boost::shared_ptr<Brio::Item>&) {
+                app.log.push_back("use " + name);
+                return answer;
+            });
+        }
+        screen.OfferHeldItem(BrioVector2(100, 100), "Key");
+        GameLog seen;
+        for (const std::string& entry : app.log) {
+            for (const char* prefix : {"use ", "notify ", "stats.OnItemAction", "hud.ShowPointsGain"}) {
+                if (entry.rfind(prefix, 0) == 0)
+                    seen.push_back(entry);
+            }
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(screen.GetComboCounter(), c.combo);
+    }
+}
+
+TEST_F(TakeUseTest, AUseHandlerThatRemovesObjectsNeverMakesTheWalkReadPastTheList)
+{
+    UseScreen screen(log);
+    TakeUseGamesBase::sSubGame view;
+    screen.SetCurrentSubGame(&view);
+    screen.MakeActiveObject("_root", "Floor", 100, 100, 40, 40, "", {});
+    const auto lock = screen.MakeActiveObject("_root", "Lock", 100, 100, 40, 40, "", {});
+    lock->SetUseHandler([&view](ActiveObject& self, boost::shared_ptr<Brio::Item>&) {
+        // The lock opens: it and everything else leave the sub-view.
+        (void)self;
+        view.objects.clear();
+        return Brio::USE_CORRECT;
+    });
+    const TakeUseGamesBase::sUseOutcome outcome = screen.OfferHeldItem(BrioVector2(100, 100), "Key");
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_EQ(log, (GameLog{"notify Key Lock"})) << "the object asked stands for the one gone";
+
+    // A handler that consumes the item stops the walk.
+    log.clear();
+    const auto first = screen.MakeActiveObject("_root", "First", 100, 100, 40, 40, "", {});
+    const auto second = screen.MakeActiveObject("_root", "Second", 100, 100, 40, 40, "", {});
+    first->SetUseHandler([this](ActiveObject&, boost::shared_ptr<Brio::Item>&) {
+        log.push_back("use First");
+        return Brio::USE_CORRECT;
+    });
+    second->SetUseHandler([](ActiveObject&, boost::shared_ptr<Brio::Item>& item) {
+        item.reset();
+        return Brio::USE_NOT_HANDLED;
+    });
+    screen.OfferHeldItem(BrioVector2(100, 100), "Key");
+    EXPECT_FALSE(screen.Holding());
+    EXPECT_TRUE(log.empty());
+}
+
 // --- factories ---------------------------------------------------------------------------
 
 TEST_F(TakeUseTest, ActiveObjectsComeFromTheirDescriptionAndStandOnTheirClip)
