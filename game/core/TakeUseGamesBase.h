@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <boost/function.hpp>
+#include <boost/serialization/base_object.hpp>
 #include <boost/shared_ptr.hpp>
 
 namespace Brio {
@@ -207,6 +208,13 @@ public:
     void ShowCommonHintPointer(float x, float y);
     void ShowMinigameHint(float x, float y);
     void ShowHintOnMinigame(const BrioVector2& first, const BrioVector2& next);
+
+    // A saved callback bound to the screen refers to it; the screen's state is saved apart.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<GamesBase>(*this);
+    }
 
     // The process-wide hint particle ids.
     static const char* const kPickHintParticle;

@@ -1,3 +1,4 @@
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/particles/ParticleSystemInfo.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
@@ -7,7 +8,10 @@
 #include "game/core/CoreTestSupport.h"
 #include "game/core/TakeUseGamesBase.h"
 
+#include <boost/bind/bind.hpp>
+
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -42,6 +46,12 @@ public:
     }
 
     using TakeUseGamesBase::mSceneReady;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<TakeUseGamesBase>(*this);
+    }
 
 protected:
     void ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point) override
@@ -271,6 +281,40 @@ TEST_F(TakeUseTest, ArrowsShowOverWhileTheMouseIsOnTheirObject)
     screen.mEnableArrow("_root.Arrow", true, nullptr);
     screen.mEnableArrow("", true, view.scene.get());
     EXPECT_FALSE(over->IsVisible());
+}
+
+// Name, form code and bound size of a saved callback record.
+void ExpectRecord(const boost::function<void()>& callback, std::int32_t code, std::int32_t boundSize)
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
+        Brio::SaveFunctionByName(ar, callback);
+    }
+    const std::string bytes = out.str();
+    ASSERT_GT(bytes.size(), 13u);
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 1, 4);
+    ASSERT_LT(13u + length, bytes.size());
+    std::int32_t header[2] = {};
+    std::memcpy(header, bytes.data() + 5 + length, 8);
+    EXPECT_EQ(bytes.substr(5, length), "TakeUseGamesBase::mEnableArrow");
+    EXPECT_EQ(header[0], code);
+    EXPECT_EQ(header[1], boundSize);
+}
+
+TEST_F(TakeUseTest, ArrowCallbacksAreSavedByTheirRegisteredName)
+{
+    TakeUseScreen screen(log);
+    TakeUseGamesBase::sSubGame view;
+    screen.SetCurrentSubGame(&view);
+    const auto door = screen.MakeActiveObject("_root", "Door", 0, 0, 10, 10, "", {});
+    screen.SetArrowHover(door, "_root.Arrow", view.scene.get());
+    ExpectRecord(door->GetEnterHandler(), 4, 37);
+    ExpectRecord(door->GetLeaveHandler(), 4, 37);
+
+    const boost::shared_ptr<TakeUseGamesBase> shared(new TakeUseScreen);
+    ExpectRecord(boost::bind(&TakeUseGamesBase::mEnableArrow, shared, std::string(), true, view.scene.get()), 5, 41);
 }
 
 // --- glimmer -----------------------------------------------------------------------------
@@ -556,3 +600,6 @@ TEST_F(HintPointerTest, TheCirclingGoesRoundThePointAndCanTurnTheClip)
 
 } // namespace
 } // namespace BrioTest
+
+BOOST_CLASS_EXPORT_KEY2(BrioTest::TakeUseScreen, "TakeUseScreen")
+BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TakeUseScreen)
