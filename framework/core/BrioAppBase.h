@@ -173,6 +173,7 @@ public:
 
     void SetCursor(int cursor) { mCursor = cursor; }
     void SetSystemCursorEnabled(bool enabled) { mSystemCursorEnabled = enabled; }
+    bool IsSystemCursorEnabled() const { return mSystemCursorEnabled; }
     // Index 0-15; false (nothing stored) outside that range. The image is not owned.
     bool SetCursorImage(int index, Image* image);
     Image* GetCursorImage(int index) const;
