@@ -16,6 +16,9 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "game/core/ProfileOperations.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,11 +160,14 @@ void TakeUseGamesBase::Construct(IGameApp* app)
     for (const std::string& problem : problems)
         std::fprintf(stderr, "%s\n", problem.c_str());
     mComboCounter = mCombo.length;
+    mInventory = Inventory::Create();
 }
 
 TakeUseGamesBase::~TakeUseGamesBase()
 {
     mSubGames.clear();
+    mInventory.reset();
+    mHeldItem.reset();
     if (Glimmer().filledFor != nullptr) {
         // The bag may name a record that goes with this screen.
         Glimmer().bag.clear();
@@ -197,33 +203,60 @@ void TakeUseGamesBase::UpdateTime(float dt)
 void TakeUseGamesBase::MouseMove(int x, int y)
 {
     GamesBase::MouseMove(x, y);
+    if (mHeldItem) {
+        const BrioVector2 cursor = GetCursorPosition();
+        mHeldItem->MoveTo(cursor.x, cursor.y);
+    }
 }
 
 void TakeUseGamesBase::ButtonPress(int id, int button, int clickCount)
 {
-    (void)button;
+    if (button == 0) {
+        if (mHeldItem)
+            UseHeldItem();
+        else
+            PickItemByWidgetId(id);
+    } else if (button == 1) {
+        CancelDrag();
+    }
     ButtonListener::ButtonPress(id, clickCount);
 }
 
 void TakeUseGamesBase::ButtonDepress(int id, int button)
 {
+    if (mInventory)
+        mInventory->PutItemsInPlace();
     TGameBaseWidget::ButtonDepress(id, button);
 }
 
 void TakeUseGamesBase::ButtonMouseMove(int id, int x, int y)
 {
     GamesBase::ButtonMouseMove(id, x, y);
+    if (mHeldItem) {
+        const BrioVector2 cursor = GetCursorPosition();
+        mHeldItem->MoveTo(cursor.x, cursor.y);
+    }
 }
 
 void TakeUseGamesBase::ButtonMouseDrag(int id, int x, int y)
 {
     GamesBase::ButtonMouseDrag(id, x, y);
+    if (mHeldItem) {
+        const BrioVector2 at = mHeldItem->GetPosition();
+        mHeldItem->MoveTo(static_cast<float>(x) + at.x - static_cast<float>(mHeldItem->GetWidth() / 2),
+                          static_cast<float>(y) + at.y - static_cast<float>(mHeldItem->GetHeight() / 2));
+    }
 }
 
 void TakeUseGamesBase::ClearScene()
 {
+    mHeldItem.reset();
+    if (mInventory)
+        mInventory->Clear();
     mPendingSave = false;
     mPendingLoad = false;
+    if (mInventory)
+        mInventory->mSetActive(true);
     mCurrentSubGame = nullptr;
     GamesBase::ClearScene();
 }
@@ -362,6 +395,10 @@ void TakeUseGamesBase::HideSubGameObjects(bool hidden)
         return;
     if (mCurrentSubGame->container)
         mCurrentSubGame->container->SetHidden(hidden);
+    for (const boost::shared_ptr<ItemSlot>& slot : mCurrentSubGame->itemSlots) {
+        if (slot)
+            slot->SetHidden(hidden);
+    }
 }
 
 bool TakeUseGamesBase::GetClipPosition(const std::string& path, float& x, float& y) const

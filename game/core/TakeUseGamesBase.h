@@ -7,6 +7,7 @@
 
 #include "framework/graphics/BrioMath.h"
 #include "framework/scene/ObjectOwner.h"
+#include "framework/scene/SceneOwner.h"
 #include "game/core/GamesBase.h"
 
 #include <string>
@@ -20,7 +21,11 @@ namespace Brio {
 
 class ActiveObject;
 class BaseObject;
+class Inventory;
 class Item;
+class ItemCondition;
+class ItemSlot;
+struct sHoItemDesc;
 class ClipBase;
 class ObjectsContainer;
 class Scene;
@@ -60,7 +65,7 @@ public:
         void Reset();
 
         std::vector<boost::shared_ptr<BaseObject>> objects; // use is tried last to first
-        std::vector<boost::shared_ptr<BaseObject>> itemSlots;
+        std::vector<boost::shared_ptr<ItemSlot>> itemSlots;
         boost::shared_ptr<Scene> scene;
         boost::shared_ptr<ObjectsContainer> container;
         std::string LocationStartHint;
@@ -109,6 +114,29 @@ public:
     bool OnObjectClicked(ActiveObject* object) override;
     bool TakesLoadedObjects() const override { return true; }
     std::shared_ptr<IHint> GetTooltipHint() override { return GamesBase::GetTooltipHint(); }
+
+    // --- ISceneOwner: the items of the scene files ---
+    bool TakesSceneItems() const override { return true; }
+    void CreateHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath, const std::string& listName,
+                                const std::string& entryText) override;
+    void CreateSceneItem(const sSceneItemDesc& desc) override;
+
+    // --- held item and inventory ---
+    void ReturnHeldItem() override;
+    void BringInventoryToFront() override;
+    void UseHeldItemKeepInventory() override;
+    // Takes the item from its container onto the cursor, or from the scene into the
+    // inventory with points; false when it cannot be picked.
+    bool PickItem(Item* item);
+    // The item of the hit widget's object (id = button id - 1000).
+    bool PickItemByWidgetId(int buttonId);
+    // Offers the held item to the objects under it; a drop over the inventory bar returns it.
+    bool UseHeldItem();
+    // The held item back to the inventory.
+    bool CancelDrag();
+    // Empties the clip "_root.Gears" of the screen's scene.
+    void ClearGears();
+    const boost::shared_ptr<Inventory>& GetInventory() const { return mInventory; }
 
     // --- own virtual operations ---
     virtual void ShowLocationStartHint();
@@ -194,6 +222,33 @@ public:
     // The object of an "ActiveObject" description of the screen's scene.
     boost::shared_ptr<ActiveObject> CreateActiveObject(const std::string& parentPath, const std::string& name,
                                                        const std::string& descVar);
+    // The item at (x, y), aligned to its clip when asked, in the current sub-view's container.
+    bool AddObjectAt(const boost::shared_ptr<Item>& item, float x, float y, bool align);
+    bool AddObjectAtPoint(const boost::shared_ptr<Item>& item, bool align);
+    boost::shared_ptr<ItemSlot> MakeItemSlot(const std::string& parentPath, const std::string& name, float x, float y,
+                                             const boost::shared_ptr<ItemCondition>& accept,
+                                             const boost::shared_ptr<ItemCondition>& correct,
+                                             const std::string& hintText,
+                                             boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onCorrect);
+    boost::shared_ptr<ItemSlot> CreateItemSlot(const std::string& parentPath, const std::string& name,
+                                               const std::string& descVar,
+                                               const boost::shared_ptr<ItemCondition>& accept,
+                                               const boost::shared_ptr<ItemCondition>& correct,
+                                               boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onCorrect);
+    // Empty when an image of the description is missing or the object table is full.
+    boost::shared_ptr<Item> CreateItemFromDesc(const sHoItemDesc& desc, const std::string& parentPath);
+    boost::shared_ptr<Item> CreateItem(const std::string& name, const std::string& type, const std::string& descVar,
+                                       const std::string& parentPath);
+    boost::shared_ptr<Item> CreateItemByName(const std::string& name, const std::string& type,
+                                             const std::string& descVar);
+    // Straight into its inventory place, without a flight.
+    bool PutIntoInventory(boost::shared_ptr<Item> item);
+    boost::shared_ptr<Item> CreateItemRef(const std::string& name, const std::string& type, const std::string& descVar);
+    // Shows the item at (x, y) and collects it at once.
+    bool PlaceItem(const boost::shared_ptr<Item>& item, float x, float y, bool align);
+    bool CreateItemAt(const std::string& name, const std::string& type, const std::string& descVar, float x, float y);
+    boost::shared_ptr<Item> CreateItemAtRef(const std::string& name, const std::string& type,
+                                            const std::string& descVar, float x, float y);
 
     // --- hint pointers ---
     // A stand-alone particle effect in a new clip under "_root" of the current sub-view's
@@ -227,7 +282,11 @@ public:
 
 protected:
     // The held item's use animation.
-    virtual void PlayHeldItemUseAnimation() {}
+    virtual void PlayHeldItemUseAnimation();
+    virtual void NotifyPick(const BaseObject& /*item*/) {}
+    // The pick-up effect: a new child clip of the clip at the path carries the particle effect.
+    virtual boost::shared_ptr<ClipBase> AttachPickUpParticle(const std::string& particleId,
+                                                             const std::string& clipPath);
     // Reads the sub-view's start-hint variables from its loaded scene, once.
     void ReadSubGameProperties(sSubGame& subGame);
     // Shows the text as a tutorial, highlighting the point after it when asked.
@@ -240,6 +299,7 @@ protected:
 
     sSubGame* mCurrentSubGame = nullptr;
     boost::shared_ptr<Item> mHeldItem;
+    boost::shared_ptr<Inventory> mInventory;
     float mIdleCountdown = 0.0f;
     sComboRules mCombo;
     int mComboCounter = 0;

@@ -7,6 +7,7 @@
 #include "framework/scene/Scene.h"
 #include "game/core/CoreTestSupport.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/items/Item.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -364,17 +365,14 @@ TEST_F(TakeUseTest, EachGlimmeringObjectSparklesOnceBeforeAnyRepeats)
 
 // --- use walk ----------------------------------------------------------------------------
 
-// A screen holding a stand-in for an item: the walk only hands it to the use handlers.
+// A screen holding an item from the start.
 class UseScreen : public TakeUseScreen {
 public:
     explicit UseScreen(GameLog& log) : TakeUseScreen(log)
     {
-        mHeldItem = boost::shared_ptr<Brio::Item>(mToken, reinterpret_cast<Brio::Item*>(mToken.get()));
+        mHeldItem = Brio::Item::Create("Key", nullptr, {}, nullptr, nullptr, nullptr, "", "");
     }
     bool Holding() const { return static_cast<bool>(mHeldItem); }
-
-private:
-    boost::shared_ptr<int> mToken = boost::make_shared<int>(0);
 };
 
 TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
