@@ -46,8 +46,11 @@ protected:
                           {"CORRECT_ACTION_POINTS", 50}};
         const std::string path = folder.Path() + "/room.xml";
         std::ofstream(path, std::ios::binary)
-            << "<scene><root><clip name=\"Gears\"><clip name=\"G1\"/></clip></root><variables>"
-               "<var name=\"DefaultCantUse\" value=\"TXT_CANT\"/></variables></scene>";
+            << "<scene><root><clip name=\"Gears\"><clip name=\"G1\"/></clip>"
+               "<clip name=\"Shelf\" transx=\"50\" transy=\"60\"/></root><variables>"
+               "<var name=\"DefaultCantUse\" value=\"TXT_CANT\"/>"
+               "<struct name=\"SlotDef\" Width=\"64\" Height=\"50\" ItemShiftX=\"3\" ItemShiftY=\"-4\""
+               " SnapItem=\"0\" Context=\"TXT_SLOT\" Hint=\"TXT_SHELF\"/></variables></scene>";
         EXPECT_TRUE(room.scene->LoadFile(path));
         screen = std::make_unique<ItemsScreen>(log);
         screen->SetCurrentSubGame(&room);
@@ -205,6 +208,31 @@ TEST_F(TakeUseItemsTest, AnItemPutInASlotAnswersTheUse)
     // Hidden with the sub-view it belongs to.
     screen->HideSubGameObjects(true);
     EXPECT_FALSE(slot->IsActive() && key->IsActive() && slot->GetButton() && slot->GetButton()->IsVisible());
+}
+
+TEST_F(TakeUseItemsTest, ItemSlotsComeFromTheirDescription)
+{
+    const auto shelf = screen->CreateItemSlot("_root", "Shelf", "SlotDef", nullptr, nullptr, {});
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(shelf->GetWidth(), 64);
+    EXPECT_EQ(shelf->GetHeight(), 50);
+    EXPECT_EQ(shelf->GetHintTime(), 6);
+    EXPECT_EQ(shelf->GetHintText(), "TXT_SHELF");
+    EXPECT_EQ(shelf->GetTooltipText(), "TXT_SLOT");
+    EXPECT_FALSE(shelf->GetSnapItem());
+    EXPECT_EQ(shelf->GetItemShift().x, 3.0f);
+    EXPECT_EQ(shelf->GetItemShift().y, -4.0f);
+    EXPECT_EQ(shelf->GetPosition().x, 50.0f);
+    EXPECT_EQ(shelf->GetPosition().y, 60.0f);
+
+    const auto plain = screen->CreateItemSlot("_root", "Plain", "NoSuchDef", nullptr, nullptr, {});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->GetWidth(), 32);
+    EXPECT_TRUE(plain->GetSnapItem());
+    EXPECT_EQ(room.itemSlots.size(), 2u);
+
+    screen->SetCurrentSubGame(nullptr);
+    EXPECT_FALSE(screen->CreateItemSlot("_root", "Other", "SlotDef", nullptr, nullptr, {}));
 }
 
 TEST_F(TakeUseItemsTest, ItemsOfMissingImagesAreNotMade)
