@@ -179,9 +179,43 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
     return true;
 }
 
+RenameResult RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Ok;
+    if (errno == EEXIST)
+        return RenameResult::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return RenameResult::Failed;
+    // A file system without the flag: a second link, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno == EEXIST ? RenameResult::Taken : RenameResult::Failed;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return RenameResult::Failed;
+    }
+    return RenameResult::Ok;
+}
+
 bool RemoveFileIfPresent(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0)
+        return false;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool IsRegularFile(std::FILE* file)
+{
+    struct stat st {};
+    return file != nullptr && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileExists(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -68,8 +69,29 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 bool WriteFileReplacing(const std::string& path, const std::string& bytes,
                         std::string* error = nullptr);
 
+enum class RenameResult { Ok, Taken, Failed };
+
+// Renames a file, never over another: Taken when something already has the new name.
+RenameResult RenameNoReplace(const std::string& from, const std::string& to);
+
 // Removes a file; a file that does not exist is no error.
 bool RemoveFileIfPresent(const std::string& path);
+
+// What tells one file or folder from another, whatever the path that reaches it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator<(const FileIdentity& other) const
+    {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// The identity of what the path names (links followed); false when it cannot be reached.
+bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+
+// True when the open C file is a regular file (not a folder, device or pipe).
+bool IsRegularFile(std::FILE* file);
 
 // True when anything (a file, a folder, a link) has this name.
 bool FileExists(const std::string& path);

@@ -5,7 +5,8 @@
 #include "framework/profiles/ProfileHost.h"
 #include "framework/profiles/ProfileManager.h"
 
-#include <boost/archive/xml_wiarchive.hpp>
+#include "framework/profiles/BoundedXmlWIArchive.h"
+
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -76,6 +77,15 @@ bool ParseFloat(const std::wstring& wide, float& value)
         return false;
     value = parsed;
     return true;
+}
+
+float Finite(float value, float def, const char* field)
+{
+    if (std::isfinite(value))
+        return value;
+    std::fprintf(stderr, "Profile field %s is not a finite number; %g is saved instead\n", field,
+                 static_cast<double>(def));
+    return def;
 }
 
 std::wstring FormatFloat(float value)
@@ -274,13 +284,19 @@ void PlayerProfile::save(Archive& ar, const unsigned int) const
     const std::vector<std::wstring>& completed = completedWide;
     const std::map<std::wstring, std::wstring>& vars = varsWide;
 
-    ar << make_nvp("mfActiveTime", mfActiveTime);
+    // A float that is not finite would be written as text no archive reads back: its default
+    // is written instead.
+    const float activeTime = Finite(mfActiveTime, 0.0f, "mfActiveTime");
+    const float soundVolume = Finite(mfSoundVolume, 1.0f, "mfSoundVolume");
+    const float musicVolume = Finite(mfMusicVolume, 1.0f, "mfMusicVolume");
+
+    ar << make_nvp("mfActiveTime", activeTime);
     ar << make_nvp("miPoints", miPoints);
     ar << make_nvp("msCurLocation", location);
     ar << make_nvp("m_Name", m_Name);
     ar << make_nvp("mbFullscreen", mbFullscreen);
-    ar << make_nvp("mfSoundVolume", mfSoundVolume);
-    ar << make_nvp("mfMusicVolume", mfMusicVolume);
+    ar << make_nvp("mfSoundVolume", soundVolume);
+    ar << make_nvp("mfMusicVolume", musicVolume);
     ar << make_nvp("m_customCursor", m_customCursor);
     ar << make_nvp("mTrophies", mTrophies);
     ar << make_nvp("m_completedGames", completed);
@@ -326,7 +342,6 @@ void PlayerProfile::load(Archive& ar, const unsigned int)
 
 template void PlayerProfile::save<boost::archive::xml_woarchive>(
     boost::archive::xml_woarchive&, const unsigned int) const;
-template void PlayerProfile::load<boost::archive::xml_wiarchive>(
-    boost::archive::xml_wiarchive&, const unsigned int);
+template void PlayerProfile::load<BoundedXmlWIArchive>(BoundedXmlWIArchive&, const unsigned int);
 
 } // namespace Brio

@@ -3,17 +3,16 @@
 #include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 
+#include "framework/profiles/BoundedXmlWIArchive.h"
 #include "framework/profiles/ProfileHost.h"
 #include "platform/Files.h"
 
-#include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
 #include <cstdio>
 #include <exception>
-#include <iterator>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -24,26 +23,12 @@ namespace {
 
 const char kGlobalPath[] = "globalcfg";
 const char kExtension[] = ".xml";
-// Far beyond any profile; a larger file is not one.
-constexpr std::size_t kMaxProfileFileBytes = 64u << 20;
+// Far beyond any profile (a few kilobytes); a larger file is not one.
+constexpr std::size_t kMaxProfileFileBytes = 4u << 20;
 
 void Report(const std::string& message)
 {
     std::fprintf(stderr, "%s\n", message.c_str());
-}
-
-enum class ArchiveRead { Ok, Missing, Damaged };
-
-// Whether what is left of the stream is the archive's closing tag, optionally after white
-// space; the stream's position is kept.
-bool AtClosingTag(std::wistream& in)
-{
-    const std::wistream::pos_type at = in.tellg();
-    const std::wstring rest{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
-    in.clear();
-    in.seekg(at);
-    const std::size_t start = rest.find_first_not_of(L" \t\r\n");
-    return start != std::wstring::npos && rest.compare(start, 22, L"</boost_serialization>") == 0;
 }
 
 // The text ends with the archive's closing tag (white space after it aside).
@@ -55,58 +40,112 @@ bool EndsWithClosingTag(const std::wstring& text)
            text.compare(end + 1 - kClosing.size(), kClosing.size(), kClosing) == 0;
 }
 
-// Leaves the archive. Its destructor would read the closing tag and throw from there (which
-// ends the program) when the file stops short; leaving through an exception skips that read.
-struct LeaveArchive {
-    bool complete;
-};
+// Where a damaged settings file is set aside: "globalcfg.damaged.xml", then
+// "globalcfg.damaged-2.xml" and so on when that name is taken.
+constexpr int kMaxSetAsideNames = 100;
 
-// Reads the file as a wide XML archive: read receives the archive once its header is read;
-// with wholeFile, the archive must end right after what read took.
-template <class Read>
-ArchiveRead ReadArchive(const std::string& filePath, bool wholeFile, Read&& read)
+std::string SetAsideName(int attempt)
+{
+    return std::string(kGlobalPath)
+           + (attempt == 1 ? std::string(".damaged") : StrFormat(".damaged-%d", attempt))
+           + kExtension;
+}
+
+} // namespace
+
+bool ReadProfileArchive(const std::string& bytes, std::wstring& name, PlayerProfile* profile,
+                        std::string* why)
+{
+    const auto fail = [why](const std::string& cause) {
+        if (why)
+            *why = cause;
+        return false;
+    };
+    std::wstring text;
+    if (!Utf8ToUtf16Strict(bytes, text))
+        return fail("not UTF-8 text");
+    // A file cut short is refused before anything of it is parsed.
+    if (profile && !EndsWithClosingTag(text))
+        return fail("the file ends before the archive does");
+    try {
+        BoundedXmlWIArchive ar(text);
+        std::wstring read;
+        ar >> boost::serialization::make_nvp("name", read);
+        if (profile) {
+            ar >> boost::serialization::make_nvp("profile", *profile);
+            ar.Finish();
+        }
+        name = std::move(read);
+        return true;
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
+ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& filePath,
+                                                            std::wstring& name,
+                                                            PlayerProfile* profile,
+                                                            std::string& why) const
 {
     std::string bytes;
     switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
     case platform::ReadResult::Missing:
+        why = "no such file";
         return ArchiveRead::Missing;
     case platform::ReadResult::Failed:
+        why = "the file cannot be read";
         return ArchiveRead::Damaged;
     case platform::ReadResult::Ok:
         break;
     }
-    std::wstring text;
-    if (!Utf8ToUtf16Strict(bytes, text))
-        return ArchiveRead::Damaged;
-    // A file cut short never reaches the archive: Boost leaks the objects it made for a
-    // pointer when the file ends inside that pointer's element.
-    if (wholeFile && !EndsWithClosingTag(text))
-        return ArchiveRead::Damaged;
-    try {
-        std::wistringstream in(text);
-        in.imbue(std::locale::classic());
-        boost::archive::xml_wiarchive ar(in);
-        read(ar);
-        throw LeaveArchive{!wholeFile || AtClosingTag(in)};
-    } catch (const LeaveArchive& leave) {
-        return leave.complete ? ArchiveRead::Ok : ArchiveRead::Damaged;
-    } catch (const std::exception&) {
-        return ArchiveRead::Damaged;
-    }
+    return ReadProfileArchive(bytes, name, profile, &why) ? ArchiveRead::Ok : ArchiveRead::Damaged;
 }
-
-} // namespace
 
 ProfileManager::ProfileManager(std::string userFolder)
     : mUserFolder(std::move(userFolder))
 {
     LoadProfileList();
-    if (!LoadProfile(mGlobal, kGlobalPath)) {
-        mGlobal = std::make_shared<PlayerProfile>();
-        mGlobal->m_Name = L"Global Configuration Profile";
-        mGlobal->mPath = kGlobalPath;
-        mGlobalFileDamaged = platform::FileExists(UserFilePath(kGlobalPath + std::string(kExtension)));
+    const std::string filePath = UserFilePath(kGlobalPath + std::string(kExtension));
+    auto global = std::make_shared<PlayerProfile>();
+    std::wstring name;
+    std::string why;
+    const ArchiveRead result = ReadArchiveFile(filePath, name, global.get(), why);
+    if (result == ArchiveRead::Ok) {
+        global->mPath = kGlobalPath;
+        mGlobal = std::move(global);
+        return;
     }
+    mGlobal = std::make_shared<PlayerProfile>();
+    mGlobal->m_Name = L"Global Configuration Profile";
+    mGlobal->mPath = kGlobalPath;
+    if (result == ArchiveRead::Damaged)
+        SetAsideDamagedSettings(filePath, why);
+}
+
+void ProfileManager::SetAsideDamagedSettings(const std::string& filePath, const std::string& why)
+{
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const std::string aside = UserFilePath(SetAsideName(attempt));
+        switch (platform::RenameNoReplace(filePath, aside)) {
+        case platform::RenameResult::Taken:
+            continue;
+        case platform::RenameResult::Failed:
+            break;
+        case platform::RenameResult::Ok:
+            if (SaveProfile(mGlobal)) {
+                Report("Settings file " + filePath + " does not read (" + why
+                       + "); it was renamed to " + aside + " and fresh settings were written");
+            } else {
+                Report("Settings file " + filePath + " does not read (" + why
+                       + "); it was renamed to " + aside + "; fresh settings could not be written");
+            }
+            return;
+        }
+        break;
+    }
+    mGlobalFileDamaged = true;
+    Report("Settings file " + filePath + " does not read (" + why
+           + ") and could not be renamed; it is kept as it is and settings are not saved");
 }
 
 bool ProfileManager::SaveCurrentProfile()
@@ -176,14 +215,8 @@ void ProfileManager::LoadProfileList()
 
 bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& name) const
 {
-    std::wstring read;
-    const ArchiveRead result = ReadArchive(UserFilePath(fileName), false, [&read](auto& ar) {
-        ar >> boost::serialization::make_nvp("name", read);
-    });
-    if (result != ArchiveRead::Ok)
-        return false;
-    name = std::move(read);
-    return true;
+    std::string why;
+    return ReadArchiveFile(UserFilePath(fileName), name, nullptr, why) == ArchiveRead::Ok;
 }
 
 bool ProfileManager::GetLastProfileName(std::wstring& name) const
@@ -204,13 +237,11 @@ bool ProfileManager::LoadProfile(std::shared_ptr<PlayerProfile>& profile, const 
 {
     auto fresh = std::make_shared<PlayerProfile>();
     const std::string filePath = UserFilePath(path + kExtension);
-    const ArchiveRead result = ReadArchive(filePath, true, [&fresh](auto& ar) {
-        std::wstring name;
-        ar >> boost::serialization::make_nvp("name", name);
-        ar >> boost::serialization::make_nvp("profile", *fresh);
-    });
+    std::wstring name;
+    std::string why;
+    const ArchiveRead result = ReadArchiveFile(filePath, name, fresh.get(), why);
     if (result == ArchiveRead::Damaged)
-        Report("Profile file does not read and is left as it is: " + filePath);
+        Report("Profile file does not read (" + why + ") and is left as it is: " + filePath);
     if (result != ArchiveRead::Ok)
         return false;
     fresh->mPath = path;

@@ -22,7 +22,9 @@ class ProfileManager : public IConfiguration {
 public:
     static constexpr int kMaxProfiles = 10;
 
-    // userFolder: the per-user folder (the registry passes GetUserFolder()).
+    // userFolder: the per-user folder (the registry passes GetUserFolder()). A settings file
+    // that does not read is renamed aside ("globalcfg.damaged.xml", or "globalcfg.damaged-N.xml"
+    // when that is taken) and fresh settings are written in its place.
     explicit ProfileManager(std::string userFolder);
 
     bool SaveCurrentProfile() override;
@@ -59,14 +61,28 @@ public:
 private:
     friend class PlayerProfile;
 
+    enum class ArchiveRead { Ok, Missing, Damaged };
+    // Reads a profile file: its name, and the profile too when one is given.
+    ArchiveRead ReadArchiveFile(const std::string& filePath, std::wstring& name,
+                                PlayerProfile* profile, std::string& why) const;
+    // Renames the unreadable settings file aside and writes fresh settings in its place.
+    void SetAsideDamagedSettings(const std::string& filePath, const std::string& why);
+
     std::string UserFilePath(const std::string& fileName) const;
     bool RemoveUserFile(const std::string& fileName);
 
     std::string mUserFolder;
     std::vector<ProfileEntry> mProfiles;
     std::shared_ptr<PlayerProfile> mGlobal;
-    // The global profile's file exists but did not read: it is kept, never written over.
+    // The global profile's file did not read and could not be renamed aside: it is kept,
+    // never written over.
     bool mGlobalFileDamaged = false;
 };
+
+// Reads the bytes of a profile file: its top-level name and, when profile is not null, the
+// profile itself, which must then be the whole archive. False, with the cause in why, for
+// bytes that are not a profile this program reads; profile may then be partly filled.
+bool ReadProfileArchive(const std::string& bytes, std::wstring& name, PlayerProfile* profile,
+                        std::string* why = nullptr);
 
 } // namespace Brio

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -314,28 +315,41 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
     std::vector<Pending> entries;
     std::int64_t total = 0;
     unsigned char flags = 0;
-    // A directory that ends with the file after a whole record ends there; a record cut
-    // short is a damaged archive.
-    while (reader.Read(&flags, 1) && !(flags & kPakEndFlag)) {
+    // A directory that ends with the file, even inside a record, ends there: the entries read
+    // so far count and the data start is the end of the file.
+    bool ended = false;
+    while (reader.Read(&flags, 1)) {
+        if (flags & kPakEndFlag) {
+            ended = true;
+            break;
+        }
         unsigned char nameLength = 0;
         char name[256];
         std::uint32_t size = 0;
         unsigned char fileTime[8];
         if (!reader.Read(&nameLength, 1) || !reader.Read(name, nameLength) ||
             !reader.ReadU32(size) || !reader.Read(fileTime, sizeof fileTime))
-            return false;
+            break;
         entries.push_back(Pending{std::string(name, nameLength), total, size});
         total += size;
     }
-    const auto dataStart = static_cast<std::int64_t>(reader.Position());
-    // Data that lies beyond the end of the file: a cut or damaged archive.
-    if (dataStart + total > length)
-        return false;
+    const std::int64_t dataStart = ended ? static_cast<std::int64_t>(reader.Position()) : length;
 
+    // Entries whose data run past the end of the file (a cut archive) are left out.
     const std::string upperPrefix = StringToUpper(prefix);
-    for (const Pending& e : entries)
+    std::size_t outside = 0;
+    for (const Pending& e : entries) {
+        if (dataStart + e.offset + e.size > length) {
+            ++outside;
+            continue;
+        }
         Register(upperPrefix + StringToUpper(e.name),
                  PakEntry{archive, e.name, dataStart + e.offset, e.size});
+    }
+    if (!ended || outside > 0)
+        std::fprintf(stderr, "Archive %s is cut short: %zu of its %zu entries are left out%s\n",
+                     path.c_str(), outside, entries.size(),
+                     ended ? "" : " (its directory has no end)");
     return true;
 }
 
@@ -351,6 +365,18 @@ bool PakInterface::MountFolder(const std::string& folder, const std::string& pre
 
 int PakInterface::ScanFolder(const std::string& folder, const std::string& prefix)
 {
+    std::set<platform::FileIdentity> scanned;
+    return ScanTree(folder, prefix, scanned);
+}
+
+int PakInterface::ScanTree(const std::string& folder, const std::string& prefix,
+                           std::set<platform::FileIdentity>& scanned)
+{
+    // A folder reached a second time (a link to a folder above, or to a sibling) is not
+    // scanned again, so links can make no loop.
+    platform::FileIdentity identity;
+    if (platform::GetFileIdentity(folder, identity) && !scanned.insert(identity).second)
+        return 0;
     PakFindData data;
     PakSearch* search = FindFirstFile((folder + "*").c_str(), &data);
     if (!search)
@@ -363,7 +389,7 @@ int PakInterface::ScanFolder(const std::string& folder, const std::string& prefi
                      PakEntry{nullptr, folder + data.fileName, 0, data.fileSizeLow});
             ++count;
         } else if (!data.fileName.empty() && data.fileName[0] != '.') {
-            count += ScanFolder(folder + data.fileName + "/", prefix + data.fileName + "\\");
+            count += ScanTree(folder + data.fileName + "/", prefix + data.fileName + "\\", scanned);
         }
     } while (FindNextFile(search, &data));
     FindClose(search);

@@ -6,12 +6,14 @@
 // ReadStream (an archive entry or a real file); the C-style functions are the facade over it.
 
 #include "framework/resources/ReadStream.h"
+#include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -89,11 +91,13 @@ public:
     PakInterface(const PakInterface&) = delete;
     PakInterface& operator=(const PakInterface&) = delete;
 
-    // Mounts an archive file; its entries get the key prefix + their name, upper-cased. A
-    // damaged archive (wrong magic or version, data beyond the end of the file) is refused.
+    // Mounts an archive file; its entries get the key prefix + their name, upper-cased. An
+    // archive with a wrong magic or version is refused; of an archive cut short, the entries
+    // whose data lie inside the file are mounted and the others reported.
     bool MountArchive(const std::string& path, const std::string& prefix);
     // Registers every file under a folder tree (folders whose names begin with '.' are
-    // skipped); true when at least one file was registered.
+    // skipped, and so is a folder met again through a link); true when at least one file was
+    // registered.
     bool MountFolder(const std::string& folder, const std::string& prefix);
     int ScanFolder(const std::string& folder, const std::string& prefix);
 
@@ -120,6 +124,9 @@ public:
 private:
     bool FindNextEntry(PakSearch* search, PakFindData* data);
     void Register(const std::string& key, const PakEntry& entry);
+    // ScanFolder below the folders already scanned, which it adds to.
+    int ScanTree(const std::string& folder, const std::string& prefix,
+                 std::set<platform::FileIdentity>& scanned);
 
     std::list<PakArchive> mArchives;
     std::map<std::string, PakEntry> mDirectory;

@@ -50,6 +50,11 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path, const char
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (!file)
         return nullptr;
+    // A folder (or a device, or a pipe) opens on this system but is no file to read.
+    if (!platform::IsRegularFile(file)) {
+        std::fclose(file);
+        return nullptr;
+    }
     return std::unique_ptr<FileStream>(new FileStream(file));
 }
 

@@ -56,7 +56,7 @@ private:
 // for the operations only a real file has (writing, pushing a character back, wide lines).
 class FileStream : public ReadStream {
 public:
-    // Null when the file cannot be opened in that mode.
+    // Null when the file cannot be opened in that mode or is not a regular file.
     static std::unique_ptr<FileStream> Open(const std::string& path, const char* mode = "rb");
     ~FileStream() override;
     FileStream(const FileStream&) = delete;

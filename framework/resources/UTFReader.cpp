@@ -162,7 +162,7 @@ int UTFReader::Seek(int offset, int origin)
     switch (origin) {
     case 0: target = offset; break;
     case 1: target = static_cast<long long>(mPosition) + offset; break;
-    case 2: target = static_cast<long long>(mSize) - offset; break;
+    case 2: target = static_cast<long long>(mSize) + offset; break;
     default: break;
     }
     mPosition = (target <= 0 || mSize <= 0) ? 0

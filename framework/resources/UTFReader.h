@@ -44,7 +44,8 @@ public:
 
     // Bytes copied from the memory copy (whole elements read before it is loaded).
     int Read(void* destination, int elementSize, int count);
-    // Origins 0 set, 1 current, 2 end (size - offset); clamped into the copy.
+    // Origins 0 set, 1 current, 2 end (size + offset, as fseek and PakFSeek); clamped into
+    // the copy.
     int Seek(int offset, int origin);
     const unsigned char* GetData() const { return mData.get(); }
     int GetSize() const { return mSize; }

@@ -1,12 +1,58 @@
 #include "game/app/GameApp.h"
 
+#include "framework/core/StringUtils.h"
+#include "framework/core/System.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
+#include "game/app/SplashList.h"
 #include "game/core/GameGlobals.h"
+#include "game/core/GamesBase.h"
+#include "platform/Files.h"
+
+#include <stdexcept>
 
 namespace Brio {
 
 namespace {
 
 const char* const kProductTitle = "Brio Adventure";
+const char* const kPakName = "Game.pak";
+
+// Relative to the executable's folder, in the order they are tried.
+const char* const kPakFolders[] = {"", "../Resources/", "../../../"};
+const char* const kDataFolders[] = {"../2dGame/data/Game/", "../../../../2dGame/data/Game/"};
+
+const char* const kManifests[] = {
+    "properties/MiraVost_res.xml",
+    "properties/MiraVost_res_fonts.xml",
+    "properties/MiraVost_res_mgBackgr.xml",
+    "properties/MiraVost_res_sounds.xml",
+};
+const char* const kAtlases[] = {
+    "properties/atlases/TitleScreen_atlas.xml",
+    "properties/atlases/WowScreen_atlas.xml",
+    "properties/atlases/Common_atlas_1.xml",
+    "properties/atlases/Common_atlas_2.xml",
+};
+const char* const kLoadingGroups[] = {"WowScreen", "CommonGame1", "CommonGame2"};
+const char* const kLateManifest = "properties/2DGame_res2.xml";
+
+// Fonts the message and hidden-object classes cannot do without.
+const char* const kRequiredFonts[] = {"FONT_HINT_FONT", "FONT_HIDDEN_LIST"};
+
+struct CursorImage {
+    int kind;
+    const char* id;
+};
+const CursorImage kCursorImages[] = {
+    {0, "IMAGE_GAME_CURSOR"},          {1, "IMAGE_HAND_CURSOR"},      {2, "IMAGE_DRAGGING_CURSOR"},
+    {13, "IMAGE_GAME_MAGNIFY_CURSOR"}, {14, "IMAGE_GAME_LEGS_CURSOR"},
+};
+
+std::string DataError(const std::string& what, const std::string& detail)
+{
+    return "The game data cannot be read: " + what + (detail.empty() ? std::string() : " (" + detail + ")");
+}
 
 } // namespace
 
@@ -20,6 +66,151 @@ GameApp::GameApp()
     mStartLoadingAtStart = false;
 }
 
+void GameApp::PreInit()
+{
+    MountData();
+}
+
+void GameApp::Init()
+{
+    LoadResources();
+}
+
+void GameApp::FailStartup(const std::string& text)
+{
+    ShowMessage(text);
+    throw std::runtime_error(text);
+}
+
+void GameApp::MountData()
+{
+    PakInterface* pak = GetPakInterface();
+    if (!pak)
+        FailStartup("The game data cannot be mounted: no pack interface");
+    const std::string exe = GetExeFolder();
+    const std::string exeFolder = exe.empty() ? std::string() : exe + "/";
+
+    std::string damaged;
+    bool mounted = false;
+    for (const char* folder : kPakFolders) {
+        const std::string path = exeFolder + folder + kPakName;
+        if (!platform::FileExists(path))
+            continue;
+        if (pak->MountArchive(path, "")) {
+            mounted = true;
+            break;
+        }
+        if (damaged.empty())
+            damaged = path;
+    }
+    if (!mounted && !damaged.empty())
+        FailStartup("The game data \"" + damaged + "\" is damaged: it is not a complete game archive.");
+    if (!mounted) {
+        bool found = false;
+        for (const char* folder : kDataFolders)
+            found = pak->MountFolder(exeFolder + folder, "") || found;
+        if (!found)
+            FailStartup(std::string("The game data is missing: \"") + kPakName + "\" is not in " + exeFolder +
+                        " and there is no data folder.");
+    }
+
+    LoadProperties("properties/localized/TeamNames.xml", true);
+    std::wstring title;
+    if (LoadProperties("properties/localized/Common.xml", true) && LookupString("TITLE_OF_THE_GAME", title))
+        mTitle = title;
+}
+
+void GameApp::LoadResources()
+{
+    BrioAppBase::Init();
+    // A second instance hands over to the first and loads nothing.
+    if (mQuitRequested)
+        return;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        FailStartup("The game data cannot be loaded: no resource manager");
+    for (const char* manifest : kManifests)
+        if (!resources->ParseResourcesFile(manifest))
+            FailStartup(DataError(manifest, resources->GetErrorText()));
+    for (const char* atlas : kAtlases)
+        if (!resources->LoadAtlasSet(atlas))
+            FailStartup(DataError(atlas, "not a readable atlas set"));
+    LoadProperties("properties/localized/Trophies.xml", false);
+    LoadPropertiesScene("PointsMap");
+
+    // The splash screens hand over when their list's time has run.
+    const float splashTime = SplashScheduleLength(ReadSplashList("Splashscreen.xml"));
+    mCommands.AddCommand([this] { OnSplashesDone(); }, 0.0f, splashTime);
+}
+
+void GameApp::OnSplashesDone()
+{
+    mSplashesDone = true;
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources || !resources->LoadResources("TitleScreen"))
+        FailStartup(DataError("group \"TitleScreen\"", resources ? resources->GetErrorText() : std::string()));
+    mLoadedCount = 0;
+    int total = 0;
+    for (const char* group : kLoadingGroups)
+        total += resources->GetNumResources(group);
+    mLoadTotal = total;
+    StartLoadingThread();
+}
+
+void GameApp::LoadingThreadProc()
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return;
+    for (const char* group : kLoadingGroups) {
+        if (!LoadResourceGroup(group, {})) {
+            // Stopped by a quit, or failed: only a failure is reported.
+            if (!mQuitRequested)
+                mLoadingError = DataError(std::string("group \"") + group + "\"", resources->GetErrorText());
+            return;
+        }
+    }
+    if (!resources->ParseResourcesFile(kLateManifest)) {
+        mLoadingError = DataError(kLateManifest, resources->GetErrorText());
+        return;
+    }
+    try {
+        for (const char* font : kRequiredFonts)
+            resources->GetFontThrow(font);
+    } catch (const ResourceManagerException& e) {
+        mLoadingError = DataError("fonts", e.GetText());
+        return;
+    }
+    // Images load here, off the main thread; they are installed on completion.
+    for (const CursorImage& cursor : kCursorImages)
+        mLoadedCursors[static_cast<std::size_t>(cursor.kind)] = resources->GetImage(cursor.id);
+}
+
+void GameApp::LoadingThreadCompleted()
+{
+    BrioAppBase::LoadingThreadCompleted();
+    if (!mLoadingError.empty())
+        FailStartup(mLoadingError);
+    if (mAbortLoading || mQuitRequested)
+        return;
+    // Custom cursors are on, whatever the profile held.
+    SetCustomCursorsEnabled(true);
+    for (const CursorImage& cursor : kCursorImages)
+        SetCursorImage(cursor.kind, mLoadedCursors[static_cast<std::size_t>(cursor.kind)]);
+    // Messages of the game screens are drawn framed, without a background image.
+    GamesBase::SetMessagePanelImage(nullptr);
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        resources->DeleteResources("TitleScreen");
+}
+
+void GameApp::Update(float step)
+{
+    BrioAppBase::Update(step);
+    if (!IsRunning())
+        return;
+    mCommands.Update(step);
+}
+
 void GameApp::OnClose()
 {
     RequestQuit();
@@ -27,6 +218,14 @@ void GameApp::OnClose()
 
 void GameApp::Shutdown()
 {
+    // A group load still running stops at its next resource.
+    RequestQuit();
+    WaitForLoadingThread();
+    mCommands.Clear();
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
+        resources->DeleteResources("CommonGame1");
+        resources->DeleteResources("CommonGame2");
+    }
     BrioAppBase::Shutdown();
     ReleaseGameGlobals();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <boost/function.hpp>
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/shared_ptr.hpp>
@@ -18,6 +19,7 @@ class GamesBase;
 class Graphics;
 class NotebookInfo;
 class PlayerProfile;
+class Scene;
 class SoundInstance;
 
 // A player's statistics collector, as the game screens report to it.
@@ -41,6 +43,9 @@ public:
     virtual void StageResult(bool solved) = 0;
     virtual void MinigameResult(bool solved) = 0;
     virtual void HiddenListEnded(bool completed, float seconds) = 0;
+    // An observable object or a trace was revealed.
+    virtual void ObservableRevealed() {}
+    virtual void TraceRevealed() {}
 };
 
 // An overlay screen of a game screen (the "MajorHint" scene screen is one).
@@ -48,6 +53,10 @@ class IOverlayScreen {
 public:
     virtual ~IOverlayScreen() = default;
     virtual bool IsActive() const = 0;
+    // The scene it shows and for how long once started.
+    virtual void SetScene(const boost::shared_ptr<Scene>& /*scene*/, float /*displayTime*/) {}
+    virtual void Start() {}
+    virtual void BringToFront() {}
 };
 
 // The named overlay screens of one game screen, updated and drawn with it.
@@ -59,6 +68,7 @@ public:
                                                       std::shared_ptr<IOverlayScreen> screen) = 0;
     virtual void Update(float dt) = 0;
     virtual void Draw(Graphics& g) = 0;
+    virtual void BringToFront() {}
 };
 
 // The in-game HUD as its game screen drives it. A clip content; a save holds it under the
@@ -83,6 +93,13 @@ public:
     virtual bool IsControlPanelOpen() const = 0;
     virtual bool IsShowingTrophyNotice() const = 0;
     virtual bool IsBusy() const = 0;
+    // The notebook button signals a new note.
+    virtual void SignalNewNote() {}
+    // A particle flies from the point to the notebook button.
+    virtual void FlyToNotebook(float /*x*/, float /*y*/) {}
+    virtual void ShowDialog(boost::function<void()> /*callback*/) {}
+    // Above every other widget of the manager.
+    virtual void BringToFront() {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
@@ -127,6 +144,9 @@ public:
     virtual IGameStats* GetStatsCollector(PlayerProfile& profile) = 0;
     // One of the application's special start modes is on: screens make no framed hint boxes.
     virtual bool IsSpecialStartMode() = 0;
+    // A new fading scene screen for the screen's major hints; null when the application has
+    // none.
+    virtual std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& /*screen*/) { return nullptr; }
 };
 
 // The running game application; null until it registers itself. Not owned.

@@ -208,6 +208,7 @@ void GamesBase::UpdateTime(float dt)
     }
     for (const boost::shared_ptr<HiddenObjectsList>& list : LiveLists())
         list->Update(dt);
+    RestoreSceneButtons();
     if (mScene != nullptr)
         mScene->Update(dt);
     if (mHud)
@@ -338,18 +339,11 @@ void GamesBase::RequestSaveIfReady()
         RequestSave();
 }
 
-void GamesBase::DrawOverlays(Graphics& g)
-{
-    if (mScreens)
-        mScreens->Draw(g);
-    if (mHud)
-        mHud->DrawHud(g);
-}
-
 void GamesBase::OnSceneReady(bool resetHudMode)
 {
     if (resetHudMode && mHud)
         mHud->SetPanelMode(0);
+    BuildOverlays(true);
     mSceneReady = true;
 }
 
@@ -773,6 +767,17 @@ void GamesBase::HideTutorial()
     }
     if (mHud)
         mHud->SetButtonsDisabled(false);
+    if (mSpotAfterTutorial) {
+        HighlightPoint(mSpotAfterTutorialX, mSpotAfterTutorialY, 2.0f, 170, 250, 0.2f);
+        SetSpotBlockActive(true);
+        if (mHud) {
+            const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
+            const BrioVector2 p = zoom ? zoom->WindowToGame(mSpotAfterTutorialX, mSpotAfterTutorialY)
+                                       : BrioVector2(mSpotAfterTutorialX, mSpotAfterTutorialY);
+            mHud->SetHintTarget(p.x, p.y, true);
+        }
+        mSpotAfterTutorial = false;
+    }
 }
 
 void GamesBase::CloseOverlays()
@@ -964,9 +969,15 @@ void GamesBase::SetMessagePanelImage(Image* image)
     gMessagePanelImage = image;
 }
 
+Image* GamesBase::GetMessagePanelImage()
+{
+    return gMessagePanelImage;
+}
+
 void GamesBase::ReleaseStatics()
 {
     gMessagePanelImage = nullptr;
+    SetTutorialPortrait(nullptr);
     gMenuSpawner.reset();
     TrophyNotices().clear();
 }

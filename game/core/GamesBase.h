@@ -27,6 +27,7 @@
 
 namespace Brio {
 
+class BaseObject;
 class ButtonEx;
 class HiddenObjectsList;
 class Highlighting;
@@ -38,6 +39,7 @@ class PointingHint;
 class Scene;
 class SoundInstance;
 class TFaderInf;
+class noxParticleSystem;
 
 // A newly earned trophy waiting for the HUD's pop-up.
 class sNewTrophyInfo {
@@ -61,6 +63,9 @@ public:
 // Appends a notice {title, 1 s}; a trophy calls it when it is earned. The value is the
 // trophy's own (kept by nothing yet).
 void PushTrophyNotice(const std::wstring& title, int value);
+
+// Moves the mouse cursor to the game point.
+void SetCursorPosition(float x, float y, bool capture);
 
 // The HUD maker of every new screen; empty removes it.
 void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner);
@@ -140,7 +145,8 @@ public:
                                      float stopAfter, bool fade);
     virtual void StopSoundsNamed(const std::string& id, bool fade);
     virtual void ExtraCleanup() {}
-    // The final draw layer: the overlay screens, then the HUD.
+    // The final draw layer: tooltip, highlight, message, pointing frames and tutorial on the
+    // GUI layer, then the overlay screens and the HUD.
     virtual void DrawOverlays(Graphics& g);
     virtual void UseHeldItemKeepInventory() {}
     virtual void OnTutorialClosed() {}
@@ -215,6 +221,115 @@ public:
     // Ends every message, tutorial and close-up without running their callbacks.
     void ResetOverlays();
 
+    // Shows the message for the seconds (-1: a day); the seconds, 0 for an empty id (or the
+    // shown text again, which hides it), 1 while the HUD's control panel is open.
+    float ShowMessage(const std::string& textId, int seconds, float fade);
+    // Seconds from the length of the text id: 0.12 s a character, 3..600.
+    float ShowMessageAutoTime(const std::string& textId, float fade);
+    // The callback runs once when the message goes.
+    float ShowMessageWithCallback(const std::string& textId, int seconds, float fade,
+                                  boost::function<void()> callback);
+    float ShowMessageAutoTimeWithCallback(const std::string& textId, float fade, boost::function<void()> callback);
+    bool IsMessageVisible() const;
+    bool IsTutorialVisible() const;
+    // Where messages are shown: text x offset, y, panel x offset.
+    static void SetMessagePosition(float textX, float y, float panelX);
+    static void GetMessagePosition(float& textX, float& y);
+    // The next message only is shown at (x, y).
+    static void RequestMessagePosition(float x, float y);
+    // Messages are shown at (x, y) until a message without a request puts the position back.
+    static void OverrideMessagePosition(float x, float y);
+    static void SetMessageWrapWidth(float width);
+    // The heroine's portrait of tutorials; not owned.
+    static void SetTutorialPortrait(Image* image);
+
+    // A message only the close action ends, the HUD disabled meanwhile; blocking catches
+    // every click for the close action.
+    float ShowTutorialMessage(const std::string& textId, boost::function<void()> callback, bool blocking);
+    // The same with the first pointing frame pointed at (x, y).
+    float ShowTutorialMessageAt(const std::string& textId, float x, float y, boost::function<void()> callback,
+                                bool blocking, bool showFrame);
+    // The tutorial panel: the text over a darkened screen with the portrait for the seconds.
+    float ShowTutorialText(const std::string& textId, int seconds, float fade, boost::function<void()> callback,
+                           bool unused = false);
+    // The tutorial text without portrait and darkening; blocking without skipping keeps it
+    // until CloseOverlays.
+    void ShowTutorialPanel(const std::string& textId, boost::function<void()> callback, bool allowSkipping,
+                           bool blocking);
+    // Seconds from the length of the localized text: 0.12 s a character, 1..86400.
+    float ShowTutorialAutoTime(const std::string& textId, float fade);
+    // The same, then the point is highlighted when the tutorial closes.
+    float ShowTutorialAutoTimeAt(float x, float y, const std::string& textId, float fade);
+    float ShowTutorialAutoTimeWithCallback(const std::string& textId, float fade, boost::function<void()> callback);
+    // Shows the tutorial text for seconds + 15, or hides it at once.
+    void ShowTutorialNow(bool show, int seconds);
+
+    // --- the overlay layer ---
+    // Makes the missing overlay buttons (every one when recreating) and the major-hint
+    // screen, and brings them, the overlay screens and the HUD to the front.
+    void BuildOverlays(bool recreate);
+    void UpdateMessageRect();
+    void ShowHudDialog(boost::function<void()> callback);
+    const float* GetMessageRect() const { return mMessageRect; }
+
+    // --- close-ups, highlights and reveals ---
+    // Zooms onto the point with the second pointing frame beside it; the zoom stays locked.
+    void ZoomToPoint(float x, float y);
+    // Only the widget takes the mouse, zoomed onto; the callback runs once when it ends.
+    void ZoomOnWidget(Widget* widget, boost::function<void()> callback, int mouseImage, float zoom);
+    void ZoomOnWidgetWithCallback(BaseObject* object, boost::function<void()> callback, int mouseImage, float zoom);
+    void EndZoomOnWidget(Widget* widget);
+    // Darkens the screen for the duration; spots come from AddHighlightSpot.
+    void StartHighlighting(float duration, int alpha, float fade);
+    int AddHighlightSpot(int x, int y, int size);
+    void HighlightPoint(float x, float y, float duration, int alpha, int size, float fade);
+    // While active a click anywhere ends the highlight.
+    void SetSpotBlockActive(bool active);
+    // The mouse cursor follows the path over the duration.
+    void MoveCursorAlongPath(const boost::shared_ptr<Path>& path, float duration);
+    void EndCursorMove();
+    // One step of the cursor move: the command's update.
+    void StepCursorMove(float dt);
+    // Spoken comment, points, effect, statistics and notebook note of a revealed object; the
+    // seconds of the comment.
+    float RevealObservable(float x, float y, const std::string& locationId, const std::string& objectName,
+                           const std::string& noteTextId, const std::string& messageTextId, float fade);
+    float RevealTrace(float x, float y, const std::string& locationId, const std::string& objectName,
+                      const std::string& noteTextId, const std::string& messageTextId, float fade,
+                      bool alreadyCounted);
+    // The texts prefix1, prefix2... up to the first missing one, as one story note.
+    void AddStoryNote(const std::string& prefix, const std::string& locationId);
+    // The scene full screen on the major-hint screen, from the command manager's next tick.
+    void ShowMajorHint(const boost::shared_ptr<Scene>& scene);
+    void StartMajorHintScreen();
+    // The sound played with an observation ("SND_COMMON_HINT" in this game).
+    static void SetHintSoundId(const std::string& id);
+    const boost::shared_ptr<Path>& GetCursorPath() const { return mCursorPath; }
+    const CommandPtr& GetCursorPathCommand() const { return mCursorPathCommand; }
+    bool IsOverlayShown() const { return mOverlayShown; }
+
+    // --- particles and buttons of the scene ---
+    // The clip of the scene (the screen's when null) gets a particle effect as its content.
+    ClipPtr AttachParticleToClip(const std::string& particleId, const std::string& clipPath, Scene* scene);
+    // An empty scene stands for the screen's scene at the time of the call.
+    void AttachParticleToClipLater(float delay, const std::string& particleId, const std::string& clipPath,
+                                   const boost::weak_ptr<Scene>& scene);
+    void RunAttachParticleToClip(std::string particleId, std::string clipPath, boost::weak_ptr<Scene> scene,
+                                 bool ownScene);
+    // A new unnamed child clip of the clip carries the effect, so it follows the object.
+    ClipPtr AttachParticleToObject(const std::string& particleId, const std::string& clipPath);
+    // The effect at the clip's place ((0, 0) without the clip); it does not follow it.
+    std::shared_ptr<noxParticleSystem> SpawnParticlesAtObject(const std::string& particleId,
+                                                              const std::string& clipPath, bool doNotStart);
+    // A button of the screen with the images (empty ids: none), sized to the normal image.
+    std::shared_ptr<ButtonEx> CreateButtonEx(const std::string& normal, const std::string& over,
+                                             const std::string& pressed, int id);
+    // A button of the scene's description over the clip "_root." + clip name; the scene
+    // draws it. It comes back onto its clip after a load.
+    std::shared_ptr<ButtonEx> CreateSceneButton(const std::string& clipName, const std::string& descName);
+    // Puts every scene button whose clip lost it (a load) back on its clip of the scene.
+    void RestoreSceneButtons();
+
     // --- points and statistics ---
     void AddPoints(int points);
     void SetPoints(int points);
@@ -247,6 +362,7 @@ public:
     // --- settings of every screen ---
     // The message panel's image (none in this game); not owned.
     static void SetMessagePanelImage(Image* image);
+    static Image* GetMessagePanelImage();
     // Releases the settings, the HUD spawner and the pending notices at shutdown.
     static void ReleaseStatics();
 
@@ -329,6 +445,14 @@ protected:
     std::shared_ptr<IScreensManager> mScreens;
     bool mSaveProfileOnExit = false;
 
+    // The buttons CreateSceneButton made, with the clip each sits on.
+    struct sSceneButton {
+        std::string clipPath;
+        std::shared_ptr<ButtonEx> button;
+        boost::weak_ptr<Scene> scene;
+    };
+    std::vector<sSceneButton> mSceneButtons;
+
 private:
     // The pending entry of the command; false when there is none.
     bool RemovePending(const TCommand* command);
@@ -337,6 +461,12 @@ private:
     void CountDownTrophyNotice(float dt);
     // Whether the point lies in the message rectangle.
     bool InMessageRect(int x, int y) const;
+    // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
+    void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
+    // Takes a button this screen added out of the manager and out of its tracked widgets.
+    void DropTrackedButton(const std::shared_ptr<ButtonEx>& button);
+    // Points the pointing frame at (x, y) seen through the zoom, zooming there and locking it.
+    void PointAt(PointingHint& box, float x, float y, bool showFrame);
 };
 
 } // namespace Brio

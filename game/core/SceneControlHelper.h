@@ -50,6 +50,8 @@ public:
     // The scene the A forms act on; not owned.
     Scene* GetScene() const { return mScene; }
     void SetScene(const boost::shared_ptr<Scene>& scene);
+    // The same scene as a link; expired once the scene is gone.
+    const boost::weak_ptr<Scene>& GetSceneLink() const { return mSceneLink; }
 
 protected:
     Scene* mScene = nullptr;

@@ -7,6 +7,7 @@
 #include "framework/graphics/SimpleFont.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/PropertiesParser.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
@@ -451,6 +452,34 @@ TEST_F(DemoData, StartupFindsEveryResourceItAsksFor)
         for (const char* state : states)
             EXPECT_TRUE(FindRecord("Image", std::string(id) + state)) << id << state;
     }
+}
+
+TEST_F(DemoData, TheGamesReadersTakeEveryManifestAndAtlasOfTheDataFolder)
+{
+    // Found by their root, so a list added to data/ is read here without naming it.
+    namespace fs = std::filesystem;
+    std::set<std::string> manifests, atlases;
+    for (const auto& entry : fs::recursive_directory_iterator(kDataFolder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        const std::string name = fs::relative(entry.path(), kDataFolder).generic_string();
+        XmlNode top;
+        ASSERT_TRUE(ReadXml(name, top)) << name;
+        ASSERT_FALSE(top.children.empty()) << name;
+        if (top.children[0].name == "ResourceManifest")
+            manifests.insert(name);
+        else if (top.children[0].name == "AtlasSet")
+            atlases.insert(name);
+    }
+    EXPECT_EQ(manifests, std::set<std::string>(std::begin(kManifests), std::end(kManifests)));
+    EXPECT_EQ(atlases, std::set<std::string>(std::begin(kAtlases), std::end(kAtlases)));
+
+    ResourceManager resources;
+    for (const std::string& manifest : manifests)
+        EXPECT_TRUE(resources.ParseResourcesFile(manifest)) << resources.GetErrorText();
+    for (const std::string& atlas : atlases)
+        EXPECT_TRUE(resources.LoadAtlasSet(atlas)) << atlas;
+    EXPECT_FALSE(resources.HadError()) << resources.GetErrorText();
 }
 
 TEST_F(DemoData, AtlasesPlaceDrawnImagesInsideWithoutOverlap)

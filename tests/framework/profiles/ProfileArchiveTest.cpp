@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <sys/resource.h>
 
 using Brio::PlayerProfile;
@@ -231,10 +232,26 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-// A damaged file is reported and left as it is: not loaded, not reused, not written over.
-TEST_F(ProfileArchive, DamagedFilesAreNeverLoadedNorReplaced)
+// A damaged profile is reported and left as it is: not loaded, not reused, not written over. A
+// damaged settings file is renamed aside and fresh settings take its place.
+TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
 {
     const std::string good = kVersion5Profile;
+    const auto with = [&good](const std::string& from, const std::string& to) {
+        return Replace(good, from, to);
+    };
+    // The class name, class id and counts of the first trophy and of the lists.
+    const auto named = [&with](const std::string& name) {
+        return with("\"CountingTrophy\"", "\"" + name + "\"");
+    };
+    const auto classId = [&with](const std::string& id) {
+        return with("class_id=\"3\" class_name", "class_id=\"" + id + "\" class_name");
+    };
+    const std::string trophyCount = "version=\"0\">\n\t\t<count>2<";
+    const auto trophies = [&with, &trophyCount](const std::string& count) {
+        return with(trophyCount, Replace(trophyCount, "<count>2<", "<count>" + count + "<"));
+    };
+    const std::string profileTag = "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">";
     struct Case {
         const char* label;
         std::string bytes;
@@ -245,11 +262,51 @@ TEST_F(ProfileArchive, DamagedFilesAreNeverLoadedNorReplaced)
         {"cut inside the name", good.substr(0, good.find("<name>") + 8), false},
         {"empty", "", false},
         {"not XML", "profile: Ann\n", false},
-        {"wrong root", Replace(good, "<boost_serialization signature", "<archive signature"), false},
-        {"non-numeric field", Replace(good, "<miPoints>250<", "<miPoints>many<"), true},
-        {"mismatched end tag", Replace(good, "</mfActiveTime>", "</mfActive>"), true},
-        {"unknown trophy class", Replace(good, "\"CountingTrophy\"", "\"LostTrophy\""), true},
-        {"malformed UTF-8", Replace(good, "<m_Name>Zo", "<m_Name>Z\xC3("), false},
+        {"wrong root", with("<boost_serialization signature", "<archive signature"), false},
+        {"newer library version", with("version=\"5\">", "version=\"99\">"), false},
+        {"non-numeric field", with("<miPoints>250<", "<miPoints>many<"), true},
+        {"volume saved as nan", with("<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
+        {"mismatched end tag", with("</mfActiveTime>", "</mfActive>"), true},
+        {"text after the archive", good + "<more/>", true},
+        {"malformed UTF-8", with("<m_Name>Zo", "<m_Name>Z\xC3("), false},
+        // Class names: only the concrete classes the program exports.
+        {"unknown trophy class", named("LostTrophy"), true},
+        {"the abstract trophy base", named("Trophy"), true},
+        {"a class that is no trophy", named("ObjectsContainer"), true},
+        {"empty class name", named(""), true},
+        {"class name with a space", named("Counting Trophy"), true},
+        {"overlong class name", named(std::string(300, 'T')), true},
+        {"non-ASCII class name", named("Counting\xC3\xA9"), true},
+        // Class ids: new ones in order, known ones only where a pointer may have them.
+        {"class id of the profile", classId("0"), true},
+        {"class id of the vector", classId("1"), true},
+        {"class id skipping ahead", classId("9"), true},
+        {"class id far out", classId("30000"), true},
+        {"negative class id", classId("-2"), true},
+        {"reference to the shared pointer class",
+         with("class_id_reference=\"3\"", "class_id_reference=\"2\""), true},
+        {"reference to the trophy base",
+         with("class_id_reference=\"3\"", "class_id_reference=\"4\""), true},
+        // Object ids: new objects in order; a reference only to an object of the same class
+        // that a pointer made.
+        {"object id skipping ahead", with("object_id=\"_1\"", "object_id=\"_7\""), true},
+        {"object id far out", with("object_id=\"_0\"", "object_id=\"_4000000000\""), true},
+        // Versions and tracking the program does not declare.
+        {"newer profile version",
+         with(profileTag, Replace(profileTag, "version=\"0\"", "version=\"3\"")), true},
+        {"newer trophy version",
+         with("tracking_level=\"1\" version=\"0\"", "tracking_level=\"1\" version=\"7\""), true},
+        {"tracked profile",
+         with(profileTag, Replace(profileTag, "tracking_level=\"0\"", "tracking_level=\"1\"")),
+         true},
+        // Counts: never more items than the text left could hold.
+        {"huge trophy count", trophies("200000000"), true},
+        {"huge game count",
+         with("<count>2</count>\n\t\t<item_version>0</item_version>\n\t\t<item>T",
+              "<count>200000000</count>\n\t\t<item_version>0</item_version>\n\t\t<item>T"),
+         true},
+        {"negative count", trophies("-1"), true},
+        {"count beyond the items", trophies("3"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -265,15 +322,104 @@ TEST_F(ProfileArchive, DamagedFilesAreNeverLoadedNorReplaced)
         EXPECT_FALSE(manager.LoadProfile(out, "Profile_01"));
         EXPECT_EQ(out, kept);
         EXPECT_FALSE(manager.LoadProfileByName(out, L"Zo&\u00EB"));
-
-        int volume = 0;
-        EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100) << "settings read their defaults";
-        EXPECT_FALSE(manager.SaveCurrentProfile());
         ASSERT_TRUE(manager.CreateProfile(L"New"));
         EXPECT_TRUE(Exists("Profile_02.xml"));
         EXPECT_EQ(ReadBytes("Profile_01.xml"), c.bytes);
-        EXPECT_EQ(ReadBytes("globalcfg.xml"), c.bytes);
+
+        int volume = 0;
+        EXPECT_EQ(manager.GetInt("MasterVolume", volume, 100), 100)
+            << "settings read their defaults";
+        EXPECT_EQ(ReadBytes("globalcfg.damaged.xml"), c.bytes);
+        manager.SetInt("MasterVolume", 40);
+        EXPECT_TRUE(manager.SaveCurrentProfile());
+        EXPECT_EQ(ProfileManager(mFolder).GetInt("MasterVolume", volume, 100), 40);
     }
+}
+
+// Every digit of the trophies' part changed to every other digit: each file loads or is
+// refused, and nothing a load returns points anywhere but at a whole trophy.
+TEST_F(ProfileArchive, SingleDigitChangesInTrophiesNeverBreakTheLoad)
+{
+    const std::string good = kVersion5Profile;
+    const std::size_t from = good.find("<mTrophies");
+    const std::size_t to = good.find("</mTrophies>");
+    int loaded = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        if (good[at] < '0' || good[at] > '9')
+            continue;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            if (digit == good[at])
+                continue;
+            std::string bytes = good;
+            bytes[at] = digit;
+            std::wstring name;
+            PlayerProfile profile;
+            if (!Brio::ReadProfileArchive(bytes, name, &profile))
+                continue;
+            ++loaded;
+            for (const auto& trophy : profile.mTrophies) {
+                ASSERT_NE(trophy, nullptr);
+                EXPECT_NE(dynamic_cast<CountingTrophy*>(trophy.get()), nullptr);
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0) << "changed counters and ids of the trophies themselves still load";
+}
+
+TEST_F(ProfileArchive, DamagedSettingsAreSetAsideUnderAFreeName)
+{
+    WriteBytes("globalcfg.damaged.xml", "an earlier damaged file");
+    WriteBytes("globalcfg.xml", "damaged");
+    testing::internal::CaptureStderr();
+    {
+        ProfileManager manager(mFolder);
+    }
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(PathOf("globalcfg.damaged-2.xml")), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes("globalcfg.damaged.xml"), "an earlier damaged file");
+    EXPECT_EQ(ReadBytes("globalcfg.damaged-2.xml"), "damaged");
+    std::wstring name;
+    EXPECT_TRUE(Brio::ReadProfileArchive(ReadBytes("globalcfg.xml"), name, nullptr));
+    EXPECT_EQ(name, L"Global Configuration Profile");
+
+    // A settings file that is only missing is no damage: nothing is written.
+    std::filesystem::remove(PathOf("globalcfg.xml"));
+    ProfileManager fresh(mFolder);
+    EXPECT_FALSE(Exists("globalcfg.xml"));
+    EXPECT_FALSE(Exists("globalcfg.damaged-3.xml"));
+}
+
+// When the damaged file cannot be renamed aside (every name for it is taken), it is kept and
+// never written over.
+TEST_F(ProfileArchive, DamagedSettingsThatCannotMoveAreKept)
+{
+    WriteBytes("globalcfg.xml", "damaged");
+    WriteBytes("globalcfg.damaged.xml", "taken");
+    for (int i = 2; i <= 100; ++i)
+        WriteBytes("globalcfg.damaged-" + std::to_string(i) + ".xml", "taken");
+    ProfileManager manager(mFolder);
+    manager.SetInt("MasterVolume", 40);
+    EXPECT_FALSE(manager.SaveCurrentProfile());
+    EXPECT_EQ(ReadBytes("globalcfg.xml"), "damaged");
+    EXPECT_FALSE(Exists("globalcfg.damaged-101.xml"));
+}
+
+// A float that is not finite is saved as its default, so the file always reads back.
+TEST_F(ProfileArchive, NonFiniteFloatsAreSavedAsTheirDefaults)
+{
+    ProfileManager manager(mFolder);
+    auto p = std::make_shared<PlayerProfile>();
+    p->mfActiveTime = std::numeric_limits<float>::infinity();
+    p->mfSoundVolume = std::numeric_limits<float>::quiet_NaN();
+    p->mfMusicVolume = -std::numeric_limits<float>::infinity();
+    p->miPoints = 12;
+    ASSERT_TRUE(manager.SaveProfileAs(p, "Profile_01"));
+    std::shared_ptr<PlayerProfile> loaded;
+    ASSERT_TRUE(manager.LoadProfile(loaded, "Profile_01"));
+    EXPECT_EQ(loaded->mfActiveTime, 0.0f);
+    EXPECT_EQ(loaded->mfSoundVolume, 1.0f);
+    EXPECT_EQ(loaded->mfMusicVolume, 1.0f);
+    EXPECT_EQ(loaded->miPoints, 12);
 }
 
 // A file cut before the end of the profile never loads, wherever the cut falls: inside

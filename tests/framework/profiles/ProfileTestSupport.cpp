@@ -74,11 +74,3 @@ std::vector<std::wstring> ProfileFolderTest::ListedNames(const Brio::ProfileMana
 }
 
 } // namespace BrioTest
-
-// Boost.Serialization 1.74 does not free an object read through a pointer when the object's
-// own fields fail to read (a profile cut inside a trophy); the tests read such files on
-// purpose.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:boost::archive::detail::heap_allocation\n";
-}

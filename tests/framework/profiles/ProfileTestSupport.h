@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/archive/xml_wiarchive.hpp>
+#include "framework/profiles/BoundedXmlWIArchive.h"
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>

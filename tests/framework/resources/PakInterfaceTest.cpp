@@ -1,4 +1,5 @@
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/UTFReader.h"
 
 #include "support/PakFixtures.h"
 
@@ -117,7 +118,9 @@ TEST(PakArchive, PrefixAndLaterMountsOverride)
     EXPECT_EQ(Slurp(pak, "y.txt"), "from folder");
 }
 
-TEST(PakArchive, DamagedArchivesAreRefused)
+// A header that is not this format's refuses the archive; an archive cut short mounts the
+// entries whose data lie inside the file.
+TEST(PakArchive, DamagedArchivesMountWhatLiesInside)
 {
     const std::vector<PakWriterEntry> entries = {{"a.txt", "alpha"}, {"b.txt", "beta"}};
     std::string good;
@@ -127,31 +130,36 @@ TEST(PakArchive, DamagedArchivesAreRefused)
     const struct {
         const char* what;
         std::string image;
+        bool mounts;
+        const char* a;
+        const char* b;
     } cases[] = {
-        {"empty file", ""},
-        {"cut magic", good.substr(0, 3)},
-        {"wrong magic", "XXXX" + good.substr(4)},
-        {"version 1", good.substr(0, 4) + std::string("\x01\0\0\0", 4) + good.substr(8)},
-        {"cut directory", good.substr(0, 20)},
-        {"no end byte, data missing", good.substr(0, endByte)},
-        {"cut data", good.substr(0, good.size() - 1)},
+        {"empty file", "", false, "<null>", "<null>"},
+        {"cut magic", good.substr(0, 3), false, "<null>", "<null>"},
+        {"wrong magic", "XXXX" + good.substr(4), false, "<null>", "<null>"},
+        {"version 1", good.substr(0, 4) + std::string("\x01\0\0\0", 4) + good.substr(8), false,
+         "<null>", "<null>"},
+        {"cut inside the first record", good.substr(0, 20), true, "<null>", "<null>"},
+        {"no end byte, data missing", good.substr(0, endByte), true, "<null>", "<null>"},
+        {"cut data", good.substr(0, good.size() - 1), true, "alpha", "<null>"},
+        {"cut at the second entry", good.substr(0, good.size() - 4), true, "alpha", "<null>"},
         {"size beyond the file",
-         good.substr(0, 15) + std::string("\xff\xff\xff\x7f", 4) + good.substr(19)},
+         good.substr(0, 15) + std::string("\xff\xff\xff\x7f", 4) + good.substr(19), true, "<null>",
+         "<null>"},
+        {"trailing bytes", good + "tail", true, "alpha", "beta"},
     };
     for (const auto& c : cases) {
         TempFolder tmp;
         PakInterface pak;
-        EXPECT_FALSE(pak.MountArchive(WritePakImage(tmp, "bad.pak", c.image), "")) << c.what;
-        EXPECT_EQ(Slurp(pak, "a.txt"), "<null>") << c.what;
+        EXPECT_EQ(pak.MountArchive(WritePakImage(tmp, "bad.pak", c.image), ""), c.mounts) << c.what;
+        EXPECT_EQ(Slurp(pak, "a.txt"), c.a) << c.what;
+        EXPECT_EQ(Slurp(pak, "b.txt"), c.b) << c.what;
     }
 
     TempFolder tmp;
     PakInterface pak;
     EXPECT_FALSE(pak.MountArchive(tmp.Path("none.pak"), ""));
     EXPECT_FALSE(pak.MountArchive(tmp.Path(), "")); // a folder is no archive
-    // Trailing bytes after the data do no harm.
-    EXPECT_TRUE(pak.MountArchive(WritePakImage(tmp, "long.pak", good + "tail"), ""));
-    EXPECT_EQ(Slurp(pak, "b.txt"), "beta");
 }
 
 TEST(PakArchive, DirectoryWithoutEndByteKeepsItsEmptyEntries)
@@ -324,6 +332,75 @@ TEST(PakFolder, MountsTheTreeAndSkipsDotFolders)
     EXPECT_FALSE(pak.MountFolder(tmp.Path("empty"), ""));
     EXPECT_FALSE(pak.MountFolder(tmp.Path("missing"), ""));
     EXPECT_FALSE(pak.MountFolder("", ""));
+}
+
+// Links to folders above or beside make no loop: each folder is scanned once.
+TEST(PakFolder, LinksMakeNoLoops)
+{
+    TempFolder tmp;
+    tmp.Write("data/Top.txt", "top");
+    tmp.Write("data/sub/Deep.txt", "deep");
+    std::filesystem::create_directory_symlink("..", tmp.Path("data/sub/up"));
+    std::filesystem::create_directory_symlink(tmp.Path("data"), tmp.Path("data/sub/root"));
+    std::filesystem::create_directory_symlink("../sub", tmp.Path("data/sub/self"));
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountFolder(tmp.Path("data"), ""));
+    EXPECT_EQ(Slurp(pak, "top.txt"), "top");
+    EXPECT_EQ(Slurp(pak, "sub/deep.txt"), "deep");
+    EXPECT_EQ(Slurp(pak, "sub/up/top.txt"), "<null>");
+    EXPECT_EQ(pak.ScanFolder(tmp.Path("data") + "/", ""), 2);
+}
+
+// A folder is no file: it never opens for reading, under its own name or as a mounted entry.
+TEST(PakFile, FoldersNeverOpenAsFiles)
+{
+    TempFolder tmp;
+    tmp.Write("data/later/x.txt", "x");
+    tmp.Write("data/name.txt", "file for now");
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountFolder(tmp.Path("data"), ""));
+    std::filesystem::remove(tmp.Path("data/name.txt"));
+    std::filesystem::create_directory(tmp.Path("data/name.txt"));
+
+    EXPECT_EQ(pak.FOpen(tmp.Path("data").c_str(), "rb"), nullptr);
+    EXPECT_EQ(pak.FOpen("name.txt", "rb"), nullptr);
+    EXPECT_EQ(pak.FOpen(tmp.Path("data/later").c_str(), "r"), nullptr);
+    ipakstream stream;
+    EXPECT_FALSE(stream.Open(tmp.Path("data")));
+    EXPECT_EQ(OpenDataStream(tmp.Path("data")), nullptr);
+}
+
+// An end-relative seek is end + offset (as fseek) on an archive entry, a real file and the
+// UTF reader's copy alike.
+TEST(PakFile, EndRelativeSeeksFollowOneRule)
+{
+    const std::string bytes = "0123456789";
+    TempFolder tmp;
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountArchive(WritePak(tmp, "g.pak", {{"arc.txt", bytes}}), ""));
+    const std::string real = tmp.Write("real.txt", bytes);
+    for (const std::string& name : {std::string("arc.txt"), real}) {
+        PakFile* f = pak.FOpen(name.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(pak.FSeek(f, -3, SEEK_END), 0);
+        EXPECT_EQ(pak.FTell(f), 7) << name;
+        EXPECT_EQ(pak.FGetC(f), '7') << name;
+        EXPECT_EQ(pak.FSeek(f, 0, SEEK_END), 0);
+        EXPECT_EQ(pak.FTell(f), 10) << name;
+        pak.FClose(f);
+    }
+
+    MemoryStream stream(bytes);
+    UTFReader direct;
+    direct.Open(stream, UTF_ENCODING_8BIT);
+    EXPECT_EQ(direct.Seek(-3, SEEK_END), 0);
+    char c = 0;
+    EXPECT_EQ(direct.Read(&c, 1, 1), 1);
+    EXPECT_EQ(c, '7');
+    UTFReader copy;
+    copy.OpenMemory(bytes.data(), static_cast<int>(bytes.size()), UTF_ENCODING_8BIT);
+    EXPECT_EQ(copy.Seek(-3, SEEK_END), 0);
+    EXPECT_EQ(copy.GetPosition(), 7);
 }
 
 TEST(PakSearch, ListsArchiveEntriesThenRealFiles)

@@ -104,8 +104,8 @@ TEST(UTFReader, SeeksInsideTheCopy)
     ReaderOver reader("0123456789", 1);
     const struct {
         int offset, origin, expected;
-    } cases[] = {{0, 2, 10}, {5, 2, 5}, {-3, 0, 0}, {4, 0, 4}, {3, 1, 7},
-                 {50, 1, 10}, {-50, 1, 0}, {20, 0, 10}, {-4, 2, 10}, {2, 7, 10}};
+    } cases[] = {{0, 2, 10}, {-5, 2, 5}, {-3, 0, 0}, {4, 0, 4}, {3, 1, 7},
+                 {50, 1, 10}, {-50, 1, 0}, {20, 0, 10}, {4, 2, 10}, {-40, 2, 0}, {2, 7, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(reader->Seek(c.offset, c.origin), 0);
         EXPECT_EQ(reader->GetPosition(), c.expected) << c.offset << " from " << c.origin;

@@ -141,6 +141,16 @@ TEST(XMLParser, ReadsFromTheFileTheReaderHolds)
     EXPECT_FALSE(parser.NextElement(e));
 }
 
+TEST(XMLParser, AFolderIsNoFileToOpen)
+{
+    TempFolder tmp;
+    tmp.Write("folder.xml/inside.xml", "<inside/>");
+    XMLParser parser;
+    XMLElement e;
+    EXPECT_FALSE(parser.OpenFile(tmp.Path("folder.xml")));
+    EXPECT_FALSE(parser.NextElement(e));
+}
+
 TEST(XMLParser, IgnoredAttributesAreScannedOver)
 {
     EXPECT_EQ(Items("<a x=\"1\" y='/'/><b c=\"2\">t</b>", UTF_ENCODING_8BIT, true, true),

@@ -4,16 +4,21 @@
 #include "framework/profiles/ProfileManager.h"
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/PakFixtures.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +64,85 @@ bool WaitForInstance(const std::string& userFolder)
     return BrioTest::WaitUntil([&probe] { return probe.NotifyRunning(0); }, kLimit);
 }
 
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game executable under <folder>/bin, to start it beside data of the test's own.
+std::string PlaceGame(const TempFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = folder.Path("bin/brio_game");
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    fs::create_hard_link(BRIO_GAME_EXE, target, ec);
+    if (ec)
+        fs::copy_file(BRIO_GAME_EXE, target, ec);
+    return ec ? std::string() : target.string();
+}
+
 } // namespace
+
+TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
+{
+    TempFolder data;
+    ChildProcess::Options options = GameOptions(data.Path());
+    options.captureStderr = true;
+    ChildProcess game(BRIO_GAME_EXE, options);
+    ASSERT_TRUE(WaitForInstance(UserFolder(data.Path())));
+    // The request is served at the top of a main-loop pass, which then runs its frame.
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kLimit), 0);
+    EXPECT_EQ(game.Stderr(), "");
+}
+
+TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
+{
+    const std::string pak = ReadText(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak");
+    ASSERT_GT(pak.size(), 1000u);
+    // The string tables alone: the data mounts, the first resource list is missing.
+    std::vector<Brio::PakWriterEntry> tables;
+    for (const char* name : {"TeamNames.xml", "Common.xml"})
+        tables.push_back({std::string("properties\\localized\\") + name,
+                          ReadText(std::string(BRIO_SOURCE_DIR) + "/data/properties/localized/" + name)});
+
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> place;
+        const char* message;
+    } cases[] = {
+        {"nothing", [](const TempFolder&) {}, "The game data is missing: \"Game.pak\" is not in "},
+        {"not an archive", [](const TempFolder& f) { f.Write("bin/Game.pak", "not an archive"); }, "is damaged"},
+        {"a cut archive", [&](const TempFolder& f) { f.Write("bin/Game.pak", pak.substr(0, pak.size() / 2)); },
+         "is damaged"},
+        {"an archive without resource lists",
+         [&](const TempFolder& f) { BrioTest::WritePak(f, "bin/Game.pak", tables); }, "properties/MiraVost_res.xml"},
+        {"a data folder without resource lists",
+         [&](const TempFolder& f) {
+             for (const auto& table : tables) {
+                 std::string name = table.name;
+                 std::replace(name.begin(), name.end(), '\\', '/');
+                 f.Write("2dGame/data/Game/" + name, table.data);
+             }
+         },
+         "properties/MiraVost_res.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string exe = PlaceGame(folder);
+        ASSERT_FALSE(exe.empty());
+        c.place(folder);
+        ChildProcess::Options options = GameOptions(folder.Path("home"));
+        options.captureStderr = true;
+        ChildProcess game(exe, options);
+        EXPECT_EQ(game.WaitForExit(kLimit), 1) << "ends by itself, neither hanging nor crashing";
+        EXPECT_THAT(game.Stderr(), HasSubstr(c.message));
+        EXPECT_THAT(game.Stderr(), testing::Not(HasSubstr("runtime error")));
+    }
+}
 
 TEST(GameExecutable, StartsAndEndsCleanlyOnATerminationSignal)
 {
@@ -241,4 +324,54 @@ TEST(GameExecutable, WindowSettingsSurviveARestart)
     EXPECT_EQ(settings.GetInt("PreferredY", y, 999), 45);
     EXPECT_EQ(settings.GetInt("MasterVolume", x, 999), 37);
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1);
+}
+
+// A settings file that does not read (here it names the abstract trophy base as a class to
+// make) never stops the game: it is renamed aside and the game starts with fresh settings.
+TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
+{
+    TempFolder data;
+    const std::filesystem::path folder = UserFolder(data.Path());
+    std::filesystem::create_directories(folder);
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+        "<name>Global Configuration Profile</name>\n"
+        "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
+        "<mfActiveTime>0</mfActiveTime><miPoints>0</miPoints>\n"
+        "<msCurLocation>None</msCurLocation>\n"
+        "<m_Name>Global Configuration Profile</m_Name><mbFullscreen>1</mbFullscreen>\n"
+        "<mfSoundVolume>1</mfSoundVolume><mfMusicVolume>1</mfMusicVolume>\n"
+        "<m_customCursor>1</m_customCursor>\n"
+        "<mTrophies class_id=\"1\" tracking_level=\"0\" version=\"0\"><count>1</count>\n"
+        "<item_version>1</item_version>\n"
+        "<item class_id=\"2\" tracking_level=\"0\" version=\"1\">\n"
+        "<px class_id=\"3\" class_name=\"Trophy\" tracking_level=\"1\" version=\"0\"\n"
+        " object_id=\"_0\"></px></item></mTrophies>\n"
+        "<m_completedGames class_id=\"4\" tracking_level=\"0\" version=\"0\">\n"
+        "<count>0</count><item_version>0</item_version></m_completedGames>\n"
+        "<m_Vars class_id=\"5\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
+        "<item_version>0</item_version></m_Vars>\n"
+        "</profile>\n</boost_serialization>\n";
+    {
+        std::ofstream out(folder / "globalcfg.xml", std::ios::binary);
+        out << damaged;
+    }
+    ChildProcess::Options options = GameOptions(data.Path());
+    options.captureStderr = true;
+    ChildProcess game(BRIO_GAME_EXE, options);
+    ASSERT_TRUE(WaitForInstance(folder));
+    game.Signal(SIGTERM);
+    ASSERT_EQ(game.WaitForExit(kLimit), 0);
+    EXPECT_THAT(game.Stderr(), HasSubstr("it was renamed to " + folder.string()
+                                         + "/globalcfg.damaged.xml and fresh settings were written"));
+
+    std::ifstream in(folder / "globalcfg.damaged.xml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              damaged);
+    Brio::ProfileManager settings(folder.string() + "/");
+    int mode = -1;
+    EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";
+    EXPECT_FALSE(std::filesystem::exists(folder / "globalcfg.damaged-2.xml"));
 }

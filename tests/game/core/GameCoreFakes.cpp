@@ -64,6 +64,31 @@ void RecordingHud::DrawHud(Brio::Graphics&) { mLog->push_back("hud.DrawHud"); }
 void RecordingHud::UpdateHud(float dt) { mLog->push_back("hud.UpdateHud " + Number(dt)); }
 void RecordingHud::KeyDown(int key) { mLog->push_back("hud.KeyDown " + std::to_string(key)); }
 void RecordingHud::OnScreenRemoved() { mLog->push_back("hud.OnScreenRemoved"); }
+void RecordingHud::SignalNewNote() { mLog->push_back("hud.SignalNewNote"); }
+void RecordingHud::FlyToNotebook(float x, float y) { mLog->push_back("hud.FlyToNotebook " + Number(x) + " " + Number(y)); }
+void RecordingHud::ShowDialog(boost::function<void()>) { mLog->push_back("hud.ShowDialog"); }
+void RecordingHud::BringToFront() { mLog->push_back("hud.BringToFront"); }
+
+// --- FakeOverlayScreen -----------------------------------------------------------------------
+
+void FakeOverlayScreen::SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds)
+{
+    scene = shown;
+    displayTime = seconds;
+    if (mLog)
+        mLog->push_back("majorHint.SetScene " + Number(seconds));
+}
+void FakeOverlayScreen::Start()
+{
+    active = true;
+    if (mLog)
+        mLog->push_back("majorHint.Start");
+}
+void FakeOverlayScreen::BringToFront()
+{
+    if (mLog)
+        mLog->push_back("majorHint.BringToFront");
+}
 
 boost::shared_ptr<Brio::TMenuIntereface> RecordingSpawner::Create(Brio::GamesBase&)
 {
@@ -85,6 +110,7 @@ std::shared_ptr<Brio::IOverlayScreen> RecordingScreens::AddScreen(const std::str
 
 void RecordingScreens::Update(float dt) { mLog->push_back("screens.Update " + Number(dt)); }
 void RecordingScreens::Draw(Brio::Graphics&) { mLog->push_back("screens.Draw"); }
+void RecordingScreens::BringToFront() { mLog->push_back("screens.BringToFront"); }
 
 // --- RecordingStats --------------------------------------------------------------------------
 
@@ -115,6 +141,9 @@ void RecordingStats::HiddenListEnded(bool completed, float seconds)
 {
     mLog->push_back("stats.HiddenListEnded " + Flag(completed) + " " + Number(seconds));
 }
+
+void RecordingStats::ObservableRevealed() { mLog->push_back("stats.ObservableRevealed"); }
+void RecordingStats::TraceRevealed() { mLog->push_back("stats.TraceRevealed"); }
 
 // --- FakeGameApp -----------------------------------------------------------------------------
 
@@ -167,6 +196,12 @@ std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::G
 {
     screens = std::make_shared<RecordingScreens>(log);
     return screens;
+}
+
+std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio::GamesBase&)
+{
+    majorHint = std::make_shared<FakeOverlayScreen>(log);
+    return majorHint;
 }
 
 Brio::IGameStats* FakeGameApp::GetStatsCollector(Brio::PlayerProfile&)

@@ -64,6 +64,10 @@ public:
     bool IsControlPanelOpen() const override { return controlPanelOpen; }
     bool IsShowingTrophyNotice() const override { return showingNotice; }
     bool IsBusy() const override { return busy; }
+    void SignalNewNote() override;
+    void FlyToNotebook(float x, float y) override;
+    void ShowDialog(boost::function<void()> callback) override;
+    void BringToFront() override;
 
     bool trophyPanelOpen = false;
     bool controlPanelOpen = false;
@@ -89,8 +93,19 @@ private:
 
 class FakeOverlayScreen : public Brio::IOverlayScreen {
 public:
+    FakeOverlayScreen() = default;
+    explicit FakeOverlayScreen(GameLog& log) : mLog(&log) {}
     bool IsActive() const override { return active; }
+    void SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds) override;
+    void Start() override;
+    void BringToFront() override;
+
     bool active = false;
+    boost::shared_ptr<Brio::Scene> scene;
+    float displayTime = 0.0f;
+
+private:
+    GameLog* mLog = nullptr;
 };
 
 class RecordingScreens : public Brio::IScreensManager {
@@ -100,6 +115,7 @@ public:
                                                     std::shared_ptr<Brio::IOverlayScreen> screen) override;
     void Update(float dt) override;
     void Draw(Brio::Graphics& g) override;
+    void BringToFront() override;
 
     std::map<std::string, std::shared_ptr<Brio::IOverlayScreen>> screens;
 
@@ -121,6 +137,8 @@ public:
     void StageResult(bool solved) override;
     void MinigameResult(bool solved) override;
     void HiddenListEnded(bool completed, float seconds) override;
+    void ObservableRevealed() override;
+    void TraceRevealed() override;
 
     float time = 0.0f;
 
@@ -150,6 +168,8 @@ public:
     std::shared_ptr<Brio::IScreensManager> CreateScreensManager(Brio::GamesBase& screen) override;
     Brio::IGameStats* GetStatsCollector(Brio::PlayerProfile& profile) override;
     bool IsSpecialStartMode() override { return specialStart; }
+    // A logging major-hint screen, kept in majorHint.
+    std::shared_ptr<Brio::IOverlayScreen> CreateFadingSceneScreen(Brio::GamesBase& screen) override;
 
     GameLog log;
     std::map<std::string, int> properties;
@@ -166,6 +186,7 @@ public:
     RecordingStats stats{log};
     // The screens manager of the screen made last.
     std::shared_ptr<RecordingScreens> screens;
+    std::shared_ptr<FakeOverlayScreen> majorHint;
 };
 
 } // namespace BrioTest

@@ -191,7 +191,7 @@ TEST_F(GamesBaseTest, OnlyAReadySceneSavesOnRequest)
     screen.RequestSaveIfReady();
     EXPECT_EQ(screen.saveRequests, 0);
     screen.OnSceneReady(true);
-    EXPECT_EQ(app.log.back(), "hud.SetPanelMode 0");
+    EXPECT_NE(FindInLog(app.log, "hud.SetPanelMode 0"), -1);
     screen.RequestSaveIfReady();
     EXPECT_EQ(screen.saveRequests, 1);
     screen.ClearScene();

@@ -1,0 +1,35 @@
+#pragma once
+// The splash list "Splashscreen.xml": the images shown one after another at start-up.
+
+#include <string>
+#include <vector>
+
+namespace Brio {
+
+class XMLParser;
+
+struct SplashEntry {
+    std::string path;  // image resource id or image file path
+    float fadeIn = 0.0f;
+    float fadeOut = 0.0f;
+    float stay = 0.0f;
+    int x = 0;
+    int y = 0;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+// The entries of a list opened in the parser. Nothing unless the first start tag is
+// "Splashscreens"; the list ends at the end of the input, at a start tag of another name or
+// at text content. An entry without its path, times and position, or with a value that is
+// not a number, is left out.
+std::vector<SplashEntry> ReadSplashList(XMLParser& parser);
+// The list file through the pack interface; nothing when it cannot be opened.
+std::vector<SplashEntry> ReadSplashList(const std::string& path);
+
+// Seconds from the first splash's start to the end of the last: each takes its fades and its
+// stay plus a 0.02 s gap.
+float SplashScheduleLength(const std::vector<SplashEntry>& entries);
+
+} // namespace Brio

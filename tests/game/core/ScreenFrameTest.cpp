@@ -1,0 +1,90 @@
+// A game screen's final layer drawn in a headless frame on the software device: a message, a
+// pointing hint and a highlight.
+#include "CoreTestSupport.h"
+#include "HintTestSupport.h"
+
+#include "framework/resources/ResourceManager.h"
+
+#include <fstream>
+
+using namespace BrioTest;
+
+namespace {
+
+// A 32-bit top-left TGA file of the pixels (0xAARRGGBB, row by row).
+void WriteTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    for (const std::uint32_t p : pixels)
+        for (int shift : {0, 8, 16, 24})
+            bytes.push_back(static_cast<char>((p >> shift) & 0xFF));
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ScopedPointingImages {
+public:
+    ScopedPointingImages() { Brio::PointingHint::SetImageIds("IMAGE_ARROW", "", "", "", ""); }
+    ~ScopedPointingImages()
+    {
+        const std::string none = "IMAGE_BLACK_PIXEL";
+        Brio::PointingHint::SetImageIds(none, none, none, none, none);
+    }
+};
+
+} // namespace
+
+TEST_F(CoreTest, AScreenShowsAMessageAPointingHintAndAHighlight)
+{
+    PixelScreen pixels(*system);
+    ASSERT_TRUE(pixels.Started()) << pixels.error;
+    const auto resources = std::make_shared<Brio::ResourceManager>();
+    system->mResourceManager = resources;
+    WriteTga(folder.Path() + "/arrow.tga", 16, 16, std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u));
+    std::vector<std::uint32_t> spot(64 * 64, 0u);
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x)
+            spot[static_cast<std::size_t>(y * 64 + x)] = 0xFF000000u;
+    WriteTga(folder.Path() + "/spot.tga", 64, 64, spot);
+    ASSERT_TRUE(resources->ParseResourcesData(
+        "frame.xml", "<ResourceManifest><Resources id=\"Frame\">"
+                     "<Image id=\"IMAGE_ARROW\" path=\"" + folder.Path() + "/arrow\"/>"
+                     "<Image id=\"IMAGE_SPOT\" path=\"" + folder.Path() + "/spot\"/>"
+                     "</Resources></ResourceManifest>"))
+        << resources->GetErrorText();
+    ASSERT_TRUE(resources->LoadResources("Frame")) << resources->GetErrorText();
+
+    FixedFont font;
+    ScopedHintFont fontScope(&font);
+    ScopedSpotImage spotScope(resources->GetImage("IMAGE_SPOT"));
+    ScopedPointingImages images;
+    Brio::GamesBase::SetMessagePosition(0.0f, 50.0f, 0.0f);
+
+    TestScreen screen;
+    screen.ShowMessage("MSG_HELLO", 10, 0.0f);
+    screen.ZoomToPoint(300.0f, 500.0f);
+    screen.HighlightPoint(700.0f, 400.0f, 5.0f, 192, 256, 0.2f);
+    screen.UpdateTime(1.0f);
+
+    ASSERT_TRUE(pixels.Begin(0xFFFFFFFFu));
+    Brio::Graphics g;
+    screen.DrawOverlays(g);
+    Brio::GuiGraphics& gui = Brio::GetGuiGraphics(g);
+    gui.Flush();
+    gui.ClearQueue();
+    const auto shot = pixels.Read();
+
+    EXPECT_EQ(shot.At(700, 400), 0xFFFFFFu) << "the highlighted spot";
+    EXPECT_EQ(shot.At(900, 700), 0x3F3F3Fu) << "darkened by 192 around it";
+    EXPECT_EQ(shot.At(334, 466), 0xFF0000u) << "the arrow, 48 pixels before its target";
+    EXPECT_EQ(shot.At(300, 500), 0x3F3F3Fu) << "the target itself is left free";
+    // The message's frame over the darkened screen: 63 x (255 - 180) / 255.
+    EXPECT_NEAR(static_cast<int>(shot.At(500, 60) & 0xFF), 18, 1);
+    EXPECT_EQ(font.drawn.size(), 1u) << "the message text";
+}
