@@ -269,14 +269,14 @@ bool TakeUseGamesBase::PlaySoundNamed(const std::string& id, int pan, double vol
     return GamesBase::PlaySoundNamed(id, pan, volume, looping, stopAfter, fade);
 }
 
-float TakeUseGamesBase::ShowMessage(const std::string& /*textId*/, int /*seconds*/, float /*fade*/)
+float TakeUseGamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
-    return 0.0f;
+    return GamesBase::ShowMessage(textId, seconds, fade);
 }
 
-float TakeUseGamesBase::ShowMessageAutoTime(const std::string& /*textId*/, float /*fade*/)
+float TakeUseGamesBase::ShowMessageAutoTime(const std::string& textId, float fade)
 {
-    return 0.0f;
+    return GamesBase::ShowMessageAutoTime(textId, fade);
 }
 
 std::shared_ptr<noxParticleSystem> TakeUseGamesBase::SpawnParticles(const std::string& id, float x, float y,
@@ -365,9 +365,12 @@ void TakeUseGamesBase::ShowLocationStartHint()
     ShowStartHintText(s.LocationStartHint, s.MajorHintHighlight, s.HighlightPos);
 }
 
-void TakeUseGamesBase::ShowStartHintText(const std::string& /*textId*/, bool /*highlight*/,
-                                         const BrioVector2& /*point*/)
+void TakeUseGamesBase::ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point)
 {
+    if (highlight)
+        ShowTutorialAutoTimeAt(point.x, point.y, textId, kHintFade);
+    else
+        ShowTutorialAutoTime(textId, kHintFade);
 }
 
 int TakeUseGamesBase::GetCurrentSubGameIndex() const

@@ -89,13 +89,7 @@ bool TakeUseGamesBase::PickItem(Item* item)
 boost::shared_ptr<ClipBase> TakeUseGamesBase::AttachPickUpParticle(const std::string& particleId,
                                                                    const std::string& clipPath)
 {
-    if (mScene == nullptr)
-        return boost::shared_ptr<ClipBase>();
-    const ClipPtr parent = mScene->GetClip(clipPath);
-    if (!parent)
-        return parent;
-    return parent->CreateChild(boost::make_shared<TParticleControler>(CreateParticleSystem(particleId, 0, 0), true),
-                               "");
+    return AttachParticleToObject(particleId, clipPath);
 }
 
 // --- using and returning ------------------------------------------------------------------
