@@ -43,6 +43,8 @@ public:
     virtual void GameRestarted() = 0;
     virtual void GameFinished(GamesBase& game, bool solved) = 0;
     virtual void OnMove(bool correct) = 0;
+    // An item used on the scene: taken by the object (correct) or not.
+    virtual void OnItemAction(bool correct) = 0;
     virtual void StageStarted() = 0;
     virtual void StageResult(bool solved) = 0;
     virtual void MinigameResult(bool solved) = 0;

@@ -153,6 +153,7 @@ void RecordingStats::GameFinished(Brio::GamesBase& game, bool solved)
     mLog->push_back(std::string("stats.GameFinished ") + game.GetClassName() + " " + Flag(solved));
 }
 void RecordingStats::OnMove(bool correct) { mLog->push_back("stats.OnMove " + Flag(correct)); }
+void RecordingStats::OnItemAction(bool correct) { mLog->push_back("stats.OnItemAction " + Flag(correct)); }
 void RecordingStats::StageStarted() { mLog->push_back("stats.StageStarted"); }
 void RecordingStats::StageResult(bool solved) { mLog->push_back("stats.StageResult " + Flag(solved)); }
 void RecordingStats::MinigameResult(bool solved) { mLog->push_back("stats.MinigameResult " + Flag(solved)); }

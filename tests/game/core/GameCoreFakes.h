@@ -147,6 +147,7 @@ public:
     void GameRestarted() override;
     void GameFinished(Brio::GamesBase& game, bool solved) override;
     void OnMove(bool correct) override;
+    void OnItemAction(bool correct) override;
     void StageStarted() override;
     void StageResult(bool solved) override;
     void MinigameResult(bool solved) override;
