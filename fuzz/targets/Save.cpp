@@ -39,9 +39,11 @@ public:
         if (tag != GetClassName())
             return;
         Brio::StoredPtrLoadScope fixups;
+        // The archived screen is left to the archive: a callback record may have made a shared
+        // pointer of it (the location loader reads the screen's shared pointer right after
+        // it, which then owns it).
         Brio::GamesBase* archived = nullptr;
         ar >> archived;
-        std::unique_ptr<Brio::GamesBase> temporary(archived);
         LoadStatePart(ar);
         Brio::ReplaceStoredRawPtrs(archived, static_cast<Brio::GamesBase*>(this));
     }
