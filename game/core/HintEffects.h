@@ -158,7 +158,7 @@ public:
     // Empty for an index out of range.
     boost::shared_ptr<TTransform> GetSpot(int index) const;
     // Counts the hold, then fades; nothing without the spot image or once finished.
-    void Update(float dt);
+    void Update(float dt) override;
     // The fade starts with the next update.
     void FadeOut();
     bool IsFinished() const { return mFinished; }
@@ -193,9 +193,10 @@ public:
     TClipContent* Clone() const override { return nullptr; }
 
 private:
-    std::uint8_t mMaxAlpha = 192;
-    bool mFinished = false;
-    float mElapsed = 0.0f;
+    // Its state as the screen keeps it; nothing reads it while the effect never starts.
+    [[maybe_unused]] std::uint8_t mMaxAlpha = 192;
+    [[maybe_unused]] bool mFinished = false;
+    [[maybe_unused]] float mElapsed = 0.0f;
     boost::shared_ptr<TTransform> mTransform;
 };
 
