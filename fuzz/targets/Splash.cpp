@@ -1,0 +1,17 @@
+// The splash list the game reads at start-up, and its schedule.
+#include "FuzzSupport.h"
+#include "framework/resources/XMLParser.h"
+#include "game/app/SplashList.h"
+
+std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
+{
+    return {{"Splashscreen.xml", ReadSourceFile("data/Splashscreen.xml")}};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Brio::XMLParser parser;
+    if (parser.OpenMemory("Splashscreen.xml", data, size))
+        Brio::SplashScheduleLength(Brio::ReadSplashList(parser));
+    return 0;
+}
