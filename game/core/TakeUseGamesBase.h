@@ -9,6 +9,7 @@
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/SceneOwner.h"
 #include "game/core/GamesBase.h"
+#include "game/core/LocationSave.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ sComboRules ReadComboRules(IGameApp* app, std::vector<std::string>* problems);
 // counter / divider (truncated) * combo points + correct action points.
 int ComboActionPoints(const sComboRules& rules, int counter);
 
-class TakeUseGamesBase : public GamesBase, public IObjectOwner {
+class TakeUseGamesBase : public GamesBase, public IObjectOwner, public LocationSaveParts {
 public:
     // A sub-view: its own scene, its clickable objects and item slots, and its start hint.
     struct sSubGame {
@@ -140,7 +141,7 @@ public:
 
     // --- own virtual operations ---
     virtual void ShowLocationStartHint();
-    virtual void OnStateLoaded() {}
+    void OnStateLoaded() override {}
     virtual void SetCurrentSubGame(sSubGame* subGame);
     virtual void OnItemTaken() {}
     virtual void OnItemPicked(bool /*fromContainer*/, bool /*fromScene*/) { OnItemTaken(); }
@@ -264,6 +265,24 @@ public:
     void ShowMinigameHint(float x, float y);
     void ShowHintOnMinigame(const BrioVector2& first, const BrioVector2& next);
 
+    // --- the game in progress (TakeUseSave.cpp) ---
+    // The body of the ".locsave" file (LocationSave::SaveBody, LoadBody) with its parts below.
+    void SaveGame(boost::archive::binary_oarchive& ar) override;
+    void LoadGame(BoundedIArchive& ar) override;
+    // One shared pointer for the screen's life that never owns it: fields a load binds to the
+    // screen keep it, and weak ones stay valid while the screen lives.
+    boost::shared_ptr<GamesBase> GetSharedScreen() override;
+    void SaveSubViews(boost::archive::binary_oarchive& ar) override;
+    void LoadSubViews(BoundedIArchive& ar) override;
+    int GetCurrentSubViewIndex() const override { return GetCurrentSubGameIndex(); }
+    void SetCurrentSubViewByIndex(int index) override { SetCurrentSubGameByIndex(index); }
+    void SaveItemsPart(boost::archive::binary_oarchive& ar) override;
+    void LoadItemsPart(BoundedIArchive& ar) override;
+    void SaveTakeUsePart(boost::archive::binary_oarchive& ar) override;
+    void LoadTakeUsePart(BoundedIArchive& ar) override;
+    // Clears the screen and resets its sub-views; a location runs its scene builder after it.
+    void RestartAfterFailedLoad() override;
+
     // A saved callback bound to the screen refers to it; the screen's state is saved apart.
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
@@ -312,6 +331,7 @@ protected:
     std::vector<sSubGame*> mSubGames;
 
 private:
+    boost::shared_ptr<TakeUseGamesBase> mSharedScreen; // GetSharedScreen's, made on first use
     void Construct(IGameApp* app);
 };
 
