@@ -106,6 +106,8 @@ struct Fixture {
                 "_root", "Thing" + std::to_string(kClickable + i), static_cast<float>(i * 40), 300.0f, nullptr, nullptr,
                 "", boost::bind(&BenchLocation::mSlotChanged, location.get(), boost::placeholders::_1,
                                 boost::placeholders::_2, boost::placeholders::_3));
+            // No pick-up effect: the bench has no particle resources.
+            slot->SetParticleOnCorrect(false);
             boost::shared_ptr<Brio::Item> item = location->MakeItem("Placed" + std::to_string(i));
             slot->PutItem(item);
         }

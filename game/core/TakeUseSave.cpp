@@ -134,7 +134,6 @@ void TakeUseGamesBase::RestartAfterFailedLoad()
         if (subGame != nullptr)
             subGame->Reset();
     }
-    mInventory = Inventory::Create();
     SetCurrentSubGameByIndex(0);
 }
 
