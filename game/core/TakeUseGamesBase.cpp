@@ -109,46 +109,14 @@ int ComboActionPoints(const sComboRules& rules, int counter)
     return counter / rules.divider * rules.points + rules.correctPoints;
 }
 
-// --- sub-view record ----------------------------------------------------------------------
-
-TakeUseGamesBase::sSubGame::sSubGame()
-{
-    Reset();
-}
-
-TakeUseGamesBase::sSubGame::~sSubGame()
-{
-    objects.clear();
-    itemSlots.clear();
-    container.reset();
-    if (scene)
-        scene->Clear();
-    scene.reset();
-}
-
-void TakeUseGamesBase::sSubGame::Reset()
-{
-    startHintShown = false;
-    MajorHintHighlight = false;
-    propertiesRead = false;
-    mbMajorHintAutoShow = true;
-    mbNoWalkSnd = false;
-    objects.clear();
-    itemSlots.clear();
-    container = boost::make_shared<ObjectsContainer>();
-    if (scene)
-        scene->Clear();
-    scene = Scene::Create();
-}
-
 // --- life cycle ---------------------------------------------------------------------------
 
-TakeUseGamesBase::TakeUseGamesBase() : GamesBase(Brio::GetGameApp())
+TakeUseGamesBase::TakeUseGamesBase() : TakeUseHost(Brio::GetGameApp())
 {
     Construct(Brio::GetGameApp());
 }
 
-TakeUseGamesBase::TakeUseGamesBase(IGameApp* app) : GamesBase(app)
+TakeUseGamesBase::TakeUseGamesBase(IGameApp* app) : TakeUseHost(app)
 {
     Construct(app);
 }
@@ -165,6 +133,7 @@ void TakeUseGamesBase::Construct(IGameApp* app)
 
 TakeUseGamesBase::~TakeUseGamesBase()
 {
+    mSelfLink.reset();
     mSubGames.clear();
     mInventory.reset();
     mHeldItem.reset();
@@ -177,11 +146,7 @@ TakeUseGamesBase::~TakeUseGamesBase()
 
 boost::shared_ptr<TakeUseGamesBase> TakeUseGamesBase::GetSharedThis()
 {
-    // The application holds screens by std::shared_ptr: the boost form shares its ownership.
-    const std::shared_ptr<TakeUseGamesBase> self = std::dynamic_pointer_cast<TakeUseGamesBase>(mSelf.lock());
-    if (!self)
-        return boost::shared_ptr<TakeUseGamesBase>();
-    return boost::shared_ptr<TakeUseGamesBase>(self.get(), [self](TakeUseGamesBase*) {});
+    return boost::static_pointer_cast<TakeUseGamesBase>(mSelfLink);
 }
 
 // --- frame and input ----------------------------------------------------------------------
@@ -258,7 +223,7 @@ void TakeUseGamesBase::ClearScene()
     if (mInventory)
         mInventory->mSetActive(true);
     mCurrentSubGame = nullptr;
-    GamesBase::ClearScene();
+    TakeUseHost::ClearScene();
 }
 
 // --- IObjectOwner -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
@@ -84,6 +85,19 @@ bool TakeUseGamesBase::PickItem(Item* item)
         }
     }
     return true;
+}
+
+void TakeUseGamesBase::OnItemTaken()
+{
+    // A list's callbacks may change the screen's lists: the walk goes over a copy.
+    const std::vector<boost::weak_ptr<HiddenObjectsList>> lists = mHiddenObjectLists;
+    for (const boost::weak_ptr<HiddenObjectsList>& link : lists) {
+        if (!mHeldItem)
+            return;
+        const boost::shared_ptr<HiddenObjectsList> list = link.lock();
+        if (list && list->CollectItem(mHeldItem))
+            return;
+    }
 }
 
 boost::shared_ptr<ClipBase> TakeUseGamesBase::AttachPickUpParticle(const std::string& particleId,
@@ -164,6 +178,22 @@ void TakeUseGamesBase::ReturnHeldItem()
     mItemUseAllowed = allowed;
     mInventory->mSetActive(active);
     mInventory->SetLocked(locked);
+}
+
+ItemContainer* TakeUseGamesBase::GetInventoryContainer()
+{
+    return mInventory.get();
+}
+
+bool TakeUseGamesBase::IsInventoryActive()
+{
+    return mInventory && mInventory->IsActive();
+}
+
+void TakeUseGamesBase::SetInventoryActive(bool active)
+{
+    if (mInventory)
+        mInventory->mSetActive(active);
 }
 
 void TakeUseGamesBase::BringInventoryToFront()

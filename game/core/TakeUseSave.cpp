@@ -32,9 +32,7 @@ void TakeUseGamesBase::LoadGame(BoundedIArchive& ar)
 
 boost::shared_ptr<GamesBase> TakeUseGamesBase::GetSharedScreen()
 {
-    if (!mSharedScreen)
-        mSharedScreen.reset(this, [](TakeUseGamesBase*) {});
-    return mSharedScreen;
+    return GetSharedThis();
 }
 
 // Each record: the objects (count, then each polymorphically), the item slots, the scene, the
@@ -125,6 +123,16 @@ void TakeUseGamesBase::LoadTakeUsePart(BoundedIArchive& ar)
     mCombo.divider = divider;
     mCombo.points = points;
     mCombo.correctPoints = correctPoints;
+}
+
+void TakeUseGamesBase::SaveHintRules(boost::archive::binary_oarchive& ar)
+{
+    SaveHints(ar);
+}
+
+void TakeUseGamesBase::LoadHintRules(BoundedIArchive& ar)
+{
+    LoadHints(ar);
 }
 
 void TakeUseGamesBase::RestartAfterFailedLoad()

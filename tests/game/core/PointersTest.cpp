@@ -37,7 +37,7 @@ class PointersTest : public CoreTest {
 protected:
     PointersTest()
     {
-        host = boost::make_shared<TestTakeUse>();
+        host = TestTakeUse::Make();
         scene = SceneFromText(folder, "Pointers.xml", kScene);
         host->AddSubGame(scene);
         door = Brio::ActiveObject::Create("Door", nullptr, scene);
@@ -105,9 +105,9 @@ TEST_F(PointersTest, ASetUpFailsWithoutGameSpotOrTemplateAndOnlyOnce)
     ChangeLocationPtr noTemplate(host, "ArrowK2", "ArrowL", "");
     EXPECT_FALSE(noTemplate.Setup(door, true));
 
-    MinigamePointer orphan(boost::make_shared<TestTakeUse>(), "Spot1");
+    MinigamePointer orphan(TestTakeUse::Make(), "Spot1");
     EXPECT_FALSE(orphan.Setup(door, true)) << "a screen without a scene";
-    boost::shared_ptr<TestTakeUse> gone = boost::make_shared<TestTakeUse>();
+    boost::shared_ptr<TestTakeUse> gone = TestTakeUse::Make();
     gone->AddSubGame(scene);
     MinigamePointer late(gone, "Spot1");
     gone.reset();

@@ -121,6 +121,13 @@ public:
         AddObjectAt(MakeItem("Coin", "Money"), 300, 220, false);
         for (const char* name : {"Key", "Key", "Rope"})
             PutIntoInventory(MakeItem(name, "Tool"));
+        AddPickHint(10, &hall, "Coin", 1, {});
+        AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
+        AddClickHint(12, &attic, "Box", 2, {});
+        AddLocationHint(&hall, "Stairs", &attic, {});
+        // Two rules of one action: the later one decides its flag.
+        AddClickHint(20, &hall, "Lever", 1, {});
+        AddClickHint(20, &attic, "Box", 1, {});
         lampLit = 0;
         onLamp.clear();
         sparks.reset();
@@ -267,6 +274,8 @@ protected:
         room->GetInventory()->mSetActive(false);
         const boost::shared_ptr<Item> coin = boost::dynamic_pointer_cast<Item>(FindObject(*room, "Coin"));
         EXPECT_TRUE(room->PickItem(coin.get()));
+        EXPECT_EQ(room->GetActionFlags()[10], 1) << "the pick rule heard the pick";
+        room->GetHint(4)->SetDone(true);
         room->GetInventory()->mSetActive(true);
         boost::shared_ptr<Item> flying = room->MakeItem("Key", "Tool");
         EXPECT_TRUE(room->GetInventory()->PutItem(flying));
@@ -359,6 +368,16 @@ protected:
             << ", combo " << room.GetComboCounter() << " " << room.GetComboRules().divider << " "
             << room.GetComboRules().points << " " << room.GetComboRules().correctPoints << ", use "
             << room.IsItemUseAllowed() << ", glimmer " << room.IsGlimmeringEnabled() << "\n";
+        for (int i = 0; i < room.GetHintCount(); ++i) {
+            const Brio::HintPtr hint = room.GetHint(i);
+            const Brio::Scene* scene = hint->GetSubGameScene();
+            out << "hint " << hint->GetKind() << " #" << hint->GetIndex() << " count " << hint->GetCount()
+                << (hint->IsDone() ? " done" : "") << " in "
+                << (scene == room.hall.scene.get() ? "hall" : scene == room.attic.scene.get() ? "attic" : "-")
+                << (hint->GetOwner().get() == &room ? "" : " (not the room's)") << "\n";
+        }
+        out << "flags 10-12 " << int(room.GetActionFlags()[10]) << int(room.GetActionFlags()[11])
+            << int(room.GetActionFlags()[12]) << "\n";
         out << "commands " << room.GetPendingCommands().size() << ", walk " << room.GetTimer("Walk") << ", lamp "
             << room.lampLit << (room.onLamp.empty() ? "" : " +callback") << ", hud " << room.Hud().mode
             << ", sparks " << (!room.sparks ? "none" : room.sparks->IsManaged() ? "managed" : "alone")
@@ -391,6 +410,8 @@ TEST_F(TakeUseSaveTest, ARoomInPlayComesBackBoundToTheLiveScreen)
     EXPECT_EQ(live->GetHud().get(), liveHud);
     EXPECT_TRUE(Brio::StoredPtrFixups().empty());
     EXPECT_EQ(live->GetHeldItem()->GetOwner(), live.get());
+    EXPECT_EQ(live->GetActionFlags()[20], 0) << "the later rule of the action decides its flag";
+    EXPECT_EQ(live->GetActionFlags()[4095], 0) << "the location rule is never done";
 
     // Every callback read from the file calls the live room.
     live->pulls.clear();
