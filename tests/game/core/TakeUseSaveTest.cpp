@@ -19,13 +19,11 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
-#include "platform/Files.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -458,15 +456,19 @@ TEST_F(TakeUseSaveTest, TheSharedScreenIsOneForTheScreensLife)
     EXPECT_EQ(static_cast<void*>(room.get()), static_cast<void*>(static_cast<Brio::GamesBase*>(room.get())));
 }
 
-TEST_F(TakeUseSaveTest, ASavedCurrentSubViewOutOfRangeLoadsAsTheFirst)
+TEST_F(TakeUseSaveTest, ARoomSavedWithoutACurrentSubViewLoadsInTheFirst)
 {
-    const auto room = FreshRoom();
-    room->SetCurrentSubGame(&room->attic);
-    ASSERT_EQ(room->GetCurrentSubViewIndex(), 1);
-    for (int index : {-1, 2, 1000}) {
-        room->SetCurrentSubViewByIndex(index);
-        EXPECT_EQ(room->GetCurrentSubGame(), &room->hall) << index;
+    {
+        const auto played = FreshRoom();
+        played->SetCurrentSubGame(nullptr);
+        ASSERT_EQ(played->GetCurrentSubViewIndex(), -1);
+        ASSERT_TRUE(played->SaveLocationState());
     }
+    const auto live = FreshRoom();
+    live->SetCurrentSubGame(&live->attic);
+    ASSERT_TRUE(live->LoadLocationState());
+    EXPECT_EQ(live->GetCurrentSubGame(), &live->hall);
+    EXPECT_EQ(live->GetScene(), live->hall.scene.get());
 }
 
 TEST_F(TakeUseSaveTest, DamagedFilesNeverCrashAreKeptAndTheRoomStartsAfresh)
