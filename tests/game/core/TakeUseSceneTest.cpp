@@ -289,6 +289,16 @@ TEST_F(ClickedRoomTest, ClicksPickTheKeyUpTakeItFromTheInventoryAndPutItOnTheTab
     ASSERT_TRUE(key);
     const boost::shared_ptr<Brio::Inventory>& inventory = location.GetInventory();
 
+    // A hint points at the key (the pick rule applies).
+    EXPECT_TRUE(location.RequestHint());
+
+    // A click on the chest reaches the click rules.
+    const auto chest = location.CreateActiveObject("_root", "Chest", "ActiveObjectDef");
+    const auto clickRule = location.AddClickHint(3, &location.room, "Chest", 1, Brio::HintConditionPtr());
+    Click(600, 400);
+    EXPECT_TRUE(clickRule->IsDone());
+    EXPECT_EQ(player->miPoints, 0);
+
     // The key lying in the room: into the inventory with 0 / 1 * 10 + 50 points.
     Click(210, 160);
     EXPECT_FALSE(location.GetHeldItem());
