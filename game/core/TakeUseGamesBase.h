@@ -12,6 +12,7 @@
 #include "game/core/TakeUseHost.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -22,10 +23,13 @@ namespace Brio {
 
 class ActiveObject;
 class BaseObject;
+class ChangeLocationPtr;
+class HiddenObjectsList;
 class Inventory;
 class Item;
 class ItemCondition;
 class ItemSlot;
+class MinigamePointer;
 struct sHoItemDesc;
 class ClipBase;
 class ObjectsContainer;
@@ -94,8 +98,14 @@ public:
 
     // --- ISceneOwner: the items of the scene files ---
     bool TakesSceneItems() const override { return true; }
+    // The item placed at its clip, and an entry of the entry text in the list of that name;
+    // a list that is not the screen's first one is made in the clip "_root." + name at
+    // (400, 600) and activated.
     void CreateHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath, const std::string& listName,
                                 const std::string& entryText) override;
+    // The same, returning the item; empty when it was not made or not placed.
+    boost::shared_ptr<Item> MakeHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
+                                                 const std::string& listName, const std::string& entryText);
     void CreateSceneItem(const sSceneItemDesc& desc) override;
 
     // --- held item and inventory ---
@@ -117,8 +127,11 @@ public:
     ItemContainer* GetInventoryContainer() override;
     bool IsInventoryActive() override;
     void SetInventoryActive(bool active) override;
-    void SetHasHiddenObjectsList(bool has) override { mHasHiddenObjectsList = has; }
+    // False also drops the first hidden-object list.
+    void SetHasHiddenObjectsList(bool has) override;
     bool HasHiddenObjectsList() const { return mHasHiddenObjectsList; }
+    const boost::shared_ptr<HiddenObjectsList>& GetFirstHiddenObjectsList() const { return mFirstHiddenObjectsList; }
+    const std::string& GetFirstHiddenObjectsListName() const { return mFirstListName; }
 
     // --- own virtual operations ---
     virtual void ShowLocationStartHint();
@@ -198,7 +211,8 @@ public:
 
     // --- scene-object factories ---
     // Moves the object to its own clip's absolute position (when that is not the origin) and
-    // lets the clip draw it.
+    // lets the clip draw it. A scene hands out its clips only once it is read: an object of a
+    // scene being read is aligned when its sub-view is next made current.
     void AlignObjectToClip(const boost::shared_ptr<BaseObject>& object);
     boost::shared_ptr<ActiveObject> MakeActiveObject(const std::string& parentPath, const std::string& name, float x,
                                                      float y, const std::string& hintText,
@@ -236,6 +250,18 @@ public:
     bool CreateItemAt(const std::string& name, const std::string& type, const std::string& descVar, float x, float y);
     boost::shared_ptr<Item> CreateItemAtRef(const std::string& name, const std::string& type,
                                             const std::string& descVar, float x, float y);
+
+    // --- minigame and location pointers ---
+    // Each is returned when its set-up succeeds, else dropped (empty).
+    boost::shared_ptr<MinigamePointer> AddMinigamePointer(const std::string& name,
+                                                          const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                          bool enable);
+    boost::shared_ptr<MinigamePointer> AddMinigamePointerWithCallback(const std::string& name,
+                                                                      boost::function<void()> callback, bool enable);
+    boost::shared_ptr<ChangeLocationPtr> AddChangeLocationPtr(const std::string& name, const std::string& templateName,
+                                                              const std::string& sound,
+                                                              const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                              bool enable);
 
     // --- hint pointers ---
     // A stand-alone particle effect in a new clip under "_root" of the current sub-view's
@@ -295,6 +321,11 @@ protected:
                                                              const std::string& clipPath);
     // Reads the sub-view's start-hint variables from its loaded scene, once.
     void ReadSubGameProperties(sSubGame& subGame);
+    // Aligns the waiting objects and places the waiting lists whose scene has been read.
+    void AlignLoadedObjects();
+    // The list as the content of the clip "_root." + its name of the scene (made when
+    // missing), at (400, 600).
+    static void PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list);
     // Shows the text as a tutorial, highlighting the point after it when asked.
     virtual void ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point);
     // The per-frame glimmer.
@@ -308,11 +339,16 @@ protected:
     int mComboCounter = 0;
     bool mItemUseAllowed = true;
     bool mGlimmeringOn = true;
+    boost::shared_ptr<HiddenObjectsList> mFirstHiddenObjectsList;
     bool mHasHiddenObjectsList = false;
     bool mPendingLoad = false;
     bool mPendingSave = false;
     std::string mFirstListName;
     std::vector<sSubGame*> mSubGames;
+    // Objects made while their scene was read, waiting for their clips.
+    std::vector<boost::weak_ptr<BaseObject>> mUnaligned;
+    // Hidden-object lists made while their scene was read, kept until their clip holds them.
+    std::vector<std::pair<boost::shared_ptr<HiddenObjectsList>, boost::weak_ptr<Scene>>> mUnplacedLists;
 
 private:
     void Construct(IGameApp* app);

@@ -10,6 +10,7 @@
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
@@ -388,15 +389,69 @@ void TakeUseGamesBase::CreateSceneItem(const sSceneItemDesc& desc)
 }
 
 void TakeUseGamesBase::CreateHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
-                                              const std::string& listName, const std::string& /*entryText*/)
+                                              const std::string& listName, const std::string& entryText)
+{
+    MakeHiddenObjectItem(desc, parentPath, listName, entryText);
+}
+
+boost::shared_ptr<Item> TakeUseGamesBase::MakeHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
+                                                               const std::string& listName,
+                                                               const std::string& entryText)
 {
     const boost::shared_ptr<Item> item = CreateItemFromDesc(desc, parentPath);
     if (!item || !AddObjectAtPoint(item, true))
-        return;
+        return boost::shared_ptr<Item>();
     if (!mHasHiddenObjectsList) {
+        mFirstHiddenObjectsList = HiddenObjectsList::Create(GetSharedThis(), listName);
         mHasHiddenObjectsList = true;
         mFirstListName = listName;
     }
+    boost::shared_ptr<HiddenObjectsList> list = FindHiddenObjectsList(listName);
+    if (!list) {
+        list = HiddenObjectsList::Create(GetSharedThis(), listName);
+        if (!list)
+            return item;
+        if (mScene != nullptr && !mScene->IsLoaded())
+            mUnplacedLists.emplace_back(list, mCurrentSubGame->scene);
+        else if (mScene != nullptr)
+            PlaceListClip(*mScene, list);
+        list->Activate();
+    }
+    list->AddItem(entryText, entryText);
+    return item;
+}
+
+void TakeUseGamesBase::SetHasHiddenObjectsList(bool has)
+{
+    mHasHiddenObjectsList = has;
+    if (!has)
+        mFirstHiddenObjectsList.reset();
+}
+
+// --- minigame and location pointers -------------------------------------------------------
+
+boost::shared_ptr<MinigamePointer> TakeUseGamesBase::AddMinigamePointer(const std::string& name,
+                                                                        const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                                        bool enable)
+{
+    auto pointer = boost::make_shared<MinigamePointer>(GetSharedThis(), name);
+    return pointer->Setup(sceneObject, enable) ? pointer : boost::shared_ptr<MinigamePointer>();
+}
+
+boost::shared_ptr<MinigamePointer> TakeUseGamesBase::AddMinigamePointerWithCallback(const std::string& name,
+                                                                                    boost::function<void()> callback,
+                                                                                    bool enable)
+{
+    auto pointer = boost::make_shared<MinigamePointer>(GetSharedThis(), name);
+    return pointer->SetupWithCallback(std::move(callback), enable) ? pointer : boost::shared_ptr<MinigamePointer>();
+}
+
+boost::shared_ptr<ChangeLocationPtr> TakeUseGamesBase::AddChangeLocationPtr(
+    const std::string& name, const std::string& templateName, const std::string& sound,
+    const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
+{
+    auto pointer = boost::make_shared<ChangeLocationPtr>(GetSharedThis(), name, templateName, sound);
+    return pointer->Setup(sceneObject, enable) ? pointer : boost::shared_ptr<ChangeLocationPtr>();
 }
 
 } // namespace Brio

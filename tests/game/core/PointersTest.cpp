@@ -116,6 +116,25 @@ TEST_F(PointersTest, ASetUpFailsWithoutGameSpotOrTemplateAndOnlyOnce)
     EXPECT_FALSE(late.IsEnabled());
 }
 
+TEST_F(PointersTest, TheScreensFactoriesKeepOnlyPointersWhoseSetUpSucceeds)
+{
+    const auto minigame = host->AddMinigamePointer("Spot7", door, true);
+    ASSERT_TRUE(minigame);
+    EXPECT_TRUE(minigame->IsEnabled());
+    EXPECT_FALSE(host->AddMinigamePointer("NoSuchSpot", door, true));
+
+    int clicks = 0;
+    const auto withCallback = host->AddMinigamePointerWithCallback("Spot1", [&clicks] { ++clicks; }, false);
+    ASSERT_TRUE(withCallback);
+    EXPECT_FALSE(withCallback->IsEnabled());
+    EXPECT_FALSE(host->AddMinigamePointerWithCallback("NoSuchSpot", [] {}, false));
+
+    const auto passage = host->AddChangeLocationPtr("ArrowK2", "Arrow", "SND_WALK", door, false);
+    ASSERT_TRUE(passage);
+    EXPECT_EQ(scene->GetClip("_root.ArrowK2"), passage->GetArrowClip());
+    EXPECT_FALSE(host->AddChangeLocationPtr("ArrowK2", "ArrowL", "", door, false)) << "no such template";
+}
+
 TEST_F(PointersTest, SwitchingOnTakesOverTheSceneObjectAndSwitchingOffGivesItBack)
 {
     MinigamePointer pointer(host, "Spot7");
