@@ -8,6 +8,7 @@
 #include "framework/graphics/BrioMath.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/SceneOwner.h"
+#include "game/core/LocationSave.h"
 #include "game/core/TakeUseHost.h"
 
 #include <string>
@@ -55,7 +56,7 @@ sComboRules ReadComboRules(IGameApp* app, std::vector<std::string>* problems);
 // counter / divider (truncated) * combo points + correct action points.
 int ComboActionPoints(const sComboRules& rules, int counter);
 
-class TakeUseGamesBase : public TakeUseHost, public IObjectOwner {
+class TakeUseGamesBase : public TakeUseHost, public IObjectOwner, public LocationSaveParts {
 public:
     // Seconds the idle countdown is set to by every scored action.
     static constexpr float kIdleSeconds = 30.0f;
@@ -134,7 +135,7 @@ public:
 
     // --- own virtual operations ---
     virtual void ShowLocationStartHint();
-    virtual void OnStateLoaded() {}
+    void OnStateLoaded() override {}
     void SetCurrentSubGame(sSubGame* subGame) override;
     // Offers the held item to the screen's hidden-object lists in order; the first that
     // collects it takes it.
@@ -275,6 +276,26 @@ public:
     void ShowCommonHintPointer(float x, float y);
     void ShowMinigameHint(float x, float y);
     void ShowHintOnMinigame(const BrioVector2& first, const BrioVector2& next);
+
+    // --- the game in progress (TakeUseSave.cpp) ---
+    // The body of the ".locsave" file (LocationSave::SaveBody, LoadBody) with its parts below.
+    void SaveGame(boost::archive::binary_oarchive& ar) override;
+    void LoadGame(BoundedIArchive& ar) override;
+    // GetSharedThis: fields a load binds to the screen share its link.
+    boost::shared_ptr<GamesBase> GetSharedScreen() override;
+    void SaveSubViews(boost::archive::binary_oarchive& ar) override;
+    void LoadSubViews(BoundedIArchive& ar) override;
+    int GetCurrentSubViewIndex() const override { return GetCurrentSubGameIndex(); }
+    void SetCurrentSubViewByIndex(int index) override { SetCurrentSubGameByIndex(index); }
+    void SaveItemsPart(boost::archive::binary_oarchive& ar) override;
+    void LoadItemsPart(BoundedIArchive& ar) override;
+    void SaveTakeUsePart(boost::archive::binary_oarchive& ar) override;
+    void LoadTakeUsePart(BoundedIArchive& ar) override;
+    // TakeUseHost::SaveHints and LoadHints (the load rebuilds the action flags).
+    void SaveHintRules(boost::archive::binary_oarchive& ar) override;
+    void LoadHintRules(BoundedIArchive& ar) override;
+    // Clears the screen and resets its sub-views; a location runs its scene builder after it.
+    void RestartAfterFailedLoad() override;
 
     // A saved callback bound to the screen refers to it; the screen's state is saved apart.
     template <class Archive>
