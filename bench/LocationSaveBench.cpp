@@ -1,19 +1,23 @@
-// Saving and loading a location of 200 objects through its save file, beside writing and
-// reading the same objects and scene through a bare archive in memory.
+// Saving and loading a take-and-use location of 200 scene objects (clickable objects, item
+// slots holding items, items in the inventory) through its save file, beside writing and
+// reading the same objects, scene and inventory through a bare archive in memory.
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/scene/ActiveObject.h"
+#include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
-#include "game/core/GamesBase.h"
 #include "game/core/LocationSave.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
-#include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/shared_ptr.hpp>
@@ -29,43 +33,38 @@
 
 namespace BrioBench {
 
-constexpr int kObjects = 200;
+// 170 clickable objects, 10 slots each holding an item, 10 items in the inventory.
+constexpr int kClickable = 170;
+constexpr int kSlots = 10;
+constexpr int kCarried = 10;
 
-using Objects = std::vector<boost::shared_ptr<Brio::BaseObject>>;
-
-class BenchLocation : public Brio::GamesBase,
-                      public Brio::LocationSaveParts,
-                      public boost::enable_shared_from_this<BenchLocation> {
+class BenchLocation : public Brio::TakeUseGamesBase {
 public:
-    BenchLocation() : GamesBase(nullptr) {}
-
     const char* GetClassName() const override { return "BenchLocation"; }
-    void SaveGame(boost::archive::binary_oarchive& ar) override { Brio::LocationSave::SaveBody(*this, *this, ar); }
-    void LoadGame(Brio::BoundedIArchive& ar) override { Brio::LocationSave::LoadBody(*this, *this, ar); }
     void ClearScene() override
     {
-        GamesBase::ClearScene();
-        objects.clear();
-        scene.reset();
+        TakeUseGamesBase::ClearScene();
+        room.Reset();
     }
-    boost::shared_ptr<Brio::GamesBase> GetSharedScreen() override { return shared_from_this(); }
-    void SaveSubViews(boost::archive::binary_oarchive& ar) override { ar << objects << scene; }
-    void LoadSubViews(Brio::BoundedIArchive& ar) override
-    {
-        ar >> objects >> scene;
-        SetScene(scene);
-    }
-    void RestartAfterFailedLoad() override {}
 
     void mClicked(Brio::ActiveObject&) {}
+    void mSlotChanged(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool) {}
 
-    Objects objects;
-    boost::shared_ptr<Brio::Scene> scene;
+    boost::shared_ptr<Brio::Item> MakeItem(const std::string& name)
+    {
+        const auto item = Brio::Item::Create(name.c_str(), "_root", room.scene, nullptr, nullptr, nullptr, "", "");
+        item->SetType("Thing");
+        item->SetOwner(this);
+        item->CreateHitWidget(false);
+        return item;
+    }
+
+    sSubGame room;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
     {
-        ar & boost::serialization::base_object<Brio::GamesBase>(*this);
+        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
     }
 };
 
@@ -78,6 +77,7 @@ namespace {
 
 const Brio::nsFunctionInfo::FunctionInfoTable gBenchFunctions("BenchLocation", {
     {"mClicked", &BenchLocation::mClicked},
+    {"mSlotChanged", &BenchLocation::mSlotChanged},
 });
 
 struct Fixture {
@@ -88,22 +88,31 @@ struct Fixture {
         folder = std::filesystem::temp_directory_path() / ("brio_locsave_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::string xml = "<scene><root>";
-        for (int i = 0; i < kObjects; ++i)
+        for (int i = 0; i < kClickable + kSlots; ++i)
             xml += "<clip name=\"Thing" + std::to_string(i) + "\" transx=\"" + std::to_string(i * 3) + "\"/>";
         xml += "</root></scene>";
         std::ofstream(folder / "Room.xml", std::ios::binary) << xml;
         location = boost::make_shared<BenchLocation>();
         location->Update();
-        location->scene = Brio::Scene::Create();
-        location->scene->LoadFile((folder / "Room.xml").string());
-        location->SetScene(location->scene);
-        for (int i = 0; i < kObjects; ++i) {
-            const auto object = boost::make_shared<Brio::ActiveObject>(("Thing" + std::to_string(i)).c_str(), "_root",
-                                                                       location->scene);
-            object->SetPosition(Brio::BrioVector2(static_cast<float>(i * 3), 10.0f));
-            object->SetClickHandler(boost::bind(&BenchLocation::mClicked, location.get(), boost::placeholders::_1));
-            location->objects.push_back(object);
+        location->AddSubGame(&location->room);
+        location->room.scene->LoadFile((folder / "Room.xml").string());
+        location->SetCurrentSubGame(&location->room);
+        for (int i = 0; i < kClickable; ++i) {
+            location->MakeActiveObject("_root", "Thing" + std::to_string(i), static_cast<float>(i * 3), 10.0f, 30, 30,
+                                       "", boost::bind(&BenchLocation::mClicked, location.get(), boost::placeholders::_1));
         }
+        for (int i = 0; i < kSlots; ++i) {
+            const auto slot = location->MakeItemSlot(
+                "_root", "Thing" + std::to_string(kClickable + i), static_cast<float>(i * 40), 300.0f, nullptr, nullptr,
+                "", boost::bind(&BenchLocation::mSlotChanged, location.get(), boost::placeholders::_1,
+                                boost::placeholders::_2, boost::placeholders::_3));
+            // No pick-up effect: the bench has no particle resources.
+            slot->SetParticleOnCorrect(false);
+            boost::shared_ptr<Brio::Item> item = location->MakeItem("Placed" + std::to_string(i));
+            slot->PutItem(item);
+        }
+        for (int i = 0; i < kCarried; ++i)
+            location->PutIntoInventory(location->MakeItem("Carried" + std::to_string(i)));
         path = (folder / "Bench.locsave").string();
     }
     ~Fixture()
@@ -141,14 +150,14 @@ void BM_LocationLoadFile(benchmark::State& state)
 }
 BENCHMARK(BM_LocationLoadFile)->Unit(benchmark::kMillisecond);
 
-// Peer: the same objects and scene through an archive in memory, no envelope, file or fix-ups.
+// Peer: the same objects, scene and inventory through an archive in memory, no envelope, file or fix-ups.
 void BM_BareArchiveSave(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state) {
         std::ostringstream out;
         boost::archive::binary_oarchive ar(out);
-        ar << f.location->objects << f.location->scene;
+        ar << f.location->room.objects << f.location->room.scene << f.location->GetInventory();
         benchmark::DoNotOptimize(out.str().size());
     }
 }
@@ -160,15 +169,16 @@ void BM_BareArchiveLoad(benchmark::State& state)
     std::ostringstream out;
     {
         boost::archive::binary_oarchive ar(out);
-        ar << f.location->objects << f.location->scene;
+        ar << f.location->room.objects << f.location->room.scene << f.location->GetInventory();
     }
     const std::string bytes = out.str();
     f.location->ClearScene();
     for (auto _ : state) {
-        Objects objects;
+        std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
         boost::shared_ptr<Brio::Scene> scene;
+        boost::shared_ptr<Brio::Inventory> inventory;
         Brio::BoundedIArchive ar(bytes.data(), bytes.size());
-        ar >> objects >> scene;
+        ar >> objects >> scene >> inventory;
         benchmark::DoNotOptimize(objects.size());
     }
 }

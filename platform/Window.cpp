@@ -109,6 +109,10 @@ bool Window::IsShownNormally() const
 
 bool Window::HasInputFocus() const
 {
+    // Drivers without a window system never report focus: their only window always has it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0))
+        return true;
     return (SDL_GetWindowFlags(mImpl->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 

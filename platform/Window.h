@@ -32,6 +32,7 @@ public:
     bool IsMinimized() const;
     // Shown, neither minimized nor maximized.
     bool IsShownNormally() const;
+    // Always true under the dummy and offscreen drivers.
     bool HasInputFocus() const;
     std::uint32_t Id() const;
 

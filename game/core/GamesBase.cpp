@@ -929,8 +929,12 @@ bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
     const std::string folder = GetUserFolder();
     ProfileEntry entry;
     bool deleted = false;
-    if (manager && !folder.empty() && manager->FindProfile(profileName, entry))
-        deleted = platform::RemoveFileIfPresent(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
+    if (manager && !folder.empty() && manager->FindProfile(profileName, entry)) {
+        const std::string path = folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave";
+        deleted = platform::RemoveFileIfPresent(path);
+        // The refused saves kept beside it go too: a new profile may get this file name.
+        LocationSave::RemoveKeptAside(path);
+    }
     const std::shared_ptr<PlayerProfile> current = GetCurrentPlayerProfile();
     if (current && current->m_Name == profileName)
         SetCurrentPlayerProfile(nullptr);

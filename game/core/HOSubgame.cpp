@@ -10,6 +10,7 @@
 #include "framework/scene/Scene.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/ProfileOperations.h"
+#include "game/items/Item.h"
 
 #include <cstdio>
 
@@ -133,7 +134,7 @@ void HOSubgame::ReadElementList(const std::string& sceneFile, const boost::share
         desc.definition = Numbered("Element%dDef", k);
         mElements.push_back(desc);
         mList->AddItem(desc.textId, desc.type);
-        const boost::shared_ptr<BaseObject> item = location->CreateItemByName(desc.name, desc.type, desc.definition);
+        const boost::shared_ptr<Item> item = location->CreateItemByName(desc.name, desc.type, desc.definition);
         if (!item)
             continue;
         if (!mTutorialItem)
@@ -190,7 +191,7 @@ void HOSubgame::CollectPickedItem()
     const boost::shared_ptr<TakeUseHost> location = mLocation.lock();
     if (!mSetUp || !mRunning || mFinished || !location || location->GetCurrentSubGame() != &mSubGame)
         return;
-    boost::shared_ptr<BaseObject>& held = location->GetHeldItem();
+    boost::shared_ptr<Item>& held = location->GetHeldItem();
     if (held)
         mList->CollectItem(held);
 }

@@ -13,6 +13,7 @@
 #include "framework/scene/Transform.h"
 #include "game/core/ProfileOperations.h"
 #include "game/core/TakeUseHost.h"
+#include "game/items/Item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,23 +267,21 @@ void HiddenObjectsList::Finish(bool completed)
     }
 }
 
-bool HiddenObjectsList::CollectItem(boost::shared_ptr<BaseObject>& item)
+bool HiddenObjectsList::CollectItem(boost::shared_ptr<Item>& item)
 {
     if (!mActive || !item)
         return false;
-    IItem* face = AsItem(item.get());
-    if (!face)
-        return false;
-    const auto line = std::find_if(mLines.begin(), mLines.end(),
-                                   [face](const sHiddenType& l) { return l.type == face->GetType(); });
+    const std::string& type = item->GetType();
+    const auto line =
+        std::find_if(mLines.begin(), mLines.end(), [&type](const sHiddenType& l) { return l.type == type; });
     if (line == mLines.end())
         return false;
     sSizingItem sizing;
     sizing.item = item;
-    sizing.line = static_cast<int>(line - mLines.begin());
+    sizing.index = static_cast<std::int32_t>(line - mLines.begin());
     mSizing.push_back(sizing);
-    face->ApplyStateImage(IItem::kStateSlot);
-    face->PlayPickSound();
+    item->ApplyStateImage(Item::kSlotOnGui, true);
+    item->PlayPickSound();
     item->SetInputLocked(true);
     item->SetDrawnByOwner(true);
     item.reset();
@@ -325,20 +324,20 @@ void HiddenObjectsList::UpdateSizing(float dt)
     for (std::size_t i = 0; i < mSizing.size();) {
         sSizingItem& sizing = mSizing[i];
         sizing.time += dt;
-        IItem* face = AsItem(sizing.item.get());
+        Item* item = sizing.item.get();
         const float t = std::min(sizing.time, kPulseTime);
-        if (face)
-            face->SetAnimationScale(1.0f + 0.3f * std::sin(t * 0.5f * 3.14f));
+        if (item)
+            item->SetAnimationScale(1.0f + 0.3f * std::sin(t * 0.5f * 3.14f));
         if (sizing.time < kPulseTime) {
             ++i;
             continue;
         }
-        if (face) {
-            face->ApplyStateImage(IItem::kStateHeld);
-            face->StartFloatingParticle();
+        if (item) {
+            item->ApplyStateImage(Item::kHeld, true);
+            item->StartFloatingParticle();
         }
-        const int column = sizing.line / mLinesPerColumn;
-        const int row = sizing.line % mLinesPerColumn;
+        const int column = sizing.index / mLinesPerColumn;
+        const int row = sizing.index % mLinesPerColumn;
         sFloatingItem floating;
         floating.item = sizing.item;
         floating.target = BrioVector2(mMargins.x + ColumnOffset(column) + 10.0f,
@@ -354,9 +353,8 @@ void HiddenObjectsList::UpdateFloating(float dt)
         sFloatingItem& floating = mFloating[i];
         const BrioVector2 target(floating.target.x + mPosition.x, floating.target.y + mPosition.y);
         float step = dt / 0.01f * 8.0f;
-        BaseObject* object = floating.item.get();
-        IItem* face = AsItem(object);
-        if (!object || !face) {
+        Item* object = floating.item.get();
+        if (!object) {
             mFloating.erase(mFloating.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
@@ -365,17 +363,17 @@ void HiddenObjectsList::UpdateFloating(float dt)
         const float diagonal = std::hypot(static_cast<float>(object->GetWidth()), static_cast<float>(object->GetHeight()));
         if (diagonal > kLargeItemDiagonal && kLargeItemDiagonal / diagonal < floating.scale) {
             floating.scale -= 0.02f;
-            face->SetAnimationScale(floating.scale);
+            object->SetAnimationScale(floating.scale);
         }
         if (d < 100.0f)
             step = std::max(step * d / 100.0f, 1.0f);
         if (d >= step) {
-            face->MoveTo(BrioVector2(at.x + (target.x - at.x) / d * step, at.y + (target.y - at.y) / d * step));
+            object->MoveTo(at.x + (target.x - at.x) / d * step, at.y + (target.y - at.y) / d * step);
             ++i;
             continue;
         }
-        face->StopFloatingParticle();
-        const std::string type = face->GetType();
+        object->StopFloatingParticle();
+        const std::string type = object->GetType();
         for (sHiddenType& line : mLines) {
             if (line.type == type) {
                 ++line.found;
@@ -490,22 +488,6 @@ void sHiddenType::serialize(Archive& ar, const unsigned int /*version*/)
     ar & total;
     ar & found;
     ar & shownText;
-}
-
-template <class Archive>
-void HiddenObjectsList::sSizingItem::serialize(Archive& ar, const unsigned int /*version*/)
-{
-    ar & item;
-    ar & time;
-    ar & line;
-}
-
-template <class Archive>
-void HiddenObjectsList::sFloatingItem::serialize(Archive& ar, const unsigned int /*version*/)
-{
-    ar & item;
-    ar & target;
-    ar & scale;
 }
 
 template <class Archive>

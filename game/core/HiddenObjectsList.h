@@ -10,6 +10,7 @@
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Color.h"
 #include "framework/scene/ClipContent.h"
+#include "game/items/ItemRecords.h"
 
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ class BaseObject;
 class BoundedIArchive;
 class Font;
 class Image;
+class Item;
 class Scene;
 class TakeUseHost;
 
@@ -47,26 +49,6 @@ struct sHiddenType {
 
 class HiddenObjectsList : public TRenderable {
 public:
-    // A found item pulsing in place.
-    struct sSizingItem {
-        boost::shared_ptr<BaseObject> item;
-        float time = 0.0f;
-        int line = 0;
-
-        template <class Archive>
-        void serialize(Archive& ar, const unsigned int version);
-    };
-
-    // A found item flying to its line.
-    struct sFloatingItem {
-        boost::shared_ptr<BaseObject> item;
-        BrioVector2 target; // relative to the list's position
-        float scale = 1.0f;
-
-        template <class Archive>
-        void serialize(Archive& ar, const unsigned int version);
-    };
-
     // What loading makes: no name, no owner.
     HiddenObjectsList() = default;
     explicit HiddenObjectsList(std::string name) : mName(std::move(name)) {}
@@ -94,7 +76,7 @@ public:
     void Activate();
     void Finish(bool completed);
     // Takes a picked item of one of the lines while active; the caller's pointer is emptied.
-    bool CollectItem(boost::shared_ptr<BaseObject>& item);
+    bool CollectItem(boost::shared_ptr<Item>& item);
     // One more found of the first line of the type, without a flight.
     bool CountFound(const std::string& type);
 

@@ -295,11 +295,22 @@ LocationLoadResult LocationSave::ReadFile(GamesBase& screen, const std::string& 
     return result;
 }
 
+namespace {
+
+constexpr int kKeptAsideNames = 1000;
+
+// The n-th name KeepAside tries for path, from 1.
+std::string KeptAsideName(const std::string& path, int n)
+{
+    return path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+} // namespace
+
 std::string LocationSave::KeepAside(const std::string& path)
 {
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string target =
-            path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+    for (int attempt = 1; attempt <= kKeptAsideNames; ++attempt) {
+        const std::string target = KeptAsideName(path, attempt);
         if (platform::FileExists(target))
             continue;
         if (platform::RenameNoReplace(path, target) == platform::RenameResult::Ok)
@@ -308,6 +319,18 @@ std::string LocationSave::KeepAside(const std::string& path)
             return std::string();
     }
     return std::string();
+}
+
+int LocationSave::RemoveKeptAside(const std::string& path)
+{
+    // Names may have gaps (a kept file the player removed), so every name is tried.
+    int removed = 0;
+    for (int n = 1; n <= kKeptAsideNames; ++n) {
+        const std::string name = KeptAsideName(path, n);
+        if (platform::FileExists(name) && platform::RemoveFileIfPresent(name))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace Brio

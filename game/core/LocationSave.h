@@ -138,6 +138,9 @@ public:
     // Moves the file to a name not yet taken beside it: path + ".damaged", else
     // ".damaged-2" ...; the new path, empty when it could not be moved.
     static std::string KeepAside(const std::string& path);
+    // Removes the files KeepAside made of path (a deleted profile's refused saves); the number
+    // removed.
+    static int RemoveKeptAside(const std::string& path);
 };
 
 } // namespace Brio

@@ -15,6 +15,7 @@
 #include "framework/scene/Path.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/core/ProfileOperations.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
@@ -109,46 +110,14 @@ int ComboActionPoints(const sComboRules& rules, int counter)
     return counter / rules.divider * rules.points + rules.correctPoints;
 }
 
-// --- sub-view record ----------------------------------------------------------------------
-
-TakeUseGamesBase::sSubGame::sSubGame()
-{
-    Reset();
-}
-
-TakeUseGamesBase::sSubGame::~sSubGame()
-{
-    objects.clear();
-    itemSlots.clear();
-    container.reset();
-    if (scene)
-        scene->Clear();
-    scene.reset();
-}
-
-void TakeUseGamesBase::sSubGame::Reset()
-{
-    startHintShown = false;
-    MajorHintHighlight = false;
-    propertiesRead = false;
-    mbMajorHintAutoShow = true;
-    mbNoWalkSnd = false;
-    objects.clear();
-    itemSlots.clear();
-    container = boost::make_shared<ObjectsContainer>();
-    if (scene)
-        scene->Clear();
-    scene = Scene::Create();
-}
-
 // --- life cycle ---------------------------------------------------------------------------
 
-TakeUseGamesBase::TakeUseGamesBase() : GamesBase(Brio::GetGameApp())
+TakeUseGamesBase::TakeUseGamesBase() : TakeUseHost(Brio::GetGameApp())
 {
     Construct(Brio::GetGameApp());
 }
 
-TakeUseGamesBase::TakeUseGamesBase(IGameApp* app) : GamesBase(app)
+TakeUseGamesBase::TakeUseGamesBase(IGameApp* app) : TakeUseHost(app)
 {
     Construct(app);
 }
@@ -165,6 +134,9 @@ void TakeUseGamesBase::Construct(IGameApp* app)
 
 TakeUseGamesBase::~TakeUseGamesBase()
 {
+    mSelfLink.reset();
+    mFirstHiddenObjectsList.reset();
+    ClearHints();
     mSubGames.clear();
     mInventory.reset();
     mHeldItem.reset();
@@ -177,11 +149,7 @@ TakeUseGamesBase::~TakeUseGamesBase()
 
 boost::shared_ptr<TakeUseGamesBase> TakeUseGamesBase::GetSharedThis()
 {
-    // The application holds screens by std::shared_ptr: the boost form shares its ownership.
-    const std::shared_ptr<TakeUseGamesBase> self = std::dynamic_pointer_cast<TakeUseGamesBase>(mSelf.lock());
-    if (!self)
-        return boost::shared_ptr<TakeUseGamesBase>();
-    return boost::shared_ptr<TakeUseGamesBase>(self.get(), [self](TakeUseGamesBase*) {});
+    return boost::static_pointer_cast<TakeUseGamesBase>(mSelfLink);
 }
 
 // --- frame and input ----------------------------------------------------------------------
@@ -258,7 +226,9 @@ void TakeUseGamesBase::ClearScene()
     if (mInventory)
         mInventory->mSetActive(true);
     mCurrentSubGame = nullptr;
-    GamesBase::ClearScene();
+    mUnaligned.clear();
+    mUnplacedLists.clear();
+    TakeUseHost::ClearScene();
 }
 
 // --- IObjectOwner -------------------------------------------------------------------------
@@ -310,8 +280,50 @@ void TakeUseGamesBase::SetCurrentSubGame(sSubGame* subGame)
 {
     mCurrentSubGame = subGame;
     SetScene(subGame != nullptr ? subGame->scene : boost::shared_ptr<Scene>());
-    if (subGame != nullptr)
-        ReadSubGameProperties(*subGame);
+    if (subGame == nullptr)
+        return;
+    ReadSubGameProperties(*subGame);
+    AlignLoadedObjects();
+}
+
+void TakeUseGamesBase::AlignLoadedObjects()
+{
+    std::vector<boost::shared_ptr<BaseObject>> ready;
+    for (auto it = mUnaligned.begin(); it != mUnaligned.end();) {
+        const boost::shared_ptr<BaseObject> object = it->lock();
+        const boost::shared_ptr<Scene> scene = object ? object->GetScene().lock() : boost::shared_ptr<Scene>();
+        if (scene && !scene->IsLoaded()) {
+            ++it;
+            continue;
+        }
+        if (scene)
+            ready.push_back(object);
+        it = mUnaligned.erase(it);
+    }
+    for (const boost::shared_ptr<BaseObject>& object : ready)
+        AlignObjectToClip(object);
+    for (auto it = mUnplacedLists.begin(); it != mUnplacedLists.end();) {
+        const boost::shared_ptr<HiddenObjectsList> list = it->first;
+        const boost::shared_ptr<Scene> scene = it->second.lock();
+        if (list && scene && !scene->IsLoaded()) {
+            ++it;
+            continue;
+        }
+        if (list && scene)
+            PlaceListClip(*scene, list);
+        it = mUnplacedLists.erase(it);
+    }
+}
+
+void TakeUseGamesBase::PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list)
+{
+    ClipPtr clip = scene.GetClip("_root." + list->GetName());
+    if (!clip)
+        clip = scene.AddClipCopy("_root", Clip::Create(list->GetName()));
+    if (!clip)
+        return;
+    clip->SetContent(list);
+    clip->SetPosition(400.0f, 600.0f);
 }
 
 void TakeUseGamesBase::ReadSubGameProperties(sSubGame& subGame)
@@ -560,8 +572,12 @@ void TakeUseGamesBase::AlignObjectToClip(const boost::shared_ptr<BaseObject>& ob
     if (!object || mCurrentSubGame == nullptr)
         return;
     const boost::shared_ptr<ClipBase> clip = object->FindClip();
-    if (!clip)
+    if (!clip) {
+        const boost::shared_ptr<Scene> scene = object->GetScene().lock();
+        if (scene && !scene->IsLoaded())
+            mUnaligned.push_back(object);
         return;
+    }
     const boost::shared_ptr<TTransform> transform = clip->GetTransformPtr();
     if (!transform)
         return;
@@ -633,8 +649,9 @@ boost::shared_ptr<ActiveObject> TakeUseGamesBase::CreateActiveObject(const std::
     }
     Image* over = desc.mOverImage.empty() ? nullptr : resources->GetImage(desc.mOverImage);
     Image* on = desc.mOnImage.empty() ? nullptr : resources->GetImage(desc.mOnImage);
+    // The hit image stays the normal image.
     if (over != nullptr && on != nullptr && object->GetButton())
-        object->GetButton()->SetImages(nullptr, over, on);
+        object->GetButton()->SetImages(object->GetButton()->mNormalImage, over, on);
     return object;
 }
 

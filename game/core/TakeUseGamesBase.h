@@ -8,9 +8,11 @@
 #include "framework/graphics/BrioMath.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/SceneOwner.h"
-#include "game/core/GamesBase.h"
+#include "game/core/LocationSave.h"
+#include "game/core/TakeUseHost.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -21,10 +23,13 @@ namespace Brio {
 
 class ActiveObject;
 class BaseObject;
+class ChangeLocationPtr;
+class HiddenObjectsList;
 class Inventory;
 class Item;
 class ItemCondition;
 class ItemSlot;
+class MinigamePointer;
 struct sHoItemDesc;
 class ClipBase;
 class ObjectsContainer;
@@ -51,33 +56,8 @@ sComboRules ReadComboRules(IGameApp* app, std::vector<std::string>* problems);
 // counter / divider (truncated) * combo points + correct action points.
 int ComboActionPoints(const sComboRules& rules, int counter);
 
-class TakeUseGamesBase : public GamesBase, public IObjectOwner {
+class TakeUseGamesBase : public TakeUseHost, public IObjectOwner, public LocationSaveParts {
 public:
-    // A sub-view: its own scene, its clickable objects and item slots, and its start hint.
-    struct sSubGame {
-        sSubGame();
-        ~sSubGame();
-        sSubGame(const sSubGame&) = delete;
-        sSubGame& operator=(const sSubGame&) = delete;
-
-        // The five flags back to their defaults, empty lists, a new empty container and scene
-        // (the old scene cleared). The strings and the highlight point stay.
-        void Reset();
-
-        std::vector<boost::shared_ptr<BaseObject>> objects; // use is tried last to first
-        std::vector<boost::shared_ptr<ItemSlot>> itemSlots;
-        boost::shared_ptr<Scene> scene;
-        boost::shared_ptr<ObjectsContainer> container;
-        std::string LocationStartHint;
-        std::string MajorHintSnd;
-        BrioVector2 HighlightPos;
-        bool startHintShown = false;
-        bool MajorHintHighlight = false;
-        bool propertiesRead = false;
-        bool mbMajorHintAutoShow = true;
-        bool mbNoWalkSnd = false;
-    };
-
     // Seconds the idle countdown is set to by every scored action.
     static constexpr float kIdleSeconds = 30.0f;
 
@@ -90,6 +70,7 @@ public:
     void UpdateTime(float dt) override;
     void MouseMove(int x, int y) override;
     void ClearScene() override;
+    // The hint rules point at what to do next.
     bool RequestHint() override { return ShowHint(); }
     void ShowHelp() override { ShowLocationStartHint(); }
 
@@ -117,8 +98,14 @@ public:
 
     // --- ISceneOwner: the items of the scene files ---
     bool TakesSceneItems() const override { return true; }
+    // The item placed at its clip, and an entry of the entry text in the list of that name;
+    // a list that is not the screen's first one is made in the clip "_root." + name at
+    // (400, 600) and activated.
     void CreateHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath, const std::string& listName,
                                 const std::string& entryText) override;
+    // The same, returning the item; empty when it was not made or not placed.
+    boost::shared_ptr<Item> MakeHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
+                                                 const std::string& listName, const std::string& entryText);
     void CreateSceneItem(const sSceneItemDesc& desc) override;
 
     // --- held item and inventory ---
@@ -137,24 +124,35 @@ public:
     // Empties the clip "_root.Gears" of the screen's scene.
     void ClearGears();
     const boost::shared_ptr<Inventory>& GetInventory() const { return mInventory; }
+    ItemContainer* GetInventoryContainer() override;
+    bool IsInventoryActive() override;
+    void SetInventoryActive(bool active) override;
+    // False also drops the first hidden-object list.
+    void SetHasHiddenObjectsList(bool has) override;
+    bool HasHiddenObjectsList() const { return mHasHiddenObjectsList; }
+    const boost::shared_ptr<HiddenObjectsList>& GetFirstHiddenObjectsList() const { return mFirstHiddenObjectsList; }
+    const std::string& GetFirstHiddenObjectsListName() const { return mFirstListName; }
 
     // --- own virtual operations ---
     virtual void ShowLocationStartHint();
-    virtual void OnStateLoaded() {}
-    virtual void SetCurrentSubGame(sSubGame* subGame);
-    virtual void OnItemTaken() {}
+    void OnStateLoaded() override {}
+    void SetCurrentSubGame(sSubGame* subGame) override;
+    // Offers the held item to the screen's hidden-object lists in order; the first that
+    // collects it takes it.
+    virtual void OnItemTaken();
     virtual void OnItemPicked(bool /*fromContainer*/, bool /*fromScene*/) { OnItemTaken(); }
     virtual void OnUseFinished(bool /*answered*/, bool /*returned*/) {}
-    virtual bool ShowHint() { return false; }
 
     // --- sub-views ---
+    // The screen as a shared pointer for weak links and bound callbacks: it owns nothing, and
+    // its weak links expire when the screen's destruction starts.
     boost::shared_ptr<TakeUseGamesBase> GetSharedThis();
     void AddSubGame(sSubGame* subGame);
     void AddSubGames(sSubGame* a, sSubGame* b, sSubGame* c, sSubGame* d, sSubGame* e);
     // Hides the objects left, makes the sub-view current with its start hint or the walk
     // sound, shows its objects and resets the view; false only for null.
     bool GoToSubGame(sSubGame* subGame);
-    sSubGame* GetCurrentSubGame() const { return mCurrentSubGame; }
+    sSubGame* GetCurrentSubGame() const override { return mCurrentSubGame; }
     // -1 when the current sub-view is not in the list (the search stops at a null entry).
     int GetCurrentSubGameIndex() const;
     // An index out of range stands for the first sub-view.
@@ -181,7 +179,8 @@ public:
     void mEnableArrow(std::string clipPath, bool on, Scene* scene);
     // The arrow clip highlights while the mouse is over the object; the callbacks are saved
     // by their registered name.
-    void SetArrowHover(const boost::shared_ptr<ActiveObject>& object, const std::string& clipPath, Scene* scene);
+    void SetArrowHover(const boost::shared_ptr<ActiveObject>& object, const std::string& clipPath,
+                       Scene* scene) override;
 
     // --- combo score ---
     const sComboRules& GetComboRules() const { return mCombo; }
@@ -195,6 +194,7 @@ public:
     float GetIdleCountdown() const { return mIdleCountdown; }
     void SetIdleCountdown(float seconds) { mIdleCountdown = seconds; }
     const boost::shared_ptr<Item>& GetHeldItem() const { return mHeldItem; }
+    boost::shared_ptr<Item>& GetHeldItem() override { return mHeldItem; }
     bool IsItemUseAllowed() const { return mItemUseAllowed; }
     void SetItemUseAllowed(bool allowed) { mItemUseAllowed = allowed; }
 
@@ -211,19 +211,20 @@ public:
 
     // --- scene-object factories ---
     // Moves the object to its own clip's absolute position (when that is not the origin) and
-    // lets the clip draw it.
+    // lets the clip draw it. A scene hands out its clips only once it is read: an object of a
+    // scene being read is aligned when its sub-view is next made current.
     void AlignObjectToClip(const boost::shared_ptr<BaseObject>& object);
     boost::shared_ptr<ActiveObject> MakeActiveObject(const std::string& parentPath, const std::string& name, float x,
                                                      float y, const std::string& hintText,
                                                      boost::function<void(ActiveObject&)> onClick);
     boost::shared_ptr<ActiveObject> MakeActiveObject(const std::string& parentPath, const std::string& name, float x,
                                                      float y, int width, int height, const std::string& hintText,
-                                                     boost::function<void(ActiveObject&)> onClick);
+                                                     boost::function<void(ActiveObject&)> onClick) override;
     // The object of an "ActiveObject" description of the screen's scene.
     boost::shared_ptr<ActiveObject> CreateActiveObject(const std::string& parentPath, const std::string& name,
                                                        const std::string& descVar);
     // The item at (x, y), aligned to its clip when asked, in the current sub-view's container.
-    bool AddObjectAt(const boost::shared_ptr<Item>& item, float x, float y, bool align);
+    bool AddObjectAt(const boost::shared_ptr<Item>& item, float x, float y, bool align) override;
     bool AddObjectAtPoint(const boost::shared_ptr<Item>& item, bool align);
     boost::shared_ptr<ItemSlot> MakeItemSlot(const std::string& parentPath, const std::string& name, float x, float y,
                                              const boost::shared_ptr<ItemCondition>& accept,
@@ -240,7 +241,7 @@ public:
     boost::shared_ptr<Item> CreateItem(const std::string& name, const std::string& type, const std::string& descVar,
                                        const std::string& parentPath);
     boost::shared_ptr<Item> CreateItemByName(const std::string& name, const std::string& type,
-                                             const std::string& descVar);
+                                             const std::string& descVar) override;
     // Straight into its inventory place, without a flight.
     bool PutIntoInventory(boost::shared_ptr<Item> item);
     boost::shared_ptr<Item> CreateItemRef(const std::string& name, const std::string& type, const std::string& descVar);
@@ -250,25 +251,57 @@ public:
     boost::shared_ptr<Item> CreateItemAtRef(const std::string& name, const std::string& type,
                                             const std::string& descVar, float x, float y);
 
+    // --- minigame and location pointers ---
+    // Each is returned when its set-up succeeds, else dropped (empty).
+    boost::shared_ptr<MinigamePointer> AddMinigamePointer(const std::string& name,
+                                                          const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                          bool enable);
+    boost::shared_ptr<MinigamePointer> AddMinigamePointerWithCallback(const std::string& name,
+                                                                      boost::function<void()> callback, bool enable);
+    boost::shared_ptr<ChangeLocationPtr> AddChangeLocationPtr(const std::string& name, const std::string& templateName,
+                                                              const std::string& sound,
+                                                              const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                              bool enable);
+
     // --- hint pointers ---
     // A stand-alone particle effect in a new clip under "_root" of the current sub-view's
     // scene, removed when the effect's total time has passed; empty without a sub-view.
     boost::shared_ptr<ClipBase> SpawnHintParticle(const std::string& particleId, float x, float y);
     // The outward spiral of eight half circles starting 10 left of the point.
-    void ShowHintPointer(const std::string& particleId, float x, float y);
+    void ShowHintPointer(const std::string& particleId, float x, float y) override;
     // n circles of radius r around the point at v units per second.
     std::shared_ptr<noxParticleSystem> ShowCirclingHint(const std::string& particleId, float x, float y,
                                                         float radius, float speed, float turns, bool rotate,
-                                                        bool drawAbsolute);
+                                                        bool drawAbsolute) override;
     void ShowCommonHintPointer(float x, float y);
     void ShowMinigameHint(float x, float y);
     void ShowHintOnMinigame(const BrioVector2& first, const BrioVector2& next);
+
+    // --- the game in progress (TakeUseSave.cpp) ---
+    // The body of the ".locsave" file (LocationSave::SaveBody, LoadBody) with its parts below.
+    void SaveGame(boost::archive::binary_oarchive& ar) override;
+    void LoadGame(BoundedIArchive& ar) override;
+    // GetSharedThis: fields a load binds to the screen share its link.
+    boost::shared_ptr<GamesBase> GetSharedScreen() override;
+    void SaveSubViews(boost::archive::binary_oarchive& ar) override;
+    void LoadSubViews(BoundedIArchive& ar) override;
+    int GetCurrentSubViewIndex() const override { return GetCurrentSubGameIndex(); }
+    void SetCurrentSubViewByIndex(int index) override { SetCurrentSubGameByIndex(index); }
+    void SaveItemsPart(boost::archive::binary_oarchive& ar) override;
+    void LoadItemsPart(BoundedIArchive& ar) override;
+    void SaveTakeUsePart(boost::archive::binary_oarchive& ar) override;
+    void LoadTakeUsePart(BoundedIArchive& ar) override;
+    // TakeUseHost::SaveHints and LoadHints (the load rebuilds the action flags).
+    void SaveHintRules(boost::archive::binary_oarchive& ar) override;
+    void LoadHintRules(BoundedIArchive& ar) override;
+    // Clears the screen and resets its sub-views; a location runs its scene builder after it.
+    void RestartAfterFailedLoad() override;
 
     // A saved callback bound to the screen refers to it; the screen's state is saved apart.
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
     {
-        ar & boost::serialization::base_object<GamesBase>(*this);
+        ar & boost::serialization::base_object<TakeUseHost>(*this);
     }
 
     // The process-wide hint particle ids.
@@ -283,17 +316,18 @@ public:
 protected:
     // The held item's use animation.
     virtual void PlayHeldItemUseAnimation();
-    virtual void NotifyPick(const BaseObject& /*item*/) {}
     // The pick-up effect: a new child clip of the clip at the path carries the particle effect.
     virtual boost::shared_ptr<ClipBase> AttachPickUpParticle(const std::string& particleId,
                                                              const std::string& clipPath);
     // Reads the sub-view's start-hint variables from its loaded scene, once.
     void ReadSubGameProperties(sSubGame& subGame);
+    // Aligns the waiting objects and places the waiting lists whose scene has been read.
+    void AlignLoadedObjects();
+    // The list as the content of the clip "_root." + its name of the scene (made when
+    // missing), at (400, 600).
+    static void PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list);
     // Shows the text as a tutorial, highlighting the point after it when asked.
     virtual void ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point);
-    // Reports a use to the hint rules; the object is the one now at the walked position.
-    virtual void NotifyUse(const std::string& /*itemName*/, const BaseObject& /*target*/) {}
-    virtual void NotifyClick(const BaseObject& /*object*/) {}
     // The per-frame glimmer.
     void UpdateGlimmering(float dt);
 
@@ -305,11 +339,16 @@ protected:
     int mComboCounter = 0;
     bool mItemUseAllowed = true;
     bool mGlimmeringOn = true;
+    boost::shared_ptr<HiddenObjectsList> mFirstHiddenObjectsList;
     bool mHasHiddenObjectsList = false;
     bool mPendingLoad = false;
     bool mPendingSave = false;
     std::string mFirstListName;
     std::vector<sSubGame*> mSubGames;
+    // Objects made while their scene was read, waiting for their clips.
+    std::vector<boost::weak_ptr<BaseObject>> mUnaligned;
+    // Hidden-object lists made while their scene was read, kept until their clip holds them.
+    std::vector<std::pair<boost::shared_ptr<HiddenObjectsList>, boost::weak_ptr<Scene>>> mUnplacedLists;
 
 private:
     void Construct(IGameApp* app);

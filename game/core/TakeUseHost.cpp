@@ -4,6 +4,7 @@
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
+#include "game/items/ItemSlot.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
@@ -12,20 +13,42 @@
 
 namespace Brio {
 
-IItem* AsItem(BaseObject* object)
+TakeUseHost::sSubGame::sSubGame()
 {
-    return dynamic_cast<IItem*>(object);
+    Reset();
+}
+
+TakeUseHost::sSubGame::~sSubGame()
+{
+    objects.clear();
+    itemSlots.clear();
+    container.reset();
+    if (scene)
+        scene->Clear();
+    scene.reset();
 }
 
 void TakeUseHost::sSubGame::Reset()
 {
-    scene.reset();
-    container.reset();
+    startHintShown = false;
+    MajorHintHighlight = false;
+    propertiesRead = false;
+    mbMajorHintAutoShow = true;
+    mbNoWalkSnd = false;
+    objects.clear();
+    itemSlots.clear();
+    container = boost::make_shared<ObjectsContainer>();
+    if (scene)
+        scene->Clear();
+    scene = Scene::Create();
 }
 
-TakeUseHost::TakeUseHost(IGameApp* app) : GamesBase(app) {}
+TakeUseHost::TakeUseHost(IGameApp* app) : GamesBase(app), mSelfLink(this, [](TakeUseHost*) {}) {}
 
-TakeUseHost::~TakeUseHost() = default;
+TakeUseHost::~TakeUseHost()
+{
+    mSelfLink.reset();
+}
 
 void TakeUseHost::ClearScene()
 {
@@ -91,7 +114,7 @@ bool TakeUseHost::ShowHint()
 boost::shared_ptr<cPickHint> TakeUseHost::AddPickHint(int index, const sSubGame* subGame, const std::string& itemName,
                                                       int count, HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cPickHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName);
+    auto hint = boost::make_shared<cPickHint>(mSelfLink, index, count, SceneOf(subGame), itemName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -100,7 +123,7 @@ boost::shared_ptr<cClickHint> TakeUseHost::AddClickHint(int index, const sSubGam
                                                         const std::string& objectName, int count,
                                                         HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cClickHint>(GetSharedHost(), index, count, SceneOf(subGame), objectName);
+    auto hint = boost::make_shared<cClickHint>(mSelfLink, index, count, SceneOf(subGame), objectName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -110,7 +133,7 @@ boost::shared_ptr<cUseHint> TakeUseHost::AddUseHint(int index, const sSubGame* s
                                                     HintConditionPtr condition)
 {
     auto hint =
-        boost::make_shared<cUseHint>(GetSharedHost(), index, count, SceneOf(subGame), itemName, targetName);
+        boost::make_shared<cUseHint>(mSelfLink, index, count, SceneOf(subGame), itemName, targetName);
     AddHint(hint, std::move(condition));
     return hint;
 }
@@ -118,7 +141,7 @@ boost::shared_ptr<cUseHint> TakeUseHost::AddUseHint(int index, const sSubGame* s
 boost::shared_ptr<cLocationHint> TakeUseHost::AddLocationHint(const sSubGame* subGame, const std::string& passageName,
                                                               const sSubGame* target, HintConditionPtr condition)
 {
-    auto hint = boost::make_shared<cLocationHint>(GetSharedHost(), SceneOf(subGame), passageName, SceneOf(target));
+    auto hint = boost::make_shared<cLocationHint>(mSelfLink, SceneOf(subGame), passageName, SceneOf(target));
     AddHint(hint, std::move(condition));
     return hint;
 }

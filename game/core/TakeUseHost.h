@@ -1,10 +1,11 @@
 #pragma once
 // The part of the take-and-use screen that hint rules, hidden-object lists, minigame and
-// location pointers and hidden-object sub-games rely on: the hint list with its 4096 action
-// flags (kept and run here), and the screen operations they call, which the take-and-use
-// screen gives. Its current scene (SceneControlHelper::GetScene) is the scene of its current
-// sub-view.
+// location pointers and hidden-object sub-games rely on: the sub-view record, the hint list
+// with its 4096 action flags (kept and run here), and the screen operations they call, which
+// the take-and-use screen gives. Its current scene (SceneControlHelper::GetScene) is the scene
+// of its current sub-view.
 
+#include "framework/graphics/BrioMath.h"
 #include "game/core/GamesBase.h"
 #include "game/hints/HintRules.h"
 
@@ -20,43 +21,37 @@ namespace Brio {
 
 class ActiveObject;
 class BaseObject;
+class Item;
 class ItemContainer;
+class ItemSlot;
 class ObjectsContainer;
-class Path;
-class Widget;
 class noxParticleSystem;
-
-// What hint rules and hidden-object lists ask of an item of the take-and-use screen.
-class IItem {
-public:
-    // Item states (look, layer and cursor per state).
-    static constexpr int kStateHeld = 2;
-    static constexpr int kStateSlot = 4;
-
-    virtual ~IItem() = default;
-    virtual const std::string& GetType() const = 0;
-    virtual bool IsPickable() const = 0;
-    // The container holding the item; null when none.
-    virtual ItemContainer* GetContainer() const = 0;
-    virtual void ApplyStateImage(int state) = 0;
-    virtual void PlayPickSound() = 0;
-    virtual void StartFloatingParticle() = 0;
-    virtual void StopFloatingParticle() = 0;
-    virtual void SetAnimationScale(float scale) = 0;
-    // Places the item's transform at the world point.
-    virtual void MoveTo(const BrioVector2& position) = 0;
-};
-
-// The object as an item; null for another kind of object.
-IItem* AsItem(BaseObject* object);
 
 class TakeUseHost : public GamesBase {
 public:
-    // A sub-view: its own scene and objects container.
+    // A sub-view: its own scene, its clickable objects and item slots, and its start hint.
     struct sSubGame {
+        sSubGame();
+        ~sSubGame();
+        sSubGame(const sSubGame&) = delete;
+        sSubGame& operator=(const sSubGame&) = delete;
+
+        // The five flags back to their defaults, empty lists, a new empty container and scene
+        // (the old scene cleared). The strings and the highlight point stay.
+        void Reset();
+
+        std::vector<boost::shared_ptr<BaseObject>> objects; // use is tried last to first
+        std::vector<boost::shared_ptr<ItemSlot>> itemSlots;
         boost::shared_ptr<Scene> scene;
         boost::shared_ptr<ObjectsContainer> container;
-        void Reset();
+        std::string LocationStartHint;
+        std::string MajorHintSnd;
+        BrioVector2 HighlightPos;
+        bool startHintShown = false;
+        bool MajorHintHighlight = false;
+        bool propertiesRead = false;
+        bool mbMajorHintAutoShow = true;
+        bool mbNoWalkSnd = false;
     };
 
     explicit TakeUseHost(IGameApp* app);
@@ -101,7 +96,6 @@ public:
     void RebuildActionFlags();
 
     // --- operations of the take-and-use screen ---
-    virtual boost::shared_ptr<TakeUseHost> GetSharedHost() = 0;
     // The spiral and the circling particle pointers.
     virtual void ShowHintPointer(const std::string& particleId, float x, float y) = 0;
     virtual std::shared_ptr<noxParticleSystem> ShowCirclingHint(const std::string& particleId, float x, float y,
@@ -112,13 +106,13 @@ public:
     // Inventory::mSetActive.
     virtual void SetInventoryActive(bool active) = 0;
     // The held item; emptied by whoever takes it.
-    virtual boost::shared_ptr<BaseObject>& GetHeldItem() = 0;
+    virtual boost::shared_ptr<Item>& GetHeldItem() = 0;
     virtual void SetHasHiddenObjectsList(bool has) = 0;
-    virtual sSubGame* GetCurrentSubGame() = 0;
+    virtual sSubGame* GetCurrentSubGame() const = 0;
     virtual void SetCurrentSubGame(sSubGame* subGame) = 0;
-    virtual boost::shared_ptr<BaseObject> CreateItemByName(const std::string& name, const std::string& type,
-                                                           const std::string& definition) = 0;
-    virtual bool AddObjectAt(const boost::shared_ptr<BaseObject>& item, float x, float y, bool align) = 0;
+    virtual boost::shared_ptr<Item> CreateItemByName(const std::string& name, const std::string& type,
+                                                     const std::string& definition) = 0;
+    virtual bool AddObjectAt(const boost::shared_ptr<Item>& item, float x, float y, bool align) = 0;
     // The sized form; empty without a current sub-view.
     virtual boost::shared_ptr<ActiveObject> MakeActiveObject(const std::string& parentPath, const std::string& name,
                                                              float x, float y, int width, int height,
@@ -128,22 +122,17 @@ public:
     virtual void SetArrowHover(const boost::shared_ptr<ActiveObject>& object, const std::string& clipPath,
                                Scene* scene) = 0;
 
-    // --- operations of the game screen's overlay layer ---
-    virtual void MoveCursorAlongPath(const boost::shared_ptr<Path>& path, float duration) = 0;
-    virtual float ShowTutorialAutoTime(const std::string& textId, float fade) = 0;
-    virtual void ShowTutorialPanel(const std::string& textId, boost::function<void()> callback, bool allowSkipping,
-                                   bool blocking) = 0;
-    virtual float ShowTutorialMessage(const std::string& textId, boost::function<void()> callback,
-                                      bool blocking) = 0;
-    virtual float ShowTutorialMessageAt(const std::string& textId, float x, float y,
-                                        boost::function<void()> callback, bool blocking, bool showFrame) = 0;
-    virtual void ZoomOnWidget(Widget* widget, boost::function<void()> callback, int mouseImage, float zoom) = 0;
-
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
     {
         ar & boost::serialization::base_object<GamesBase>(*this);
     }
+
+protected:
+    // The screen as a shared pointer that owns nothing: the weak links of rules, lists and
+    // pointers stay valid while the screen lives, whoever holds it. Dropped when the screen's
+    // destruction starts.
+    boost::shared_ptr<TakeUseHost> mSelfLink;
 
 private:
     template <class Offer>

@@ -9,6 +9,8 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
@@ -84,6 +86,19 @@ bool TakeUseGamesBase::PickItem(Item* item)
         }
     }
     return true;
+}
+
+void TakeUseGamesBase::OnItemTaken()
+{
+    // A list's callbacks may change the screen's lists: the walk goes over a copy.
+    const std::vector<boost::weak_ptr<HiddenObjectsList>> lists = mHiddenObjectLists;
+    for (const boost::weak_ptr<HiddenObjectsList>& link : lists) {
+        if (!mHeldItem)
+            return;
+        const boost::shared_ptr<HiddenObjectsList> list = link.lock();
+        if (list && list->CollectItem(mHeldItem))
+            return;
+    }
 }
 
 boost::shared_ptr<ClipBase> TakeUseGamesBase::AttachPickUpParticle(const std::string& particleId,
@@ -164,6 +179,22 @@ void TakeUseGamesBase::ReturnHeldItem()
     mItemUseAllowed = allowed;
     mInventory->mSetActive(active);
     mInventory->SetLocked(locked);
+}
+
+ItemContainer* TakeUseGamesBase::GetInventoryContainer()
+{
+    return mInventory.get();
+}
+
+bool TakeUseGamesBase::IsInventoryActive()
+{
+    return mInventory && mInventory->IsActive();
+}
+
+void TakeUseGamesBase::SetInventoryActive(bool active)
+{
+    if (mInventory)
+        mInventory->mSetActive(active);
 }
 
 void TakeUseGamesBase::BringInventoryToFront()
@@ -358,15 +389,69 @@ void TakeUseGamesBase::CreateSceneItem(const sSceneItemDesc& desc)
 }
 
 void TakeUseGamesBase::CreateHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
-                                              const std::string& listName, const std::string& /*entryText*/)
+                                              const std::string& listName, const std::string& entryText)
+{
+    MakeHiddenObjectItem(desc, parentPath, listName, entryText);
+}
+
+boost::shared_ptr<Item> TakeUseGamesBase::MakeHiddenObjectItem(const sHoItemDesc& desc, const std::string& parentPath,
+                                                               const std::string& listName,
+                                                               const std::string& entryText)
 {
     const boost::shared_ptr<Item> item = CreateItemFromDesc(desc, parentPath);
     if (!item || !AddObjectAtPoint(item, true))
-        return;
+        return boost::shared_ptr<Item>();
     if (!mHasHiddenObjectsList) {
+        mFirstHiddenObjectsList = HiddenObjectsList::Create(GetSharedThis(), listName);
         mHasHiddenObjectsList = true;
         mFirstListName = listName;
     }
+    boost::shared_ptr<HiddenObjectsList> list = FindHiddenObjectsList(listName);
+    if (!list) {
+        list = HiddenObjectsList::Create(GetSharedThis(), listName);
+        if (!list)
+            return item;
+        if (mScene != nullptr && !mScene->IsLoaded())
+            mUnplacedLists.emplace_back(list, mCurrentSubGame->scene);
+        else if (mScene != nullptr)
+            PlaceListClip(*mScene, list);
+        list->Activate();
+    }
+    list->AddItem(entryText, entryText);
+    return item;
+}
+
+void TakeUseGamesBase::SetHasHiddenObjectsList(bool has)
+{
+    mHasHiddenObjectsList = has;
+    if (!has)
+        mFirstHiddenObjectsList.reset();
+}
+
+// --- minigame and location pointers -------------------------------------------------------
+
+boost::shared_ptr<MinigamePointer> TakeUseGamesBase::AddMinigamePointer(const std::string& name,
+                                                                        const boost::shared_ptr<ActiveObject>& sceneObject,
+                                                                        bool enable)
+{
+    auto pointer = boost::make_shared<MinigamePointer>(GetSharedThis(), name);
+    return pointer->Setup(sceneObject, enable) ? pointer : boost::shared_ptr<MinigamePointer>();
+}
+
+boost::shared_ptr<MinigamePointer> TakeUseGamesBase::AddMinigamePointerWithCallback(const std::string& name,
+                                                                                    boost::function<void()> callback,
+                                                                                    bool enable)
+{
+    auto pointer = boost::make_shared<MinigamePointer>(GetSharedThis(), name);
+    return pointer->SetupWithCallback(std::move(callback), enable) ? pointer : boost::shared_ptr<MinigamePointer>();
+}
+
+boost::shared_ptr<ChangeLocationPtr> TakeUseGamesBase::AddChangeLocationPtr(
+    const std::string& name, const std::string& templateName, const std::string& sound,
+    const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
+{
+    auto pointer = boost::make_shared<ChangeLocationPtr>(GetSharedThis(), name, templateName, sound);
+    return pointer->Setup(sceneObject, enable) ? pointer : boost::shared_ptr<ChangeLocationPtr>();
 }
 
 } // namespace Brio

@@ -6,6 +6,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "game/core/TakeUseHost.h"
+#include "game/items/Item.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
@@ -58,7 +59,7 @@ BaseObject* FindItem(const std::string& name, const Test& accept)
         BaseObject* object = handle.Get();
         if (!object->IsActive() || !object->IsVisible())
             continue;
-        if (IItem* item = AsItem(object); item && accept(*item))
+        if (Item* item = dynamic_cast<Item*>(object); item && accept(*item))
             return object;
     }
     return nullptr;
@@ -206,8 +207,8 @@ bool cPickHint::Show()
         return false;
     const boost::shared_ptr<TakeUseHost> owner = GetOwner();
     ItemContainer* inventory = owner->GetInventoryContainer();
-    BaseObject* found = FindItem(mItemName, [inventory](IItem& item) {
-        return item.GetContainer() != inventory && item.IsPickable();
+    BaseObject* found = FindItem(mItemName, [inventory](const Item& item) {
+        return item.GetContainer().get() != inventory && item.IsPickable();
     });
     if (!found)
         return false;
@@ -256,8 +257,8 @@ bool cUseHint::Show()
         return false;
     const boost::shared_ptr<TakeUseHost> owner = GetOwner();
     ItemContainer* inventory = owner->GetInventoryContainer();
-    BaseObject* item = FindItem(mItemName, [inventory](IItem& candidate) {
-        ItemContainer* container = candidate.GetContainer();
+    BaseObject* item = FindItem(mItemName, [inventory](const Item& candidate) {
+        const ItemContainer* container = candidate.GetContainer().get();
         return container == nullptr || container == inventory;
     });
     if (!item)

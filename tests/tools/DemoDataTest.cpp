@@ -333,7 +333,9 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
     std::set<std::string> used;
     for (const Record& r : sRecords) {
         EXPECT_TRUE(ids.insert({r.kind, r.id}).second) << r.kind << " defined twice: " << r.id;
-        used.insert(r.path);
+        // A sound is named by its base name: the sound manager adds ".ogg", ".wav" or ".au".
+        const std::string made = r.kind == "Sound" ? r.path + ".wav" : r.path;
+        used.insert(made);
         if (r.kind == "Image") {
             const ImageItem* drawn = FindDrawnImage(r.path);
             ASSERT_TRUE(drawn) << r.id << ": " << r.path << " is not drawn";
@@ -344,8 +346,8 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
                 << r.id << ": " << r.path << " is not drawn";
         } else {
             const auto sound = std::find_if(sList.sounds.begin(), sList.sounds.end(),
-                                            [&](const SoundItem& s) { return s.path == r.path; });
-            ASSERT_NE(sound, sList.sounds.end()) << r.id << ": " << r.path << " is not made";
+                                            [&](const SoundItem& s) { return s.path == made; });
+            ASSERT_NE(sound, sList.sounds.end()) << r.id << ": " << made << " is not made";
             EXPECT_EQ(sound->label, r.id) << r.path << " carries another id";
         }
     }

@@ -7,6 +7,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
+#include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 #include "platform/RenderDevice.h"
@@ -21,10 +22,20 @@ using namespace Brio;
 
 namespace {
 
-// Every sound loads under the next free id.
+// A sound loads under the next free id when its base name with ".ogg", ".wav" or ".au" is a file
+// of the data, as the sound manager looks for it.
 class LoadingSound : public BrioTest::FakeSound {
 public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
+    bool LoadSound(unsigned int /*id*/, const std::string& name) override
+    {
+        for (const char* extension : {".ogg", ".wav", ".au"}) {
+            if (PakFile* file = PakFOpen((name + extension).c_str(), "rb")) {
+                PakFClose(file);
+                return true;
+            }
+        }
+        return false;
+    }
     int GetFreeSoundId() override { return mNext++; }
 
 private:

@@ -1,6 +1,7 @@
 // The hidden-object sub-game: set-up from its scene file, entering and leaving, the tutorial,
 // the list fed by picks, the custom cursor, completion, and its saved state. One game is
 // played to completion by clicking its items.
+#include "HintTestSupport.h"
 #include "TakeUseTestSupport.h"
 
 #include "framework/functioninfo/StoredPtr.h"
@@ -31,11 +32,10 @@ const char* const kThreeElements =
 
 class HOSubgameTest : public CoreTest {
 protected:
-    HOSubgameTest()
+    HOSubgameTest() : fontScope(&font)
     {
-        location = boost::make_shared<TestTakeUse>();
+        location = TestTakeUse::Make();
         room = &location->AddSubGame(Brio::Scene::Create());
-        location->afterPick = [this] { game.CollectPickedItem(); };
         game.SetFinishCallback([this] { location->log.push_back("location finish"); });
     }
 
@@ -70,6 +70,19 @@ protected:
         return found;
     }
 
+    // What the player sees now: the tutorial text and the message.
+    GameLog Shown() const
+    {
+        GameLog shown;
+        if (!location->TutorialText().empty())
+            shown.push_back("tutorial " + location->TutorialText());
+        if (!location->MessageText().empty())
+            shown.push_back("message " + location->MessageText());
+        return shown;
+    }
+
+    FixedFont font;
+    ScopedHintFont fontScope;
     boost::shared_ptr<TestTakeUse> location;
     TestTakeUse::sSubGame* room = nullptr;
     HOSubgame game; // after the location: released first, as a location's member
@@ -92,25 +105,23 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
     EXPECT_TRUE(game.IsRunning());
     EXPECT_TRUE(list->IsActive());
     EXPECT_TRUE(list->IsShown()) << "the HUD's list panel is in place";
-    EXPECT_FALSE(location->inventoryActive);
-    EXPECT_EQ(Entries("tutorial"), GameLog{"tutorialPanel HO_TUT_LAUNCH skip block"});
+    EXPECT_FALSE(location->IsInventoryActive());
+    EXPECT_EQ(Shown(), GameLog{"tutorial HO_TUT_LAUNCH"});
 
-    // The player reads the tutorial through.
-    while (location->CloseTutorial()) {
-    }
-    EXPECT_EQ(Entries("tutorial"), (GameLog{"tutorialPanel HO_TUT_LAUNCH skip block",
-                                            "tutorialMessageAt HO_TUT_LIST 512,750 block",
-                                            "tutorialMessage HO_TUT_FIND", "tutorialMessageAt HO_TUT_FOUND 300,705 block"}));
-    EXPECT_EQ(Entries("zoom"), GameLog{"zoom widget 0 1.0"});
+    // The player reads the tutorial through; the third step zooms onto the first item.
+    GameLog steps;
+    while (location->CloseTutorial())
+        steps.push_back(location->MessageText());
+    EXPECT_EQ(steps, (GameLog{"HO_TUT_LIST", "HO_TUT_FIND", "HO_TUT_FOUND"}));
     EXPECT_TRUE(Brio::IsGameCompleted("HOTutorial"));
     EXPECT_FALSE(game.GetTutorialItem());
 
     // Clicks on the three items, with frames in between.
     for (const char* name : {"Element3", "Element1", "Element2"}) {
-        auto* item = dynamic_cast<Brio::ActiveObject*>(Brio::BaseObject::FindByName(name).Get());
-        ASSERT_TRUE(item) << name;
-        EXPECT_TRUE(item->Click());
-        EXPECT_FALSE(location->held) << name << " went to the list";
+        const Brio::BaseObjectHandle item = Brio::BaseObject::FindByName(name);
+        ASSERT_TRUE(item.IsValid()) << name;
+        location->ButtonPress(item.GetId() + 1000, 0, 1);
+        EXPECT_FALSE(location->GetHeldItem()) << name << " went to the list";
         for (int frame = 0; frame < 10; ++frame)
             location->UpdateTime(0.05f);
     }
@@ -136,25 +147,27 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
     location->log.clear();
     Leave();
     EXPECT_TRUE(location->log.empty());
-    EXPECT_FALSE(location->inventoryActive);
+    EXPECT_FALSE(location->IsInventoryActive());
 }
 
 TEST_F(HOSubgameTest, EnteringTwiceDoesNothingAndTheStartIsHandledOnce)
 {
     SetUp("<var name=\"LocationStartHint\" value=\"HO_START\"/>");
-    location->inventoryActive = true;
     Enter();
-    EXPECT_EQ(Entries("tutorial"), GameLog{"tutorialText HO_START 0.20"});
+    EXPECT_EQ(Shown(), GameLog{"tutorial HO_START"});
     EXPECT_FALSE(game.GetTutorialItem());
     const GameLog afterFirst = location->log;
     game.OnSubGameChanged(&game.GetSubGame());
     EXPECT_EQ(location->log, afterFirst);
 
     Leave();
-    EXPECT_TRUE(location->inventoryActive);
+    EXPECT_TRUE(location->IsInventoryActive());
+    location->CloseOverlays();
+    location->UpdateTime(1.0f);
+    ASSERT_TRUE(Shown().empty());
     location->log.clear();
     Enter();
-    EXPECT_TRUE(Entries("tutorial").empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(location->log, (GameLog{"sound SND_COMMON_HO_FINISH", "inventory off"}));
 }
 
@@ -165,8 +178,8 @@ TEST_F(HOSubgameTest, ACompletedTutorialShowsNothing)
     Enter();
     for (int step = 0; step < 4; ++step)
         game.ShowTutorialStep(step);
-    EXPECT_TRUE(Entries("tutorial").empty());
-    EXPECT_TRUE(Entries("zoom").empty());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_FALSE(location->CloseTutorial());
 }
 
 TEST_F(HOSubgameTest, PicksElsewhereDoNotFeedTheList)
@@ -174,10 +187,11 @@ TEST_F(HOSubgameTest, PicksElsewhereDoNotFeedTheList)
     SetUp();
     Enter();
     Leave();
-    auto* item = dynamic_cast<Brio::ActiveObject*>(Brio::BaseObject::FindByName("Element1").Get());
+    auto* item = dynamic_cast<Brio::Item*>(Brio::BaseObject::FindByName("Element1").Get());
     ASSERT_TRUE(item);
-    location->Pick(item->SharedFromThis());
-    EXPECT_TRUE(location->held) << "not in the hidden-object sub-view";
+    location->GetHeldItem() = boost::static_pointer_cast<Brio::Item>(item->GetSelf().lock());
+    game.CollectPickedItem();
+    EXPECT_TRUE(location->GetHeldItem()) << "not in the hidden-object sub-view";
     EXPECT_TRUE(game.GetList()->GetSizingItems().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Path.h"
 #include "game/core/HiddenObjectsList.h"
+#include "support/RecordingRenderer.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -24,19 +25,17 @@ protected:
     HiddenObjectsListTest()
     {
         HiddenObjectsList::SetListFont(&font);
-        host = boost::make_shared<TestTakeUse>();
+        host = TestTakeUse::Make();
         view = &host->AddSubGame(Brio::Scene::Create());
         list = HiddenObjectsList::Create(host, "HO");
         list->SetOnFinished([this] { host->log.push_back("finished"); });
     }
     ~HiddenObjectsListTest() override { HiddenObjectsList::SetListFont(nullptr); }
 
-    boost::shared_ptr<TestItem> MakeItem(const std::string& name, const std::string& type, float x, float y)
+    boost::shared_ptr<Brio::Item> MakeItem(const std::string& name, const std::string& type, float x, float y)
     {
-        const auto item = TestItem::Make(name, type, view->scene, &host->log);
-        item->SetOwner(host.get());
+        const auto item = MakeTestItem(*host, name, type, view->scene);
         item->SetPosition(x, y);
-        item->SetSize(40, 40, false);
         return item;
     }
 
@@ -112,8 +111,8 @@ TEST_F(HiddenObjectsListTest, AFoundItemPulsesFliesToItsLineAndTheLastOneFinishe
     list->AddItem("Key", "key");
     list->AddItem("Shell", "shell");
     list->Layout();
-    boost::shared_ptr<Brio::BaseObject> held = MakeItem("Shell1", "shell", 3000, 3000);
-    const auto shell = boost::static_pointer_cast<TestItem>(held);
+    boost::shared_ptr<Brio::Item> held = MakeItem("Shell1", "shell", 3000, 3000);
+    const auto shell = held;
 
     // Inactive: nothing is taken.
     EXPECT_FALSE(list->CollectItem(held));
@@ -123,20 +122,22 @@ TEST_F(HiddenObjectsListTest, AFoundItemPulsesFliesToItsLineAndTheLastOneFinishe
     EXPECT_EQ(host->log, GameLog{"sound SND_COMMON_HO_FINISH"});
     host->log.clear();
 
-    boost::shared_ptr<Brio::BaseObject> stranger = MakeItem("Cup", "cup", 10, 10);
+    boost::shared_ptr<Brio::Item> stranger = MakeItem("Cup", "cup", 10, 10);
     EXPECT_FALSE(list->CollectItem(stranger));
     EXPECT_TRUE(stranger);
 
     EXPECT_TRUE(list->CollectItem(held));
     EXPECT_FALSE(held);
-    EXPECT_EQ(host->log, (GameLog{"Shell1.state 4", "Shell1.pickSound"}));
+    EXPECT_EQ(host->log, GameLog{"sound SND_PICK"});
+    EXPECT_TRUE(shell->GetButton()->GetGuiLayer()) << "the slot image on the GUI layer";
+    EXPECT_EQ(shell->GetCurrentImage(), shell->GetSlotImage());
     EXPECT_TRUE(shell->IsInputLocked());
     EXPECT_TRUE(shell->IsDrawnByOwner());
     ASSERT_EQ(list->GetSizingItems().size(), 1u);
-    EXPECT_EQ(list->GetSizingItems()[0].line, 1);
+    EXPECT_EQ(list->GetSizingItems()[0].index, 1);
 
     list->Update(1.0f);
-    EXPECT_NEAR(shell->scale, 1.0f + 0.3f * std::sin(0.5f * 3.14f * 1.0f), 1e-4);
+    EXPECT_NEAR(shell->GetAnimationScale(), 1.0f + 0.3f * std::sin(0.5f * 3.14f * 1.0f), 1e-4);
     list->Update(1.0f);
     ASSERT_EQ(list->GetFloatingItems().size(), 1u);
     EXPECT_TRUE(list->GetSizingItems().empty());
@@ -144,7 +145,7 @@ TEST_F(HiddenObjectsListTest, AFoundItemPulsesFliesToItsLineAndTheLastOneFinishe
     const Brio::BrioVector2 target = list->GetFloatingItems()[0].target;
     EXPECT_FLOAT_EQ(target.x, list->GetMargins().x + 10.0f);
     EXPECT_FLOAT_EQ(target.y, 20.0f + std::floor(15.0f + list->GetMargins().y - 2.0f));
-    EXPECT_EQ(shell->state, 2);
+    EXPECT_EQ(shell->GetCurrentImage(), shell->GetIconImage()) << "the held image";
 
     host->log.clear();
     EXPECT_LT(FlyUntilArrived(500), 500);
@@ -165,14 +166,14 @@ TEST_F(HiddenObjectsListTest, FinishingRunsTheCallbackSoundAndReportOnceAndTheLi
 {
     list->AddItem("Key", "key");
     list->Activate();
-    boost::shared_ptr<Brio::BaseObject> held = MakeItem("Key1", "key", 5000, 5000);
+    boost::shared_ptr<Brio::Item> held = MakeItem("Key1", "key", 5000, 5000);
     ASSERT_TRUE(list->CollectItem(held));
     list->Update(2.0f);
     host->log.clear();
     app.log.clear();
     FlyUntilArrived(500);
 
-    EXPECT_EQ(host->log, (GameLog{"Key1.arrived", "hasList false", "finished", "sound SND_COMMON_HO_START"}));
+    EXPECT_EQ(host->log, (GameLog{"hasList false", "finished", "sound SND_COMMON_HO_START"}));
     ASSERT_EQ(app.log.size(), 1u);
     EXPECT_EQ(app.log[0].rfind("stats.HiddenListEnded true", 0), 0u) << app.log[0];
     EXPECT_TRUE(list->IsFinished());
@@ -221,7 +222,7 @@ TEST_F(HiddenObjectsListTest, TheFifthClickOfABurstThrowsTheCursorAside)
         int penaltyAt = 0;
         for (std::size_t i = 0; i < c.gaps.size(); ++i) {
             if (static_cast<int>(i) + 1 == c.collectBefore) {
-                boost::shared_ptr<Brio::BaseObject> held = MakeItem("Shell", "shell", 0, 0);
+                boost::shared_ptr<Brio::Item> held = MakeItem("Shell", "shell", 0, 0);
                 ASSERT_TRUE(burst->CollectItem(held));
             }
             burst->Update(c.gaps[i]);
@@ -233,15 +234,16 @@ TEST_F(HiddenObjectsListTest, TheFifthClickOfABurstThrowsTheCursorAside)
         }
         EXPECT_EQ(penaltyAt, c.penaltyAfter);
         if (c.penaltyAfter) {
-            ASSERT_TRUE(host->cursorPath);
-            const Brio::BrioVector2 start = host->cursorPath->GetPoint(0.0f);
-            const Brio::BrioVector2 end = host->cursorPath->GetPoint(host->cursorPath->GetDuration());
+            const boost::shared_ptr<Brio::Path> path = host->GetCursorPath();
+            ASSERT_TRUE(path);
+            const Brio::BrioVector2 start = path->GetPoint(0.0f);
+            const Brio::BrioVector2 end = path->GetPoint(path->GetDuration());
             EXPECT_GE(std::fabs(end.x - start.x), 215.0f);
             EXPECT_LE(std::fabs(end.x - start.x), 295.0f);
             EXPECT_GE(std::fabs(end.y - start.y), 215.0f);
             EXPECT_LE(std::fabs(end.y - start.y), 295.0f);
         }
-        host->cursorPath.reset();
+        host->EndCursorMove();
     }
 
     // Not shown, or in another sub-view: clicks are not counted.
@@ -261,9 +263,10 @@ TEST_F(HiddenObjectsListTest, ALargeItemShrinksWhileItFlies)
 {
     list->AddItem("Rug", "rug");
     list->Activate();
-    boost::shared_ptr<Brio::BaseObject> held = MakeItem("Rug1", "rug", 5000, 5000);
-    held->SetSize(300, 0, false);
-    const auto rug = boost::static_pointer_cast<TestItem>(held);
+    SizedImage wide(300, 1);
+    boost::shared_ptr<Brio::Item> held = MakeTestItem(*host, "Rug1", "rug", view->scene, wide);
+    held->SetPosition(5000, 5000);
+    const auto rug = held;
     ASSERT_TRUE(list->CollectItem(held));
     list->Update(2.0f);
     float previous = 1.0f;
@@ -273,7 +276,7 @@ TEST_F(HiddenObjectsListTest, ALargeItemShrinksWhileItFlies)
         previous = list->GetFloatingItems()[0].scale;
     }
     EXPECT_NEAR(previous, 0.5f, 0.021f);
-    EXPECT_FLOAT_EQ(rug->scale, previous);
+    EXPECT_FLOAT_EQ(rug->GetAnimationScale(), previous);
 }
 
 TEST_F(HiddenObjectsListTest, LinesAreDrawnInColumnsOnlyWhileShownAndActive)

@@ -4,6 +4,7 @@
 
 #include "framework/functioninfo/StoredPtr.h"
 #include "game/hints/HintRules.h"
+#include "game/items/Inventory.h"
 
 #include <boost/make_shared.hpp>
 
@@ -20,13 +21,13 @@ class HintRulesTest : public CoreTest {
 protected:
     HintRulesTest()
     {
-        host = boost::make_shared<TestTakeUse>();
+        host = TestTakeUse::Make();
         shelf = &host->AddSubGame(Brio::Scene::Create());
         room = &host->AddSubGame(Brio::Scene::Create());
         door = Place(ActiveObject::Create("Door", nullptr, room->scene), 100, 50);
         passage = Place(ActiveObject::Create("ToShelf", nullptr, room->scene), 700, 300);
         box = Place(ActiveObject::Create("Box", nullptr, shelf->scene), 40, 40);
-        key = TestItem::Make("Key", "key", room->scene, &host->log);
+        key = MakeTestItem(*host, "Key", "key", room->scene);
         Place(key, 10, 20);
     }
 
@@ -56,7 +57,7 @@ protected:
     boost::shared_ptr<ActiveObject> door;
     boost::shared_ptr<ActiveObject> passage;
     boost::shared_ptr<ActiveObject> box;
-    boost::shared_ptr<TestItem> key;
+    boost::shared_ptr<Brio::Item> key;
 };
 
 TEST_F(HintRulesTest, TheHintShowsTheFirstRuleThatAppliesForEachStateOfTheFlags)
@@ -94,7 +95,10 @@ TEST_F(HintRulesTest, TheHintShowsTheFirstRuleThatAppliesForEachStateOfTheFlags)
             if (c.done.count(rule->GetIndex()))
                 rule->SetCount(0);
         }
-        key->container = c.keyInInventory ? TestInventory() : nullptr;
+        if (c.keyInInventory)
+            key->SetContainer(host->GetInventory());
+        else
+            key->ClearContainer();
         bool shown = false;
         EXPECT_EQ(Request(shown), c.expected);
         EXPECT_EQ(shown, c.shown);
@@ -219,13 +223,13 @@ TEST_F(HintRulesTest, IndicesOutsideTheFlagsBecomeTheLastAndCountsReopenRules)
 TEST_F(HintRulesTest, PickAndClickRulesPassOverObjectsThatCannotBeUsed)
 {
     const auto pick = host->AddPickHint(1, room, "Key", 1, HintConditionPtr());
-    key->pickable = false;
+    key->SetPickable(false);
     EXPECT_FALSE(pick->Show());
-    key->pickable = true;
+    key->SetPickable(true);
     key->mSetActive(false);
     EXPECT_FALSE(pick->Show());
     // A second key further on in the object table is taken instead.
-    const auto spare = Place(TestItem::Make("Key", "key", room->scene, &host->log), 5, 5);
+    const auto spare = Place(MakeTestItem(*host, "Key", "key", room->scene), 5, 5);
     host->log.clear();
     EXPECT_TRUE(pick->Show());
     EXPECT_EQ(host->log, GameLog{"pointer PARTICLE_COMMON_HINT_PICK 5,5"});
@@ -262,7 +266,7 @@ public:
 
 TEST_F(HintRulesTest, APatternRuleFollowsTheStateAndPointsAtTheFirstWrongBit)
 {
-    const auto location = boost::make_shared<PatternLocation>();
+    const auto location = TestTakeUse::Make<PatternLocation>();
     TestTakeUse::sSubGame& view = location->AddSubGame(Brio::Scene::Create());
     const auto rule = boost::make_shared<Brio::PatternHint>(location, view.scene, 50, 0b101);
     location->AddHint(rule, HintConditionPtr());
@@ -313,7 +317,7 @@ TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirect
     other->SetCount(0);
     const std::string bytes = SaveHints(*host);
 
-    const auto live = boost::make_shared<TestTakeUse>();
+    const auto live = TestTakeUse::Make();
     live->GetActionFlags().fill(1);
     {
         Brio::StoredPtrLoadScope fixups;
@@ -345,7 +349,7 @@ TEST_F(HintRulesTest, ARequiredIndexOutsideTheFlagsInASaveIsNeverMet)
         host->ClearHints();
         host->AddClickHint(1, room, "Door", 1, Brio::MakeRequiredHint(index));
         const std::string bytes = SaveHints(*host);
-        const auto live = boost::make_shared<TestTakeUse>();
+        const auto live = TestTakeUse::Make();
         live->GetActionFlags().fill(1);
         {
             Brio::StoredPtrLoadScope fixups;

@@ -37,7 +37,7 @@ class PointersTest : public CoreTest {
 protected:
     PointersTest()
     {
-        host = boost::make_shared<TestTakeUse>();
+        host = TestTakeUse::Make();
         scene = SceneFromText(folder, "Pointers.xml", kScene);
         host->AddSubGame(scene);
         door = Brio::ActiveObject::Create("Door", nullptr, scene);
@@ -105,15 +105,34 @@ TEST_F(PointersTest, ASetUpFailsWithoutGameSpotOrTemplateAndOnlyOnce)
     ChangeLocationPtr noTemplate(host, "ArrowK2", "ArrowL", "");
     EXPECT_FALSE(noTemplate.Setup(door, true));
 
-    MinigamePointer orphan(boost::make_shared<TestTakeUse>(), "Spot1");
+    MinigamePointer orphan(TestTakeUse::Make(), "Spot1");
     EXPECT_FALSE(orphan.Setup(door, true)) << "a screen without a scene";
-    boost::shared_ptr<TestTakeUse> gone = boost::make_shared<TestTakeUse>();
+    boost::shared_ptr<TestTakeUse> gone = TestTakeUse::Make();
     gone->AddSubGame(scene);
     MinigamePointer late(gone, "Spot1");
     gone.reset();
     EXPECT_FALSE(late.Setup(door, true));
     late.mMinigamePointerEnable(true);
     EXPECT_FALSE(late.IsEnabled());
+}
+
+TEST_F(PointersTest, TheScreensFactoriesKeepOnlyPointersWhoseSetUpSucceeds)
+{
+    const auto minigame = host->AddMinigamePointer("Spot7", door, true);
+    ASSERT_TRUE(minigame);
+    EXPECT_TRUE(minigame->IsEnabled());
+    EXPECT_FALSE(host->AddMinigamePointer("NoSuchSpot", door, true));
+
+    int clicks = 0;
+    const auto withCallback = host->AddMinigamePointerWithCallback("Spot1", [&clicks] { ++clicks; }, false);
+    ASSERT_TRUE(withCallback);
+    EXPECT_FALSE(withCallback->IsEnabled());
+    EXPECT_FALSE(host->AddMinigamePointerWithCallback("NoSuchSpot", [] {}, false));
+
+    const auto passage = host->AddChangeLocationPtr("ArrowK2", "Arrow", "SND_WALK", door, false);
+    ASSERT_TRUE(passage);
+    EXPECT_EQ(scene->GetClip("_root.ArrowK2"), passage->GetArrowClip());
+    EXPECT_FALSE(host->AddChangeLocationPtr("ArrowK2", "ArrowL", "", door, false)) << "no such template";
 }
 
 TEST_F(PointersTest, SwitchingOnTakesOverTheSceneObjectAndSwitchingOffGivesItBack)

@@ -6,6 +6,9 @@
 #include "game/core/ProfileOperations.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace BrioTest;
 using Brio::GamesBase;
@@ -132,13 +135,22 @@ TEST_F(CoreTest, DeletingASaveDropsTheCurrentProfileOnlyWhenItIsTheOwner)
     ASSERT_TRUE(screen.SaveLocationState());
     const std::string bensSave = GamesBase::GetLocationSavePath();
     ASSERT_TRUE(std::filesystem::exists(bensSave));
+    // Refused saves kept aside, one of them with a gap in the names before it.
+    const std::vector<std::string> bensKept = {bensSave + ".damaged", bensSave + ".damaged-3"};
+    for (const std::string& kept : bensKept)
+        std::ofstream(kept) << "refused";
+    const std::string annasKept = folder.Path() + "/" + player->GetPath() + ".locsave.damaged";
+    std::ofstream(annasKept) << "refused";
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Anna"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), ben);
     EXPECT_TRUE(std::filesystem::exists(bensSave));
+    EXPECT_FALSE(std::filesystem::exists(annasKept));
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Ben"));
     EXPECT_FALSE(std::filesystem::exists(bensSave));
+    for (const std::string& kept : bensKept)
+        EXPECT_FALSE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), nullptr);
     EXPECT_FALSE(GamesBase::DeleteProfileLocationSave(L"Nobody"));
 }

@@ -7,6 +7,7 @@
 #include "framework/scene/Scene.h"
 #include "game/core/CoreTestSupport.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 
 #include <boost/bind/bind.hpp>
@@ -58,10 +59,6 @@ protected:
     void ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point) override
     {
         Log("hint " + textId + (highlight ? " at " + std::to_string(static_cast<int>(point.x)) : ""));
-    }
-    void NotifyUse(const std::string& itemName, const Brio::BaseObject& target) override
-    {
-        Log("notify " + itemName + " " + target.GetName());
     }
 
 private:
@@ -375,30 +372,51 @@ public:
     bool Holding() const { return static_cast<bool>(mHeldItem); }
 };
 
+// Held as the application holds its screens, so that hint rules can be made on it.
+std::shared_ptr<UseScreen> MakeUseScreen(GameLog& log)
+{
+    const auto screen = std::make_shared<UseScreen>(log);
+    screen->mSelf = screen;
+    return screen;
+}
+
+// The targets (named by rule index) whose use rule counted down.
+std::string UsedOn(const TakeUseGamesBase& screen, const std::vector<std::string>& targets)
+{
+    std::string names;
+    for (int i = 0; i < screen.GetHintCount(); ++i) {
+        const Brio::HintPtr rule = screen.GetHint(i);
+        if (rule && rule->IsDone())
+            names += targets.at(static_cast<std::size_t>(rule->GetIndex()));
+    }
+    return names;
+}
+
 TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
 {
     struct Case {
         const char* name;
         std::vector<int> answers; // per object, in the order added; -1: not under the point
         GameLog expected;
+        const char* usedOn; // the object the hint rules hear of
         int combo;
     };
     const Case cases[] = {
         {"the object added later is asked first", {1, 1},
-         {"use B", "notify Key B", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, 1},
+         {"use B", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "B", 1},
         {"an answer of 2 ends the search", {1, 2},
-         {"use B", "notify Key B", "stats.OnItemAction false"}, 0},
+         {"use B", "stats.OnItemAction false"}, "B", 0},
         {"an object that is hit but takes nothing is an incorrect action", {1, 0},
-         {"use B", "stats.OnItemAction false", "use A", "notify Key A", "stats.OnItemAction true",
-          "hud.ShowPointsGain 50"}, 1},
+         {"use B", "stats.OnItemAction false", "use A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "A", 1},
         {"objects away from the point are not asked", {1, -1},
-         {"use A", "notify Key A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, 1},
+         {"use A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "A", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app.log.clear();
-        UseScreen screen(app.log);
         TakeUseGamesBase::sSubGame view;
+        const auto shared = MakeUseScreen(app.log);
+        UseScreen& screen = *shared;
         screen.SetCurrentSubGame(&view);
         for (std::size_t i = 0; i < c.answers.size(); ++i) {
             const std::string name(1, static_cast<char>('A' + i));
@@ -409,11 +427,13 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
                 app.log.push_back("use " + name);
                 return answer;
             });
+            screen.AddUseHint(static_cast<int>(i), &view, "Key", name, 1, Brio::HintConditionPtr());
         }
         screen.OfferHeldItem(BrioVector2(100, 100), "Key");
+        EXPECT_EQ(UsedOn(screen, {"A", "B"}), c.usedOn);
         GameLog seen;
         for (const std::string& entry : app.log) {
-            for (const char* prefix : {"use ", "notify ", "stats.OnItemAction", "hud.ShowPointsGain"}) {
+            for (const char* prefix : {"use ", "stats.OnItemAction", "hud.ShowPointsGain"}) {
                 if (entry.rfind(prefix, 0) == 0)
                     seen.push_back(entry);
             }
@@ -425,9 +445,12 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
 
 TEST_F(TakeUseTest, AUseHandlerThatRemovesObjectsNeverMakesTheWalkReadPastTheList)
 {
-    UseScreen screen(log);
     TakeUseGamesBase::sSubGame view;
+    const auto shared = MakeUseScreen(log);
+    UseScreen& screen = *shared;
     screen.SetCurrentSubGame(&view);
+    screen.AddUseHint(0, &view, "Key", "Floor", 1, Brio::HintConditionPtr());
+    screen.AddUseHint(1, &view, "Key", "Lock", 1, Brio::HintConditionPtr());
     screen.MakeActiveObject("_root", "Floor", 100, 100, 40, 40, "", {});
     const auto lock = screen.MakeActiveObject("_root", "Lock", 100, 100, 40, 40, "", {});
     lock->SetUseHandler([&view](ActiveObject& self, boost::shared_ptr<Brio::Item>&) {
@@ -438,7 +461,7 @@ TEST_F(TakeUseTest, AUseHandlerThatRemovesObjectsNeverMakesTheWalkReadPastTheLis
     });
     const TakeUseGamesBase::sUseOutcome outcome = screen.OfferHeldItem(BrioVector2(100, 100), "Key");
     EXPECT_TRUE(outcome.answered);
-    EXPECT_EQ(log, (GameLog{"notify Key Lock"})) << "the object asked stands for the one gone";
+    EXPECT_EQ(UsedOn(screen, {"Floor", "Lock"}), "Lock") << "the object asked stands for the one gone";
 
     // A handler that consumes the item stops the walk.
     log.clear();

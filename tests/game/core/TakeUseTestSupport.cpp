@@ -1,6 +1,8 @@
 #include "TakeUseTestSupport.h"
 
 #include "framework/scene/Path.h"
+#include "game/core/HintEffects.h"
+#include "support/RecordingRenderer.h"
 #include "framework/scene/Scene.h"
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <boost/make_shared.hpp>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TestTakeUse)
-BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TestItem)
 
 namespace BrioTest {
 
@@ -24,51 +25,23 @@ std::string Coords(float x, float y)
 
 } // namespace
 
-Brio::ItemContainer* TestInventory()
+boost::shared_ptr<Brio::Item> MakeTestItem(TestTakeUse& screen, const std::string& name, const std::string& type,
+                                           const boost::weak_ptr<Brio::Scene>& scene)
 {
-    static int inventory = 0;
-    return reinterpret_cast<Brio::ItemContainer*>(&inventory);
+    static SizedImage image(40, 40);
+    return MakeTestItem(screen, name, type, scene, image);
 }
 
-// --- TestItem ------------------------------------------------------------------------------
-
-TestItem::TestItem(const std::string& name, std::string itemType, const boost::weak_ptr<Brio::Scene>& scene,
-                   GameLog* log)
-    : ActiveObject(name.c_str(), nullptr, scene), type(std::move(itemType)), mLog(log)
+boost::shared_ptr<Brio::Item> MakeTestItem(TestTakeUse& screen, const std::string& name, const std::string& type,
+                                           const boost::weak_ptr<Brio::Scene>& scene, Brio::Image& image)
 {
-}
-
-boost::shared_ptr<TestItem> TestItem::Make(const std::string& name, const std::string& type,
-                                           const boost::weak_ptr<Brio::Scene>& scene, GameLog* log)
-{
-    const boost::shared_ptr<TestItem> item(new TestItem(name, type, scene, log));
-    item->SetSelf(item);
+    const boost::shared_ptr<Brio::Item> item =
+        Brio::Item::Create(name.c_str(), nullptr, scene, &image, &image, &image, "SND_PICK", "SND_DROP");
+    item->SetType(type);
+    item->SetOwner(&screen);
+    item->CreateHitWidget(false);
+    item->SetState(Brio::Item::kInScene);
     return item;
-}
-
-void TestItem::ApplyStateImage(int value)
-{
-    state = value;
-    if (mLog)
-        mLog->push_back(GetName() + ".state " + std::to_string(value));
-}
-
-void TestItem::PlayPickSound()
-{
-    if (mLog)
-        mLog->push_back(GetName() + ".pickSound");
-}
-
-void TestItem::StartFloatingParticle()
-{
-    if (mLog)
-        mLog->push_back(GetName() + ".float");
-}
-
-void TestItem::StopFloatingParticle()
-{
-    if (mLog)
-        mLog->push_back(GetName() + ".arrived");
 }
 
 // --- TestTakeUse ---------------------------------------------------------------------------
@@ -92,19 +65,6 @@ float TestTakeUse::ShowMessageAutoTime(const std::string& textId, float /*fade*/
     return 1.0f;
 }
 
-std::shared_ptr<Brio::noxParticleSystem> TestTakeUse::SpawnParticles(const std::string& id, float x, float y,
-                                                                     bool drawn)
-{
-    return TGameBaseWidget::SpawnParticles(id, x, y, drawn);
-}
-
-bool TestTakeUse::OnObjectClicked(Brio::ActiveObject* object)
-{
-    if (object)
-        NotifyClick(*object);
-    return false;
-}
-
 void TestTakeUse::ShowHintPointer(const std::string& particleId, float x, float y)
 {
     log.push_back("pointer " + particleId + " " + Coords(x, y));
@@ -121,19 +81,22 @@ std::shared_ptr<Brio::noxParticleSystem> TestTakeUse::ShowCirclingHint(const std
 
 void TestTakeUse::SetInventoryActive(bool active)
 {
-    inventoryActive = active;
+    TakeUseGamesBase::SetInventoryActive(active);
     log.push_back(std::string("inventory ") + (active ? "on" : "off"));
 }
 
 void TestTakeUse::SetHasHiddenObjectsList(bool has)
 {
+    TakeUseGamesBase::SetHasHiddenObjectsList(has);
     log.push_back(std::string("hasList ") + (has ? "true" : "false"));
 }
 
-void TestTakeUse::SetCurrentSubGame(sSubGame* subGame)
+void TestTakeUse::SetArrowHover(const boost::shared_ptr<Brio::ActiveObject>& object, const std::string& clipPath,
+                                Brio::Scene* scene)
 {
-    mCurrent = subGame;
-    SetScene(subGame ? subGame->scene : boost::shared_ptr<Brio::Scene>());
+    TakeUseGamesBase::SetArrowHover(object, clipPath, scene);
+    if (object && scene && !clipPath.empty())
+        log.push_back("arrowHover " + object->GetName() + " " + clipPath);
 }
 
 TestTakeUse::sSubGame& TestTakeUse::AddSubGame(const boost::shared_ptr<Brio::Scene>& scene)
@@ -141,120 +104,46 @@ TestTakeUse::sSubGame& TestTakeUse::AddSubGame(const boost::shared_ptr<Brio::Sce
     subGames.push_back(std::make_unique<sSubGame>());
     sSubGame& subGame = *subGames.back();
     subGame.scene = scene;
-    subGame.container = boost::make_shared<Brio::ObjectsContainer>();
     SetCurrentSubGame(&subGame);
     return subGame;
 }
 
-boost::shared_ptr<Brio::BaseObject> TestTakeUse::CreateItemByName(const std::string& name, const std::string& type,
-                                                                  const std::string& definition)
+boost::shared_ptr<Brio::Item> TestTakeUse::CreateItemByName(const std::string& name, const std::string& type,
+                                                            const std::string& definition)
 {
-    if (!mCurrent || !mCurrent->scene || !mCurrent->scene->GetClip("_library." + definition))
-        return boost::shared_ptr<Brio::BaseObject>();
-    const boost::shared_ptr<TestItem> item = TestItem::Make(name, type, mCurrent->scene, &log);
-    item->SetOwner(this);
-    item->SetSize(40, 40, false);
-    // Each found item is picked through its click.
-    boost::weak_ptr<TestItem> link = item;
-    item->SetClickHandler([this, link](Brio::ActiveObject&) { Pick(link.lock()); });
-    return item;
-}
-
-bool TestTakeUse::AddObjectAt(const boost::shared_ptr<Brio::BaseObject>& item, float x, float y, bool /*align*/)
-{
-    if (!item || !mCurrent)
-        return false;
-    item->SetPosition(x, y);
-    return mCurrent->container->AddObject(item);
-}
-
-boost::shared_ptr<Brio::ActiveObject> TestTakeUse::MakeActiveObject(const std::string& parentPath,
-                                                                    const std::string& name, float x, float y,
-                                                                    int width, int height, const std::string& hintText,
-                                                                    boost::function<void(Brio::ActiveObject&)> onClick)
-{
-    if (!mCurrent)
-        return boost::shared_ptr<Brio::ActiveObject>();
-    const boost::shared_ptr<Brio::ActiveObject> object =
-        Brio::ActiveObject::Create(name.c_str(), parentPath.c_str(), mCurrent->scene);
-    object->SetOwner(this);
-    object->SetPosition(x, y);
-    object->SetSize(width, height, false);
-    object->SetClickHandler(std::move(onClick));
-    object->SetHintText(hintText);
-    mCurrent->container->AddObject(object);
-    return object;
-}
-
-void TestTakeUse::SetArrowHover(const boost::shared_ptr<Brio::ActiveObject>& object, const std::string& clipPath,
-                                Brio::Scene* scene)
-{
-    if (object && scene && !clipPath.empty())
-        log.push_back("arrowHover " + object->GetName() + " " + clipPath);
-}
-
-void TestTakeUse::MoveCursorAlongPath(const boost::shared_ptr<Brio::Path>& path, float duration)
-{
-    cursorPath = path;
-    log.push_back("cursorPath " + std::to_string(duration).substr(0, 4));
-}
-
-float TestTakeUse::ShowTutorialAutoTime(const std::string& textId, float fade)
-{
-    log.push_back("tutorialText " + textId + " " + std::to_string(fade).substr(0, 4));
-    return 1.0f;
-}
-
-void TestTakeUse::ShowTutorialPanel(const std::string& textId, boost::function<void()> callback, bool allowSkipping,
-                                    bool blocking)
-{
-    log.push_back("tutorialPanel " + textId + (allowSkipping ? " skip" : "") + (blocking ? " block" : ""));
-    tutorialClosed = std::move(callback);
-}
-
-float TestTakeUse::ShowTutorialMessage(const std::string& textId, boost::function<void()> callback, bool blocking)
-{
-    log.push_back("tutorialMessage " + textId + (blocking ? " block" : ""));
-    if (callback)
-        tutorialClosed = std::move(callback);
-    return 1.0f;
-}
-
-float TestTakeUse::ShowTutorialMessageAt(const std::string& textId, float x, float y, boost::function<void()> callback,
-                                         bool blocking, bool showFrame)
-{
-    log.push_back("tutorialMessageAt " + textId + " " + Coords(x, y) + (blocking ? " block" : "") +
-                  (showFrame ? " frame" : ""));
-    tutorialClosed = std::move(callback);
-    return 1.0f;
-}
-
-void TestTakeUse::ZoomOnWidget(Brio::Widget* widget, boost::function<void()> callback, int mouseImage, float zoom)
-{
-    log.push_back(std::string("zoom ") + (widget ? "widget" : "none") + " " + std::to_string(mouseImage) + " " +
-                  std::to_string(zoom).substr(0, 3));
-    tutorialClosed = std::move(callback);
-}
-
-void TestTakeUse::Pick(const boost::shared_ptr<Brio::BaseObject>& item)
-{
-    if (!item)
-        return;
-    held = item;
-    log.push_back("pick " + item->GetName());
-    NotifyPick(*item);
-    if (afterPick)
-        afterPick();
+    sSubGame* current = GetCurrentSubGame();
+    if (!current || !current->scene || !current->scene->GetClip("_library." + definition))
+        return boost::shared_ptr<Brio::Item>();
+    return MakeTestItem(*this, name, type, current->scene);
 }
 
 bool TestTakeUse::CloseTutorial()
 {
-    if (!tutorialClosed)
-        return false;
-    const boost::function<void()> callback = tutorialClosed;
-    tutorialClosed.clear();
-    callback();
-    return true;
+    if (!mOnCloseUpEnd.empty()) {
+        const boost::function<void()> callback = mOnCloseUpEnd;
+        mOnCloseUpEnd.clear();
+        callback();
+        return true;
+    }
+    if (!mOnTutorialClosed.empty()) {
+        CloseOverlays();
+        return true;
+    }
+    if (!mOnMessageClosed.empty()) {
+        CloseMessage();
+        return true;
+    }
+    return false;
+}
+
+std::string TestTakeUse::TutorialText() const
+{
+    return mTutorialHint && mTutorialHint->IsVisible() ? mTutorialHint->GetTextId() : std::string();
+}
+
+std::string TestTakeUse::MessageText() const
+{
+    return mMessageHint && mMessageHint->IsVisible() ? mMessageHint->GetTextId() : std::string();
 }
 
 // --- TestFont and scenes -------------------------------------------------------------------

@@ -9,128 +9,72 @@
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/ObjectsContainer.h"
-#include "game/core/TakeUseHost.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Item.h"
 
-#include <boost/enable_shared_from_this.hpp>
+#include <memory>
 
 namespace BrioTest {
 
-// The inventory's item container as the screen names it (never dereferenced).
-Brio::ItemContainer* TestInventory();
-
-class TestItem : public Brio::ActiveObject, public Brio::IItem {
+// A take-and-use screen that logs the sounds, messages, pointers and inventory switches that
+// hint rules, hidden-object lists, pointers and the hidden-object sub-game cause.
+class TestTakeUse : public Brio::TakeUseGamesBase {
 public:
-    TestItem() = default;
-    TestItem(const std::string& name, std::string type, const boost::weak_ptr<Brio::Scene>& scene, GameLog* log);
-    static boost::shared_ptr<TestItem> Make(const std::string& name, const std::string& type,
-                                            const boost::weak_ptr<Brio::Scene>& scene, GameLog* log);
+    TestTakeUse() : TakeUseGamesBase(Brio::GetGameApp()) {}
 
-    const std::string& GetType() const override { return type; }
-    bool IsPickable() const override { return pickable; }
-    Brio::ItemContainer* GetContainer() const override { return container; }
-    void ApplyStateImage(int state) override;
-    void PlayPickSound() override;
-    void StartFloatingParticle() override;
-    void StopFloatingParticle() override;
-    void SetAnimationScale(float value) override { scale = value; }
-    void MoveTo(const Brio::BrioVector2& position) override { SetPosition(position); }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
+    // Held as the application holds its screens, so that it can share itself.
+    template <class T = TestTakeUse>
+    static boost::shared_ptr<T> Make()
     {
-        ar & boost::serialization::base_object<Brio::ActiveObject>(*this);
-        ar & type;
+        std::shared_ptr<T> screen = std::make_shared<T>();
+        screen->mSelf = screen;
+        // Weak links keep the deleter alive: it lets go of the screen when it runs.
+        return boost::shared_ptr<T>(screen.get(), [screen](T*) mutable { screen.reset(); });
     }
-
-    std::string type;
-    bool pickable = true;
-    Brio::ItemContainer* container = nullptr;
-    float scale = 1.0f;
-    int state = 0;
-
-private:
-    GameLog* mLog = nullptr;
-};
-
-class TestTakeUse : public Brio::TakeUseHost,
-                    public Brio::IObjectOwner,
-                    public boost::enable_shared_from_this<TestTakeUse> {
-public:
-    TestTakeUse() : TakeUseHost(Brio::GetGameApp()) {}
 
     const char* GetClassName() const override { return "TestTakeUse"; }
     bool PlaySoundNamed(const std::string& id, int pan, double volume, bool looping, float stopAfter,
                         bool fade) override;
-
-    // The owner of the scene objects the tests make: their hit widgets, and clicks heard.
-    std::shared_ptr<Brio::IHint> GetTooltipHint() override { return GamesBase::GetTooltipHint(); }
-    Brio::Widget& GetScreenWidget() override { return *this; }
-    Brio::ButtonListener* GetButtonListener() override { return this; }
-    Brio::Font* GetFont() override { return nullptr; }
     float ShowMessage(const std::string& textId, int seconds, float fade) override;
     float ShowMessageAutoTime(const std::string& textId, float fade) override;
-    std::shared_ptr<Brio::noxParticleSystem> SpawnParticles(const std::string& id, float x, float y,
-                                                            bool drawn) override;
-    bool OnObjectClicked(Brio::ActiveObject* object) override;
-    bool TakesLoadedObjects() const override { return true; }
-
-    boost::shared_ptr<Brio::TakeUseHost> GetSharedHost() override { return shared_from_this(); }
     void ShowHintPointer(const std::string& particleId, float x, float y) override;
     std::shared_ptr<Brio::noxParticleSystem> ShowCirclingHint(const std::string& particleId, float x, float y,
                                                               float radius, float speed, float turns, bool rotate,
                                                               bool drawAbsolute) override;
-    Brio::ItemContainer* GetInventoryContainer() override { return TestInventory(); }
-    bool IsInventoryActive() override { return inventoryActive; }
     void SetInventoryActive(bool active) override;
-    boost::shared_ptr<Brio::BaseObject>& GetHeldItem() override { return held; }
     void SetHasHiddenObjectsList(bool has) override;
-    sSubGame* GetCurrentSubGame() override { return mCurrent; }
-    void SetCurrentSubGame(sSubGame* subGame) override;
-    // An item when the current scene's library has the definition clip.
-    boost::shared_ptr<Brio::BaseObject> CreateItemByName(const std::string& name, const std::string& type,
-                                                         const std::string& definition) override;
-    bool AddObjectAt(const boost::shared_ptr<Brio::BaseObject>& item, float x, float y, bool align) override;
-    boost::shared_ptr<Brio::ActiveObject> MakeActiveObject(const std::string& parentPath, const std::string& name,
-                                                           float x, float y, int width, int height,
-                                                           const std::string& hintText,
-                                                           boost::function<void(Brio::ActiveObject&)> onClick) override;
     void SetArrowHover(const boost::shared_ptr<Brio::ActiveObject>& object, const std::string& clipPath,
                        Brio::Scene* scene) override;
-    void MoveCursorAlongPath(const boost::shared_ptr<Brio::Path>& path, float duration) override;
-    float ShowTutorialAutoTime(const std::string& textId, float fade) override;
-    void ShowTutorialPanel(const std::string& textId, boost::function<void()> callback, bool allowSkipping,
-                           bool blocking) override;
-    float ShowTutorialMessage(const std::string& textId, boost::function<void()> callback, bool blocking) override;
-    float ShowTutorialMessageAt(const std::string& textId, float x, float y, boost::function<void()> callback,
-                                bool blocking, bool showFrame) override;
-    void ZoomOnWidget(Brio::Widget* widget, boost::function<void()> callback, int mouseImage, float zoom) override;
+    // A test item when the current scene's library has the definition clip.
+    boost::shared_ptr<Brio::Item> CreateItemByName(const std::string& name, const std::string& type,
+                                                   const std::string& definition) override;
     float GetFadeTime() override { return 1.5f; }
 
-    // A sub-view with its own scene and container becomes current.
+    // A sub-view with its own scene becomes current.
     sSubGame& AddSubGame(const boost::shared_ptr<Brio::Scene>& scene);
-    // The pick of a clicked item: it becomes the held item and the rules hear of it.
-    void Pick(const boost::shared_ptr<Brio::BaseObject>& item);
-    // Runs the close callback of the last tutorial or close-up and forgets it.
+    // Ends the shown close-up, tutorial or message, in that order, running its callback;
+    // false when none was waiting.
     bool CloseTutorial();
+    // The text ids of the shown tutorial and message; empty when none is shown.
+    std::string TutorialText() const;
+    std::string MessageText() const;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
     {
-        ar & boost::serialization::base_object<Brio::TakeUseHost>(*this);
+        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
     }
 
     GameLog log;
-    bool inventoryActive = true;
-    boost::shared_ptr<Brio::BaseObject> held;
-    boost::shared_ptr<Brio::Path> cursorPath;
-    boost::function<void()> tutorialClosed;
-    // Runs after every pick, as a location hands the pick on.
-    std::function<void()> afterPick;
     std::vector<std::unique_ptr<sSubGame>> subGames;
-
-private:
-    sSubGame* mCurrent = nullptr;
 };
+
+// An item in its scene with the image for all its states (40 x 40 when not given), the pick
+// sound "SND_PICK", its owner the screen and its hit widget made.
+boost::shared_ptr<Brio::Item> MakeTestItem(TestTakeUse& screen, const std::string& name, const std::string& type,
+                                           const boost::weak_ptr<Brio::Scene>& scene);
+boost::shared_ptr<Brio::Item> MakeTestItem(TestTakeUse& screen, const std::string& name, const std::string& type,
+                                           const boost::weak_ptr<Brio::Scene>& scene, Brio::Image& image);
 
 // Ten pixels a character, 20 high, ascent 15 with 2 of padding.
 class TestFont : public Brio::Font {
@@ -153,4 +97,3 @@ boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std
 } // namespace BrioTest
 
 BOOST_CLASS_EXPORT_KEY2(BrioTest::TestTakeUse, "TestTakeUse")
-BOOST_CLASS_EXPORT_KEY2(BrioTest::TestItem, "TestItem")

@@ -1,0 +1,561 @@
+// A take-and-use location through its save file: sub-views with objects and item slots, the
+// inventory and the held item, running commands, a fader, a path walk and particles come
+// back bound to the live screen; damaged files never crash and are kept.
+#include "CoreTestSupport.h"
+
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/functioninfo/StoredPtr.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/particles/ParticleSystemInfo.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Path.h"
+#include "game/core/LocationSave.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemCondition.h"
+#include "game/items/ItemSlot.h"
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace BrioTest {
+
+// The HUD a location saves, with a mode of its own.
+class RoomHud : public RecordingHud {
+public:
+    void SaveState(boost::archive::binary_oarchive& ar) const override { ar << mode; }
+    void LoadState(Brio::BoundedIArchive& ar) override { ar >> mode; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<RecordingHud>(*this);
+    }
+
+    std::int32_t mode = 0;
+};
+
+class RoomHudSpawner : public Brio::TMenuSpawner {
+public:
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override
+    {
+        return boost::make_shared<RoomHud>();
+    }
+};
+
+// A location of two sub-views: the hall (a lever, a lock slot holding a gem, a coin lying on
+// the floor, a chest and a glow) and the attic (a box).
+class TestRoom : public Brio::TakeUseGamesBase {
+public:
+    const char* GetClassName() const override { return "TestRoom"; }
+    void ClearScene() override
+    {
+        TakeUseGamesBase::ClearScene();
+        hall.Reset();
+        attic.Reset();
+    }
+    void SaveOwnState(boost::archive::binary_oarchive& ar) override
+    {
+        if (failSave)
+            throw std::runtime_error("the room cannot write its state");
+        ar << lampLit;
+        Brio::SaveBoostFunction(ar, onLamp);
+        Brio::SaveParticleSystemRef(ar, sparks);
+    }
+    void LoadOwnState(Brio::BoundedIArchive& ar) override
+    {
+        ar >> lampLit;
+        Brio::LoadBoostFunction(ar, onLamp);
+        Brio::LoadParticleSystemRef(ar, sparks);
+    }
+    void OnStateLoaded() override { ++statesLoaded; }
+    void RestartAfterFailedLoad() override
+    {
+        TakeUseGamesBase::RestartAfterFailedLoad();
+        ++restarts;
+        Build();
+    }
+
+    RoomHud& Hud() { return static_cast<RoomHud&>(*GetHud()); }
+    void SetFirstListName(const std::string& name) { mFirstListName = name; }
+    sSubGame* SubView(int index) { return index == 0 ? &hall : &attic; }
+
+    // The fresh state, as a scene builder makes it.
+    void Build()
+    {
+        if (mSubGames.empty())
+            AddSubGames(&hall, &attic, nullptr, nullptr, nullptr);
+        hall.scene = makeScene("Hall", "<clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
+                                       "<clip name=\"Coin\"/><clip name=\"Glow\"/>");
+        attic.scene = makeScene("Attic", "<clip name=\"Box\"/>");
+        const auto glow = boost::make_shared<Brio::TFaderInf>();
+        glow->SetRunning(false);
+        hall.scene->SetClipContent("_root.Glow", glow);
+
+        SetCurrentSubGame(&attic);
+        MakeActiveObject("_root", "Box", 50, 50, 30, 30, "TXT_BOX", {});
+        SetCurrentSubGame(&hall);
+        MakeActiveObject("_root", "Lever", 100, 80, 40, 40, "TXT_LEVER",
+                         boost::bind(&TestRoom::mLeverPulled, this, boost::placeholders::_1));
+        const auto lock = MakeItemSlot(
+            "_root", "Lock", 200, 100, boost::make_shared<Brio::ItemTypeCondition>("Jewel"),
+            boost::make_shared<Brio::ItemNameCondition>("Gem"), "TXT_LOCK",
+            boost::bind(&TestRoom::mLockChanged, this, boost::placeholders::_1, boost::placeholders::_2,
+                        boost::placeholders::_3));
+        boost::shared_ptr<Brio::Item> gem = MakeItem("Gem", "Jewel");
+        lock->PutItem(gem);
+        AddObjectAt(MakeItem("Coin", "Money"), 300, 220, false);
+        for (const char* name : {"Key", "Key", "Rope"})
+            PutIntoInventory(MakeItem(name, "Tool"));
+        AddPickHint(10, &hall, "Coin", 1, {});
+        AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
+        AddClickHint(12, &attic, "Box", 2, {});
+        AddLocationHint(&hall, "Stairs", &attic, {});
+        // Two rules of one action: the later one decides its flag.
+        AddClickHint(20, &hall, "Lever", 1, {});
+        AddClickHint(20, &attic, "Box", 1, {});
+        lampLit = 0;
+        onLamp.clear();
+        sparks.reset();
+        OnSceneReady(false);
+    }
+
+    boost::shared_ptr<Brio::Item> MakeItem(const char* name, const char* type)
+    {
+        const auto item = Brio::Item::Create(name, "_root", hall.scene, nullptr, nullptr, nullptr, "", "");
+        item->SetType(type);
+        item->SetOwner(this);
+        item->CreateHitWidget(false);
+        return item;
+    }
+
+    // Registered handlers: what reaches this screen.
+    void mLeverPulled(Brio::ActiveObject& object) { pulls.push_back(object.GetName()); }
+    void mLockChanged(Brio::ItemSlot& slot, boost::shared_ptr<Brio::Item>& item, bool in)
+    {
+        pulls.push_back(slot.GetName() + (in ? " got " : " lost ") + (item ? item->GetName() : "-"));
+    }
+    void mLightLamp() { ++lampLit; }
+
+    std::function<boost::shared_ptr<Brio::Scene>(const std::string&, const std::string&)> makeScene;
+    sSubGame hall;
+    sSubGame attic;
+    std::int32_t lampLit = 0;
+    boost::function<void()> onLamp;
+    std::shared_ptr<Brio::noxParticleSystem> sparks;
+    std::vector<std::string> pulls;
+    bool failSave = false;
+    int statesLoaded = 0;
+    int restarts = 0;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
+    }
+};
+
+} // namespace BrioTest
+
+BOOST_CLASS_EXPORT_GUID(BrioTest::RoomHud, "RoomHud")
+BOOST_CLASS_EXPORT_GUID(BrioTest::TestRoom, "TestRoom")
+
+using namespace BrioTest;
+using Brio::Item;
+using Brio::LocationLoadResult;
+using Brio::LocationSave;
+
+namespace {
+
+const Brio::nsFunctionInfo::FunctionInfoTable gTestRoomFunctions("TestRoom", {
+    {"mLeverPulled", &TestRoom::mLeverPulled},
+    {"mLockChanged", &TestRoom::mLockChanged},
+    {"mLightLamp", &TestRoom::mLightLamp},
+});
+
+std::string ReadWhole(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The archive inside a sealed file, changed and sealed again, so that the body's readers see
+// the change.
+std::string Reseal(const std::string& file, const std::function<void(std::string&)>& change)
+{
+    std::string archive = file.substr(LocationSave::kEnvelopeSize);
+    change(archive);
+    return LocationSave::Seal(archive);
+}
+
+void ReplaceText(std::string& bytes, const std::string& from, const std::string& to)
+{
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+}
+
+std::string Describe(const Brio::BaseObject& object)
+{
+    std::ostringstream out;
+    const Brio::BrioVector2 at = object.GetPosition();
+    out << object.GetName() << "#" << object.GetId() << "@" << at.x << "," << at.y
+        << (object.IsActive() ? "" : " inactive") << (object.IsVisible() ? "" : " invisible");
+    if (const auto* item = dynamic_cast<const Item*>(&object)) {
+        out << " " << item->GetType() << " state " << item->GetState() << (item->IsPicked() ? " picked" : "")
+            << (item->GetContainer() ? " contained" : "");
+    }
+    return out.str();
+}
+
+class TakeUseSaveTest : public CoreTest {
+protected:
+    TakeUseSaveTest()
+    {
+        Brio::SetMenuSpawner(std::make_shared<RoomHudSpawner>());
+        app.properties = {{"COMBO_LENGTH", 2}, {"COMBO_DIVIDER", 3}, {"COMBO_POINTS", 10},
+                          {"CORRECT_ACTION_POINTS", 50}};
+        Brio::TNoxParticleSystemInfo info;
+        info.nEmission = 30.0f;
+        info.fLifetime = -1.0f;
+        const std::string spark = folder.Path() + "/spark.xml";
+        std::ofstream(spark, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        system->mResourceManager = resources;
+        resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\">"
+                                                "<Particle id=\"PARTICLE_SPARK\" path=\"" + spark + "\"/>"
+                                                "<Particle id=\"PARTICLE_COMMON_ITEM_PICK_UP\" path=\"" + spark + "\"/>"
+                                                "</Resources></ResourceManifest>");
+        path = Brio::GamesBase::GetLocationSavePath();
+    }
+    ~TakeUseSaveTest() override { Brio::SetMenuSpawner(nullptr); }
+
+    std::shared_ptr<TestRoom> FreshRoom()
+    {
+        auto room = std::make_shared<TestRoom>();
+        room->makeScene = [this](const std::string& name, const std::string& clips) {
+            const std::string file = folder.Path() + "/" + name + ".xml";
+            std::ofstream(file, std::ios::binary)
+                << "<scene><root>" << clips << "</root><variables><var name=\"Room\" value=\"" << name
+                << "\"/></variables></scene>";
+            const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
+            EXPECT_TRUE(scene->LoadFile(file)) << scene->GetLoadMessage();
+            return scene;
+        };
+        room->Update();
+        room->Build();
+        return room;
+    }
+
+    // The room in play: the coin on the cursor, a key in flight to the bar, the attic's start
+    // hint shown, a walk on the chest's clip, particles, the glow running, commands bound to
+    // the room and to the screen base, score, counters and flags changed.
+    std::shared_ptr<TestRoom> PlayedRoom()
+    {
+        const auto room = FreshRoom();
+        room->GetInventory()->mSetActive(false);
+        const boost::shared_ptr<Item> coin = boost::dynamic_pointer_cast<Item>(FindObject(*room, "Coin"));
+        EXPECT_TRUE(room->PickItem(coin.get()));
+        EXPECT_EQ(room->GetActionFlags()[10], 1) << "the pick rule heard the pick";
+        room->GetHint(4)->SetDone(true);
+        room->GetInventory()->mSetActive(true);
+        boost::shared_ptr<Item> flying = room->MakeItem("Key", "Tool");
+        EXPECT_TRUE(room->GetInventory()->PutItem(flying));
+        room->attic.startHintShown = true;
+        room->attic.LocationStartHint = "TXT_ATTIC";
+        room->hall.HighlightPos = Brio::BrioVector2(12, 34);
+
+        const auto walker = boost::make_shared<Brio::PathWalker>(room->hall.scene->GetClip("_root.Chest"));
+        walker->AddLinePath(Brio::LinePath(4.0f, 40.0f, 0.0f));
+        Brio::PathWalker::Start(walker, room->GetCommandManager(), 0.0f);
+        room->sparks = room->SpawnParticles("PARTICLE_SPARK", 10.0f, 20.0f, true);
+        room->StartTimer("Walk");
+        room->UpdateTime(0.5f);
+        room->hall.scene->GetContentAs<Brio::TFaderInf>("_root.Glow")->SetRunning(true);
+        Brio::GamesBase* const screen = room.get();
+        room->AddCommand(boost::bind(&Brio::GamesBase::RunEnableImage, screen, std::string("_root.Lever"), false),
+                         0.0f, 5.0f);
+        room->AddCommand(boost::bind(&TestRoom::mLightLamp, room.get()), 0.0f, 2.0f);
+        room->onLamp = boost::bind(&TestRoom::mLightLamp, room.get());
+        room->lampLit = 3;
+        room->ScoreCorrectAction();
+        room->SetIdleCountdown(12.5f);
+        room->SetItemUseAllowed(false);
+        room->SetGlimmeringEnabled(false);
+        room->SetFirstListName("Shelf");
+        room->Hud().mode = 2;
+        FindObject(*room, "Lever")->SetPosition(Brio::BrioVector2(110, 90));
+        return room;
+    }
+
+    static boost::shared_ptr<Brio::BaseObject> FindObject(TestRoom& room, const std::string& name)
+    {
+        for (int view = 0; view < 2; ++view) {
+            std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
+            room.SubView(view)->container->GetObjects(objects);
+            for (const auto& list : {room.SubView(view)->objects, objects}) {
+                for (const auto& object : list) {
+                    if (object && object->GetName() == name)
+                        return object;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // What the player would see of the room, and what its rules would act on.
+    static std::string Dump(TestRoom& room)
+    {
+        std::ostringstream out;
+        for (int view = 0; view < 2; ++view) {
+            const Brio::TakeUseGamesBase::sSubGame& s = *room.SubView(view);
+            out << "sub-view " << view << " " << s.LocationStartHint << "|" << s.MajorHintSnd << " @"
+                << s.HighlightPos.x << "," << s.HighlightPos.y << " flags " << s.startHintShown
+                << s.MajorHintHighlight << s.propertiesRead << s.mbMajorHintAutoShow << s.mbNoWalkSnd << "\n";
+            for (const auto& object : s.objects) {
+                out << "  object " << Describe(*object)
+                    << (dynamic_cast<Brio::ActiveObject&>(*object).GetClickHandler().empty() ? "" : " +click")
+                    << "\n";
+            }
+            for (const auto& slot : s.itemSlots) {
+                out << "  slot " << slot->GetName() << " holds " << (slot->GetItem() ? Describe(*slot->GetItem()) : "-")
+                    << (slot->GetOnCorrectItemChanged().empty() ? "" : " +callback")
+                    << (slot->GetCorrectCondition() ? " +correct" : "") << "\n";
+            }
+            std::vector<boost::shared_ptr<Brio::BaseObject>> contained;
+            s.container->GetObjects(contained);
+            for (const auto& object : contained)
+                out << "  contains " << Describe(*object) << "\n";
+            if (view == 0) {
+                for (const char* clip : {"_root.Lever", "_root.Chest"}) {
+                    const Brio::BrioVector2 at = s.scene->GetClip(clip)->GetPosition();
+                    out << "  " << clip << "@" << at.x << "," << at.y
+                        << (s.scene->GetClip(clip)->IsVisible() ? "" : " hidden") << "\n";
+                }
+                const auto glow = s.scene->GetContentAs<Brio::TFaderInf>("_root.Glow");
+                out << "  glow " << (glow && glow->IsRunning() ? "running" : "stopped") << "\n";
+            }
+        }
+        const Brio::Inventory& bar = *room.GetInventory();
+        out << "bar" << (bar.IsActive() ? "" : " off") << ":";
+        for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
+            for (const auto& item : bar.GetGroup(place).items)
+                out << " [" << place << "] " << Describe(*item);
+        }
+        for (const auto& flight : bar.GetFlights())
+            out << " flying to " << flight.place << " " << Describe(*flight.item);
+        out << "\nheld " << (room.GetHeldItem() ? Describe(*room.GetHeldItem()) : "-") << "\n";
+        out << "current " << room.GetCurrentSubGameIndex() << ", scene "
+            << (room.GetScene() == room.hall.scene.get() ? "hall" : "other") << ", idle " << room.GetIdleCountdown()
+            << ", combo " << room.GetComboCounter() << " " << room.GetComboRules().divider << " "
+            << room.GetComboRules().points << " " << room.GetComboRules().correctPoints << ", use "
+            << room.IsItemUseAllowed() << ", glimmer " << room.IsGlimmeringEnabled() << "\n";
+        for (int i = 0; i < room.GetHintCount(); ++i) {
+            const Brio::HintPtr hint = room.GetHint(i);
+            const Brio::Scene* scene = hint->GetSubGameScene();
+            out << "hint " << hint->GetKind() << " #" << hint->GetIndex() << " count " << hint->GetCount()
+                << (hint->IsDone() ? " done" : "") << " in "
+                << (scene == room.hall.scene.get() ? "hall" : scene == room.attic.scene.get() ? "attic" : "-")
+                << (hint->GetOwner().get() == &room ? "" : " (not the room's)") << "\n";
+        }
+        out << "flags 10-12 " << int(room.GetActionFlags()[10]) << int(room.GetActionFlags()[11])
+            << int(room.GetActionFlags()[12]) << "\n";
+        out << "commands " << room.GetPendingCommands().size() << ", walk " << room.GetTimer("Walk") << ", lamp "
+            << room.lampLit << (room.onLamp.empty() ? "" : " +callback") << ", hud " << room.Hud().mode
+            << ", sparks " << (!room.sparks ? "none" : room.sparks->IsManaged() ? "managed" : "alone")
+            << (room.IsSceneReady() ? ", ready" : "") << "\n";
+        return out.str();
+    }
+
+    std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(TakeUseSaveTest, ARoomInPlayComesBackBoundToTheLiveScreen)
+{
+    std::string saved;
+    {
+        const auto played = PlayedRoom();
+        ASSERT_TRUE(played->SaveLocationState());
+        saved = Dump(*played);
+    }
+    for (int id = 0; id < Brio::kObjectTableSize; ++id)
+        ASSERT_EQ(Brio::GetBaseObject(id), nullptr) << "the played room is gone";
+
+    auto live = FreshRoom();
+    const Brio::TMenuIntereface* liveHud = live->GetHud().get();
+    ASSERT_TRUE(live->LoadLocationState());
+    EXPECT_EQ(live->statesLoaded, 1);
+    EXPECT_EQ(Dump(*live), saved);
+    EXPECT_EQ(live->GetHud().get(), liveHud);
+    EXPECT_TRUE(Brio::StoredPtrFixups().empty());
+    EXPECT_EQ(live->GetHeldItem()->GetOwner(), live.get());
+    EXPECT_EQ(live->GetActionFlags()[20], 0) << "the later rule of the action decides its flag";
+    EXPECT_EQ(live->GetActionFlags()[4095], 0) << "the location rule is never done";
+
+    // Every callback read from the file calls the live room.
+    live->pulls.clear();
+    live->onLamp();
+    EXPECT_EQ(live->lampLit, 4);
+    {
+        const auto lever = boost::dynamic_pointer_cast<Brio::ActiveObject>(FindObject(*live, "Lever"));
+        lever->GetClickHandler()(*lever);
+        const boost::shared_ptr<Brio::ItemSlot> lock = live->hall.itemSlots.at(0);
+        boost::shared_ptr<Item> gem = lock->GetItem();
+        lock->GetOnCorrectItemChanged()(*lock, gem, true);
+    }
+    EXPECT_EQ(live->pulls, (std::vector<std::string>{"Lever", "Lock got Gem"}));
+    live->UpdateTime(2.5f);
+    EXPECT_EQ(live->lampLit, 5) << "the command bound to the room";
+    EXPECT_FLOAT_EQ(live->hall.scene->GetClip("_root.Chest")->GetPosition().x, 30.0f) << "the walk goes on";
+    live->UpdateTime(3.0f);
+    EXPECT_FALSE(live->hall.scene->GetClip("_root.Lever")->IsVisible()) << "the command bound to the screen base";
+
+    // The held item goes back into the loaded bar.
+    {
+        const boost::shared_ptr<Item> coin = live->GetHeldItem();
+        live->SetItemUseAllowed(true);
+        EXPECT_TRUE(live->CancelDrag());
+        EXPECT_FALSE(live->GetHeldItem());
+        EXPECT_EQ(coin->GetContainer(), boost::static_pointer_cast<Brio::ItemContainer>(live->GetInventory()));
+    }
+
+    // Saved again, the same state reads back once more.
+    ASSERT_TRUE(live->SaveLocationState());
+    const std::string again = Dump(*live);
+    live.reset();
+    const auto third = FreshRoom();
+    ASSERT_TRUE(third->LoadLocationState());
+    EXPECT_EQ(Dump(*third), again);
+}
+
+TEST_F(TakeUseSaveTest, TheSharedScreenIsOneForTheScreensLife)
+{
+    const auto room = FreshRoom();
+    const boost::weak_ptr<Brio::GamesBase> weak = room->GetSharedScreen();
+    EXPECT_EQ(weak.lock().get(), room.get()) << "still valid once the caller's copy is gone";
+    EXPECT_EQ(room->GetSharedScreen(), weak.lock());
+    EXPECT_EQ(static_cast<void*>(room.get()), static_cast<void*>(static_cast<Brio::GamesBase*>(room.get())));
+}
+
+TEST_F(TakeUseSaveTest, ARoomSavedWithoutACurrentSubViewLoadsInTheFirst)
+{
+    {
+        const auto played = FreshRoom();
+        played->SetCurrentSubGame(nullptr);
+        ASSERT_EQ(played->GetCurrentSubViewIndex(), -1);
+        ASSERT_TRUE(played->SaveLocationState());
+    }
+    const auto live = FreshRoom();
+    live->SetCurrentSubGame(&live->attic);
+    ASSERT_TRUE(live->LoadLocationState());
+    EXPECT_EQ(live->GetCurrentSubGame(), &live->hall);
+    EXPECT_EQ(live->GetScene(), live->hall.scene.get());
+}
+
+TEST_F(TakeUseSaveTest, DamagedFilesNeverCrashAreKeptAndTheRoomStartsAfresh)
+{
+    std::string good;
+    {
+        const auto played = PlayedRoom();
+        ASSERT_TRUE(played->SaveLocationState());
+        good = ReadWhole(path);
+    }
+    const std::string fresh = Dump(*FreshRoom());
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (int sixteenth = 1; sixteenth < 16; ++sixteenth)
+        cases.push_back({"cut at " + std::to_string(sixteenth) + "/16", good.substr(0, good.size() * sixteenth / 16)});
+    // Cut inside the body with the envelope made to match: the body's own readers meet the end.
+    const std::string archive = good.substr(LocationSave::kEnvelopeSize);
+    for (int sixteenth = 1; sixteenth < 16; ++sixteenth) {
+        cases.push_back({"body cut at " + std::to_string(sixteenth) + "/16",
+                         LocationSave::Seal(archive.substr(0, archive.size() * sixteenth / 16))});
+    }
+    cases.push_back({"an unknown class", Reseal(good, [](std::string& a) { ReplaceText(a, "ActiveObject", "ActiveObjecu"); })});
+    cases.push_back({"an unknown callback name",
+                     Reseal(good, [](std::string& a) { ReplaceText(a, "mLockChanged", "mLockChangex"); })});
+    cases.push_back({"a known class that is no scene object",
+                     Reseal(good, [](std::string& a) { ReplaceText(a, "ActiveObject", "Brio::TFader"); })});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(path, c.bytes);
+        const auto live = FreshRoom();
+        testing::internal::CaptureStderr();
+        const LocationLoadResult result = LocationSave::ReadFile(*live, path);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result.status, LocationLoadResult::Refused) << result.message;
+        EXPECT_EQ(ReadWhole(path + ".damaged"), c.bytes) << "kept whole";
+        EXPECT_TRUE(Brio::StoredPtrFixups().empty());
+        EXPECT_EQ(Dump(*live), fresh);
+        std::filesystem::remove(path + ".damaged");
+    }
+}
+
+TEST_F(TakeUseSaveTest, FlippedBytesInsideTheBodyAreReadOrRefusedNeverCrash)
+{
+    std::string archive;
+    {
+        const auto played = PlayedRoom();
+        archive = SaveToBytes(*played);
+    }
+    const std::string fresh = Dump(*FreshRoom());
+    // Every byte after Boost's header, sealed again so that the body's readers see it.
+    const std::size_t step = std::max<std::size_t>(1, archive.size() / 192);
+    for (std::size_t at = 40; at < archive.size(); at += step) {
+        for (const unsigned char mask : {0x01, 0xFF}) {
+            std::string bytes = archive;
+            bytes[at] = static_cast<char>(bytes[at] ^ mask);
+            const auto live = FreshRoom();
+            testing::internal::CaptureStderr();
+            const LocationLoadResult result = LocationSave::ReadBytes(*live, LocationSave::Seal(bytes));
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(Brio::StoredPtrFixups().empty()) << at;
+            if (result.status == LocationLoadResult::Refused) {
+                ASSERT_EQ(Dump(*live), fresh) << "byte " << at << " ^ " << int(mask) << ": " << result.message;
+            }
+        }
+    }
+}
+
+TEST_F(TakeUseSaveTest, ARoomThatCannotKeepItsStateIsBuiltAgain)
+{
+    std::string file;
+    {
+        const auto played = PlayedRoom();
+        ASSERT_TRUE(played->SaveLocationState());
+        file = Reseal(ReadWhole(path), [](std::string& a) { ReplaceText(a, "mLockChanged", "mLockChangex"); });
+    }
+    const std::string fresh = Dump(*FreshRoom());
+    WriteWhole(path, file);
+    const auto live = FreshRoom();
+    live->failSave = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(live->LoadLocationState());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(live->restarts, 1);
+    EXPECT_EQ(Dump(*live), fresh);
+    EXPECT_EQ(ReadWhole(path + ".damaged"), file);
+}
