@@ -224,7 +224,7 @@ private:
         int objectIndex = -1;  // pointer frame: the object it allocated or took, when tracked
         const PointerLoader* staticLoader = nullptr;  // pointer frame: the static type's
         // Shared-pointer frame: what its pointer read. Boost hands it to the shared pointer
-        // only after the pointer is cast to the pointer's type, which may still fail.
+        // only after the pointer's load returns; a failure in between leaves it unowned.
         MadeObject taken{nullptr, -1, -1};
         bool takenNew = false;
         bool takenAdoptedHere = false;
