@@ -77,12 +77,17 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const std::string fresh = BrioFuzz::Seeds().front().bytes;
     const auto screen = boost::make_shared<FuzzScreen>();
     try {
         Brio::BoundedIArchive ar(data, size);
         screen->LoadGame(ar);
     } catch (const std::exception&) {
     }
+    // A state read may bind the screen's own fields to the screen by shared pointer, as a live
+    // screen may bind them: the fresh state read back, as after a refused file, lets it go.
+    Brio::BoundedIArchive ar(fresh.data(), fresh.size());
+    screen->LoadGame(ar);
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include <boost/serialization/weak_ptr.hpp>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
@@ -84,6 +85,15 @@ struct Node : Counted {
     template <class Archive>
     void serialize(Archive& ar, unsigned) {
         ar & next;
+    }
+};
+
+// Knows itself by a weak pointer.
+struct SelfAware : Counted {
+    boost::weak_ptr<SelfAware> self;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned) {
+        ar & self;
     }
 };
 
@@ -388,23 +398,24 @@ TEST(BoundedIArchive, RefusesAnObjectOfAClassThatIsNotThePointersClass) {
     }, "for a pointer of another class");
     EXPECT_EQ(Counted::sAlive, alive);
 
-    // A holder read by raw pointer whose shared pointer to an Other names the holder itself:
-    // the shared pointer never takes it, so the holder is destroyed.
+    // A holder read by raw pointer, then a shared pointer to an Other that names the holder:
+    // the shared pointer never takes it, so the holder is destroyed with the archive.
     Holder holder;
-    holder.other = boost::make_shared<Other>();
     const Holder* const holderPointer = &holder;
-    const std::string written = Written(boost::archive::no_header, holderPointer);
-    // The Other: its class id, tracking and version, object id, field; then the holder's tail.
-    const std::string other = Bytes().I16(2).Class(1, 0).U32(1).I32(0).I32(0).Str();
-    ASSERT_EQ(written.substr(written.size() - other.size()), other);
-    const std::string selfBytes =
-        written.substr(0, written.size() - other.size()) + Bytes().I16(0).U32(0).I32(5).Str();
-    const int withHolder = Counted::sAlive;
-    ExpectRefused(selfBytes, [](BoundedIArchive& in) {
+    const auto other = boost::make_shared<Other>();
+    const std::string written = Written(boost::archive::no_header, holderPointer, other);
+    // The Other: its class id, tracking and version, object id and field.
+    const std::string otherBytes = Bytes().I16(2).Class(1, 0).U32(1).I32(0).Str();
+    ASSERT_EQ(written.substr(written.size() - otherBytes.size()), otherBytes);
+    const std::string holderAsOther =
+        written.substr(0, written.size() - otherBytes.size()) + Bytes().I16(0).U32(0).Str();
+    const int withLocals = Counted::sAlive;
+    ExpectRefused(holderAsOther, [](BoundedIArchive& in) {
         Holder* pointer = nullptr;
-        in >> pointer;
+        boost::shared_ptr<Other> shared;
+        in >> pointer >> shared;
     }, "for a pointer of another class");
-    EXPECT_EQ(Counted::sAlive, withHolder);
+    EXPECT_EQ(Counted::sAlive, withLocals);
 }
 
 TEST(BoundedIArchive, RefusesNestingDeeperThanTheStackAllows) {
@@ -455,6 +466,33 @@ TEST(BoundedIArchive, RefusesNestingDeeperThanTheStackAllows) {
         }, "nested deeper than");
         EXPECT_EQ(Counted::sAlive, alive);
     }
+}
+
+TEST(BoundedIArchive, RefusesASharedPointerInsideAnObjectToThatObject) {
+    const int alive = Counted::sAlive;
+    {
+        // A cycle of shared pointers would never be freed.
+        auto looped = boost::make_shared<Node>();
+        looped->next = looped;
+        const std::string bytes = Written(boost::archive::no_header, looped);
+        looped->next.reset();
+        ExpectRefused(bytes, [](BoundedIArchive& in) {
+            boost::shared_ptr<Node> node;
+            in >> node;
+        }, "inside that object");
+    }
+    EXPECT_EQ(Counted::sAlive, alive);
+    {
+        // A weak pointer to itself is read.
+        auto aware = boost::make_shared<SelfAware>();
+        aware->self = aware;
+        const std::string bytes = Written(boost::archive::no_header, aware);
+        BoundedIArchive in(bytes.data(), bytes.size(), boost::archive::no_header);
+        boost::shared_ptr<SelfAware> loaded;
+        in >> loaded;
+        EXPECT_EQ(loaded->self.lock(), loaded);
+    }
+    EXPECT_EQ(Counted::sAlive, alive);
 }
 
 TEST(BoundedIArchive, RefusesHostileStructureBeforeBuildingAnything) {
