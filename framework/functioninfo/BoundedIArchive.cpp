@@ -195,9 +195,7 @@ void BoundedIArchive::load_object(void* t, const Loader& loader) {
     CheckInStep();
     Frame frame;
     frame.sharedPointer = mSharedPointerType != nullptr && loader.get_eti() == *mSharedPointerType;
-    frame.weakPointer = mWeakPointerType != nullptr && loader.get_eti() == *mWeakPointerType;
     mSharedPointerType = nullptr;
-    mWeakPointerType = nullptr;
     // The first object loaded inside a pointer load is the object it made, constructed by now.
     if (!mFrames.empty() && mFrames.back().pointer && mFrames.back().classIndex >= 0) {
         mFrames.back().constructed = true;
@@ -229,7 +227,6 @@ const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
     Frame frame;
     frame.pointer = true;
     frame.owned = !mFrames.empty() && mFrames.back().sharedPointer;
-    frame.weak = frame.owned && mFrames.size() >= 2 && mFrames[mFrames.size() - 2].weakPointer;
     frame.staticLoader = loader;
     FrameScope scope(*this, frame);
     // Boost stores the object it allocates in t before it loads it, and forgets it when the
@@ -247,9 +244,6 @@ const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
                    " for a pointer of another class");
         }
         const Frame& done = mFrames.back();
-        if (t != nullptr && !done.existing && done.objectIndex >= 0) {
-            mObjects[static_cast<std::size_t>(done.objectIndex)].loading = false;
-        }
         if (t != nullptr && done.owned) {
             Frame& shared = mFrames[mFrames.size() - 2];
             shared.taken = {t, done.classIndex, done.objectIndex};
@@ -370,7 +364,7 @@ void BoundedIArchive::load(boost::archive::object_id_type& t) {
                std::to_string(mObjects.size()));
     }
     if (id == mObjects.size()) {
-        mObjects.push_back({frame.classIndex, frame.pointer, false, frame.pointer});
+        mObjects.push_back({frame.classIndex, frame.pointer, false});
         if (frame.pointer)
             frame.objectIndex = static_cast<int>(id);
         return;
@@ -389,9 +383,6 @@ void BoundedIArchive::load(boost::archive::object_id_type& t) {
     if (frame.owned && !object.allocated) {
         Refuse("a shared pointer to object " + std::to_string(id) +
                ", which lies inside another object");
-    }
-    if (frame.owned && !frame.weak && object.loading) {
-        Refuse("a shared pointer to object " + std::to_string(id) + " inside that object");
     }
     if (frame.owned && !mObjects[id].adopted) {
         mObjects[id].adopted = true;

@@ -11,8 +11,7 @@
 //   - tracking levels and class versions against what the program declares for the class;
 //   - object ids: a new object takes the next id; an earlier id is accepted for a pointer only
 //     when that object has the pointer's class, and for a shared pointer only when the load
-//     itself allocated the object and has finished loading it (a shared pointer inside an
-//     object to that object would keep it alive forever; a weak pointer may);
+//     itself allocated the object;
 //   - the class of the object a pointer reads against the pointer's own class;
 //   - the nesting of objects and pointers inside one another (kMaxDepth loads), which Boost
 //     loads by recursion.
@@ -53,7 +52,6 @@
 #include <boost/serialization/singleton.hpp>
 #include <boost/serialization/type_info_implementation.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 
 namespace Brio {
 
@@ -151,12 +149,6 @@ public:
                 typename boost::serialization::type_info_implementation<
                     std::remove_cv_t<std::remove_pointer_t<Value>>>::type>::get_const_instance();
         }
-        if constexpr (IsWeakPointer<Value>::value) {
-            // The next object loaded is this weak pointer; the shared pointer it reads does not own.
-            mWeakPointerType = &boost::serialization::singleton<
-                typename boost::serialization::type_info_implementation<Value>::type>::
-                get_const_instance();
-        }
         if constexpr (IsSharedPointer<Value>::value) {
             // The next object loaded is this shared pointer; the pointer it reads is owned.
             mSharedPointerType = &boost::serialization::singleton<
@@ -199,12 +191,6 @@ private:
     struct IsSharedPointer<boost::shared_ptr<T>> : std::true_type {};
     template <class T>
     struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
-    template <class T>
-    struct IsWeakPointer : std::false_type {};
-    template <class T>
-    struct IsWeakPointer<boost::weak_ptr<T>> : std::true_type {};
-    template <class T>
-    struct IsWeakPointer<std::weak_ptr<T>> : std::true_type {};
 
     // A class as Boost numbers it in this archive.
     struct ClassEntry {
@@ -217,7 +203,6 @@ private:
         int classIndex;
         bool allocated;  // made by a pointer load, not loaded in place
         bool adopted;    // a shared pointer read took it over
-        bool loading;    // made by a pointer load that has not finished
     };
     // An object a pointer load made.
     struct MadeObject {
@@ -229,9 +214,7 @@ private:
     struct Frame {
         bool pointer = false;
         bool sharedPointer = false;  // object frame: a shared pointer
-        bool weakPointer = false;    // object frame: a weak pointer
         bool owned = false;          // pointer frame: the pointer of a shared pointer
-        bool weak = false;           // pointer frame: ... that a weak pointer reads
         bool classRead = false;
         bool awaitingName = false;
         bool constructed = false;  // pointer frame: the object it made is constructed
@@ -268,7 +251,6 @@ private:
     std::vector<MadeObject> mMade;
     const TypeInfo* mSharedPointerType = nullptr;
     const TypeInfo* mPointerType = nullptr;
-    const TypeInfo* mWeakPointerType = nullptr;
     std::string mOutOfStep;
     int mExceptions = std::uncaught_exceptions();  // at construction
 };

@@ -18,7 +18,6 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
-#include <boost/serialization/weak_ptr.hpp>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
@@ -85,15 +84,6 @@ struct Node : Counted {
     template <class Archive>
     void serialize(Archive& ar, unsigned) {
         ar & next;
-    }
-};
-
-// Knows itself by a weak pointer.
-struct SelfAware : Counted {
-    boost::weak_ptr<SelfAware> self;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned) {
-        ar & self;
     }
 };
 
@@ -466,33 +456,6 @@ TEST(BoundedIArchive, RefusesNestingDeeperThanTheStackAllows) {
         }, "nested deeper than");
         EXPECT_EQ(Counted::sAlive, alive);
     }
-}
-
-TEST(BoundedIArchive, RefusesASharedPointerInsideAnObjectToThatObject) {
-    const int alive = Counted::sAlive;
-    {
-        // A cycle of shared pointers would never be freed.
-        auto looped = boost::make_shared<Node>();
-        looped->next = looped;
-        const std::string bytes = Written(boost::archive::no_header, looped);
-        looped->next.reset();
-        ExpectRefused(bytes, [](BoundedIArchive& in) {
-            boost::shared_ptr<Node> node;
-            in >> node;
-        }, "inside that object");
-    }
-    EXPECT_EQ(Counted::sAlive, alive);
-    {
-        // A weak pointer to itself is read.
-        auto aware = boost::make_shared<SelfAware>();
-        aware->self = aware;
-        const std::string bytes = Written(boost::archive::no_header, aware);
-        BoundedIArchive in(bytes.data(), bytes.size(), boost::archive::no_header);
-        boost::shared_ptr<SelfAware> loaded;
-        in >> loaded;
-        EXPECT_EQ(loaded->self.lock(), loaded);
-    }
-    EXPECT_EQ(Counted::sAlive, alive);
 }
 
 TEST(BoundedIArchive, RefusesHostileStructureBeforeBuildingAnything) {
