@@ -123,6 +123,7 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+    using TTransform::Clone;
     using TTransform::SetPosition;
     using TTransform::Translate;
 };
