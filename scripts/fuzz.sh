@@ -30,18 +30,12 @@ mkdir -p findings logs
 
 run_target() {
   local name=$1
-  local extra=() asan=${ASAN_OPTIONS:-}
-  case $name in
-    # A save load that fails part-way leaves the objects Boost made for its pointers unowned
-    # (Boost allocates them and forgets them on an error); the loaders do not leak otherwise.
-    callback | save) extra+=(-detect_leaks=0); asan=detect_leaks=0 ;;
-  esac
   mkdir -p "corpus/$name"
   # -close_fd_mask=3: the readers' messages are not printed; the sanitizers' reports are.
   # -timeout=60: a picture of the largest size a decoder accepts (2^26 pixels) made from a few
   # bytes takes seconds under the sanitizers on a busy machine; a hang takes forever.
-  if ASAN_OPTIONS=$asan bin/fuzz_"$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="findings/$name-" "${extra[@]}" \
+  if bin/fuzz_"$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="findings/$name-" \
        "corpus/$name" "seeds/$name" >"logs/$name.log" 2>&1; then
     local runs rate
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "logs/$name.log")

@@ -11,6 +11,7 @@
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_binary_iarchive.ipp>
 #include <boost/archive/impl/basic_binary_iprimitive.ipp>
+#include <boost/serialization/void_cast.hpp>
 
 namespace boost::archive {
 template class detail::archive_serializer_map<Brio::BoundedIArchive>;
@@ -75,6 +76,9 @@ class BoundedIArchive::FrameScope {
 public:
     FrameScope(BoundedIArchive& archive, const Frame& frame)
         : mArchive(archive), mExceptions(std::uncaught_exceptions()) {
+        if (mArchive.mFrames.size() >= kMaxDepth) {
+            mArchive.Refuse("objects nested deeper than " + std::to_string(kMaxDepth) + " loads");
+        }
         mArchive.mFrames.push_back(frame);
     }
     ~FrameScope() {
@@ -103,7 +107,30 @@ BoundedIArchive::BoundedIArchive(std::istream& in, std::size_t size, unsigned in
     Start(flags);
 }
 
-BoundedIArchive::~BoundedIArchive() = default;
+BoundedIArchive::~BoundedIArchive() {
+    if (IsInStep() && std::uncaught_exceptions() <= mExceptions) {
+        return;  // the program holds what a whole load made
+    }
+    for (const MadeObject& object : mMade) {
+        if (!IsOwned(object)) {
+            mClasses[static_cast<std::size_t>(object.classIndex)].loader->destroy(object.address);
+        }
+    }
+}
+
+bool BoundedIArchive::IsOwned(const MadeObject& object) const {
+    return object.objectIndex >= 0 && mObjects[static_cast<std::size_t>(object.objectIndex)].adopted;
+}
+
+void BoundedIArchive::RefuseUnowned() {
+    CheckInStep();
+    for (const MadeObject& object : mMade) {
+        if (!IsOwned(object)) {
+            Refuse("an object of class " + ClassName(object.classIndex) +
+                   " that only a raw pointer holds");
+        }
+    }
+}
 
 void BoundedIArchive::Start(unsigned int flags) {
     init(flags);
@@ -169,11 +196,28 @@ void BoundedIArchive::load_object(void* t, const Loader& loader) {
     Frame frame;
     frame.sharedPointer = mSharedPointerType != nullptr && loader.get_eti() == *mSharedPointerType;
     mSharedPointerType = nullptr;
+    // The first object loaded inside a pointer load is the object it made, constructed by now.
+    if (!mFrames.empty() && mFrames.back().pointer && mFrames.back().classIndex >= 0) {
+        mFrames.back().constructed = true;
+    }
     // Boost numbers the class of every object it loads in place; for the object of a pointer
     // being loaded the class already has its number.
     frame.classIndex = RegisterClass(loader);
     FrameScope scope(*this, frame);
-    basic_iarchive::load_object(t, loader);
+    try {
+        basic_iarchive::load_object(t, loader);
+    } catch (...) {
+        // A shared pointer that failed after its pointer was read never took the object.
+        const Frame& failed = mFrames.back();
+        if (failed.taken.address != nullptr) {
+            if (failed.takenNew) {
+                mMade.push_back(failed.taken);
+            } else if (failed.takenAdoptedHere) {
+                mObjects[static_cast<std::size_t>(failed.taken.objectIndex)].adopted = false;
+            }
+        }
+        throw;
+    }
 }
 
 const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
@@ -188,13 +232,36 @@ const BoundedIArchive::PointerLoader* BoundedIArchive::load_pointer(void*& t,
     // Boost stores the object it allocates in t before it loads it, and forgets it when the
     // load fails: the object goes here, unless a shared pointer inside it took it over.
     t = nullptr;
+    const TypeInfo* pointerType = mPointerType;
+    mPointerType = nullptr;
     try {
-        return basic_iarchive::load_pointer(t, loader, finder);
+        const PointerLoader* result = basic_iarchive::load_pointer(t, loader, finder);
+        // Boost casts the object to the pointer's class after this returns, and fails there
+        // for a class that is not one; the object is still ours to destroy here.
+        if (t != nullptr && pointerType != nullptr && result != nullptr &&
+            boost::serialization::void_upcast(result->get_eti(), *pointerType, t) == nullptr) {
+            Refuse("an object of class " + ClassName(mFrames.back().classIndex) +
+                   " for a pointer of another class");
+        }
+        const Frame& done = mFrames.back();
+        if (t != nullptr && done.owned) {
+            Frame& shared = mFrames[mFrames.size() - 2];
+            shared.taken = {t, done.classIndex, done.objectIndex};
+            shared.takenNew = !done.existing;
+            shared.takenAdoptedHere = done.adoptedHere;
+        } else if (t != nullptr && !done.existing) {
+            mMade.push_back({t, done.classIndex, done.objectIndex});
+        }
+        return result;
     } catch (...) {
         const Frame& failed = mFrames.back();
-        const bool adopted =
-            failed.objectIndex >= 0 && mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted;
-        if (t != nullptr && failed.classIndex >= 0 && !adopted) {
+        if (failed.adoptedHere) {
+            // The shared pointer never got it.
+            mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted = false;
+        }
+        const bool adopted = failed.existing || (failed.objectIndex >= 0 &&
+                             mObjects[static_cast<std::size_t>(failed.objectIndex)].adopted);
+        if (t != nullptr && failed.constructed && !adopted) {
             mClasses[static_cast<std::size_t>(failed.classIndex)].loader->destroy(t);
         }
         t = nullptr;
@@ -306,6 +373,8 @@ void BoundedIArchive::load(boost::archive::object_id_type& t) {
     if (!frame.pointer) {
         return;
     }
+    frame.existing = true;
+    frame.objectIndex = static_cast<int>(id);
     const ObjectEntry& object = mObjects[id];
     if (object.classIndex != frame.classIndex) {
         Refuse("object " + std::to_string(id) + " of class " + ClassName(object.classIndex) +
@@ -315,8 +384,10 @@ void BoundedIArchive::load(boost::archive::object_id_type& t) {
         Refuse("a shared pointer to object " + std::to_string(id) +
                ", which lies inside another object");
     }
-    if (frame.owned)
+    if (frame.owned && !mObjects[id].adopted) {
         mObjects[id].adopted = true;
+        frame.adoptedHere = true;
+    }
 }
 
 void BoundedIArchive::load(boost::serialization::collection_size_type& t) {

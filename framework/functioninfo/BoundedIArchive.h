@@ -11,10 +11,18 @@
 //   - tracking levels and class versions against what the program declares for the class;
 //   - object ids: a new object takes the next id; an earlier id is accepted for a pointer only
 //     when that object has the pointer's class, and for a shared pointer only when the load
-//     itself allocated the object.
+//     itself allocated the object;
+//   - the class of the object a pointer reads against the pointer's own class;
+//   - the nesting of objects and pointers inside one another (kMaxDepth loads), which Boost
+//     loads by recursion.
 // What it refuses raises ArchiveLoadError before anything is allocated or constructed for it.
 // After any refusal or failed read inside an object the archive is out of step, and every
 // later read raises ArchiveLoadError with the first cause.
+//
+// Nothing a failed load made is left behind: an object whose pointer load fails is destroyed
+// at once, and when the archive goes out of step or is destroyed by an exception, it destroys
+// every object it made for a raw pointer that no shared pointer of the archive took over.
+// RefuseUnowned refuses a load that read whole but left such an object.
 //
 // A reader that meets a record it can neither use nor skip calls MarkOutOfStep: the load that
 // goes on then stops at its next read of the archive, never reading the rest of that record as
@@ -25,6 +33,7 @@
 // pointer loaders exist for this archive.
 
 #include <cstddef>
+#include <exception>
 #include <istream>
 #include <map>
 #include <memory>
@@ -97,6 +106,10 @@ class BoundedIArchive
     using Finder = const PointerLoader* (*)(const TypeInfo&);
 
 public:
+    // Object and pointer loads open inside one another at most. Each takes up to 2 KB of the
+    // stack in a sanitizer build; a scene tree takes about eight per level.
+    static constexpr std::size_t kMaxDepth = 1024;
+
     // Reads size bytes at data, which must stay valid while the archive is used. flags are
     // Boost's archive flags (boost::archive::no_header for an archive without its header).
     BoundedIArchive(const void* data, std::size_t size, unsigned int flags = 0);
@@ -117,6 +130,9 @@ public:
     // Marks the archive out of step and raises ArchiveLoadError: for readers that find what
     // they read unusable.
     [[noreturn]] void Refuse(const std::string& why);
+    // Refuses the load when an object the archive made for a raw pointer is held by no shared
+    // pointer of the archive: nothing else would ever free it.
+    void RefuseUnowned();
 
     // --- what Boost's loaders call on the archive ---------------------------------------------
 
@@ -127,6 +143,12 @@ public:
     template <class T>
     void load_override(T& t) {
         using Value = std::remove_cv_t<T>;
+        if constexpr (std::is_pointer_v<Value> && std::is_class_v<std::remove_pointer_t<Value>>) {
+            // The next pointer loaded has this class.
+            mPointerType = &boost::serialization::singleton<
+                typename boost::serialization::type_info_implementation<
+                    std::remove_cv_t<std::remove_pointer_t<Value>>>::type>::get_const_instance();
+        }
         if constexpr (IsSharedPointer<Value>::value) {
             // The next object loaded is this shared pointer; the pointer it reads is owned.
             mSharedPointerType = &boost::serialization::singleton<
@@ -182,6 +204,12 @@ private:
         bool allocated;  // made by a pointer load, not loaded in place
         bool adopted;    // a shared pointer read took it over
     };
+    // An object a pointer load made.
+    struct MadeObject {
+        void* address;
+        int classIndex;
+        int objectIndex;  // -1: untracked, never taken over
+    };
     // One object or pointer being loaded.
     struct Frame {
         bool pointer = false;
@@ -189,9 +217,17 @@ private:
         bool owned = false;          // pointer frame: the pointer of a shared pointer
         bool classRead = false;
         bool awaitingName = false;
+        bool constructed = false;  // pointer frame: the object it made is constructed
+        bool existing = false;     // pointer frame: it took an object loaded before
+        bool adoptedHere = false;  // pointer frame: the first shared pointer to take it
         int classIndex = -1;
-        int objectIndex = -1;  // pointer frame: the object it allocated, when tracked
+        int objectIndex = -1;  // pointer frame: the object it allocated or took, when tracked
         const PointerLoader* staticLoader = nullptr;  // pointer frame: the static type's
+        // Shared-pointer frame: what its pointer read. Boost hands it to the shared pointer
+        // only after the pointer's load returns; a failure in between leaves it unowned.
+        MadeObject taken{nullptr, -1, -1};
+        bool takenNew = false;
+        bool takenAdoptedHere = false;
     };
     class FrameScope;
     struct TypeOrder {
@@ -206,13 +242,17 @@ private:
     // The frame whose class the next tracking level, version or object id belongs to.
     Frame& CurrentFrame(const char* what);
     const Loader& CurrentClass(const char* what);
+    bool IsOwned(const MadeObject& object) const;
 
     std::vector<ClassEntry> mClasses;
     std::map<const TypeInfo*, int, TypeOrder> mClassIds;
     std::vector<ObjectEntry> mObjects;
     std::vector<Frame> mFrames;
+    std::vector<MadeObject> mMade;
     const TypeInfo* mSharedPointerType = nullptr;
+    const TypeInfo* mPointerType = nullptr;
     std::string mOutOfStep;
+    int mExceptions = std::uncaught_exceptions();  // at construction
 };
 
 }  // namespace Brio

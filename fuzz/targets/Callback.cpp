@@ -15,16 +15,18 @@ using boost::placeholders::_2;
 using UseSignature = eUseResult(ActiveObject&, boost::shared_ptr<Item>&);
 using AnimSignature = void(boost::shared_ptr<TransformTree>, CommandManager&);
 
-// Loads and calls a callback of one signature.
+// Loads a callback of one signature and its owner, as a save goes on after a refused record,
+// and calls the callback when it loaded. A raw object that no shared pointer took over is
+// refused, as nothing would free it.
 template <class Sig, class Owner = TestLocation>
 void LoadAndCall(InArchive& in)
 {
     boost::function<Sig> callback;
-    if (!Brio::LoadFunctionByName(*in, callback))
-        return;
+    const bool loaded = Brio::LoadFunctionByName(*in, callback);
     boost::shared_ptr<Owner> owner;
     *in >> owner;
-    if (!callback.empty())
+    in->RefuseUnowned();
+    if (loaded && !callback.empty())
         CallWithDefaults(callback);
 }
 

@@ -1,52 +1,40 @@
-// The game in progress: a screen's save read back as a location reads it (its class tag, the
-// archived screen, the screen's state part), through the bounded archive.
+// The game in progress: a location's save body read as the location loader reads it (its class
+// tag, the archived screen by raw and by shared pointer, the HUD, the screen's state part),
+// through the bounded archive.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/core/LocationSave.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
-#include <boost/serialization/string.hpp>
 
 #include <sstream>
 
 namespace {
 
-class FuzzScreen : public Brio::GamesBase {
+class FuzzScreen : public Brio::GamesBase,
+                   public Brio::LocationSaveParts,
+                   public boost::enable_shared_from_this<FuzzScreen> {
 public:
     FuzzScreen() : GamesBase(nullptr) {}
 
     const char* GetClassName() const override { return "FuzzScreen"; }
-
-    void SaveGame(boost::archive::binary_oarchive& ar) override
-    {
-        const std::string tag = GetClassName();
-        ar << tag;
-        Brio::GamesBase* self = this;
-        ar << self;
-        SaveStatePart(ar);
-    }
-
+    void SaveGame(boost::archive::binary_oarchive& ar) override { Brio::LocationSave::SaveBody(*this, *this, ar); }
     void LoadGame(Brio::BoundedIArchive& ar) override
     {
-        std::string tag;
-        ar >> tag;
-        if (tag != GetClassName())
-            return;
-        Brio::StoredPtrLoadScope fixups;
-        // The archived screen is left to the archive: a callback record may have made a shared
-        // pointer of it (the location loader reads the screen's shared pointer right after
-        // it, which then owns it).
-        Brio::GamesBase* archived = nullptr;
-        ar >> archived;
-        LoadStatePart(ar);
-        Brio::ReplaceStoredRawPtrs(archived, static_cast<Brio::GamesBase*>(this));
+        if (Brio::LocationSave::LoadBody(*this, *this, ar))
+            ar.RefuseUnowned();
     }
+
+    boost::shared_ptr<Brio::GamesBase> GetSharedScreen() override { return shared_from_this(); }
+    void RestartAfterFailedLoad() override {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int)
@@ -63,12 +51,12 @@ BOOST_CLASS_EXPORT_IMPLEMENT(FuzzScreen)
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
     const auto save = [](const std::function<void(FuzzScreen&)>& prepare) {
-        FuzzScreen screen;
-        prepare(screen);
+        const auto screen = boost::make_shared<FuzzScreen>();
+        prepare(*screen);
         std::ostringstream out;
         {
             boost::archive::binary_oarchive ar(out);
-            screen.SaveGame(ar);
+            screen->SaveGame(ar);
         }
         Brio::GamesBase::TrophyNotices().clear();
         return out.str();
@@ -89,12 +77,17 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzScreen screen;
+    static const std::string fresh = BrioFuzz::Seeds().front().bytes;
+    const auto screen = boost::make_shared<FuzzScreen>();
     try {
         Brio::BoundedIArchive ar(data, size);
-        screen.LoadGame(ar);
+        screen->LoadGame(ar);
     } catch (const std::exception&) {
     }
+    // A state read may bind the screen's own fields to the screen by shared pointer, as a live
+    // screen may bind them: the fresh state read back, as after a refused file, lets it go.
+    Brio::BoundedIArchive ar(fresh.data(), fresh.size());
+    screen->LoadGame(ar);
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
 }

@@ -168,7 +168,6 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     // shared-pointer helper keeps them until it goes.
     GamesBase* archivedRaw = nullptr;
     ar >> archivedRaw;
-    std::unique_ptr<GamesBase> rawOwner(archivedRaw);
     if (archivedRaw == nullptr)
         ar.Refuse("the file holds no screen");
     if (typeid(*archivedRaw) != typeid(screen))
@@ -177,7 +176,6 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     ar >> archivedScreen;
     if (archivedScreen.get() != archivedRaw)
         ar.Refuse("the screen's second reference is not the screen");
-    rawOwner.release();
     boost::shared_ptr<TMenuIntereface> archivedHud;
     ar >> archivedHud;
 

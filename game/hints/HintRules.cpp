@@ -8,6 +8,10 @@
 #include "game/core/TakeUseHost.h"
 #include "game/items/Item.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -181,9 +185,47 @@ void cHintBase::save(boost::archive::binary_oarchive& ar, const unsigned int /*v
     ar << mIndex << mCount << mSubGame << mCondition << mOwner << mDone << mKind;
 }
 
+namespace {
+
+// Evaluate walks a condition as a tree: a saved one that contains itself would recurse
+// forever (and never be freed), and one whose shared parts repeat beyond this many terms
+// would take as long.
+constexpr std::size_t kMaxConditionTerms = 4096;
+
+// The terms Evaluate meets (a shared part each time it is met), at most kMaxConditionTerms + 1.
+// A part that leads back to a condition containing it is cut, and counts as too many.
+std::size_t CountTerms(HintConditionPtr& condition, std::vector<const HintCondition*>& path,
+                       std::map<const HintCondition*, std::size_t>& counted)
+{
+    constexpr std::size_t kTooMany = kMaxConditionTerms + 1;
+    if (!condition)
+        return 0;
+    if (std::find(path.begin(), path.end(), condition.get()) != path.end()) {
+        condition.reset();
+        return kTooMany;
+    }
+    const auto known = counted.find(condition.get());
+    if (known != counted.end())
+        return known->second;
+    path.push_back(condition.get());
+    std::size_t terms = 1;
+    for (HintConditionPtr* part : condition->Parts())
+        terms = std::min(terms + CountTerms(*part, path, counted), kTooMany);
+    path.pop_back();
+    counted.emplace(condition.get(), terms);
+    return terms;
+}
+
+} // namespace
+
 void cHintBase::load(BoundedIArchive& ar, const unsigned int /*version*/)
 {
     ar >> mIndex >> mCount >> mSubGame >> mCondition;
+    std::vector<const HintCondition*> path;
+    std::map<const HintCondition*, std::size_t> counted;
+    if (CountTerms(mCondition, path, counted) > kMaxConditionTerms)
+        ar.Refuse("a hint condition that contains itself or has more than "
+                  + std::to_string(kMaxConditionTerms) + " terms");
     LoadStoredWPtr<TakeUseHost>(ar, mOwner);
     ar >> mDone >> mKind;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/export.hpp>
@@ -26,17 +27,20 @@ class TakeUseHost;
 constexpr int kActionFlagCount = 4096;
 using ActionFlags = std::array<std::uint8_t, kActionFlagCount>;
 
+class HintCondition;
+using HintConditionPtr = boost::shared_ptr<HintCondition>;
+
 // A condition over the action flags. Always owned by a shared pointer.
 class HintCondition {
 public:
     virtual ~HintCondition() = default;
     virtual bool Evaluate(const ActionFlags& flags) const = 0;
+    // The conditions this one combines (a load checks the whole it read).
+    virtual std::vector<HintConditionPtr*> Parts() { return {}; }
 
     template <class Archive>
     void serialize(Archive& /*ar*/, const unsigned int /*version*/) {}
 };
-
-using HintConditionPtr = boost::shared_ptr<HintCondition>;
 
 // The flag of one action index is set.
 class RequiredHint : public HintCondition {
@@ -62,6 +66,7 @@ public:
     explicit HintNeg(HintConditionPtr inner) : mInner(std::move(inner)) {}
     // An empty inner condition counts as false.
     bool Evaluate(const ActionFlags& flags) const override;
+    std::vector<HintConditionPtr*> Parts() override { return {&mInner}; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -76,6 +81,7 @@ public:
     And() = default;
     And(HintConditionPtr left, HintConditionPtr right) : mLeft(std::move(left)), mRight(std::move(right)) {}
     bool Evaluate(const ActionFlags& flags) const override;
+    std::vector<HintConditionPtr*> Parts() override { return {&mLeft, &mRight}; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -91,6 +97,7 @@ public:
     Or() = default;
     Or(HintConditionPtr left, HintConditionPtr right) : mLeft(std::move(left)), mRight(std::move(right)) {}
     bool Evaluate(const ActionFlags& flags) const override;
+    std::vector<HintConditionPtr*> Parts() override { return {&mLeft, &mRight}; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

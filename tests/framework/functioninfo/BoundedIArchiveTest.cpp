@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,40 @@ struct Derived : Base {
     }
 };
 
+// Polymorphic, and no Base.
+struct Other : Counted {
+    virtual ~Other() = default;
+    std::int32_t id = 0;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned) {
+        ar & id;
+    }
+};
+
+// A list linked by shared pointers.
+struct Node : Counted {
+    boost::shared_ptr<Node> next;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned) {
+        ar & next;
+    }
+};
+
+struct Holder : Counted {
+    virtual ~Holder() = default;
+    boost::shared_ptr<Other> other;
+    std::int32_t tail = 0;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned) {
+        ar & other & tail;
+    }
+};
+
 }  // namespace BrioTest::bounded
 
 BOOST_CLASS_EXPORT_GUID(BrioTest::bounded::Derived, "BoundedTest.Derived")
+BOOST_CLASS_EXPORT_GUID(BrioTest::bounded::Other, "BoundedTest.Other")
+BOOST_CLASS_EXPORT_GUID(BrioTest::bounded::Holder, "BoundedTest.Holder")
 
 namespace BrioTest::bounded {
 
@@ -249,6 +281,180 @@ TEST(BoundedIArchive, AnObjectWhoseLoadFailsIsDestroyed) {
             EXPECT_EQ(raw, nullptr) << "never left pointing at the freed object";
             EXPECT_EQ(Counted::sAlive, alive);
         }
+    }
+}
+
+TEST(BoundedIArchive, NothingAFailedLoadMadeOutlivesTheArchive) {
+    const auto shared = MakeAlpha(3);
+    Alpha* const raw = shared.get();
+    const std::int32_t after = 9;
+    const std::string rawOnly = Written(boost::archive::no_header, raw, after);
+    const std::string rawThenShared = Written(boost::archive::no_header, raw, shared, after);
+    const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 2); };
+    const auto readRaw = [](BoundedIArchive& in) {
+        Alpha* pointer = nullptr;
+        std::int32_t number = 0;
+        in >> pointer >> number;
+    };
+    const auto readBoth = [](BoundedIArchive& in) {
+        Alpha* pointer = nullptr;
+        boost::shared_ptr<Alpha> owner;
+        std::int32_t number = 0;
+        in >> pointer >> owner >> number;
+    };
+    const auto readRawThenThrow = [](BoundedIArchive& in) {
+        Alpha* pointer = nullptr;
+        in >> pointer;
+        throw std::runtime_error("the reader gives up");
+    };
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::function<void(BoundedIArchive&)> load;
+    } cases[] = {
+        {"a raw pointer's object, then a read past the end", cut(rawOnly), readRaw},
+        {"a raw pointer's object, then the reader's own error", rawOnly, readRawThenThrow},
+        // Freed once, by the shared pointer.
+        {"an object a shared pointer took over, then a read past the end", cut(rawThenShared),
+         readBoth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int alive = Counted::sAlive;
+        try {
+            BoundedIArchive in(c.bytes.data(), c.bytes.size(), boost::archive::no_header);
+            c.load(in);
+            ADD_FAILURE() << "read whole";
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(Counted::sAlive, alive);
+    }
+
+    // A whole load leaves the raw pointer's object to the program; RefuseUnowned refuses it,
+    // and the archive then takes it along.
+    const int alive = Counted::sAlive;
+    Alpha* kept = nullptr;
+    {
+        BoundedIArchive in(rawOnly.data(), rawOnly.size(), boost::archive::no_header);
+        std::int32_t number = 0;
+        in >> kept >> number;
+        EXPECT_EQ(number, after);
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->id, 3);
+    delete kept;
+    {
+        BoundedIArchive in(rawOnly.data(), rawOnly.size(), boost::archive::no_header);
+        Alpha* pointer = nullptr;
+        std::int32_t number = 0;
+        in >> pointer >> number;
+        EXPECT_THROW(in.RefuseUnowned(), ArchiveLoadError);
+    }
+    EXPECT_EQ(Counted::sAlive, alive);
+    {
+        BoundedIArchive in(rawThenShared.data(), rawThenShared.size(), boost::archive::no_header);
+        Alpha* pointer = nullptr;
+        boost::shared_ptr<Alpha> owner;
+        std::int32_t number = 0;
+        in >> pointer >> owner >> number;
+        EXPECT_EQ(owner.get(), pointer);
+        EXPECT_NO_THROW(in.RefuseUnowned());
+    }
+    EXPECT_EQ(Counted::sAlive, alive);
+}
+
+TEST(BoundedIArchive, RefusesAnObjectOfAClassThatIsNotThePointersClass) {
+    // A Derived behind a Base pointer, its class name changed to that of Other, whose fields
+    // it has.
+    const boost::shared_ptr<Base> derived = boost::make_shared<Derived>();
+    Base* const raw = derived.get();
+    const auto renamed = [](const std::string& bytes) {
+        const std::string from = "BoundedTest.Derived";
+        const std::string to = "BoundedTest.Other";
+        const std::size_t at = bytes.find(from);
+        const std::uint64_t length = to.size();
+        return bytes.substr(0, at - 8) + std::string(reinterpret_cast<const char*>(&length), 8) + to +
+               bytes.substr(at + from.size());
+    };
+    const int alive = Counted::sAlive;
+    ExpectRefused(renamed(Written(boost::archive::no_header, derived)), [](BoundedIArchive& in) {
+        boost::shared_ptr<Base> base;
+        in >> base;
+        EXPECT_FALSE(base);
+    }, "for a pointer of another class");
+    ExpectRefused(renamed(Written(boost::archive::no_header, raw)), [](BoundedIArchive& in) {
+        Base* base = nullptr;
+        in >> base;
+    }, "for a pointer of another class");
+    EXPECT_EQ(Counted::sAlive, alive);
+
+    // A holder read by raw pointer, then a shared pointer to an Other that names the holder:
+    // the shared pointer never takes it, so the holder is destroyed with the archive.
+    Holder holder;
+    const Holder* const holderPointer = &holder;
+    const auto other = boost::make_shared<Other>();
+    const std::string written = Written(boost::archive::no_header, holderPointer, other);
+    // The Other: its class id, tracking and version, object id and field.
+    const std::string otherBytes = Bytes().I16(2).Class(1, 0).U32(1).I32(0).Str();
+    ASSERT_EQ(written.substr(written.size() - otherBytes.size()), otherBytes);
+    const std::string holderAsOther =
+        written.substr(0, written.size() - otherBytes.size()) + Bytes().I16(0).U32(0).Str();
+    const int withLocals = Counted::sAlive;
+    ExpectRefused(holderAsOther, [](BoundedIArchive& in) {
+        Holder* pointer = nullptr;
+        boost::shared_ptr<Other> shared;
+        in >> pointer >> shared;
+    }, "for a pointer of another class");
+    EXPECT_EQ(Counted::sAlive, withLocals);
+}
+
+TEST(BoundedIArchive, RefusesNestingDeeperThanTheStackAllows) {
+    // Each node is a shared pointer, its pointer and the node: three loads inside one another.
+    // The first node introduces the classes; every later one is its class id and next object id.
+    const std::string first = Written(boost::archive::no_header, boost::make_shared<Node>());
+    ASSERT_EQ(first.substr(first.size() - 2), Bytes().I16(-1).Str());
+    const auto chain = [&](std::size_t nodes) {
+        Bytes b;
+        for (std::size_t i = 1; i < nodes; ++i) {
+            b.I16(1).U32(static_cast<std::uint32_t>(i));
+        }
+        return first.substr(0, first.size() - 2) + b.Str() + Bytes().I16(-1).Str();
+    };
+    {
+        auto three = boost::make_shared<Node>();
+        three->next = boost::make_shared<Node>();
+        three->next->next = boost::make_shared<Node>();
+        ASSERT_EQ(chain(3), Written(boost::archive::no_header, three));
+    }
+    // The last node's null pointer takes two loads more.
+    const std::size_t deepest = (BoundedIArchive::kMaxDepth - 2) / 3;
+    const int alive = Counted::sAlive;
+    {
+        const std::string bytes = chain(deepest);
+        BoundedIArchive in(bytes.data(), bytes.size(), boost::archive::no_header);
+        boost::shared_ptr<Node> head;
+        in >> head;
+        std::size_t length = 0;
+        for (const Node* node = head.get(); node != nullptr; node = node->next.get()) {
+            ++length;
+        }
+        EXPECT_EQ(length, deepest);
+        // Unlinked from the tail, so that freeing it does not recurse as deep.
+        std::vector<boost::shared_ptr<Node>> nodes;
+        for (auto node = head; node; node = node->next) {
+            nodes.push_back(node);
+        }
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            (*it)->next.reset();
+        }
+    }
+    for (const std::size_t nodes : {deepest + 1, std::size_t{200000}}) {
+        SCOPED_TRACE(nodes);
+        ExpectRefused(chain(nodes), [](BoundedIArchive& in) {
+            boost::shared_ptr<Node> head;
+            in >> head;
+        }, "nested deeper than");
+        EXPECT_EQ(Counted::sAlive, alive);
     }
 }
 

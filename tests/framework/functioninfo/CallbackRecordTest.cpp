@@ -731,6 +731,38 @@ TEST(CallbackRecordLoad, ABrokenRecordLeavesTheCallbackAndTheFixUpsAsTheyWere) {
         EXPECT_THROW(in->CheckInStep(), ArchiveLoadError);
     }
     {
+        // The raw object is made, then the scene value is a second location: refused before
+        // Boost casts it, and both objects are freed with the archive (the leak check sees it).
+        SCOPED_TRACE("a pointer value naming an object of another class");
+        OutArchive out;
+        const unsigned char present = 0;
+        *out << present;
+        nsFunctionInfo::SaveRecordHeader(*out, "TestLocation::mArrow", 4, 37);
+        TestLocation object(1);
+        TestLocation notAScene(2);
+        TestLocation* const objectPointer = &object;
+        TestLocation* const notAScenePointer = &notAScene;
+        const bool flag = true;
+        *out << objectPointer;
+        nsFunctionInfo::SaveRecordString(*out, "arrow");
+        *out << flag << notAScenePointer;
+        boost::function<void()> callback = boost::bind(&TestLocation::mVoid, &location);
+        {
+            InArchive in(out.Bytes());
+            try {
+                LoadFunctionByName(*in, callback);
+                ADD_FAILURE() << "loaded";
+            } catch (const ArchiveLoadError& error) {
+                EXPECT_NE(std::string(error.what()).find("for a pointer of another class"), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(StoredPtrFixups().size(), 1u);
+        }
+        callback();
+        EXPECT_EQ(location.mLog, "mVoid()@3;");
+        location.mLog.clear();
+    }
+    {
         SCOPED_TRACE("text length beyond the archive");
         OutArchive out;
         const unsigned char present = 0;

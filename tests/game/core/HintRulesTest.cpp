@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstring>
 #include <set>
 
 using namespace BrioTest;
@@ -305,6 +306,46 @@ std::string SaveHints(const TestTakeUse& host)
         host.SaveHints(ar);
     }
     return out.str();
+}
+
+TEST_F(HintRulesTest, ALoadRefusesAConditionThatContainsItselfOrHasTooManyTerms)
+{
+    // A negation of a negation, the inner one then made to name the outer one.
+    host->AddClickHint(5, room, "Door", 1, Brio::MakeHintNeg(Brio::MakeHintNeg(HintConditionPtr())));
+    const std::string nested = SaveHints(*host);
+    host->ClearHints();
+    // After the outer negation's class name: its tracking byte, version and object id, then the
+    // inner one's class id, object id and null inner condition.
+    const std::size_t outer = nested.find("HintNeg") + std::string("HintNeg").size() + 5;
+    std::uint32_t outerId = 0;
+    std::uint32_t innerId = 0;
+    std::memcpy(&outerId, &nested[outer], 4);
+    std::memcpy(&innerId, &nested[outer + 6], 4);
+    ASSERT_EQ(innerId, outerId + 1);
+    ASSERT_EQ(nested.substr(outer + 10, 2), std::string("\xff\xff"));
+    const std::string looped = nested.substr(0, outer + 6) + nested.substr(outer, 4) + nested.substr(outer + 12);
+
+    // Each level both sides of one And: 2^13 terms in a few bytes.
+    HintConditionPtr doubled = Brio::MakeRequiredHint(1);
+    for (int i = 0; i < 12; ++i)
+        doubled = Brio::MakeAndConditions(doubled, doubled);
+    host->AddClickHint(5, room, "Door", 1, doubled);
+    const std::string wide = SaveHints(*host);
+
+    for (const std::string& bytes : {looped, wide}) {
+        const auto live = TestTakeUse::Make();
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        try {
+            live->LoadHints(ar);
+            ADD_FAILURE() << "loaded";
+        } catch (const Brio::ArchiveLoadError& error) {
+            EXPECT_NE(std::string(error.what()).find("contains itself or has more than 4096 terms"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(live->GetHintCount(), 0);
+    }
 }
 
 TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirectsTheOwner)

@@ -1,0 +1,138 @@
+// The parts of a location's saved state that the take-and-use screen keeps, each read through
+// its archive form as the screen's load reads it: the hint list (then offered actions and
+// shown), the inventory with loose items and slots, the found-item records, and the
+// hidden-object lists. The first byte picks the part.
+#include "FuzzSupport.h"
+#include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/StoredPtr.h"
+#include "framework/scene/Scene.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/hints/HintRules.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemCondition.h"
+#include "game/items/ItemRecords.h"
+#include "game/items/ItemSlot.h"
+
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <sstream>
+
+namespace {
+
+enum Part : char { kHints, kItems, kRecords, kLists, kPartCount };
+
+// Each part as the save writes it.
+struct Parts {
+    std::vector<Brio::HintPtr> hints;
+    boost::shared_ptr<Brio::Inventory> inventory;
+    std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
+    std::vector<Brio::sFloatingItem> flying;
+    std::vector<Brio::sSizingItem> pulsing;
+    std::vector<boost::shared_ptr<Brio::HiddenObjectsList>> lists;
+
+    template <class Archive>
+    void Serialize(Archive& ar, Part part)
+    {
+        switch (part) {
+        case kHints: ar & hints; break;
+        case kItems: ar & inventory & objects; break;
+        case kRecords: ar & flying & pulsing; break;
+        case kLists: ar & lists; break;
+        case kPartCount: break;
+        }
+    }
+};
+
+BrioFuzz::Seed Save(std::string name, Part part, Parts& parts)
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        parts.Serialize(ar, part);
+    }
+    return {std::move(name), std::string(1, part) + out.str()};
+}
+
+// What the screen does with the rules it read: offers them actions and asks them to show.
+void UseHints(const std::vector<Brio::HintPtr>& hints)
+{
+    for (const Brio::HintPtr& hint : hints) {
+        if (!hint)
+            continue;
+        hint->IsConditionMet();
+        hint->OnPick("Key");
+        hint->OnClick("Door");
+        hint->OnUse("Key", "Door");
+        hint->Show();
+        hint->SetCount(1);
+    }
+}
+
+} // namespace
+
+std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
+{
+    const auto scene = boost::make_shared<Brio::Scene>();
+    std::vector<Seed> seeds;
+
+    Parts hints;
+    const auto pick = boost::make_shared<Brio::cPickHint>(nullptr, 3, 2, scene, "Key");
+    pick->SetCondition(Brio::MakeOr(Brio::MakeAnd(Brio::MakeRequiredHint(1), 2), 4));
+    const auto click = boost::make_shared<Brio::cClickHint>(nullptr, 4, 1, scene, "Door");
+    click->SetCondition(Brio::MakeHintNeg(Brio::MakeRequiredHint(3)));
+    hints.hints = {pick, click, boost::make_shared<Brio::cUseHint>(nullptr, 5, 1, nullptr, "Key", "Door"),
+                   boost::make_shared<Brio::cLocationHint>(nullptr, scene, "Passage", scene),
+                   boost::make_shared<Brio::PatternHint>(nullptr, scene, 6, 5), Brio::HintPtr()};
+    seeds.push_back(Save("hints", kHints, hints));
+
+    Parts items;
+    items.inventory = Brio::Inventory::Create();
+    auto key = Brio::Item::Create("Key", nullptr, scene, nullptr, nullptr, nullptr, "SND_PICK", "SND_DROP");
+    auto ring = Brio::Item::Create("Ring", nullptr, scene, nullptr, nullptr, nullptr, "", "");
+    auto held = ring;
+    items.inventory->PutItem(key);
+    items.inventory->PutItem(ring);
+    const auto slot = Brio::ItemSlot::Create("Niche", nullptr, scene);
+    slot->SetAcceptCondition(boost::make_shared<Brio::ItemTypeCondition>("figure"));
+    slot->SetCorrectCondition(boost::make_shared<Brio::ItemNameCondition>("Owl"));
+    items.objects = {held, slot,
+                     Brio::Item::Create("Owl", nullptr, scene, nullptr, nullptr, nullptr, "", "")};
+    seeds.push_back(Save("items", kItems, items));
+
+    Parts records;
+    const auto flying = Brio::Item::Create("Shell", nullptr, scene, nullptr, nullptr, nullptr, "", "");
+    records.flying = {{flying, Brio::BrioVector2(300, 40), 0.5f}, {nullptr, Brio::BrioVector2(), 1.0f}};
+    records.pulsing = {{flying, 1.25f, 2}};
+    seeds.push_back(Save("records", kRecords, records));
+
+    Parts lists;
+    const auto list = boost::make_shared<Brio::HiddenObjectsList>("Shelf");
+    list->AddItem("Key", "key");
+    list->AddElement("Shell", "shell", 3);
+    list->Layout();
+    lists.lists = {list, boost::make_shared<Brio::HiddenObjectsList>("Empty")};
+    seeds.push_back(Save("lists", kLists, lists));
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Parts parts;
+    const auto part = static_cast<Part>(data[0] % kPartCount);
+    try {
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(data + 1, size - 1);
+        parts.Serialize(ar, part);
+        ar.RefuseUnowned();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    UseHints(parts.hints);
+    return 0;
+}
