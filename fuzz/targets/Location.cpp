@@ -329,7 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sealed =
         Brio::LocationSave::Seal(std::string(reinterpret_cast<const char*>(data), size));
     if (Brio::LocationSave::ReadBytes(*location, sealed).status == Brio::LocationLoadResult::Read) {
-        // What was read is whole enough to be written again.
+        // What was read runs (commands, walks, faders, particles) and is written again.
+        location->UpdateTime(0.5f);
+        location->UpdateTime(3.0f);
         SaveArchive(*location);
     }
     Brio::GamesBase::TrophyNotices().clear();
