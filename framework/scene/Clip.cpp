@@ -7,6 +7,7 @@
 #include "framework/scene/TransModifier.h"
 
 #include <cassert>
+#include <unordered_set>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -31,6 +32,26 @@ template <class T>
 boost::shared_ptr<T> Owned(T* copy)
 {
     return boost::shared_ptr<T>(copy);
+}
+
+// True when the clip lies below the children, following child lists only.
+bool ReachedFromChildren(const ClipBase* clip, const std::vector<ClipPtr>& children)
+{
+    std::vector<const ClipBase*> pending;
+    for (const ClipPtr& child : children)
+        pending.push_back(child.get());
+    std::unordered_set<const ClipBase*> seen;
+    while (!pending.empty()) {
+        const ClipBase* next = pending.back();
+        pending.pop_back();
+        if (next == clip)
+            return true;
+        if (next == nullptr || !seen.insert(next).second)
+            continue;
+        for (int i = 0; i < next->GetChildCount(); ++i)
+            pending.push_back(next->GetChild(i).get());
+    }
+    return false;
 }
 
 } // namespace
@@ -555,7 +576,20 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
     ar >> mParent;
     ar >> mScene;
     ar >> mSelf;
-    ar >> mChildren;
+    // A file can name a clip among its own descendants: the clips would own one another and
+    // never go, and every walk of the tree would run forever. The child list that closes such
+    // a loop is refused (the clips read before it have none), and a list that fails half-read
+    // is dropped, as it may hold such a clip already.
+    try {
+        ar >> mChildren;
+    } catch (...) {
+        mChildren.clear();
+        throw;
+    }
+    if (ReachedFromChildren(this, mChildren)) {
+        mChildren.clear();
+        ar.Refuse("a clip among its own descendants");
+    }
     ar >> mVisible;
     ar >> mDrawCenter;
     ar >> mDrawCenterColor;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -248,6 +250,59 @@ TEST_F(ArchiveTest, FirstVersionRotatorRecordsCarryOneMoreFloat)
     EXPECT_FALSE(loaded.bEnabled);
 }
 
+TEST_F(ArchiveTest, AClipAmongItsOwnDescendantsIsRefused)
+{
+    // r -> a -> b, and r -> a: where b's record starts, the first file gets a reference to an
+    // earlier object in its place and the second file's rest.
+    const ClipPtr withB = Clip::Create("r");
+    withB->CreateChild(nullptr, "a")->CreateChild(nullptr, "b");
+    const ClipPtr withoutB = Clip::Create("r");
+    withoutB->CreateChild(nullptr, "a");
+    const std::string full = Save(withB);
+    const std::string cut = Save(withoutB);
+    std::size_t at = 0;
+    while (at < cut.size() && full[at] == cut[at])
+        ++at;
+    // a's child count (8 bytes) and item version (4), then b's class id (2) and object id (4).
+    const std::size_t record = at + 12;
+    ASSERT_LT(record + 6, full.size());
+    ASSERT_EQ(full[at], 1);
+    ASSERT_EQ(cut[at], 0);
+
+    int refused = 0;
+    for (char object = 0; object < 4; ++object) {
+        const std::string bytes = full.substr(0, record + 2) + std::string{object, 0, 0, 0} + cut.substr(record);
+        ClipPtr loaded;
+        try {
+            Load(bytes, loaded);
+        } catch (const Brio::ArchiveLoadError& error) {
+            refused += std::string(error.what()).find("a clip among its own descendants") != std::string::npos;
+            continue;
+        }
+        // A tree that did load has no loop (broken here, so that a failure leaks nothing).
+        std::vector<ClipPtr> seen;
+        std::vector<ClipPtr> pending{loaded};
+        bool loop = false;
+        while (!pending.empty()) {
+            const ClipPtr clip = pending.back();
+            pending.pop_back();
+            if (std::find(seen.begin(), seen.end(), clip) != seen.end()) {
+                loop = true;
+                continue;
+            }
+            seen.push_back(clip);
+            for (int i = 0; i < clip->GetChildCount(); ++i)
+                pending.push_back(clip->GetChild(i));
+        }
+        EXPECT_FALSE(loop) << "object " << int(object);
+        if (loop) {
+            for (const ClipPtr& clip : seen)
+                clip->RemoveAllChildren();
+        }
+    }
+    EXPECT_EQ(refused, 2) << "r and a, each named as b";
+}
+
 TEST_F(ArchiveTest, TransformTreeRoundTrip)
 {
     auto tree = boost::make_shared<Brio::TTransformTree>(boost::make_shared<Brio::TFader>());
@@ -293,3 +348,4 @@ TEST_F(ArchiveTest, AbsolutePlacementCallbacksAreSavedByName)
 
 } // namespace
 } // namespace BrioTest
+
