@@ -34,22 +34,25 @@ boost::shared_ptr<T> Owned(T* copy)
     return boost::shared_ptr<T>(copy);
 }
 
-// True when the clip lies below the children, following child lists only.
-bool ReachedFromChildren(const ClipBase* clip, const std::vector<ClipPtr>& children)
+// True when the clip is reached again from what it owns: its children and a content that is
+// itself a clip, followed through the same links.
+bool OwnsItself(const ClipBase& clip)
 {
     std::vector<const ClipBase*> pending;
-    for (const ClipPtr& child : children)
-        pending.push_back(child.get());
+    const auto pushOwned = [&pending](const ClipBase& owner) {
+        for (int i = 0; i < owner.GetChildCount(); ++i)
+            pending.push_back(owner.GetChild(i).get());
+        pending.push_back(dynamic_cast<const ClipBase*>(owner.GetContent().get()));
+    };
+    pushOwned(clip);
     std::unordered_set<const ClipBase*> seen;
     while (!pending.empty()) {
         const ClipBase* next = pending.back();
         pending.pop_back();
-        if (next == clip)
+        if (next == &clip)
             return true;
-        if (next == nullptr || !seen.insert(next).second)
-            continue;
-        for (int i = 0; i < next->GetChildCount(); ++i)
-            pending.push_back(next->GetChild(i).get());
+        if (next != nullptr && seen.insert(next).second)
+            pushOwned(*next);
     }
     return false;
 }
@@ -567,28 +570,27 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
 {
     ar >> boost::serialization::base_object<ClipBase>(*this);
     ar >> mName;
-    LoadStoredSPtr<TClipContent>(ar, mContent);
-    ar >> mTransModifier;
-    ar >> mRenderModifier;
-    ar >> mFader;
-    ar >> mParentColor;
-    ar >> mColor;
-    ar >> mParent;
-    ar >> mScene;
-    ar >> mSelf;
-    // A file can name a clip among its own descendants: the clips would own one another and
-    // never go, and every walk of the tree would run forever. The child list that closes such
-    // a loop is refused (the clips read before it have none), and a list that fails half-read
-    // is dropped, as it may hold such a clip already.
+    // A file can make a clip its own content or descendant: the clips would own one another
+    // and never go, and every walk of the tree would run forever. The clip whose load closes
+    // such a loop refuses it (the clips read before it have none), and a clip whose load fails
+    // half-way drops what it read, as that may close one already.
     try {
+        LoadStoredSPtr<TClipContent>(ar, mContent);
+        ar >> mTransModifier;
+        ar >> mRenderModifier;
+        ar >> mFader;
+        ar >> mParentColor;
+        ar >> mColor;
+        ar >> mParent;
+        ar >> mScene;
+        ar >> mSelf;
         ar >> mChildren;
+        if (OwnsItself(*this))
+            ar.Refuse("a clip that owns itself through its contents or children");
     } catch (...) {
         mChildren.clear();
+        mContent.reset();
         throw;
-    }
-    if (ReachedFromChildren(this, mChildren)) {
-        mChildren.clear();
-        ar.Refuse("a clip among its own descendants");
     }
     ar >> mVisible;
     ar >> mDrawCenter;

@@ -250,57 +250,83 @@ TEST_F(ArchiveTest, FirstVersionRotatorRecordsCarryOneMoreFloat)
     EXPECT_FALSE(loaded.bEnabled);
 }
 
-TEST_F(ArchiveTest, AClipAmongItsOwnDescendantsIsRefused)
+TEST_F(ArchiveTest, AClipThatOwnsItselfIsRefused)
 {
-    // r -> a -> b, and r -> a: where b's record starts, the first file gets a reference to an
-    // earlier object in its place and the second file's rest.
-    const ClipPtr withB = Clip::Create("r");
-    withB->CreateChild(nullptr, "a")->CreateChild(nullptr, "b");
-    const ClipPtr withoutB = Clip::Create("r");
-    withoutB->CreateChild(nullptr, "a");
-    const std::string full = Save(withB);
-    const std::string cut = Save(withoutB);
-    std::size_t at = 0;
-    while (at < cut.size() && full[at] == cut[at])
-        ++at;
-    // a's child count (8 bytes) and item version (4), then b's class id (2) and object id (4).
-    const std::size_t record = at + 12;
-    ASSERT_LT(record + 6, full.size());
-    ASSERT_EQ(full[at], 1);
-    ASSERT_EQ(cut[at], 0);
+    // Two files that differ from a clip pointer's record on: the first holds a new clip there
+    // (class id, object id, the clip), the second an empty pointer or none. The first file's
+    // record with an earlier object's id, then the second file's rest, name that object there.
+    struct Case {
+        const char* name;
+        ClipPtr withClip;
+        ClipPtr without;
+        std::size_t recordAfterDifference;
+        std::size_t cutRecordSize;
+        int loops; // earlier objects (of r, a, ...) whose naming makes a loop
+    };
+    std::vector<Case> cases;
+    {
+        // r -> a -> b and r -> a: a's child count (8 bytes) and item version (4) come first.
+        const ClipPtr full = Clip::Create("r");
+        full->CreateChild(nullptr, "a")->CreateChild(nullptr, "b");
+        const ClipPtr cut = Clip::Create("r");
+        cut->CreateChild(nullptr, "a");
+        cases.push_back({"b replaced by r or a", full, cut, 12, 0, 2});
+    }
+    {
+        // r holding the clip x as its content, and r with none (class id -1).
+        const ClipPtr full = Clip::Create("r");
+        full->SetContent(Clip::Create("x"));
+        cases.push_back({"r's content replaced by r", full, Clip::Create("r"), 0, 2, 1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string full = Save(c.withClip);
+        const std::string cut = Save(c.without);
+        std::size_t at = 0;
+        while (at < cut.size() && full[at] == cut[at])
+            ++at;
+        const std::size_t record = at + c.recordAfterDifference;
+        ASSERT_LT(record + 6, full.size());
 
-    int refused = 0;
-    for (char object = 0; object < 4; ++object) {
-        const std::string bytes = full.substr(0, record + 2) + std::string{object, 0, 0, 0} + cut.substr(record);
-        ClipPtr loaded;
-        try {
-            Load(bytes, loaded);
-        } catch (const Brio::ArchiveLoadError& error) {
-            refused += std::string(error.what()).find("a clip among its own descendants") != std::string::npos;
-            continue;
-        }
-        // A tree that did load has no loop (broken here, so that a failure leaks nothing).
-        std::vector<ClipPtr> seen;
-        std::vector<ClipPtr> pending{loaded};
-        bool loop = false;
-        while (!pending.empty()) {
-            const ClipPtr clip = pending.back();
-            pending.pop_back();
-            if (std::find(seen.begin(), seen.end(), clip) != seen.end()) {
-                loop = true;
+        int refused = 0;
+        for (char object = 0; object < 4; ++object) {
+            const std::string bytes =
+                full.substr(0, record + 2) + std::string{object, 0, 0, 0} + cut.substr(record + c.cutRecordSize);
+            ClipPtr loaded;
+            try {
+                Load(bytes, loaded);
+            } catch (const Brio::ArchiveLoadError& error) {
+                refused += std::string(error.what()).find("a clip that owns itself") != std::string::npos;
                 continue;
             }
-            seen.push_back(clip);
-            for (int i = 0; i < clip->GetChildCount(); ++i)
-                pending.push_back(clip->GetChild(i));
+            // A tree that did load has no loop (broken here, so that a failure leaks nothing).
+            std::vector<ClipPtr> seen;
+            std::vector<ClipPtr> pending{loaded};
+            bool loop = false;
+            while (!pending.empty()) {
+                const ClipPtr clip = pending.back();
+                pending.pop_back();
+                if (!clip)
+                    continue;
+                if (std::find(seen.begin(), seen.end(), clip) != seen.end()) {
+                    loop = true;
+                    continue;
+                }
+                seen.push_back(clip);
+                for (int i = 0; i < clip->GetChildCount(); ++i)
+                    pending.push_back(clip->GetChild(i));
+                pending.push_back(boost::dynamic_pointer_cast<Brio::ClipBase>(clip->GetContent()));
+            }
+            EXPECT_FALSE(loop) << "object " << int(object);
+            if (loop) {
+                for (const ClipPtr& clip : seen) {
+                    clip->RemoveAllChildren();
+                    clip->SetContent(nullptr);
+                }
+            }
         }
-        EXPECT_FALSE(loop) << "object " << int(object);
-        if (loop) {
-            for (const ClipPtr& clip : seen)
-                clip->RemoveAllChildren();
-        }
+        EXPECT_EQ(refused, c.loops);
     }
-    EXPECT_EQ(refused, 2) << "r and a, each named as b";
 }
 
 TEST_F(ArchiveTest, TransformTreeRoundTrip)
