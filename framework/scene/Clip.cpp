@@ -7,6 +7,7 @@
 #include "framework/scene/TransModifier.h"
 
 #include <cassert>
+#include <unordered_set>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -31,6 +32,29 @@ template <class T>
 boost::shared_ptr<T> Owned(T* copy)
 {
     return boost::shared_ptr<T>(copy);
+}
+
+// True when the clip is reached again from what it owns: its children and a content that is
+// itself a clip, followed through the same links.
+bool OwnsItself(const ClipBase& clip)
+{
+    std::vector<const ClipBase*> pending;
+    const auto pushOwned = [&pending](const ClipBase& owner) {
+        for (int i = 0; i < owner.GetChildCount(); ++i)
+            pending.push_back(owner.GetChild(i).get());
+        pending.push_back(dynamic_cast<const ClipBase*>(owner.GetContent().get()));
+    };
+    pushOwned(clip);
+    std::unordered_set<const ClipBase*> seen;
+    while (!pending.empty()) {
+        const ClipBase* next = pending.back();
+        pending.pop_back();
+        if (next == &clip)
+            return true;
+        if (next != nullptr && seen.insert(next).second)
+            pushOwned(*next);
+    }
+    return false;
 }
 
 } // namespace
@@ -546,16 +570,28 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
 {
     ar >> boost::serialization::base_object<ClipBase>(*this);
     ar >> mName;
-    LoadStoredSPtr<TClipContent>(ar, mContent);
-    ar >> mTransModifier;
-    ar >> mRenderModifier;
-    ar >> mFader;
-    ar >> mParentColor;
-    ar >> mColor;
-    ar >> mParent;
-    ar >> mScene;
-    ar >> mSelf;
-    ar >> mChildren;
+    // A file can make a clip its own content or descendant: the clips would own one another
+    // and never go, and every walk of the tree would run forever. The clip whose load closes
+    // such a loop refuses it (the clips read before it have none), and a clip whose load fails
+    // half-way drops what it read, as that may close one already.
+    try {
+        LoadStoredSPtr<TClipContent>(ar, mContent);
+        ar >> mTransModifier;
+        ar >> mRenderModifier;
+        ar >> mFader;
+        ar >> mParentColor;
+        ar >> mColor;
+        ar >> mParent;
+        ar >> mScene;
+        ar >> mSelf;
+        ar >> mChildren;
+        if (OwnsItself(*this))
+            ar.Refuse("a clip that owns itself through its contents or children");
+    } catch (...) {
+        mChildren.clear();
+        mContent.reset();
+        throw;
+    }
     ar >> mVisible;
     ar >> mDrawCenter;
     ar >> mDrawCenterColor;

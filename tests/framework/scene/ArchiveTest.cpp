@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -248,6 +250,85 @@ TEST_F(ArchiveTest, FirstVersionRotatorRecordsCarryOneMoreFloat)
     EXPECT_FALSE(loaded.bEnabled);
 }
 
+TEST_F(ArchiveTest, AClipThatOwnsItselfIsRefused)
+{
+    // Two files that differ from a clip pointer's record on: the first holds a new clip there
+    // (class id, object id, the clip), the second an empty pointer or none. The first file's
+    // record with an earlier object's id, then the second file's rest, name that object there.
+    struct Case {
+        const char* name;
+        ClipPtr withClip;
+        ClipPtr without;
+        std::size_t recordAfterDifference;
+        std::size_t cutRecordSize;
+        int loops; // earlier objects (of r, a, ...) whose naming makes a loop
+    };
+    std::vector<Case> cases;
+    {
+        // r -> a -> b and r -> a: a's child count (8 bytes) and item version (4) come first.
+        const ClipPtr full = Clip::Create("r");
+        full->CreateChild(nullptr, "a")->CreateChild(nullptr, "b");
+        const ClipPtr cut = Clip::Create("r");
+        cut->CreateChild(nullptr, "a");
+        cases.push_back({"b replaced by r or a", full, cut, 12, 0, 2});
+    }
+    {
+        // r holding the clip x as its content, and r with none (class id -1).
+        const ClipPtr full = Clip::Create("r");
+        full->SetContent(Clip::Create("x"));
+        cases.push_back({"r's content replaced by r", full, Clip::Create("r"), 0, 2, 1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string full = Save(c.withClip);
+        const std::string cut = Save(c.without);
+        std::size_t at = 0;
+        while (at < cut.size() && full[at] == cut[at])
+            ++at;
+        const std::size_t record = at + c.recordAfterDifference;
+        ASSERT_LT(record + 6, full.size());
+
+        int refused = 0;
+        for (char object = 0; object < 4; ++object) {
+            const std::string bytes =
+                full.substr(0, record + 2) + std::string{object, 0, 0, 0} + cut.substr(record + c.cutRecordSize);
+            ClipPtr loaded;
+            try {
+                Load(bytes, loaded);
+            } catch (const Brio::ArchiveLoadError& error) {
+                refused += std::string(error.what()).find("a clip that owns itself") != std::string::npos;
+                continue;
+            }
+            // A tree that did load has no loop (broken here, so that a failure leaks nothing).
+            std::vector<ClipPtr> seen;
+            std::vector<ClipPtr> pending{loaded};
+            bool loop = false;
+            while (!pending.empty()) {
+                const ClipPtr clip = pending.back();
+                pending.pop_back();
+                if (!clip)
+                    continue;
+                if (std::find(seen.begin(), seen.end(), clip) != seen.end()) {
+                    loop = true;
+                    continue;
+                }
+                seen.push_back(clip);
+                for (int i = 0; i < clip->GetChildCount(); ++i)
+                    pending.push_back(clip->GetChild(i));
+                pending.push_back(boost::dynamic_pointer_cast<Brio::ClipBase>(clip->GetContent()));
+            }
+            EXPECT_FALSE(loop) << "object " << int(object);
+            if (loop) {
+                for (const ClipPtr& clip : seen) {
+                    clip->RemoveAllChildren();
+                    clip->SetContent(nullptr);
+                }
+            }
+        }
+        EXPECT_EQ(refused, c.loops);
+    }
+}
+
 TEST_F(ArchiveTest, TransformTreeRoundTrip)
 {
     auto tree = boost::make_shared<Brio::TTransformTree>(boost::make_shared<Brio::TFader>());
@@ -293,3 +374,4 @@ TEST_F(ArchiveTest, AbsolutePlacementCallbacksAreSavedByName)
 
 } // namespace
 } // namespace BrioTest
+

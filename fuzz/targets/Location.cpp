@@ -1,0 +1,339 @@
+// The game in progress as a location reads it: a ".locsave" file read into a take-and-use
+// location of two sub-views, with objects, item slots, items in the scene, the inventory and on
+// the cursor, running commands, a fader, a path walk, particles, hint rules and a HUD part.
+// The input is the archive inside the envelope; it is sealed so that the body's readers see it.
+#include "FuzzSupport.h"
+#include "framework/core/System.h"
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/particles/ParticleSystemInfo.h"
+#include "framework/particles/ParticleSystemRef.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/Path.h"
+#include "framework/scene/MemoryFiles.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Scene.h"
+#include "game/core/GamesBase.h"
+#include "game/core/LocationSave.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemCondition.h"
+#include "game/items/ItemSlot.h"
+
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/export.hpp>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// A HUD with a mode of its own in the save.
+class FuzzHud : public Brio::TMenuIntereface {
+public:
+    Brio::TClipContent* Clone() const override { return nullptr; }
+    void SetPanelMode(int) override {}
+    void SwitchPanelMode(int, boost::function<void()> onSwitched) override
+    {
+        if (onSwitched)
+            onSwitched();
+    }
+    void PointOtherSubGame() override {}
+    void ShowPointsGain(int) override {}
+    void SetPoints(int) override {}
+    void SetHintTarget(float, float, bool) override {}
+    void ShowTrophyNotice(const std::wstring&) override {}
+    void FadeOut(float) override {}
+    void SetButtonsDisabled(bool) override {}
+    void OnSceneCleared() override {}
+    void DrawHud(Brio::Graphics&) override {}
+    void UpdateHud(float) override {}
+    void KeyDown(int) override {}
+    void OnScreenRemoved() override {}
+    bool IsTrophyPanelOpen() const override { return false; }
+    bool IsControlPanelOpen() const override { return false; }
+    bool IsShowingTrophyNotice() const override { return false; }
+    bool IsBusy() const override { return false; }
+    void SaveState(boost::archive::binary_oarchive& ar) const override { ar << mode; }
+    void LoadState(Brio::BoundedIArchive& ar) override { ar >> mode; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::TMenuIntereface>(*this);
+    }
+
+    std::int32_t mode = 0;
+};
+
+class FuzzHudSpawner : public Brio::TMenuSpawner {
+public:
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override
+    {
+        return boost::make_shared<FuzzHud>();
+    }
+};
+
+// A registry whose only service is the resource manager of the particle effects.
+class FuzzSystem : public Brio::System {
+public:
+    void CreateServices() override {}
+    using System::mResourceManager;
+};
+
+const char* const kHallScene = "<scene><root><clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
+                               "<clip name=\"Coin\"/><clip name=\"Glow\"/></root></scene>";
+const char* const kAtticScene = "<scene><root><clip name=\"Box\"/></root></scene>";
+
+// The scene files and the particle effects every location reads, made once.
+void PrepareWorld()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    // Kept for the process: the scenes are read by name whenever a location is built.
+    static auto* files = new BrioTest::MemoryFiles;
+    files->Add("scenes/hall.xml", kHallScene);
+    files->Add("scenes/attic.xml", kAtticScene);
+    Brio::TNoxParticleSystemInfo info;
+    info.nEmission = 30.0f;
+    info.fLifetime = -1.0f;
+    files->Add("particles/spark.xml", Brio::WriteParticleSystemInfo(info));
+
+    auto system = std::make_shared<FuzzSystem>();
+    auto resources = std::make_shared<Brio::ResourceManager>();
+    resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\">"
+                                            "<Particle id=\"PARTICLE_SPARK\" path=\"particles/spark.xml\"/>"
+                                            "<Particle id=\"PARTICLE_COMMON_ITEM_PICK_UP\" path=\"particles/spark.xml\"/>"
+                                            "</Resources></ResourceManifest>");
+    system->mResourceManager = resources;
+    Brio::gSystem = system;
+    Brio::SetMenuSpawner(std::make_shared<FuzzHudSpawner>());
+}
+
+// A location of two sub-views: the hall (a lever, a lock slot holding a gem, a coin on the
+// floor, a chest and a glow) and the attic (a box).
+class FuzzLocation : public Brio::TakeUseGamesBase {
+public:
+    const char* GetClassName() const override { return "FuzzLocation"; }
+    void ClearScene() override
+    {
+        TakeUseGamesBase::ClearScene();
+        hall.Reset();
+        attic.Reset();
+    }
+    void SaveOwnState(boost::archive::binary_oarchive& ar) override
+    {
+        ar << lampLit;
+        Brio::SaveBoostFunction(ar, onLamp);
+        Brio::SaveParticleSystemRef(ar, sparks);
+    }
+    void LoadOwnState(Brio::BoundedIArchive& ar) override
+    {
+        ar >> lampLit;
+        Brio::LoadBoostFunction(ar, onLamp);
+        Brio::LoadParticleSystemRef(ar, sparks);
+    }
+    void RestartAfterFailedLoad() override
+    {
+        TakeUseGamesBase::RestartAfterFailedLoad();
+        Build();
+    }
+
+    // The fresh state, as a scene builder makes it.
+    void Build()
+    {
+        if (mSubGames.empty())
+            AddSubGames(&hall, &attic, nullptr, nullptr, nullptr);
+        hall.scene = ReadScene("scenes/hall.xml");
+        attic.scene = ReadScene("scenes/attic.xml");
+        const auto glow = boost::make_shared<Brio::TFaderInf>();
+        glow->SetRunning(false);
+        hall.scene->SetClipContent("_root.Glow", glow);
+
+        SetCurrentSubGame(&attic);
+        MakeActiveObject("_root", "Box", 50, 50, 30, 30, "TXT_BOX", {});
+        SetCurrentSubGame(&hall);
+        MakeActiveObject("_root", "Lever", 100, 80, 40, 40, "TXT_LEVER",
+                         boost::bind(&FuzzLocation::mLeverPulled, this, boost::placeholders::_1));
+        const auto lock = MakeItemSlot(
+            "_root", "Lock", 200, 100, boost::make_shared<Brio::ItemTypeCondition>("Jewel"),
+            boost::make_shared<Brio::ItemNameCondition>("Gem"), "TXT_LOCK",
+            boost::bind(&FuzzLocation::mLockChanged, this, boost::placeholders::_1, boost::placeholders::_2,
+                        boost::placeholders::_3));
+        boost::shared_ptr<Brio::Item> gem = MakeItem("Gem", "Jewel");
+        lock->PutItem(gem);
+        AddObjectAt(MakeItem("Coin", "Money"), 300, 220, false);
+        for (const char* name : {"Key", "Key", "Rope"})
+            PutIntoInventory(MakeItem(name, "Tool"));
+        AddPickHint(10, &hall, "Coin", 1, {});
+        AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
+        AddClickHint(12, &attic, "Box", 2, {});
+        AddLocationHint(&hall, "Stairs", &attic, {});
+        AddClickHint(20, &hall, "Lever", 1, {});
+        lampLit = 0;
+        onLamp.clear();
+        sparks.reset();
+        OnSceneReady(false);
+    }
+
+    boost::shared_ptr<Brio::Item> MakeItem(const char* name, const char* type)
+    {
+        const auto item = Brio::Item::Create(name, "_root", hall.scene, nullptr, nullptr, nullptr, "", "");
+        item->SetType(type);
+        item->SetOwner(this);
+        item->CreateHitWidget(false);
+        return item;
+    }
+
+    boost::shared_ptr<Brio::BaseObject> FindObject(const std::string& name)
+    {
+        for (const sSubGame* view : {&hall, &attic}) {
+            for (const auto& object : view->objects) {
+                if (object && object->GetName() == name)
+                    return object;
+            }
+            std::vector<boost::shared_ptr<Brio::BaseObject>> contained;
+            view->container->GetObjects(contained);
+            for (const auto& object : contained) {
+                if (object && object->GetName() == name)
+                    return object;
+            }
+        }
+        return nullptr;
+    }
+
+    // Registered handlers: what a saved callback may call.
+    void mLeverPulled(Brio::ActiveObject&) { ++lampLit; }
+    void mLockChanged(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool) { ++lampLit; }
+    void mLightLamp() { ++lampLit; }
+
+    sSubGame hall;
+    sSubGame attic;
+    std::int32_t lampLit = 0;
+    boost::function<void()> onLamp;
+    std::shared_ptr<Brio::noxParticleSystem> sparks;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
+    }
+
+private:
+    static boost::shared_ptr<Brio::Scene> ReadScene(const std::string& name)
+    {
+        const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
+        scene->LoadFile(name);
+        return scene;
+    }
+};
+
+const Brio::nsFunctionInfo::FunctionInfoTable gFuzzLocationFunctions("FuzzLocation", {
+    {"mLeverPulled", &FuzzLocation::mLeverPulled},
+    {"mLockChanged", &FuzzLocation::mLockChanged},
+    {"mLightLamp", &FuzzLocation::mLightLamp},
+});
+
+std::shared_ptr<FuzzLocation> FreshLocation()
+{
+    PrepareWorld();
+    auto location = std::make_shared<FuzzLocation>();
+    location->Update();
+    location->Build();
+    return location;
+}
+
+std::string SaveArchive(Brio::GamesBase& screen)
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        screen.SaveGame(ar);
+    }
+    return out.str();
+}
+
+} // namespace
+
+BOOST_CLASS_EXPORT_GUID(FuzzHud, "FuzzHud")
+BOOST_CLASS_EXPORT_GUID(FuzzLocation, "FuzzLocation")
+
+std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
+{
+    const auto save = [](const char* name, const std::function<void(FuzzLocation&)>& play) {
+        const auto location = FreshLocation();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
+    // The coin on the cursor, a key in flight to the bar, a rule done.
+    const auto pickAndHold = [](FuzzLocation& location) {
+        location.GetInventory()->mSetActive(false);
+        location.PickItem(dynamic_cast<Brio::Item*>(location.FindObject("Coin").get()));
+        location.GetHint(4)->SetDone(true);
+        location.GetInventory()->mSetActive(true);
+        boost::shared_ptr<Brio::Item> flying = location.MakeItem("Key", "Tool");
+        location.GetInventory()->PutItem(flying);
+        location.attic.startHintShown = true;
+        location.attic.LocationStartHint = "TXT_ATTIC";
+        location.hall.HighlightPos = Brio::BrioVector2(12, 34);
+    };
+    // A walk on the chest's clip, particles, the glow running, commands bound to the location
+    // and to the screen base.
+    const auto runCommands = [](FuzzLocation& location) {
+        const auto walker = boost::make_shared<Brio::PathWalker>(location.hall.scene->GetClip("_root.Chest"));
+        walker->AddLinePath(Brio::LinePath(4.0f, 40.0f, 0.0f));
+        Brio::PathWalker::Start(walker, location.GetCommandManager(), 0.0f);
+        location.sparks = location.SpawnParticles("PARTICLE_SPARK", 10.0f, 20.0f, true);
+        location.StartTimer("Walk");
+        location.UpdateTime(0.5f);
+        location.hall.scene->GetContentAs<Brio::TFaderInf>("_root.Glow")->SetRunning(true);
+        Brio::GamesBase* const screen = &location;
+        location.AddCommand(
+            boost::bind(&Brio::GamesBase::RunEnableImage, screen, std::string("_root.Lever"), false), 0.0f, 5.0f);
+        location.AddCommand(boost::bind(&FuzzLocation::mLightLamp, &location), 0.0f, 2.0f);
+        location.onLamp = boost::bind(&FuzzLocation::mLightLamp, &location);
+        location.lampLit = 3;
+        static_cast<FuzzHud&>(*location.GetHud()).mode = 2;
+    };
+    return {
+        save("fresh", [](FuzzLocation&) {}),
+        save("picked", pickAndHold),
+        save("commands", runCommands),
+        save("played", [&](FuzzLocation& location) {
+            pickAndHold(location);
+            runCommands(location);
+            location.NotifyClick(*location.FindObject("Box"));
+            location.ScoreCorrectAction();
+            location.SetIdleCountdown(12.5f);
+            location.SetItemUseAllowed(false);
+            location.SetGlimmeringEnabled(false);
+            location.FindObject("Lever")->SetPosition(Brio::BrioVector2(110, 90));
+        }),
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto location = FreshLocation();
+    const std::string sealed =
+        Brio::LocationSave::Seal(std::string(reinterpret_cast<const char*>(data), size));
+    if (Brio::LocationSave::ReadBytes(*location, sealed).status == Brio::LocationLoadResult::Read) {
+        // What was read runs (commands, walks, faders, particles) and is written again.
+        location->UpdateTime(0.5f);
+        location->UpdateTime(3.0f);
+        SaveArchive(*location);
+    }
+    Brio::GamesBase::TrophyNotices().clear();
+    return 0;
+}
