@@ -27,11 +27,7 @@ public:
 
     const char* GetClassName() const override { return "FuzzScreen"; }
     void SaveGame(boost::archive::binary_oarchive& ar) override { Brio::LocationSave::SaveBody(*this, *this, ar); }
-    void LoadGame(Brio::BoundedIArchive& ar) override
-    {
-        if (Brio::LocationSave::LoadBody(*this, *this, ar))
-            ar.RefuseUnowned();
-    }
+    void LoadGame(Brio::BoundedIArchive& ar) override { Brio::LocationSave::LoadBody(*this, *this, ar); }
 
     boost::shared_ptr<Brio::GamesBase> GetSharedScreen() override { return shared_from_this(); }
     void RestartAfterFailedLoad() override {}

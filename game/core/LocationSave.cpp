@@ -198,6 +198,8 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     ar.CheckInStep();
     if (ar.Remaining() != 0)
         ar.Refuse(std::to_string(ar.Remaining()) + " bytes follow the saved location");
+    // An object that only a raw pointer holds (a callback's, say) would never be freed.
+    ar.RefuseUnowned();
 
     // Fields that hold the archived HUD or screen now hold the live ones; a save without a HUD
     // gives no field the live HUD.

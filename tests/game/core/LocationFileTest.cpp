@@ -441,6 +441,16 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
         ASSERT_TRUE(screen.SaveLocationState());
         impostor = ReadFile(path);
     }
+    // The gate's callback bound to a second location: the load would make an object that only
+    // the callback holds, and nothing would free it.
+    std::string stray;
+    {
+        const auto played = PlayedLocation();
+        SaveLocation other;
+        played->onGateOpened = boost::bind(&SaveLocation::mOpenGate, &other);
+        ASSERT_TRUE(played->SaveLocationState());
+        stray = ReadFile(path);
+    }
     const std::string fresh = Dump(*FreshLocation());
 
     struct Case {
@@ -487,6 +497,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
     cases.push_back({"bytes after the location", Reseal(good, [](std::string& a) { a += "more"; }),
                      "4 bytes follow the saved location"});
     cases.push_back({"the location's tag over another screen", impostor, "not of the screen's class"});
+    cases.push_back({"a callback on an object nothing else holds", stray, "only a raw pointer holds"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
