@@ -1,6 +1,7 @@
 // The save file of a location end to end: its envelope and body, the load that binds what it
 // read to the live screen, and what becomes of a file that does not read.
 #include "CoreTestSupport.h"
+#include "SaveFileEdits.h"
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -319,43 +320,9 @@ protected:
         return out.str();
     }
 
-    static std::string ReadFile(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void WriteFile(const std::string& file, const std::string& bytes)
-    {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    }
-
     std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
     std::string path;
 };
-
-// The archive inside a sealed file, changed and sealed again.
-std::string Reseal(const std::string& file, const std::function<void(std::string&)>& change)
-{
-    std::string archive = file.substr(LocationSave::kEnvelopeSize);
-    change(archive);
-    return LocationSave::Seal(archive);
-}
-
-void ReplaceText(std::string& bytes, const std::string& from, const std::string& to)
-{
-    const std::size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, from.size(), to);
-}
-
-// The 64-bit length Boost writes before the first occurrence of the text.
-void SetLengthBefore(std::string& bytes, const std::string& text, std::uint64_t length)
-{
-    const std::size_t at = bytes.find(text);
-    ASSERT_NE(at, std::string::npos) << text;
-    ASSERT_GE(at, sizeof length);
-    std::memcpy(&bytes[at - sizeof length], &length, sizeof length);
-}
 
 } // namespace
 
@@ -407,7 +374,7 @@ TEST_F(LocationFileTest, TheFileIsTheEnvelopeAroundTheArchive)
 {
     const auto location = PlayedLocation();
     ASSERT_TRUE(location->SaveLocationState());
-    const std::string file = ReadFile(path);
+    const std::string file = ReadWhole(path);
     ASSERT_GT(file.size(), LocationSave::kEnvelopeSize);
     EXPECT_EQ(file.substr(0, 4), "BLSV");
     std::uint32_t version = 0;
@@ -433,13 +400,13 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
     {
         const auto played = PlayedLocation();
         ASSERT_TRUE(played->SaveLocationState());
-        good = ReadFile(path);
+        good = ReadWhole(path);
     }
     std::string impostor;
     {
         ImpostorScreen screen;
         ASSERT_TRUE(screen.SaveLocationState());
-        impostor = ReadFile(path);
+        impostor = ReadWhole(path);
     }
     // The gate's callback bound to a second location: the load would make an object that only
     // the callback holds, and nothing would free it.
@@ -449,7 +416,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
         SaveLocation other;
         played->onGateOpened = boost::bind(&SaveLocation::mOpenGate, &other);
         ASSERT_TRUE(played->SaveLocationState());
-        stray = ReadFile(path);
+        stray = ReadWhole(path);
     }
     const std::string fresh = Dump(*FreshLocation());
 
@@ -501,7 +468,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(path, c.bytes);
+        WriteWhole(path, c.bytes);
         const auto live = FreshLocation();
         testing::internal::CaptureStderr();
         const LocationLoadResult result = LocationSave::ReadFile(*live, path);
@@ -510,7 +477,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
         EXPECT_NE(result.message.find(c.why), std::string::npos) << result.message;
         EXPECT_NE(reported.find(result.message), std::string::npos) << reported;
         EXPECT_EQ(result.keptAs, path + ".damaged");
-        EXPECT_EQ(ReadFile(path + ".damaged"), c.bytes) << "kept whole";
+        EXPECT_EQ(ReadWhole(path + ".damaged"), c.bytes) << "kept whole";
         EXPECT_FALSE(platform::FileExists(path));
         EXPECT_TRUE(Brio::StoredPtrFixups().empty());
         EXPECT_EQ(Dump(*live), fresh);
@@ -518,7 +485,7 @@ TEST_F(LocationFileTest, ADamagedFileIsRefusedKeptAsideAndTheLocationStartsAfres
 
         // The game goes on: the next save writes the fresh location beside the kept file.
         ASSERT_TRUE(live->SaveLocationState());
-        EXPECT_EQ(ReadFile(path + ".damaged"), c.bytes);
+        EXPECT_EQ(ReadWhole(path + ".damaged"), c.bytes);
         std::filesystem::remove(path + ".damaged");
     }
 }
@@ -529,10 +496,10 @@ TEST_F(LocationFileTest, ALocationThatCannotKeepItsStateIsBuiltAgain)
     {
         const auto played = PlayedLocation();
         ASSERT_TRUE(played->SaveLocationState());
-        file = Reseal(ReadFile(path), [](std::string& a) { ReplaceText(a, "mOpenGate", "mOpenGatX"); });
+        file = Reseal(ReadWhole(path), [](std::string& a) { ReplaceText(a, "mOpenGate", "mOpenGatX"); });
     }
     const std::string fresh = Dump(*FreshLocation());
-    WriteFile(path, file);
+    WriteWhole(path, file);
     const auto live = FreshLocation();
     live->failSave = true;
     testing::internal::CaptureStderr();
@@ -540,20 +507,20 @@ TEST_F(LocationFileTest, ALocationThatCannotKeepItsStateIsBuiltAgain)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(live->restarts, 1);
     EXPECT_EQ(Dump(*live), fresh);
-    EXPECT_EQ(ReadFile(path + ".damaged"), file);
+    EXPECT_EQ(ReadWhole(path + ".damaged"), file);
 }
 
 TEST_F(LocationFileTest, RefusedFilesNeverReplaceEachOther)
 {
-    WriteFile(path, "first");
+    WriteWhole(path, "first");
     const auto live = FreshLocation();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(live->LoadLocationState());
-    WriteFile(path, "second");
+    WriteWhole(path, "second");
     EXPECT_FALSE(live->LoadLocationState());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadFile(path + ".damaged"), "first");
-    EXPECT_EQ(ReadFile(path + ".damaged-2"), "second");
+    EXPECT_EQ(ReadWhole(path + ".damaged"), "first");
+    EXPECT_EQ(ReadWhole(path + ".damaged-2"), "second");
     EXPECT_FALSE(live->LoadLocationState()) << "no file left: nothing to read";
 }
 
@@ -563,23 +530,23 @@ TEST_F(LocationFileTest, AFileOfAnotherLocationIsLeftForTheNextSave)
         TestScreen other;
         ASSERT_TRUE(other.SaveLocationState());
     }
-    const std::string otherFile = ReadFile(path);
+    const std::string otherFile = ReadWhole(path);
     const auto live = FreshLocation();
     const std::string fresh = Dump(*live);
     ASSERT_TRUE(live->LoadLocationState());
     EXPECT_FALSE(live->loaded);
     EXPECT_EQ(Dump(*live), fresh);
-    EXPECT_EQ(ReadFile(path), otherFile);
+    EXPECT_EQ(ReadWhole(path), otherFile);
     EXPECT_FALSE(platform::FileExists(path + ".damaged"));
     ASSERT_TRUE(live->SaveLocationState());
-    EXPECT_NE(ReadFile(path), otherFile);
+    EXPECT_NE(ReadWhole(path), otherFile);
 }
 
 TEST_F(LocationFileTest, AWriteStoppedBeforeItsRenameLeavesThePreviousFileWhole)
 {
     const auto location = FreshLocation();
     ASSERT_TRUE(location->SaveLocationState());
-    const std::string previous = ReadFile(path);
+    const std::string previous = ReadWhole(path);
     location->gateOpens = 9;
 
     // The rename fails: reported, the temporary file goes.
@@ -587,14 +554,14 @@ TEST_F(LocationFileTest, AWriteStoppedBeforeItsRenameLeavesThePreviousFileWhole)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(location->SaveLocationState());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
-    EXPECT_EQ(ReadFile(path), previous);
+    EXPECT_EQ(ReadWhole(path), previous);
     EXPECT_FALSE(platform::FileExists(path + ".tmp"));
 
     // The process dies between the write and the rename.
     gRenameFault = 2;
     EXPECT_EXIT(location->SaveLocationState(), testing::ExitedWithCode(3), "");
     gRenameFault = 0;
-    EXPECT_EQ(ReadFile(path), previous);
+    EXPECT_EQ(ReadWhole(path), previous);
     const auto reread = FreshLocation();
     ASSERT_TRUE(reread->LoadLocationState());
     EXPECT_EQ(reread->gateOpens, 0);

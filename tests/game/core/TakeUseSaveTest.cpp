@@ -2,6 +2,7 @@
 // inventory and the held item, running commands, a fader, a path walk and particles come
 // back bound to the live screen; damaged files never crash and are kept.
 #include "CoreTestSupport.h"
+#include "SaveFileEdits.h"
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -184,33 +185,6 @@ const Brio::nsFunctionInfo::FunctionInfoTable gTestRoomFunctions("TestRoom", {
     {"mLockChanged", &TestRoom::mLockChanged},
     {"mLightLamp", &TestRoom::mLightLamp},
 });
-
-std::string ReadWhole(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWhole(const std::string& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The archive inside a sealed file, changed and sealed again, so that the body's readers see
-// the change.
-std::string Reseal(const std::string& file, const std::function<void(std::string&)>& change)
-{
-    std::string archive = file.substr(LocationSave::kEnvelopeSize);
-    change(archive);
-    return LocationSave::Seal(archive);
-}
-
-void ReplaceText(std::string& bytes, const std::string& from, const std::string& to)
-{
-    const std::size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, from.size(), to);
-}
 
 std::string Describe(const Brio::BaseObject& object)
 {
