@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -412,6 +413,45 @@ bool PatternHint::Check()
 
 // --- Archive forms -------------------------------------------------------------------------
 
+namespace {
+
+// A load that fails inside a condition may already have made parts below it name a condition
+// that contains them. The archive holds each of them until it is destroyed; after that they
+// would keep one another alive, so every link below the condition is cut first.
+void DropParts(HintCondition& root)
+{
+    std::vector<HintConditionPtr> below;  // alive until every link is cut
+    std::set<const HintCondition*> seen{&root};
+    std::vector<HintCondition*> open{&root};
+    while (!open.empty()) {
+        HintCondition* condition = open.back();
+        open.pop_back();
+        for (HintConditionPtr* part : condition->Parts()) {
+            if (*part && seen.insert(part->get()).second) {
+                below.push_back(*part);
+                open.push_back(part->get());
+            }
+            part->reset();
+        }
+    }
+}
+
+// The parts of a condition in their saved order.
+template <class Archive>
+void SerializeParts(Archive& ar, HintCondition& condition)
+{
+    try {
+        for (HintConditionPtr* part : condition.Parts())
+            ar & *part;
+    } catch (...) {
+        if constexpr (Archive::is_loading::value)
+            DropParts(condition);
+        throw;
+    }
+}
+
+} // namespace
+
 template <class Archive>
 void RequiredHint::serialize(Archive& ar, const unsigned int version)
 {
@@ -434,23 +474,21 @@ template <class Archive>
 void HintNeg::serialize(Archive& ar, const unsigned int /*version*/)
 {
     boost::serialization::void_cast_register<HintNeg, HintCondition>();
-    ar & mInner;
+    SerializeParts(ar, *this);
 }
 
 template <class Archive>
 void And::serialize(Archive& ar, const unsigned int /*version*/)
 {
     boost::serialization::void_cast_register<And, HintCondition>();
-    ar & mLeft;
-    ar & mRight;
+    SerializeParts(ar, *this);
 }
 
 template <class Archive>
 void Or::serialize(Archive& ar, const unsigned int /*version*/)
 {
     boost::serialization::void_cast_register<Or, HintCondition>();
-    ar & mLeft;
-    ar & mRight;
+    SerializeParts(ar, *this);
 }
 
 template <class Archive>

@@ -35,7 +35,7 @@ class HintCondition {
 public:
     virtual ~HintCondition() = default;
     virtual bool Evaluate(const ActionFlags& flags) const = 0;
-    // The conditions this one combines (a load checks the whole it read).
+    // The conditions this one combines, in their saved order (a load checks the whole it read).
     virtual std::vector<HintConditionPtr*> Parts() { return {}; }
 
     template <class Archive>

@@ -335,10 +335,3 @@ TEST(CommandTest, AFailedLoadLeavesNoRecordsAndNoCommands)
 
 } // namespace
 } // namespace BrioTest
-
-// Boost.Serialization 1.74 does not free an object read through a pointer when the object's
-// own fields fail to read; the tests cut archives inside commands on purpose.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:boost::archive::detail::heap_allocation\n";
-}

@@ -348,6 +348,32 @@ TEST_F(HintRulesTest, ALoadRefusesAConditionThatContainsItselfOrHasTooManyTerms)
     }
 }
 
+TEST_F(HintRulesTest, ALoadCutAfterAConditionNamedItselfFreesIt)
+{
+    // And(Neg(), Required(1)), its left part then made to name the And, and the file cut there:
+    // the load fails while the And holds itself.
+    host->AddClickHint(5, room, "Door", 1,
+                       Brio::MakeAndConditions(Brio::MakeHintNeg(HintConditionPtr()), Brio::MakeRequiredHint(1)));
+    const std::string nested = SaveHints(*host);
+    host->ClearHints();
+    // The class id stands before the name's 8-byte length; the object id after the name, its
+    // tracking byte and version.
+    const std::size_t name = nested.find("\x03\0\0\0\0\0\0\0And", 0, 11);
+    ASSERT_NE(name, std::string::npos);
+    const std::string classId = nested.substr(name - 2, 2);
+    const std::size_t objectId = name + 11 + 5;
+    const std::string cut = nested.substr(0, objectId + 4) + classId + nested.substr(objectId, 4);
+
+    const auto live = TestTakeUse::Make();
+    Brio::StoredPtrLoadScope fixups;
+    {
+        Brio::BoundedIArchive ar(cut.data(), cut.size());
+        EXPECT_THROW(live->LoadHints(ar), Brio::ArchiveLoadError);
+    }
+    EXPECT_EQ(live->GetHintCount(), 0);
+    // The leak check at exit finds the And if it kept itself.
+}
+
 TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirectsTheOwner)
 {
     const auto first = host->AddClickHint(5, room, "Door", 1, HintConditionPtr());
