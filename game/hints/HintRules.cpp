@@ -9,8 +9,8 @@
 #include "game/items/Item.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -193,27 +193,33 @@ namespace {
 // would take as long.
 constexpr std::size_t kMaxConditionTerms = 4096;
 
+// The terms of each condition an archive has counted, shared by every rule it loads; a
+// condition still being counted holds kCounting. Nothing a load has made is freed before its
+// archive, so no address is reused while it is counted here.
+struct CountedTerms {
+    static constexpr std::size_t kCounting = static_cast<std::size_t>(-1);
+    std::unordered_map<const HintCondition*, std::size_t> terms;
+};
+
 // The terms Evaluate meets (a shared part each time it is met), at most kMaxConditionTerms + 1.
 // A part that leads back to a condition containing it is cut, and counts as too many.
-std::size_t CountTerms(HintConditionPtr& condition, std::vector<const HintCondition*>& path,
-                       std::map<const HintCondition*, std::size_t>& counted)
+std::size_t CountTerms(HintConditionPtr& condition, CountedTerms& counted)
 {
     constexpr std::size_t kTooMany = kMaxConditionTerms + 1;
     if (!condition)
         return 0;
-    if (std::find(path.begin(), path.end(), condition.get()) != path.end()) {
+    const auto [known, fresh] = counted.terms.emplace(condition.get(), CountedTerms::kCounting);
+    if (!fresh) {
+        if (known->second != CountedTerms::kCounting)
+            return known->second;
         condition.reset();
         return kTooMany;
     }
-    const auto known = counted.find(condition.get());
-    if (known != counted.end())
-        return known->second;
-    path.push_back(condition.get());
     std::size_t terms = 1;
     for (HintConditionPtr* part : condition->Parts())
-        terms = std::min(terms + CountTerms(*part, path, counted), kTooMany);
-    path.pop_back();
-    counted.emplace(condition.get(), terms);
+        terms = std::min(terms + CountTerms(*part, counted), kTooMany);
+    // The parts may have added entries: the iterator is stale.
+    counted.terms[condition.get()] = terms;
     return terms;
 }
 
@@ -222,9 +228,7 @@ std::size_t CountTerms(HintConditionPtr& condition, std::vector<const HintCondit
 void cHintBase::load(BoundedIArchive& ar, const unsigned int /*version*/)
 {
     ar >> mIndex >> mCount >> mSubGame >> mCondition;
-    std::vector<const HintCondition*> path;
-    std::map<const HintCondition*, std::size_t> counted;
-    if (CountTerms(mCondition, path, counted) > kMaxConditionTerms)
+    if (CountTerms(mCondition, ar.ReaderState<CountedTerms>()) > kMaxConditionTerms)
         ar.Refuse("a hint condition that contains itself or has more than "
                   + std::to_string(kMaxConditionTerms) + " terms");
     LoadStoredWPtr<TakeUseHost>(ar, mOwner);
