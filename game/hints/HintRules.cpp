@@ -4,7 +4,7 @@
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/Scene.h"
-#include "framework/scene/Transform.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseHost.h"
 #include "game/items/Item.h"
 
@@ -48,11 +48,6 @@ bool ValidIndex(int index)
 BaseObject* FindObject(const std::string& name)
 {
     return BaseObject::FindByName(name).Get();
-}
-
-BrioVector2 PositionOf(const BaseObject& object)
-{
-    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
 }
 
 // The first active, visible item named so that the test accepts, in object-table order.
@@ -259,7 +254,7 @@ bool cPickHint::Show()
     });
     if (!found)
         return false;
-    const BrioVector2 at = PositionOf(*found);
+    const BrioVector2 at = GetWorldPosition(*found);
     owner->ShowHintPointer(kPickParticle, at.x, at.y);
     return true;
 }
@@ -282,7 +277,7 @@ bool cClickHint::Show()
     BaseObject* object = FindObject(mObjectName);
     if (!object || !object->IsActive())
         return false;
-    const BrioVector2 at = PositionOf(*object);
+    const BrioVector2 at = GetWorldPosition(*object);
     GetOwner()->ShowHintPointer(kCommonParticle, at.x, at.y);
     return true;
 }
@@ -313,9 +308,9 @@ bool cUseHint::Show()
     BaseObject* target = FindObject(mTargetName);
     if (!target || !target->IsActive())
         return false;
-    const BrioVector2 from = PositionOf(*item);
+    const BrioVector2 from = GetWorldPosition(*item);
     owner->ShowCirclingHint(kInventoryParticle, from.x, from.y, 35.0f, 100.0f, 3.0f, false, true);
-    const BrioVector2 to = PositionOf(*target);
+    const BrioVector2 to = GetWorldPosition(*target);
     owner->ShowHintPointer(kCommonParticle, to.x, to.y);
     return true;
 }
@@ -346,7 +341,7 @@ bool cLocationHint::Show()
     if (!waiting)
         return false;
     if (BaseObject* passage = FindObject(mPassageName)) {
-        const BrioVector2 at = PositionOf(*passage);
+        const BrioVector2 at = GetWorldPosition(*passage);
         owner->ShowHintPointer(kCommonParticle, at.x, at.y);
     }
     return true;
