@@ -40,11 +40,6 @@ const char* const kPickParticle = "PARTICLE_COMMON_HINT_PICK";
 const char* const kCommonParticle = "PARTICLE_COMMON_HINT";
 const char* const kInventoryParticle = "PARTICLE_COMMON_HINT_ON_INVENTORY";
 
-bool ValidIndex(int index)
-{
-    return index >= 0 && index < kActionFlagCount;
-}
-
 BaseObject* FindObject(const std::string& name)
 {
     return BaseObject::FindByName(name).Get();
@@ -71,7 +66,7 @@ BaseObject* FindItem(const std::string& name, const Test& accept)
 
 bool RequiredHint::Evaluate(const ActionFlags& flags) const
 {
-    return ValidIndex(mIndex) && flags[static_cast<std::size_t>(mIndex)] != 0;
+    return IsActionFlagIndex(mIndex) && flags[static_cast<std::size_t>(mIndex)] != 0;
 }
 
 bool HintNeg::Evaluate(const ActionFlags& flags) const
@@ -123,7 +118,7 @@ HintConditionPtr MakeOr(HintConditionPtr condition, int index)
 
 cHintBase::cHintBase(int kind, const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
                      const boost::shared_ptr<Scene>& subGame)
-    : mIndex(ValidIndex(index) ? index : kActionFlagCount - 1),
+    : mIndex(IsActionFlagIndex(index) ? index : kActionFlagCount - 1),
       mCount(count),
       mSubGame(subGame),
       mOwner(owner),
@@ -151,7 +146,7 @@ void cHintBase::SetDone(bool done)
 {
     mDone = done;
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
-    if (owner && ValidIndex(mIndex))
+    if (owner && IsActionFlagIndex(mIndex))
         owner->GetActionFlags()[static_cast<std::size_t>(mIndex)] = done ? 1 : 0;
 }
 
