@@ -40,6 +40,8 @@
 #include <streambuf>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -133,6 +135,17 @@ public:
     // Refuses the load when an object the archive made for a raw pointer is held by no shared
     // pointer of the archive: nothing else would ever free it.
     void RefuseUnowned();
+
+    // State a reader keeps for the length of this archive, one T per archive, made empty on
+    // first use (what a reader has already checked of objects the archive shares, say).
+    template <class T>
+    T& ReaderState() {
+        std::shared_ptr<void>& state = mReaderStates[std::type_index(typeid(T))];
+        if (!state) {
+            state = std::make_shared<T>();
+        }
+        return *static_cast<T*>(state.get());
+    }
 
     // --- what Boost's loaders call on the archive ---------------------------------------------
 
@@ -252,6 +265,7 @@ private:
     const TypeInfo* mSharedPointerType = nullptr;
     const TypeInfo* mPointerType = nullptr;
     std::string mOutOfStep;
+    std::map<std::type_index, std::shared_ptr<void>> mReaderStates;
     int mExceptions = std::uncaught_exceptions();  // at construction
 };
 

@@ -12,6 +12,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseHost.h"
 #include "game/items/Item.h"
 
@@ -52,11 +53,6 @@ float gPanelHeight = 50.0f;
 float Distance(const BrioVector2& a, const BrioVector2& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-BrioVector2 WorldPosition(const BaseObject& object)
-{
-    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
 }
 
 // A control point in the box spanned by a and b, at least 20 pixels from every point given.
@@ -358,7 +354,7 @@ void HiddenObjectsList::UpdateFloating(float dt)
             mFloating.erase(mFloating.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        const BrioVector2 at = WorldPosition(*object);
+        const BrioVector2 at = GetWorldPosition(*object);
         const float d = Distance(at, target);
         const float diagonal = std::hypot(static_cast<float>(object->GetWidth()), static_cast<float>(object->GetHeight()));
         if (diagonal > kLargeItemDiagonal && kLargeItemDiagonal / diagonal < floating.scale) {

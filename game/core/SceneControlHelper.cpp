@@ -1,6 +1,7 @@
 #include "game/core/SceneControlHelper.h"
 
 #include "framework/particles/ParticleSystem.h"
+#include "framework/scene/BaseObject.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ParticleContent.h"
@@ -21,6 +22,11 @@ ClipPtr FindClip(const std::string& path, const boost::weak_ptr<Scene>& scene)
 }
 
 } // namespace
+
+BrioVector2 GetWorldPosition(const BaseObject& object)
+{
+    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
+}
 
 void SceneControlHelper::SetScene(const boost::shared_ptr<Scene>& scene)
 {

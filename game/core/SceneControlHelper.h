@@ -3,6 +3,7 @@
 // effects and drives self-repeating faders of a scene by clip path ("_root.Torch"). The game
 // screen registers these operations by name, so a timed call of one survives a save.
 
+#include "framework/graphics/BrioMath.h"
 #include "framework/scene/Clip.h"
 
 #include <string>
@@ -12,8 +13,12 @@
 
 namespace Brio {
 
+class BaseObject;
 class Scene;
 class TFaderInf;
+
+// Where the object stands on the screen: through its transform when it has one.
+BrioVector2 GetWorldPosition(const BaseObject& object);
 
 // The clip's content as a T; empty for an empty clip or another kind of content.
 template <class T>

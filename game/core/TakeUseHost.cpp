@@ -185,7 +185,7 @@ void TakeUseHost::RebuildActionFlags()
     mActionFlags.fill(0);
     for (const HintPtr& hint : mHints) {
         const int index = hint ? hint->GetIndex() : -1;
-        if (index >= 0 && index < kActionFlagCount)
+        if (IsActionFlagIndex(index))
             mActionFlags[static_cast<std::size_t>(index)] = hint->IsDone() ? 1 : 0;
     }
 }

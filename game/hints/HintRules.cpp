@@ -4,13 +4,13 @@
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/Scene.h"
-#include "framework/scene/Transform.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseHost.h"
 #include "game/items/Item.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -40,19 +40,9 @@ const char* const kPickParticle = "PARTICLE_COMMON_HINT_PICK";
 const char* const kCommonParticle = "PARTICLE_COMMON_HINT";
 const char* const kInventoryParticle = "PARTICLE_COMMON_HINT_ON_INVENTORY";
 
-bool ValidIndex(int index)
-{
-    return index >= 0 && index < kActionFlagCount;
-}
-
 BaseObject* FindObject(const std::string& name)
 {
     return BaseObject::FindByName(name).Get();
-}
-
-BrioVector2 PositionOf(const BaseObject& object)
-{
-    return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
 }
 
 // The first active, visible item named so that the test accepts, in object-table order.
@@ -76,7 +66,7 @@ BaseObject* FindItem(const std::string& name, const Test& accept)
 
 bool RequiredHint::Evaluate(const ActionFlags& flags) const
 {
-    return ValidIndex(mIndex) && flags[static_cast<std::size_t>(mIndex)] != 0;
+    return IsActionFlagIndex(mIndex) && flags[static_cast<std::size_t>(mIndex)] != 0;
 }
 
 bool HintNeg::Evaluate(const ActionFlags& flags) const
@@ -128,7 +118,7 @@ HintConditionPtr MakeOr(HintConditionPtr condition, int index)
 
 cHintBase::cHintBase(int kind, const boost::shared_ptr<TakeUseHost>& owner, int index, int count,
                      const boost::shared_ptr<Scene>& subGame)
-    : mIndex(ValidIndex(index) ? index : kActionFlagCount - 1),
+    : mIndex(IsActionFlagIndex(index) ? index : kActionFlagCount - 1),
       mCount(count),
       mSubGame(subGame),
       mOwner(owner),
@@ -156,7 +146,7 @@ void cHintBase::SetDone(bool done)
 {
     mDone = done;
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
-    if (owner && ValidIndex(mIndex))
+    if (owner && IsActionFlagIndex(mIndex))
         owner->GetActionFlags()[static_cast<std::size_t>(mIndex)] = done ? 1 : 0;
 }
 
@@ -193,27 +183,33 @@ namespace {
 // would take as long.
 constexpr std::size_t kMaxConditionTerms = 4096;
 
+// The terms of each condition an archive has counted, shared by every rule it loads; a
+// condition still being counted holds kCounting. Nothing a load has made is freed before its
+// archive, so no address is reused while it is counted here.
+struct CountedTerms {
+    static constexpr std::size_t kCounting = static_cast<std::size_t>(-1);
+    std::unordered_map<const HintCondition*, std::size_t> terms;
+};
+
 // The terms Evaluate meets (a shared part each time it is met), at most kMaxConditionTerms + 1.
 // A part that leads back to a condition containing it is cut, and counts as too many.
-std::size_t CountTerms(HintConditionPtr& condition, std::vector<const HintCondition*>& path,
-                       std::map<const HintCondition*, std::size_t>& counted)
+std::size_t CountTerms(HintConditionPtr& condition, CountedTerms& counted)
 {
     constexpr std::size_t kTooMany = kMaxConditionTerms + 1;
     if (!condition)
         return 0;
-    if (std::find(path.begin(), path.end(), condition.get()) != path.end()) {
+    const auto [known, fresh] = counted.terms.emplace(condition.get(), CountedTerms::kCounting);
+    if (!fresh) {
+        if (known->second != CountedTerms::kCounting)
+            return known->second;
         condition.reset();
         return kTooMany;
     }
-    const auto known = counted.find(condition.get());
-    if (known != counted.end())
-        return known->second;
-    path.push_back(condition.get());
     std::size_t terms = 1;
     for (HintConditionPtr* part : condition->Parts())
-        terms = std::min(terms + CountTerms(*part, path, counted), kTooMany);
-    path.pop_back();
-    counted.emplace(condition.get(), terms);
+        terms = std::min(terms + CountTerms(*part, counted), kTooMany);
+    // The parts may have added entries: the iterator is stale.
+    counted.terms[condition.get()] = terms;
     return terms;
 }
 
@@ -222,9 +218,7 @@ std::size_t CountTerms(HintConditionPtr& condition, std::vector<const HintCondit
 void cHintBase::load(BoundedIArchive& ar, const unsigned int /*version*/)
 {
     ar >> mIndex >> mCount >> mSubGame >> mCondition;
-    std::vector<const HintCondition*> path;
-    std::map<const HintCondition*, std::size_t> counted;
-    if (CountTerms(mCondition, path, counted) > kMaxConditionTerms)
+    if (CountTerms(mCondition, ar.ReaderState<CountedTerms>()) > kMaxConditionTerms)
         ar.Refuse("a hint condition that contains itself or has more than "
                   + std::to_string(kMaxConditionTerms) + " terms");
     LoadStoredWPtr<TakeUseHost>(ar, mOwner);
@@ -255,7 +249,7 @@ bool cPickHint::Show()
     });
     if (!found)
         return false;
-    const BrioVector2 at = PositionOf(*found);
+    const BrioVector2 at = GetWorldPosition(*found);
     owner->ShowHintPointer(kPickParticle, at.x, at.y);
     return true;
 }
@@ -278,7 +272,7 @@ bool cClickHint::Show()
     BaseObject* object = FindObject(mObjectName);
     if (!object || !object->IsActive())
         return false;
-    const BrioVector2 at = PositionOf(*object);
+    const BrioVector2 at = GetWorldPosition(*object);
     GetOwner()->ShowHintPointer(kCommonParticle, at.x, at.y);
     return true;
 }
@@ -309,9 +303,9 @@ bool cUseHint::Show()
     BaseObject* target = FindObject(mTargetName);
     if (!target || !target->IsActive())
         return false;
-    const BrioVector2 from = PositionOf(*item);
+    const BrioVector2 from = GetWorldPosition(*item);
     owner->ShowCirclingHint(kInventoryParticle, from.x, from.y, 35.0f, 100.0f, 3.0f, false, true);
-    const BrioVector2 to = PositionOf(*target);
+    const BrioVector2 to = GetWorldPosition(*target);
     owner->ShowHintPointer(kCommonParticle, to.x, to.y);
     return true;
 }
@@ -342,7 +336,7 @@ bool cLocationHint::Show()
     if (!waiting)
         return false;
     if (BaseObject* passage = FindObject(mPassageName)) {
-        const BrioVector2 at = PositionOf(*passage);
+        const BrioVector2 at = GetWorldPosition(*passage);
         owner->ShowHintPointer(kCommonParticle, at.x, at.y);
     }
     return true;

@@ -27,6 +27,12 @@ class TakeUseHost;
 constexpr int kActionFlagCount = 4096;
 using ActionFlags = std::array<std::uint8_t, kActionFlagCount>;
 
+// The index names one of the action flags.
+constexpr bool IsActionFlagIndex(int index)
+{
+    return index >= 0 && index < kActionFlagCount;
+}
+
 class HintCondition;
 using HintConditionPtr = boost::shared_ptr<HintCondition>;
 

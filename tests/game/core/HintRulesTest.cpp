@@ -348,6 +348,53 @@ TEST_F(HintRulesTest, ALoadRefusesAConditionThatContainsItselfOrHasTooManyTerms)
     }
 }
 
+TEST_F(HintRulesTest, ALoadCountsTheTermsOfAConditionManyRulesShareOnceAndInFull)
+{
+    // A chain of 4000 negations over "1 is done", saved 200 levels per rule (within the
+    // archive's nesting bound), then named whole by 300 more rules: 4001 terms each.
+    constexpr int kLevels = 4000;
+    constexpr int kLevelsPerRule = 200;
+    HintConditionPtr chain = Brio::MakeRequiredHint(1);
+    for (int level = 1; level <= kLevels; ++level) {
+        chain = Brio::MakeHintNeg(chain);
+        if (level % kLevelsPerRule == 0)
+            host->AddClickHint(level / kLevelsPerRule, room, "Door", 1, chain);
+    }
+    for (int i = 0; i < 300; ++i)
+        host->AddClickHint(100 + i, room, "Door", 1, chain);
+    const int rules = host->GetHintCount();
+    const std::string shared = SaveHints(*host);
+    // One more rule with the chain, counted already, on both sides of an And: 8003 terms.
+    host->AddClickHint(500, room, "Door", 1, Brio::MakeAndConditions(chain, chain));
+    const std::string doubled = SaveHints(*host);
+
+    {
+        const auto live = TestTakeUse::Make();
+        {
+            Brio::StoredPtrLoadScope fixups;
+            Brio::BoundedIArchive ar(shared.data(), shared.size());
+            live->LoadHints(ar);
+            ASSERT_EQ(live->GetHintCount(), rules);
+            Brio::ReplaceStoredSharedPtrs(live->GetHint(0)->GetOwner(), live);
+        }
+        const auto last = live->GetHint(rules - 1);
+        EXPECT_FALSE(last->IsConditionMet());
+        live->GetActionFlags()[1] = 1;
+        EXPECT_TRUE(last->IsConditionMet());
+    }
+
+    const auto live = TestTakeUse::Make();
+    Brio::StoredPtrLoadScope fixups;
+    Brio::BoundedIArchive ar(doubled.data(), doubled.size());
+    try {
+        live->LoadHints(ar);
+        ADD_FAILURE() << "loaded";
+    } catch (const Brio::ArchiveLoadError& error) {
+        EXPECT_NE(std::string(error.what()).find("has more than 4096 terms"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(live->GetHintCount(), 0);
+}
+
 TEST_F(HintRulesTest, ALoadCutAfterAConditionNamedItselfFreesIt)
 {
     // And(Neg(), Required(1)), its left part then made to name the And, and the file cut there:
