@@ -1,5 +1,6 @@
 #include "game/core/HiddenObjectsList.h"
 
+#include "framework/core/StringUtils.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -57,6 +57,13 @@ float Distance(const BrioVector2& a, const BrioVector2& b)
 BrioVector2 WorldPosition(const BaseObject& object)
 {
     return object.GetTransform() ? object.GetTransform()->GetAbsolutePosition() : object.GetPosition();
+}
+
+// The text of an id in the player's language; the id itself without an application.
+std::wstring Localized(const std::string& textId)
+{
+    IGameApp* app = GetGameApp();
+    return app ? app->GetString(textId) : StringToWString(textId);
 }
 
 // A control point in the box spanned by a and b, at least 20 pixels from every point given.
@@ -135,9 +142,8 @@ void HiddenObjectsList::RegisterWithOwner()
 
 void HiddenObjectsList::AddElement(const std::string& textId, const std::string& type, int count)
 {
-    IGameApp* app = GetGameApp();
     sHiddenType line;
-    line.text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    line.text = Localized(textId);
     line.type = type;
     line.total = count;
     mLines.push_back(std::move(line));
@@ -147,8 +153,7 @@ void HiddenObjectsList::AddElement(const std::string& textId, const std::string&
 
 void HiddenObjectsList::AddItem(const std::string& textId, const std::string& type)
 {
-    IGameApp* app = GetGameApp();
-    const std::wstring text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    const std::wstring text = Localized(textId);
     const auto same = std::find_if(mLines.begin(), mLines.end(),
                                    [&text](const sHiddenType& line) { return line.text == text; });
     if (same != mLines.end()) {
@@ -168,9 +173,7 @@ std::wstring HiddenObjectsList::MakeShownText(const sHiddenType& line, int found
 {
     if (!mShowCounters || line.total <= 1)
         return line.text;
-    char counter[32];
-    std::snprintf(counter, sizeof counter, " %d/%d", found, line.total);
-    return line.text + std::wstring(counter, counter + std::char_traits<char>::length(counter));
+    return line.text + StringToWString(StrFormat(" %d/%d", found, line.total));
 }
 
 int HiddenObjectsList::GetColumnCount() const

@@ -90,6 +90,18 @@ TEST_F(HiddenObjectsListTest, LayoutCentresOneColumnAndSpacesSeveral)
     EXPECT_EQ(HiddenObjectsList::Create(host, "Empty")->GetColumnCount(), 0);
 }
 
+TEST_F(HiddenObjectsListTest, WithoutAnApplicationTheIdIsTheTextByteForByte)
+{
+    Brio::SetGameApp(nullptr);
+    list->AddItem("Caf\xe9", "cafe");
+    list->AddElement("\xc0 la carte", "menu", 2);
+    Brio::SetGameApp(&app);
+    ASSERT_EQ(list->GetEntryCount(), 2);
+    EXPECT_EQ(list->GetEntry(0).text, L"Caf\u00e9");
+    EXPECT_EQ(list->GetEntry(1).text, L"\u00c0 la carte");
+    EXPECT_EQ(list->MakeShownText(list->GetEntry(1), 1), L"\u00c0 la carte 1/2");
+}
+
 TEST_F(HiddenObjectsListTest, LinesMergeByTheirShownTextAndCountWhenMoreThanOne)
 {
     app.strings = {{"ID_SHELL_A", L"Shell"}, {"ID_SHELL_B", L"Shell"}, {"ID_KEY", L"Key"}};
