@@ -43,6 +43,8 @@ constexpr float kPulseTime = 2.0f;
 constexpr float kClickBurstGap = 2.0f;
 constexpr int kClicksBeforePenalty = 4;
 constexpr float kLargeItemDiagonal = 150.0f;
+// Far wider than any screen, well inside an int.
+constexpr float kMaxColumnSpacing = 1.0e6f;
 
 Font* gListFont = nullptr;
 Image* gCrushLineImage = nullptr;
@@ -180,17 +182,17 @@ int HiddenObjectsList::GetColumnCount() const
 {
     if (mLines.empty())
         return 0;
-    const int lines = GetEntryCount();
-    return (lines + mLinesPerColumn - 1) / mLinesPerColumn;
+    return (GetEntryCount() - 1) / mLinesPerColumn + 1;
 }
 
 float HiddenObjectsList::GetColumnWidth(int column) const
 {
-    if (!gListFont || column < 0)
+    if (!gListFont || column < 0 || column >= GetColumnCount())
         return 0.0f;
     float widest = 0.0f;
+    // The column exists, so its first line does; the last one is no further than the list's.
     const int first = column * mLinesPerColumn;
-    const int end = std::min(first + mLinesPerColumn, GetEntryCount());
+    const int end = first + std::min(mLinesPerColumn, GetEntryCount() - first);
     for (int i = first; i < end; ++i) {
         const std::wstring text = MakeShownText(mLines[static_cast<std::size_t>(i)], 0);
         float width = 0.0f;
@@ -212,7 +214,8 @@ float HiddenObjectsList::GetColumnsWidth() const
 float HiddenObjectsList::ColumnOffset(int column) const
 {
     float x = 0.0f;
-    for (int c = 0; c < column; ++c)
+    const int before = std::min(column, GetColumnCount());
+    for (int c = 0; c < before; ++c)
         x += GetColumnWidth(c) + static_cast<float>(mColumnSpacing);
     return x;
 }
@@ -230,7 +233,9 @@ void HiddenObjectsList::Layout()
         mMargins.x = (gPanelWidth - GetColumnWidth(0)) / 2.0f;
     } else if (columns > 1) {
         const float spare = gPanelWidth - 2.0f * mMargins.x - GetColumnsWidth();
-        mColumnSpacing = std::max(5, static_cast<int>(std::floor(spare / static_cast<float>(columns - 1))));
+        const float spacing = std::floor(spare / static_cast<float>(columns - 1));
+        // Also a margin from a save that leaves no number, or more room than an int holds.
+        mColumnSpacing = spacing >= 5.0f ? static_cast<int>(std::min(spacing, kMaxColumnSpacing)) : 5;
     }
     const float fontHeight = gListFont ? gListFont->GetHeight() : 0.0f;
     mMargins.y = (gPanelHeight - fontHeight * static_cast<float>(RowCount())) / 2.0f;
@@ -446,7 +451,8 @@ void HiddenObjectsList::Draw(Graphics& g, const BrioTransform2D& matrix)
         const int columns = GetColumnCount();
         const float fontHeight = gListFont->GetHeight();
         if (mPanel) {
-            const float width = GetColumnsWidth() + static_cast<float>((columns - 1) * mColumnSpacing) + 2.0f * mMargins.x;
+            const float width = GetColumnsWidth() + static_cast<float>(columns - 1) * static_cast<float>(mColumnSpacing) +
+                                 2.0f * mMargins.x;
             const float height = fontHeight * static_cast<float>(RowCount()) + 2.0f * mMargins.y;
             gui.FillRect(mPosition.x, mPosition.y, width, height);
         }

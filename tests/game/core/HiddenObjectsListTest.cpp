@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace BrioTest;
@@ -88,6 +89,40 @@ TEST_F(HiddenObjectsListTest, LayoutCentresOneColumnAndSpacesSeveral)
         EXPECT_FLOAT_EQ(probe->GetMargins().y, c.marginY) << c.lines[0].first;
     }
     EXPECT_EQ(HiddenObjectsList::Create(host, "Empty")->GetColumnCount(), 0);
+}
+
+TEST_F(HiddenObjectsListTest, ExtremeSizesFromAScreenOrASaveStayInRange)
+{
+    const auto probe = HiddenObjectsList::Create(host, "Probe");
+    for (const char* text : {"Lamp", "Bell", "Cup"})
+        probe->AddItem(text, text);
+
+    // As many lines per column as an int holds: one column.
+    probe->SetMaxVisible(INT_MAX);
+    EXPECT_EQ(probe->GetColumnCount(), 1);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(0), 40.0f);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(1), 0.0f);
+    EXPECT_FLOAT_EQ(probe->GetColumnsWidth(), 40.0f);
+
+    // Columns that do not exist have no width.
+    probe->SetMaxVisible(1);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(INT_MAX / 2 + 1), 0.0f);
+
+    // Far more room than an int holds: the spacing stops at a bound, never wraps round.
+    probe->SetMargins(-5.0e9f, 16.0f);
+    probe->Layout();
+    EXPECT_EQ(probe->GetColumnSpacing(), 1000000);
+    probe->SetMargins(std::nanf(""), 16.0f);
+    probe->Layout();
+    EXPECT_EQ(probe->GetColumnSpacing(), 5);
+
+    // The panel under three columns an int's spacing apart.
+    probe->SetMargins(16.0f, 16.0f);
+    probe->SetColumnSpacing(INT_MAX);
+    probe->Activate();
+    Brio::Graphics g;
+    probe->Draw(g, Brio::BrioTransform2D());
+    Brio::GetGuiGraphics(g).ClearQueue();
 }
 
 TEST_F(HiddenObjectsListTest, WithoutAnApplicationTheIdIsTheTextByteForByte)
