@@ -194,7 +194,9 @@ float HiddenObjectsList::GetColumnWidth(int column) const
     const int first = column * mLinesPerColumn;
     const int end = first + std::min(mLinesPerColumn, GetEntryCount() - first);
     for (int i = first; i < end; ++i) {
-        const std::wstring text = MakeShownText(mLines[static_cast<std::size_t>(i)], 0);
+        // The widest the line gets: every object of it found.
+        const sHiddenType& line = mLines[static_cast<std::size_t>(i)];
+        const std::wstring text = MakeShownText(line, std::max(line.found, line.total));
         float width = 0.0f;
         for (wchar_t c : text)
             width += gListFont->CharWidth(c);
