@@ -521,6 +521,11 @@ void HiddenObjectsList::load(BoundedIArchive& ar, const unsigned int /*version*/
 {
     ar >> boost::serialization::base_object<TRenderable>(*this);
     ar >> mPosition >> mMargins >> mLines >> mFloating >> mSizing;
+    for (const sSizingItem& sizing : mSizing) {
+        if (sizing.index < 0 || static_cast<std::size_t>(sizing.index) >= mLines.size())
+            ar.Refuse("a found item for line " + std::to_string(sizing.index) + " of " +
+                      std::to_string(mLines.size()));
+    }
     ar >> mRemaining >> mClickCount >> mLinesPerColumn >> mColumnSpacing;
     SetMaxVisible(mLinesPerColumn);
     ar >> mStrikeFound >> mColourFound >> mShown >> mActive >> mFinished >> mShowCounters >> mPanel;

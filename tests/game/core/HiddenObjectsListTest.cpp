@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using namespace BrioTest;
 using Brio::HiddenObjectsList;
@@ -124,6 +125,53 @@ TEST_F(HiddenObjectsListTest, ExtremeSizesFromAScreenOrASaveStayInRange)
     Brio::Graphics g;
     probe->Draw(g, Brio::BrioTransform2D());
     Brio::GetGuiGraphics(g).ClearQueue();
+}
+
+TEST_F(HiddenObjectsListTest, ASavedPulseForALineTheListLacksIsRefused)
+{
+    list->AddItem("Key", "key");
+    list->AddItem("Shell", "shell");
+    list->Activate();
+    boost::shared_ptr<Brio::Item> held = MakeItem("Shell1", "shell", 0, 0);
+    ASSERT_TRUE(list->CollectItem(held));
+    list->Update(1.25f);
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        ar << list;
+    }
+    const std::string saved = out.str();
+
+    // The pulse record: its time, then its line.
+    const auto record = [](float time, std::int32_t line) {
+        std::string bytes(sizeof time + sizeof line, '\0');
+        std::memcpy(&bytes[0], &time, sizeof time);
+        std::memcpy(&bytes[sizeof time], &line, sizeof line);
+        return bytes;
+    };
+    const struct {
+        std::int32_t line;
+        bool loads;
+    } cases[] = {{1, true}, {2, false}, {-1, false}, {INT_MAX, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string bytes = saved;
+        const std::size_t at = bytes.find(record(1.25f, 1));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, sizeof(float) + sizeof(std::int32_t), record(1.25f, c.line));
+        boost::shared_ptr<HiddenObjectsList> loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        if (c.loads) {
+            ar >> loaded;
+            ASSERT_TRUE(loaded);
+            ASSERT_EQ(loaded->GetSizingItems().size(), 1u);
+            EXPECT_EQ(loaded->GetSizingItems()[0].index, c.line);
+        } else {
+            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
+            EXPECT_FALSE(ar.IsInStep());
+        }
+    }
 }
 
 TEST_F(HiddenObjectsListTest, WithoutAnApplicationTheIdIsTheTextByteForByte)
