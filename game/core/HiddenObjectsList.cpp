@@ -45,6 +45,9 @@ constexpr int kClicksBeforePenalty = 4;
 constexpr float kLargeItemDiagonal = 150.0f;
 // Far wider than any screen, well inside an int.
 constexpr float kMaxColumnSpacing = 1.0e6f;
+// Far more objects than a scene holds: counts from a save beyond it are refused, so that
+// counting on never leaves an int.
+constexpr int kMaxCount = 1 << 20;
 
 Font* gListFont = nullptr;
 Image* gCrushLineImage = nullptr;
@@ -527,6 +530,13 @@ void HiddenObjectsList::load(BoundedIArchive& ar, const unsigned int /*version*/
                       std::to_string(mLines.size()));
     }
     ar >> mRemaining >> mClickCount >> mLinesPerColumn >> mColumnSpacing;
+    for (const sHiddenType& line : mLines) {
+        if (line.total < 0 || line.total > kMaxCount || line.found < 0 || line.found > kMaxCount)
+            ar.Refuse("a line of " + std::to_string(line.found) + " found of " + std::to_string(line.total));
+    }
+    // Below 0 only by items that arrive after the list is complete.
+    if (mRemaining < -kMaxCount || mRemaining > kMaxCount)
+        ar.Refuse(std::to_string(mRemaining) + " objects still to find");
     SetMaxVisible(mLinesPerColumn);
     ar >> mStrikeFound >> mColourFound >> mShown >> mActive >> mFinished >> mShowCounters >> mPanel;
     LoadBoostFunction(ar, mOnFinished);

@@ -174,6 +174,48 @@ TEST_F(HiddenObjectsListTest, ASavedPulseForALineTheListLacksIsRefused)
     }
 }
 
+TEST_F(HiddenObjectsListTest, SavedCountsNoPlayCouldReachAreRefused)
+{
+    // Distinct values to find in the save: the line's total and found, the list's remaining.
+    list->AddElement("Shell", "shell", 7001);
+    for (int k = 0; k < 1234; ++k)
+        list->CountFound("shell");
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        ar << list;
+    }
+    const std::string saved = out.str();
+    const auto word = [](std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+    const struct {
+        std::int32_t from;
+        std::int32_t to;
+        bool loads;
+    } cases[] = {
+        {5767, 0, true},       {5767, -3, true},       {5767, INT_MIN, false}, {5767, INT_MAX, false},
+        {7001, -1, false},     {7001, INT_MAX, false}, {1234, -1, false},      {1234, INT_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " as " + std::to_string(c.to));
+        std::string bytes = saved;
+        const std::size_t at = bytes.find(word(c.from));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, sizeof c.from, word(c.to));
+        boost::shared_ptr<HiddenObjectsList> loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        if (c.loads) {
+            ar >> loaded;
+            ASSERT_TRUE(loaded);
+            EXPECT_TRUE(loaded->CountFound("shell"));
+        } else {
+            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
+            if (loaded)
+                loaded->CountFound("shell");
+        }
+    }
+}
+
 TEST_F(HiddenObjectsListTest, WithoutAnApplicationTheIdIsTheTextByteForByte)
 {
     Brio::SetGameApp(nullptr);
