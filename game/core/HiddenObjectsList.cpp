@@ -197,9 +197,9 @@ float HiddenObjectsList::GetColumnWidth(int column) const
     const int first = column * mLinesPerColumn;
     const int end = first + std::min(mLinesPerColumn, GetEntryCount() - first);
     for (int i = first; i < end; ++i) {
-        // The widest the line gets: every object of it found.
+        // A counted line is measured with the placeholder counter " 0/0".
         const sHiddenType& line = mLines[static_cast<std::size_t>(i)];
-        const std::wstring text = MakeShownText(line, std::max(line.found, line.total));
+        const std::wstring text = mShowCounters && line.total > 1 ? line.text + L" 0/0" : line.text;
         float width = 0.0f;
         for (wchar_t c : text)
             width += gListFont->CharWidth(c);
