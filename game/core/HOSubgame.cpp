@@ -1,5 +1,6 @@
 #include "game/core/HOSubgame.h"
 
+#include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
@@ -11,8 +12,6 @@
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/ProfileOperations.h"
 #include "game/items/Item.h"
-
-#include <cstdio>
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -27,13 +26,8 @@ namespace {
 
 constexpr int kCursorSlot = 15;
 const char* const kTutorialGame = "HOTutorial";
-
-std::string Numbered(const char* format, int k)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, k);
-    return text;
-}
+// A saved element: four texts of at least their length word each.
+constexpr std::size_t kMinElementBytes = 4 * sizeof(std::size_t);
 
 Image* LoadImage(const std::string& id)
 {
@@ -128,10 +122,10 @@ void HOSubgame::ReadElementList(const std::string& sceneFile, const boost::share
     scene.QueryVarInt("ElementsCount", count, 0);
     for (int k = 1; k <= count; ++k) {
         sItemDesc desc;
-        scene.QueryVarString(Numbered("Element%dType", k), desc.type, "");
-        scene.QueryVarString(Numbered("Element%dName", k), desc.textId, "");
-        desc.name = Numbered("Element%d", k);
-        desc.definition = Numbered("Element%dDef", k);
+        scene.QueryVarString(StrFormat("Element%dType", k), desc.type, "");
+        scene.QueryVarString(StrFormat("Element%dName", k), desc.textId, "");
+        desc.name = StrFormat("Element%d", k);
+        desc.definition = StrFormat("Element%dDef", k);
         mElements.push_back(desc);
         mList->AddItem(desc.textId, desc.type);
         const boost::shared_ptr<Item> item = location->CreateItemByName(desc.name, desc.type, desc.definition);
@@ -271,14 +265,19 @@ void HOSubgame::LoadState(BoundedIArchive& ar)
     ar >> mSceneFile >> mTutorialItem;
     LoadBoostFunction(ar, mFinishCallback);
     ar >> mSetUp >> mRunning >> mFinished >> mUseCustomCursor >> mStartHandled >> mInventoryWasActive;
+    // Every operation of a set-up sub-game uses its list.
+    if (mSetUp && !mList)
+        ar.Refuse("a hidden-object sub-game set up without its list");
     std::uint32_t count = 0;
     ar >> count;
-    // Four strings of at least their length word each.
-    if (count > ar.Remaining() / 16)
-        throw ArchiveLoadError("HOSubgame: element count " + std::to_string(count) + " larger than the file");
-    std::vector<sItemDesc> elements(count);
-    for (sItemDesc& desc : elements)
+    if (count > ar.Remaining() / kMinElementBytes)
+        ar.Refuse("a hidden-object sub-game of " + std::to_string(count) + " elements");
+    std::vector<sItemDesc> elements;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        sItemDesc desc;
         ar >> desc.type >> desc.name >> desc.textId >> desc.definition;
+        elements.push_back(std::move(desc));
+    }
     mElements = std::move(elements);
 }
 

@@ -1,5 +1,6 @@
 #include "game/core/HiddenObjectsList.h"
 
+#include "framework/core/StringUtils.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -44,6 +44,11 @@ constexpr float kPulseTime = 2.0f;
 constexpr float kClickBurstGap = 2.0f;
 constexpr int kClicksBeforePenalty = 4;
 constexpr float kLargeItemDiagonal = 150.0f;
+// Far wider than any screen, well inside an int.
+constexpr float kMaxColumnSpacing = 1.0e6f;
+// Far more objects than a scene holds: counts from a save beyond it are refused, so that
+// counting on never leaves an int.
+constexpr int kMaxCount = 1 << 20;
 
 Font* gListFont = nullptr;
 Image* gCrushLineImage = nullptr;
@@ -53,6 +58,13 @@ float gPanelHeight = 50.0f;
 float Distance(const BrioVector2& a, const BrioVector2& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The text of an id in the player's language; the id itself without an application.
+std::wstring Localized(const std::string& textId)
+{
+    IGameApp* app = GetGameApp();
+    return app ? app->GetString(textId) : StringToWString(textId);
 }
 
 // A control point in the box spanned by a and b, at least 20 pixels from every point given.
@@ -131,9 +143,8 @@ void HiddenObjectsList::RegisterWithOwner()
 
 void HiddenObjectsList::AddElement(const std::string& textId, const std::string& type, int count)
 {
-    IGameApp* app = GetGameApp();
     sHiddenType line;
-    line.text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    line.text = Localized(textId);
     line.type = type;
     line.total = count;
     mLines.push_back(std::move(line));
@@ -143,8 +154,7 @@ void HiddenObjectsList::AddElement(const std::string& textId, const std::string&
 
 void HiddenObjectsList::AddItem(const std::string& textId, const std::string& type)
 {
-    IGameApp* app = GetGameApp();
-    const std::wstring text = app ? app->GetString(textId) : std::wstring(textId.begin(), textId.end());
+    const std::wstring text = Localized(textId);
     const auto same = std::find_if(mLines.begin(), mLines.end(),
                                    [&text](const sHiddenType& line) { return line.text == text; });
     if (same != mLines.end()) {
@@ -164,28 +174,28 @@ std::wstring HiddenObjectsList::MakeShownText(const sHiddenType& line, int found
 {
     if (!mShowCounters || line.total <= 1)
         return line.text;
-    char counter[32];
-    std::snprintf(counter, sizeof counter, " %d/%d", found, line.total);
-    return line.text + std::wstring(counter, counter + std::char_traits<char>::length(counter));
+    return line.text + StringToWString(StrFormat(" %d/%d", found, line.total));
 }
 
 int HiddenObjectsList::GetColumnCount() const
 {
     if (mLines.empty())
         return 0;
-    const int lines = GetEntryCount();
-    return (lines + mLinesPerColumn - 1) / mLinesPerColumn;
+    return (GetEntryCount() - 1) / mLinesPerColumn + 1;
 }
 
 float HiddenObjectsList::GetColumnWidth(int column) const
 {
-    if (!gListFont || column < 0)
+    if (!gListFont || column < 0 || column >= GetColumnCount())
         return 0.0f;
     float widest = 0.0f;
+    // The column exists, so its first line does; the last one is no further than the list's.
     const int first = column * mLinesPerColumn;
-    const int end = std::min(first + mLinesPerColumn, GetEntryCount());
+    const int end = first + std::min(mLinesPerColumn, GetEntryCount() - first);
     for (int i = first; i < end; ++i) {
-        const std::wstring text = MakeShownText(mLines[static_cast<std::size_t>(i)], 0);
+        // A counted line is measured with the placeholder counter " 0/0".
+        const sHiddenType& line = mLines[static_cast<std::size_t>(i)];
+        const std::wstring text = mShowCounters && line.total > 1 ? line.text + L" 0/0" : line.text;
         float width = 0.0f;
         for (wchar_t c : text)
             width += gListFont->CharWidth(c);
@@ -205,7 +215,8 @@ float HiddenObjectsList::GetColumnsWidth() const
 float HiddenObjectsList::ColumnOffset(int column) const
 {
     float x = 0.0f;
-    for (int c = 0; c < column; ++c)
+    const int before = std::min(column, GetColumnCount());
+    for (int c = 0; c < before; ++c)
         x += GetColumnWidth(c) + static_cast<float>(mColumnSpacing);
     return x;
 }
@@ -223,7 +234,9 @@ void HiddenObjectsList::Layout()
         mMargins.x = (gPanelWidth - GetColumnWidth(0)) / 2.0f;
     } else if (columns > 1) {
         const float spare = gPanelWidth - 2.0f * mMargins.x - GetColumnsWidth();
-        mColumnSpacing = std::max(5, static_cast<int>(std::floor(spare / static_cast<float>(columns - 1))));
+        const float spacing = std::floor(spare / static_cast<float>(columns - 1));
+        // Also a margin from a save that leaves no number, or more room than an int holds.
+        mColumnSpacing = spacing >= 5.0f ? static_cast<int>(std::min(spacing, kMaxColumnSpacing)) : 5;
     }
     const float fontHeight = gListFont ? gListFont->GetHeight() : 0.0f;
     mMargins.y = (gPanelHeight - fontHeight * static_cast<float>(RowCount())) / 2.0f;
@@ -439,7 +452,8 @@ void HiddenObjectsList::Draw(Graphics& g, const BrioTransform2D& matrix)
         const int columns = GetColumnCount();
         const float fontHeight = gListFont->GetHeight();
         if (mPanel) {
-            const float width = GetColumnsWidth() + static_cast<float>((columns - 1) * mColumnSpacing) + 2.0f * mMargins.x;
+            const float width = GetColumnsWidth() + static_cast<float>(columns - 1) * static_cast<float>(mColumnSpacing) +
+                                 2.0f * mMargins.x;
             const float height = fontHeight * static_cast<float>(RowCount()) + 2.0f * mMargins.y;
             gui.FillRect(mPosition.x, mPosition.y, width, height);
         }
@@ -506,7 +520,19 @@ void HiddenObjectsList::load(BoundedIArchive& ar, const unsigned int /*version*/
 {
     ar >> boost::serialization::base_object<TRenderable>(*this);
     ar >> mPosition >> mMargins >> mLines >> mFloating >> mSizing;
+    for (const sSizingItem& sizing : mSizing) {
+        if (sizing.index < 0 || static_cast<std::size_t>(sizing.index) >= mLines.size())
+            ar.Refuse("a found item for line " + std::to_string(sizing.index) + " of " +
+                      std::to_string(mLines.size()));
+    }
     ar >> mRemaining >> mClickCount >> mLinesPerColumn >> mColumnSpacing;
+    for (const sHiddenType& line : mLines) {
+        if (line.total < 0 || line.total > kMaxCount || line.found < 0 || line.found > kMaxCount)
+            ar.Refuse("a line of " + std::to_string(line.found) + " found of " + std::to_string(line.total));
+    }
+    // Below 0 only by items that arrive after the list is complete.
+    if (mRemaining < -kMaxCount || mRemaining > kMaxCount)
+        ar.Refuse(std::to_string(mRemaining) + " objects still to find");
     SetMaxVisible(mLinesPerColumn);
     ar >> mStrikeFound >> mColourFound >> mShown >> mActive >> mFinished >> mShowCounters >> mPanel;
     LoadBoostFunction(ar, mOnFinished);

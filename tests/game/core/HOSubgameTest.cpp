@@ -4,6 +4,7 @@
 #include "HintTestSupport.h"
 #include "TakeUseTestSupport.h"
 
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "game/core/HOSubgame.h"
 #include "game/core/HiddenObjectsList.h"
@@ -283,6 +284,51 @@ TEST_F(HOSubgameTest, TheStateComesBackWithTheListsFinishCallback)
     loaded.GetList()->CountFound("shell");
     loaded.GetList()->CountFound("key");
     EXPECT_TRUE(loaded.IsFinished());
+}
+
+TEST_F(HOSubgameTest, AStateThatCannotBePlayedIsRefused)
+{
+    // A state in the saved form with the given list, set-up flag and element count.
+    const auto state = [](const boost::shared_ptr<Brio::HiddenObjectsList>& list, bool setUp, std::uint32_t count) {
+        std::ostringstream out;
+        {
+            boost::archive::binary_oarchive ar(out);
+            ar << list << boost::weak_ptr<Brio::TakeUseHost>() << std::string("SceneA_HO.xml")
+               << boost::shared_ptr<Brio::Item>();
+            Brio::SaveBoostFunction(ar, boost::function<void()>());
+            ar << setUp << false << false << false << false << true << count;
+            for (std::uint32_t k = 0; k < std::min(count, 2u); ++k)
+                ar << std::string("shell") << std::string("Element1") << std::string("HO_SHELL")
+                   << std::string("Element1Def");
+        }
+        return out.str();
+    };
+    const auto list = boost::make_shared<Brio::HiddenObjectsList>("HOSubGame");
+    list->AddItem("HO_SHELL", "shell");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"set up with its list", state(list, true, 2), true},
+        {"not set up, no list", state(nullptr, false, 0), true},
+        {"set up without a list", state(nullptr, true, 2), false},
+        {"more elements than the bytes left", state(list, true, 1000), false},
+        {"an element count near the largest", state(list, true, 0xffffffffu), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HOSubgame loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(c.bytes.data(), c.bytes.size());
+        if (c.loads) {
+            loaded.LoadState(ar);
+            EXPECT_EQ(loaded.GetElements().size(), loaded.IsSetUp() ? 2u : 0u);
+        } else {
+            EXPECT_THROW(loaded.LoadState(ar), Brio::ArchiveLoadError);
+            EXPECT_FALSE(ar.IsInStep()) << "refused by the archive";
+        }
+    }
 }
 
 } // namespace

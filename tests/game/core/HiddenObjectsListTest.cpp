@@ -13,7 +13,9 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 using namespace BrioTest;
 using Brio::HiddenObjectsList;
@@ -68,8 +70,9 @@ TEST_F(HiddenObjectsListTest, LayoutCentresOneColumnAndSpacesSeveral)
     };
     const Case cases[] = {
         {99, {{"Key", 1}}, 1, 0, (710.0f - 30.0f) / 2.0f, 15.0f},
-        // A counter is measured as " 0/0".
+        // A counter is measured as " 0/0", whatever the counts.
         {99, {{"Coin", 3}, {"Key", 1}}, 1, 0, (710.0f - 80.0f) / 2.0f, 5.0f},
+        {99, {{"Coin", 12}}, 1, 0, (710.0f - 80.0f) / 2.0f, 15.0f},
         {2, {{"Lamp", 1}, {"Bell", 1}, {"Cup", 1}}, 2, 710 - 32 - 70, 16.0f, 5.0f},
         // Too wide for the panel: never closer than 5.
         {1, {{std::string(30, 'a'), 1}, {std::string(30, 'b'), 1}, {std::string(30, 'c'), 1}}, 3, 5, 16.0f, 15.0f},
@@ -88,6 +91,141 @@ TEST_F(HiddenObjectsListTest, LayoutCentresOneColumnAndSpacesSeveral)
         EXPECT_FLOAT_EQ(probe->GetMargins().y, c.marginY) << c.lines[0].first;
     }
     EXPECT_EQ(HiddenObjectsList::Create(host, "Empty")->GetColumnCount(), 0);
+}
+
+TEST_F(HiddenObjectsListTest, ExtremeSizesFromAScreenOrASaveStayInRange)
+{
+    const auto probe = HiddenObjectsList::Create(host, "Probe");
+    for (const char* text : {"Lamp", "Bell", "Cup"})
+        probe->AddItem(text, text);
+
+    // As many lines per column as an int holds: one column.
+    probe->SetMaxVisible(INT_MAX);
+    EXPECT_EQ(probe->GetColumnCount(), 1);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(0), 40.0f);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(1), 0.0f);
+    EXPECT_FLOAT_EQ(probe->GetColumnsWidth(), 40.0f);
+
+    // Columns that do not exist have no width.
+    probe->SetMaxVisible(1);
+    EXPECT_FLOAT_EQ(probe->GetColumnWidth(INT_MAX / 2 + 1), 0.0f);
+
+    // Far more room than an int holds: the spacing stops at a bound, never wraps round.
+    probe->SetMargins(-5.0e9f, 16.0f);
+    probe->Layout();
+    EXPECT_EQ(probe->GetColumnSpacing(), 1000000);
+    probe->SetMargins(std::nanf(""), 16.0f);
+    probe->Layout();
+    EXPECT_EQ(probe->GetColumnSpacing(), 5);
+
+    // The panel under three columns an int's spacing apart.
+    probe->SetMargins(16.0f, 16.0f);
+    probe->SetColumnSpacing(INT_MAX);
+    probe->Activate();
+    Brio::Graphics g;
+    probe->Draw(g, Brio::BrioTransform2D());
+    Brio::GetGuiGraphics(g).ClearQueue();
+}
+
+TEST_F(HiddenObjectsListTest, ASavedPulseForALineTheListLacksIsRefused)
+{
+    list->AddItem("Key", "key");
+    list->AddItem("Shell", "shell");
+    list->Activate();
+    boost::shared_ptr<Brio::Item> held = MakeItem("Shell1", "shell", 0, 0);
+    ASSERT_TRUE(list->CollectItem(held));
+    list->Update(1.25f);
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        ar << list;
+    }
+    const std::string saved = out.str();
+
+    // The pulse record: its time, then its line.
+    const auto record = [](float time, std::int32_t line) {
+        std::string bytes(sizeof time + sizeof line, '\0');
+        std::memcpy(&bytes[0], &time, sizeof time);
+        std::memcpy(&bytes[sizeof time], &line, sizeof line);
+        return bytes;
+    };
+    const struct {
+        std::int32_t line;
+        bool loads;
+    } cases[] = {{1, true}, {2, false}, {-1, false}, {INT_MAX, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string bytes = saved;
+        const std::size_t at = bytes.find(record(1.25f, 1));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, sizeof(float) + sizeof(std::int32_t), record(1.25f, c.line));
+        boost::shared_ptr<HiddenObjectsList> loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        if (c.loads) {
+            ar >> loaded;
+            ASSERT_TRUE(loaded);
+            ASSERT_EQ(loaded->GetSizingItems().size(), 1u);
+            EXPECT_EQ(loaded->GetSizingItems()[0].index, c.line);
+        } else {
+            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
+            EXPECT_FALSE(ar.IsInStep());
+        }
+    }
+}
+
+TEST_F(HiddenObjectsListTest, SavedCountsNoPlayCouldReachAreRefused)
+{
+    // Distinct values to find in the save: the line's total and found, the list's remaining.
+    list->AddElement("Shell", "shell", 7001);
+    for (int k = 0; k < 1234; ++k)
+        list->CountFound("shell");
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out);
+        ar << list;
+    }
+    const std::string saved = out.str();
+    const auto word = [](std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+    const struct {
+        std::int32_t from;
+        std::int32_t to;
+        bool loads;
+    } cases[] = {
+        {5767, 0, true},       {5767, -3, true},       {5767, INT_MIN, false}, {5767, INT_MAX, false},
+        {7001, -1, false},     {7001, INT_MAX, false}, {1234, -1, false},      {1234, INT_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " as " + std::to_string(c.to));
+        std::string bytes = saved;
+        const std::size_t at = bytes.find(word(c.from));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, sizeof c.from, word(c.to));
+        boost::shared_ptr<HiddenObjectsList> loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        if (c.loads) {
+            ar >> loaded;
+            ASSERT_TRUE(loaded);
+            EXPECT_TRUE(loaded->CountFound("shell"));
+        } else {
+            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
+            if (loaded)
+                loaded->CountFound("shell");
+        }
+    }
+}
+
+TEST_F(HiddenObjectsListTest, WithoutAnApplicationTheIdIsTheTextByteForByte)
+{
+    Brio::SetGameApp(nullptr);
+    list->AddItem("Caf\xe9", "cafe");
+    list->AddElement("\xc0 la carte", "menu", 2);
+    Brio::SetGameApp(&app);
+    ASSERT_EQ(list->GetEntryCount(), 2);
+    EXPECT_EQ(list->GetEntry(0).text, L"Caf\u00e9");
+    EXPECT_EQ(list->GetEntry(1).text, L"\u00c0 la carte");
+    EXPECT_EQ(list->MakeShownText(list->GetEntry(1), 1), L"\u00c0 la carte 1/2");
 }
 
 TEST_F(HiddenObjectsListTest, LinesMergeByTheirShownTextAndCountWhenMoreThanOne)
