@@ -190,6 +190,10 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
     if (!owner)
         return;
+    // The scene object's own cursor and tooltip are taken only when the pointer comes on and
+    // given back only when it goes off: a second switch either way keeps them. Without an own
+    // object the state is unknown, and each switch takes or gives back.
+    const bool wasOn = mOwnObject ? mOwnObject->IsActive() : !enable;
     if (enable) {
         owner->SetArrowHover(mSceneObject, mClipPath, owner->GetScene());
         if (mOwnObject) {
@@ -206,22 +210,24 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
                 mOwnObject->SetClickHandler(ActiveObject::ClickHandler());
             }
         }
-        if (mSceneObject && mSceneObject->GetButton()) {
-            mSavedCursor = mSceneObject->GetButton()->GetOverCursor();
-            mSceneObject->GetButton()->SetOverCursor(gMinigameCursor);
-        }
-        if (mSceneObject && !gMinigameTooltip.empty()) {
+        if (mSceneObject && !wasOn) {
+            if (mSceneObject->GetButton())
+                mSavedCursor = mSceneObject->GetButton()->GetOverCursor();
             mSavedTooltip = mSceneObject->GetTooltipText();
-            mSceneObject->SetTooltipText(gMinigameTooltip);
         }
+        if (mSceneObject && mSceneObject->GetButton())
+            mSceneObject->GetButton()->SetOverCursor(gMinigameCursor);
+        if (mSceneObject && !gMinigameTooltip.empty())
+            mSceneObject->SetTooltipText(gMinigameTooltip);
         owner->PlaySoundNamed("SND_COMMON_MINIGAME_PTR", 0, 1.0, false, 0.0f, false);
         CancelSlide(*owner, mSlideCommand);
         mSlideCommand = SlideIn(*owner, mArrowClip);
     } else if (mSceneObject) {
-        mSceneObject->SetTooltipText(mSavedTooltip);
+        if (wasOn)
+            mSceneObject->SetTooltipText(mSavedTooltip);
         mSceneObject->SetEnterHandler(ActiveObject::HoverHandler());
         mSceneObject->SetLeaveHandler(ActiveObject::HoverHandler());
-        if (mSceneObject->GetButton())
+        if (wasOn && mSceneObject->GetButton())
             mSceneObject->GetButton()->SetOverCursor(mSavedCursor);
     }
     if (mOwnObject)
