@@ -524,8 +524,10 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
     sUseOutcome outcome;
     if (mCurrentSubGame == nullptr)
         return outcome;
-    // Handlers may add or remove objects: the walk goes over the list as it started.
-    const std::vector<boost::shared_ptr<BaseObject>> objects = mCurrentSubGame->objects;
+    // Handlers may add or remove objects, or go to another sub-view: the walk goes over the
+    // list as it started.
+    const sSubGame& walked = *mCurrentSubGame;
+    const std::vector<boost::shared_ptr<BaseObject>> objects = walked.objects;
     IGameStats* stats = GetStatsCollector();
     for (std::size_t i = objects.size(); i-- > 0 && mHeldItem;) {
         const boost::shared_ptr<BaseObject>& object = objects[i];
@@ -547,10 +549,9 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
         }
         if (result == USE_CORRECT && mHeldItem)
             PlayHeldItemUseAnimation();
-        // The object now at the walked position, or the one asked when the list got shorter.
-        const std::vector<boost::shared_ptr<BaseObject>>& live = mCurrentSubGame != nullptr
-                                                                     ? mCurrentSubGame->objects
-                                                                     : objects;
+        // The object now at the walked position of the walked sub-view, or the one asked when
+        // that list got shorter.
+        const std::vector<boost::shared_ptr<BaseObject>>& live = walked.objects;
         const BaseObject* target = i < live.size() && live[i] ? live[i].get() : object.get();
         NotifyUse(itemName, *target);
         if (stats != nullptr)
