@@ -310,16 +310,17 @@ void TakeUseGamesBase::AlignLoadedObjects()
             continue;
         }
         if (list && scene)
-            PlaceListClip(*scene, list);
+            PlaceListClip(scene, list);
         it = mUnplacedLists.erase(it);
     }
 }
 
-void TakeUseGamesBase::PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list)
+void TakeUseGamesBase::PlaceListClip(const boost::shared_ptr<Scene>& scene,
+                                     const boost::shared_ptr<HiddenObjectsList>& list)
 {
-    ClipPtr clip = scene.GetClip("_root." + list->GetName());
+    ClipPtr clip = scene->GetClip("_root." + list->GetName());
     if (!clip)
-        clip = scene.AddClipCopy("_root", Clip::Create(list->GetName()));
+        clip = scene->AddClipCopy("_root", Clip::Create(list->GetName(), scene));
     if (!clip)
         return;
     clip->SetContent(list);

@@ -411,10 +411,12 @@ boost::shared_ptr<Item> TakeUseGamesBase::MakeHiddenObjectItem(const sHoItemDesc
         list = HiddenObjectsList::Create(GetSharedThis(), listName);
         if (!list)
             return item;
-        if (mScene != nullptr && !mScene->IsLoaded())
-            mUnplacedLists.emplace_back(list, mCurrentSubGame->scene);
-        else if (mScene != nullptr)
-            PlaceListClip(*mScene, list);
+        // Placed in the item's sub-view, the scene the list takes as its own.
+        const boost::shared_ptr<Scene>& scene = mCurrentSubGame->scene;
+        if (scene && !scene->IsLoaded())
+            mUnplacedLists.emplace_back(list, scene);
+        else if (scene)
+            PlaceListClip(scene, list);
         list->Activate();
     }
     list->AddItem(entryText, entryText);
