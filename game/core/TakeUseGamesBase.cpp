@@ -5,7 +5,7 @@
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/ParticleSystem.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Controllers.h"
@@ -642,15 +642,10 @@ boost::shared_ptr<ActiveObject> TakeUseGamesBase::CreateActiveObject(const std::
     object->SetHintTime(desc.mHintTime);
     object->SetGlimmering(desc.mGlimmering);
     object->SetClickSound(desc.mClickSound);
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    if (!resources)
-        return object;
-    if (!desc.mHitImage.empty()) {
-        if (Image* image = resources->GetImage(desc.mHitImage))
-            object->SetHitImage(image, false);
-    }
-    Image* over = desc.mOverImage.empty() ? nullptr : resources->GetImage(desc.mOverImage);
-    Image* on = desc.mOnImage.empty() ? nullptr : resources->GetImage(desc.mOnImage);
+    if (Image* image = FindResourceImage(desc.mHitImage))
+        object->SetHitImage(image, false);
+    Image* over = FindResourceImage(desc.mOverImage);
+    Image* on = FindResourceImage(desc.mOnImage);
     // The hit image stays the normal image.
     if (over != nullptr && on != nullptr && object->GetButton())
         object->GetButton()->SetImages(object->GetButton()->mNormalImage, over, on);
