@@ -180,9 +180,7 @@ void GamesBase::RestoreSceneButtons()
         if (!kept.scene.expired())
             continue;
         const ClipPtr clip = scene->GetClip(kept.clipPath);
-        const boost::shared_ptr<TWidgetControler> controller =
-            clip ? boost::dynamic_pointer_cast<TWidgetControler>(clip->GetContent())
-                 : boost::shared_ptr<TWidgetControler>();
+        const boost::shared_ptr<TWidgetControler> controller = GetClipContentAs<TWidgetControler>(clip);
         // A load leaves the clip a controller without its widget.
         if (!controller || controller->GetWidget())
             continue;

@@ -723,8 +723,7 @@ std::shared_ptr<noxParticleSystem> TakeUseGamesBase::ShowCirclingHint(const std:
                                                          boost::placeholders::_1),
                                              walker->GetTotalTime(), 0.0f);
     }
-    const boost::shared_ptr<TParticleControler> content =
-        boost::dynamic_pointer_cast<TParticleControler>(clip->GetContent());
+    const boost::shared_ptr<TParticleControler> content = GetClipContentAs<TParticleControler>(clip);
     return content ? content->GetParticleSystem() : std::shared_ptr<noxParticleSystem>();
 }
 

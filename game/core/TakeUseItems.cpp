@@ -219,8 +219,6 @@ bool TakeUseGamesBase::AddObjectAt(const boost::shared_ptr<Item>& item, float x,
 
 bool TakeUseGamesBase::AddObjectAtPoint(const boost::shared_ptr<Item>& item, bool align)
 {
-    if (!item || mCurrentSubGame == nullptr)
-        return false;
     return AddObjectAt(item, 0.0f, 0.0f, align);
 }
 
