@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 
@@ -52,12 +53,6 @@ std::vector<SpriteItemTransformed>& SpriteBuffer()
 {
     static std::vector<SpriteItemTransformed> sprites;
     return sprites;
-}
-
-Image* FindImage(const std::string& id)
-{
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    return resources ? resources->GetImage(id) : nullptr;
 }
 
 } // namespace
@@ -128,7 +123,7 @@ bool noxParticleSystem::LoadTexture()
 {
     std::string path = mFolder + mInfo.mTextureName;
     NormalizePath(path);
-    mTexture = FindImage(path);
+    mTexture = FindResourceImage(path);
     if (!mTexture)
         return SetTexture(mInfo.mTextureName);
     return true;
@@ -139,7 +134,7 @@ bool noxParticleSystem::SetTexture(const std::string& name)
     const std::string base = ResolveAgainstCurrentDir(mFolder);
     const std::string target = ResolveAgainstCurrentDir(name);
     const std::string relative = GetRelativePath(base, target);
-    mTexture = FindImage(base + relative);
+    mTexture = FindResourceImage(base + relative);
     if (!mTexture)
         return false;
     mInfo.mTextureName = relative;

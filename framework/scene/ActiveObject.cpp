@@ -1,8 +1,7 @@
 #include "framework/scene/ActiveObject.h"
 
-#include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/widgets/ButtonEx.h"
 
@@ -120,8 +119,7 @@ void ActiveObject::OnMouseLeave()
 
 void ActiveObject::SetImage(const std::string& imageId, bool recreate)
 {
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    SetHitImage(resources ? resources->GetImage(imageId) : nullptr, recreate);
+    SetHitImage(FindResourceImage(imageId), recreate);
 }
 
 eUseResult ActiveObject::Use(boost::shared_ptr<Item>& item)

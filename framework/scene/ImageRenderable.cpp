@@ -1,7 +1,7 @@
 #include "framework/scene/ImageRenderable.h"
 
-#include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ContentSupport.h"
 #include "framework/scene/Fader.h"
@@ -156,8 +156,7 @@ TImageExRenderable::TImageExRenderable(const boost::shared_ptr<TFader>& fader) :
 
 void TImageExRenderable::SetImage(const std::string& id)
 {
-    const auto resources = System::GetResourceManager();
-    SetImage(resources ? resources->GetImage(id) : nullptr);
+    SetImage(FindResourceImage(id));
 }
 
 void TImageExRenderable::SetImage(Image* image)

@@ -1,8 +1,7 @@
 #include "framework/scene/RectRenderable.h"
 
-#include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/ContentSupport.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ResourceRef.h"
@@ -16,16 +15,6 @@ BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TRectRenderable)
 BOOST_CLASS_EXPORT_IMPLEMENT(Brio::TFrameRenderable)
 
 namespace Brio {
-
-namespace {
-
-Image* ImageOf(const std::string& id)
-{
-    const auto resources = System::GetResourceManager();
-    return resources && !id.empty() ? resources->GetImage(id) : nullptr;
-}
-
-} // namespace
 
 // --- TRectRenderable -----------------------------------------------------------------------
 
@@ -80,7 +69,7 @@ void TRectRenderable::serialize(Archive& ar, const unsigned int /*version*/)
 
 TFrameRenderable::TFrameRenderable(float width, float height, const std::string& borderId,
                                    const std::string& cornerId)
-    : TRectRenderable(width, height), mBorder(ImageOf(borderId)), mCorner(ImageOf(cornerId))
+    : TRectRenderable(width, height), mBorder(FindResourceImage(borderId)), mCorner(FindResourceImage(cornerId))
 {
 }
 

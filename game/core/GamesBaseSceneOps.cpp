@@ -3,9 +3,9 @@
 #include "game/core/GamesBase.h"
 
 #include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/particles/ParticleSystem.h"
-#include "framework/resources/ResourceManager.h"
-#include "framework/core/System.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
@@ -39,12 +39,6 @@ boost::shared_ptr<T> ShareAsBoost(const std::shared_ptr<U>& pointer)
     if (!pointer)
         return boost::shared_ptr<T>();
     return boost::shared_ptr<T>(pointer.get(), [keep = pointer](T*) mutable { keep.reset(); });
-}
-
-Image* FindButtonImage(const std::string& id)
-{
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    return resources && !id.empty() ? resources->GetImage(id) : nullptr;
 }
 
 } // namespace
@@ -121,9 +115,9 @@ std::shared_ptr<noxParticleSystem> GamesBase::SpawnParticlesAtObject(const std::
 std::shared_ptr<ButtonEx> GamesBase::CreateButtonEx(const std::string& normal, const std::string& over,
                                                     const std::string& pressed, int id)
 {
-    Image* normalImage = FindButtonImage(normal);
+    Image* normalImage = FindResourceImage(normal);
     auto button = std::make_shared<ButtonEx>(id, this);
-    button->SetImages(normalImage, FindButtonImage(over), FindButtonImage(pressed));
+    button->SetImages(normalImage, FindResourceImage(over), FindResourceImage(pressed));
     button->SetUseHitMask(true);
     if (normalImage != nullptr)
         button->Resize(0.0f, 0.0f, normalImage->GetWidth(), normalImage->GetHeight());
@@ -186,9 +180,7 @@ void GamesBase::RestoreSceneButtons()
         if (!kept.scene.expired())
             continue;
         const ClipPtr clip = scene->GetClip(kept.clipPath);
-        const boost::shared_ptr<TWidgetControler> controller =
-            clip ? boost::dynamic_pointer_cast<TWidgetControler>(clip->GetContent())
-                 : boost::shared_ptr<TWidgetControler>();
+        const boost::shared_ptr<TWidgetControler> controller = GetClipContentAs<TWidgetControler>(clip);
         // A load leaves the clip a controller without its widget.
         if (!controller || controller->GetWidget())
             continue;

@@ -5,7 +5,7 @@
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/RectRenderable.h"
 #include "framework/scene/Transform.h"
 
@@ -36,12 +36,6 @@ Image* gSpotImage = nullptr;
 int ClampHintAlpha(int value)
 {
     return std::clamp(value, 0, 255);
-}
-
-Image* FindHintImage(const std::string& id)
-{
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    return resources && !id.empty() ? resources->GetImage(id) : nullptr;
 }
 
 // Restores a context's font, colour and tint flag on leaving.
@@ -199,7 +193,7 @@ void Hint::Draw(Graphics& g, float x, float y)
         g.FillRect(x, y, mBoxWidth, mBoxHeight);
         break;
     case kFrameBackground: {
-        TFrameRenderable frame(mBoxWidth, frameHeight, FindHintImage(gFrameBorderId), FindHintImage(gFrameCornerId));
+        TFrameRenderable frame(mBoxWidth, frameHeight, FindResourceImage(gFrameBorderId), FindResourceImage(gFrameCornerId));
         frame.SetColor(Color(0, 0, 0, 180));
         frame.SetParentColor(Color(255, 255, 255, alpha));
         frame.Draw(g, MakeTranslationTransform(x + mBoxWidth / 2.0f, y + frameHeight / 2.0f));
@@ -265,10 +259,10 @@ void Hint::SetBackgroundImage(Image* image)
 PointingHint::PointingHint() : mTimer(std::make_shared<Hint>())
 {
     mTimer->SetTimed(true);
-    mArrow = FindHintImage(gArrowId);
-    mFrame = FindHintImage(gFrameId);
+    mArrow = FindResourceImage(gArrowId);
+    mFrame = FindResourceImage(gFrameId);
     for (int i = 0; i < 3; ++i)
-        mMouse[i] = FindHintImage(gMouseIds[i]);
+        mMouse[i] = FindResourceImage(gMouseIds[i]);
 }
 
 void PointingHint::Start(float fromX, float fromY, float toX, float toY, float seconds, bool showFrame)

@@ -42,23 +42,16 @@ int CursorId(int cursor)
     return cursor < 0 ? -1 : cursor;
 }
 
-// The set-up steps both pointers share: the spot clip "_root.<name>" replaced by a copy of
-// the template, placed where the spot was. Empty when the game, its scene, the spot or the
-// template is missing.
-boost::shared_ptr<ClipBase> PlaceArrow(TakeUseHost& owner, const std::string& clipPath, const std::string& name,
-                                       const std::string& templatePath)
+// The set-up step both pointers share: the spot clip at clipPath replaced by a copy of the
+// template, placed where the spot was. Empty when the template is missing.
+boost::shared_ptr<ClipBase> PlaceArrow(Scene& scene, const ClipBase& spot, const std::string& clipPath,
+                                       const std::string& name, const std::string& templatePath)
 {
-    Scene* scene = owner.GetScene();
-    if (!scene)
-        return boost::shared_ptr<ClipBase>();
-    const ClipPtr spot = scene->GetClip(clipPath);
-    if (!spot)
-        return boost::shared_ptr<ClipBase>();
-    const ClipPtr arrowTemplate = scene->GetClip(templatePath);
+    const ClipPtr arrowTemplate = scene.GetClip(templatePath);
     if (!arrowTemplate)
         return boost::shared_ptr<ClipBase>();
-    const BrioTransform2D spotWorld = spot->GetWorldMatrix();
-    const ClipPtr arrow = scene->ReplaceClip(clipPath, arrowTemplate, name, false);
+    const BrioTransform2D spotWorld = spot.GetWorldMatrix();
+    const ClipPtr arrow = scene.ReplaceClip(clipPath, arrowTemplate, name, false);
     if (arrow)
         arrow->SetParentMatrix(arrow->GetParentMatrix().Multiply(spotWorld));
     return arrow;
@@ -67,9 +60,7 @@ boost::shared_ptr<ClipBase> PlaceArrow(TakeUseHost& owner, const std::string& cl
 // "_library.Minigame<d>", d the spot's "Dir" value clamped to 0..3 (0 without one).
 int ArrowDirection(Scene& scene, const std::string& clipPath)
 {
-    const ClipPtr dir = scene.GetClip(clipPath + ".Dir");
-    const boost::shared_ptr<TClipVar> var = dir ? boost::dynamic_pointer_cast<TClipVar>(dir->GetContent())
-                                                : boost::shared_ptr<TClipVar>();
+    const boost::shared_ptr<TClipVar> var = scene.GetContentAs<TClipVar>(clipPath + ".Dir");
     return var ? std::clamp(var->GetInt(), 0, 3) : 0;
 }
 
@@ -145,12 +136,13 @@ bool MinigamePointer::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, 
         return false;
     mClipPath = "_root." + mName;
     Scene& scene = *owner->GetScene();
-    if (!scene.GetClip(mClipPath))
+    const ClipPtr spot = scene.GetClip(mClipPath);
+    if (!spot)
         return false;
     const int direction = ArrowDirection(scene, mClipPath);
     char templatePath[32];
     std::snprintf(templatePath, sizeof templatePath, "_library.Minigame%d", direction);
-    mArrowClip = PlaceArrow(*owner, mClipPath, mName, templatePath);
+    mArrowClip = PlaceArrow(scene, *spot, mClipPath, mName, templatePath);
     if (!mArrowClip)
         return false;
 
@@ -190,6 +182,10 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
     if (!owner)
         return;
+    // The scene object's own cursor and tooltip are taken only when the pointer comes on and
+    // given back only when it goes off: a second switch either way keeps them. Without an own
+    // object the state is unknown, and each switch takes or gives back.
+    const bool wasOn = mOwnObject ? mOwnObject->IsActive() : !enable;
     if (enable) {
         owner->SetArrowHover(mSceneObject, mClipPath, owner->GetScene());
         if (mOwnObject) {
@@ -206,22 +202,24 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
                 mOwnObject->SetClickHandler(ActiveObject::ClickHandler());
             }
         }
-        if (mSceneObject && mSceneObject->GetButton()) {
-            mSavedCursor = mSceneObject->GetButton()->GetOverCursor();
-            mSceneObject->GetButton()->SetOverCursor(gMinigameCursor);
-        }
-        if (mSceneObject && !gMinigameTooltip.empty()) {
+        if (mSceneObject && !wasOn) {
+            if (mSceneObject->GetButton())
+                mSavedCursor = mSceneObject->GetButton()->GetOverCursor();
             mSavedTooltip = mSceneObject->GetTooltipText();
-            mSceneObject->SetTooltipText(gMinigameTooltip);
         }
+        if (mSceneObject && mSceneObject->GetButton())
+            mSceneObject->GetButton()->SetOverCursor(gMinigameCursor);
+        if (mSceneObject && !gMinigameTooltip.empty())
+            mSceneObject->SetTooltipText(gMinigameTooltip);
         owner->PlaySoundNamed("SND_COMMON_MINIGAME_PTR", 0, 1.0, false, 0.0f, false);
         CancelSlide(*owner, mSlideCommand);
         mSlideCommand = SlideIn(*owner, mArrowClip);
     } else if (mSceneObject) {
-        mSceneObject->SetTooltipText(mSavedTooltip);
+        if (wasOn)
+            mSceneObject->SetTooltipText(mSavedTooltip);
         mSceneObject->SetEnterHandler(ActiveObject::HoverHandler());
         mSceneObject->SetLeaveHandler(ActiveObject::HoverHandler());
-        if (mSceneObject->GetButton())
+        if (wasOn && mSceneObject->GetButton())
             mSceneObject->GetButton()->SetOverCursor(mSavedCursor);
     }
     if (mOwnObject)
@@ -305,9 +303,11 @@ bool ChangeLocationPtr::Setup(const boost::shared_ptr<ActiveObject>& sceneObject
     if (!owner || !owner->GetScene())
         return false;
     mClipPath = "_root." + mName;
-    if (!owner->GetScene()->GetClip(mClipPath))
+    Scene& scene = *owner->GetScene();
+    const ClipPtr spot = scene.GetClip(mClipPath);
+    if (!spot)
         return false;
-    mArrowClip = PlaceArrow(*owner, mClipPath, mName, "_library." + mTemplateName);
+    mArrowClip = PlaceArrow(scene, *spot, mClipPath, mName, "_library." + mTemplateName);
     if (!mArrowClip)
         return false;
     mSceneObject = sceneObject;

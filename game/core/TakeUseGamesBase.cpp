@@ -5,7 +5,7 @@
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/ParticleSystem.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Controllers.h"
@@ -310,16 +310,17 @@ void TakeUseGamesBase::AlignLoadedObjects()
             continue;
         }
         if (list && scene)
-            PlaceListClip(*scene, list);
+            PlaceListClip(scene, list);
         it = mUnplacedLists.erase(it);
     }
 }
 
-void TakeUseGamesBase::PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list)
+void TakeUseGamesBase::PlaceListClip(const boost::shared_ptr<Scene>& scene,
+                                     const boost::shared_ptr<HiddenObjectsList>& list)
 {
-    ClipPtr clip = scene.GetClip("_root." + list->GetName());
+    ClipPtr clip = scene->GetClip("_root." + list->GetName());
     if (!clip)
-        clip = scene.AddClipCopy("_root", Clip::Create(list->GetName()));
+        clip = scene->AddClipCopy("_root", Clip::Create(list->GetName(), scene));
     if (!clip)
         return;
     clip->SetContent(list);
@@ -524,8 +525,10 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
     sUseOutcome outcome;
     if (mCurrentSubGame == nullptr)
         return outcome;
-    // Handlers may add or remove objects: the walk goes over the list as it started.
-    const std::vector<boost::shared_ptr<BaseObject>> objects = mCurrentSubGame->objects;
+    // Handlers may add or remove objects, or go to another sub-view: the walk goes over the
+    // list as it started.
+    const sSubGame& walked = *mCurrentSubGame;
+    const std::vector<boost::shared_ptr<BaseObject>> objects = walked.objects;
     IGameStats* stats = GetStatsCollector();
     for (std::size_t i = objects.size(); i-- > 0 && mHeldItem;) {
         const boost::shared_ptr<BaseObject>& object = objects[i];
@@ -547,10 +550,9 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
         }
         if (result == USE_CORRECT && mHeldItem)
             PlayHeldItemUseAnimation();
-        // The object now at the walked position, or the one asked when the list got shorter.
-        const std::vector<boost::shared_ptr<BaseObject>>& live = mCurrentSubGame != nullptr
-                                                                     ? mCurrentSubGame->objects
-                                                                     : objects;
+        // The object now at the walked position of the walked sub-view, or the one asked when
+        // that list got shorter.
+        const std::vector<boost::shared_ptr<BaseObject>>& live = walked.objects;
         const BaseObject* target = i < live.size() && live[i] ? live[i].get() : object.get();
         NotifyUse(itemName, *target);
         if (stats != nullptr)
@@ -640,15 +642,10 @@ boost::shared_ptr<ActiveObject> TakeUseGamesBase::CreateActiveObject(const std::
     object->SetHintTime(desc.mHintTime);
     object->SetGlimmering(desc.mGlimmering);
     object->SetClickSound(desc.mClickSound);
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    if (!resources)
-        return object;
-    if (!desc.mHitImage.empty()) {
-        if (Image* image = resources->GetImage(desc.mHitImage))
-            object->SetHitImage(image, false);
-    }
-    Image* over = desc.mOverImage.empty() ? nullptr : resources->GetImage(desc.mOverImage);
-    Image* on = desc.mOnImage.empty() ? nullptr : resources->GetImage(desc.mOnImage);
+    if (Image* image = FindResourceImage(desc.mHitImage))
+        object->SetHitImage(image, false);
+    Image* over = FindResourceImage(desc.mOverImage);
+    Image* on = FindResourceImage(desc.mOnImage);
     // The hit image stays the normal image.
     if (over != nullptr && on != nullptr && object->GetButton())
         object->GetButton()->SetImages(object->GetButton()->mNormalImage, over, on);
@@ -726,8 +723,7 @@ std::shared_ptr<noxParticleSystem> TakeUseGamesBase::ShowCirclingHint(const std:
                                                          boost::placeholders::_1),
                                              walker->GetTotalTime(), 0.0f);
     }
-    const boost::shared_ptr<TParticleControler> content =
-        boost::dynamic_pointer_cast<TParticleControler>(clip->GetContent());
+    const boost::shared_ptr<TParticleControler> content = GetClipContentAs<TParticleControler>(clip);
     return content ? content->GetParticleSystem() : std::shared_ptr<noxParticleSystem>();
 }
 

@@ -323,9 +323,9 @@ protected:
     void ReadSubGameProperties(sSubGame& subGame);
     // Aligns the waiting objects and places the waiting lists whose scene has been read.
     void AlignLoadedObjects();
-    // The list as the content of the clip "_root." + its name of the scene (made when
-    // missing), at (400, 600).
-    static void PlaceListClip(Scene& scene, const boost::shared_ptr<HiddenObjectsList>& list);
+    // The list as the content of the clip "_root." + its name of the scene (made in that scene
+    // when missing), at (400, 600).
+    static void PlaceListClip(const boost::shared_ptr<Scene>& scene, const boost::shared_ptr<HiddenObjectsList>& list);
     // Shows the text as a tutorial, highlighting the point after it when asked.
     virtual void ShowStartHintText(const std::string& textId, bool highlight, const BrioVector2& point);
     // The per-frame glimmer.

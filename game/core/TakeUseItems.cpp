@@ -2,8 +2,7 @@
 // items and item slots.
 #include "game/core/TakeUseGamesBase.h"
 
-#include "framework/core/System.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/ObjectsContainer.h"
@@ -22,12 +21,6 @@ namespace Brio {
 namespace {
 
 constexpr const char* kPickUpParticle = "PARTICLE_COMMON_ITEM_PICK_UP";
-
-Image* FindImage(const std::string& id)
-{
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    return resources && !id.empty() ? resources->GetImage(id) : nullptr;
-}
 
 } // namespace
 
@@ -226,8 +219,6 @@ bool TakeUseGamesBase::AddObjectAt(const boost::shared_ptr<Item>& item, float x,
 
 bool TakeUseGamesBase::AddObjectAtPoint(const boost::shared_ptr<Item>& item, bool align)
 {
-    if (!item || mCurrentSubGame == nullptr)
-        return false;
     return AddObjectAt(item, 0.0f, 0.0f, align);
 }
 
@@ -284,7 +275,7 @@ boost::shared_ptr<ItemSlot> TakeUseGamesBase::CreateItemSlot(
     slot->SetGlimmering(desc.mGlimmering);
     slot->SetSnapItem(desc.mSnapItem);
     slot->SetItemShift(BrioVector2(desc.mItemShiftX, desc.mItemShiftY));
-    if (Image* image = FindImage(desc.mHitImage))
+    if (Image* image = FindResourceImage(desc.mHitImage))
         slot->SetHitImage(image, false);
     return slot;
 }
@@ -293,9 +284,9 @@ boost::shared_ptr<ItemSlot> TakeUseGamesBase::CreateItemSlot(
 
 boost::shared_ptr<Item> TakeUseGamesBase::CreateItemFromDesc(const sHoItemDesc& desc, const std::string& parentPath)
 {
-    Image* sceneImage = FindImage(desc.mSceneImage);
-    Image* icon = FindImage(desc.mIcon);
-    Image* slotImage = FindImage(desc.mTexture);
+    Image* sceneImage = FindResourceImage(desc.mSceneImage);
+    Image* icon = FindResourceImage(desc.mIcon);
+    Image* slotImage = FindResourceImage(desc.mTexture);
     if (sceneImage == nullptr || icon == nullptr || slotImage == nullptr)
         return boost::shared_ptr<Item>();
     const boost::weak_ptr<Scene> scene =
@@ -411,10 +402,12 @@ boost::shared_ptr<Item> TakeUseGamesBase::MakeHiddenObjectItem(const sHoItemDesc
         list = HiddenObjectsList::Create(GetSharedThis(), listName);
         if (!list)
             return item;
-        if (mScene != nullptr && !mScene->IsLoaded())
-            mUnplacedLists.emplace_back(list, mCurrentSubGame->scene);
-        else if (mScene != nullptr)
-            PlaceListClip(*mScene, list);
+        // Placed in the item's sub-view, the scene the list takes as its own.
+        const boost::shared_ptr<Scene>& scene = mCurrentSubGame->scene;
+        if (scene && !scene->IsLoaded())
+            mUnplacedLists.emplace_back(list, scene);
+        else if (scene)
+            PlaceListClip(scene, list);
         list->Activate();
     }
     list->AddItem(entryText, entryText);

@@ -6,6 +6,7 @@
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
@@ -123,6 +124,9 @@ void TakeUseGamesBase::LoadTakeUsePart(BoundedIArchive& ar)
     mCombo.divider = divider;
     mCombo.points = points;
     mCombo.correctPoints = correctPoints;
+    // The lists came with the GamesBase part; the first one is held again by its name.
+    mFirstHiddenObjectsList =
+        mHasHiddenObjectsList ? FindHiddenObjectsList(mFirstListName) : boost::shared_ptr<HiddenObjectsList>();
 }
 
 void TakeUseGamesBase::SaveHintRules(boost::archive::binary_oarchive& ar)

@@ -164,6 +164,43 @@ TEST_F(PointersTest, SwitchingOnTakesOverTheSceneObjectAndSwitchingOffGivesItBac
     EXPECT_TRUE(door->GetLeaveHandler().empty());
 }
 
+TEST_F(PointersTest, ASecondSwitchEitherWayKeepsTheSceneObjectsOwnCursorAndTooltip)
+{
+    // Steps: '+' on, '-' off, '*' the location gives the door cursor 5 and tooltip "NEW_TIP".
+    const struct {
+        const char* steps;
+        bool setupOn;
+        int cursor;
+        const char* tooltip;
+    } cases[] = {
+        {"+-", true, 3, "DOOR_TIP"},
+        {"++-", false, 3, "DOOR_TIP"},
+        {"*-", false, 5, "NEW_TIP"},
+        {"-*+-", true, 5, "NEW_TIP"},
+        {"*+-", false, 5, "NEW_TIP"},
+        {"--", true, 3, "DOOR_TIP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.steps) + (c.setupOn ? " after an enabled set-up" : " after a disabled set-up"));
+        door->GetButton()->SetOverCursor(3);
+        door->SetTooltipText("DOOR_TIP");
+        const auto local = SceneFromText(folder, "Again.xml", kScene);
+        host->AddSubGame(local);
+        MinigamePointer pointer(host, "Spot7");
+        ASSERT_TRUE(pointer.Setup(door, c.setupOn));
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == '*') {
+                door->GetButton()->SetOverCursor(5);
+                door->SetTooltipText("NEW_TIP");
+            } else {
+                pointer.mMinigamePointerEnable(*step == '+');
+            }
+        }
+        EXPECT_EQ(door->GetButton()->GetOverCursor(), c.cursor);
+        EXPECT_EQ(door->GetTooltipText(), c.tooltip);
+    }
+}
+
 TEST_F(PointersTest, APointerWithACallbackRunsItAndLeavesOtherObjectsAlone)
 {
     int runs = 0;

@@ -480,6 +480,31 @@ TEST_F(TakeUseTest, AUseHandlerThatRemovesObjectsNeverMakesTheWalkReadPastTheLis
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TakeUseTest, AUseThatGoesToAnotherSubViewReportsTheObjectOfTheSubViewWalked)
+{
+    TakeUseGamesBase::sSubGame hall;
+    TakeUseGamesBase::sSubGame cellar;
+    const auto shared = MakeUseScreen(log);
+    UseScreen& screen = *shared;
+    screen.SetCurrentSubGame(&cellar);
+    screen.MakeActiveObject("_root", "Barrel", 500, 500, 40, 40, "", {});
+    screen.MakeActiveObject("_root", "Hatch", 500, 500, 40, 40, "", {});
+    screen.SetCurrentSubGame(&hall);
+    screen.MakeActiveObject("_root", "Floor", 100, 100, 40, 40, "", {});
+    const auto trapdoor = screen.MakeActiveObject("_root", "Trapdoor", 100, 100, 40, 40, "", {});
+    trapdoor->SetUseHandler([&screen, &cellar](ActiveObject&, boost::shared_ptr<Brio::Item>&) {
+        screen.GoToSubGame(&cellar);
+        return Brio::USE_CORRECT;
+    });
+    // The rules of the sub-view now current hear of the trapdoor, not of the cellar's object
+    // at the trapdoor's place in the list.
+    screen.AddUseHint(0, &cellar, "Key", "Hatch", 1, Brio::HintConditionPtr());
+    screen.AddUseHint(1, &cellar, "Key", "Trapdoor", 1, Brio::HintConditionPtr());
+    EXPECT_TRUE(screen.OfferHeldItem(BrioVector2(100, 100), "Key").answered);
+    EXPECT_EQ(screen.GetCurrentSubGame(), &cellar);
+    EXPECT_EQ(UsedOn(screen, {"Hatch", "Trapdoor"}), "Trapdoor");
+}
+
 // --- factories ---------------------------------------------------------------------------
 
 TEST_F(TakeUseTest, ActiveObjectsComeFromTheirDescriptionAndStandOnTheirClip)

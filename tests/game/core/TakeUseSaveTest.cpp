@@ -14,6 +14,7 @@
 #include "framework/scene/Fader.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Path.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/core/LocationSave.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
@@ -91,6 +92,14 @@ public:
 
     RoomHud& Hud() { return static_cast<RoomHud&>(*GetHud()); }
     void SetFirstListName(const std::string& name) { mFirstListName = name; }
+    // The first hidden-object list, with one entry, as the first hidden-object item makes it.
+    void MakeFirstList(const std::string& name)
+    {
+        mFirstHiddenObjectsList = Brio::HiddenObjectsList::Create(GetSharedThis(), name);
+        mFirstHiddenObjectsList->AddItem("HO_" + name, "HO_" + name);
+        mHasHiddenObjectsList = true;
+        mFirstListName = name;
+    }
     sSubGame* SubView(int index) { return index == 0 ? &hall : &attic; }
 
     // The fresh state, as a scene builder makes it.
@@ -419,6 +428,38 @@ TEST_F(TakeUseSaveTest, ARoomInPlayComesBackBoundToTheLiveScreen)
     const auto third = FreshRoom();
     ASSERT_TRUE(third->LoadLocationState());
     EXPECT_EQ(Dump(*third), again);
+}
+
+TEST_F(TakeUseSaveTest, ALoadedRoomHoldsTheFirstHiddenObjectListOfItsSave)
+{
+    const struct {
+        const char* saved; // the first list of the saved room; empty: none
+        const char* held;  // the first list the live room had before the load
+    } cases[] = {{"Shelf", ""}, {"Shelf", "Drawer"}, {"", "Drawer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.saved) + " over " + c.held);
+        {
+            const auto played = FreshRoom();
+            if (*c.saved != '\0')
+                played->MakeFirstList(c.saved);
+            ASSERT_TRUE(played->SaveLocationState());
+        }
+        const auto live = FreshRoom();
+        if (*c.held != '\0')
+            live->MakeFirstList(c.held);
+        ASSERT_TRUE(live->LoadLocationState());
+        const boost::shared_ptr<Brio::HiddenObjectsList> first = live->GetFirstHiddenObjectsList();
+        if (*c.saved == '\0') {
+            EXPECT_FALSE(first);
+            EXPECT_FALSE(live->HasHiddenObjectsList());
+            continue;
+        }
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->GetName(), c.saved);
+        EXPECT_EQ(first, live->FindHiddenObjectsList(c.saved)) << "the list the screen offers items to";
+        ASSERT_EQ(first->GetEntryCount(), 1);
+        EXPECT_EQ(first->GetEntry(0).type, std::string("HO_") + c.saved);
+    }
 }
 
 TEST_F(TakeUseSaveTest, TheSharedScreenIsOneForTheScreensLife)

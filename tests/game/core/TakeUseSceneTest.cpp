@@ -8,6 +8,7 @@
 #include "framework/input/WidgManInputListener.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/ObjectDesc.h"
 #include "framework/scene/Scene.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/HiddenObjectsList.h"
@@ -212,8 +213,19 @@ TEST_F(TakeUseSceneTest, TheItemsOfASceneFileStandAtTheirClipsAndFillTheirLists)
     const Brio::ClipPtr drawerClip = location.room.scene->GetClip("_root.Drawer");
     ASSERT_TRUE(drawerClip);
     EXPECT_EQ(drawerClip->GetContent(), drawer);
+    EXPECT_EQ(drawerClip->GetScene(), location.room.scene) << "the clip belongs to the list's scene";
     EXPECT_EQ(drawerClip->GetTransformPtr()->GetPosition().x, 400.0f);
     EXPECT_EQ(drawerClip->GetTransformPtr()->GetPosition().y, 600.0f);
+    // A list made once the scene is read is placed at once, in the item's scene as well.
+    Brio::sHoItemDesc pebble;
+    pebble.mName = "Pebble";
+    pebble.mType = "HO_PEBBLE";
+    pebble.mSceneImage = pebble.mIcon = pebble.mTexture = "IMAGE_SHELL";
+    ASSERT_TRUE(location.MakeHiddenObjectItem(pebble, "", "Basket", "HO_PEBBLE"));
+    const Brio::ClipPtr basketClip = location.room.scene->GetClip("_root.Basket");
+    ASSERT_TRUE(basketClip);
+    EXPECT_EQ(basketClip->GetContent(), location.FindHiddenObjectsList("Basket"));
+    EXPECT_EQ(basketClip->GetScene(), location.room.scene);
 
     // The descriptions of clickable objects and slots, with their images.
     const auto chest = location.CreateActiveObject("_root", "Chest", "ActiveObjectDef");
