@@ -6,9 +6,9 @@
 #
 # FUZZ_JOBS targets run at a time (default 1); FUZZ_BUILD_DIR is the build folder (default
 # build/fuzz). Each run starts from the target's seeds and the
-# corpus earlier runs grew (corpus/<target> of the build folder, kept). An input that crashes,
-# hangs or runs out of memory is written to findings/ there and fails the script; replay it
-# with bin/fuzz_<target> <file>.
+# corpus earlier runs grew (corpus/<target> of the build folder, kept). Each run's output goes
+# to logs/<target>.log there. An input that crashes, hangs or runs out of memory is written to
+# findings/ there and fails the script; replay it with bin/fuzz_<target> <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -42,12 +42,12 @@ run_target() {
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "logs/$name.log")
     printf '%-12s ok     %10s runs %8s exec/s\n' "$name" "$runs" "$rate"
   else
-    printf '%-12s FAILED (build/fuzz/logs/%s.log)\n' "$name" "$name"
+    printf '%-12s FAILED (%s/logs/%s.log)\n' "$name" "$build" "$name"
     grep -m1 -E 'ERROR|SUMMARY|Test unit written' "logs/$name.log" || true
     return 1
   fi
 }
 export -f run_target
-export seconds
+export seconds build
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {}'

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include <boost/archive/basic_archive.hpp>
 #include <boost/archive/detail/archive_serializer_map.hpp>
@@ -95,8 +96,22 @@ void BoundedXmlWIArchive::load_start(const char* name)
 
 void BoundedXmlWIArchive::load_end(const char* name)
 {
+    // The first element to close after a pointer load is the pointer's own.
+    void* const unclaimed = std::exchange(mUnclaimed, nullptr);
+    const int unclaimedClass = std::exchange(mUnclaimedClass, -1);
     if (!name)
         return;
+    try {
+        CheckEndTag(name);
+    } catch (...) {
+        if (unclaimed != nullptr)
+            DestroyUnclaimed(unclaimed, unclaimedClass);
+        throw;
+    }
+}
+
+void BoundedXmlWIArchive::CheckEndTag(const char* name)
+{
     if (!gimpl->parse_end_tag(get_is()))
         Refuse("an element is not closed");
     // The outermost element's tag is not checked (as Boost does).
@@ -187,12 +202,29 @@ const BoundedXmlWIArchive::PointerLoader* BoundedXmlWIArchive::load_pointer(
     frame.staticLoader = loader;
     FrameScope scope(*this, frame);
     t = nullptr;
+    const PointerLoader* made = nullptr;
     try {
-        return basic_iarchive::load_pointer(t, loader, finder);
+        made = basic_iarchive::load_pointer(t, loader, finder);
     } catch (...) {
         DestroyUnfinished(t);
         throw;
     }
+    const Frame& done = mFrames.back();
+    const bool fresh = done.constructed && done.classIndex >= 0
+                       && (done.objectIndex < 0
+                           || !mObjects[static_cast<std::size_t>(done.objectIndex)].referenced);
+    if (done.owned && fresh && t != nullptr) {
+        mUnclaimed = t;
+        mUnclaimedClass = done.classIndex;
+    }
+    return made;
+}
+
+void BoundedXmlWIArchive::DestroyUnclaimed(void* t, int classIndex)
+{
+    const PointerLoader* loader = mClasses[static_cast<std::size_t>(classIndex)].pointerLoader;
+    if (loader != nullptr)
+        loader->get_basic_serializer().destroy(t);
 }
 
 void BoundedXmlWIArchive::DestroyUnfinished(void*& t)

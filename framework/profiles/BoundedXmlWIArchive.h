@@ -15,8 +15,9 @@
 //     load itself allocated the object;
 //   - the archive's library version against this program's.
 // What it refuses raises ArchiveLoadError (framework/functioninfo/BoundedIArchive.h); every
-// later read raises it too. An object that a pointer load made and could not finish is
-// destroyed again (Boost would leak it), unless something already refers to it.
+// later read raises it too. An object that a pointer load made and could not finish, or made
+// for a shared pointer whose element then does not close, is destroyed again (Boost would leak
+// it), unless something already refers to it.
 //
 // Classes read through a pointer must be exported (BOOST_CLASS_EXPORT_IMPLEMENT) in a file
 // that includes this header before the export, so that their loaders exist for this archive.
@@ -168,8 +169,12 @@ private:
     };
 
     void MarkOutOfStep(const std::string& cause);
+    void CheckEndTag(const char* name);
     // Destroys the object of the innermost pointer load, which failed, when nothing holds it.
     void DestroyUnfinished(void*& t);
+    // Destroys the object a shared pointer's load made when the pointer's element then does not
+    // close: the shared pointer never takes it over.
+    void DestroyUnclaimed(void* t, int classIndex);
     int RegisterClass(const Loader& loader);
     std::string ClassName(int classIndex) const;
     Frame& CurrentFrame(const char* what);
@@ -180,6 +185,9 @@ private:
     std::vector<ObjectEntry> mObjects;
     std::vector<Frame> mFrames;
     const TypeInfo* mSharedPointerType = nullptr;
+    // The object the last pointer load made for a shared pointer, until its element closes.
+    void* mUnclaimed = nullptr;
+    int mUnclaimedClass = -1;
     std::string mOutOfStep;
 };
 

@@ -1,11 +1,13 @@
 #include "FuzzSupport.h"
+#include "support/TempFolder.h"
+
+#include <boost/archive/binary_oarchive.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace BrioFuzz {
@@ -17,12 +19,11 @@ int WriteSeeds(const std::filesystem::path& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (const Seed& seed : Seeds()) {
-        std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
-        out.write(seed.bytes.data(), static_cast<std::streamsize>(seed.bytes.size()));
-        if (!out || seed.bytes.empty()) {
-            std::fprintf(stderr, "cannot write the seed %s\n", seed.name.c_str());
+        if (seed.bytes.empty()) {
+            std::fprintf(stderr, "the seed %s is empty\n", seed.name.c_str());
             return 1;
         }
+        BrioTest::WriteWhole(folder / seed.name, seed.bytes);
     }
     return 0;
 }
@@ -37,8 +38,17 @@ void RemoveScratchFolder()
 
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(BRIO_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return BrioTest::ReadWhole(std::string(BRIO_SOURCE_DIR) + "/" + relative);
+}
+
+std::string ArchiveBytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive archive(out);
+        write(archive);
+    }
+    return out.str();
 }
 
 const std::string& ScratchFolder()
@@ -64,8 +74,7 @@ const std::string& ScratchFolder()
 std::string WriteScratchFile(const std::string& name, const void* data, std::size_t size)
 {
     const std::string path = ScratchFolder() + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    BrioTest::WriteWhole(path, std::string(static_cast<const char*>(data), size));
     return path;
 }
 

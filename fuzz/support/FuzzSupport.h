@@ -7,8 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace boost::archive {
+class binary_oarchive;
+}
 
 namespace BrioFuzz {
 
@@ -20,11 +25,15 @@ struct Seed {
 // The target's seed corpus, made by the project's own fixture builders.
 std::vector<Seed> Seeds();
 
+// A seed of a target whose input's first byte picks what reads the rest.
 template <class Bytes>
-Seed MakeSeed(std::string name, const Bytes& bytes)
+Seed MakeSeed(std::string name, char selector, const Bytes& bytes)
 {
-    return Seed{std::move(name), std::string(bytes.begin(), bytes.end())};
+    return Seed{std::move(name), std::string(1, selector) + std::string(bytes.begin(), bytes.end())};
 }
+
+// What a binary archive (with its header) holds after the function wrote into it.
+std::string ArchiveBytes(const std::function<void(boost::archive::binary_oarchive&)>& write);
 
 // The bytes of a literal, with the zero bytes inside it.
 template <std::size_t N>
@@ -33,12 +42,13 @@ std::string Literal(const char (&text)[N])
     return std::string(text, N - 1);
 }
 
-// A file of the source tree (test data, demo data); empty when it cannot be read.
+// A file of the source tree (test data, demo data); throws when it cannot be read.
 std::string ReadSourceFile(const std::string& relative);
 
 // The process's scratch folder (ends with '/'), removed at exit.
 const std::string& ScratchFolder();
-// Replaces a file of the scratch folder with the bytes and returns its path.
+// Replaces a file of the scratch folder with the bytes and returns its path; throws when it
+// cannot be written.
 std::string WriteScratchFile(const std::string& name, const void* data, std::size_t size);
 
 // The file layer every target starts with: no name opens anything, so a name read from the

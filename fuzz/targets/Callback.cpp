@@ -37,7 +37,7 @@ BrioFuzz::Seed Record(std::string name, int signature, const boost::function<Sig
     OutArchive out;
     Brio::SaveFunctionByName(*out, callback);
     *out << owner;
-    return {std::move(name), std::string(1, static_cast<char>(signature)) + out.Bytes()};
+    return BrioFuzz::MakeSeed(std::move(name), static_cast<char>(signature), out.Bytes());
 }
 
 } // namespace

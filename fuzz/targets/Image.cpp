@@ -9,11 +9,6 @@ namespace {
 
 enum Decoder : char { kTga = 0, kJpeg = 1, kPng = 2, kGif = 3 };
 
-BrioFuzz::Seed MakeImageSeed(std::string name, Decoder decoder, const BrioTest::Bytes& file)
-{
-    return {std::move(name), std::string(1, decoder) + std::string(file.begin(), file.end())};
-}
-
 } // namespace
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
@@ -28,17 +23,17 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     gifLocal.interlaced = true;
     const std::vector<std::uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0};
     return {
-        MakeImageSeed("tga", kTga, Tga(4, 2, argb)),
-        MakeImageSeed("tga_id_24", kTga, Tga(4, 2, argb, 24, 0x00, {'i', 'd'})),
-        MakeImageSeed("tga_rle", kTga, TgaRle(4, 2, argb)),
-        MakeImageSeed("jpeg", kJpeg, Jpeg(9, 5, 0x336699)),
-        MakeImageSeed("jpeg_grey_progressive", kJpeg, Jpeg(9, 5, 0x808080, true, 80, true)),
-        MakeImageSeed("png_rgba", kPng, Png(4, 2, argb, PngKind::Rgba)),
-        MakeImageSeed("png_rgb16_interlaced", kPng, Png(4, 2, argb, PngKind::Rgb16, true)),
-        MakeImageSeed("png_grey", kPng, Png(4, 2, argb, PngKind::Grey)),
-        MakeImageSeed("png_palette", kPng, Png(4, 2, argb, PngKind::PaletteWithTransparency)),
-        MakeImageSeed("gif", kGif, Gif(4, 2, indices, gif)),
-        MakeImageSeed("gif_local_interlaced", kGif, Gif(4, 2, indices, gifLocal)),
+        MakeSeed("tga", kTga, Tga(4, 2, argb)),
+        MakeSeed("tga_id_24", kTga, Tga(4, 2, argb, 24, 0x00, {'i', 'd'})),
+        MakeSeed("tga_rle", kTga, TgaRle(4, 2, argb)),
+        MakeSeed("jpeg", kJpeg, Jpeg(9, 5, 0x336699)),
+        MakeSeed("jpeg_grey_progressive", kJpeg, Jpeg(9, 5, 0x808080, true, 80, true)),
+        MakeSeed("png_rgba", kPng, Png(4, 2, argb, PngKind::Rgba)),
+        MakeSeed("png_rgb16_interlaced", kPng, Png(4, 2, argb, PngKind::Rgb16, true)),
+        MakeSeed("png_grey", kPng, Png(4, 2, argb, PngKind::Grey)),
+        MakeSeed("png_palette", kPng, Png(4, 2, argb, PngKind::PaletteWithTransparency)),
+        MakeSeed("gif", kGif, Gif(4, 2, indices, gif)),
+        MakeSeed("gif_local_interlaced", kGif, Gif(4, 2, indices, gifLocal)),
     };
 }
 

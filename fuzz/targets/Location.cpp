@@ -3,7 +3,6 @@
 // the cursor, running commands, a fader, a path walk, particles, hint rules and a HUD part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
 #include "FuzzSupport.h"
-#include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/particles/ParticleSystemInfo.h"
@@ -22,6 +21,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -31,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -81,13 +80,6 @@ public:
     }
 };
 
-// A registry whose only service is the resource manager of the particle effects.
-class FuzzSystem : public Brio::System {
-public:
-    void CreateServices() override {}
-    using System::mResourceManager;
-};
-
 const char* const kHallScene = "<scene><root><clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
                                "<clip name=\"Coin\"/><clip name=\"Glow\"/></root></scene>";
 const char* const kAtticScene = "<scene><root><clip name=\"Box\"/></root></scene>";
@@ -108,7 +100,8 @@ void PrepareWorld()
     info.fLifetime = -1.0f;
     files->Add("particles/spark.xml", Brio::WriteParticleSystemInfo(info));
 
-    auto system = std::make_shared<FuzzSystem>();
+    // A registry whose only service is the resource manager of the particle effects.
+    auto system = std::make_shared<BrioTest::TestSystem>();
     auto resources = std::make_shared<Brio::ResourceManager>();
     resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\">"
                                             "<Particle id=\"PARTICLE_SPARK\" path=\"particles/spark.xml\"/>"
@@ -254,12 +247,7 @@ std::shared_ptr<FuzzLocation> FreshLocation()
 
 std::string SaveArchive(Brio::GamesBase& screen)
 {
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        screen.SaveGame(ar);
-    }
-    return out.str();
+    return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
 }
 
 } // namespace

@@ -4,35 +4,12 @@
 #include "FuzzSupport.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
-
-#include <boost/archive/xml_wiarchive.hpp>
-#include <boost/archive/xml_woarchive.hpp>
-#include <boost/serialization/base_object.hpp>
-#include <boost/serialization/export.hpp>
-#include <boost/serialization/nvp.hpp>
+#include "support/CountingTrophy.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
-
-// A trophy with a counter, so that the seeds hold a trophy of a registered class.
-class CountingTrophy : public Brio::Trophy {
-public:
-    CountingTrophy() = default;
-    explicit CountingTrophy(int count) : mCount(count) {}
-    int GetID() const override { return 3; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar& boost::serialization::make_nvp("Trophy", boost::serialization::base_object<Brio::Trophy>(*this));
-        ar& boost::serialization::make_nvp("count", mCount);
-    }
-
-    int mCount = 0;
-};
 
 std::string UserFolder()
 {
@@ -42,9 +19,6 @@ std::string UserFolder()
 }
 
 } // namespace
-
-BOOST_CLASS_EXPORT_KEY2(CountingTrophy, "CountingTrophy")
-BOOST_CLASS_EXPORT_IMPLEMENT(CountingTrophy)
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
@@ -62,17 +36,14 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             profile->SetString("note", L"<&>");
             profile->miPoints = 120;
             profile->AddCompletedGame("Mahjong");
-            profile->AddTrophy(std::make_shared<CountingTrophy>(4));
+            // A trophy of a registered class, so that the seed holds one.
+            profile->AddTrophy(std::make_shared<BrioTest::CountingTrophy>(3, 4));
             manager.SaveProfile(profile);
         }
     }
-    const auto read = [&](const std::string& name) {
-        std::ifstream in(folder + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     return {
-        {"globalcfg", read("globalcfg.xml")},
-        {"profile", read(Brio::ProfileManager::MakeProfileFileName(0))},
+        {"globalcfg", BrioTest::ReadWhole(folder + "globalcfg.xml")},
+        {"profile", BrioTest::ReadWhole(folder + Brio::ProfileManager::MakeProfileFileName(0))},
     };
 }
 

@@ -15,8 +15,6 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 
-#include <sstream>
-
 namespace {
 
 class FuzzScreen : public Brio::GamesBase,
@@ -49,13 +47,9 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     const auto save = [](const std::function<void(FuzzScreen&)>& prepare) {
         const auto screen = boost::make_shared<FuzzScreen>();
         prepare(*screen);
-        std::ostringstream out;
-        {
-            boost::archive::binary_oarchive ar(out);
-            screen->SaveGame(ar);
-        }
+        std::string bytes = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen->SaveGame(ar); });
         Brio::GamesBase::TrophyNotices().clear();
-        return out.str();
+        return bytes;
     };
     return {
         {"empty", save([](FuzzScreen&) {})},

@@ -10,11 +10,6 @@ namespace {
 
 enum Decoder : char { kWav = 0, kAu = 1, kOgg = 2, kOggStream = 3 };
 
-BrioFuzz::Seed MakeSoundSeed(std::string name, Decoder decoder, const BrioTest::Bytes& file)
-{
-    return {std::move(name), std::string(1, decoder) + std::string(file.begin(), file.end())};
-}
-
 } // namespace
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
@@ -23,14 +18,14 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     const Bytes samples = Pcm16({0, 1000, -1000, 32767, -32768, 5, 6, 7});
     const Bytes ogg = ReadFile(OggFixture());
     return {
-        MakeSoundSeed("wav16", kWav, Riff({Fmt(1, 2, 44100, 16), Data(samples)})),
-        MakeSoundSeed("wav8_cache", kWav,
+        MakeSeed("wav16", kWav, Riff({Fmt(1, 2, 44100, 16), Data(samples)})),
+        MakeSeed("wav8_cache", kWav,
                       Riff({Dep("sounds\\click.ogg", 132000000000000000ull), Xor(0x5A),
                             Fmt(1, 1, 22050, 8), Data({1, 2, 3})})),
-        MakeSoundSeed("au_linear", kAu, Au(3, 8000, 1, samples)),
-        MakeSoundSeed("au_mulaw", kAu, Au(1, 8000, 2, {0x00, 0x7F, 0x80, 0xFF})),
-        MakeSoundSeed("ogg", kOgg, ogg),
-        MakeSoundSeed("ogg_stream", kOggStream, ogg),
+        MakeSeed("au_linear", kAu, Au(3, 8000, 1, samples)),
+        MakeSeed("au_mulaw", kAu, Au(1, 8000, 2, {0x00, 0x7F, 0x80, 0xFF})),
+        MakeSeed("ogg", kOgg, ogg),
+        MakeSeed("ogg_stream", kOggStream, ogg),
     };
 }
 

@@ -8,11 +8,11 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     const std::string manifest = ReadSourceFile("data/properties/MiraVost_res.xml");
     const std::string table = ReadSourceFile("data/properties/localized/Common.xml");
     return {
-        {"manifest", std::string(1, '\x01') + manifest},
-        {"table", std::string(1, '\x00') + table},
-        {"entities", std::string(1, '\x00') +
-                         "<?xml version=\"1.0\"?><!-- note --><a x='1' y=\"&amp;&lt;&#65;&#x42;\">"
-                         "t&gt;<b/><![CDATA[raw]]>\n<c>text</c></a>"},
+        MakeSeed("manifest", '\x01', manifest),
+        MakeSeed("table", '\x00', table),
+        MakeSeed("entities", '\x00',
+                 std::string("<?xml version=\"1.0\"?><!-- note --><a x='1' y=\"&amp;&lt;&#65;&#x42;\">"
+                             "t&gt;<b/><![CDATA[raw]]>\n<c>text</c></a>")),
         {"utf16", Literal("\x04\xFF\xFE<\0a\0/\0>\0")},
     };
 }

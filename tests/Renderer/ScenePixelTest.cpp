@@ -7,8 +7,6 @@
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
-#include <fstream>
-
 using namespace Brio;
 
 namespace {
@@ -39,7 +37,7 @@ void WriteTga(const std::string& path, int width, int height, const std::vector<
     for (const std::uint32_t p : pixels)
         for (int shift : {0, 8, 16, 24})
             bytes.push_back(static_cast<char>((p >> shift) & 0xFF));
-    std::ofstream(path, std::ios::binary) << bytes;
+    BrioTest::WriteWhole(path, bytes);
 }
 
 std::vector<std::uint32_t> Solid(int width, int height, std::uint32_t argb)
@@ -95,11 +93,12 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
         for (int x = 0; x < 3; ++x)
             sheet.push_back(row[x] == '#' ? 0xFFFFFFFFu : 0x00000000u);
     WriteTga(File("_sheet.tga"), 3, 5, sheet);
-    std::ofstream(File("font.txt"))
-        << "Define CharList\n('A', 'B')\nDefine WidthList\n(4, 4)\nDefine RectList\n((0,0,3,5),(0,0,3,5))\n"
-           "Define OffsetList\n((0,0),(0,0))\nCreateLayer               Main;\nLayerSetImage 'sheet.tga';\n"
-           "LayerSetAscent Main 5;\nLayerSetAscentPadding Main 0;\nLineSpacingOffset Main 1;\n"
-           "LayerSetPointSize Main 5;\n";
+    BrioTest::WriteWhole(
+        File("font.txt"),
+        "Define CharList\n('A', 'B')\nDefine WidthList\n(4, 4)\nDefine RectList\n((0,0,3,5),(0,0,3,5))\n"
+        "Define OffsetList\n((0,0),(0,0))\nCreateLayer               Main;\nLayerSetImage 'sheet.tga';\n"
+        "LayerSetAscent Main 5;\nLayerSetAscentPadding Main 0;\nLineSpacingOffset Main 1;\n"
+        "LayerSetPointSize Main 5;\n");
     ASSERT_TRUE(resources->ParseResourcesData(
         "resources.xml", "<ResourceManifest><Resources id=\"Scene\">"
                          "<Image id=\"IMAGE_CELLS\" path=\"" + File("cells") + "\" cols=\"2\"/>"
@@ -112,7 +111,7 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
     ASSERT_TRUE(resources->LoadResources("Scene")) << resources->GetErrorText();
 
     // The magenta clip colours the image after reading it; the still image ignores colours.
-    std::ofstream(File("scene.xml")) << R"(<scene><root>
+    BrioTest::WriteWhole(File("scene.xml"), R"(<scene><root>
         <FilledRect name="Back" width="64" height="48" transx="32" transy="24" color="0xFF0000FF"/>
         <clip name="Tint" color="0xFFFF00FF">
           <ImageEx name="Cell" Path="IMAGE_CELLS" transx="12" transy="12" Paused="true"/>
@@ -121,7 +120,7 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
         <Frame name="Panel" width="16" height="8" transx="48" transy="34" color="0xFFFFFFFF"
                borderIm="IMAGE_BORDER" cornerIm="IMAGE_CORNER"/>
         <text name="Label" sText="A" align="left" transx="4" transy="30"/>
-      </root></scene>)";
+      </root></scene>)");
     const auto scene = Scene::Create();
     ASSERT_TRUE(scene->LoadFile(File("scene.xml"))) << scene->GetLoadMessage();
 

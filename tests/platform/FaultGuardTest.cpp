@@ -8,8 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -189,10 +187,7 @@ TEST(CrashSupport, AppendsToFilesAndFindsTheExecutablesFolder)
     const std::string path = folder.Path() + "/log";
     EXPECT_TRUE(platform::AppendToFile(path.c_str(), "one\n"));
     EXPECT_TRUE(platform::AppendToFile(path.c_str(), "two\n"));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "one\ntwo\n");
+    EXPECT_EQ(BrioTest::ReadWhole(path), "one\ntwo\n");
     EXPECT_FALSE(platform::AppendToFile((folder.Path() + "/none/log").c_str(), "x"));
 
     char buffer[4096];

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,10 +33,7 @@ std::string TempFolder::Write(const std::string& relative, const std::string& by
     const std::string path = Path(relative);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write the test file " + path);
+    WriteWhole(path, bytes);
     return path;
 }
 
@@ -43,6 +41,25 @@ std::string TempFolder::Write(const std::string& relative,
                               const std::vector<std::uint8_t>& bytes) const
 {
     return Write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    if (!in.is_open() || in.bad() || std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("cannot read the file " + path.string());
+    return bytes;
+}
+
+void WriteWhole(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write the file " + path.string());
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Scratch folders and the environment, for every test suite.
+// Scratch folders, whole files and the environment, for every test suite (and the fuzz
+// targets).
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,18 @@ public:
     // The folder's path (empty when it could not be made), or a path inside it ("a/b.txt").
     std::string Path(const std::string& relative = std::string()) const;
 
-    // Writes a file, creating its folders, and returns its path.
+    // Writes a file (WriteWhole), creating its folders, and returns its path.
     std::string Write(const std::string& relative, const std::string& bytes) const;
     std::string Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
 
 private:
     std::string mPath;
 };
+
+// The bytes of a whole file; throws when it cannot be read.
+std::string ReadWhole(const std::filesystem::path& path);
+// Replaces a file with the bytes; throws when it cannot be written.
+void WriteWhole(const std::filesystem::path& path, const std::string& bytes);
 
 // Sets an environment variable for the lifetime of the object (unset: value null).
 class ScopedEnv {

@@ -12,14 +12,13 @@
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/PixelFont.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 
 using namespace Brio;
 using namespace Brio::DataGen;
+using BrioTest::ReadWhole;
 
 namespace {
 
@@ -44,12 +44,6 @@ const char* const kAtlases[] = {
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml", "properties/localized/Trophies.xml",
 };
-
-std::string ReadRealFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A file read whole through the pak layer.
 std::optional<std::string> ReadPakFile(const std::string& name)
@@ -200,7 +194,7 @@ protected:
     static void SetUpTestSuite()
     {
         sMounted = GetPakInterface() && GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
-        sListRead = ParseDrawList(ReadRealFile(kDataFolder + "/" + kDrawListName), sList, sListError);
+        sListRead = ParseDrawList(ReadWhole(kDataFolder + "/" + kDrawListName), sList, sListError);
         for (const char* manifest : kManifests)
             if (std::string error = ReadManifest(manifest, sRecords); !error.empty())
                 sManifestErrors.push_back(error);
@@ -256,7 +250,7 @@ TEST_F(DemoData, PakHoldsEveryDataFileUnchanged)
         ++files;
         const auto packed = ReadPakFile(name);
         ASSERT_TRUE(packed) << name;
-        EXPECT_EQ(*packed, ReadRealFile(entry.path())) << name;
+        EXPECT_EQ(*packed, ReadWhole(entry.path())) << name;
     }
     EXPECT_GT(files, 0);
     EXPECT_FALSE(ReadPakFile(kDrawListName)) << "the draw list is a build input, not game data";

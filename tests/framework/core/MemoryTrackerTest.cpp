@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using Brio::MemoryTracker;
@@ -17,14 +15,6 @@ namespace {
 const void* At(std::uintptr_t address)
 {
     return reinterpret_cast<const void*>(address);
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -45,7 +35,7 @@ TEST(MemoryTracker, LeakReportListsWhatIsLeftInAddressOrder)
         EXPECT_FALSE(tracker.RemoveTrack(At(0x5000))) << "never added";
         EXPECT_FALSE(std::filesystem::exists(report)) << "written when the tracker goes";
     }
-    const std::string text = ReadText(report);
+    const std::string text = BrioTest::ReadWhole(report);
     const std::string title = "Memory Leak Report for ";
     ASSERT_EQ(text.compare(0, title.size(), title), 0) << text;
     // The time in asctime's form: "Sun Sep 16 01:03:52 1973\n".
@@ -70,7 +60,7 @@ TEST(MemoryTracker, LeakReportOnlyWhenAnythingWasEverTracked)
         freed.AddTrack(At(0x10), 4, "a.cpp", 1);
         freed.RemoveTrack(At(0x10));
     }
-    const std::string text = ReadText(report);
+    const std::string text = BrioTest::ReadWhole(report);
     EXPECT_NE(text.find("\n-----------------------------------------------------------\n"
                         "Total Unfreed: 0 bytes (0KB)\n\n"),
               std::string::npos)

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,14 +41,6 @@ std::vector<std::string> FilesIn(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -230,13 +221,13 @@ TEST(StackWalker, LogNamedForTheFirstLineAndAppendedToByLaterWalks)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(IsLogName(files[0])) << files[0];
     EXPECT_EQ(Brio::StackWalker::GetLogPath(), folder.Path() + "/" + files[0]);
-    const std::size_t once = Lines(ReadText(folder.Path() + "/" + files[0])).size();
+    const std::size_t once = Lines(ReadWhole(folder.Path() + "/" + files[0])).size();
     EXPECT_GT(once, 0u);
 
     Brio::StackWalker second;
     ASSERT_TRUE(second.WalkStack());
     EXPECT_EQ(FilesIn(folder.Path()).size(), 1u);
-    EXPECT_EQ(Lines(ReadText(folder.Path() + "/" + files[0])).size(), 2 * once);
+    EXPECT_EQ(Lines(ReadWhole(folder.Path() + "/" + files[0])).size(), 2 * once);
     Brio::StackWalker::SetLogFolder("");
 }
 
@@ -274,14 +265,14 @@ TEST(StackWalker, AFaultInsideAFrameLeavesTheLogAndANonZeroExit)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const std::string errors = ReadText(errorPath);
+    const std::string errors = ReadWhole(errorPath);
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << errors;
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
     const std::vector<std::string> files = FilesIn(logs.Path());
     ASSERT_EQ(files.size(), 1u) << errors;
     EXPECT_TRUE(IsLogName(files[0])) << files[0];
-    const std::vector<std::string> lines = Lines(ReadText(logs.Path() + "/" + files[0]));
+    const std::vector<std::string> lines = Lines(ReadWhole(logs.Path() + "/" + files[0]));
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines)
         EXPECT_TRUE(IsFrameLine(line)) << line;

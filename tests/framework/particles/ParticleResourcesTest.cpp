@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -143,9 +142,7 @@ protected:
     // Writes a definition file into the temporary folder; returns its path.
     std::string WriteFile(const std::string& name, const std::string& text)
     {
-        const std::string path = folder.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder.Write(name, text);
     }
 
     // The path the system asks the resource manager for: the definition's folder and a

@@ -268,6 +268,7 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         {"volume saved as nan", with("<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
         {"mismatched end tag", with("</mfActiveTime>", "</mfActive>"), true},
         {"end tag longer than its element's", with("</mfActiveTime>", "</mfActiveTimeAndMore>"), true},
+        {"damaged end tag of a trophy's pointer", with("</px>", "</\t\tpx>"), true},
         {"text after the archive", good + "<more/>", true},
         {"malformed UTF-8", with("<m_Name>Zo", "<m_Name>Z\xC3("), false},
         // Class names: only the concrete classes the program exports.

@@ -4,10 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::CountingTrophy)
 BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::BrokenTrophy)
 
 namespace BrioTest {
@@ -37,14 +34,12 @@ bool ProfileFolderTest::Exists(const std::string& fileName) const
 
 std::string ProfileFolderTest::ReadBytes(const std::string& fileName) const
 {
-    std::ifstream in(PathOf(fileName), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWhole(PathOf(fileName));
 }
 
 void ProfileFolderTest::WriteBytes(const std::string& fileName, const std::string& bytes) const
 {
-    std::ofstream out(PathOf(fileName), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    WriteWhole(PathOf(fileName), bytes);
 }
 
 std::vector<std::string> ProfileFolderTest::FolderContents() const

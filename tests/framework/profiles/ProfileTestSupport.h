@@ -10,6 +10,7 @@
 #include "framework/profiles/ProfileHost.h"
 #include "framework/profiles/ProfileManager.h"
 #include "StatsProbe.h"
+#include "support/CountingTrophy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,6 @@
 #include <vector>
 
 namespace BrioTest {
-
-// A trophy with one counter, archived under its own export key.
-class CountingTrophy : public Brio::Trophy {
-public:
-    CountingTrophy() = default;
-    CountingTrophy(int id, int total) : iID(id), iTotal(total) {}
-
-    int GetID() const override { return iID; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int)
-    {
-        ar& boost::serialization::make_nvp("Trophy", boost::serialization::base_object<Brio::Trophy>(*this));
-        ar& boost::serialization::make_nvp("iID", iID);
-        ar& boost::serialization::make_nvp("iTotal", iTotal);
-    }
-
-    int iID = 0;
-    int iTotal = 0;
-};
 
 // A trophy whose archive write breaks off with an error.
 class BrokenTrophy : public Brio::Trophy {
@@ -94,5 +75,4 @@ extern const char* const kLocationClasses[];
 
 } // namespace BrioTest
 
-BOOST_CLASS_EXPORT_KEY2(BrioTest::CountingTrophy, "CountingTrophy")
 BOOST_CLASS_EXPORT_KEY2(BrioTest::BrokenTrophy, "BrokenTrophy")

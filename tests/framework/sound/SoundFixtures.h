@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/PakFixtures.h"
+#include "support/TempFolder.h"
 
 namespace BrioTest {
 
@@ -114,14 +113,13 @@ inline Bytes Pcm16(const std::vector<std::int16_t>& samples)
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteWhole(path, std::string(bytes.begin(), bytes.end()));
 }
 
 inline Bytes ReadFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadWhole(path);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 inline std::string OggFixture()

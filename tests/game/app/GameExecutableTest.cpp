@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,9 @@
 #include <unistd.h>
 
 using BrioTest::ChildProcess;
+using BrioTest::ReadWhole;
 using BrioTest::TempFolder;
+using BrioTest::WriteWhole;
 using testing::HasSubstr;
 using namespace std::chrono_literals;
 
@@ -64,12 +64,6 @@ bool WaitForInstance(const std::string& userFolder)
     return BrioTest::WaitUntil([&probe] { return probe.NotifyRunning(0); }, kLimit);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The game executable under <folder>/bin, to start it beside data of the test's own.
 std::string PlaceGame(const TempFolder& folder)
 {
@@ -100,13 +94,13 @@ TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
 
 TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
 {
-    const std::string pak = ReadText(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak");
+    const std::string pak = ReadWhole(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak");
     ASSERT_GT(pak.size(), 1000u);
     // The string tables alone: the data mounts, the first resource list is missing.
     std::vector<Brio::PakWriterEntry> tables;
     for (const char* name : {"TeamNames.xml", "Common.xml"})
         tables.push_back({std::string("properties\\localized\\") + name,
-                          ReadText(std::string(BRIO_SOURCE_DIR) + "/data/properties/localized/" + name)});
+                          ReadWhole(std::string(BRIO_SOURCE_DIR) + "/data/properties/localized/" + name)});
 
     const struct {
         const char* what;
@@ -356,10 +350,7 @@ TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
         "<m_Vars class_id=\"5\" tracking_level=\"0\" version=\"0\"><count>0</count>\n"
         "<item_version>0</item_version></m_Vars>\n"
         "</profile>\n</boost_serialization>\n";
-    {
-        std::ofstream out(folder / "globalcfg.xml", std::ios::binary);
-        out << damaged;
-    }
+    WriteWhole(folder / "globalcfg.xml", damaged);
     ChildProcess::Options options = GameOptions(data.Path());
     options.captureStderr = true;
     ChildProcess game(BRIO_GAME_EXE, options);
@@ -369,9 +360,7 @@ TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
     EXPECT_THAT(game.Stderr(), HasSubstr("it was renamed to " + folder.string()
                                          + "/globalcfg.damaged.xml and fresh settings were written"));
 
-    std::ifstream in(folder / "globalcfg.damaged.xml", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              damaged);
+    EXPECT_EQ(ReadWhole(folder / "globalcfg.damaged.xml"), damaged);
     Brio::ProfileManager settings(folder.string() + "/");
     int mode = -1;
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";

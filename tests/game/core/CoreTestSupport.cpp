@@ -9,8 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/string.hpp>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::TestScreen)
 BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::OtherScreen)
@@ -99,10 +98,8 @@ CoreTest::~CoreTest()
 
 boost::shared_ptr<Brio::Scene> CoreTest::MakeScene()
 {
-    const std::string path = folder.Path() + "/Scene.xml";
-    std::ofstream(path, std::ios::binary) << "<scene><root><clip name=\"Door\"/><clip name=\"Glow\"/></root></scene>";
-    const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
-    EXPECT_TRUE(scene->LoadFile(path)) << scene->GetLoadMessage();
+    const boost::shared_ptr<Brio::Scene> scene =
+        SceneFromText(folder, "Scene.xml", "<scene><root><clip name=\"Door\"/><clip name=\"Glow\"/></root></scene>");
     const auto glow = boost::make_shared<Brio::TFaderInf>();
     glow->SetRunning(false);
     glow->SetLooping(false);
@@ -113,8 +110,17 @@ boost::shared_ptr<Brio::Scene> CoreTest::MakeScene()
 
 std::string CoreTest::ReadSaveFile() const
 {
-    std::ifstream in(Brio::GamesBase::GetLocationSavePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string path = Brio::GamesBase::GetLocationSavePath();
+    return std::filesystem::exists(path) ? ReadWhole(path) : std::string();
+}
+
+boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std::string& name,
+                                             const std::string& text)
+{
+    const std::string path = folder.Write(name, text);
+    const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
+    EXPECT_TRUE(scene->LoadFile(path)) << scene->GetLoadMessage();
+    return scene;
 }
 
 std::string SaveToBytes(Brio::GamesBase& screen)

@@ -151,6 +151,10 @@ protected:
 std::string SaveToBytes(Brio::GamesBase& screen);
 void LoadFromBytes(Brio::GamesBase& screen, const std::string& bytes);
 
+// A scene read from the text, written into the folder.
+boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std::string& name,
+                                             const std::string& text);
+
 } // namespace BrioTest
 
 BOOST_CLASS_EXPORT_KEY2(BrioTest::TestScreen, "TestScreen")

@@ -24,8 +24,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -228,8 +226,7 @@ protected:
         Brio::TNoxParticleSystemInfo info;
         info.nEmission = 30.0f;
         info.fLifetime = -1.0f;
-        const std::string spark = folder.Path() + "/spark.xml";
-        std::ofstream(spark, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        const std::string spark = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
         system->mResourceManager = resources;
         resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle "
                                                 "id=\"PARTICLE_SPARK\" path=\""
@@ -280,11 +277,9 @@ protected:
 
     boost::shared_ptr<Brio::Scene> RoomScene()
     {
-        const std::string file = folder.Path() + "/Room.xml";
-        std::ofstream(file, std::ios::binary) << "<scene><root><clip name=\"Chest\"/><clip name=\"Door\"/>"
-                                                 "<clip name=\"Gate\"/><clip name=\"Glow\"/></root></scene>";
-        const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
-        EXPECT_TRUE(scene->LoadFile(file)) << scene->GetLoadMessage();
+        const boost::shared_ptr<Brio::Scene> scene =
+            SceneFromText(folder, "Room.xml", "<scene><root><clip name=\"Chest\"/><clip name=\"Door\"/>"
+                                              "<clip name=\"Gate\"/><clip name=\"Glow\"/></root></scene>");
         const auto glow = boost::make_shared<Brio::TFaderInf>();
         glow->SetRunning(false);
         scene->SetClipContent("_root.Glow", glow);

@@ -11,8 +11,6 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 using namespace BrioTest;
@@ -24,7 +22,7 @@ class LocationSaveTest : public CoreTest {
 protected:
     void WriteSaveFile(const std::string& bytes) const
     {
-        std::ofstream(GamesBase::GetLocationSavePath(), std::ios::binary | std::ios::trunc) << bytes;
+        WriteWhole(GamesBase::GetLocationSavePath(), bytes);
     }
 };
 
@@ -161,9 +159,7 @@ TEST_F(LocationSaveTest, AFileThatDoesNotReadIsReportedAndKeptAside)
         EXPECT_FALSE(live.LoadLocationState());
         EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
         EXPECT_TRUE(ReadSaveFile().empty());
-        std::ifstream kept(path + ".damaged", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
-                  whole.substr(0, length));
+        EXPECT_EQ(ReadWhole(path + ".damaged"), whole.substr(0, length));
         EXPECT_TRUE(Brio::StoredPtrFixups().empty());
         std::filesystem::remove(path + ".damaged");
     }

@@ -11,8 +11,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <fstream>
-
 using namespace BrioTest;
 using Brio::GamesBase;
 
@@ -139,8 +137,7 @@ protected:
         system->mServices = std::make_shared<Brio::WinServices>();
         system->mServices->Init();
         system->mProfileManager = profiles;
-        scenePath = folder.Path() + "/Location.xml";
-        std::ofstream(scenePath, std::ios::binary) << kSceneFile;
+        scenePath = folder.Write("Location.xml", kSceneFile);
     }
 
     std::string scenePath;

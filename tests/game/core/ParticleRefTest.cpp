@@ -10,8 +10,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
-#include <fstream>
-
 using namespace BrioTest;
 using Brio::noxParticleSystem;
 
@@ -25,8 +23,7 @@ protected:
         info.nEmission = 30.0f;
         info.fLifetime = -1.0f;
         info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
-        const std::string path = folder.Path() + "/spark.xml";
-        std::ofstream(path, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        const std::string path = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
         system->mResourceManager = resources;
         const std::string manifest = "<ResourceManifest><Resources id=\"Fx\"><Particle id=\"PARTICLE_SPARK\" path=\""
                                      + path + "\"/></Resources></ResourceManifest>";

@@ -6,7 +6,6 @@
 #include "game/core/ProfileOperations.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,9 +137,9 @@ TEST_F(CoreTest, DeletingASaveDropsTheCurrentProfileOnlyWhenItIsTheOwner)
     // Refused saves kept aside, one of them with a gap in the names before it.
     const std::vector<std::string> bensKept = {bensSave + ".damaged", bensSave + ".damaged-3"};
     for (const std::string& kept : bensKept)
-        std::ofstream(kept) << "refused";
+        WriteWhole(kept, "refused");
     const std::string annasKept = folder.Path() + "/" + player->GetPath() + ".locsave.damaged";
-    std::ofstream(annasKept) << "refused";
+    WriteWhole(annasKept, "refused");
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Anna"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), ben);

@@ -1,31 +1,19 @@
 #pragma once
 
-// Whole-file reads and writes, and edits of a sealed ".locsave" file's archive, for the save
-// tests.
+// Edits of a sealed ".locsave" file's archive, for the save tests (with the whole-file reads
+// and writes of the test support).
 
 #include "game/core/LocationSave.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 namespace BrioTest {
-
-inline std::string ReadWhole(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWhole(const std::string& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The archive inside a sealed file, changed and sealed again, so that the body's readers see
 // the change.

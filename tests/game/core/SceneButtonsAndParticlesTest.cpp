@@ -17,8 +17,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
-#include <fstream>
-
 using namespace BrioTest;
 using Brio::Scene;
 
@@ -32,8 +30,7 @@ protected:
         info.nEmission = 30.0f;
         info.fLifetime = -1.0f;
         info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
-        const std::string path = folder.Path() + "/spark.xml";
-        std::ofstream(path, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        const std::string path = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
         system->mResourceManager = resources;
         resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle "
                                                 "id=\"PARTICLE_SPARK\" path=\"" + path + "\"/></Resources>"
@@ -45,14 +42,10 @@ protected:
     // description "ExitDef".
     boost::shared_ptr<Scene> ButtonScene()
     {
-        const std::string path = folder.Path() + "/Buttons.xml";
-        std::ofstream(path, std::ios::binary)
-            << "<scene><root><clip name=\"Door\" transx=\"100\" transy=\"50\"/><clip name=\"Exit\"/></root>"
-               "<variables><struct name=\"ExitDef\" Context=\"TIP_EXIT\" UseMask=\"false\" ID=\"42\"/>"
-               "</variables></scene>";
-        const boost::shared_ptr<Scene> scene = Scene::Create();
-        EXPECT_TRUE(scene->LoadFile(path)) << scene->GetLoadMessage();
-        return scene;
+        return SceneFromText(folder, "Buttons.xml",
+                             "<scene><root><clip name=\"Door\" transx=\"100\" transy=\"50\"/><clip name=\"Exit\"/>"
+                             "</root><variables><struct name=\"ExitDef\" Context=\"TIP_EXIT\" UseMask=\"false\""
+                             " ID=\"42\"/></variables></scene>");
     }
 
     std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();

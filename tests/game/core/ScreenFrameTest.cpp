@@ -5,8 +5,6 @@
 
 #include "framework/resources/ResourceManager.h"
 
-#include <fstream>
-
 using namespace BrioTest;
 
 namespace {
@@ -25,7 +23,7 @@ void WriteTga(const std::string& path, int width, int height, const std::vector<
     for (const std::uint32_t p : pixels)
         for (int shift : {0, 8, 16, 24})
             bytes.push_back(static_cast<char>((p >> shift) & 0xFF));
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteWhole(path, bytes);
 }
 
 class ScopedPointingImages {

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
 
 namespace BrioTest {
@@ -83,8 +82,7 @@ protected:
     // A scene file of the text, loaded into the sub-view's scene.
     void LoadInto(TakeUseGamesBase::sSubGame& subGame, const std::string& name, const std::string& text)
     {
-        const std::string path = folder.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        const std::string path = folder.Write(name, text);
         ASSERT_TRUE(subGame.scene->LoadFile(path)) << subGame.scene->GetLoadMessage();
     }
 
@@ -559,8 +557,7 @@ protected:
         info.nEmission = 30.0f;
         info.fLifetime = 1.0f;
         info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
-        const std::string path = folder.Path() + "/hint.xml";
-        std::ofstream(path, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        const std::string path = folder.Write("hint.xml", Brio::WriteParticleSystemInfo(info));
         system->mResourceManager = resources;
         resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle id=\"PARTICLE_COMMON_HINT\" path=\""
                                                     + path + "\"/></Resources></ResourceManifest>");

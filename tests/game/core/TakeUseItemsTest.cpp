@@ -8,8 +8,6 @@
 #include "game/items/ItemSlot.h"
 #include "support/RecordingRenderer.h"
 
-#include <fstream>
-
 namespace BrioTest {
 namespace {
 
@@ -44,13 +42,13 @@ protected:
     {
         app.properties = {{"COMBO_LENGTH", 0}, {"COMBO_DIVIDER", 3}, {"COMBO_POINTS", 10},
                           {"CORRECT_ACTION_POINTS", 50}};
-        const std::string path = folder.Path() + "/room.xml";
-        std::ofstream(path, std::ios::binary)
-            << "<scene><root><clip name=\"Gears\"><clip name=\"G1\"/></clip>"
-               "<clip name=\"Shelf\" transx=\"50\" transy=\"60\"/></root><variables>"
-               "<var name=\"DefaultCantUse\" value=\"TXT_CANT\"/>"
-               "<struct name=\"SlotDef\" Width=\"64\" Height=\"50\" ItemShiftX=\"3\" ItemShiftY=\"-4\""
-               " SnapItem=\"0\" Context=\"TXT_SLOT\" Hint=\"TXT_SHELF\"/></variables></scene>";
+        const std::string path = folder.Write(
+            "room.xml",
+            "<scene><root><clip name=\"Gears\"><clip name=\"G1\"/></clip>"
+            "<clip name=\"Shelf\" transx=\"50\" transy=\"60\"/></root><variables>"
+            "<var name=\"DefaultCantUse\" value=\"TXT_CANT\"/>"
+            "<struct name=\"SlotDef\" Width=\"64\" Height=\"50\" ItemShiftX=\"3\" ItemShiftY=\"-4\""
+            " SnapItem=\"0\" Context=\"TXT_SLOT\" Hint=\"TXT_SHELF\"/></variables></scene>");
         EXPECT_TRUE(room.scene->LoadFile(path));
         screen = std::make_unique<ItemsScreen>(log);
         screen->SetCurrentSubGame(&room);

@@ -27,8 +27,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -218,8 +216,7 @@ protected:
         Brio::TNoxParticleSystemInfo info;
         info.nEmission = 30.0f;
         info.fLifetime = -1.0f;
-        const std::string spark = folder.Path() + "/spark.xml";
-        std::ofstream(spark, std::ios::binary) << Brio::WriteParticleSystemInfo(info);
+        const std::string spark = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
         system->mResourceManager = resources;
         resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\">"
                                                 "<Particle id=\"PARTICLE_SPARK\" path=\"" + spark + "\"/>"
@@ -233,13 +230,9 @@ protected:
     {
         auto room = std::make_shared<TestRoom>();
         room->makeScene = [this](const std::string& name, const std::string& clips) {
-            const std::string file = folder.Path() + "/" + name + ".xml";
-            std::ofstream(file, std::ios::binary)
-                << "<scene><root>" << clips << "</root><variables><var name=\"Room\" value=\"" << name
-                << "\"/></variables></scene>";
-            const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
-            EXPECT_TRUE(scene->LoadFile(file)) << scene->GetLoadMessage();
-            return scene;
+            return SceneFromText(folder, name + ".xml",
+                                 "<scene><root>" + clips + "</root><variables><var name=\"Room\" value=\"" + name
+                                     + "\"/></variables></scene>");
         };
         room->Update();
         room->Build();

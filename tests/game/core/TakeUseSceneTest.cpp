@@ -19,8 +19,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <fstream>
-
 namespace BrioTest {
 namespace {
 
@@ -42,7 +40,7 @@ void WriteTga(const std::string& path, int width, int height)
     bytes[17] = 0x28;
     for (int i = 0; i < width * height; ++i)
         bytes += std::string("\x40\x80\xC0\xFF", 4);
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteWhole(path, bytes);
 }
 
 // The variables come before the root: the items of the root read their descriptions while

@@ -6,7 +6,6 @@
 #include "framework/scene/Scene.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include <boost/make_shared.hpp>
 
@@ -163,16 +162,6 @@ void TestFont::DrawString(Brio::Graphics& /*g*/, float x, float y, const Brio::B
     char colour[16];
     std::snprintf(colour, sizeof colour, "%02x%02x%02x%02x", color.mRed, color.mGreen, color.mBlue, color.mAlpha);
     drawn->push_back(std::string(text.begin(), text.end()) + " " + Coords(x, y) + " " + colour);
-}
-
-boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std::string& name,
-                                             const std::string& text)
-{
-    const std::string path = folder.Path() + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
-    EXPECT_TRUE(scene->LoadFile(path)) << scene->GetLoadMessage();
-    return scene;
 }
 
 } // namespace BrioTest

@@ -90,10 +90,6 @@ public:
     GameLog* drawn = nullptr;
 };
 
-// A scene read from the text, written into the folder.
-boost::shared_ptr<Brio::Scene> SceneFromText(const TempFolder& folder, const std::string& name,
-                                             const std::string& text);
-
 } // namespace BrioTest
 
 BOOST_CLASS_EXPORT_KEY2(BrioTest::TestTakeUse, "TestTakeUse")

@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using platform::AudioDevice;
@@ -75,8 +73,7 @@ TEST(AudioDevice, MixedSoundReachesTheOutput)
     unsetenv("SDL_DISKAUDIODELAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string raw = BrioTest::ReadWhole(path);
     ASSERT_EQ(raw.size() % 4, 0u);
     std::size_t left = 0;
     std::size_t right = 0;
