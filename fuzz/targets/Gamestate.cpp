@@ -24,7 +24,6 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include <sstream>
 #include <type_traits>
 
 namespace {
@@ -62,12 +61,8 @@ struct Parts {
 
 BrioFuzz::Seed Save(std::string name, Part part, Parts& parts)
 {
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        parts.Serialize(ar, part);
-    }
-    return {std::move(name), std::string(1, part) + out.str()};
+    return BrioFuzz::MakeSeed(std::move(name), part,
+                              BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { parts.Serialize(ar, part); }));
 }
 
 // What the screen does with the rules it read: offers them actions and asks them to show.
@@ -153,9 +148,7 @@ std::string SubgameState(const boost::shared_ptr<Brio::Scene>& scene)
     list->CollectItem(coin);
     list->Update(0.5f);
 
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
+    return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         ar << list << boost::weak_ptr<Brio::TakeUseHost>() << std::string("properties\\SceneA_HO.xml")
            << boost::shared_ptr<Brio::Item>();
         Brio::SaveBoostFunction(ar, boost::function<void()>());
@@ -167,8 +160,7 @@ std::string SubgameState(const boost::shared_ptr<Brio::Scene>& scene)
             ar << std::string(k == 3 ? "HO_KEY" : "HO_SHELL") << name << std::string(k == 3 ? "HO_KEY" : "HO_SHELL")
                << name + "Def";
         }
-    }
-    return out.str();
+    });
 }
 
 } // namespace
