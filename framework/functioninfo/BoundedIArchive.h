@@ -37,6 +37,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <set>
 #include <streambuf>
 #include <string>
 #include <type_traits>
@@ -44,7 +45,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/serialization/array_optimization.hpp>
@@ -55,18 +55,9 @@
 #include <boost/serialization/type_info_implementation.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "framework/functioninfo/BoundedArchiveBook.h"
+
 namespace Brio {
-
-// A load that the archive refuses: damaged or hostile data, or a read after the archive went
-// out of step.
-class ArchiveLoadError : public boost::archive::archive_exception {
-public:
-    explicit ArchiveLoadError(std::string message);
-    const char* what() const noexcept override;
-
-private:
-    std::shared_ptr<const std::string> mMessage;
-};
 
 // A read-only stream buffer that hands out at most a known number of bytes: a byte range in
 // memory, or the next bytes of another stream buffer.
@@ -125,13 +116,13 @@ public:
     std::size_t Remaining() const { return mInput.Remaining(); }
 
     // Every later read raises ArchiveLoadError with this cause (the first one given is kept).
-    void MarkOutOfStep(const std::string& cause);
-    bool IsInStep() const { return mOutOfStep.empty(); }
+    void MarkOutOfStep(const std::string& cause) { mBook.MarkOutOfStep(cause); }
+    bool IsInStep() const { return mBook.IsInStep(); }
     // Raises ArchiveLoadError when the archive is out of step.
-    void CheckInStep() const;
+    void CheckInStep() const { mBook.CheckInStep(); }
     // Marks the archive out of step and raises ArchiveLoadError: for readers that find what
     // they read unusable.
-    [[noreturn]] void Refuse(const std::string& why);
+    [[noreturn]] void Refuse(const std::string& why) { mBook.Refuse(why); }
     // Refuses the load when an object the archive made for a raw pointer is held by no shared
     // pointer of the archive: nothing else would ever free it.
     void RefuseUnowned();
@@ -164,9 +155,9 @@ public:
         }
         if constexpr (IsSharedPointer<Value>::value) {
             // The next object loaded is this shared pointer; the pointer it reads is owned.
-            mSharedPointerType = &boost::serialization::singleton<
+            mBook.ExpectSharedPointer(boost::serialization::singleton<
                 typename boost::serialization::type_info_implementation<Value>::type>::
-                get_const_instance();
+                get_const_instance());
         }
         Impl::load_override(t);
     }
@@ -205,66 +196,32 @@ private:
     template <class T>
     struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
 
-    // A class as Boost numbers it in this archive.
-    struct ClassEntry {
-        const TypeInfo* type;
-        const Loader* loader;
-        const PointerLoader* pointerLoader;  // null: never loaded through a pointer
-    };
-    // An object Boost tracks, under its object id.
-    struct ObjectEntry {
-        int classIndex;
-        bool allocated;  // made by a pointer load, not loaded in place
-        bool adopted;    // a shared pointer read took it over
-    };
     // An object a pointer load made.
     struct MadeObject {
         void* address;
         int classIndex;
         int objectIndex;  // -1: untracked, never taken over
     };
-    // One object or pointer being loaded.
-    struct Frame {
-        bool pointer = false;
-        bool sharedPointer = false;  // object frame: a shared pointer
-        bool owned = false;          // pointer frame: the pointer of a shared pointer
-        bool classRead = false;
-        bool awaitingName = false;
-        bool constructed = false;  // pointer frame: the object it made is constructed
-        bool existing = false;     // pointer frame: it took an object loaded before
+    struct Frame : ArchiveFrame {
         bool adoptedHere = false;  // pointer frame: the first shared pointer to take it
-        int classIndex = -1;
-        int objectIndex = -1;  // pointer frame: the object it allocated or took, when tracked
-        const PointerLoader* staticLoader = nullptr;  // pointer frame: the static type's
         // Shared-pointer frame: what its pointer read. Boost hands it to the shared pointer
         // only after the pointer's load returns; a failure in between leaves it unowned.
         MadeObject taken{nullptr, -1, -1};
         bool takenNew = false;
         bool takenAdoptedHere = false;
     };
-    class FrameScope;
-    struct TypeOrder {
-        bool operator()(const TypeInfo* a, const TypeInfo* b) const { return *a < *b; }
-    };
+    using Book = BoundedArchiveBook<Frame>;
 
     void Start(unsigned int flags);
     // Every read of the archive comes here: a short one leaves the archive out of step.
     void ReadBytes(void* address, std::size_t count);
-    int RegisterClass(const Loader& loader);
-    std::string ClassName(int classIndex) const;
-    // The frame whose class the next tracking level, version or object id belongs to.
-    Frame& CurrentFrame(const char* what);
-    const Loader& CurrentClass(const char* what);
     bool IsOwned(const MadeObject& object) const;
 
-    std::vector<ClassEntry> mClasses;
-    std::map<const TypeInfo*, int, TypeOrder> mClassIds;
-    std::vector<ObjectEntry> mObjects;
-    std::vector<Frame> mFrames;
+    Book mBook{kMaxDepth};
+    // Objects a shared pointer read took over after they were loaded.
+    std::set<int> mAdopted;
     std::vector<MadeObject> mMade;
-    const TypeInfo* mSharedPointerType = nullptr;
     const TypeInfo* mPointerType = nullptr;
-    std::string mOutOfStep;
     std::map<std::type_index, std::shared_ptr<void>> mReaderStates;
     int mExceptions = std::uncaught_exceptions();  // at construction
 };

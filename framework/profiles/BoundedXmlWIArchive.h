@@ -14,7 +14,7 @@
 //     only when that object has the pointer's class, and for a shared pointer only when the
 //     load itself allocated the object;
 //   - the archive's library version against this program's.
-// What it refuses raises ArchiveLoadError (framework/functioninfo/BoundedIArchive.h); every
+// What it refuses raises ArchiveLoadError (framework/functioninfo/BoundedArchiveBook.h); every
 // later read raises it too. An object that a pointer load made and could not finish, or made
 // for a shared pointer whose element then does not close, is destroyed again (Boost would leak
 // it), unless something already refers to it.
@@ -29,13 +29,13 @@
 #include <boost/serialization/type_info_implementation.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "framework/functioninfo/BoundedArchiveBook.h"
+
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <streambuf>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 namespace Brio {
 
@@ -79,8 +79,8 @@ public:
     // what was read.
     void Finish();
 
-    [[noreturn]] void Refuse(const std::string& why);
-    void CheckInStep() const;
+    [[noreturn]] void Refuse(const std::string& why) { mBook.Refuse(why); }
+    void CheckInStep() const { mBook.CheckInStep(); }
 
     // --- what Boost's loaders call on the archive ---------------------------------------------
 
@@ -95,9 +95,9 @@ public:
         using Pointer = typename SharedPointerNvp<std::remove_cv_t<T>>::type;
         if constexpr (!std::is_void_v<Pointer>) {
             // The next object loaded is this shared pointer; the pointer it reads is owned.
-            mSharedPointerType = &boost::serialization::singleton<
+            mBook.ExpectSharedPointer(boost::serialization::singleton<
                 typename boost::serialization::type_info_implementation<Pointer>::type>::
-                get_const_instance();
+                get_const_instance());
         }
         Impl::load_override(t);
     }
@@ -141,54 +141,20 @@ private:
         using type = std::shared_ptr<T>;
     };
 
-    struct ClassEntry {
-        const TypeInfo* type;
-        const Loader* loader;
-        const PointerLoader* pointerLoader; // null: never loaded through a pointer
-    };
-    struct ObjectEntry {
-        int classIndex;
-        bool allocated;         // made by a pointer load, not loaded in place
-        bool referenced = false; // a later pointer took it
-    };
-    struct Frame {
-        bool pointer = false;
-        bool sharedPointer = false;
-        bool owned = false;
-        bool classRead = false;
-        bool awaitingName = false;
-        int classIndex = -1;
-        const PointerLoader* staticLoader = nullptr;
-        // Pointer frame: the object made for it is constructed, and its object id if tracked.
-        bool constructed = false;
-        int objectIndex = -1;
-    };
-    class FrameScope;
-    struct TypeOrder {
-        bool operator()(const TypeInfo* a, const TypeInfo* b) const { return *a < *b; }
-    };
+    using Book = BoundedArchiveBook<ArchiveFrame>;
+    using Frame = ArchiveFrame;
 
-    void MarkOutOfStep(const std::string& cause);
     void CheckEndTag(const char* name);
     // Destroys the object of the innermost pointer load, which failed, when nothing holds it.
     void DestroyUnfinished(void*& t);
     // Destroys the object a shared pointer's load made when the pointer's element then does not
     // close: the shared pointer never takes it over.
     void DestroyUnclaimed(void* t, int classIndex);
-    int RegisterClass(const Loader& loader);
-    std::string ClassName(int classIndex) const;
-    Frame& CurrentFrame(const char* what);
-    const Loader& CurrentClass(const char* what);
 
-    std::vector<ClassEntry> mClasses;
-    std::map<const TypeInfo*, int, TypeOrder> mClassIds;
-    std::vector<ObjectEntry> mObjects;
-    std::vector<Frame> mFrames;
-    const TypeInfo* mSharedPointerType = nullptr;
+    Book mBook;
     // The object the last pointer load made for a shared pointer, until its element closes.
     void* mUnclaimed = nullptr;
     int mUnclaimedClass = -1;
-    std::string mOutOfStep;
 };
 
 } // namespace Brio
