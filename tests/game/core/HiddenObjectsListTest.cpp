@@ -52,6 +52,33 @@ protected:
         return steps;
     }
 
+    // The list as a location's save holds it.
+    std::string SavedList() const
+    {
+        std::ostringstream out;
+        {
+            boost::archive::binary_oarchive ar(out);
+            ar << list;
+        }
+        return out.str();
+    }
+
+    // Reads a saved list back as a location's load does. A refusal throws ArchiveLoadError
+    // and leaves the archive out of step.
+    static boost::shared_ptr<HiddenObjectsList> LoadList(const std::string& bytes)
+    {
+        boost::shared_ptr<HiddenObjectsList> loaded;
+        Brio::StoredPtrLoadScope fixups;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+        try {
+            ar >> loaded;
+        } catch (const Brio::ArchiveLoadError&) {
+            EXPECT_FALSE(ar.IsInStep());
+            throw;
+        }
+        return loaded;
+    }
+
     TestFont font;
     boost::shared_ptr<TestTakeUse> host;
     TestTakeUse::sSubGame* view = nullptr;
@@ -135,12 +162,7 @@ TEST_F(HiddenObjectsListTest, ASavedPulseForALineTheListLacksIsRefused)
     boost::shared_ptr<Brio::Item> held = MakeItem("Shell1", "shell", 0, 0);
     ASSERT_TRUE(list->CollectItem(held));
     list->Update(1.25f);
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        ar << list;
-    }
-    const std::string saved = out.str();
+    const std::string saved = SavedList();
 
     // The pulse record: its time, then its line.
     const auto record = [](float time, std::int32_t line) {
@@ -159,17 +181,13 @@ TEST_F(HiddenObjectsListTest, ASavedPulseForALineTheListLacksIsRefused)
         const std::size_t at = bytes.find(record(1.25f, 1));
         ASSERT_NE(at, std::string::npos);
         bytes.replace(at, sizeof(float) + sizeof(std::int32_t), record(1.25f, c.line));
-        boost::shared_ptr<HiddenObjectsList> loaded;
-        Brio::StoredPtrLoadScope fixups;
-        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
         if (c.loads) {
-            ar >> loaded;
+            const boost::shared_ptr<HiddenObjectsList> loaded = LoadList(bytes);
             ASSERT_TRUE(loaded);
             ASSERT_EQ(loaded->GetSizingItems().size(), 1u);
             EXPECT_EQ(loaded->GetSizingItems()[0].index, c.line);
         } else {
-            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
-            EXPECT_FALSE(ar.IsInStep());
+            EXPECT_THROW(LoadList(bytes), Brio::ArchiveLoadError);
         }
     }
 }
@@ -180,12 +198,7 @@ TEST_F(HiddenObjectsListTest, SavedCountsNoPlayCouldReachAreRefused)
     list->AddElement("Shell", "shell", 7001);
     for (int k = 0; k < 1234; ++k)
         list->CountFound("shell");
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        ar << list;
-    }
-    const std::string saved = out.str();
+    const std::string saved = SavedList();
     const auto word = [](std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
     const struct {
         std::int32_t from;
@@ -201,17 +214,12 @@ TEST_F(HiddenObjectsListTest, SavedCountsNoPlayCouldReachAreRefused)
         const std::size_t at = bytes.find(word(c.from));
         ASSERT_NE(at, std::string::npos);
         bytes.replace(at, sizeof c.from, word(c.to));
-        boost::shared_ptr<HiddenObjectsList> loaded;
-        Brio::StoredPtrLoadScope fixups;
-        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
         if (c.loads) {
-            ar >> loaded;
+            const boost::shared_ptr<HiddenObjectsList> loaded = LoadList(bytes);
             ASSERT_TRUE(loaded);
             EXPECT_TRUE(loaded->CountFound("shell"));
         } else {
-            EXPECT_THROW(ar >> loaded, Brio::ArchiveLoadError);
-            if (loaded)
-                loaded->CountFound("shell");
+            EXPECT_THROW(LoadList(bytes), Brio::ArchiveLoadError);
         }
     }
 }

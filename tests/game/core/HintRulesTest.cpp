@@ -308,6 +308,21 @@ std::string SaveHints(const TestTakeUse& host)
     return out.str();
 }
 
+// Loads the saved list into a fresh screen: refused with a cause that names why, no rule kept.
+void ExpectHintsRefused(const std::string& bytes, const std::string& why)
+{
+    const auto live = TestTakeUse::Make();
+    Brio::StoredPtrLoadScope fixups;
+    Brio::BoundedIArchive ar(bytes.data(), bytes.size());
+    try {
+        live->LoadHints(ar);
+        ADD_FAILURE() << "loaded";
+    } catch (const Brio::ArchiveLoadError& error) {
+        EXPECT_NE(std::string(error.what()).find(why), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(live->GetHintCount(), 0);
+}
+
 TEST_F(HintRulesTest, ALoadRefusesAConditionThatContainsItselfOrHasTooManyTerms)
 {
     // A negation of a negation, the inner one then made to name the outer one.
@@ -332,20 +347,8 @@ TEST_F(HintRulesTest, ALoadRefusesAConditionThatContainsItselfOrHasTooManyTerms)
     host->AddClickHint(5, room, "Door", 1, doubled);
     const std::string wide = SaveHints(*host);
 
-    for (const std::string& bytes : {looped, wide}) {
-        const auto live = TestTakeUse::Make();
-        Brio::StoredPtrLoadScope fixups;
-        Brio::BoundedIArchive ar(bytes.data(), bytes.size());
-        try {
-            live->LoadHints(ar);
-            ADD_FAILURE() << "loaded";
-        } catch (const Brio::ArchiveLoadError& error) {
-            EXPECT_NE(std::string(error.what()).find("contains itself or has more than 4096 terms"),
-                      std::string::npos)
-                << error.what();
-        }
-        EXPECT_EQ(live->GetHintCount(), 0);
-    }
+    for (const std::string& bytes : {looped, wide})
+        ExpectHintsRefused(bytes, "contains itself or has more than 4096 terms");
 }
 
 TEST_F(HintRulesTest, ALoadCountsTheTermsOfAConditionManyRulesShareOnceAndInFull)
@@ -383,16 +386,7 @@ TEST_F(HintRulesTest, ALoadCountsTheTermsOfAConditionManyRulesShareOnceAndInFull
         EXPECT_TRUE(last->IsConditionMet());
     }
 
-    const auto live = TestTakeUse::Make();
-    Brio::StoredPtrLoadScope fixups;
-    Brio::BoundedIArchive ar(doubled.data(), doubled.size());
-    try {
-        live->LoadHints(ar);
-        ADD_FAILURE() << "loaded";
-    } catch (const Brio::ArchiveLoadError& error) {
-        EXPECT_NE(std::string(error.what()).find("has more than 4096 terms"), std::string::npos) << error.what();
-    }
-    EXPECT_EQ(live->GetHintCount(), 0);
+    ExpectHintsRefused(doubled, "has more than 4096 terms");
 }
 
 TEST_F(HintRulesTest, ALoadCutAfterAConditionNamedItselfFreesIt)
