@@ -425,6 +425,9 @@ bool BaseObject::SetParentPath(const char* path)
 
 BaseObjectHandle BaseObject::FindNextByName(int id, const std::string& name)
 {
+    // Compared before adding, so the largest int finds nothing instead of overflowing.
+    if (id >= kObjectTableSize - 1)
+        return BaseObjectHandle();
     const int start = std::max(id + 1, 0);
     for (int slot = start; slot < kObjectTableSize; ++slot) {
         if (gObjectTable[slot] && gObjectTable[slot]->mName == name)

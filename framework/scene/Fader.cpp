@@ -96,7 +96,9 @@ void TFader::Draw(Graphics& g, const BrioTransform2D& matrix)
         return;
     const int imageWidth = mImage->GetWidth();
     const int imageHeight = mImage->GetHeight();
-    // The image is stretched to the drawing size before the matrix places it.
+    // The image is stretched to the drawing size about its centre before the matrix places it:
+    // a screen's overlay (a small image sized to the screen, drawn at the screen's centre) so
+    // covers the screen, where stretching after the move would scale the position as well.
     const BrioTransform2D size = MakeScaleTransform(
         imageWidth > 0 ? static_cast<float>(mWidth) / static_cast<float>(imageWidth) : 1.0f,
         imageHeight > 0 ? static_cast<float>(mHeight) / static_cast<float>(imageHeight) : 1.0f);

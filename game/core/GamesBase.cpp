@@ -683,6 +683,12 @@ boost::shared_ptr<HiddenObjectsList> GamesBase::FindHiddenObjectsList(const std:
     return boost::shared_ptr<HiddenObjectsList>();
 }
 
+void GamesBase::DisownHiddenObjectsLists()
+{
+    for (const boost::shared_ptr<HiddenObjectsList>& list : LiveLists())
+        list->Disown();
+}
+
 std::vector<boost::shared_ptr<HiddenObjectsList>> GamesBase::LiveLists()
 {
     std::vector<boost::shared_ptr<HiddenObjectsList>> live;

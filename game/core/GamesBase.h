@@ -209,6 +209,8 @@ public:
     void RegisterHiddenObjectsList(const boost::shared_ptr<HiddenObjectsList>& list);
     void UnregisterHiddenObjectsList(const HiddenObjectsList* list);
     boost::shared_ptr<HiddenObjectsList> FindHiddenObjectsList(const std::string& name) const;
+    // HiddenObjectsList::Disown of every list of the screen, before a load replaces them.
+    virtual void DisownHiddenObjectsLists();
 
     // --- overlay screens ---
     std::shared_ptr<IOverlayScreen> AddScreen(const std::string& name, std::shared_ptr<IOverlayScreen> screen);

@@ -276,6 +276,12 @@ void HiddenObjectsList::Finish(bool completed)
     }
 }
 
+void HiddenObjectsList::Disown()
+{
+    mActive = false;
+    mOwner.reset();
+}
+
 bool HiddenObjectsList::CollectItem(boost::shared_ptr<Item>& item)
 {
     if (!mActive || !item)

@@ -75,6 +75,10 @@ public:
     // Nothing once finished; starts the list's timer.
     void Activate();
     void Finish(bool completed);
+    // Lets the list go without ending it: no longer active and without an owner, it reports
+    // nothing, stops no timer and plays nothing when it goes. For a load that replaces the
+    // screen's state: the loaded lists carry the timers on.
+    void Disown();
     // Takes a picked item of one of the lines while active; the caller's pointer is emptied.
     bool CollectItem(boost::shared_ptr<Item>& item);
     // One more found of the first line of the type, without a flight.

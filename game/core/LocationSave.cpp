@@ -157,6 +157,9 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
         return false;
 
     StoredPtrLoadScope fixups;
+    // The lists the load replaces end without a word: the loaded lists and their timers are
+    // the ones that go on and report.
+    screen.DisownHiddenObjectsLists();
     // The clearing leaves the HUD alone.
     screen.mHudNotifyOnClear = false;
     screen.ClearScene();

@@ -30,8 +30,9 @@
 //   9. the HUD's own part                         TMenuIntereface::SaveState
 //
 // A load reads into the live screen: the tag must be the screen's class name (else nothing
-// more is read and the screen keeps its state), then the screen is cleared and everything is
-// read, and the pointers the load recorded that refer to the archived screen and HUD are bound
+// more is read and the screen keeps its state), then the screen's hidden-object lists are let
+// go without a report (the loaded ones carry the timers on), the screen is cleared and
+// everything is read, and the pointers the load recorded that refer to the archived screen and HUD are bound
 // to the live ones. A file that does not read is refused with a message and moved aside under
 // a new name beside the save, and the screen keeps the state it had: the load first saves it
 // in memory, and reads that back when the file fails. Main thread only.

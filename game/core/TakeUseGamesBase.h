@@ -129,6 +129,8 @@ public:
     void SetInventoryActive(bool active) override;
     // False also drops the first hidden-object list.
     void SetHasHiddenObjectsList(bool has) override;
+    // Also the first list, which a cleared scene no longer lists.
+    void DisownHiddenObjectsLists() override;
     bool HasHiddenObjectsList() const { return mHasHiddenObjectsList; }
     const boost::shared_ptr<HiddenObjectsList>& GetFirstHiddenObjectsList() const { return mFirstHiddenObjectsList; }
     const std::string& GetFirstHiddenObjectsListName() const { return mFirstListName; }

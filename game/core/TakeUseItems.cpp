@@ -421,6 +421,13 @@ void TakeUseGamesBase::SetHasHiddenObjectsList(bool has)
         mFirstHiddenObjectsList.reset();
 }
 
+void TakeUseGamesBase::DisownHiddenObjectsLists()
+{
+    if (mFirstHiddenObjectsList)
+        mFirstHiddenObjectsList->Disown();
+    TakeUseHost::DisownHiddenObjectsLists();
+}
+
 // --- minigame and location pointers -------------------------------------------------------
 
 boost::shared_ptr<MinigamePointer> TakeUseGamesBase::AddMinigamePointer(const std::string& name,

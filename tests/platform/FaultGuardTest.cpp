@@ -1,6 +1,7 @@
 #include "platform/CrashSupport.h"
 #include "platform/Folders.h"
 #include "platform/Signals.h"
+#include "support/ExecutableSymbols.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,9 @@ TEST(FaultGuard, ExceptionsPassThroughAndAFaultOutsideEndsTheProcess)
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
 }
 
-TEST(WalkStack, NamesTheCallersFunctionFileAndLine)
+// The name needs the symbol table and the file and line the debug information: each is asked
+// for only when the build carries it.
+TEST(WalkStack, NamesTheCallersFunctionAndWhereTheBuildCarriesItFileAndLine)
 {
     struct Seen {
         std::string function;
@@ -156,11 +159,17 @@ TEST(WalkStack, NamesTheCallersFunctionFileAndLine)
         },
         &frames));
     ASSERT_FALSE(frames.empty());
-    EXPECT_NE(frames[0].function.find("NamesTheCallersFunctionFileAndLine"), std::string::npos)
-        << frames[0].function;
-    EXPECT_NE(frames[0].file.find("FaultGuardTest.cpp"), std::string::npos) << frames[0].file;
-    EXPECT_GT(frames[0].line, 0);
     EXPECT_FALSE(frames[0].image.empty());
+    const BrioTest::ExecutableSymbols symbols = BrioTest::ReadExecutableSymbols();
+    if (symbols.symbolTable) {
+        EXPECT_NE(frames[0].function.find("NamesTheCallersFunctionAndWhereTheBuildCarriesItFileAndLine"),
+                  std::string::npos)
+            << frames[0].function;
+    }
+    if (symbols.lineTables) {
+        EXPECT_NE(frames[0].file.find("FaultGuardTest.cpp"), std::string::npos) << frames[0].file;
+        EXPECT_GT(frames[0].line, 0);
+    }
 }
 
 TEST(CrashSupport, CalendarFromSecondsAgreesWithTheCLibrary)

@@ -1,5 +1,6 @@
 #include "framework/core/StackWalker.h"
 
+#include "support/ExecutableSymbols.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 #include "TestApps.h"
@@ -197,16 +198,22 @@ TEST(StackWalker, ALineTooLongIsCutKeepingItsNewline)
     EXPECT_EQ(walker.lines[0].find('b'), std::string::npos) << "the name was cut off";
 }
 
-TEST(StackWalker, WalksTheCallersStackWithSourceLines)
+// Source lines need the debug information and names the symbol table: each is asked for
+// only when the build carries it, and the walk never fails without them.
+TEST(StackWalker, WalksTheCallersStackNamingWhatTheBuildCarries)
 {
+    const ExecutableSymbols symbols = ReadExecutableSymbols();
     RecordingWalker walker;
     ASSERT_TRUE(walker.WalkStack());
     ASSERT_FALSE(walker.lines.empty());
-    EXPECT_NE(walker.lines[0].find("StackWalkerTest.cpp ("), std::string::npos)
-        << walker.lines[0];
-    EXPECT_NE(walker.lines[0].find("StackWalker_WalksTheCallersStackWithSourceLines_Test::TestBody"),
-              std::string::npos)
-        << walker.lines[0];
+    if (symbols.symbolTable) {
+        EXPECT_NE(walker.lines[0].find("StackWalker_WalksTheCallersStackNamingWhatTheBuildCarries_Test::TestBody"),
+                  std::string::npos)
+            << walker.lines[0];
+    }
+    if (symbols.lineTables) {
+        EXPECT_NE(walker.lines[0].find("StackWalkerTest.cpp ("), std::string::npos) << walker.lines[0];
+    }
     for (const auto& line : walker.lines)
         EXPECT_TRUE(IsFrameLine(line.substr(0, line.size() - 1))) << line;
 }
@@ -276,10 +283,16 @@ TEST(StackWalker, AFaultInsideAFrameLeavesTheLogAndANonZeroExit)
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines)
         EXPECT_TRUE(IsFrameLine(line)) << line;
-    EXPECT_NE(lines[0].find("RecordingApp::UpdateFrame"), std::string::npos)
-        << "the first line is the faulting function's: " << lines[0];
-    EXPECT_TRUE(AnyLineHas(lines, "TestApps.cpp (", "RecordingApp::UpdateFrame"));
-    EXPECT_TRUE(AnyLineHas(lines, "MainLoop.cpp (", "Brio::WinMainLoop::DoFrame"));
+    const ExecutableSymbols symbols = ReadExecutableSymbols();
+    if (symbols.symbolTable) {
+        EXPECT_NE(lines[0].find("RecordingApp::UpdateFrame"), std::string::npos)
+            << "the first line is the faulting function's: " << lines[0];
+        EXPECT_TRUE(AnyLineHas(lines, "): ", "Brio::WinMainLoop::DoFrame"));
+    }
+    if (symbols.lineTables) {
+        EXPECT_TRUE(AnyLineHas(lines, "TestApps.cpp (", "RecordingApp::UpdateFrame"));
+        EXPECT_TRUE(AnyLineHas(lines, "MainLoop.cpp (", "Brio::WinMainLoop::DoFrame"));
+    }
 
     EXPECT_NE(errors.find("fatal: signal 11 (SIGSEGV) inside a frame"), std::string::npos)
         << errors;

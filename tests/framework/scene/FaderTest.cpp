@@ -164,18 +164,10 @@ TEST(FaderTest, WidgetFaderTakesInputOnlyWhenItShows)
     EXPECT_FALSE(overlay.IsVisible());
     EXPECT_TRUE(overlay.IsDisabled());
 
-    // Sized to the screen, it draws its image stretched over it, without filtering.
     overlay.SetSize(800, 600);
     const Brio::Rect rect = overlay.GetRect();
     EXPECT_TRUE(rect.mX == 0 && rect.mY == 0 && rect.mWidth == 800 && rect.mHeight == 600);
     overlay.SetAlpha(0.5f);
-    DrawRecorder g;
-    overlay.Draw(g);
-    ASSERT_EQ(g.draws.size(), 1u);
-    EXPECT_FALSE(g.draws[0].filter);
-    EXPECT_TRUE(g.GetLinearFilter());
-    EXPECT_TRUE(At(Corner(g.draws[0], -4.0f, -4.0f), 0.0f, 0.0f));
-    EXPECT_TRUE(At(Corner(g.draws[0], 4.0f, 4.0f), 800.0f, 600.0f));
 
     // A copy is a plain fader.
     std::unique_ptr<Brio::TClipContent> copy(overlay.Clone());
@@ -183,6 +175,45 @@ TEST(FaderTest, WidgetFaderTakesInputOnlyWhenItShows)
     const Brio::TWidgetFader fromFader(*static_cast<TFader*>(copy.get()));
     EXPECT_TRUE(fromFader.IsVisible());
     EXPECT_EQ(fromFader.GetWidth(), 800);
+}
+
+// A screen's fade overlay is an image of any size (a single black pixel, usually) sized to the
+// screen and drawn at the screen's centre: it covers the screen exactly, without filtering. The
+// image is stretched to the fader's size before the position moves it; moved first, the
+// stretch would scale the position too (the pixel's centre would land at 512 x 1024 across).
+TEST(FaderTest, WidgetFaderCoversTheScreenWhateverItsImageSize)
+{
+    struct Case {
+        int imageWidth, imageHeight, screenWidth, screenHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 1024, 768},       // the black pixel over the game's screen
+        {8, 8, 800, 600},        // a small tile
+        {2048, 1536, 1024, 768}, // an image larger than the screen
+        {1024, 768, 1024, 768},  // an image of the screen's size
+        {3, 5, 1023, 767},       // odd sizes: the centre is at the integer half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.imageWidth) + "x" + std::to_string(c.imageHeight) + " on " +
+                     std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        SizedImage image(c.imageWidth, c.imageHeight);
+        Brio::TWidgetFader overlay(&image);
+        overlay.SetSize(c.screenWidth, c.screenHeight);
+        overlay.SetAlpha(1.0f);
+        DrawRecorder g;
+        overlay.Draw(g);
+        ASSERT_EQ(g.draws.size(), 1u);
+        EXPECT_FALSE(g.draws[0].filter);
+        EXPECT_TRUE(g.GetLinearFilter()) << "the filter is restored";
+        const float halfWidth = static_cast<float>(c.imageWidth) / 2.0f;
+        const float halfHeight = static_cast<float>(c.imageHeight) / 2.0f;
+        // Integer halves place the overlay: an odd size leaves it half a pixel short.
+        const float left = static_cast<float>(c.screenWidth / 2) - static_cast<float>(c.screenWidth) / 2.0f;
+        const float top = static_cast<float>(c.screenHeight / 2) - static_cast<float>(c.screenHeight) / 2.0f;
+        EXPECT_TRUE(At(Corner(g.draws[0], -halfWidth, -halfHeight), left, top));
+        EXPECT_TRUE(At(Corner(g.draws[0], halfWidth, halfHeight), left + static_cast<float>(c.screenWidth),
+                       top + static_cast<float>(c.screenHeight)));
+    }
 }
 
 // Updates in steps until time t (from 0) and returns the alpha.

@@ -191,10 +191,19 @@ TEST_F(ObjectInputTest, NoOwnerNoHitWidget)
     EXPECT_TRUE(loose->GetButton()->GetHitWhenHidden());
     EXPECT_TRUE(manager->HasWidget(loose->GetButton().get()));
 
-    // Recreated: the old widget leaves the tree.
-    const Brio::ButtonEx* old = loose->GetButton().get();
+    // Recreated: the old widget leaves the tree and a new one with the object's id takes its
+    // place. The old one is held here, so the new one cannot take over its memory.
+    const std::shared_ptr<Brio::ButtonEx> old = loose->GetButton();
     ASSERT_TRUE(loose->SetSize(10, 10, true));
-    EXPECT_NE(loose->GetButton().get(), old);
+    const std::shared_ptr<Brio::ButtonEx>& made = loose->GetButton();
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, old);
+    EXPECT_FALSE(manager->HasWidget(old.get()));
+    EXPECT_EQ(old->GetManager(), nullptr);
+    EXPECT_TRUE(manager->HasWidget(made.get()));
+    EXPECT_EQ(made->GetId(), loose->GetId() + 1000);
+    EXPECT_EQ(Box(made->GetRect()), "-5,-5 10x10");
+    EXPECT_EQ(Box(old->GetRect()), "-8,-8 16x16") << "the old widget was not resized instead";
     EXPECT_EQ(manager->GetChildren().size(), 2u) << "the screen and one hit widget";
 }
 

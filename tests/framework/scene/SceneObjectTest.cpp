@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -106,6 +107,8 @@ TEST_F(SceneObjectTest, FindingByName)
     EXPECT_EQ(BaseObject::FindNextByName(2, "Rose").GetId(), -1);
     EXPECT_EQ(BaseObject::FindNextByName(-5, "Rose").GetId(), 0);
     EXPECT_EQ(BaseObject::FindNextByName(255, "Rose").GetId(), -1);
+    EXPECT_EQ(BaseObject::FindNextByName(std::numeric_limits<int>::max(), "Rose").GetId(), -1);
+    EXPECT_EQ(BaseObject::FindNextByName(std::numeric_limits<int>::min(), "Rose").GetId(), 0);
     EXPECT_EQ(BaseObject::FindByName("rose").GetId(), 3);
     EXPECT_EQ(BaseObject::FindByName("Lily").GetId(), -1);
 }

@@ -344,6 +344,22 @@ TEST_F(HiddenObjectsListTest, AListDestroyedWhileActiveReportsNotCompletedAndLea
     EXPECT_FALSE(host->FindHiddenObjectsList("HO"));
 }
 
+TEST_F(HiddenObjectsListTest, ADisownedListGoesWithoutAWordAndLeavesItsTimer)
+{
+    list->AddItem("Key", "key");
+    list->Activate();
+    host->UpdateTime(3.0f);
+    host->log.clear();
+    app.log.clear();
+    list->Disown();
+    EXPECT_FALSE(list->IsActive());
+    EXPECT_FALSE(list->IsFinished());
+    list.reset();
+    EXPECT_TRUE(host->log.empty());
+    EXPECT_TRUE(app.log.empty());
+    EXPECT_FLOAT_EQ(host->GetTimer("HO"), 3.0f) << "a load's list of the same name carries it on";
+}
+
 TEST_F(HiddenObjectsListTest, TheFifthClickOfABurstThrowsTheCursorAside)
 {
     struct Case {

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -99,6 +100,21 @@ public:
         mFirstListName = name;
     }
     sSubGame* SubView(int index) { return index == 0 ? &hall : &attic; }
+    // Two hidden-object lists running, as a scene builder leaves them: the first list "Shelf"
+    // (a cup and a key) and "Drawer" (a ring) in its clip of the hall.
+    void StartLists()
+    {
+        mFirstHiddenObjectsList = Brio::HiddenObjectsList::Create(GetSharedThis(), "Shelf");
+        mFirstHiddenObjectsList->AddItem("TXT_CUP", "cup");
+        mFirstHiddenObjectsList->AddItem("TXT_KEY", "key");
+        mHasHiddenObjectsList = true;
+        mFirstListName = "Shelf";
+        const auto drawer = Brio::HiddenObjectsList::Create(GetSharedThis(), "Drawer");
+        drawer->AddItem("TXT_RING", "ring");
+        hall.scene->SetClipContent("_root.Drawer", drawer);
+        mFirstHiddenObjectsList->Activate();
+        drawer->Activate();
+    }
 
     // The fresh state, as a scene builder makes it.
     void Build()
@@ -106,7 +122,7 @@ public:
         if (mSubGames.empty())
             AddSubGames(&hall, &attic, nullptr, nullptr, nullptr);
         hall.scene = makeScene("Hall", "<clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
-                                       "<clip name=\"Coin\"/><clip name=\"Glow\"/>");
+                                       "<clip name=\"Coin\"/><clip name=\"Glow\"/><clip name=\"Drawer\"/>");
         attic.scene = makeScene("Attic", "<clip name=\"Box\"/>");
         const auto glow = boost::make_shared<Brio::TFaderInf>();
         glow->SetRunning(false);
@@ -452,6 +468,73 @@ TEST_F(TakeUseSaveTest, ALoadedRoomHoldsTheFirstHiddenObjectListOfItsSave)
         EXPECT_EQ(first, live->FindHiddenObjectsList(c.saved)) << "the list the screen offers items to";
         ASSERT_EQ(first->GetEntryCount(), 1);
         EXPECT_EQ(first->GetEntry(0).type, std::string("HO_") + c.saved);
+    }
+}
+
+// Lists in play keep their stopwatch through a save and a load into a freshly built room:
+// the lists the load replaces end without a word, and the saved list, finished after the
+// load, reports once the time it was really played. The same when a damaged file was then
+// refused and the room's state put back.
+TEST_F(TakeUseSaveTest, HiddenObjectListsKeepTheirTimeThroughALoad)
+{
+    const struct {
+        const char* name;
+        const char* damaged; // a name in the file changed, refused after the load; null: none
+        bool firstUnlisted;  // the live room holds a first list it no longer lists (a cleared scene)
+    } cases[] = {
+        {"loaded", nullptr, false},
+        {"a file damaged before its lists refused", "mLockChanged", false},
+        {"a file damaged after its lists refused", "mLightLamp", false},
+        {"loaded over a first list no longer listed", nullptr, true},
+    };
+    constexpr float kStep = 0.25f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const auto played = FreshRoom();
+            played->StartLists();
+            played->onLamp = boost::bind(&TestRoom::mLightLamp, played.get());
+            ASSERT_TRUE(played->GetFirstHiddenObjectsList()->CountFound("cup"));
+            for (int step = 0; step < 40; ++step)
+                played->UpdateTime(kStep);
+            ASSERT_TRUE(played->SaveLocationState());
+        }
+        const auto live = FreshRoom();
+        live->StartLists();
+        if (c.firstUnlisted)
+            live->UnregisterHiddenObjectsList(live->GetFirstHiddenObjectsList().get());
+        app.log.clear();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(live->LoadLocationState());
+        if (c.damaged != nullptr) {
+            WriteWhole(path, Reseal(ReadWhole(path), [&c](std::string& a) { ReplaceText(a, c.damaged, "mUnknown"); }));
+            EXPECT_FALSE(live->LoadLocationState());
+            std::filesystem::remove(path + ".damaged");
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(live->GetTimer("Shelf"), 10.0f);
+        EXPECT_FLOAT_EQ(live->GetTimer("Drawer"), 10.0f);
+
+        const boost::shared_ptr<Brio::HiddenObjectsList> shelf = live->GetFirstHiddenObjectsList();
+        ASSERT_TRUE(shelf);
+        ASSERT_TRUE(shelf->IsActive());
+        EXPECT_EQ(shelf->GetRemaining(), 1);
+        boost::shared_ptr<Item> key = live->MakeItem("ShelfKey", "key");
+        ASSERT_TRUE(shelf->CollectItem(key));
+        int steps = 0;
+        while (!shelf->IsFinished() && steps < 100) {
+            live->UpdateTime(kStep);
+            ++steps;
+        }
+        ASSERT_TRUE(shelf->IsFinished());
+        std::ostringstream seconds;
+        seconds << 10.0f + kStep * static_cast<float>(steps);
+        GameLog ended;
+        std::copy_if(app.log.begin(), app.log.end(), std::back_inserter(ended),
+                     [](const std::string& entry) { return entry.rfind("stats.HiddenListEnded", 0) == 0; });
+        EXPECT_EQ(ended, GameLog{"stats.HiddenListEnded true " + seconds.str()});
+        EXPECT_TRUE(live->FindHiddenObjectsList("Drawer")->IsActive());
+        EXPECT_FLOAT_EQ(live->GetTimer("Drawer"), 10.0f + kStep * static_cast<float>(steps));
     }
 }
 
