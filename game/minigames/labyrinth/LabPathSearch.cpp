@@ -2,7 +2,6 @@
 
 #include "game/minigames/labyrinth/LabLevel.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +27,7 @@ constexpr NeighbourStep kNeighbourSteps[4] = {{-1, 0, 6}, {0, 1, 0}, {1, 0, 2}, 
 } // namespace
 
 cLabPathSearch::cLabPathSearch()
-    : mOpen(new Node*[kPoolSize]), mPool(new Node[kPoolSize]())
+    : mOpen(new Node*[kPoolSize]), mPool(new Node[kPoolSize])
 {
     std::memset(gVisitStamps, 0, sizeof gVisitStamps);
     gVisitStamp = 1;
@@ -38,8 +37,6 @@ cLabPathSearch::~cLabPathSearch() = default;
 
 void cLabPathSearch::Reset()
 {
-    // Nodes past the last one handed out are still clear.
-    std::fill(mPool.get(), mPool.get() + mNextFree, Node());
     if (gVisitStamp == kLastVisitStamp) {
         std::memset(gVisitStamps, 0, sizeof gVisitStamps);
         gVisitStamp = 1;
@@ -62,15 +59,23 @@ int cLabPathSearch::Estimate(int x, int y) const
     return 2 * (std::abs(x - mGoalX) + std::abs(y - mGoalY));
 }
 
+cLabPathSearch::Node* cLabPathSearch::TakeNode()
+{
+    if (mNextFree >= kPoolSize)
+        return nullptr;
+    Node* node = &mPool[mNextFree++];
+    *node = Node();
+    return node;
+}
+
 cLabPathSearch::Node* cLabPathSearch::NodeAt(int column, int row)
 {
     const int index = row * kTableSide + column;
     if (gVisitStamps[index] == gVisitStamp)
         return mTable[index];
     gVisitStamps[index] = gVisitStamp;
-    Node* node = mNextFree < kPoolSize ? &mPool[mNextFree++] : nullptr;
-    mTable[index] = node;
-    return node;
+    mTable[index] = TakeNode();
+    return mTable[index];
 }
 
 bool cLabPathSearch::Search(const cLabLevel& level, int sc, int sr, int gc, int gr)
@@ -95,7 +100,7 @@ bool cLabPathSearch::Search(const cLabLevel& level, int sc, int sr, int gc, int 
     mGoalRow = gr;
 
     // The start takes a pool node outside the node table.
-    Node* start = &mPool[mNextFree++];
+    Node* start = TakeNode();
     start->column = sc;
     start->row = sr;
     start->g = 0;

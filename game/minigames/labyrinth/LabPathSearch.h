@@ -44,26 +44,30 @@ public:
     static constexpr int kTurnCost = 4 * kUnit;
 
     // One visited half-cell. The direction is how it was reached from its parent: 6 column - 1,
-    // 0 row + 1, 2 column + 1, 4 row - 1; 8 for the start.
+    // 0 row + 1, 2 column + 1, 4 row - 1; 8 for the start. A node is cleared when the pool hands
+    // it out, so the pool is never cleared as a whole.
     struct Node {
-        Node* parent = nullptr;
-        int column = 0;
-        int row = 0;
-        int g = 0;
-        int f = 0;
-        unsigned char direction = 0;
-        unsigned char open = 0;
-        unsigned char closed = 0;
+        Node* parent;
+        int column;
+        int row;
+        int g;
+        int f;
+        unsigned char direction;
+        unsigned char open;
+        unsigned char closed;
     };
     static constexpr unsigned char kStartDirection = 8;
 
     // Allocates the pool and the open list and clears the visit stamps (shared by every search).
+    // The pool, the open list and the node table are left as they are: a node is cleared when it
+    // is handed out, and a node-table entry is read only when its half-cell's stamp is the
+    // current one, that is after this search wrote it.
     cLabPathSearch();
     ~cLabPathSearch();
     cLabPathSearch(const cLabPathSearch&) = delete;
     cLabPathSearch& operator=(const cLabPathSearch&) = delete;
 
-    // Clears the nodes of the last search and moves on to the next visit stamp.
+    // Forgets the last search's nodes and moves on to the next visit stamp.
     void Reset();
     // The number of expansions after which a search gives up; negative for none (the default).
     void SetStepLimit(int limit) { mStepLimit = limit; }
@@ -78,6 +82,8 @@ public:
 
 private:
     int Estimate(int x, int y) const;
+    // A cleared node from the pool; null when the pool is used up.
+    Node* TakeNode();
     // The node of a half-cell in this search, taken from the pool on its first visit; null when
     // the pool is used up.
     Node* NodeAt(int column, int row);
@@ -99,7 +105,7 @@ private:
     int mOpenCount = 0;
     std::unique_ptr<Node[]> mPool;
     int mNextFree = 0;
-    Node* mTable[kTableSide * kTableSide] = {};
+    Node* mTable[kTableSide * kTableSide]; // valid where the visit stamp is the current one
 
     int mStartX = 0;
     int mStartY = 0;
