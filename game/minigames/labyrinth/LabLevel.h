@@ -1,10 +1,10 @@
 #pragma once
-// A labyrinth level: a grid of W × H cells of 80 × 80 pixels, each split into 2 × 2 half-cells
-// of 40 × 40 on which the walls, the keys, the character and the route search work. The level
+// A labyrinth level: a grid of W x H cells of 80 x 80 pixels, each split into 2 x 2 half-cells
+// of 40 x 40 on which the walls, the keys, the character and the route search work. The level
 // file is little-endian: six 32-bit values (W, H, then the start's and the goal's column and
 // row in half-cells), the wall layer (2H rows of 2W bytes, 0 free, anything else a wall), then
 // the item layer in the same shape (bit 0 or bit 1 set: a key). A cell is drawn with the
-// tileset frame of its 2 × 2 wall pattern.
+// tileset frame of its 2 x 2 wall pattern.
 
 #include "framework/scene/ClipContent.h"
 
@@ -27,26 +27,27 @@ public:
     // Expansions a route search may take before it gives up.
     static constexpr int kSearchStepLimit = 2000;
 
-    // The default level: 12 × 9 free cells without keys, start (2, 1), goal (1, 31) outside
+    // The default level: 12 x 9 free cells without keys, start (2, 1), goal (1, 31) outside
     // the grid, so the maze can only be skipped.
     cLabLevel();
     ~cLabLevel() override;
 
+    // A level is made for its scene and not copied.
     TClipContent* Clone() const override { return nullptr; }
 
     // Reads a level file through the pak file functions. A file that cannot be opened or is
     // refused (size, bounds, start or goal outside the grid or on a wall, item bytes above 3)
     // leaves the level as it was and writes the file's name and the reason to standard error.
     bool LoadFromFile(const std::string& path);
-    // Free grids without keys for W × H cells (each clamped to 0 .. 64); the character stands
+    // Free grids without keys for W x H cells (each clamped to 0 .. 64); the character stands
     // on the start.
     void Resize(int width, int height);
     // The tileset frame of a cell, from its four wall bytes; 0 outside the grid or for a pattern
     // of other wall values.
     int TileIndexAt(int column, int row) const;
 
-    // A route from the character's half-cell to the goal half-cell; empty when there is none
-    // within the search's step limit.
+    // A route from the character's half-cell to the given one; empty when there is none within
+    // the search's step limit.
     std::shared_ptr<cFinalPath> FindPath(int goalColumn, int goalRow) const;
     // The same from another half-cell.
     std::shared_ptr<cFinalPath> FindPathFrom(int startColumn, int startRow, int goalColumn, int goalRow) const;

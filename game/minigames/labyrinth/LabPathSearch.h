@@ -14,8 +14,8 @@ namespace Brio {
 class cLabLevel;
 
 // A route's corner points: point 0 is the start, the last the goal, every other one a half-cell
-// where the route turns. A point is its half-cell's centre in search units: (column × 16 + 8,
-// row × 16 + 8); (x / 16, y / 16) is the half-cell.
+// where the route turns. A point is its half-cell's centre in search units: (column x 16 + 8,
+// row x 16 + 8); (x / 16, y / 16) is the half-cell.
 class cFinalPath {
 public:
     struct Point {
@@ -36,7 +36,7 @@ private:
 class cLabPathSearch {
 public:
     static constexpr int kPoolSize = 16384;
-    // The node table and the visit stamps cover 128 × 128 half-cells: levels of 64 × 64 cells.
+    // The node table and the visit stamps cover 128 x 128 half-cells: levels of 64 x 64 cells.
     static constexpr int kTableSide = 128;
     // Positions are scaled by this for distances.
     static constexpr int kUnit = 16;
