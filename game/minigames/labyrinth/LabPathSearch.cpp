@@ -10,8 +10,9 @@ namespace Brio {
 namespace {
 
 // Which search last visited each half-cell: a node-table entry counts only when its stamp is
-// the current one, so the table is not cleared between searches. Shared by every search; the
-// stamps are cleared when the current one wraps.
+// the current one, so neither the table nor the stamps are cleared for a search. Shared by every
+// search (each takes the next stamp); the stamps are cleared when the current one wraps, so a
+// stamp is never met again from an earlier search.
 unsigned char gVisitStamps[cLabPathSearch::kTableSide * cLabPathSearch::kTableSide];
 unsigned char gVisitStamp = 1;
 constexpr unsigned char kLastVisitStamp = 255;
@@ -26,12 +27,7 @@ constexpr NeighbourStep kNeighbourSteps[4] = {{-1, 0, 6}, {0, 1, 0}, {1, 0, 2}, 
 
 } // namespace
 
-cLabPathSearch::cLabPathSearch()
-    : mOpen(new Node*[kPoolSize]), mPool(new Node[kPoolSize])
-{
-    std::memset(gVisitStamps, 0, sizeof gVisitStamps);
-    gVisitStamp = 1;
-}
+cLabPathSearch::cLabPathSearch() : mOpen(new Node*[kPoolSize]), mPool(new Node[kPoolSize]) {}
 
 cLabPathSearch::~cLabPathSearch() = default;
 
@@ -167,9 +163,8 @@ void cLabPathSearch::TryNeighbour(int column, int row, unsigned char direction)
 void cLabPathSearch::InsertOpen(Node* node)
 {
     int at = mOpenCount;
-    while (at > 0 && mOpen[at - 1]->f < node->f)
-        --at;
-    std::memmove(&mOpen[at + 1], &mOpen[at], static_cast<std::size_t>(mOpenCount - at) * sizeof(Node*));
+    for (; at > 0 && mOpen[at - 1]->f < node->f; --at)
+        mOpen[at] = mOpen[at - 1];
     mOpen[at] = node;
     ++mOpenCount;
 }
@@ -181,8 +176,8 @@ void cLabPathSearch::RemoveOpen(Node* node)
         --at;
     if (at < 0)
         return;
-    std::memmove(&mOpen[at], &mOpen[at + 1], static_cast<std::size_t>(mOpenCount - at - 1) * sizeof(Node*));
-    --mOpenCount;
+    for (--mOpenCount; at < mOpenCount; ++at)
+        mOpen[at] = mOpen[at + 1];
 }
 
 void cLabPathSearch::Smooth()

@@ -58,9 +58,8 @@ public:
     };
     static constexpr unsigned char kStartDirection = 8;
 
-    // Allocates the pool and the open list and clears the visit stamps (shared by every search).
-    // The pool, the open list and the node table are left as they are: a node is cleared when it
-    // is handed out, and a node-table entry is read only when its half-cell's stamp is the
+    // Allocates the pool and the open list. Nothing is cleared: a node is cleared when it is
+    // handed out, and a node-table entry is read only when its half-cell's visit stamp is the
     // current one, that is after this search wrote it.
     cLabPathSearch();
     ~cLabPathSearch();
