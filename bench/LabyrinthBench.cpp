@@ -1,9 +1,10 @@
-// The labyrinth's route search (cLabLevel::FindPath: a new search object, its pool allocated and
-// cleared, at most 2,000 expansions, the route smoothed) beside a plain breadth-first search on
-// the same grid between the same half-cells (its arrays allocated per call, the route walked
-// back). Cases: each demo level from Game.pak, start to goal and the pair of free half-cells
-// farthest apart; a generated 64 x 64-cell maze between the ends of its longest route. The set-up
-// alone (allocating and clearing the search's pool and tables) is measured apart, for its share.
+// The labyrinth's route search (cLabLevel::FindPath: a new search object with its 16,384-node
+// pool, at most 2,000 expansions, the route smoothed) beside a plain breadth-first search on the
+// same grid between the same half-cells (its arrays allocated per call, the route walked back).
+// Cases: each demo level from Game.pak, start to goal and the pair of free half-cells farthest
+// apart; a generated 64 x 64-cell maze between the ends of its longest route. The set-up alone
+// (allocating the search's pool, open list and node table, and its reset) is measured apart, for
+// its share.
 
 #include "framework/resources/PakInterface.h"
 #include "game/minigames/labyrinth/LabLevel.h"
@@ -245,7 +246,7 @@ void BreadthFirst(benchmark::State& state, const std::string& name)
 }
 
 // What FindPath spends before its search starts: the search object with its pool, open list
-// and node table, cleared, and its reset.
+// and node table, and its reset.
 void BM_LabSearchSetUp(benchmark::State& state)
 {
     for (auto _ : state) {
