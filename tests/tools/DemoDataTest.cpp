@@ -11,6 +11,7 @@
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
+#include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/PixelFont.h"
 #include "support/TempFolder.h"
 
@@ -245,7 +246,7 @@ TEST_F(DemoData, PakHoldsEveryDataFileUnchanged)
         if (!entry.is_regular_file())
             continue;
         const std::string name = fs::relative(entry.path(), kDataFolder).generic_string();
-        if (name == kDrawListName)
+        if (name == kDrawListName || name == kLabyrinthLevelsName)
             continue;
         ++files;
         const auto packed = ReadPakFile(name);
@@ -254,6 +255,7 @@ TEST_F(DemoData, PakHoldsEveryDataFileUnchanged)
     }
     EXPECT_GT(files, 0);
     EXPECT_FALSE(ReadPakFile(kDrawListName)) << "the draw list is a build input, not game data";
+    EXPECT_FALSE(ReadPakFile(kLabyrinthLevelsName)) << "the level text is a build input, not game data";
 }
 
 TEST_F(DemoData, EveryListedImageDecodesAtItsSize)

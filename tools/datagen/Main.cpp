@@ -1,10 +1,12 @@
 // datagen <data folder> <output.pak>: draws the images, fonts and sounds that the folder's
-// DrawList.txt lists and packs them with the folder's other files into a pak archive. The
-// archive depends only on the inputs: entries in name order, file times 0.
+// DrawList.txt lists, writes the labyrinth levels of its LabyrinthLevels.txt, and packs them
+// with the folder's other files into a pak archive. The archive depends only on the inputs:
+// entries in name order, file times 0.
 
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/Encoders.h"
 #include "tools/datagen/FontSheet.h"
+#include "tools/datagen/LabyrinthLevels.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <algorithm>
@@ -65,9 +67,11 @@ bool Run(const std::string& folder, const std::string& output)
     if (!ParseDrawList(list->data, items, error))
         return Fail(std::string(kDrawListName) + " " + error);
     entries.erase(list);
+    std::vector<PakWriterEntry> drawn;
+    if (!AddLabyrinthLevels(entries, drawn, error))
+        return Fail(error);
     const std::size_t dataFiles = entries.size();
 
-    std::vector<PakWriterEntry> drawn;
     for (const ImageItem& item : items.images) {
         PakWriterEntry entry{PakName(item.path), {}, 0};
         if (!DrawImage(item, entry.data, error))
