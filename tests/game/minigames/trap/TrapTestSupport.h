@@ -160,6 +160,21 @@ inline TrapDirection TrapDirectionOfLetter(char letter)
     }
 }
 
+// The moves kept in a stage file beside its board: the letters U, D, L and R after
+// "Solution:" in a comment. Empty when the file keeps none.
+inline std::string TrapSolutionOf(const std::string& stageFile)
+{
+    const std::size_t label = stageFile.find("Solution:");
+    if (label == std::string::npos)
+        return std::string();
+    std::string moves;
+    for (std::size_t i = label + 9; i < stageFile.size() && std::string(" UDLR").find(stageFile[i]) != std::string::npos;
+         ++i)
+        if (stageFile[i] != ' ')
+            moves += stageFile[i];
+    return moves;
+}
+
 // Records what the rules ask of the screen and runs their timed commands when told that time
 // passes. The moving flag's commands are run, not recorded.
 class TrapRecorder : public Brio::TrapBoardHost {
@@ -192,6 +207,8 @@ public:
     void PointAtSpoiledPiece(TrapCell to) override { log.push_back("spoiled " + TrapCellText(to)); }
     void OnPieceMoved(TrapCell from, TrapCell to, bool character, float delay, bool push) override
     {
+        if (!character)
+            figureMoves.push_back({from, to});
         char text[96];
         std::snprintf(text, sizeof text, "move %s %s>%s", character ? "char" : "figure", TrapCellText(from).c_str(),
                       TrapCellText(to).c_str());
@@ -233,6 +250,7 @@ public:
     void OnStageWon() override { log.push_back("won"); }
 
     std::vector<std::string> log;
+    std::vector<std::pair<TrapCell, TrapCell>> figureMoves;
     bool acceptMoves = true;
     // Runs inside OnFigureMoved, after it is recorded.
     std::function<void(TrapCell, TrapCell)> onFigureMoved;
