@@ -6,17 +6,17 @@ namespace Brio {
 
 namespace {
 
-constexpr int kPushable = TrapPieceKind::FigureSmall | TrapPieceKind::FigureWithRock;
+constexpr int kTrapPushable = TrapPieceKind::FigureSmall | TrapPieceKind::FigureWithRock;
 // A stop mask no kind has: only the board's edge ends the search.
-constexpr int kEdgeOnly = 1;
+constexpr int kTrapEdgeOnly = 1;
 
-bool IsVertical(TrapDirection direction)
+bool IsVerticalMove(TrapDirection direction)
 {
     return direction == TrapDirection::Up || direction == TrapDirection::Down;
 }
 
-// The cell a crystal's partner lies in; far off the board when the distance is.
-TrapCell PartnerOf(TrapCell crystal, const TrapPiece& piece)
+// The cell of a crystal's partner; a coordinate beyond any board becomes -1.
+TrapCell CrystalPartnerOf(TrapCell crystal, const TrapPiece& piece)
 {
     auto offBoardAsMinusOne = [](long long value) {
         return value < 0 || value > INT_MAX ? -1 : static_cast<int>(value);
@@ -25,7 +25,7 @@ TrapCell PartnerOf(TrapCell crystal, const TrapPiece& piece)
                     offBoardAsMinusOne(crystal.row + (piece.vertical ? piece.distance : 0LL))};
 }
 
-void MakeEmpty(TrapPiece& piece)
+void EmptyTrapCell(TrapPiece& piece)
 {
     piece.kind = TrapPieceKind::Empty;
     piece.notMovable = piece.destroyed = piece.blocksAnyFire = false;
@@ -64,7 +64,7 @@ void TrapBoard::BuildBoard()
         for (int row = 0; row < mStage.size; ++row) {
             const TrapPiece& piece = mStage.Cell(column, row);
             if (piece.kind == TrapPieceKind::Crystals && piece.distance > 0) {
-                const TrapCell partner = PartnerOf({column, row}, piece);
+                const TrapCell partner = CrystalPartnerOf({column, row}, piece);
                 if (IsOnBoard(partner)) {
                     TrapPiece& other = CellAt(partner);
                     other.kind = TrapPieceKind::Crystals;
@@ -99,12 +99,11 @@ void TrapBoard::MarkUnsafe(TrapCell cell)
     mSafe[static_cast<std::size_t>(cell.column * mStage.size + cell.row)] = false;
 }
 
-void TrapBoard::MarkFireLine(TrapCell statue)
+void TrapBoard::MarkFireLine(TrapCell statue, TrapDirection direction)
 {
-    const TrapFireEmitter* emitter = FindEmitter(statue.column, statue.row);
-    if (!emitter || emitter->direction == TrapDirection::None)
+    if (direction == TrapDirection::None)
         return;
-    for (TrapCell cell = statue; IsOnBoard(cell); cell = StepInDirection(cell, emitter->direction)) {
+    for (TrapCell cell = statue; IsOnBoard(cell); cell = StepInDirection(cell, direction)) {
         MarkUnsafe(cell);
         if (CellAt(cell).kind == TrapPieceKind::FigureWithRock)
             break;
@@ -139,13 +138,18 @@ void TrapBoard::ComputeSafeCells()
         return;
     }
     mSafe.assign(mStage.cells.size(), true);
+    // The direction of the first emitter of each cell, found once for all statues.
+    std::vector<TrapDirection> fire(mStage.cells.size(), TrapDirection::None);
+    for (auto emitter = mStage.emitters.rbegin(); emitter != mStage.emitters.rend(); ++emitter)
+        if (IsOnBoard(emitter->column, emitter->row))
+            fire[static_cast<std::size_t>(emitter->column * mStage.size + emitter->row)] = emitter->direction;
     for (int column = 0; column < mStage.size; ++column) {
         for (int row = 0; row < mStage.size; ++row) {
             const TrapCell cell{column, row};
             const TrapPiece& piece = mStage.Cell(column, row);
             switch (piece.kind) {
             case TrapPieceKind::FigureFire:
-                MarkFireLine(cell);
+                MarkFireLine(cell, fire[static_cast<std::size_t>(column * mStage.size + row)]);
                 break;
             case TrapPieceKind::Crystals: {
                 if (piece.distance <= 0)
@@ -212,7 +216,7 @@ void TrapBoard::RequestMove(TrapDirection direction)
     const bool beyondEmpty = IsOnBoard(beyond) && CellAt(beyond).kind == TrapPieceKind::Empty;
 
     if (IsSafe(target)) {
-        if (kind & kPushable) {
+        if (kind & kTrapPushable) {
             if (!beyondEmpty)
                 return;
             Push(from, target, beyond);
@@ -253,8 +257,8 @@ void TrapBoard::StepIntoFire(TrapDirection direction, TrapCell from, TrapCell ta
     MovePiece(from, target, true, 0.0f, false);
     mHost.ShowBadMove();
     MovePiece(target, from, true, kStepBackDelay, false);
-    const TrapDirection first = IsVertical(direction) ? TrapDirection::Left : TrapDirection::Down;
-    const TrapDirection second = IsVertical(direction) ? TrapDirection::Right : TrapDirection::Up;
+    const TrapDirection first = IsVerticalMove(direction) ? TrapDirection::Left : TrapDirection::Down;
+    const TrapDirection second = IsVerticalMove(direction) ? TrapDirection::Right : TrapDirection::Up;
     for (const TrapDirection look : {first, second})
         if (const auto statue = FindAlongLine(look, target.column, target.row, TrapPieceKind::FigureFire,
                                               TrapPieceKind::Obstacle))
@@ -265,9 +269,9 @@ void TrapBoard::StepIntoFire(TrapDirection direction, TrapCell from, TrapCell ta
 // line is not tested.
 void TrapBoard::TestCrystalSpan(TrapDirection direction, TrapCell figure)
 {
-    const bool vertical = IsVertical(direction);
+    const bool vertical = IsVerticalMove(direction);
     const auto crystal = FindAlongLine(vertical ? TrapDirection::Left : TrapDirection::Up, figure.column, figure.row,
-                                       TrapPieceKind::Crystals, kEdgeOnly);
+                                       TrapPieceKind::Crystals, kTrapEdgeOnly);
     if (!crystal)
         return;
     const TrapPiece& piece = CellAt(*crystal);
@@ -306,7 +310,7 @@ void TrapBoard::MovePiece(TrapCell from, TrapCell to, bool character, float dela
         target.notMovable = source.notMovable;
         target.blockFire = std::move(source.blockFire);
         target.bannedPlaces = std::move(source.bannedPlaces);
-        MakeEmpty(source);
+        EmptyTrapCell(source);
     }
 
     mHost.OnPieceMoved(from, to, character, delay, push);
@@ -331,17 +335,17 @@ void TrapBoard::DestroyPiece(int column, int row)
     destroyed.cell = TrapCell{column, row};
     destroyed.kind = piece.kind;
     if (piece.kind == TrapPieceKind::Crystals && piece.distance != 0) {
-        const TrapCell partner = PartnerOf(destroyed.cell, piece);
+        const TrapCell partner = CrystalPartnerOf(destroyed.cell, piece);
         if (IsOnBoard(partner) && partner != destroyed.cell) {
             TrapPiece& other = CellAt(partner);
-            MakeEmpty(other);
+            EmptyTrapCell(other);
             other.distance = 0;
             destroyed.hasPartner = true;
             destroyed.partner = partner;
         }
         piece.distance = 0;
     }
-    MakeEmpty(piece);
+    EmptyTrapCell(piece);
     mHost.OnPieceDestroyed(destroyed);
 }
 

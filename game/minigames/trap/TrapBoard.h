@@ -132,7 +132,7 @@ private:
     TrapPiece& CellAt(TrapCell cell) { return mStage.Cell(cell.column, cell.row); }
     bool IsSafe(TrapCell cell) const { return IsSafe(cell.column, cell.row); }
     void MarkUnsafe(TrapCell cell);
-    void MarkFireLine(TrapCell statue);
+    void MarkFireLine(TrapCell statue, TrapDirection direction);
     void MarkPushableFigure(TrapCell figure);
     void MovePiece(TrapCell from, TrapCell to, bool character, float delay, bool push);
     void Push(TrapCell character, TrapCell figure, TrapCell beyond);

@@ -13,16 +13,16 @@ namespace Brio {
 
 namespace {
 
-constexpr const char* kRootName = "TrapLevelDefinition";
+constexpr const char* kTrapRootName = "TrapLevelDefinition";
 
 class TrapLevelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void ThrowLevelError(const char* format, ...) BRIO_PRINTF_FORMAT(1, 2);
+[[noreturn]] void ThrowTrapLevelError(const char* format, ...) BRIO_PRINTF_FORMAT(1, 2);
 
-void ThrowLevelError(const char* format, ...)
+void ThrowTrapLevelError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -31,14 +31,14 @@ void ThrowLevelError(const char* format, ...)
     throw TrapLevelError(message);
 }
 
-const char* NameOf(const XMLElement& element)
+const char* TrapElementName(const XMLElement& element)
 {
     return element.GetName() ? element.GetName() : "";
 }
 
 // A whole text as a decimal stream conversion reads it: no white space, nothing after the number.
 template <class Number>
-bool ConvertWhole(const char* text, Number& value)
+bool ConvertWholeTrapNumber(const char* text, Number& value)
 {
     std::istringstream in(text);
     in.imbue(std::locale::classic());
@@ -47,42 +47,42 @@ bool ConvertWhole(const char* text, Number& value)
 }
 
 template <class Number>
-Number ToNumber(const char* name, const char* text)
+Number ToTrapNumber(const char* name, const char* text)
 {
     Number value{};
-    if (!ConvertWhole(text, value))
-        ThrowLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", text, name);
+    if (!ConvertWholeTrapNumber(text, value))
+        ThrowTrapLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", text, name);
     return value;
 }
 
-const char* Required(const XMLElement& element, const char* name)
+const char* RequiredTrapAttribute(const XMLElement& element, const char* name)
 {
     const char* value = nullptr;
     if (!element.GetAttribute(name, value))
-        ThrowLevelError("Brak atrybtu '%s'", name);
+        ThrowTrapLevelError("Brak atrybtu '%s'", name);
     return value;
 }
 
 // A 1-based index of the file as 0-based; an index below any board stays below it.
-int ZeroBased(int value)
+int ZeroBasedTrapIndex(int value)
 {
     return value == INT_MIN ? INT_MIN : value - 1;
 }
 
 // "column,row" (1-based) as a position; false when the text does not split into two parts.
-bool ReadPosition(const char* name, const std::string& text, TrapPosition& position)
+bool ReadTrapPosition(const char* name, const std::string& text, TrapPosition& position)
 {
     const std::size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
         return false;
-    const int column = ToNumber<int>(name, text.substr(0, comma).c_str());
-    const int row = ToNumber<int>(name, text.substr(comma + 1).c_str());
+    const int column = ToTrapNumber<int>(name, text.substr(0, comma).c_str());
+    const int row = ToTrapNumber<int>(name, text.substr(comma + 1).c_str());
     position.column = static_cast<float>(column) - 1.0f;
     position.row = static_cast<float>(row) - 1.0f;
     return true;
 }
 
-TrapDirection DirectionOfLetter(const std::string& letter)
+TrapDirection DirectionOfDirLetter(const std::string& letter)
 {
     if (letter == "g")
         return TrapDirection::Up;
@@ -95,7 +95,7 @@ TrapDirection DirectionOfLetter(const std::string& letter)
     return TrapDirection::None;
 }
 
-int PieceKindOf(const XMLElement& element)
+int TrapPieceKindOf(const XMLElement& element)
 {
     static const struct {
         const char* name;
@@ -111,27 +111,27 @@ int PieceKindOf(const XMLElement& element)
     return 0;
 }
 
-void ReadRoot(const XMLElement& element, TrapStage& stage)
+void ReadTrapRoot(const XMLElement& element, TrapStage& stage)
 {
-    const int size = ToNumber<int>("dimention", Required(element, "dimention"));
+    const int size = ToTrapNumber<int>("dimention", RequiredTrapAttribute(element, "dimention"));
     if (size < 1 || size > TrapStage::kMaxSize)
-        ThrowLevelError("Rozmiar planszy %d poza zakresem 1..%d", size, TrapStage::kMaxSize);
-    const int stagesLeft = ToNumber<int>("stages_left", Required(element, "stages_left"));
+        ThrowTrapLevelError("Rozmiar planszy %d poza zakresem 1..%d", size, TrapStage::kMaxSize);
+    const int stagesLeft = ToTrapNumber<int>("stages_left", RequiredTrapAttribute(element, "stages_left"));
     stage.stagesLeft = stagesLeft;
     stage.size = size;
     stage.cells.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), TrapPiece());
 }
 
-void ReadPiece(const XMLElement& element, int kind, TrapStage& stage)
+void ReadTrapPiece(const XMLElement& element, int kind, TrapStage& stage)
 {
     TrapPiece piece;
     piece.kind = kind;
-    piece.row = ZeroBased(ToNumber<int>("row", Required(element, "row")));
-    piece.column = ZeroBased(ToNumber<int>("col", Required(element, "col")));
+    piece.row = ZeroBasedTrapIndex(ToTrapNumber<int>("row", RequiredTrapAttribute(element, "row")));
+    piece.column = ZeroBasedTrapIndex(ToTrapNumber<int>("col", RequiredTrapAttribute(element, "col")));
 
     const char* value = nullptr;
     if (element.GetAttribute("distance", value))
-        piece.distance = ToNumber<int>("distance", value);
+        piece.distance = ToTrapNumber<int>("distance", value);
     if (element.GetAttribute("vertical", value))
         piece.vertical = std::string(value) == "true";
     if (element.GetAttribute("dir", value)) {
@@ -139,14 +139,14 @@ void ReadPiece(const XMLElement& element, int kind, TrapStage& stage)
         emitter.column = piece.column;
         emitter.row = piece.row;
         emitter.reach = emitter.drawnLength = stage.size;
-        emitter.direction = DirectionOfLetter(value);
+        emitter.direction = DirectionOfDirLetter(value);
         stage.emitters.push_back(emitter);
     }
     piece.notMovable = element.GetAttribute("not_movable", value);
     piece.destroyed = element.GetAttribute("destroyed", value);
     if (element.GetAttribute("block_fire", value)) {
         TrapPosition position;
-        if (ReadPosition("block_fire", value, position))
+        if (ReadTrapPosition("block_fire", value, position))
             piece.blockFire.push_back(position);
         else
             piece.blocksAnyFire = true;
@@ -157,7 +157,7 @@ void ReadPiece(const XMLElement& element, int kind, TrapStage& stage)
         for (;;) {
             const std::size_t end = list.find(';', start);
             TrapPosition position;
-            if (ReadPosition("banned_places", list.substr(start, end - start), position))
+            if (ReadTrapPosition("banned_places", list.substr(start, end - start), position))
                 piece.bannedPlaces.push_back(position);
             if (end == std::string::npos)
                 break;
@@ -169,22 +169,22 @@ void ReadPiece(const XMLElement& element, int kind, TrapStage& stage)
         stage.Cell(piece.column, piece.row) = std::move(piece);
 }
 
-float HintCoordinate(const XMLElement& element, const char* name)
+float TrapHintCoordinate(const XMLElement& element, const char* name)
 {
-    return ToNumber<float>(name, Required(element, name)) - 1.0f;
+    return ToTrapNumber<float>(name, RequiredTrapAttribute(element, name)) - 1.0f;
 }
 
-void ReadHint(XMLParser& parser, const XMLElement& element, int depth, TrapStage& stage,
+void ReadTrapHint(XMLParser& parser, const XMLElement& element, int depth, TrapStage& stage,
               TrapLevelResult& result)
 {
     TrapHint hint;
     const char* value = nullptr;
     if (element.GetAttribute("number", value))
-        hint.number = ToNumber<int>("number", value);
-    hint.sourceColumn = HintCoordinate(element, "sx");
-    hint.sourceRow = HintCoordinate(element, "sy");
-    hint.destinationColumn = HintCoordinate(element, "dx");
-    hint.destinationRow = HintCoordinate(element, "dy");
+        hint.number = ToTrapNumber<int>("number", value);
+    hint.sourceColumn = TrapHintCoordinate(element, "sx");
+    hint.sourceRow = TrapHintCoordinate(element, "sy");
+    hint.destinationColumn = TrapHintCoordinate(element, "dx");
+    hint.destinationRow = TrapHintCoordinate(element, "dy");
     hint.over = element.GetAttribute("over", value) && std::string(value) == "true";
 
     if (depth == 1) {
@@ -199,7 +199,7 @@ void ReadHint(XMLParser& parser, const XMLElement& element, int depth, TrapStage
 }
 
 // Every element after the root's start tag, to the end of the file.
-void ReadContent(XMLParser& parser, TrapStage& stage, TrapLevelResult& result)
+void ReadTrapContent(XMLParser& parser, TrapStage& stage, TrapLevelResult& result)
 {
     XMLElement element;
     int depth = 0;
@@ -211,12 +211,12 @@ void ReadContent(XMLParser& parser, TrapStage& stage, TrapLevelResult& result)
         if (element.GetType() != XMLElement::ELEMENT_START)
             continue;
         ++depth;
-        if (const int kind = PieceKindOf(element))
-            ReadPiece(element, kind, stage);
+        if (const int kind = TrapPieceKindOf(element))
+            ReadTrapPiece(element, kind, stage);
         else if (element.NameIs("Hint"))
-            ReadHint(parser, element, depth, stage, result);
+            ReadTrapHint(parser, element, depth, stage, result);
         else
-            ThrowLevelError("Nieoczekiwana sekcja '%s'", NameOf(element));
+            ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element));
     }
 }
 
@@ -247,19 +247,19 @@ TrapLevelResult ReadTrapLevel(XMLParser& parser, TrapStage& stage)
         XMLElement element;
         while (parser.NextElement(element)) {
             if (element.GetType() != XMLElement::ELEMENT_START)
-                ThrowLevelError("Nieoczekiwana sekcja '%s'", NameOf(element));
-            if (!element.NameIs(kRootName))
-                ThrowLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kRootName, NameOf(element));
-            ReadRoot(element, stage);
-            ReadContent(parser, stage, result);
+                ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element));
+            if (!element.NameIs(kTrapRootName))
+                ThrowTrapLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kTrapRootName, TrapElementName(element));
+            ReadTrapRoot(element, stage);
+            ReadTrapContent(parser, stage, result);
             if (parser.HasFailed())
-                ThrowLevelError("Blad skladni XML w wierszu %d", parser.GetLineNumber());
+                ThrowTrapLevelError("Blad skladni XML w wierszu %d", parser.GetLineNumber());
             result.loaded = true;
             return result;
         }
         if (parser.HasFailed())
-            ThrowLevelError("Blad skladni XML w wierszu %d", parser.GetLineNumber());
-        ThrowLevelError("Brak sekcji '%s'", kRootName);
+            ThrowTrapLevelError("Blad skladni XML w wierszu %d", parser.GetLineNumber());
+        ThrowTrapLevelError("Brak sekcji '%s'", kTrapRootName);
     } catch (const std::exception& error) {
         result.error = error.what();
     }
