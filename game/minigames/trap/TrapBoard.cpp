@@ -336,7 +336,7 @@ void TrapBoard::DestroyPiece(int column, int row)
     destroyed.kind = piece.kind;
     if (piece.kind == TrapPieceKind::Crystals && piece.distance != 0) {
         const TrapCell partner = CrystalPartnerOf(destroyed.cell, piece);
-        if (IsOnBoard(partner) && partner != destroyed.cell) {
+        if (IsOnBoard(partner) && partner != destroyed.cell && CellAt(partner).kind == TrapPieceKind::Crystals) {
             TrapPiece& other = CellAt(partner);
             EmptyTrapCell(other);
             other.distance = 0;

@@ -252,6 +252,19 @@ TEST(TrapBoard, TheMovingFlagIsSetWhenAMoveStartsAndClearedHalfASecondLater)
     EXPECT_EQ(table.host.log, (Log{"move char 0,1>1,1", "BadMove", "move char 1,1>0,1 after 0.5", "flare 1,2"}));
 }
 
+TEST(TrapBoard, AFigurePushedIntoLightningStaysHalfASecond)
+{
+    TrapTable table({".....", "..@..", "..s..", "H...c", "....."});
+    table.board.RequestMove(TrapDirection::Down);
+    table.host.Advance(0.49);
+    EXPECT_EQ(table.board.GetKind(2, 3), Kind::FigureSmall);
+    table.host.Advance(0.01);
+    EXPECT_EQ(table.board.GetKind(2, 3), Kind::Empty);
+    // The lightning stays.
+    table.board.ComputeSafeCells();
+    EXPECT_FALSE(table.board.IsSafe(2, 3));
+}
+
 TEST(TrapBoard, AWonStageTakesNoMoreMoves)
 {
     TrapTable table({"....", "..@.", "..s.", "...."});
@@ -320,6 +333,12 @@ TEST(TrapBoard, ADestroyedCrystalTakesItsPartnerAndTheLightning)
     table.board.ComputeSafeCells();
     EXPECT_EQ(TrapSafePicture(table.board), (TrapPicture{".....", ".....", ".....", ".....", "....."}));
     EXPECT_EQ(table.board.GetStage().Cell(3, 0).distance, 0);
+
+    // A distance that points at anything but a crystal takes nothing with it.
+    TrapTable odd({"H.c.@", ".....", ".....", ".....", "....."});
+    odd.board.GetStage().Cell(0, 0).distance = 4;
+    odd.board.DestroyPiece(0, 0);
+    EXPECT_EQ(TrapBoardPicture(odd.board), (TrapPicture{"..c.@", ".....", ".....", ".....", "....."}));
 
     // Any other piece only leaves its cell; an empty cell or one off the board stays as it is.
     TrapTable figures({"@s#..", ".....", ".....", ".....", "....."});
