@@ -1,0 +1,127 @@
+// The demo data's trap stages (sets H, I and L, three stages each): each file reads, holds what
+// a stage needs, and is solved on the board by the moves kept beside it, whose figure moves
+// are the stage's hint script.
+#include "TrapTestSupport.h"
+
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace BrioTest;
+using namespace Brio;
+
+namespace {
+
+namespace Kind = TrapPieceKind;
+using Move = std::pair<TrapCell, TrapCell>;
+
+std::string ReadDataFile(const std::string& name)
+{
+    const std::unique_ptr<ReadStream> stream = OpenDataStream(name);
+    if (!stream)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+    bytes.resize(stream->Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// Pushes of one figure along one line, one after the other, make one scripted move.
+std::vector<Move> JoinRuns(const std::vector<Move>& moves)
+{
+    std::vector<Move> runs;
+    for (const Move& move : moves) {
+        if (!runs.empty()) {
+            Move& last = runs.back();
+            const bool sameLine = (last.first.column == last.second.column) == (move.first.column == move.second.column);
+            if (last.second == move.first && sameLine) {
+                last.second = move.second;
+                continue;
+            }
+        }
+        runs.push_back(move);
+    }
+    return runs;
+}
+
+std::vector<Move> HintMoves(const TrapStage& stage)
+{
+    std::vector<Move> moves;
+    for (const TrapHint& hint : stage.hints)
+        moves.push_back({{static_cast<int>(hint.sourceColumn), static_cast<int>(hint.sourceRow)},
+                         {static_cast<int>(hint.destinationColumn), static_cast<int>(hint.destinationRow)}});
+    return moves;
+}
+
+std::string Describe(const std::vector<Move>& moves)
+{
+    std::string text;
+    for (const Move& move : moves)
+        text += TrapCellText(move.first) + ">" + TrapCellText(move.second) + " ";
+    return text;
+}
+
+// The game's data folder as the file layer, for the test's lifetime.
+class TrapDemoStages : public testing::Test {
+protected:
+    TrapDemoStages() : mPrevious(gPakInterface)
+    {
+        gPakInterface = &mData;
+        EXPECT_TRUE(mData.MountFolder(std::string(BRIO_SOURCE_DIR) + "/data", ""));
+    }
+    ~TrapDemoStages() override { gPakInterface = mPrevious; }
+
+private:
+    PakInterfaceBase* mPrevious;
+    PakInterface mData;
+};
+
+TEST_F(TrapDemoStages, EveryStageIsSolvedByItsKeptMovesWhoseFigureMovesAreItsHints)
+{
+    for (const char* set : {"H", "I", "L"}) {
+        for (int stage = 1; stage <= 3; ++stage) {
+            const std::string path = TrapLevelPath(set, stage);
+            SCOPED_TRACE(path);
+            TrapTable table;
+            ASSERT_TRUE(table.board.LoadStage(set, stage));
+            table.board.BuildBoard();
+            const TrapStage& read = table.board.GetStage();
+            EXPECT_EQ(read.stagesLeft, 4 - stage);
+            EXPECT_LE(read.size, 7);
+
+            // A fire statue that burns, a crystal pair, a figure to push and the heroine.
+            bool burning = false, pair = false, pushable = false;
+            for (int column = 0; column < read.size; ++column) {
+                for (int row = 0; row < read.size; ++row) {
+                    const TrapPiece& piece = read.Cell(column, row);
+                    const TrapFireEmitter* emitter = table.board.FindEmitter(column, row);
+                    burning |= piece.kind == Kind::FigureFire && emitter && emitter->direction != TrapDirection::None;
+                    pair |= piece.kind == Kind::Crystals && piece.distance > 0;
+                    pushable |= (piece.kind & (Kind::FigureSmall | Kind::FigureWithRock)) != 0;
+                }
+            }
+            EXPECT_TRUE(burning && pair && pushable);
+            ASSERT_TRUE(table.board.IsOnBoard(table.board.GetCharacterCell()));
+
+            // Every kept move walks or pushes, none is refused or steps into fire, and the last wins.
+            const std::string solution = TrapSolutionOf(ReadDataFile(path));
+            ASSERT_FALSE(solution.empty());
+            for (std::size_t i = 0; i < solution.size(); ++i) {
+                SCOPED_TRACE("move " + std::to_string(i + 1) + " " + solution[i]);
+                ASSERT_FALSE(table.board.IsStageWon());
+                const TrapCell before = table.board.GetCharacterCell();
+                table.host.Move(solution[i]);
+                EXPECT_NE(table.board.GetCharacterCell(), before);
+            }
+            EXPECT_TRUE(table.board.IsStageWon());
+            EXPECT_EQ(std::count(table.host.log.begin(), table.host.log.end(), "BadMove"), 0);
+            EXPECT_TRUE(table.board.IsHintScriptValid());
+            EXPECT_EQ(Describe(JoinRuns(table.host.figureMoves)), Describe(HintMoves(read)));
+        }
+    }
+}
+
+} // namespace
