@@ -250,7 +250,12 @@ TEST_F(CutscenePlayerTest, AScriptWithoutFramesEndsAtOnceAndABrokenOnePlaysWhatI
 
     app.log.clear();
     Cutscene& broken = MakeCutscene("<frame time='1'/><frame time='1'><image Path='IMAGE_NONE'/></frame>");
+    testing::internal::CaptureStderr();
     Begin(broken);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Cutscene script properties/Cutscenes/Test.xml: Nie mo¿na wczytaæ obrazka 'IMAGE_NONE'"),
+              std::string::npos)
+        << "reported with the script's path";
     EXPECT_EQ(broken.GetScriptError(), "Nie mo¿na wczytaæ obrazka 'IMAGE_NONE'");
     EXPECT_EQ(broken.GetFrames().size(), 1u);
     EXPECT_TRUE(broken.IsRunning()) << "the frame read before the error plays";
