@@ -433,10 +433,11 @@ private:
         ColorValue(element, text->mColor);
         std::string fontId;
         if (Text(element, "font", fontId)) {
+            // An id no font has throws; a font not loaded is none.
             const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-            text->mFont = resources ? resources->GetFont(fontId) : nullptr;
-            if (!text->mFont)
+            if (!resources)
                 Fail(FormatToString("Font resource not found: %s", fontId.c_str()));
+            text->mFont = resources->GetFontThrow(fontId);
         }
         Float(element, "delay", text->mDelay);
         Float(element, "time", text->mTime);
