@@ -36,11 +36,11 @@ const char* const Cutscene::kClickToContinue = "_root.ClickToContinue";
 namespace {
 
 // Fades given no time take this long; zooms and rotations shorter than this happen at once.
-constexpr float kShortest = 0.001f;
+constexpr float kCutsceneShortestStep = 0.001f;
 
 // A speed changing linearly from one value to another over the duration, moving the
 // transform by speed x dt every tick.
-struct SpeedRamp {
+struct CutsceneSpeedRamp {
     boost::shared_ptr<TTransform> transform;
     BrioVector2 from;
     BrioVector2 to;
@@ -57,7 +57,7 @@ struct SpeedRamp {
 };
 
 // The scene variable when it is a finite number above 0; otherwise the default.
-float PositiveVar(const Scene& scene, const char* name, float def)
+float CutsceneSizeVar(const Scene& scene, const char* name, float def)
 {
     float value = def;
     scene.QueryVarFloat(name, value, def);
@@ -68,7 +68,7 @@ float PositiveVar(const Scene& scene, const char* name, float def)
     return def;
 }
 
-float FiniteVar(const Scene& scene, const char* name, float def)
+float CutscenePlaceVar(const Scene& scene, const char* name, float def)
 {
     float value = def;
     scene.QueryVarFloat(name, value, def);
@@ -148,9 +148,9 @@ void Cutscene::Setup()
         }
     }
 
-    const ZoomRect view{FiniteVar(*scene, "ZoomX", 0.0f), FiniteVar(*scene, "ZoomY", 0.0f),
-                        PositiveVar(*scene, "ZoomWidth", static_cast<float>(ApplicationWidth())),
-                        PositiveVar(*scene, "ZoomHeight", static_cast<float>(ApplicationHeight()))};
+    const ZoomRect view{CutscenePlaceVar(*scene, "ZoomX", 0.0f), CutscenePlaceVar(*scene, "ZoomY", 0.0f),
+                        CutsceneSizeVar(*scene, "ZoomWidth", static_cast<float>(ApplicationWidth())),
+                        CutsceneSizeVar(*scene, "ZoomHeight", static_cast<float>(ApplicationHeight()))};
     mZoomDefinition = ZoomAreas{view, view};
     if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
         zoom->SetAreas(mZoomDefinition);
@@ -248,10 +248,10 @@ void Cutscene::StartImageFades(const FrameImage& image)
         fader->SetAlpha(1.0f);
     } else {
         fader->SetAlpha(0.0f);
-        const float fadeIn = image.mFadeInTime == 0.0f ? kShortest : image.mFadeInTime;
+        const float fadeIn = image.mFadeInTime == 0.0f ? kCutsceneShortestStep : image.mFadeInTime;
         Keep(StartFadeInOut(fader, commands, true, fadeIn, image.mDelay));
     }
-    const float fadeOut = image.mFadeOutTime == 0.0f ? kShortest : image.mFadeOutTime;
+    const float fadeOut = image.mFadeOutTime == 0.0f ? kCutsceneShortestStep : image.mFadeOutTime;
     Keep(StartFadeBy(fader, commands, -1.0f, fadeOut, image.mDelay + image.mFadeInTime + image.mTime));
 }
 
@@ -264,17 +264,17 @@ void Cutscene::StartMoves(const FrameBase& element)
     for (const ImageMove& move : element.mMoves) {
         const BrioVector2 speed(move.mSpeedX, move.mSpeedY);
         if (move.mAccelTime > 0.0f) {
-            const auto ramp = std::make_shared<SpeedRamp>(
-                SpeedRamp{transform, BrioVector2(0.0f, 0.0f), speed, move.mAccelTime, 0.0f});
+            const auto ramp = std::make_shared<CutsceneSpeedRamp>(
+                CutsceneSpeedRamp{transform, BrioVector2(0.0f, 0.0f), speed, move.mAccelTime, 0.0f});
             Keep(commands.AddUpdateCommand([ramp](float dt) { ramp->Step(dt); }, move.mAccelTime, move.mDelay));
         }
         if (move.mTime > 0.0f) {
-            Keep(commands.AddUpdateCommand([transform, speed](float dt) { transform->Translate(speed.x * dt, speed.y * dt); },
-                                           move.mTime, move.mDelay + move.mAccelTime));
+            const auto cruise = [transform, speed](float dt) { transform->Translate(speed.x * dt, speed.y * dt); };
+            Keep(commands.AddUpdateCommand(cruise, move.mTime, move.mDelay + move.mAccelTime));
         }
         if (move.mSlowdownTime > 0.0f) {
-            const auto ramp = std::make_shared<SpeedRamp>(
-                SpeedRamp{transform, speed, BrioVector2(0.0f, 0.0f), move.mSlowdownTime, 0.0f});
+            const auto ramp = std::make_shared<CutsceneSpeedRamp>(
+                CutsceneSpeedRamp{transform, speed, BrioVector2(0.0f, 0.0f), move.mSlowdownTime, 0.0f});
             Keep(commands.AddUpdateCommand([ramp](float dt) { ramp->Step(dt); }, move.mSlowdownTime,
                                            move.mDelay + move.mAccelTime + move.mTime));
         }
@@ -290,10 +290,12 @@ void Cutscene::StartZooms(const FrameBase& element)
     BrioVector2 previous = transform->GetScale();
     for (const ZoomStep& zoom : element.mZooms) {
         const BrioVector2 change(zoom.mScaleX - previous.x, zoom.mScaleY - previous.y);
-        if (zoom.mTime > kShortest) {
+        if (zoom.mTime > kCutsceneShortestStep) {
             const BrioVector2 rate(change.x / zoom.mTime, change.y / zoom.mTime);
-            Keep(commands.AddUpdateCommand([transform, rate](float dt) { transform->AddScale(BrioVector2(rate.x * dt, rate.y * dt)); },
-                                           zoom.mTime, zoom.mDelay));
+            const auto grow = [transform, rate](float dt) {
+                transform->AddScale(BrioVector2(rate.x * dt, rate.y * dt));
+            };
+            Keep(commands.AddUpdateCommand(grow, zoom.mTime, zoom.mDelay));
         } else {
             Keep(commands.AddCommand([transform, change] { transform->AddScale(change); }, 0.0f, zoom.mDelay));
         }
@@ -309,7 +311,7 @@ void Cutscene::StartRotations(const FrameBase& element)
     TCommandManager& commands = GetCommandManager();
     for (const RotateStep& rotation : element.mRotations) {
         const float angle = rotation.mAngle;
-        if (rotation.mTime > kShortest) {
+        if (rotation.mTime > kCutsceneShortestStep) {
             const float rate = angle / rotation.mTime;
             Keep(commands.AddUpdateCommand([transform, rate](float dt) { transform->RotateDegrees(rate * dt); },
                                            rotation.mTime, rotation.mDelay));
@@ -330,7 +332,7 @@ void Cutscene::StartTextFades(const Frame& frame)
             text->mFader->SetAlpha(1.0f);
             continue;
         }
-        const float fading = text->mFadingTime == 0.0f ? kShortest : text->mFadingTime;
+        const float fading = text->mFadingTime == 0.0f ? kCutsceneShortestStep : text->mFadingTime;
         Keep(StartFadeInOut(text->mFader, commands, true, fading, text->mDelay));
         Keep(StartFadeBy(text->mFader, commands, -1.0f, fading, text->mDelay + text->mFadingTime + text->mTime));
     }

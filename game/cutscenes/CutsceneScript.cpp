@@ -22,187 +22,6 @@
 
 namespace Brio {
 
-namespace {
-
-// The script's own messages (their characters as the scripts' authors know them).
-const char* const kWrongRoot = "Oczekiwa\u00b3em sekcji 'cutscene' a dosta\u00b3em '%s'";
-const char* const kUnexpected = "Nieoczekiwana sekcja '%s'";
-const char* const kNoBeginTime = "Brak parametru begTime";
-const char* const kNoEndTime = "Brak parametru endTime";
-const char* const kNoImage = "Nie mo\u00bfna wczyta\u00e6 obrazka '%s'";
-const char* const kNoFile = "Nie mozna otworzyc pliku '%s'";
-
-// A message is cut to this many bytes (at a character boundary).
-constexpr std::size_t kMaxMessage = 1023;
-// Clips inside clips deeper than this stop the read: the reader and the player recurse.
-constexpr int kMaxClipDepth = 64;
-// What a text node is called in messages.
-const char* const kTextNode = "#text";
-
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string CutMessage(std::string message)
-{
-    if (message.size() <= kMaxMessage)
-        return message;
-    std::size_t end = kMaxMessage;
-    while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80)
-        --end;
-    message.resize(end);
-    return message;
-}
-
-[[noreturn]] void Fail(const std::string& message)
-{
-    throw ScriptError(CutMessage(message));
-}
-
-[[noreturn]] void FailUnexpected(const char* name)
-{
-    Fail(FormatToString(kUnexpected, name ? name : ""));
-}
-
-// --- attribute values ------------------------------------------------------------------------
-// Numbers convert as a lexical cast does: the whole text, an optional sign, no white space. A
-// value that is not a finite number does not convert.
-
-const char* SkipPlus(const char* text)
-{
-    return text[0] == '+' && text[1] != '-' && text[1] != '+' ? text + 1 : text;
-}
-
-template <class T>
-bool ParseNumber(const char* text, T& out)
-{
-    const char* begin = SkipPlus(text);
-    const char* end = begin + std::strlen(begin);
-    T value{};
-    const auto [rest, error] = std::from_chars(begin, end, value);
-    if (begin == end || error != std::errc() || rest != end)
-        return false;
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isfinite(value))
-            return false;
-    }
-    out = value;
-    return true;
-}
-
-// An unsigned value; a negative one wraps around, as the cast does.
-bool ParseUnsigned(const char* text, unsigned int& out)
-{
-    const bool negative = text[0] == '-';
-    const char* digits = negative ? text + 1 : SkipPlus(text);
-    if (digits[0] == '-' || digits[0] == '+')
-        return false;
-    unsigned int value = 0;
-    if (!ParseNumber(digits, value))
-        return false;
-    out = negative ? 0u - value : value;
-    return true;
-}
-
-[[noreturn]] void FailNumber(const char* attribute, const char* value, const char* kind)
-{
-    Fail(FormatToString("attribute %s=\"%s\" is not %s", attribute, value, kind));
-}
-
-bool Text(const XMLElement& element, const char* name, std::string& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    out = value;
-    return true;
-}
-
-bool Float(const XMLElement& element, const char* name, float& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (!ParseNumber(value, out))
-        FailNumber(name, value, "a number");
-    return true;
-}
-
-bool Double(const XMLElement& element, const char* name, double& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (!ParseNumber(value, out))
-        FailNumber(name, value, "a number");
-    return true;
-}
-
-bool Int(const XMLElement& element, const char* name, int& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (!ParseNumber(value, out))
-        FailNumber(name, value, "a whole number");
-    return true;
-}
-
-bool Unsigned(const XMLElement& element, const char* name, unsigned int& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (!ParseUnsigned(value, out))
-        FailNumber(name, value, "a whole number");
-    return true;
-}
-
-// A boolean written as a number: "1" or "0".
-bool Bool(const XMLElement& element, const char* name, bool& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (std::strcmp(value, "1") != 0 && std::strcmp(value, "0") != 0)
-        FailNumber(name, value, "1 or 0");
-    out = value[0] == '1';
-    return true;
-}
-
-// "true", "false", or a boolean written as a number.
-bool Flag(const XMLElement& element, const char* name, bool& out)
-{
-    const char* value = nullptr;
-    if (!element.GetAttribute(name, value) || value == nullptr)
-        return false;
-    if (std::strcmp(value, "true") == 0)
-        out = true;
-    else if (std::strcmp(value, "false") == 0)
-        out = false;
-    else
-        Bool(element, name, out);
-    return true;
-}
-
-// "0x" and hexadecimal digits, a packed alpha, red, green and blue; other text is ignored.
-bool ColorValue(const XMLElement& element, Color& out)
-{
-    std::string text;
-    int packed = 0;
-    if (!Text(element, "color", text) || !HexStringToInt(text, packed))
-        return false;
-    out = Color(static_cast<std::uint32_t>(packed));
-    return true;
-}
-
-bool NameIs(const XMLElement& element, const char* name)
-{
-    return element.GetName() != nullptr && std::strcmp(element.GetName(), name) == 0;
-}
-
-} // namespace
 
 // --- the element records ---------------------------------------------------------------------------
 
@@ -238,6 +57,21 @@ CutsceneScript::~CutsceneScript() = default;
 
 class CutsceneScript::Reader {
 public:
+    static constexpr const char* kNoFile = "Nie mozna otworzyc pliku '%s'";
+    // A message is cut to this many bytes (at a character boundary).
+    static constexpr std::size_t kMaxMessage = 1023;
+
+    static std::string CutMessage(std::string message)
+    {
+        if (message.size() <= kMaxMessage)
+            return message;
+        std::size_t end = kMaxMessage;
+        while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80)
+            --end;
+        message.resize(end);
+        return message;
+    }
+
     Reader(CutsceneScript& script, XMLParser& parser) : mScript(script), mParser(parser) {}
 
     void ReadDocument()
@@ -253,6 +87,170 @@ public:
     }
 
 private:
+    // The script's own messages (their characters as the scripts' authors know them).
+    static constexpr const char* kWrongRoot = "Oczekiwa\u00b3em sekcji 'cutscene' a dosta\u00b3em '%s'";
+    static constexpr const char* kUnexpected = "Nieoczekiwana sekcja '%s'";
+    static constexpr const char* kNoBeginTime = "Brak parametru begTime";
+    static constexpr const char* kNoEndTime = "Brak parametru endTime";
+    static constexpr const char* kNoImage = "Nie mo\u00bfna wczyta\u00e6 obrazka '%s'";
+
+    // Clips inside clips deeper than this stop the read: the reader and the player recurse.
+    static constexpr int kMaxClipDepth = 64;
+    // What a text node is called in messages.
+    static constexpr const char* kTextNode = "#text";
+
+    class ScriptError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    [[noreturn]] static void Fail(const std::string& message)
+    {
+        throw ScriptError(CutMessage(message));
+    }
+
+    [[noreturn]] static void FailUnexpected(const char* name)
+    {
+        Fail(FormatToString(kUnexpected, name ? name : ""));
+    }
+
+    // --- attribute values ------------------------------------------------------------------------
+    // Numbers convert as a lexical cast does: the whole text, an optional sign, no white space. A
+    // value that is not a finite number does not convert.
+
+    static const char* SkipPlus(const char* text)
+    {
+        return text[0] == '+' && text[1] != '-' && text[1] != '+' ? text + 1 : text;
+    }
+
+    template <class T>
+    static bool ParseNumber(const char* text, T& out)
+    {
+        const char* begin = SkipPlus(text);
+        const char* end = begin + std::strlen(begin);
+        T value{};
+        const auto [rest, error] = std::from_chars(begin, end, value);
+        if (begin == end || error != std::errc() || rest != end)
+            return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value))
+                return false;
+        }
+        out = value;
+        return true;
+    }
+
+    // An unsigned value; a negative one wraps around, as the cast does.
+    static bool ParseUnsigned(const char* text, unsigned int& out)
+    {
+        const bool negative = text[0] == '-';
+        const char* digits = negative ? text + 1 : SkipPlus(text);
+        if (digits[0] == '-' || digits[0] == '+')
+            return false;
+        unsigned int value = 0;
+        if (!ParseNumber(digits, value))
+            return false;
+        out = negative ? 0u - value : value;
+        return true;
+    }
+
+    [[noreturn]] static void FailNumber(const char* attribute, const char* value, const char* kind)
+    {
+        Fail(FormatToString("attribute %s=\"%s\" is not %s", attribute, value, kind));
+    }
+
+    static bool Text(const XMLElement& element, const char* name, std::string& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        out = value;
+        return true;
+    }
+
+    static bool Float(const XMLElement& element, const char* name, float& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (!ParseNumber(value, out))
+            FailNumber(name, value, "a number");
+        return true;
+    }
+
+    static bool Double(const XMLElement& element, const char* name, double& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (!ParseNumber(value, out))
+            FailNumber(name, value, "a number");
+        return true;
+    }
+
+    static bool Int(const XMLElement& element, const char* name, int& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (!ParseNumber(value, out))
+            FailNumber(name, value, "a whole number");
+        return true;
+    }
+
+    static bool Unsigned(const XMLElement& element, const char* name, unsigned int& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (!ParseUnsigned(value, out))
+            FailNumber(name, value, "a whole number");
+        return true;
+    }
+
+    // A boolean written as a number: "1" or "0".
+    static bool Bool(const XMLElement& element, const char* name, bool& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (std::strcmp(value, "1") != 0 && std::strcmp(value, "0") != 0)
+            FailNumber(name, value, "1 or 0");
+        out = value[0] == '1';
+        return true;
+    }
+
+    // "true", "false", or a boolean written as a number.
+    static bool Flag(const XMLElement& element, const char* name, bool& out)
+    {
+        const char* value = nullptr;
+        if (!element.GetAttribute(name, value) || value == nullptr)
+            return false;
+        if (std::strcmp(value, "true") == 0)
+            out = true;
+        else if (std::strcmp(value, "false") == 0)
+            out = false;
+        else
+            Bool(element, name, out);
+        return true;
+    }
+
+    // "0x" and hexadecimal digits, a packed alpha, red, green and blue; other text is ignored.
+    static bool ColorValue(const XMLElement& element, Color& out)
+    {
+        std::string text;
+        int packed = 0;
+        if (!Text(element, "color", text) || !HexStringToInt(text, packed))
+            return false;
+        out = Color(static_cast<std::uint32_t>(packed));
+        return true;
+    }
+
+    static bool NameIs(const XMLElement& element, const char* name)
+    {
+        return element.GetName() != nullptr && std::strcmp(element.GetName(), name) == 0;
+    }
+
     static const char* NodeName(const XMLElement& element)
     {
         return element.GetType() == XMLElement::ELEMENT_TEXT ? kTextNode : element.GetName();
@@ -584,7 +582,7 @@ bool CutsceneScript::ReadScript(XMLParser& parser)
         Reader(*this, parser).ReadDocument();
         return true;
     } catch (const std::exception& error) {
-        mScriptError = CutMessage(error.what());
+        mScriptError = Reader::CutMessage(error.what());
     } catch (...) {
         mScriptError = "an unknown error";
     }
@@ -599,7 +597,7 @@ bool CutsceneScript::ReadScriptFile(const std::string& path)
     mFrames.clear();
     mDefaultFrame = Frame();
     mSkipRanges.clear();
-    mScriptError = CutMessage(FormatToString(kNoFile, path.c_str()));
+    mScriptError = Reader::CutMessage(FormatToString(Reader::kNoFile, path.c_str()));
     return false;
 }
 
