@@ -162,6 +162,21 @@ TEST_F(ScreenStackTest, SequencesOfChangesGiveTheStackTheHooksAndTheView)
     }
 }
 
+TEST_F(ScreenStackTest, TheLoadingScreenLeavesBeforeTheQueuedChangesRun)
+{
+    GameApp app;
+    app.PushScreen(screens["A"], false);
+    app.SetLoadingScreen(screens["A"]);
+    app.RequestLoadingScreenRemoval();
+    app.PushScreenDeferred(screens["B"], false);
+    app.Update(0.1f);
+    EXPECT_EQ(Describe(app), "B") << "the push came after the removal, not over the loading screen";
+    EXPECT_EQ(Entries(log, "A.OnCovered"), AppLog{});
+    EXPECT_EQ(app.GetLoadingScreen(), nullptr);
+    EXPECT_FALSE(app.ShouldQuit()) << "the stack was empty only between the two";
+    app.Shutdown();
+}
+
 TEST_F(ScreenStackTest, QueuedChangesWaitWhileTheWindowIsInactiveOrMinimized)
 {
     GameApp app;
