@@ -3,8 +3,11 @@
 // that are there, repeats its frames, records messages and the exit status.
 #include "support/game/PlayDriver.h"
 
+#include "framework/core/System.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetContent.h"
@@ -12,6 +15,9 @@
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/MinigameSolution.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -230,6 +236,61 @@ private:
     float mBusy = 0.0f;
 };
 
+// A room with a key lying in it and a door that takes items, made when the screen first comes
+// on top (its objects' hit widgets join the screen's widget manager).
+class KeyAndDoorRoom : public Brio::TakeUseGamesBase {
+public:
+    explicit KeyAndDoorRoom(std::string scenePath)
+        : TakeUseGamesBase(Brio::GetGameApp()), mScenePath(std::move(scenePath))
+    {
+    }
+
+    const char* GetClassName() const override { return "KeyAndDoorRoom"; }
+    void OnBecameTop() override
+    {
+        TakeUseGamesBase::OnBecameTop();
+        if (key)
+            return;
+        mRoom.scene->LoadFile(mScenePath);
+        SetCurrentSubGame(&mRoom);
+        OnSceneReady(false);
+        const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+        Brio::Image* image = resources->GetImage("IMAGE_HAND_CURSOR");
+        key = Brio::Item::Create("Key", nullptr, mRoom.scene, image, image, image, "", "");
+        key->SetOwner(this);
+        key->CreateHitWidget(false);
+        AddObjectAt(key, 300.0f, 300.0f, false);
+        door = Brio::ActiveObject::Create("Door", nullptr, mRoom.scene);
+        door->SetOwner(this);
+        door->SetSize(100, 150, false);
+        door->SetPosition(700.0f, 300.0f);
+        door->SetUseHandler([this](Brio::ActiveObject&, boost::shared_ptr<Brio::Item>& item) {
+            used.push_back(item->GetName());
+            return Brio::USE_CORRECT;
+        });
+        mRoom.objects.push_back(door);
+    }
+    void UpdateTime(float dt) override
+    {
+        TakeUseGamesBase::UpdateTime(dt);
+        GetInventory()->UpdateFlights(dt);
+    }
+    void Draw(Brio::Graphics& g) override
+    {
+        if (GetScene())
+            GetScene()->Draw(g);
+        DrawOverlays(g);
+    }
+
+    boost::shared_ptr<Brio::Item> key;
+    boost::shared_ptr<Brio::ActiveObject> door;
+    std::vector<std::string> used;
+
+private:
+    std::string mScenePath;
+    sSubGame mRoom;
+};
+
 class DriverTest : public ::testing::Test {
 protected:
     DriverTest()
@@ -371,6 +432,39 @@ TEST_F(DriverTest, AMessageShownIsRecorded)
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
     EXPECT_THAT(game.LastActions(), HasSubstr("message box: TLocationA is not part of this build yet"));
     EXPECT_FALSE(game.HasEnded()) << "nothing else changes";
+}
+
+TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
+{
+    PlayDriver game;
+    game.Start();
+    game.WaitForLoading();
+    const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
+<scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
+)");
+    auto room = std::make_shared<KeyAndDoorRoom>(roomPath);
+    game.PushScreen(room);
+    game.WaitForScreen("KeyAndDoorRoom");
+    try {
+        game.UseHeldItemOn("Door");
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("no item is held"));
+    }
+
+    game.Click("Key");
+    game.WaitUntil([&] { return room->GetInventory()->GetFlights().empty(); }, "the key in its place");
+    EXPECT_TRUE(room->GetInventory()->ContainsItem(room->key->GetId()));
+    try {
+        game.PickItem("Rope");
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("no item \"Rope\" in the inventory of KeyAndDoorRoom; items there: Key"));
+    }
+    game.PickItem("Key");
+    EXPECT_EQ(room->GetHeldItem(), room->key);
+    game.UseHeldItemOn("Door");
+    EXPECT_EQ(room->used, std::vector<std::string>{"Key"});
 }
 
 TEST_F(DriverTest, AMinigameIsSolvedThroughItsSolverOrSkippedThroughItsHud)

@@ -22,6 +22,7 @@
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
 #include "platform/Events.h"
+#include "platform/Mouse.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
@@ -469,6 +470,12 @@ int PlayDriver::WaitForEnd(float timeout)
 
 // --- input ------------------------------------------------------------------------------------
 
+void PlayDriver::MovePointer(int x, int y)
+{
+    // The window system moves its pointer and reports the motion, as for a player's hand.
+    platform::WarpPointer(mSystem->Loop()->GetWindow()->Id(), x, y);
+}
+
 void PlayDriver::Send(int kind, int x, int y, int button)
 {
     platform::Event event;
@@ -611,7 +618,7 @@ void PlayDriver::MouseAction(const Aim& aim, int button, const char* verb)
     const int x = static_cast<int>(std::lround(target.window.x));
     const int y = static_cast<int>(std::lround(target.window.y));
     Note(std::string(verb) + " " + target.what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
-    Send(static_cast<int>(platform::EventKind::MouseMove), x, y);
+    MovePointer(x, y);
     Step();
     if (button < 0 || mEnded)
         return;
@@ -645,14 +652,14 @@ void PlayDriver::Drag(const Aim& from, const Aim& to)
     const Target end = Resolve(to);
     Note("drag " + start.what + " to " + end.what);
     const auto at = [](float v) { return static_cast<int>(std::lround(v)); };
-    Send(static_cast<int>(platform::EventKind::MouseMove), at(start.window.x), at(start.window.y));
+    MovePointer(at(start.window.x), at(start.window.y));
     Step();
     Send(static_cast<int>(platform::EventKind::ButtonDown), at(start.window.x), at(start.window.y), 0);
     Step();
     for (int i = 1; i <= kDragFrames && !mEnded; ++i) {
         const float t = static_cast<float>(i) / kDragFrames;
-        Send(static_cast<int>(platform::EventKind::MouseMove), at(start.window.x + (end.window.x - start.window.x) * t),
-             at(start.window.y + (end.window.y - start.window.y) * t));
+        MovePointer(at(start.window.x + (end.window.x - start.window.x) * t),
+                    at(start.window.y + (end.window.y - start.window.y) * t));
         Step();
     }
     if (mEnded)
@@ -718,7 +725,8 @@ void PlayDriver::PickItem(const std::string& itemName)
         held.push_back(group.name);
         if (group.name != itemName)
             continue;
-        Click(Aim::AtGui(inventory.GetPlaceCenter(place).x, inventory.GetPlaceCenter(place).y));
+        const Brio::BrioVector2 at = inventory.GetPlaceCenter(place);
+        Click(Aim::AtGui(at.x, at.y));
         if (!mEnded && !game->GetHeldItem())
             Fail("pick item " + itemName + ": the click on its place left nothing held");
         return;

@@ -169,6 +169,7 @@ private:
     void End(int status);
     void ObserveScreens();
     void RecordFrame();
+    void MovePointer(int x, int y);
     void Send(int kind, int x, int y, int button = 0);
     Target Resolve(const Aim& aim) const;
     void MouseAction(const Aim& aim, int button, const char* verb);
