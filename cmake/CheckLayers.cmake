@@ -1,6 +1,7 @@
 # Fails when a source includes a header of a layer above its own:
 #   platform <- framework (with Renderer and tools) <- game.
-# Tests follow the layer they test. Run as a script:
+# Tests follow the layer they test; tests/support/game holds the helpers on the game. Run as a
+# script:
 #   cmake -DROOT=<source folder> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
 
 if(NOT ROOT)
@@ -17,6 +18,8 @@ set(rules
   "tests/framework|game/"
   "tests/Renderer|game/"
   "tests/support|game/")
+# Folders that follow a higher layer than the rule of a folder above them.
+set(exempt "tests/support/game")
 
 set(violations)
 foreach(rule IN LISTS rules)
@@ -26,6 +29,20 @@ foreach(rule IN LISTS rules)
   list(REMOVE_AT forbidden 0)
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp
        ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
+  set(kept)
+  foreach(file IN LISTS files)
+    set(skip FALSE)
+    foreach(other IN LISTS exempt)
+      string(FIND "${file}" "${ROOT}/${other}/" at)
+      if(at EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(NOT skip)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(files ${kept})
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)

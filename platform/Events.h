@@ -39,4 +39,10 @@ struct Event {
 // Takes the oldest waiting event that the program handles; false when none is left.
 bool PollEvent(Event& event);
 
+// Puts the event at the end of the window system's queue as the system would send it to the
+// window of that id, so that PollEvent takes it back in the same form: a key as the symbol of
+// its key code with Alt and Ctrl held as given, text in as many events as its length needs.
+// False when the video system is not started or the queue refuses the event.
+bool PushEvent(const Event& event, std::uint32_t windowId);
+
 } // namespace platform

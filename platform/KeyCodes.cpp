@@ -137,6 +137,37 @@ int KeyCodeFromSdl(std::int32_t sdlKey, int sdlScancode)
     return code != keys::None ? code : FromScancode(sdlScancode);
 }
 
+std::int32_t SdlKeyFromKeyCode(int keyCode)
+{
+    if (keyCode >= keys::A && keyCode <= keys::Letter('Z')) {
+        return SDLK_a + (keyCode - keys::A);
+    }
+    if (keyCode >= keys::Digit0 && keyCode <= keys::Digit(9)) {
+        return SDLK_0 + (keyCode - keys::Digit0);
+    }
+    if (keyCode == keys::Numpad0) {
+        return SDLK_KP_0;
+    }
+    if (keyCode > keys::Numpad0 && keyCode <= keys::Numpad0 + 9) {
+        return SDLK_KP_1 + (keyCode - keys::Numpad0 - 1);
+    }
+    if (keyCode >= keys::F1 && keyCode <= keys::Function(12)) {
+        return SDLK_F1 + (keyCode - keys::F1);
+    }
+    if (keyCode >= keys::Function(13) && keyCode <= keys::Function(24)) {
+        return SDLK_F13 + (keyCode - keys::Function(13));
+    }
+    if (keyCode == keys::None) {
+        return SDLK_UNKNOWN;
+    }
+    for (const KeyPair& pair : kSymbols) {
+        if (pair.to == keyCode) {
+            return pair.from;
+        }
+    }
+    return SDLK_UNKNOWN;
+}
+
 int ControlCharForKey(int keyCode, bool ctrl, bool alt)
 {
     if (alt) {

@@ -70,6 +70,10 @@ constexpr int Function(int n) { return F1 + n - 1; }
 // Returns keys::None for keys the program has no code for.
 int KeyCodeFromSdl(std::int32_t sdlKey, int sdlScancode);
 
+// A key symbol (US layout) that KeyCodeFromSdl maps to the key code; 0 for keys::None and for
+// codes no key has.
+std::int32_t SdlKeyFromKeyCode(int keyCode);
+
 // The control character a key press types besides (or instead of) text input: Backspace 8,
 // Tab 9, Enter 13 (Ctrl+Enter 10), Escape 27, Ctrl+Backspace 127 and Ctrl+A..Z 1..26.
 // 0 when the press types no control character. Alt held types none.

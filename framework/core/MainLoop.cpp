@@ -493,35 +493,38 @@ bool WinMainLoop::ProcessMessages(bool oneOnly)
 
 void WinMainLoop::Run(int, char**)
 {
-    const std::shared_ptr<IApplication> app = System::GetApplication();
-    if (!app)
-        return;
-    const auto services = System::GetServices();
-    while (!app->ShouldQuit()) {
-        if (mWindowed && app->WantsFullscreen())
-            SetWindowed(false);
-        else if (!mWindowed && !app->WantsFullscreen())
-            SetWindowed(true);
-
-        PumpEvents();
-        ProcessMessages(false);
-
-        if (mSuspended || mMinimizedNow) {
-            if (services)
-                services->Sleep(1);
-            else
-                SleepMs(1);
-            continue;
-        }
-        if (app->IsLoading()) {
-            if (services)
-                services->Sleep(2);
-            else
-                SleepMs(2);
-        }
-        if (!DoFrame())
-            break;
+    while (RunPass()) {
     }
+}
+
+bool WinMainLoop::RunPass()
+{
+    const std::shared_ptr<IApplication> app = System::GetApplication();
+    if (!app || app->ShouldQuit())
+        return false;
+    const auto services = System::GetServices();
+    if (mWindowed && app->WantsFullscreen())
+        SetWindowed(false);
+    else if (!mWindowed && !app->WantsFullscreen())
+        SetWindowed(true);
+
+    PumpEvents();
+    ProcessMessages(false);
+
+    if (mSuspended || mMinimizedNow) {
+        if (services)
+            services->Sleep(1);
+        else
+            SleepMs(1);
+        return true;
+    }
+    if (app->IsLoading()) {
+        if (services)
+            services->Sleep(2);
+        else
+            SleepMs(2);
+    }
+    return DoFrame();
 }
 
 bool WinMainLoop::DoFrame()

@@ -83,6 +83,10 @@ public:
     void CreateMainWindow();
     void ReleaseRendererDevice();
 
+    // One pass of Run: the window mode, the events and queued messages, then a frame unless
+    // the window is minimized or the loop suspended. False, with nothing done, once the
+    // application asks to quit, and when the frame failed.
+    bool RunPass();
     // Handles queued messages, all of them or one; returns whether messages remain.
     bool ProcessMessages(bool oneOnly);
     // One frame under a guard: false when it failed (the loop then ends).

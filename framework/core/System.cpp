@@ -33,13 +33,22 @@ System::~System()
 
 int System::Run(int argc, char** argv)
 {
+    if (!Start(argc, argv))
+        return -1;
+    if (mMainLoop)
+        mMainLoop->Run(1, argv);
+    return Finish();
+}
+
+bool System::Start(int argc, char** argv)
+{
     CreateServices();
     mResourceManager = std::make_shared<ResourceManager>();
 
     if (mApplicationFactory)
         mApplicationFactory(mApplication);
     if (!mApplication)
-        return -1;
+        return false;
 
     ChangeDir(GetExeFolder());
 
@@ -59,13 +68,14 @@ int System::Run(int argc, char** argv)
         mZoomManager->Init();
 
     mApplication->ParseCommandLine(argc, argv);
-
-    bool frameFailed = false;
-    if (mMainLoop) {
+    if (mMainLoop)
         mMainLoop->Init();
-        mMainLoop->Run(1, argv);
-        frameFailed = mMainLoop->FrameFailed();
-    }
+    return true;
+}
+
+int System::Finish()
+{
+    const bool frameFailed = mMainLoop && mMainLoop->FrameFailed();
     Shutdown();
     return frameFailed ? 1 : 0;
 }

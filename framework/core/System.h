@@ -35,6 +35,11 @@ public:
     // Creates the services, the application and the folders, runs the main loop, shuts down.
     // Returns 0; -1 when the game made no application; non-zero when a frame failed.
     virtual int Run(int argc, char** argv);
+    // Run in two halves, for a caller that drives the main loop itself. Start: everything up to
+    // and with the main loop's initialisation; false when the game made no application.
+    // Finish: the shutdown; 1 when a frame failed, else 0.
+    bool Start(int argc, char** argv);
+    int Finish();
     // The game's entry hands its factory over before the run.
     void SetApplicationFactory(ApplicationFactory factory) { mApplicationFactory = std::move(factory); }
     virtual void CreateServices() = 0;

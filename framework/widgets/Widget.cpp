@@ -29,7 +29,7 @@ void Widget::Draw(Graphics& g)
 
 void Widget::OnCovered(Widget*) {}
 
-void Widget::OnUncovered() {}
+void Widget::OnBecameTop() {}
 
 void Widget::OrderInManagerChanged() {}
 

@@ -49,9 +49,10 @@ public:
 
     void Draw(Graphics& g) override;
 
-    // The application calls these on its screens (cover by another screen, top again).
+    // The application's screen stack calls these on its screens: on the top screen when
+    // another is pushed over it, and on the screen that has become the top one.
     virtual void OnCovered(Widget* coveringWidget);
-    virtual void OnUncovered();
+    virtual void OnBecameTop();
     // After the widget moved in its parent's list.
     virtual void OrderInManagerChanged();
     virtual void SetVisible(bool visible);

@@ -2,14 +2,26 @@
 
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
+#include "framework/input/ZoomManager.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/SplashList.h"
 #include "game/core/GameGlobals.h"
 #include "game/core/GamesBase.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/HintEffects.h"
+#include "game/core/NotebookInfo.h"
+#include "game/items/Item.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+
+#include <boost/bind/bind.hpp>
 
 namespace Brio {
 
@@ -49,6 +61,26 @@ const CursorImage kCursorImages[] = {
     {13, "IMAGE_GAME_MAGNIFY_CURSOR"}, {14, "IMAGE_GAME_LEGS_CURSOR"},
 };
 
+// The chapters of the notebook and the locations of each.
+const char* const kChapters[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+struct ChapterLocations {
+    const char* chapter;
+    std::vector<const char*> locations;
+};
+const ChapterLocations kChapterLocations[] = {
+    {"1", {"A", "B"}},
+    {"2", {"C", "D1", "D2", "D3"}},
+    {"3", {"E1", "E2", "E3", "E4", "E5"}},
+    {"4", {"F", "G1", "G2"}},
+    {"5", {"H1", "H2", "H3"}},
+    {"6", {"I1", "I2", "I3"}},
+    {"7", {"J", "K1", "K2", "K3"}},
+    {"8", {"L"}},
+};
+
+// Seconds before a close request that no screen could answer is tried again.
+constexpr float kCloseRetryDelay = 2.0f;
+
 std::string DataError(const std::string& what, const std::string& detail)
 {
     return "The game data cannot be read: " + what + (detail.empty() ? std::string() : " (" + detail + ")");
@@ -64,6 +96,25 @@ GameApp::GameApp()
     mWidth = 1024;
     mHeight = 768;
     mStartLoadingAtStart = false;
+
+    HiddenObjectsList::SetPanelSize(710.0f, 50.0f);
+    Item::SetFloatingParticleId("PARTICLE_ITEM_FLOATING");
+    PointingHint::SetImageIds("IMAGE_ARROW", "IMAGE_GUI_POINTING_FRAME", "IMAGE_GUI_MOUSE2", "IMAGE_GUI_MOUSE3",
+                              "IMAGE_GUI_MOUSE1");
+    SetActiveObjectFlag(true);
+
+    mNotebook = std::make_shared<NotebookInfo>();
+    mNotebook->AddRegions(kChapters, static_cast<int>(std::size(kChapters)));
+    for (const ChapterLocations& chapter : kChapterLocations)
+        mNotebook->AddLocations(chapter.chapter, chapter.locations.data(),
+                                static_cast<int>(chapter.locations.size()));
+    SetGameApp(this);
+}
+
+GameApp::~GameApp()
+{
+    if (Brio::GetGameApp() == this)
+        SetGameApp(nullptr);
 }
 
 void GameApp::PreInit()
@@ -208,12 +259,33 @@ void GameApp::Update(float step)
     BrioAppBase::Update(step);
     if (!IsRunning())
         return;
+    if (mLoadingProgressed.exchange(false) && mLoadingScreen)
+        mLoadingScreen->MarkDirty();
+    if (mLoadingScreenRemoval && mLoadingScreen) {
+        RemoveScreen(mLoadingScreen.get());
+        Retire(std::move(mLoadingScreen));
+        mLoadingScreen.reset();
+        mLoadingScreenRemoval = false;
+    }
+    // Operations these queue wait for the next update.
+    std::vector<boost::function<void()>> operations;
+    operations.swap(mStackOperations);
+    for (const boost::function<void()>& operation : operations)
+        operation();
+    if (mScreens.empty() && mHadScreens)
+        RequestQuit();
     mCommands.Update(step);
+}
+
+void GameApp::DrawFrame()
+{
+    BrioAppBase::DrawFrame();
+    mRetired.clear();
 }
 
 void GameApp::OnClose()
 {
-    RequestQuit();
+    HandleCloseRequest();
 }
 
 void GameApp::Shutdown()
@@ -221,13 +293,197 @@ void GameApp::Shutdown()
     // A group load still running stops at its next resource.
     RequestQuit();
     WaitForLoadingThread();
+    for (const ScreenPtr& screen : mScreens)
+        if (mWidgetManager)
+            mWidgetManager->RemoveWidget(screen.get());
+    mScreens.clear();
+    mStackOperations.clear();
+    mLoadingScreen.reset();
+    mRetired.clear();
     mCommands.Clear();
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
         resources->DeleteResources("CommonGame1");
         resources->DeleteResources("CommonGame2");
     }
+    mNotebook.reset();
     BrioAppBase::Shutdown();
     ReleaseGameGlobals();
+}
+
+// --- the screen stack ---------------------------------------------------------------------
+
+void GameApp::RefreshScreens()
+{
+    if (mScreens.empty())
+        return;
+    Widget* top = mScreens.back().get();
+    top->SetDisabled(false);
+    top->SetVisible(true);
+    if (mWidgetManager) {
+        mWidgetManager->AddWidget(top);
+        mWidgetManager->SetFocus(top);
+    }
+    top->OnBecameTop();
+    // The screen may have left the stack in its hook.
+    if (mScreens.empty() || mScreens.back().get() != top)
+        return;
+    ZoomAreas view;
+    top->GetZoomAreas(view);
+    if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
+        zoom->SetAreas(view);
+        zoom->Update();
+    }
+}
+
+void GameApp::PushScreen(ScreenPtr screen, bool replace)
+{
+    // An empty screen would leave the stack without a top to show.
+    if (!screen)
+        return;
+    if (!mScreens.empty()) {
+        Widget* top = mScreens.back().get();
+        top->OnCovered(screen.get());
+        if (replace) {
+            if (mWidgetManager)
+                mWidgetManager->RemoveWidget(top);
+        } else {
+            top->SetVisible(false);
+            top->SetDisabled(true);
+        }
+    }
+    screen->mSelf = screen;
+    screen->Resize(0.0f, 0.0f, mWidth, mHeight);
+    mScreens.push_back(std::move(screen));
+    mHadScreens = true;
+    RefreshScreens();
+}
+
+void GameApp::RemoveScreen(Widget* screen)
+{
+    if (mWidgetManager && screen)
+        mWidgetManager->RemoveWidget(screen);
+    if (mScreens.empty())
+        return;
+    for (auto it = mScreens.end(); it != mScreens.begin();) {
+        --it;
+        if (it->get() == screen) {
+            Retire(std::move(*it));
+            it = mScreens.erase(it);
+        }
+    }
+    RefreshScreens();
+}
+
+void GameApp::PopScreen()
+{
+    if (mScreens.empty())
+        return;
+    ScreenPtr top = std::move(mScreens.back());
+    mScreens.pop_back();
+    if (mWidgetManager)
+        mWidgetManager->RemoveWidget(top.get());
+    Retire(std::move(top));
+    RefreshScreens();
+}
+
+void GameApp::Defer(boost::function<void()> operation)
+{
+    mStackOperations.insert(mStackOperations.begin(), std::move(operation));
+}
+
+void GameApp::RemoveScreenDeferred(Widget* screen)
+{
+    Defer([this, screen] { RemoveScreen(screen); });
+}
+
+void GameApp::RemoveScreenDeferred(GamesBase& screen)
+{
+    RemoveScreenDeferred(static_cast<Widget*>(&screen));
+}
+
+void GameApp::PopScreenDeferred()
+{
+    Defer([this] { PopScreen(); });
+}
+
+void GameApp::PopToBottomDeferred()
+{
+    for (std::size_t i = 1; i < mScreens.size(); ++i)
+        PopScreenDeferred();
+}
+
+void GameApp::PushScreenDeferred(ScreenPtr screen, bool replace)
+{
+    Defer([this, screen = std::move(screen), replace] { PushScreen(screen, replace); });
+}
+
+void GameApp::Retire(ScreenPtr screen)
+{
+    if (screen)
+        mRetired.push_back(std::move(screen));
+}
+
+// --- ending ---------------------------------------------------------------------------------
+
+void GameApp::HandleCloseRequest()
+{
+    if (mScreens.empty()) {
+        // Nothing on screen could ask: the game ends.
+        RequestQuit();
+        return;
+    }
+    if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
+        game->OnQuitAsked();
+        if (game->ShowQuitQuestion(boost::bind(&GameApp::SaveAndQuit, this)))
+            return;
+    }
+    // One retry waits at a time: more requests meanwhile add nothing.
+    const boost::shared_ptr<TCommand> waiting = mCloseRetry.lock();
+    if (waiting && !waiting->IsFinished())
+        return;
+    mCloseRetry = mCommands.AddCommand(boost::bind(&GameApp::HandleCloseRequest, this), 0.0f, kCloseRetryDelay);
+}
+
+void GameApp::SaveAndQuit()
+{
+    if (!mScreens.empty()) {
+        if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
+            game->SetPaused(false);
+            game->RequestSave();
+            game->SetQuitting();
+        }
+    }
+    RequestQuit();
+}
+
+// --- IGameApp -------------------------------------------------------------------------------
+
+std::shared_ptr<SoundInstance> GameApp::PlaySample(int soundId, int pan, float volume, bool looping)
+{
+    if (soundId < 0)
+        return nullptr;
+    return BrioAppBase::PlaySample(static_cast<unsigned int>(soundId), pan, volume, looping);
+}
+
+void GameApp::ReleaseSoundInstance(const std::shared_ptr<SoundInstance>& instance)
+{
+    if (instance)
+        instance->Release();
+}
+
+std::shared_ptr<IScreensManager> GameApp::CreateScreensManager(GamesBase& /*screen*/)
+{
+    return nullptr;
+}
+
+IGameStats* GameApp::GetStatsCollector(PlayerProfile& /*profile*/)
+{
+    return nullptr;
+}
+
+bool GameApp::IsSpecialStartMode()
+{
+    return gCmdLineCutsceneGiven || gCmdLineHOSceneGiven;
 }
 
 void CreateGameApp(std::shared_ptr<IApplication>& app)

@@ -2,36 +2,100 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/scene/Command.h"
+#include "game/core/GameServices.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/weak_ptr.hpp>
 
 namespace Brio {
 
-// The game's application: its identity, the start-up that mounts the game data and loads the
-// resource lists, atlases, string tables and resource groups, and its forms of the
-// application operations.
-class GameApp : public BrioAppBase {
+class NotebookInfo;
+class Widget;
+
+// The game's application: its identity and the class-wide settings of the game classes, the
+// chapter table, the start-up that mounts the game data and loads the resource lists, atlases,
+// string tables and resource groups, and the stack of screens. Every screen (splash, loading,
+// menu, location, minigame, notebook, cutscene) is a widget held on the stack; the top one is
+// shown, enabled and has the keyboard focus. Stack changes that screens ask for while a frame
+// runs are queued and run at the end of the application's update, the latest request first.
+class GameApp : public BrioAppBase, public IGameApp {
 public:
+    using ScreenPtr = std::shared_ptr<Widget>;
+
+    // Identity, class-wide settings and the chapter table; registers itself as the game
+    // application.
     GameApp();
+    ~GameApp() override;
 
     // MountData, before the window exists.
     void PreInit() override;
     // LoadResources, once the window and the renderer exist.
     void Init() override;
-    // The base's update, then the application's own timed commands.
+    // The base's update (every screen's update); then, while the application runs: the
+    // loading screen's removal when asked for, the queued stack operations, the end of the
+    // game once the stack has become empty, and the application's own timed commands.
     void Update(float step) override;
-    // Until the screens exist, a close request ends the game.
+    // The frame, then the screens that left the stack during it are let go.
+    void DrawFrame() override;
+    // The window's close button, Alt+F4: HandleCloseRequest.
     void OnClose() override;
-    // The loading thread stops, the common groups go, the base's shutdown runs, then the
-    // game's global objects go.
+    // The screens leave the widget manager and the stack, the common groups and the chapter
+    // table go, the base's shutdown runs, then the game's global objects go (the HUD maker
+    // with them).
     void Shutdown() override;
+    // After each resource a group load finished (on the loading thread): the loading screen is
+    // redrawn at the next update.
+    void OnResourceLoaded() override { OnLoadingProgress(); }
 
-    // "Game.pak" beside the executable (else in "../Resources/" or "../../../" from it), else
-    // the data folders; then the start-up string tables and the localized window title (the
-    // product title stays when the text is missing). Missing or damaged game data ends the
-    // start-up with a message.
+    // --- the screen stack ---
+    // The top screen: enabled, shown, in the widget manager, focused, told it is the top
+    // (Widget::OnBecameTop), and its view handed to the zoom manager. Nothing on an empty stack.
+    virtual void RefreshScreens();
+    // The top is told it is covered (Widget::OnCovered), then leaves the widget manager (with
+    // replace, staying on the stack) or is hidden and disabled; the screen goes on top, sized
+    // to the game area, and the stack is refreshed.
+    virtual void PushScreen(ScreenPtr screen, bool replace);
+    // Leaves the widget manager in every case; every stack entry of the screen goes.
+    virtual void RemoveScreen(Widget* screen);
+    virtual void PopScreen();
+    // Queued forms, run in the next update of the running application, the latest first; an
+    // operation queued while the queue runs waits for the update after.
+    virtual void RemoveScreenDeferred(Widget* screen);
+    virtual void PopScreenDeferred();
+    // Pops every screen above the bottom one.
+    virtual void PopToBottomDeferred();
+    virtual void PushScreenDeferred(ScreenPtr screen, bool replace);
+    // Bottom first.
+    const std::vector<ScreenPtr>& GetScreens() const { return mScreens; }
+    Widget* GetTopScreen() const { return mScreens.empty() ? nullptr : mScreens.back().get(); }
+
+    // --- the loading screen ---
+    void SetLoadingScreen(ScreenPtr screen) { mLoadingScreen = std::move(screen); }
+    const ScreenPtr& GetLoadingScreen() const { return mLoadingScreen; }
+    // The loading screen leaves the stack in the next update of the running application.
+    virtual void RequestLoadingScreenRemoval() { mLoadingScreenRemoval = true; }
+    // Any thread: the loading screen is redrawn at the next update.
+    virtual void OnLoadingProgress() { mLoadingProgressed = true; }
+
+    // --- ending ---
+    // A playable top screen asks its quit question (its HUD's) and is paused meanwhile; the
+    // yes answer is SaveAndQuit. Any other top screen, or one that cannot ask, gets the request
+    // again 2 s later, until one asks. On an empty stack the game ends at once.
+    virtual void HandleCloseRequest();
+    // A playable top screen is unpaused, saves the game in progress and is told the game is
+    // quitting; then the main loop ends.
+    virtual void SaveAndQuit();
+
+    // MountData: "Game.pak" beside the executable (else in "../Resources/" or "../../../"
+    // from it), else the data folders; then the start-up string tables and the localized
+    // window title (the product title stays when the text is missing). Missing or damaged game
+    // data ends the start-up with a message.
     void MountData();
     // The base initialisation, the resource lists, atlases, optional trophy texts and the
     // points table; then the splash list's time runs before OnSplashesDone.
@@ -48,12 +112,57 @@ public:
     // The text of a loading-thread failure; empty when none.
     const std::string& GetLoadingError() const { return mLoadingError; }
     bool AreSplashesDone() const { return mSplashesDone; }
+    TCommandManager& GetCommandManager() { return mCommands; }
+
+    // --- IGameApp ---
+    int GetIntProperty(const std::string& name) override { return BrioAppBase::GetIntProperty(name); }
+    std::shared_ptr<SoundInstance> PlaySample(int soundId, int pan, float volume, bool looping) override;
+    using BrioAppBase::PlaySample;
+    void ReleaseSoundInstance(const std::shared_ptr<SoundInstance>& instance) override;
+    float GetMusicVolume() override { return BrioAppBase::GetMusicVolume(); }
+    void SetMusicVolume(float volume) override { BrioAppBase::SetMusicVolume(volume); }
+    float GetSfxVolume() override { return BrioAppBase::GetSfxVolume(); }
+    void SetSfxVolume(float volume) override { BrioAppBase::SetSfxVolume(volume); }
+    bool GetCustomCursors() override { return GetCustomCursorsEnabled(); }
+    void SetCustomCursors(bool enabled) override { SetCustomCursorsEnabled(enabled); }
+    // The chapter table; null after the shutdown.
+    NotebookInfo* GetNotebookInfo() override { return mNotebook.get(); }
+    void RemoveScreenDeferred(GamesBase& screen) override;
+    void PopToBottomScreen() override { PopToBottomDeferred(); }
+    // None until the overlay screens exist.
+    std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) override;
+    // None until the statistics collector exists.
+    IGameStats* GetStatsCollector(PlayerProfile& profile) override;
+    // "/cutscene" or "/HO" was given.
+    bool IsSpecialStartMode() override;
+    std::wstring GetString(const std::string& id) override { return BrioAppBase::GetString(id); }
+    using BrioAppBase::GetString;
+    // A table that fails to read is reported and leaves the texts as they were.
+    bool LoadProperties(const std::string& path) override { return BrioAppBase::LoadProperties(path, false); }
+    using BrioAppBase::LoadProperties;
+    Image* GetCursorImage(int index) override { return BrioAppBase::GetCursorImage(index); }
+    void SetCursorImage(int index, Image* image) override { BrioAppBase::SetCursorImage(index, image); }
+    void SetCursor(int cursor) override { BrioAppBase::SetCursor(cursor); }
 
 private:
     // Shows the message and throws it: a fatal error, which ends the game with exit code 1.
     [[noreturn]] void FailStartup(const std::string& text);
+    // A screen leaving the stack lives until the end of the frame.
+    void Retire(ScreenPtr screen);
+    // The operation runs in the next update, before those queued earlier.
+    void Defer(boost::function<void()> operation);
 
+    bool mLoadingScreenRemoval = false;
+    std::atomic<bool> mLoadingProgressed{false};
+    ScreenPtr mLoadingScreen;
+    std::vector<ScreenPtr> mScreens;
+    std::vector<boost::function<void()>> mStackOperations;
+    // Set once a screen was on the stack: only a stack that has become empty ends the game.
+    bool mHadScreens = false;
+    std::vector<ScreenPtr> mRetired;
+    std::shared_ptr<NotebookInfo> mNotebook;
     TCommandManager mCommands;
+    boost::weak_ptr<TCommand> mCloseRetry;
     bool mSplashesDone = false;
     // Written by the loading thread, read on the main thread once the thread has ended.
     std::string mLoadingError;

@@ -1,5 +1,9 @@
 #include "game/core/GameServices.h"
 
+#include "framework/core/BrioAppBase.h"
+
+#include <cstdio>
+
 namespace Brio {
 
 namespace {
@@ -14,6 +18,16 @@ void SetGameApp(IGameApp* app)
 IGameApp* GetGameApp()
 {
     return gGameApp;
+}
+
+void ReportNotInBuild(const std::string& className)
+{
+    const std::string text = className + " is not part of this build yet";
+    if (gApp) {
+        gApp->ShowMessage(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 } // namespace Brio

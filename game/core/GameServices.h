@@ -108,6 +108,11 @@ public:
     // A particle flies from the point to the notebook button.
     virtual void FlyToNotebook(float /*x*/, float /*y*/) {}
     virtual void ShowDialog(boost::function<void()> /*callback*/) {}
+    // Opens the in-game menu at its quit question, the callback as the yes answer; false when
+    // the HUD cannot show it (before it is built).
+    virtual bool ShowQuitQuestion(boost::function<void()> /*onYes*/) { return false; }
+    // The HUD's own scene once it is built; null before.
+    virtual Scene* GetHudScene() const { return nullptr; }
     // Above every other widget of the manager.
     virtual void BringToFront() {}
     // The HUD's own part of the game in progress, written last; the live HUD reads it back.
@@ -172,6 +177,11 @@ public:
 // The running game application; null until it registers itself. Not owned.
 void SetGameApp(IGameApp* app);
 IGameApp* GetGameApp();
+
+// Tells the player that the screen or location of that class is not in this build yet:
+// "<class name> is not part of this build yet" as the application's message (a message box;
+// standard error without a display or an application). Nothing else changes.
+void ReportNotInBuild(const std::string& className);
 
 } // namespace Brio
 

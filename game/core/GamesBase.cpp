@@ -247,6 +247,19 @@ void GamesBase::KeyDown(int key)
     TGameBaseWidget::KeyDown(key);
 }
 
+void GamesBase::OnCovered(Widget* /*coveringWidget*/)
+{
+    RequestSaveIfReady();
+}
+
+bool GamesBase::ShowQuitQuestion(boost::function<void()> onYes)
+{
+    if (!mHud || !mHud->ShowQuitQuestion(std::move(onYes)))
+        return false;
+    SetPaused(true);
+    return true;
+}
+
 void GamesBase::MouseUp(int x, int y)
 {
     if (mMessageHint->IsVisible() && mMessageClickClose && InMessageRect(x, y))

@@ -105,6 +105,8 @@ public:
     // The per-frame update.
     void UpdateTime(float dt) override;
     void KeyDown(int key) override;
+    // Covered by another screen: the game in progress is written when the scene is ready.
+    void OnCovered(Widget* coveringWidget) override;
     using Widget::MouseUp;
     void MouseMove(int /*x*/, int /*y*/) override {}
     // A click inside a message that closes on click hides it; then every hidden-object list
@@ -131,6 +133,10 @@ public:
     virtual void ReturnHeldItem() {}
     virtual void BringInventoryToFront() {}
     virtual void HideOverlays();
+    // A close request of the window reached this screen, before its quit question.
+    virtual void OnQuitAsked() {}
+    // The game is ending through the quit question.
+    virtual void SetQuitting() { mQuitting = true; }
     // Writes the game in progress; locations override it.
     virtual void RequestSave() {}
     virtual void RequestSaveIfReady();
@@ -165,6 +171,10 @@ public:
     // Minigames bind it when they end: leave to the main menu or remove this screen.
     void CloseScreen();
     void SetOnCloseCallback(boost::function<void()> callback) { mOnClose = std::move(callback); }
+    // The HUD's quit question, the callback as its yes answer; the screen is paused while it is
+    // open. False, the screen left as it is, when there is no HUD to ask it.
+    bool ShowQuitQuestion(boost::function<void()> onYes);
+    bool IsQuitting() const { return mQuitting; }
     int GetGameId() const { return mGameId; }
     const boost::shared_ptr<TMenuIntereface>& GetHud() const { return mHud; }
     bool IsLeavingToMenu() const { return mLeaveToMenu; }
@@ -234,6 +244,9 @@ public:
     float ShowMessageAutoTimeWithCallback(const std::string& textId, float fade, boost::function<void()> callback);
     bool IsMessageVisible() const;
     bool IsTutorialVisible() const;
+    // The message and tutorial texts as they are shown (or were last).
+    const Hint& GetMessageHint() const { return *mMessageHint; }
+    const Hint& GetTutorialHint() const { return *mTutorialHint; }
     // Where messages are shown: text x offset, y, panel x offset.
     static void SetMessagePosition(float textX, float y, float panelX);
     static void GetMessagePosition(float& textX, float& y);
@@ -439,6 +452,7 @@ protected:
     std::vector<boost::weak_ptr<HiddenObjectsList>> mHiddenObjectLists;
     bool mLeaveToMenu = false;
     bool mClosing = false;
+    bool mQuitting = false;
     std::vector<CommandPtr> mPendingCommands;
     std::vector<sPlayedSound> mSounds;
     std::vector<sSimpleTimer> mTimers;

@@ -77,6 +77,23 @@ TEST(KeyCodes, UnknownSymbolsFallBackToThePhysicalKey)
     }
 }
 
+TEST(KeyCodes, EveryCodeWithAKeyHasASymbolThatMapsBack)
+{
+    int withKey = 0;
+    for (int code = 1; code < 255; ++code) {
+        const std::int32_t sym = SdlKeyFromKeyCode(code);
+        if (sym == SDLK_UNKNOWN)
+            continue;
+        ++withKey;
+        EXPECT_EQ(KeyCodeFromSdl(sym, SDL_SCANCODE_UNKNOWN), code) << SDL_GetKeyName(sym);
+    }
+    // Letters, digits, keypad digits, F1-F24 and the 43 other codes of the symbol table.
+    EXPECT_EQ(withKey, 26 + 10 + 10 + 24 + 43);
+    EXPECT_EQ(SdlKeyFromKeyCode(keys::None), SDLK_UNKNOWN);
+    EXPECT_EQ(SdlKeyFromKeyCode(255), SDLK_UNKNOWN);
+    EXPECT_EQ(SdlKeyFromKeyCode(keys::Enter), SDLK_RETURN);
+}
+
 TEST(KeyCodes, ControlCharactersOfKeyPresses)
 {
     struct Case {

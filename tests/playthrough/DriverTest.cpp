@@ -1,0 +1,508 @@
+// The driver that plays the real game: it starts the program on the built Game.pak, reaches the
+// end of the loading thread, plays test screens through a player's input, fails with the names
+// that are there, repeats its frames, records messages and the exit status.
+#include "support/game/PlayDriver.h"
+
+#include "framework/core/System.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/WidgetContent.h"
+#include "framework/widgets/ButtonEx.h"
+#include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
+#include "game/core/MinigameSolution.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+using BrioTest::PlayFailure;
+using testing::HasSubstr;
+namespace keys = platform::keys;
+
+namespace {
+
+const char* const kScene = R"(<?xml version="1.0"?>
+<scene>
+  <root>
+    <clip name="Panel" transx="512" transy="300">
+      <clip name="Ok" transx="0" transy="0"/>
+    </clip>
+    <clip name="Light1" transx="200" transy="600"/>
+    <clip name="Light2" transx="400" transy="600"/>
+    <clip name="Light3" transx="600" transy="600"/>
+    <clip name="Mark" transx="900" transy="100"/>
+  </root>
+</scene>
+)";
+
+constexpr int kOkId = 4242;
+constexpr int kLightId = 5000;
+
+// A game screen of the test: a scene with buttons over its clips, a box that moves with time,
+// and a record of the clicks, keys and text it took.
+class DriverTestScreen : public Brio::GamesBase {
+public:
+    explicit DriverTestScreen(const std::string& scenePath) : GamesBase(Brio::GetGameApp())
+    {
+        mOwnScene = Brio::Scene::Create();
+        mOwnScene->LoadFile(scenePath);
+        SetScene(mOwnScene);
+        ok = AddButton("_root.Panel.Ok", kOkId, 120, 40);
+    }
+
+    const char* GetClassName() const override { return "DriverTestScreen"; }
+    void ButtonDepress(int id, int button) override
+    {
+        clicks.push_back({id, button});
+        GamesBase::ButtonDepress(id, button);
+    }
+    void KeyDown(int key) override
+    {
+        keysDown.push_back(key);
+        switch (key) {
+        case 'M': Brio::ReportNotInBuild("TLocationA"); break;
+        case 'Q': CloseScreen(); break;
+        default: break;
+        }
+        GamesBase::KeyDown(key);
+    }
+    void KeyChar(wchar_t character) override { typed += character; }
+    void UpdateTime(float dt) override
+    {
+        GamesBase::UpdateTime(dt);
+        mBoxX += 240.0f * dt;
+        if (mBoxX > 900.0f)
+            mBoxX -= 800.0f;
+    }
+    void Draw(Brio::Graphics& g) override
+    {
+        GamesBase::Draw(g);
+        g.SetColor(Brio::Color(40, 60, 90));
+        g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
+        g.SetColor(Brio::Color(220, 180, 40));
+        g.FillRect(mBoxX, 100.0f, 64.0f, 64.0f);
+        mOwnScene->Draw(g);
+    }
+
+    boost::shared_ptr<Brio::ButtonEx> ok;
+    // (id, mouse button) of each button released.
+    std::vector<std::pair<int, int>> clicks;
+    std::vector<int> keysDown;
+    std::wstring typed;
+
+protected:
+    // A button of the screen centred on the clip.
+    boost::shared_ptr<Brio::ButtonEx> AddButton(const std::string& clipPath, int id, int width, int height)
+    {
+        auto button = boost::make_shared<Brio::ButtonEx>(id, this);
+        button->SetBounds(0, 0, width, height);
+        AddWidget(button.get());
+        const auto controller = boost::make_shared<Brio::TWidgetControler>(button);
+        controller->SetDrawWidget(false);
+        mOwnScene->SetClipContent(clipPath, controller);
+        mButtons.push_back(button);
+        return button;
+    }
+
+    boost::shared_ptr<Brio::Scene> mOwnScene;
+    std::vector<boost::shared_ptr<Brio::ButtonEx>> mButtons;
+    float mBoxX = 100.0f;
+};
+
+// The HUD of the puzzle: a scene whose finish/skip button slides in after a second.
+class SkipHud : public Brio::TMenuIntereface {
+public:
+    explicit SkipHud(Brio::ButtonListener* listener) : scene(Brio::Scene::Create())
+    {
+        scene->LoadFile(sHudScenePath);
+        button = boost::make_shared<Brio::ButtonEx>(kSkipId, listener);
+        button->SetBounds(0, 0, 90, 30);
+        button->SetVisible(false);
+        scene->SetClipContent("_root.MinigameEndButt.ButtonClip.Button",
+                              boost::make_shared<Brio::TWidgetControler>(button));
+    }
+
+    Brio::Scene* GetHudScene() const override { return scene.get(); }
+    void UpdateHud(float dt) override
+    {
+        shownFor += dt;
+        button->SetVisible(shownFor >= 1.0f);
+    }
+    Brio::TClipContent* Clone() const override { return nullptr; }
+    void SetPanelMode(int) override {}
+    void SwitchPanelMode(int, boost::function<void()>) override {}
+    void PointOtherSubGame() override {}
+    void ShowPointsGain(int) override {}
+    void SetPoints(int) override {}
+    void SetHintTarget(float, float, bool) override {}
+    void ShowTrophyNotice(const std::wstring&) override {}
+    void FadeOut(float) override {}
+    void SetButtonsDisabled(bool) override {}
+    void OnSceneCleared() override {}
+    void DrawHud(Brio::Graphics&) override {}
+    void KeyDown(int) override {}
+    void OnScreenRemoved() override {}
+    bool IsTrophyPanelOpen() const override { return false; }
+    bool IsControlPanelOpen() const override { return false; }
+    bool IsShowingTrophyNotice() const override { return false; }
+    bool IsBusy() const override { return false; }
+
+    static constexpr int kSkipId = 6000;
+    static std::string sHudScenePath;
+    boost::shared_ptr<Brio::Scene> scene;
+    boost::shared_ptr<Brio::ButtonEx> button;
+    float shownFor = 0.0f;
+};
+std::string SkipHud::sHudScenePath;
+
+class SkipHudSpawner : public Brio::TMenuSpawner {
+public:
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase& screen) override
+    {
+        last = boost::make_shared<SkipHud>(&screen);
+        return last;
+    }
+    boost::shared_ptr<SkipHud> last;
+};
+
+// Three lights to switch on, each click lit and then busy for a few frames; its solver names
+// the lights still off. It leaves when all are on, or when skipped through its HUD.
+class LightsPuzzle : public DriverTestScreen, public Brio::IMinigameSolution {
+public:
+    explicit LightsPuzzle(const std::string& scenePath) : DriverTestScreen(scenePath)
+    {
+        for (int i = 0; i < 3; ++i)
+            AddButton("_root.Light" + std::to_string(i + 1), kLightId + i, 50, 50);
+        if (auto* hud = dynamic_cast<SkipHud*>(GetHud().get()))
+            AddWidget(hud->button.get());
+    }
+
+    const char* GetClassName() const override { return "LightsPuzzle"; }
+    void ButtonDepress(int id, int button) override
+    {
+        if (id >= kLightId && id < kLightId + 3 && mBusy <= 0.0f) {
+            lit[id - kLightId] = true;
+            mBusy = 0.1f;
+            if (lit[0] && lit[1] && lit[2])
+                CloseScreen();
+        }
+        if (id == SkipHud::kSkipId) {
+            skipped = true;
+            CloseScreen();
+        }
+        DriverTestScreen::ButtonDepress(id, button);
+    }
+    void UpdateTime(float dt) override
+    {
+        DriverTestScreen::UpdateTime(dt);
+        mBusy -= dt;
+    }
+
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        std::vector<Brio::sMinigameMove> moves;
+        for (int i = 0; i < 3; ++i) {
+            if (lit[i])
+                continue;
+            Brio::sMinigameMove move;
+            move.at.name = "_root.Light" + std::to_string(i + 1);
+            moves.push_back(move);
+        }
+        return moves;
+    }
+    bool IsReadyForMove() const override { return mBusy <= 0.0f; }
+
+    bool lit[3] = {false, false, false};
+    bool skipped = false;
+
+private:
+    float mBusy = 0.0f;
+};
+
+// A room with a key lying in it and a door that takes items, made when the screen first comes
+// on top (its objects' hit widgets join the screen's widget manager).
+class KeyAndDoorRoom : public Brio::TakeUseGamesBase {
+public:
+    explicit KeyAndDoorRoom(std::string scenePath)
+        : TakeUseGamesBase(Brio::GetGameApp()), mScenePath(std::move(scenePath))
+    {
+    }
+
+    const char* GetClassName() const override { return "KeyAndDoorRoom"; }
+    void OnBecameTop() override
+    {
+        TakeUseGamesBase::OnBecameTop();
+        if (key)
+            return;
+        mRoom.scene->LoadFile(mScenePath);
+        SetCurrentSubGame(&mRoom);
+        OnSceneReady(false);
+        const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+        Brio::Image* image = resources->GetImage("IMAGE_HAND_CURSOR");
+        key = Brio::Item::Create("Key", nullptr, mRoom.scene, image, image, image, "", "");
+        key->SetOwner(this);
+        key->CreateHitWidget(false);
+        AddObjectAt(key, 300.0f, 300.0f, false);
+        door = Brio::ActiveObject::Create("Door", nullptr, mRoom.scene);
+        door->SetOwner(this);
+        door->SetSize(100, 150, false);
+        door->SetPosition(700.0f, 300.0f);
+        door->SetUseHandler([this](Brio::ActiveObject&, boost::shared_ptr<Brio::Item>& item) {
+            used.push_back(item->GetName());
+            return Brio::USE_CORRECT;
+        });
+        mRoom.objects.push_back(door);
+    }
+    void UpdateTime(float dt) override
+    {
+        TakeUseGamesBase::UpdateTime(dt);
+        GetInventory()->UpdateFlights(dt);
+    }
+    void Draw(Brio::Graphics& g) override
+    {
+        if (GetScene())
+            GetScene()->Draw(g);
+        DrawOverlays(g);
+    }
+
+    boost::shared_ptr<Brio::Item> key;
+    boost::shared_ptr<Brio::ActiveObject> door;
+    std::vector<std::string> used;
+
+private:
+    std::string mScenePath;
+    sSubGame mRoom;
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    DriverTest()
+    {
+        scenePath = folder.Write("DriverScene.xml", kScene);
+        SkipHud::sHudScenePath = folder.Write("Hud.xml", R"(<?xml version="1.0"?>
+<scene><root><clip name="MinigameEndButt" transx="900" transy="700">
+  <clip name="ButtonClip"><clip name="Button"/></clip>
+</clip></root></scene>
+)");
+    }
+
+    // The game started and loaded, with the test screen on top.
+    std::shared_ptr<DriverTestScreen> StartOnTestScreen(PlayDriver& game)
+    {
+        game.Start();
+        game.WaitForLoading();
+        auto screen = std::make_shared<DriverTestScreen>(scenePath);
+        game.PushScreen(screen);
+        game.WaitForScreen("DriverTestScreen");
+        return screen;
+    }
+
+    BrioTest::TempFolder folder;
+    std::string scenePath;
+};
+
+TEST_F(DriverTest, ReachesTheEndOfTheLoadingThreadAndTheCloseButtonEndsAGameWithoutScreens)
+{
+    PlayDriver game;
+    game.Start();
+    EXPECT_FALSE(game.App().AreSplashesDone());
+    game.WaitForLoading();
+    EXPECT_TRUE(game.App().IsLoadingDone());
+    EXPECT_EQ(game.App().GetLoadingError(), "");
+    EXPECT_GT(game.GetFrameCount(), 60) << "the splash list's time ran frame by frame";
+    EXPECT_TRUE(game.ScreenNames().empty());
+    game.CloseWindow();
+    EXPECT_TRUE(game.HasEnded());
+    EXPECT_EQ(game.GetExitStatus(), 0);
+    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+}
+
+TEST_F(DriverTest, ATestScreenTakesClicksAndKeysThroughTheWidgetManager)
+{
+    PlayDriver game;
+    const auto screen = StartOnTestScreen(game);
+    using Clicks = std::vector<std::pair<int, int>>;
+    game.Click("_root.Panel.Ok");
+    EXPECT_EQ(screen->clicks, (Clicks{{kOkId, 0}}));
+    game.Click(kOkId);
+    game.RightClick("_root.Panel.Ok");
+    game.Hover(Aim::At(10.0f, 10.0f));
+    EXPECT_EQ(screen->clicks, (Clicks{{kOkId, 0}, {kOkId, 0}, {kOkId, 1}}));
+
+    game.PressKey(keys::Letter('K'));
+    game.PressKey(keys::Enter);
+    EXPECT_EQ(screen->keysDown, (std::vector<int>{'K', keys::Enter}));
+    game.TypeText("ok ż");
+    EXPECT_EQ(screen->typed, std::wstring(L"\rok \u017C"));
+
+    // Alt+F4 asks the screen on top; one without a HUD cannot ask, so the game goes on.
+    game.PressKey(keys::Function(4), false, true);
+    EXPECT_FALSE(game.HasEnded());
+
+    // A hidden button is not clicked.
+    screen->ok->SetVisible(false);
+    EXPECT_THROW(game.Click(kOkId), PlayFailure);
+}
+
+TEST_F(DriverTest, AMissingNameFailsWithTheNamesThatAreThere)
+{
+    PlayDriver game;
+    StartOnTestScreen(game);
+    const struct {
+        Aim aim;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"_root.Panel.Cancel", {"no clip \"_root.Panel.Cancel\" on DriverTestScreen", "_root.Panel.Ok", "_root.Light3"}},
+        {"Chest", {"no scene object \"Chest\" on DriverTestScreen", "objects there"}},
+        {7, {"no widget with the id 7", "4242"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aim.Describe());
+        try {
+            game.Click(c.aim);
+            ADD_FAILURE() << "no failure";
+        } catch (const PlayFailure& failure) {
+            for (const std::string& text : c.mentions)
+                EXPECT_THAT(failure.what(), HasSubstr(text));
+            EXPECT_THAT(failure.what(), HasSubstr("Last actions:"));
+            EXPECT_THAT(failure.what(), HasSubstr("screen DriverTestScreen on top"));
+        }
+    }
+    try {
+        game.WaitForScreen("TMenuScreen", 0.5f);
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("screen TMenuScreen on top"));
+        EXPECT_THAT(failure.what(), HasSubstr("screens: DriverTestScreen"));
+    }
+}
+
+TEST_F(DriverTest, TwoRunsOfOneScriptPresentTheSameFramesFromACheckpointOn)
+{
+    const auto play = [this](std::vector<std::uint64_t>& frames) {
+        PlayDriver game;
+        StartOnTestScreen(game);
+        const int checkpoint = game.GetFrameCount();
+        game.Run(0.5f);
+        game.Click("_root.Panel.Ok");
+        game.Drag("_root.Light1", "_root.Light3");
+        game.PressKey(keys::Letter('K'));
+        frames = game.ChecksumsSince(checkpoint);
+    };
+    std::vector<std::uint64_t> first;
+    std::vector<std::uint64_t> second;
+    play(first);
+    play(second);
+    ASSERT_EQ(first.size(), 30u + 3u + 9u + 2u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.front(), first.back()) << "the frames change with time";
+    EXPECT_NE(first.front(), 0u) << "the frames were read back";
+}
+
+TEST_F(DriverTest, PoppingTheLastScreenEndsTheProgramWithExitStatusZero)
+{
+    PlayDriver game;
+    StartOnTestScreen(game);
+    game.PressKey(keys::Letter('Q'));
+    EXPECT_TRUE(game.HasEnded()) << "the screen's own removal emptied the stack";
+    EXPECT_EQ(game.GetExitStatus(), 0);
+    EXPECT_THAT(game.LastActions(), HasSubstr("ended with exit status 0"));
+    EXPECT_THROW(game.Step(), PlayFailure);
+}
+
+TEST_F(DriverTest, AMessageShownIsRecorded)
+{
+    PlayDriver game;
+    StartOnTestScreen(game);
+    game.PressKey(keys::Letter('M'));
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
+    EXPECT_THAT(game.LastActions(), HasSubstr("message box: TLocationA is not part of this build yet"));
+    EXPECT_FALSE(game.HasEnded()) << "nothing else changes";
+}
+
+TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
+{
+    PlayDriver game;
+    game.Start();
+    game.WaitForLoading();
+    const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
+<scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
+)");
+    auto room = std::make_shared<KeyAndDoorRoom>(roomPath);
+    game.PushScreen(room);
+    game.WaitForScreen("KeyAndDoorRoom");
+    try {
+        game.UseHeldItemOn("Door");
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("no item is held"));
+    }
+
+    game.Click("Key");
+    game.WaitUntil([&] { return room->GetInventory()->GetFlights().empty(); }, "the key in its place");
+    EXPECT_TRUE(room->GetInventory()->ContainsItem(room->key->GetId()));
+    try {
+        game.PickItem("Rope");
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("no item \"Rope\" in the inventory of KeyAndDoorRoom; items there: Key"));
+    }
+    game.PickItem("Key");
+    EXPECT_EQ(room->GetHeldItem(), room->key);
+    game.UseHeldItemOn("Door");
+    EXPECT_EQ(room->used, std::vector<std::string>{"Key"});
+}
+
+TEST_F(DriverTest, AMinigameIsSolvedThroughItsSolverOrSkippedThroughItsHud)
+{
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "solved");
+        PlayDriver game;
+        const auto under = StartOnTestScreen(game);
+        const auto huds = std::make_shared<SkipHudSpawner>();
+        Brio::SetMenuSpawner(huds);
+        auto puzzle = std::make_shared<LightsPuzzle>(scenePath);
+        Brio::SetMenuSpawner(nullptr);
+        game.PushScreen(puzzle);
+        game.WaitForScreen("LightsPuzzle");
+        if (skip) {
+            game.SkipMinigame();
+            EXPECT_TRUE(puzzle->skipped);
+            EXPECT_FALSE(puzzle->lit[0]);
+        } else {
+            game.SolveMinigame();
+            EXPECT_TRUE(puzzle->lit[0] && puzzle->lit[1] && puzzle->lit[2]);
+            EXPECT_FALSE(puzzle->skipped);
+        }
+        game.Step();
+        EXPECT_EQ(game.TopScreen(), under.get());
+    }
+
+    PlayDriver game;
+    StartOnTestScreen(game);
+    try {
+        game.SolveMinigame();
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("DriverTestScreen has no solver"));
+    }
+}
+
+} // namespace

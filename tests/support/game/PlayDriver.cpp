@@ -1,0 +1,844 @@
+#include "support/game/PlayDriver.h"
+
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/MainLoop.h"
+#include "framework/core/OSServices.h"
+#include "framework/core/Random.h"
+#include "framework/core/System.h"
+#include "framework/input/ZoomManager.h"
+#include "framework/resources/ResourceGroup.h"
+#include "framework/scene/BaseObject.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/WidgetContent.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
+#include "game/core/HintEffects.h"
+#include "game/core/MinigameSolution.h"
+#include "game/core/SceneControlHelper.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/items/Inventory.h"
+#include "platform/Events.h"
+#include "platform/Mouse.h"
+#include "platform/RenderDevice.h"
+#include "platform/Window.h"
+#include "support/TempFolder.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <typeinfo>
+
+namespace BrioTest {
+
+namespace {
+
+constexpr double kClockStart = 1000.0;
+// Names listed in a failure, at most.
+constexpr std::size_t kListed = 60;
+// Frames a drag takes between its press and its release.
+constexpr int kDragFrames = 6;
+// Moves a solver may give before the driver gives up on it.
+constexpr int kMostSolverMoves = 5000;
+
+std::string Join(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return "none";
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
+        text += (i ? ", " : "") + names[i];
+    if (names.size() > kListed)
+        text += ", ... (" + std::to_string(names.size()) + " in all)";
+    return text;
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+bool IsClipPath(const std::string& name)
+{
+    return name == "_root" || name == "_library" || name.rfind("_root.", 0) == 0 || name.rfind("_library.", 0) == 0;
+}
+
+void ListClips(const Brio::ClipPtr& clip, std::vector<std::string>& out)
+{
+    if (!clip)
+        return;
+    for (int i = 0; i < clip->GetChildCount(); ++i) {
+        const Brio::ClipPtr child = clip->GetChild(i);
+        if (!child)
+            continue;
+        out.push_back(child->GetFullName());
+        ListClips(child, out);
+    }
+}
+
+// The first button of the id in the subtree, preferring one a click reaches.
+void FindButtons(const Brio::WidgetContainer& container, int id, std::vector<Brio::ButtonWidget*>& found,
+                 std::vector<std::string>& ids)
+{
+    for (Brio::Widget* child : container.GetChildren()) {
+        if (auto* button = dynamic_cast<Brio::ButtonWidget*>(child)) {
+            ids.push_back(std::to_string(button->GetId()));
+            if (button->GetId() == id)
+                found.push_back(button);
+        }
+        FindButtons(*child, id, found, ids);
+    }
+}
+
+bool Clickable(const Brio::Widget& widget)
+{
+    return !widget.IsDisabled() && (widget.IsVisible() || widget.GetHitWhenHidden()) && widget.GetManager();
+}
+
+bool OnGuiLayer(const Brio::Widget& widget)
+{
+    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent()) {
+        const auto* w = dynamic_cast<const Brio::Widget*>(at);
+        if (w && w->GetGuiLayer())
+            return true;
+    }
+    return false;
+}
+
+// A point of the widget (widget-manager coordinates) that its hit test takes: the centre when
+// it does, else the first of a grid over it; false when none does.
+bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point)
+{
+    const Brio::Point origin = widget.GetAbsPos();
+    const int w = std::max(widget.mWidth, 1);
+    const int h = std::max(widget.mHeight, 1);
+    const auto at = [&](int x, int y) {
+        point = Brio::BrioVector2(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y));
+        return true;
+    };
+    if (widget.IsPointVisible(w / 2, h / 2))
+        return at(w / 2, h / 2);
+    constexpr int kGrid = 16;
+    for (int gy = 1; gy < kGrid; ++gy)
+        for (int gx = 1; gx < kGrid; ++gx)
+            if (widget.IsPointVisible(w * gx / kGrid, h * gy / kGrid))
+                return at(w * gx / kGrid, h * gy / kGrid);
+    return false;
+}
+
+Brio::GamesBase* AsGame(Brio::Widget* screen)
+{
+    return dynamic_cast<Brio::GamesBase*>(screen);
+}
+
+Brio::Scene* HudScene(Brio::GamesBase* game)
+{
+    return game && game->GetHud() ? game->GetHud()->GetHudScene() : nullptr;
+}
+
+std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint32_t pixel : pixels) {
+        hash ^= pixel;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+std::string Aim::Describe() const
+{
+    switch (mKind) {
+    case Kind::Name: return mName;
+    case Kind::WidgetId: return "widget " + std::to_string(mWidgetId);
+    case Kind::GamePoint: return "(" + Number(mX) + ", " + Number(mY) + ")";
+    case Kind::GuiPoint: return "GUI (" + Number(mX) + ", " + Number(mY) + ")";
+    }
+    return std::string();
+}
+
+// The registry of the real program, with OS services whose clock is the driver's and whose
+// message boxes are recorded.
+class PlayDriver::DriverSystem : public Brio::WinSystem {
+public:
+    class Services : public Brio::WinServices {
+    public:
+        double GetTime() override { return kClockStart + static_cast<double>(ticks) / 60.0; }
+        void Sleep(int) override {}
+        void ShowMessage(std::string text) override { messages.push_back(std::move(text)); }
+
+        long long ticks = 0;
+        std::vector<std::string> messages;
+    };
+
+    void CreateServices() override
+    {
+        WinSystem::CreateServices();
+        services = std::make_shared<Services>();
+        mServices = services;
+    }
+    Brio::WinMainLoop* Loop() const { return dynamic_cast<Brio::WinMainLoop*>(mMainLoop.get()); }
+    Brio::GameApp* App() const { return dynamic_cast<Brio::GameApp*>(mApplication.get()); }
+
+    std::shared_ptr<Services> services;
+};
+
+// What the program sees of the process while it runs: its per-user folder, the headless drivers
+// and the registry; all put back when the run ends.
+struct PlayDriver::Environment {
+    Environment()
+        : xdg("XDG_DATA_HOME", home.Path().c_str()), video("SDL_VIDEODRIVER", "dummy"),
+          audio("SDL_AUDIODRIVER", "dummy"), savedSystem(Brio::gSystem)
+    {
+    }
+    ~Environment() { Brio::gSystem = savedSystem; }
+
+    TempFolder home;
+    ScopedEnv xdg;
+    ScopedEnv video;
+    ScopedEnv audio;
+    std::shared_ptr<Brio::System> savedSystem;
+};
+
+struct PlayDriver::Target {
+    Brio::BrioVector2 window;
+    std::string what;
+};
+
+PlayDriver::PlayDriver(PlayOptions options) : mOptions(std::move(options)) {}
+
+PlayDriver::~PlayDriver()
+{
+    if (mStarted && !mEnded && mSystem) {
+        try {
+            End(mSystem->Finish());
+        } catch (...) {
+            mEnded = true;
+        }
+    }
+}
+
+void PlayDriver::Fail(const std::string& text) const
+{
+    throw PlayFailure(text + "\nLast actions:\n" + LastActions());
+}
+
+void PlayDriver::Note(const std::string& text)
+{
+    mLog.push_back(std::to_string(GetFrameCount()) + " " + text);
+}
+
+std::string PlayDriver::LastActions(std::size_t count) const
+{
+    std::string text;
+    const std::size_t from = mLog.size() > count ? mLog.size() - count : 0;
+    for (std::size_t i = from; i < mLog.size(); ++i)
+        text += "  " + mLog[i] + "\n";
+    return text;
+}
+
+void PlayDriver::RequireRunning(const char* action) const
+{
+    if (!mStarted)
+        Fail(std::string(action) + ": the game was not started");
+    if (mEnded)
+        Fail(std::string(action) + ": the game has ended (exit status " + std::to_string(mExitStatus) + ")");
+}
+
+bool PlayDriver::IsRunning() const
+{
+    return mStarted && !mEnded;
+}
+
+Brio::GameApp& PlayDriver::App() const
+{
+    RequireRunning("App");
+    return *mSystem->App();
+}
+
+void PlayDriver::Start()
+{
+    if (mStarted)
+        Fail("Start: the game was started already");
+    mStarted = true;
+    mEnvironment = std::make_unique<Environment>();
+    mSystem = std::make_shared<DriverSystem>();
+    Brio::gSystem = mSystem;
+    Brio::gGameTime = 0.0f;
+    std::srand(mOptions.seed);
+    Brio::SRand(mOptions.seed);
+
+    const std::string tail = mOptions.commandLine;
+    mSystem->SetApplicationFactory([tail](std::shared_ptr<Brio::IApplication>& app) {
+        auto game = std::make_shared<Brio::GameApp>();
+        // Its command line, not the test process's.
+        game->ParseCmdLineFrom("\"brio_game\"" + (tail.empty() ? std::string() : " " + tail));
+        app = game;
+    });
+    std::vector<char> argument(tail.begin(), tail.end());
+    argument.push_back('\0');
+    char* argv[] = {argument.data(), nullptr};
+    Note(tail.empty() ? "start" : "start with \"" + tail + "\"");
+    try {
+        if (!mSystem->Start(1, argv)) {
+            End(-1);
+            Fail("Start: the game made no application");
+        }
+    } catch (const PlayFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        Note(std::string("fatal: ") + e.what());
+        mSystem->Shutdown();
+        End(1);
+        Fail(std::string("Start: the start-up failed: ") + e.what());
+    }
+    Brio::GameApp* app = mSystem->App();
+    if (app->ShouldQuit()) {
+        End(mSystem->Finish());
+        Fail("Start: the game ended during its start-up");
+    }
+    // Frames follow the script, not the display.
+    if (const auto renderer = Brio::System::GetRenderer())
+        renderer->SetVSync(false);
+    // Start-up drew from the generators: the script starts from the seed.
+    std::srand(mOptions.seed);
+    Brio::SRand(mOptions.seed);
+    // The window gets the input focus, as a player's first click gives it.
+    platform::Event focus;
+    focus.kind = platform::EventKind::FocusGained;
+    platform::PushEvent(focus, mSystem->Loop()->GetWindow()->Id());
+    ObserveScreens();
+}
+
+void PlayDriver::End(int status)
+{
+    mEnded = true;
+    mExitStatus = status;
+    for (std::string& text : mSystem->services->messages) {
+        Note("message box: " + text);
+        mMessages.push_back(std::move(text));
+    }
+    mSystem->services->messages.clear();
+    Note("ended with exit status " + std::to_string(status));
+    mEnvironment.reset();
+}
+
+void PlayDriver::Pass()
+{
+    Brio::GameApp* app = mSystem->App();
+    // A load under way ends before the frame, whatever the machine's speed.
+    app->WaitForLoadingThread();
+    if (Brio::gLoaderBusy)
+        Brio::WaitForLoaderIdle();
+    ++mSystem->services->ticks;
+    Brio::WinMainLoop* loop = mSystem->Loop();
+    const bool more = loop->RunPass();
+    if (more && !loop->IsMinimizedNow())
+        RecordFrame();
+    for (std::string& text : mSystem->services->messages) {
+        Note("message box: " + text);
+        mMessages.push_back(std::move(text));
+    }
+    mSystem->services->messages.clear();
+    if (!more || app->ShouldQuit()) {
+        if (loop->FrameFailed())
+            Note("the frame failed");
+        End(mSystem->Finish());
+        return;
+    }
+    ObserveScreens();
+}
+
+void PlayDriver::RecordFrame()
+{
+    const auto renderer = std::dynamic_pointer_cast<Brio::D3D9Renderer>(Brio::System::GetRenderer());
+    const auto zoom = Brio::System::GetZoomManager();
+    platform::RenderDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    std::uint64_t checksum = 0;
+    if (device && zoom) {
+        const Brio::ZoomRect& view = zoom->GetViewport();
+        const int x = static_cast<int>(view.x);
+        const int y = static_cast<int>(view.y);
+        const int w = static_cast<int>(view.width);
+        const int h = static_cast<int>(view.height);
+        if (w > 0 && h > 0) {
+            mPixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            if (device->ReadBackBuffer(x, y, w, h, mPixels.data()))
+                checksum = Checksum(mPixels);
+        }
+    }
+    mChecksums.push_back(checksum);
+}
+
+void PlayDriver::ObserveScreens()
+{
+    Brio::Widget* top = TopScreen();
+    const std::string name = top ? ScreenName(*top) : std::string("(no screen)");
+    if (name != mTopName) {
+        mTopName = name;
+        Note("screen " + name + " on top");
+    }
+    const Brio::GamesBase* game = AsGame(top);
+    const auto watch = [this](const Brio::Hint* hint, std::string& shown, const char* kind) {
+        const bool visible = hint && hint->IsVisible() && !hint->GetTextId().empty();
+        if (!visible) {
+            shown.clear();
+            return;
+        }
+        if (hint->GetTextId() == shown)
+            return;
+        shown = hint->GetTextId();
+        mMessages.push_back(std::string(kind) + " " + shown);
+        Note(std::string(kind) + " " + shown);
+    };
+    watch(game ? &game->GetMessageHint() : nullptr, mShownMessage, "message");
+    watch(game ? &game->GetTutorialHint() : nullptr, mShownTutorial, "tutorial");
+}
+
+void PlayDriver::Step(int frames)
+{
+    RequireRunning("Step");
+    for (int i = 0; i < frames && !mEnded; ++i)
+        Pass();
+}
+
+void PlayDriver::Run(float seconds)
+{
+    Step(static_cast<int>(std::lround(seconds / kStep)));
+}
+
+void PlayDriver::WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout)
+{
+    RequireRunning(("wait for " + what).c_str());
+    const int frames = static_cast<int>(std::lround(timeout / kStep));
+    for (int i = 0; i <= frames; ++i) {
+        if (done())
+            return;
+        if (mEnded)
+            Fail("waiting for " + what + ": the game ended (exit status " + std::to_string(mExitStatus) + ")");
+        if (i < frames)
+            Pass();
+    }
+    Fail("waiting for " + what + ": not after " + Number(timeout) + " s; screens: " + Join(ScreenNames()));
+}
+
+void PlayDriver::WaitForScreen(const std::string& name, float timeout)
+{
+    Note("wait for screen " + name);
+    const auto matches = [this, &name] {
+        Brio::Widget* top = TopScreen();
+        if (!top)
+            return false;
+        const std::string full = ScreenName(*top);
+        const std::size_t colon = full.rfind("::");
+        return full == name || (colon != std::string::npos && full.substr(colon + 2) == name);
+    };
+    WaitUntil(matches, "screen " + name + " on top", timeout);
+}
+
+void PlayDriver::WaitForLoading(float timeout)
+{
+    Note("wait for the loading thread");
+    // A thread that ran has ended before the frame, whose update then ran its completion.
+    WaitUntil([this] { return App().AreSplashesDone() && App().IsLoadingDone() && !App().IsLoading(); },
+              "the end of the loading thread", timeout);
+}
+
+int PlayDriver::WaitForEnd(float timeout)
+{
+    Note("wait for the end");
+    if (!mStarted)
+        Fail("wait for the end: the game was not started");
+    const int frames = static_cast<int>(std::lround(timeout / kStep));
+    for (int i = 0; i < frames && !mEnded; ++i)
+        Pass();
+    if (!mEnded)
+        Fail("waiting for the end: still running after " + Number(timeout) + " s; screens: " + Join(ScreenNames()));
+    return mExitStatus;
+}
+
+// --- input ------------------------------------------------------------------------------------
+
+void PlayDriver::MovePointer(int x, int y)
+{
+    // The window system moves its pointer and reports the motion, as for a player's hand.
+    platform::WarpPointer(mSystem->Loop()->GetWindow()->Id(), x, y);
+}
+
+void PlayDriver::Send(int kind, int x, int y, int button)
+{
+    platform::Event event;
+    event.kind = static_cast<platform::EventKind>(kind);
+    event.x = x;
+    event.y = y;
+    event.button = button;
+    if (!platform::PushEvent(event, mSystem->Loop()->GetWindow()->Id()))
+        Fail("the window system refused an event");
+}
+
+PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
+{
+    Brio::GameApp& app = App();
+    const auto zoom = Brio::System::GetZoomManager();
+    Brio::Widget* top = TopScreen();
+    const std::string topName = top ? ScreenName(*top) : std::string("(no screen)");
+    Target target;
+    const auto fromGame = [&](const Brio::BrioVector2& p) { return zoom ? zoom->GameToWindow(p) : p; };
+    const auto fromGui = [&](const Brio::BrioVector2& p) { return zoom ? zoom->GuiToWindow(p) : p; };
+    const auto onWidget = [&](Brio::Widget& widget, const std::string& what) {
+        if (!Clickable(widget))
+            Fail(what + " on " + topName + " cannot be clicked now: " +
+                 (widget.GetManager() ? (widget.IsDisabled() ? "disabled" : "hidden") : "not on screen"));
+        Brio::BrioVector2 point;
+        if (!HitPoint(widget, point)) {
+            const Brio::Point at = widget.GetAbsPos();
+            Fail(what + " on " + topName + " takes clicks nowhere in its rectangle (" + std::to_string(at.mX) + ", " +
+                 std::to_string(at.mY) + ", " + std::to_string(widget.mWidth) + " x " +
+                 std::to_string(widget.mHeight) + ")");
+        }
+        target.window = OnGuiLayer(widget) ? fromGui(point) : fromGame(point);
+        target.what = what;
+    };
+    const auto onObject = [&](Brio::BaseObject& object, const std::string& what) {
+        const std::shared_ptr<Brio::ButtonEx>& button = object.GetButton();
+        if (button && button->GetManager()) {
+            onWidget(*button, what);
+            return;
+        }
+        target.window = fromGame(Brio::GetWorldPosition(object));
+        target.what = what;
+    };
+
+    switch (aim.GetKind()) {
+    case Aim::Kind::GamePoint:
+        target.window = fromGame(Brio::BrioVector2(aim.GetX(), aim.GetY()));
+        target.what = aim.Describe();
+        return target;
+    case Aim::Kind::GuiPoint:
+        target.window = fromGui(Brio::BrioVector2(aim.GetX(), aim.GetY()));
+        target.what = aim.Describe();
+        return target;
+    case Aim::Kind::WidgetId: {
+        std::vector<Brio::ButtonWidget*> found;
+        std::vector<std::string> ids;
+        FindButtons(*app.GetWidgetManager(), aim.GetWidgetId(), found, ids);
+        if (found.empty())
+            Fail("no widget with the id " + std::to_string(aim.GetWidgetId()) + " on " + topName +
+                 "; button ids there: " + Join(ids));
+        const auto reachable = std::find_if(found.begin(), found.end(), [](Brio::ButtonWidget* b) { return Clickable(*b); });
+        onWidget(**(reachable != found.end() ? reachable : found.begin()), aim.Describe());
+        return target;
+    }
+    case Aim::Kind::Name: break;
+    }
+
+    const std::string& name = aim.GetName();
+    Brio::GamesBase* game = AsGame(top);
+    if (IsClipPath(name)) {
+        Brio::Scene* scenes[2] = {game ? game->GetScene() : nullptr, HudScene(game)};
+        for (int i = 0; i < 2; ++i) {
+            if (!scenes[i])
+                continue;
+            const Brio::ClipPtr clip = scenes[i]->GetClip(name);
+            if (!clip)
+                continue;
+            const bool hud = i == 1;
+            const std::string what = name + (hud ? " (HUD)" : "");
+            const boost::shared_ptr<Brio::TClipContent> content = clip->GetContent();
+            if (const auto controller = boost::dynamic_pointer_cast<Brio::TWidgetControler>(content);
+                controller && controller->GetWidget()) {
+                onWidget(*controller->GetWidget(), what);
+                return target;
+            }
+            if (const auto follower = boost::dynamic_pointer_cast<Brio::TWidgetUpdatable>(content);
+                follower && follower->GetWidget()) {
+                onWidget(*follower->GetWidget(), what);
+                return target;
+            }
+            if (const auto delegate = boost::dynamic_pointer_cast<Brio::BaseObject::BaseRenderDelegate>(content)) {
+                if (Brio::BaseObject* object = Brio::GetBaseObject(delegate->GetObjectId())) {
+                    onObject(*object, what);
+                    return target;
+                }
+            }
+            target.window = hud ? fromGui(clip->GetAbsolutePosition()) : fromGame(clip->GetAbsolutePosition());
+            target.what = what;
+            return target;
+        }
+        std::vector<std::string> clips;
+        if (scenes[0])
+            ListClips(scenes[0]->GetRoot(), clips);
+        std::string text = "no clip \"" + name + "\" on " + topName;
+        text += scenes[0] ? "; its scene has: " + Join(clips) : std::string("; it has no scene");
+        if (scenes[1]) {
+            std::vector<std::string> hudClips;
+            ListClips(scenes[1]->GetRoot(), hudClips);
+            text += "; its HUD has: " + Join(hudClips);
+        }
+        Fail(text);
+    }
+
+    // A scene object: the one a click can reach first.
+    Brio::BaseObject* chosen = nullptr;
+    std::vector<std::string> names;
+    for (int id = 0; id < Brio::kObjectTableSize; ++id) {
+        Brio::BaseObject* object = Brio::GetBaseObject(id);
+        if (!object)
+            continue;
+        names.push_back(object->GetName());
+        if (object->GetName() != name)
+            continue;
+        const bool reachable = object->GetButton() && Clickable(*object->GetButton());
+        if (!chosen || (reachable && !(chosen->GetButton() && Clickable(*chosen->GetButton()))))
+            chosen = object;
+    }
+    if (!chosen) {
+        std::sort(names.begin(), names.end());
+        Fail("no scene object \"" + name + "\" on " + topName + "; objects there: " + Join(names));
+    }
+    onObject(*chosen, name);
+    return target;
+}
+
+void PlayDriver::MouseAction(const Aim& aim, int button, const char* verb)
+{
+    RequireRunning(verb);
+    const Target target = Resolve(aim);
+    const int x = static_cast<int>(std::lround(target.window.x));
+    const int y = static_cast<int>(std::lround(target.window.y));
+    Note(std::string(verb) + " " + target.what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    MovePointer(x, y);
+    Step();
+    if (button < 0 || mEnded)
+        return;
+    Send(static_cast<int>(platform::EventKind::ButtonDown), x, y, button);
+    Step();
+    if (mEnded)
+        return;
+    Send(static_cast<int>(platform::EventKind::ButtonUp), x, y, button);
+    Step();
+}
+
+void PlayDriver::Hover(const Aim& aim)
+{
+    MouseAction(aim, -1, "hover");
+}
+
+void PlayDriver::Click(const Aim& aim)
+{
+    MouseAction(aim, 0, "click");
+}
+
+void PlayDriver::RightClick(const Aim& aim)
+{
+    MouseAction(aim, 1, "right-click");
+}
+
+void PlayDriver::Drag(const Aim& from, const Aim& to)
+{
+    RequireRunning("drag");
+    const Target start = Resolve(from);
+    const Target end = Resolve(to);
+    Note("drag " + start.what + " to " + end.what);
+    const auto at = [](float v) { return static_cast<int>(std::lround(v)); };
+    MovePointer(at(start.window.x), at(start.window.y));
+    Step();
+    Send(static_cast<int>(platform::EventKind::ButtonDown), at(start.window.x), at(start.window.y), 0);
+    Step();
+    for (int i = 1; i <= kDragFrames && !mEnded; ++i) {
+        const float t = static_cast<float>(i) / kDragFrames;
+        MovePointer(at(start.window.x + (end.window.x - start.window.x) * t),
+                    at(start.window.y + (end.window.y - start.window.y) * t));
+        Step();
+    }
+    if (mEnded)
+        return;
+    Send(static_cast<int>(platform::EventKind::ButtonUp), at(end.window.x), at(end.window.y), 0);
+    Step();
+}
+
+void PlayDriver::PressKey(int key, bool ctrl, bool alt)
+{
+    RequireRunning("press key");
+    Note("key " + std::to_string(key) + (ctrl ? " with Ctrl" : "") + (alt ? " with Alt" : ""));
+    platform::Event event;
+    event.kind = platform::EventKind::KeyDown;
+    event.key = key;
+    event.ctrl = ctrl;
+    event.alt = alt;
+    const std::uint32_t window = mSystem->Loop()->GetWindow()->Id();
+    if (platform::SdlKeyFromKeyCode(key) == 0 || !platform::PushEvent(event, window))
+        Fail("no key has the code " + std::to_string(key));
+    Step();
+    if (mEnded)
+        return;
+    event.kind = platform::EventKind::KeyUp;
+    platform::PushEvent(event, window);
+    Step();
+}
+
+void PlayDriver::TypeText(const std::string& utf8)
+{
+    RequireRunning("type");
+    Note("type \"" + utf8 + "\"");
+    platform::Event event;
+    event.kind = platform::EventKind::Text;
+    event.text = utf8;
+    if (!platform::PushEvent(event, mSystem->Loop()->GetWindow()->Id()))
+        Fail("the window system refused the text");
+    Step();
+}
+
+void PlayDriver::CloseWindow()
+{
+    RequireRunning("close the window");
+    Note("close the window");
+    Send(static_cast<int>(platform::EventKind::CloseRequest), 0, 0);
+    Step();
+}
+
+void PlayDriver::PickItem(const std::string& itemName)
+{
+    RequireRunning("pick item");
+    Brio::Widget* top = TopScreen();
+    auto* game = dynamic_cast<Brio::TakeUseGamesBase*>(top);
+    const std::string topName = top ? ScreenName(*top) : std::string("(no screen)");
+    if (!game || !game->GetInventory())
+        Fail("pick item " + itemName + ": " + topName + " has no inventory");
+    const Brio::Inventory& inventory = *game->GetInventory();
+    std::vector<std::string> held;
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
+        const Brio::Inventory::sGroup& group = inventory.GetGroup(place);
+        if (group.items.empty())
+            continue;
+        held.push_back(group.name);
+        if (group.name != itemName)
+            continue;
+        const Brio::BrioVector2 at = inventory.GetPlaceCenter(place);
+        Click(Aim::AtGui(at.x, at.y));
+        if (!mEnded && !game->GetHeldItem())
+            Fail("pick item " + itemName + ": the click on its place left nothing held");
+        return;
+    }
+    Fail("no item \"" + itemName + "\" in the inventory of " + topName + "; items there: " + Join(held));
+}
+
+void PlayDriver::UseHeldItemOn(const Aim& aim)
+{
+    RequireRunning("use the held item");
+    auto* game = dynamic_cast<Brio::TakeUseGamesBase*>(TopScreen());
+    if (!game || !game->GetHeldItem())
+        Fail("use the held item on " + aim.Describe() + ": no item is held");
+    Click(aim);
+}
+
+void PlayDriver::SkipMinigame(float timeout)
+{
+    static const char* const kButton = "_root.MinigameEndButt.ButtonClip.Button";
+    Note("skip the minigame");
+    const auto shown = [this] {
+        Brio::Scene* hud = HudScene(AsGame(TopScreen()));
+        const Brio::ClipPtr clip = hud ? hud->GetClip(kButton) : Brio::ClipPtr();
+        const auto controller =
+            clip ? boost::dynamic_pointer_cast<Brio::TWidgetControler>(clip->GetContent()) : nullptr;
+        return controller && controller->GetWidget() && Clickable(*controller->GetWidget()) &&
+               controller->GetWidget()->IsVisible();
+    };
+    WaitUntil(shown, std::string("the HUD's finish/skip button ") + kButton, timeout);
+    Click(kButton);
+}
+
+void PlayDriver::SolveMinigame(float timeout)
+{
+    RequireRunning("solve the minigame");
+    Brio::Widget* top = TopScreen();
+    auto* solution = dynamic_cast<Brio::IMinigameSolution*>(top);
+    if (!solution)
+        Fail("solve the minigame: " + (top ? ScreenName(*top) : std::string("(no screen)")) + " has no solver");
+    const std::string name = ScreenName(*top);
+    Note("solve " + name);
+    const auto stillTop = [this, top] { return !mEnded && TopScreen() == top; };
+    const auto aimOf = [](const Brio::sMinigameAim& aim) {
+        if (aim.widgetId >= 0)
+            return Aim(aim.widgetId);
+        if (!aim.name.empty())
+            return Aim(aim.name);
+        return Aim::At(aim.x, aim.y);
+    };
+    int played = 0;
+    while (stillTop()) {
+        WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
+        if (!stillTop())
+            return;
+        const std::vector<Brio::sMinigameMove> moves = solution->GetSolution();
+        if (moves.empty())
+            return;
+        for (const Brio::sMinigameMove& move : moves) {
+            if (++played > kMostSolverMoves)
+                Fail("solve " + name + ": its solver gave more than " + std::to_string(kMostSolverMoves) + " moves");
+            WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
+            if (!stillTop())
+                return;
+            switch (move.kind) {
+            case Brio::sMinigameMove::kClick: Click(aimOf(move.at)); break;
+            case Brio::sMinigameMove::kRightClick: RightClick(aimOf(move.at)); break;
+            case Brio::sMinigameMove::kDrag: Drag(aimOf(move.at), aimOf(move.to)); break;
+            }
+        }
+    }
+}
+
+void PlayDriver::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)
+{
+    RequireRunning("push a screen");
+    Note("push " + (screen ? ScreenName(*screen) : std::string("(none)")) + " (test only)");
+    App().PushScreenDeferred(std::move(screen), replace);
+}
+
+// --- observations -------------------------------------------------------------------------------
+
+Brio::Widget* PlayDriver::TopScreen() const
+{
+    return IsRunning() ? mSystem->App()->GetTopScreen() : nullptr;
+}
+
+std::vector<std::string> PlayDriver::ScreenNames() const
+{
+    std::vector<std::string> names;
+    if (IsRunning())
+        for (const auto& screen : mSystem->App()->GetScreens())
+            names.push_back(ScreenName(*screen));
+    return names;
+}
+
+std::string PlayDriver::ScreenName(const Brio::Widget& screen)
+{
+    if (const auto* game = dynamic_cast<const Brio::GamesBase*>(&screen))
+        return game->GetClassName();
+    const char* mangled = typeid(screen).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+std::vector<std::uint64_t> PlayDriver::ChecksumsSince(int frame) const
+{
+    if (frame < 0 || frame > GetFrameCount())
+        return {};
+    return std::vector<std::uint64_t>(mChecksums.begin() + frame, mChecksums.end());
+}
+
+} // namespace BrioTest

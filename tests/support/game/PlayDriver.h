@@ -1,0 +1,193 @@
+#pragma once
+
+// Plays the real game headless, as a player would: the program starts in this process (the
+// service registry, the game application, the real main loop, SDL's dummy video driver with the
+// software renderer, dummy audio) on the built Game.pak, with a per-user folder of its own and
+// fixed random seeds. Time advances only when the script asks, 1/60 s a frame, with no pacing
+// and no sleeping; a loading thread or background load that runs is waited for before the next
+// frame, so every run of a script sees the same frames.
+//
+// The script acts only through input a player has: mouse moves, clicks and drags aimed at the
+// on-screen place of a scene clip, a scene object or a widget, keys, typed text, the window's
+// close button. A name that is not found fails the script with the names that are there, and
+// every failure ends with the last actions taken. The driver records a checksum of every
+// presented frame, every message the game shows and the program's exit status.
+//
+// A failure throws PlayFailure; inside a GoogleTest body it fails the test with its text.
+//
+//     PlayDriver game;
+//     game.Start();
+//     game.WaitForLoading();
+//     game.WaitForScreen("TMenuScreen");
+//     game.Click("_root.Menu.button1");
+//     game.PressKey(platform::keys::Escape);
+
+#include "platform/KeyCodes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Brio {
+class GameApp;
+class Widget;
+} // namespace Brio
+
+namespace BrioTest {
+
+class PlayFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What an action aims at. A text starting with "_root." or "_library." is a clip path of the top
+// screen's scene (then of its HUD's scene); any other text is the name of a scene object. A
+// number is a button's widget id. At() and AtGui() are points in game and in GUI coordinates.
+class Aim {
+public:
+    enum class Kind { Name, WidgetId, GamePoint, GuiPoint };
+
+    Aim(const char* name) : mKind(Kind::Name), mName(name) {}
+    Aim(std::string name) : mKind(Kind::Name), mName(std::move(name)) {}
+    Aim(int widgetId) : mKind(Kind::WidgetId), mWidgetId(widgetId) {}
+    static Aim At(float x, float y) { return Aim(Kind::GamePoint, x, y); }
+    static Aim AtGui(float x, float y) { return Aim(Kind::GuiPoint, x, y); }
+
+    Kind GetKind() const { return mKind; }
+    const std::string& GetName() const { return mName; }
+    int GetWidgetId() const { return mWidgetId; }
+    float GetX() const { return mX; }
+    float GetY() const { return mY; }
+    std::string Describe() const;
+
+private:
+    Aim(Kind kind, float x, float y) : mKind(kind), mX(x), mY(y) {}
+
+    Kind mKind;
+    std::string mName;
+    int mWidgetId = -1;
+    float mX = 0.0f;
+    float mY = 0.0f;
+};
+
+struct PlayOptions {
+    // Seeds the framework's Rand and the C library's rand() at the start.
+    unsigned int seed = 20240601;
+    // The command line's tail, as a player would give it ("/cutscene properties\\Intro.xml").
+    std::string commandLine;
+};
+
+class PlayDriver {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+    // Game seconds a wait allows unless told otherwise.
+    static constexpr float kDefaultTimeout = 60.0f;
+
+    explicit PlayDriver(PlayOptions options = PlayOptions());
+    // Ends a program still running, as its main loop would.
+    ~PlayDriver();
+    PlayDriver(const PlayDriver&) = delete;
+    PlayDriver& operator=(const PlayDriver&) = delete;
+
+    // The program's start up to its first frame: services, application, per-user folder,
+    // window, game data. A start-up that fails ends the program (exit status 1) and throws.
+    void Start();
+
+    // --- time ---
+    // One pass of the main loop each, a frame of kStep unless the window is minimized.
+    void Step(int frames = 1);
+    void Run(float seconds);
+    // Frames until the condition holds (checked before each); fails after timeout game seconds
+    // with the text of what was waited for.
+    void WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
+    // Until the top screen has the name: the game's class name of a game screen, else its C++
+    // type (with or without its namespace).
+    void WaitForScreen(const std::string& name, float timeout = kDefaultTimeout);
+    // Until the loading thread has ended and its completion ran.
+    void WaitForLoading(float timeout = kDefaultTimeout);
+    // Until the program has ended; its exit status.
+    int WaitForEnd(float timeout = kDefaultTimeout);
+
+    // --- a player's input ---
+    void Hover(const Aim& aim);
+    void Click(const Aim& aim);
+    void RightClick(const Aim& aim);
+    // Pressed at from, moved over a few frames, let go at to.
+    void Drag(const Aim& from, const Aim& to);
+    void PressKey(int key, bool ctrl = false, bool alt = false);
+    void TypeText(const std::string& utf8);
+    // The window's close button.
+    void CloseWindow();
+    // Takes the inventory's item of that name onto the cursor.
+    void PickItem(const std::string& itemName);
+    // Uses the held item on what the aim names; fails when no item is held.
+    void UseHeldItemOn(const Aim& aim);
+    // Waits for the HUD's finish/skip button of the minigame on top and clicks it.
+    void SkipMinigame(float timeout = kDefaultTimeout);
+    // Plays the moves the top minigame's own solver gives, until it has none left or the
+    // minigame has left the top.
+    void SolveMinigame(float timeout = kDefaultTimeout);
+
+    // --- for tests only: a screen that no player path reaches yet ---
+    void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace = false);
+
+    // --- what happened ---
+    bool IsRunning() const;
+    bool HasEnded() const { return mEnded; }
+    // -1 while running.
+    int GetExitStatus() const { return mExitStatus; }
+    // The running application; fails once the program has ended.
+    Brio::GameApp& App() const;
+    Brio::Widget* TopScreen() const;
+    // Bottom first.
+    std::vector<std::string> ScreenNames() const;
+    static std::string ScreenName(const Brio::Widget& screen);
+    int GetFrameCount() const { return static_cast<int>(mChecksums.size()); }
+    // One per presented frame, in order.
+    const std::vector<std::uint64_t>& GetFrameChecksums() const { return mChecksums; }
+    // The checksums from that frame on.
+    std::vector<std::uint64_t> ChecksumsSince(int frame) const;
+    // The application's messages (message boxes) and the texts the game screens showed
+    // ("message TEXT_ID", "tutorial TEXT_ID"), in order.
+    const std::vector<std::string>& GetMessages() const { return mMessages; }
+    // One line per action, frame and screen change: "12 click _root.Ok at (512, 384)".
+    const std::vector<std::string>& GetActionLog() const { return mLog; }
+    std::string LastActions(std::size_t count = 12) const;
+
+private:
+    class DriverSystem;
+    struct Target;
+
+    [[noreturn]] void Fail(const std::string& text) const;
+    void Note(const std::string& text);
+    void RequireRunning(const char* action) const;
+    // One pass of the main loop and what it presented.
+    void Pass();
+    void End(int status);
+    void ObserveScreens();
+    void RecordFrame();
+    void MovePointer(int x, int y);
+    void Send(int kind, int x, int y, int button = 0);
+    Target Resolve(const Aim& aim) const;
+    void MouseAction(const Aim& aim, int button, const char* verb);
+
+    PlayOptions mOptions;
+    struct Environment;
+    std::unique_ptr<Environment> mEnvironment;
+    std::shared_ptr<DriverSystem> mSystem;
+    bool mStarted = false;
+    bool mEnded = false;
+    int mExitStatus = -1;
+    std::vector<std::uint64_t> mChecksums;
+    std::vector<std::string> mMessages;
+    std::vector<std::string> mLog;
+    std::vector<std::uint32_t> mPixels;
+    std::string mTopName;
+    std::string mShownMessage;
+    std::string mShownTutorial;
+};
+
+} // namespace BrioTest
