@@ -14,6 +14,7 @@
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/HintEffects.h"
 #include "game/core/NotebookInfo.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Item.h"
 #include "platform/Files.h"
 
@@ -250,6 +251,8 @@ void GameApp::LoadingThreadCompleted()
         SetCursorImage(cursor.kind, mLoadedCursors[static_cast<std::size_t>(cursor.kind)]);
     // Messages of the game screens are drawn framed, without a background image.
     GamesBase::SetMessagePanelImage(nullptr);
+    // Every game screen made from now on carries the HUD.
+    SetMenuSpawner(std::make_shared<TMenuWidgetSpawner>());
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
         resources->DeleteResources("TitleScreen");
 }

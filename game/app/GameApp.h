@@ -106,7 +106,8 @@ public:
     // fonts and images the game's classes take; a failure is kept for the completion.
     void LoadingThreadProc() override;
     // On the main thread: a loading failure ends the game with its message; otherwise the
-    // cursors are installed and the title group is released.
+    // cursors and the HUD maker of the game screens are installed and the title group is
+    // released.
     void LoadingThreadCompleted() override;
 
     // The text of a loading-thread failure; empty when none.

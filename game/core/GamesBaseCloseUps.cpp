@@ -100,7 +100,7 @@ void GamesBase::ZoomOnWidget(Widget* widget, boost::function<void()> callback, i
     if (widget == nullptr)
         return;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     widget->mExclusiveAllowed = true;
     if (WidgetManager* manager = GetManager())
         manager->mExclusiveMouse = true;
@@ -160,7 +160,7 @@ void GamesBase::EndZoomOnWidget(Widget* widget)
         onEnd();
     }
     if (mHud)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
 }
 
 // --- highlights ---------------------------------------------------------------------------
@@ -182,7 +182,7 @@ int GamesBase::AddHighlightSpot(int x, int y, int size)
 void GamesBase::HighlightPoint(float x, float y, float duration, int alpha, int size, float fade)
 {
     if (!mOverlayShown && mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     StartHighlighting(duration, alpha, fade);
     mHighlighting->AddSpot(static_cast<int>(x), static_cast<int>(y), size);
 }
@@ -232,7 +232,7 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
                                   const std::string& noteTextId, const std::string& messageTextId, float fade)
 {
     if (mHud)
-        mHud->SignalNewNote();
+        mHud->NotifyNewNote();
     AddPoints(mObservablePoints);
     if (!messageTextId.empty()) {
         PlaySoundNamed(kObservationSound, 0, 1.0, false, 0.0f, false);
@@ -252,7 +252,7 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
             stats->ObservableRevealed();
     }
     if (mHud)
-        mHud->FlyToNotebook(x, y);
+        mHud->FlyToJournal(x, y);
     AddNotebookNote(kNoteObservation, locationId, objectName, GetLocalizedString(noteTextId));
     return seconds;
 }
@@ -269,7 +269,7 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
         RequestMessagePosition(textX, messageY + 300.0f);
     }
     if (mHud)
-        mHud->SignalNewNote();
+        mHud->NotifyNewNote();
     if (!alreadyCounted)
         AddPoints(mTracePoints);
     if (!messageTextId.empty())
@@ -284,7 +284,7 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
             stats->TraceRevealed();
     }
     if (mHud)
-        mHud->FlyToNotebook(x, y);
+        mHud->FlyToJournal(x, y);
     AddNotebookNote(kNoteTrace, locationId, objectName, GetLocalizedString(noteTextId));
     return seconds;
 }

@@ -74,7 +74,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     HideMessage();
     if (textId.empty())
         return 0.0f;
-    const bool displayed = !(mHud && mHud->IsControlPanelOpen());
+    const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
@@ -182,7 +182,7 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
     mMessageClickClose = false;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
         mMessageBlockButton->SetHitWhenHidden(true);
         mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
@@ -203,7 +203,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
     mMessageClickClose = false;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
         mMessageBlockButton->SetHitWhenHidden(true);
         mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
@@ -244,7 +244,7 @@ float GamesBase::ShowTutorialText(const std::string& textId, int seconds, float 
     mSpotAfterTutorial = false;
     BuildOverlays(false);
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     return static_cast<float>(seconds);
 }
 
@@ -270,7 +270,7 @@ void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<voi
     HideTutorial();
     ShowTutorialText(textId, 3600, 0.2f, std::move(callback));
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     mTutorialShowPortrait = false;
     mTutorialDarken = false;
     mTutorialKeep = false;
@@ -363,15 +363,7 @@ void GamesBase::BuildOverlays(bool recreate)
     if (mScreens)
         mScreens->BringToFront();
     if (mHud)
-        mHud->BringToFront();
-}
-
-void GamesBase::ShowHudDialog(boost::function<void()> callback)
-{
-    if (!mHud)
-        return;
-    mHud->ShowDialog(std::move(callback));
-    SetNoticeShown(true);
+        mHud->BringButtonsToFront();
 }
 
 void GamesBase::DrawOverlays(Graphics& g)
@@ -428,7 +420,7 @@ void GamesBase::DrawOverlays(Graphics& g)
     if (mScreens)
         mScreens->Draw(g);
     if (mHud)
-        mHud->DrawHud(g);
+        mHud->DrawOverlay(g);
 }
 
 } // namespace Brio

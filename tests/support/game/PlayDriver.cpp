@@ -142,7 +142,7 @@ Brio::GamesBase* AsGame(Brio::Widget* screen)
 
 Brio::Scene* HudScene(Brio::GamesBase* game)
 {
-    return game && game->GetHud() ? game->GetHud()->GetHudScene() : nullptr;
+    return game && game->GetHud() ? game->GetHud()->GetScene().get() : nullptr;
 }
 
 std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels)
