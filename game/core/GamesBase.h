@@ -335,7 +335,8 @@ public:
     // The effect at the clip's place ((0, 0) without the clip); it does not follow it.
     std::shared_ptr<noxParticleSystem> SpawnParticlesAtObject(const std::string& particleId,
                                                               const std::string& clipPath, bool doNotStart);
-    // A button of the screen with the images (empty ids: none), sized to the normal image.
+    // A button of the screen with the images (empty ids: none), sized to the normal image, which
+    // also gives it the rectangle it is hit in.
     std::shared_ptr<ButtonEx> CreateButtonEx(const std::string& normal, const std::string& over,
                                              const std::string& pressed, int id);
     // A button of the scene's description over the clip "_root." + clip name; the scene

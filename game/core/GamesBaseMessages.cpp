@@ -87,9 +87,8 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, shown);
     UpdateMessageRect();
     if (mMessageButton && displayed) {
-        mMessageButton->Resize(static_cast<float>(TruncToInt(mMessageRect[0])),
-                               static_cast<float>(TruncToInt(mMessageRect[1])), TruncToInt(mMessageRect[2]),
-                               TruncToInt(mMessageRect[3]));
+        mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
+                                  TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
         mMessageButton->SetHitWhenHidden(true);
         mMessageButton->SetOnClick([this] { HideMessage(); });
     }
@@ -333,10 +332,10 @@ void GamesBase::BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recre
     }
     if (messageButton) {
         button->SetGuiLayer(true);
-        button->Resize(static_cast<float>(TruncToInt(mMessageRect[0])), static_cast<float>(TruncToInt(mMessageRect[1])),
-                       TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
+        button->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]), TruncToInt(mMessageRect[2]),
+                          TruncToInt(mMessageRect[3]));
     } else {
-        button->Resize(0.0f, 0.0f, GetAppWidth(), GetAppHeight());
+        button->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
     }
     button->SetVisible(false);
     button->mExclusiveAllowed = true;

@@ -198,7 +198,7 @@ void TMenuWidget::ApplyTooltip(ButtonEx& button, const std::string& textId)
 TMenuWidget::ButtonPtr TMenuWidget::MakeBlocker()
 {
     ButtonPtr blocker = mOwner->CreateButtonEx(std::string(), std::string(), std::string(), 0);
-    blocker->Resize(0.0f, 0.0f, GetAppWidth(), GetAppHeight());
+    blocker->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
     blocker->SetVisible(false);
     blocker->SetHitMaskImage(nullptr);
     blocker->mExclusiveAllowed = true;

@@ -1,0 +1,103 @@
+#include "support/game/TestLocation.h"
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/scene/Scene.h"
+#include "framework/widgets/ButtonEx.h"
+#include "game/hud/MenuWidget.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace BrioTest {
+
+namespace {
+
+// A floor over the whole game area, a chest, and the clip the HUD hangs into.
+const char* const kRoomScene = R"(<?xml version="1.0"?>
+<scene>
+  <root>
+    <FilledRect name="Floor" transx="512" transy="384" width="1024" height="768" color="0xFF3A4A5E"/>
+    <FilledRect name="Chest" transx="300" transy="420" width="180" height="120" color="0xFF8A6A3A"/>
+    <clip name="Hud"/>
+  </root>
+</scene>
+)";
+
+} // namespace
+
+TestLocation::TestLocation() : TakeUseGamesBase(Brio::GetGameApp()) {}
+
+void TestLocation::OnBecameTop()
+{
+    TakeUseGamesBase::OnBecameTop();
+    if (mBuilt)
+        return;
+    mBuilt = true;
+    mRoom.scene->LoadFile(mFolder.Write("TestLocation.xml", kRoomScene));
+    SetCurrentSubGame(&mRoom);
+    if (GetHud()) {
+        mRoom.scene->ReplaceClipContent("_root.Hud", GetHud(), "Hud", true);
+        GetHud()->Build();
+    }
+    OnSceneReady(true);
+    RevealFromOverlay();
+}
+
+void TestLocation::Draw(Brio::Graphics& g)
+{
+    if (GetScene())
+        GetScene()->Draw(g);
+    DrawOverlays(g);
+}
+
+Brio::TMenuWidget& TestLocation::Hud() const
+{
+    auto* hud = dynamic_cast<Brio::TMenuWidget*>(GetHud().get());
+    if (!hud)
+        throw std::logic_error("the test location has not the game's HUD");
+    return *hud;
+}
+
+OptionsStandIn::OptionsStandIn(boost::function<void()> onClose)
+    : mClose(std::make_shared<Brio::ButtonEx>(kCloseId, nullptr)), mOnClose(std::move(onClose))
+{
+    Resize(0.0f, 0.0f, 1024, 768);
+    mClose->SetBounds(462, 520, 100, 40);
+    mClose->SetOnClick([this] {
+        SetVisible(false);
+        if (mOnClose)
+            mOnClose();
+    });
+    AddWidget(mClose.get());
+}
+
+OptionsStandIn::~OptionsStandIn()
+{
+    RemoveWidget(mClose.get());
+}
+
+void OptionsStandIn::SetVisible(bool visible)
+{
+    Widget::SetVisible(visible);
+    mClose->SetVisible(visible);
+}
+
+void OptionsStandIn::Draw(Brio::Graphics& g)
+{
+    g.SetColor(Brio::Color(30, 40, 60, 230));
+    g.FillRect(312.0f, 234.0f, 400.0f, 330.0f);
+}
+
+ScopedOptionsStandIn::ScopedOptionsStandIn()
+{
+    Brio::TMenuWidget::SetOptionsDialogMaker(
+        [](boost::function<void()> onClose) { return std::make_shared<OptionsStandIn>(std::move(onClose)); });
+}
+
+ScopedOptionsStandIn::~ScopedOptionsStandIn()
+{
+    Brio::TMenuWidget::SetOptionsDialogMaker(nullptr);
+}
+
+} // namespace BrioTest
