@@ -236,6 +236,9 @@ TEST_F(MessagesTest, TheOverlayButtonsLieInFrontHiddenAndExclusive)
         EXPECT_FALSE(button->GetHitWhenHidden());
     }
     EXPECT_EQ(RectText(screen.mTraceBlockButton->GetRect()), "0,0 1024x768");
+    // A blocker is hit all over the game area, not only at its corner.
+    for (const auto& point : {std::make_pair(0, 0), std::make_pair(512, 384), std::make_pair(1023, 767)})
+        EXPECT_TRUE(screen.mSpotBlockButton->IsPointVisible(point.first, point.second));
     EXPECT_TRUE(screen.mMessageButton->GetGuiLayer());
     // In front of the screen, in their order.
     const auto& children = manager.GetChildren();
