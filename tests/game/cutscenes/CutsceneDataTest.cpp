@@ -60,7 +60,7 @@ protected:
                 renderer->Know(Brio::GetFileDir(path, true) + "_sheet.png", 8, 5);
             }
         }
-        // The lists name particle definitions by paths inside the data folder.
+        // Particle definitions are data files of their own.
         for (const auto& entry : std::filesystem::directory_iterator(kData + "particles"))
             files.Add("particles/" + entry.path().filename().string(), ReadWhole(entry.path().string()));
         for (const char* manifest : {"MiraVost_res.xml", "MiraVost_res_fonts.xml", "MiraVost_res_mgBackgr.xml",
