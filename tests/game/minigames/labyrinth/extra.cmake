@@ -1,3 +1,0 @@
-# The demo levels are read from the Game.pak that the build draws beside the executables.
-add_dependencies(${name} demo_data)
-target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Game.pak")
