@@ -118,7 +118,7 @@ TrophyTest::~TrophyTest()
 void TrophyTest::ThresholdVariables(const std::string& vars)
 {
     ThresholdsFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n<variables>\n" + vars +
-                   "</variables>\n</scene>\n");
+                   "</variables>\n<root/>\n</scene>\n");
 }
 
 } // namespace BrioTest
