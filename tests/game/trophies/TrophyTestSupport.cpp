@@ -1,5 +1,6 @@
 #include "TrophyTestSupport.h"
 
+#include <cfloat>
 #include <sstream>
 #include <typeinfo>
 
@@ -11,6 +12,49 @@ const char* const kTwelveLocations[] = {"TLocationA", "TLocationB", "TMemoBoard"
                                         "TLocationE", "TLocationF", "TLocationG", "TLocationH",
                                         "TLocationI", "TLocationJ", "TLocationK", "TLocationL",
                                         nullptr};
+
+const Threshold kThresholds[30] = {
+    {"TROPHIES_ARCH1", 0, Member::Required, 7},
+    {"TROPHIES_ARCH2", 1, Member::Required, 14},
+    {"TROPHIES_ARCH3", 2, Member::Required, 30},
+    {"TROPHIES_TRAP", 3, Member::Required, 2},
+    {"TROPHIES_SLIDERS", 4, Member::Required, 3},
+    {"TROPHIES_LABIRYNTH_TIME", 5, Member::Seconds, 120.0f},
+    {"TROPHIES_LABIRYNTH_COUNT", 5, Member::Required, 2},
+    {"TROPHIES_LABIRYNTH_OCCURS", 5, Member::Occurs, 2},
+    {"TROPHIES_TUBE_TIME", 6, Member::Seconds, FLT_MAX},
+    {"TROPHIES_TUBE_COUNT", 6, Member::Required, 1},
+    {"TROPHIES_TUBE_OCCURS", 6, Member::Occurs, 3},
+    {"TROPHIES_RIDDLE_TIME", 7, Member::Seconds, 80.0f},
+    {"TROPHIES_RIDDLE_COUNT", 7, Member::Required, 12},
+    {"TROPHIES_RIDDLE_OCCURS", 7, Member::Occurs, 12},
+    {"TROPHIES_SOUNDS", 8, Member::Required, 11},
+    {"TROPHIES_CRYS", 9, Member::Required, 3},
+    {"TROPHIES_FISH", 10, Member::Required, 8},
+    {"TROPHIES_FISH_OCCURS", 10, Member::Occurs, 16},
+    {"TROPHIES_WHEEL_TIME", 11, Member::Seconds, 300.0f},
+    {"TROPHIES_WHEEL_COUNT", 11, Member::Required, 1},
+    {"TROPHIES_HUNTER1", 12, Member::Seconds, 60.0f},
+    {"TROPHIES_HUNTER2_TIME", 13, Member::Seconds, 300.0f},
+    {"TROPHIES_HUNTER2_COUNT", 13, Member::Required, 3},
+    {"TROPHIES_MAYA1", 14, Member::Required, 10},
+    {"TROPHIES_MAYA2", 15, Member::Required, 40},
+    {"TROPHIES_EAGLE", 16, Member::Required, 4},
+    {"TROPHIES_RUNNER_TIME", 17, Member::Seconds, 120.0f},
+    {"TROPHIES_RUNNER_COUNT", 17, Member::Required, 2},
+    {"TROPHIES_SPRINTER_TIME", 18, Member::Seconds, 300.0f},
+    {"TROPHIES_SPRINTER_COUNT", 18, Member::Required, 5},
+};
+
+float ValueOf(const TrophyBase& trophy, Member member)
+{
+    switch (member) {
+    case Member::Required: return static_cast<float>(RequiredOf(trophy));
+    case Member::Seconds: return SecondsOf(trophy);
+    case Member::Occurs: return static_cast<float>(OccursOf(trophy));
+    }
+    return 0.0f;
+}
 
 TrophyState StateOf(const TrophyBase& trophy)
 {

@@ -44,6 +44,22 @@ Brio::TrophyBase* TrophyOf(const Brio::PlayerProfile& profile, int id);
 
 extern const char* const kTwelveLocations[];
 
+// Which member a threshold variable sets.
+enum class Member { Required, Seconds, Occurs };
+
+struct Threshold {
+    const char* variable;
+    int id;
+    Member member;
+    float byDefault;
+};
+
+// Every variable of the thresholds file, with the trophy it sets and its default.
+extern const Threshold kThresholds[30];
+
+// The member's value of the trophy, as a float.
+float ValueOf(const Brio::TrophyBase& trophy, Member member);
+
 class TrophyTest : public CoreTest {
 protected:
     TrophyTest();
