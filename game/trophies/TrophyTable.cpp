@@ -43,7 +43,7 @@ public:
         int value = def;
         if (!mScene->QueryVarInt(name, value, def) || value >= 1)
             return value;
-        Refuse(name, std::to_string(value) + ", below 1", std::to_string(def));
+        Refuse(name, "a count of 1 or more", std::to_string(def));
         return def;
     }
 
@@ -55,19 +55,19 @@ public:
             return value;
         if (value >= 0.0f)
             return std::fmin(value, FLT_MAX);
-        char text[64];
-        std::snprintf(text, sizeof text, "%g, not a time of 0 or more", static_cast<double>(value));
         char fallback[32];
         std::snprintf(fallback, sizeof fallback, "%g", static_cast<double>(def));
-        Refuse(name, text, fallback);
+        Refuse(name, "a time of 0 or more", fallback);
         return def;
     }
 
 private:
-    static void Refuse(const char* name, const std::string& why, const std::string& def)
+    void Refuse(const char* name, const char* wanted, const std::string& def) const
     {
-        ReportTrophyTable(std::string("Trophy thresholds \"") + kTrophyThresholdsFile + "\": " + name + " is " + why +
-                          "; the default " + def + " is taken");
+        const sVar* var = mScene->FindVar(name);
+        ReportTrophyTable(std::string("Trophy thresholds \"") + kTrophyThresholdsFile + "\": " + name + " is \"" +
+                          (var ? var->mValue : std::string()) + "\", not " + wanted + "; the default " + def +
+                          " is taken");
     }
 
     boost::shared_ptr<Scene> mScene;
