@@ -3,6 +3,8 @@
 #include "TrophyTestSupport.h"
 
 #include "framework/profiles/ProfileManager.h"
+#include "framework/profiles/StatsProbe.h"
+#include "game/core/ProfileOperations.h"
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +210,44 @@ TEST_F(TrophyArchive, DamagedTrophyElementsAreRefusedAndTheFileKept)
     WriteProfileText(good);
     std::shared_ptr<PlayerProfile> out;
     EXPECT_TRUE(profiles->LoadProfile(out, player->GetPath()));
+}
+
+// The sliders' three sets solved, as the statistics tell the current player's trophies: the
+// sliders trophy is earned once, its points and notice given, and the saved profile shows it.
+TEST_F(TrophyArchive, SolvedSlidersAreEarnedOnceAndSavedWithTheProfile)
+{
+    ThresholdsFile("");
+    app.properties["SLIDERS_MASTER_TROPHY"] = 200;
+    TrophyTable(player);
+    const int points = player->miPoints;
+    const auto& listeners = GameStatsCollectorProbe::Listeners(*player->GetStatsCollector());
+    for (const char* set : {"Zero", "First", "Second", "Third"}) {
+        SCOPED_TRACE(set);
+        sLevelInfo sliders;
+        sliders.sName = "SlidersMinigame";
+        for (int stage = 0; stage < 3; ++stage) {
+            for (const auto& listener : listeners)
+                listener->OnStageSolved(sliders);
+        }
+        for (const auto& listener : listeners)
+            listener->OnMinigameSolved(sliders);
+    }
+    const auto& trophy = dynamic_cast<const SlidersTrophy&>(*TrophyOf(*player, 4));
+    EXPECT_TRUE(trophy.bFinished);
+    EXPECT_EQ(trophy.iTotal, 3);
+    EXPECT_EQ(player->miPoints, points + 200);
+    ASSERT_EQ(GamesBase::TrophyNotices().size(), 1u);
+    EXPECT_EQ(GamesBase::TrophyNotices()[0]->name, L"NO TEXT:TROPHIES_SLIDERS");
+    EXPECT_EQ(player->miLastEarnedTrophy, 4);
+
+    ASSERT_TRUE(SaveCurrentProfile());
+    const std::string text = ProfileText();
+    const std::size_t at = text.find("<iID>4</iID>");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = text.rfind("<sDesc>", at);
+    EXPECT_NE(text.find("<bFinished>1</bFinished>", start), std::string::npos);
+    EXPECT_LT(text.find("<bFinished>1</bFinished>", start), at);
+    EXPECT_NE(text.find("<miPoints>" + std::to_string(points + 200) + "</miPoints>"), std::string::npos);
 }
 
 } // namespace
