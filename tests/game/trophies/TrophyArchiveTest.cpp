@@ -88,7 +88,7 @@ const std::vector<std::pair<const char*, std::vector<std::string>>> kLayouts = [
     };
 }();
 
-class TrophyArchive : public TrophyTest {
+class TrophyProfileFile : public TrophyTest {
 protected:
     std::string ProfileText() const { return ReadWhole(folder.Path() + "/" + player->GetPath() + ".xml"); }
     void WriteProfileText(const std::string& text) const
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(TrophyArchive, EveryMemberOfEveryClassComesBackFromTheProfileFile)
+TEST_F(TrophyProfileFile, EveryMemberOfEveryClassComesBackFromTheProfileFile)
 {
     const std::vector<TrophyPtr> saved = OneOfEachClass();
     for (const TrophyPtr& trophy : saved)
@@ -118,7 +118,7 @@ TEST_F(TrophyArchive, EveryMemberOfEveryClassComesBackFromTheProfileFile)
     EXPECT_EQ(loaded->miLastEarnedTrophy, -1) << "not in the file";
 }
 
-TEST_F(TrophyArchive, EachClassIsWrittenUnderItsNameWithItsElementsInOrder)
+TEST_F(TrophyProfileFile, EachClassIsWrittenUnderItsNameWithItsElementsInOrder)
 {
     for (const TrophyPtr& trophy : OneOfEachClass())
         player->AddTrophy(trophy);
@@ -137,7 +137,7 @@ TEST_F(TrophyArchive, EachClassIsWrittenUnderItsNameWithItsElementsInOrder)
 }
 
 // What the table gives a new player is what a player who comes back finds.
-TEST_F(TrophyArchive, TheTablesTrophiesComeBackAsTheyWere)
+TEST_F(TrophyProfileFile, TheTablesTrophiesComeBackAsTheyWere)
 {
     ThresholdsFile("");
     TrophyTable(player);
@@ -171,7 +171,7 @@ std::string WithoutElement(const std::string& text, const std::string& name)
     return end == std::string::npos ? text : std::string(text).erase(start, end + close.size() - start);
 }
 
-TEST_F(TrophyArchive, DamagedTrophyElementsAreRefusedAndTheFileKept)
+TEST_F(TrophyProfileFile, DamagedTrophyElementsAreRefusedAndTheFileKept)
 {
     ThresholdsFile("");
     TrophyTable(player);
@@ -214,7 +214,7 @@ TEST_F(TrophyArchive, DamagedTrophyElementsAreRefusedAndTheFileKept)
 
 // The sliders' three sets solved, as the statistics tell the current player's trophies: the
 // sliders trophy is earned once, its points and notice given, and the saved profile shows it.
-TEST_F(TrophyArchive, SolvedSlidersAreEarnedOnceAndSavedWithTheProfile)
+TEST_F(TrophyProfileFile, SolvedSlidersAreEarnedOnceAndSavedWithTheProfile)
 {
     ThresholdsFile("");
     app.properties["SLIDERS_MASTER_TROPHY"] = 200;
