@@ -89,9 +89,11 @@ void Report(const std::string& message)
 
 } // namespace
 
-void PushTrophyNotice(const std::wstring& title, int /*value*/)
+void PushTrophyNotice(const std::wstring& title, int value)
 {
     GamesBase::TrophyNotices().push_back(boost::shared_ptr<sNewTrophyInfo>(new sNewTrophyInfo(title, 1.0f)));
+    if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+        profile->miLastEarnedTrophy = value;
 }
 
 void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner)

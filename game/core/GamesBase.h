@@ -60,8 +60,8 @@ public:
     float delay = 1.0f;  // seconds before the HUD shows it
 };
 
-// Appends a notice {title, 1 s}; a trophy calls it when it is earned. The value is the
-// trophy's own (kept by nothing yet).
+// Appends a notice {title, 1 s}; a trophy calls it when it is earned, with its identifier as
+// the value, which becomes the current profile's last earned trophy.
 void PushTrophyNotice(const std::wstring& title, int value);
 
 // Moves the mouse cursor to the game point.
