@@ -155,8 +155,8 @@ GamesBase* GamesBase::GetCurrent()
 void GamesBase::OnAddedToManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnAddedToManager(manager);
-    if (IGameStats* stats = GetStatsCollector())
-        stats->AttachGame(*this);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->AttachGame(this);
     if (!TrophyNotices().empty())
         TrophyNotices().front()->delay += 10.0f;
     mClosing = false;
@@ -165,8 +165,8 @@ void GamesBase::OnAddedToManager(WidgetManager* manager)
 void GamesBase::OnRemovedFromManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnRemovedFromManager(manager);
-    if (IGameStats* stats = GetStatsCollector())
-        stats->DetachGame(*this);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->DetachGame(this);
     if (manager != nullptr)
         manager->mExclusiveMouse = false;
     if (!mOnClose.empty()) {
@@ -201,7 +201,7 @@ void GamesBase::UpdateTime(float dt)
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
     if (profile && (!mHud || !mHud->IsTrophyPanelOpen())) {
         profile->AddActiveTime(dt);
-        if (IGameStats* stats = GetStatsCollector())
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
             stats->AddTime(dt);
         for (sSimpleTimer& timer : mTimers)
             timer.time += dt;
@@ -279,7 +279,7 @@ void GamesBase::ClearScene()
     mHudNotifyOnClear = true;
     ReleaseAllSounds();
     if (IsStarting()) {
-        if (IGameStats* stats = GetStatsCollector())
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
             stats->GameRestarted();
     }
     SetScene(boost::shared_ptr<Scene>());
@@ -829,13 +829,13 @@ void GamesBase::SetPoints(int points)
 
 void GamesBase::ReportFinished(bool solved)
 {
-    if (IGameStats* stats = GetStatsCollector())
-        stats->GameFinished(*this, solved);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->GameFinished(this, solved);
 }
 
 void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->HiddenListEnded(completed != 0, seconds);
 }
 

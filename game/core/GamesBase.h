@@ -10,12 +10,14 @@
 // GamesBase base object, which writes nothing: a saved callback bound to the screen refers to
 // it, and a load rebinds such callbacks to the live screen.
 
+#include "framework/profiles/StatsListener.h"
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameBaseWidget.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneControlHelper.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +72,11 @@ void SetCursorPosition(float x, float y, bool capture);
 // The HUD maker of every new screen; empty removes it.
 void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner);
 
-class GamesBase : public TGameBaseWidget, public SceneControlHelper, public ISceneOwner, public IGameScreen {
+class GamesBase : public TGameBaseWidget,
+                  public SceneControlHelper,
+                  public ISceneOwner,
+                  public IGameScreen,
+                  public StatsGame {
 public:
     using CommandPtr = boost::shared_ptr<TCommand>;
 
@@ -121,7 +127,7 @@ public:
 
     // --- own virtual operations ---
     // The screen's class name, literal: the class tag of its save and its statistics name.
-    virtual const char* GetClassName() const = 0;
+    const char* GetClassName() const override = 0;
     virtual bool RequestHint() { return false; }
     virtual void MinigameAction() {}
     virtual void ShowHelp() {}
@@ -165,7 +171,8 @@ public:
     // Minigames bind it when they end: leave to the main menu or remove this screen.
     void CloseScreen();
     void SetOnCloseCallback(boost::function<void()> callback) { mOnClose = std::move(callback); }
-    int GetGameId() const { return mGameId; }
+    // Taken from a process-wide counter by the constructor: each instance has its own.
+    std::int32_t GetGameId() const override { return mGameId; }
     const boost::shared_ptr<TMenuIntereface>& GetHud() const { return mHud; }
     bool IsLeavingToMenu() const { return mLeaveToMenu; }
 

@@ -36,17 +36,22 @@ TEST_F(CoreTest, PointsGoToTheProfileAndTheHud)
 TEST_F(CoreTest, StatisticsReportsReachTheCurrentProfilesCollector)
 {
     TestScreen screen;
+    ASSERT_EQ(Brio::GetStatsCollector(), player->GetStatsCollector());
+    Brio::GetStatsCollector()->AttachGame(&screen);
     struct Case {
         std::function<void()> report;
         const char* event;
     };
     const Case cases[] = {
-        {[] { Brio::ReportMove(true); }, "stats.OnMove true"},
-        {[] { Brio::ReportMinigameSolved(false); }, "stats.StageResult false"},
-        {[] { Brio::ReportMinigameLeft(); }, "stats.StageStarted"},
-        {[] { Brio::ReportMinigameFinished(true); }, "stats.MinigameResult true"},
-        {[&screen] { screen.ReportFinished(false); }, "stats.GameFinished TestScreen false"},
-        {[&screen] { screen.ReportHiddenObjectsTime(1, 12.5f); }, "stats.HiddenListEnded true 12.5"},
+        {[] { Brio::ReportMove(true); }, "stats.OnCorrectMove TestScreen"},
+        {[] { Brio::ReportMove(false); }, "stats.OnIncorrectMove TestScreen"},
+        {[] { Brio::ReportMinigameSolved(false); }, "stats.OnStageFailed TestScreen"},
+        {[] { Brio::ReportMinigameSolved(true); }, "stats.OnStageSolved TestScreen"},
+        {[] { Brio::ReportMinigameLeft(); }, "stats.OnStageStarted TestScreen"},
+        {[] { Brio::ReportMinigameFinished(true); }, "stats.OnMinigameSolved TestScreen"},
+        {[] { Brio::ReportMinigameFinished(false); }, "stats.OnMinigameFailed TestScreen"},
+        {[&screen] { screen.ReportFinished(false); }, "stats.OnGameFinished TestScreen"},
+        {[&screen] { screen.ReportHiddenObjectsTime(1, 12.5f); }, "stats.OnHiddenListCompleted TestScreen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -54,7 +59,11 @@ TEST_F(CoreTest, StatisticsReportsReachTheCurrentProfilesCollector)
         c.report();
         EXPECT_EQ(app.log, GameLog{c.event});
     }
-    EXPECT_EQ(Brio::GetStatsCollector(), &app.stats);
+    const Brio::sLevelInfo& record = *app.stats->records.back();
+    EXPECT_EQ(record.iGameId, screen.GetGameId());
+    EXPECT_TRUE(record.bUnsolved);
+    EXPECT_FLOAT_EQ(record.fHiddenListTime, 12.5f);
+    EXPECT_EQ(record.iStage, 1);
 
     Brio::SetCurrentPlayerProfile(nullptr);
     EXPECT_EQ(Brio::GetStatsCollector(), nullptr);
