@@ -165,6 +165,28 @@ TEST_F(GamesBaseTest, AddingAndRemovingTellTheStatisticsTheHudAndTheCloseCallbac
     EXPECT_EQ(GamesBase::GetCurrent(), nullptr);
 }
 
+TEST_F(GamesBaseTest, EachScreenMadeHasItsOwnStatisticsRecord)
+{
+    Brio::WidgetManager manager(nullptr);
+    auto first = std::make_unique<TestScreen>();
+    const int firstId = first->GetGameId();
+    manager.AddWidget(first.get());
+    first->UpdateTime(1.0f);
+    manager.RemoveWidget(first.get());
+    first.reset();
+
+    TestScreen second;
+    manager.AddWidget(&second);
+    second.UpdateTime(2.0f);
+    EXPECT_EQ(EntriesOf(app.log, "stats."), (GameLog{"stats.OnGameStarted TestScreen", "stats.OnGameStarted TestScreen"}));
+    EXPECT_NE(second.GetGameId(), firstId);
+    const Brio::sLevelInfo* kept = Brio::GameStatsCollectorProbe::Record(*player->GetStatsCollector(), firstId);
+    ASSERT_NE(kept, nullptr) << "the record outlives its screen";
+    EXPECT_FLOAT_EQ(kept->fTotalTime, 1.0f);
+    EXPECT_FLOAT_EQ(StatsRecord(second)->fTotalTime, 2.0f);
+    manager.RemoveWidget(&second);
+}
+
 TEST_F(GamesBaseTest, TheExitButtonSavesFirstThenLeavesToTheMenu)
 {
     TestScreen screen;

@@ -335,11 +335,14 @@ TEST_F(HiddenObjectsListTest, AListDestroyedWhileActiveReportsNotCompletedAndLea
 {
     list->AddItem("Key", "key");
     list->Activate();
+    host->SetTimer("HO", 7.5f);
     host->log.clear();
     app.log.clear();
     list.reset();
     EXPECT_TRUE(host->log.empty());
     EXPECT_EQ(app.log, GameLog{"stats.OnHiddenListUnfinished TestTakeUse"});
+    EXPECT_FLOAT_EQ(StatsRecord(*host)->fHiddenListTime, 7.5f) << "the time its timer ran";
+    EXPECT_EQ(host->GetTimer("HO"), 0.0f) << "the timer is taken";
     EXPECT_FALSE(host->FindHiddenObjectsList("HO"));
 }
 
