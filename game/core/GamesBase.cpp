@@ -935,11 +935,11 @@ bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
     const std::string folder = GetUserFolder();
     ProfileEntry entry;
     bool deleted = false;
-    if (manager && !folder.empty() && manager->FindProfile(profileName, entry)) {
-        const std::string path = folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave";
-        deleted = platform::RemoveFileIfPresent(path);
-        // The refused saves kept beside it go too: a new profile may get this file name.
-        LocationSave::RemoveKeptAside(path);
+    if (manager && manager->FindProfile(profileName, entry)) {
+        deleted = manager->DeleteProfile(profileName, ".locsave");
+        // The refused saves kept beside the save go too: a new profile may get its file name.
+        if (!folder.empty())
+            LocationSave::RemoveKeptAside(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
     }
     const std::shared_ptr<PlayerProfile> current = GetCurrentPlayerProfile();
     if (current && current->m_Name == profileName)

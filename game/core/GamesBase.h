@@ -363,7 +363,9 @@ public:
     // This class's part of the saved state; the load ends by making this screen current.
     void SaveStatePart(boost::archive::binary_oarchive& ar) const;
     void LoadStatePart(BoundedIArchive& ar);
-    // Deletes the named profile's save; drops the current profile when it is that one.
+    // Deletes the named profile: its file, its game-in-progress save with the refused saves
+    // kept beside it, and its list entry; drops the current profile when it is that one. False
+    // without a profile manager, for a name not listed, or when a file stays.
     static bool DeleteProfileLocationSave(const std::wstring& profileName);
     // The save file of the current profile; empty without one.
     static std::string GetLocationSavePath();

@@ -135,30 +135,37 @@ TEST_F(CoreTest, SelectingAndCreatingProfiles)
     EXPECT_FALSE(Brio::SaveCurrentProfile());
 }
 
-TEST_F(CoreTest, DeletingASaveDropsTheCurrentProfileOnlyWhenItIsTheOwner)
+TEST_F(CoreTest, DeletingAProfileDropsTheCurrentOneOnlyWhenItIsThatPlayer)
 {
     ASSERT_TRUE(Brio::CreatePlayerProfile(L"Ben"));
     const std::shared_ptr<Brio::PlayerProfile> ben = Brio::GetCurrentPlayerProfile();
     TestScreen screen;
     ASSERT_TRUE(screen.SaveLocationState());
     const std::string bensSave = GamesBase::GetLocationSavePath();
+    const std::string bensFile = folder.Path() + "/" + ben->GetPath() + ".xml";
     ASSERT_TRUE(std::filesystem::exists(bensSave));
     // Refused saves kept aside, one of them with a gap in the names before it.
     const std::vector<std::string> bensKept = {bensSave + ".damaged", bensSave + ".damaged-3"};
     for (const std::string& kept : bensKept)
         WriteWhole(kept, "refused");
+    const std::string annasFile = folder.Path() + "/" + player->GetPath() + ".xml";
     const std::string annasKept = folder.Path() + "/" + player->GetPath() + ".locsave.damaged";
     WriteWhole(annasKept, "refused");
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Anna"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), ben);
-    EXPECT_TRUE(std::filesystem::exists(bensSave));
+    EXPECT_FALSE(std::filesystem::exists(annasFile));
     EXPECT_FALSE(std::filesystem::exists(annasKept));
+    EXPECT_FALSE(profiles->HasProfile(L"Anna"));
+    EXPECT_TRUE(std::filesystem::exists(bensSave));
+    EXPECT_TRUE(std::filesystem::exists(bensFile));
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Ben"));
     EXPECT_FALSE(std::filesystem::exists(bensSave));
+    EXPECT_FALSE(std::filesystem::exists(bensFile));
     for (const std::string& kept : bensKept)
         EXPECT_FALSE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_EQ(profiles->GetProfileCount(), 0);
     EXPECT_FALSE(GamesBase::DeleteProfileLocationSave(L"Nobody"));
 }
