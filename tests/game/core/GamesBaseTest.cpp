@@ -178,7 +178,8 @@ TEST_F(GamesBaseTest, EachScreenMadeHasItsOwnStatisticsRecord)
     TestScreen second;
     manager.AddWidget(&second);
     second.UpdateTime(2.0f);
-    EXPECT_EQ(EntriesOf(app.log, "stats."), (GameLog{"stats.OnGameStarted TestScreen", "stats.OnGameStarted TestScreen"}));
+    EXPECT_EQ(EntriesOf(app.log, "stats."),
+              (GameLog{"stats.OnGameStarted TestScreen", "stats.OnGameStarted TestScreen"}));
     EXPECT_NE(second.GetGameId(), firstId);
     const Brio::sLevelInfo* kept = Brio::GameStatsCollectorProbe::Record(*player->GetStatsCollector(), firstId);
     ASSERT_NE(kept, nullptr) << "the record outlives its screen";
