@@ -57,12 +57,14 @@ TEST_F(Chooser, TheRowsAndButtonsSitOnTheirClipsAndTakeClicksOnlyWhileShown)
     Open();
     EXPECT_EQ(chooser->GetNames(), (std::vector<std::wstring>{L"Ann", L"Bob"}));
     EXPECT_EQ(chooser->mWidth, 1024);
+    const Brio::BrioVector2 rows = ClipAt(*chooser->GetScene(), "_root.ProfileButtons");
     for (int row = 0; row < ChooseProfileWidget::kRowCount; ++row) {
         Brio::ButtonEx* button = chooser->GetRowButton(row);
         ASSERT_NE(button, nullptr) << row;
         EXPECT_EQ(button->GetId(), ChooseProfileWidget::kButtonId);
-        // Each row 45 pixels below the last, the first centred on its name's row.
-        EXPECT_FLOAT_EQ(button->mY + static_cast<float>(button->mHeight) / 2.0f, 185.0f + 45.0f * row) << row;
+        // Each row 45 pixels below the last, centred on its clip.
+        EXPECT_FLOAT_EQ(button->mY + static_cast<float>(button->mHeight) / 2.0f, rows.y + 45.0f * row) << row;
+        EXPECT_FLOAT_EQ(button->mX + static_cast<float>(button->mWidth) / 2.0f, rows.x) << row;
         EXPECT_FALSE(button->IsVisible()) << "drawn by its clip";
         EXPECT_TRUE(button->GetHitWhenHidden());
     }
@@ -259,7 +261,7 @@ TEST_F(Chooser, NamesAreDrawnInTheirRowsSelectedAndHoveredInTheirColours)
 TEST_F(Chooser, ASceneWithoutTheQuestionOrTheNewAndDeleteClipsIsReportedAndNeverAsks)
 {
     ReplaceDataFile(ChooseProfileWidget::kSceneFile, R"(<scene><root>
-        <clip name="ProfileButtons" transx="512" transy="185"/>
+        <clip name="ProfileButtons" transx="512" transy="173"/>
         <clip name="Ok" transx="900" transy="700"/><clip name="Exit" transx="124" transy="700"/>
       </root></scene>)");
     MakeProfiles({L"Ann", L"Bob"});
