@@ -24,7 +24,6 @@ class GamesBase;
 class Graphics;
 class Image;
 class NotebookInfo;
-class PlayerProfile;
 class Scene;
 class SoundInstance;
 
