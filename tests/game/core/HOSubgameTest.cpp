@@ -38,6 +38,7 @@ protected:
         location = TestTakeUse::Make();
         room = &location->AddSubGame(Brio::Scene::Create());
         game.SetFinishCallback([this] { location->log.push_back("location finish"); });
+        player->GetStatsCollector()->AttachGame(location.get());
     }
 
     void SetUp(const std::string& extraVariables = "", const std::string& elements = kThreeElements)
@@ -140,9 +141,7 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
     EXPECT_EQ(Entries("location finish").size(), 1u);
     EXPECT_EQ(Entries("sound SND_COMMON_HO_START").size(), 1u);
     EXPECT_EQ(list->GetRemaining(), 0);
-    EXPECT_EQ(std::count_if(app.log.begin(), app.log.end(),
-                            [](const std::string& e) { return e.rfind("stats.HiddenListEnded true", 0) == 0; }),
-              1);
+    EXPECT_EQ(EntriesOf(app.log, "stats.OnHiddenList"), GameLog{"stats.OnHiddenListCompleted TestTakeUse"});
 
     // Once finished, leaving changes nothing more.
     location->log.clear();
