@@ -3,7 +3,7 @@
 #include "TrophyTestSupport.h"
 
 #include "framework/profiles/ProfileManager.h"
-#include "framework/profiles/StatsProbe.h"
+#include "support/StatsRecording.h"
 #include "game/core/ProfileOperations.h"
 
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include "framework/core/StringUtils.h"
 #include "framework/resources/ResourceManager.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace BrioTest {
@@ -19,7 +20,13 @@ const std::string kData = std::string(BRIO_SOURCE_DIR) + "/data/";
 
 class TrophyDataTest : public TrophyTest {
 protected:
-    TrophyDataTest() { files.Add("properties/Trophies.xml", ReadWhole(kData + "properties/Trophies.xml")); }
+    TrophyDataTest()
+    {
+        files.Add("properties/Trophies.xml", ReadWhole(kData + "properties/Trophies.xml"));
+        // The resource lists name particle definitions, data files of their own.
+        for (const auto& entry : std::filesystem::directory_iterator(kData + "particles"))
+            files.Add("particles/" + entry.path().filename().string(), ReadWhole(entry.path().string()));
+    }
 };
 
 TEST_F(TrophyDataTest, TheThresholdsFileHoldsEveryThresholdAtItsDefault)

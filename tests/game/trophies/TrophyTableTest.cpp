@@ -2,7 +2,7 @@
 // thresholds file with their defaults, their points, and the rebuild at the end of the game.
 #include "TrophyTestSupport.h"
 
-#include "framework/profiles/StatsProbe.h"
+#include "support/StatsRecording.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -55,6 +55,17 @@ const Row kRows[kTrophyCount] = {
     {typeid(SpeedTrophy), "TROPHIES_RUNNER", "RUNNER_TROPHY", "TROPHIES_RUNNER_INFO", "IMAGE_TROP_RUNNER", ""},
     {typeid(SpeedTrophy), "TROPHIES_SPRINTER", "SPRINTER_TROPHY", "TROPHIES_SPRINTER_INFO", "IMAGE_TROP_SPRINTER", ""},
 };
+
+// The profile's listeners that are trophies (the test support listens too).
+std::vector<std::shared_ptr<StatsListener>> TrophyListeners(const PlayerProfile& player)
+{
+    std::vector<std::shared_ptr<StatsListener>> trophies;
+    for (const std::shared_ptr<StatsListener>& listener : GameStatsCollectorProbe::Listeners(*player.GetStatsCollector())) {
+        if (std::dynamic_pointer_cast<Trophy>(listener))
+            trophies.push_back(listener);
+    }
+    return trophies;
+}
 
 std::string Var(const std::string& name, const std::string& value)
 {
@@ -113,7 +124,7 @@ TEST_F(TrophyTableTest, ANewProfileGetsTheNineteenTrophiesInTableOrder)
     EXPECT_EQ(RequiredOf(*TrophyOf(*player, 12)), 1) << "a list under the time earns the junior hunter";
 
     // The profile's statistics send their events to each of them.
-    EXPECT_EQ(GameStatsCollectorProbe::Listeners(*player->GetStatsCollector()),
+    EXPECT_EQ(TrophyListeners(*player),
               std::vector<std::shared_ptr<StatsListener>>(player->mTrophies.begin(), player->mTrophies.end()));
 }
 
@@ -123,8 +134,7 @@ TEST_F(TrophyTableTest, ASecondCallAddsNothing)
     const std::vector<std::shared_ptr<Trophy>> first = player->mTrophies;
     TrophyTable(player);
     EXPECT_EQ(player->mTrophies, first);
-    EXPECT_EQ(GameStatsCollectorProbe::Listeners(*player->GetStatsCollector()).size(),
-              static_cast<std::size_t>(kTrophyCount));
+    EXPECT_EQ(TrophyListeners(*player).size(), static_cast<std::size_t>(kTrophyCount));
 }
 
 TEST_F(TrophyTableTest, AnEmptyThresholdsFileGivesEveryDefault)
