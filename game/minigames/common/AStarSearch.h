@@ -1,0 +1,445 @@
+#pragma once
+// A best-first (A*) search over a small puzzle state, driven one step at a time by its caller.
+// The hint buttons of the puzzle minigames build one per request, run it to its end inside the
+// click and read the moves off the solution. Nodes come from a pool made once per search
+// object, so a search never allocates per node.
+//
+// The state is held by value in the nodes and must be trivially copyable. It provides:
+//   float GoalDistanceEstimate(const State& goal) const;
+//   bool IsGoal(State& goal) const;      // may write into the goal node's state
+//   bool GetSuccessors(AStarSearch<State>& search, const State* parent) const;
+//                                        // AddSuccessor once per successor; false: out of memory
+//   float GetCost(const State& successor) const;
+//   bool IsSameState(const State& other) const;
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace Brio {
+
+template <class State>
+struct AStarNode {
+    AStarNode* parent;
+    AStarNode* child; // towards the goal, set along the solution only
+    float g;          // cost from the start
+    float h;          // estimate to the goal
+    float f;          // g + h
+    State state;
+};
+
+// A fixed number of node slots, zero-filled once, each either on the free list or on the used
+// list; taking and returning a slot are constant-time list operations.
+template <class Node>
+class AStarNodePool {
+public:
+    static constexpr int kDefaultCapacity = 10000;
+
+    explicit AStarNodePool(int capacity = kDefaultCapacity)
+        : mCapacity(std::max(capacity, 0)),
+          mNodes(std::make_unique<Node[]>(static_cast<std::size_t>(mCapacity))),
+          mLinks(std::make_unique<Links[]>(static_cast<std::size_t>(mCapacity)))
+    {
+        // The free list runs through the slots in address order.
+        for (int i = 0; i < mCapacity; ++i)
+            mLinks[i] = Links{i - 1, i + 1 < mCapacity ? i + 1 : kNone};
+        mFirstFree = mCapacity > 0 ? 0 : kNone;
+    }
+    AStarNodePool(const AStarNodePool&) = delete;
+    AStarNodePool& operator=(const AStarNodePool&) = delete;
+
+    // The first free slot, moved to the front of the used list; null when none is free. Its
+    // links to other nodes are cleared, so a reused slot never carries a stale solution link.
+    Node* Take()
+    {
+        if (mFirstFree == kNone)
+            return nullptr;
+        const int index = mFirstFree;
+        Unlink(index, mFirstFree);
+        PushFront(index, mFirstUsed);
+        ++mTaken;
+        mPeak = std::max(mPeak, mTaken);
+        Node& node = mNodes[index];
+        node.parent = nullptr;
+        node.child = nullptr;
+        return &node;
+    }
+
+    // Back to the front of the free list.
+    void Return(Node* node)
+    {
+        const int index = static_cast<int>(node - mNodes.get());
+        --mTaken;
+        Unlink(index, mFirstUsed);
+        PushFront(index, mFirstFree);
+    }
+
+    int GetCapacity() const { return mCapacity; }
+    // Slots taken and not yet returned, and the most ever taken at once.
+    int GetTakenCount() const { return mTaken; }
+    int GetPeakTakenCount() const { return mPeak; }
+
+private:
+    static constexpr int kNone = -1;
+    struct Links {
+        int previous;
+        int next;
+    };
+
+    void Unlink(int index, int& head)
+    {
+        const Links links = mLinks[index];
+        if (links.previous != kNone)
+            mLinks[links.previous].next = links.next;
+        else
+            head = links.next;
+        if (links.next != kNone)
+            mLinks[links.next].previous = links.previous;
+    }
+
+    void PushFront(int index, int& head)
+    {
+        mLinks[index] = Links{kNone, head};
+        if (head != kNone)
+            mLinks[head].previous = index;
+        head = index;
+    }
+
+    int mFirstFree = kNone;
+    int mFirstUsed = kNone;
+    int mCapacity;
+    int mTaken = 0;
+    int mPeak = 0;
+    std::unique_ptr<Node[]> mNodes;
+    std::unique_ptr<Links[]> mLinks;
+};
+
+// The open list's heap: the front (index 0) holds the smallest f, the children of index i are
+// 2i + 1 and 2i + 2. These rules alone decide the order among equal f.
+namespace AStarHeap {
+
+// Places value at the hole and moves it up while the parent's f is strictly greater, not above
+// top.
+template <class Node>
+void PlaceUpwards(std::vector<Node*>& heap, std::size_t hole, std::size_t top, Node* value)
+{
+    while (hole > top) {
+        const std::size_t parent = (hole - 1) / 2;
+        if (!(heap[parent]->f > value->f))
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = value;
+}
+
+// Moves the hole at index hole down to a leaf of the first size entries, each level into the
+// right child unless its f is strictly greater than the left child's; a hole whose only child
+// is the last entry takes it. Then places value from there upwards, not above the start.
+template <class Node>
+void Resettle(std::vector<Node*>& heap, std::size_t hole, std::size_t size, Node* value)
+{
+    const std::size_t top = hole;
+    std::size_t child = 2 * hole + 2;
+    while (child < size) {
+        if (heap[child]->f > heap[child - 1]->f)
+            --child;
+        heap[hole] = heap[child];
+        hole = child;
+        child = 2 * child + 2;
+    }
+    if (child == size) {
+        heap[hole] = heap[size - 1];
+        hole = size - 1;
+    }
+    PlaceUpwards(heap, hole, top, value);
+}
+
+template <class Node>
+void Push(std::vector<Node*>& heap, Node* node)
+{
+    heap.push_back(node);
+    PlaceUpwards(heap, heap.size() - 1, 0, node);
+}
+
+// Removes the front.
+template <class Node>
+void Pop(std::vector<Node*>& heap)
+{
+    Node* last = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        Resettle(heap, 0, heap.size(), last);
+}
+
+template <class Node>
+void Make(std::vector<Node*>& heap)
+{
+    for (std::size_t i = heap.size() / 2; i-- > 0;)
+        Resettle(heap, i, heap.size(), heap[i]);
+}
+
+} // namespace AStarHeap
+
+template <class State>
+class AStarSearch {
+public:
+    static_assert(std::is_trivially_copyable<State>::value, "search states are copied as plain bytes");
+
+    using Node = AStarNode<State>;
+    using Pool = AStarNodePool<Node>;
+
+    // Search state codes.
+    static constexpr int kNotStarted = 0;
+    static constexpr int kSearching = 1;
+    static constexpr int kSucceeded = 2;
+    static constexpr int kFailed = 3; // the open list ran empty, or the search was cancelled
+    static constexpr int kOutOfMemory = 4;
+
+    explicit AStarSearch(int poolCapacity = Pool::kDefaultCapacity) : mPool(poolCapacity) {}
+    AStarSearch(const AStarSearch&) = delete;
+    AStarSearch& operator=(const AStarSearch&) = delete;
+
+    // Starts the search; once per search object. False, with the search failed, when the pool
+    // cannot hold the start and the goal.
+    bool SetStartAndGoal(const State& start, const State& goal)
+    {
+        mCancelRequest = false;
+        mStart = mPool.Take();
+        mGoal = mPool.Take();
+        if (!mStart || !mGoal) {
+            if (mStart)
+                mPool.Return(mStart);
+            if (mGoal)
+                mPool.Return(mGoal);
+            mStart = mGoal = nullptr;
+            mState = kFailed;
+            return false;
+        }
+        mStart->state = start;
+        mGoal->state = goal;
+        mState = kSearching;
+        mStart->g = 0.0f;
+        mStart->h = mStart->state.GoalDistanceEstimate(mGoal->state);
+        mStart->f = mStart->g + mStart->h;
+        AStarHeap::Push(mOpen, mStart);
+        mSteps = 0;
+        return true;
+    }
+
+    // One expansion; the search state code.
+    int Step()
+    {
+        if (mState == kSucceeded || mState == kFailed)
+            return mState;
+        if (mOpen.empty() || mCancelRequest) {
+            FreeAllNodes();
+            mState = kFailed;
+            return mState;
+        }
+        ++mSteps;
+
+        Node* node = mOpen.front();
+        AStarHeap::Pop(mOpen);
+
+        if (node->state.IsGoal(mGoal->state)) {
+            mGoal->parent = node->parent;
+            if (!node->state.IsSameState(mStart->state)) {
+                // The goal node takes the place of the node that reached it.
+                mPool.Return(node);
+                Node* child = mGoal;
+                for (Node* parent = mGoal->parent; parent; parent = parent->parent) {
+                    parent->child = child;
+                    child = parent;
+                    if (parent == mStart)
+                        break;
+                }
+            }
+            FreeNodesOffSolution();
+            mState = kSucceeded;
+            return mState;
+        }
+
+        mSuccessors.clear();
+        if (!node->state.GetSuccessors(*this, node->parent ? &node->parent->state : nullptr)) {
+            for (Node* successor : mSuccessors)
+                mPool.Return(successor);
+            mSuccessors.clear();
+            mPool.Return(node);
+            FreeAllNodes();
+            mState = kOutOfMemory;
+            return mState;
+        }
+
+        for (Node* successor : mSuccessors) {
+            const float g = node->g + node->state.GetCost(successor->state);
+            const auto onOpen = FindSame(mOpen, successor->state);
+            if (onOpen != mOpen.end() && (*onOpen)->g <= g) {
+                mPool.Return(successor);
+                continue;
+            }
+            const auto onClosed = FindSame(mClosed, successor->state);
+            if (onClosed != mClosed.end() && (*onClosed)->g <= g) {
+                mPool.Return(successor);
+                continue;
+            }
+            // A state met again on a cheaper path keeps its node, so the nodes reached through
+            // it keep a live parent; the new node goes back to the pool instead.
+            Node* reached = successor;
+            if (onClosed != mClosed.end()) {
+                reached = *onClosed;
+                mClosed.erase(onClosed);
+            }
+            if (onOpen != mOpen.end()) {
+                Node* old = *onOpen;
+                mOpen.erase(onOpen);
+                AStarHeap::Make(mOpen);
+                if (reached == successor)
+                    reached = old;
+                else
+                    mPool.Return(old);
+            }
+            if (reached != successor) {
+                reached->state = successor->state;
+                mPool.Return(successor);
+            }
+            reached->parent = node;
+            reached->g = g;
+            reached->h = reached->state.GoalDistanceEstimate(mGoal->state);
+            reached->f = reached->g + reached->h;
+            AStarHeap::Push(mOpen, reached);
+        }
+        mClosed.push_back(node);
+        return mState;
+    }
+
+    // A node from the pool holding a copy of the state, for this step's successors; false,
+    // with nothing added, when the pool is exhausted.
+    bool AddSuccessor(const State& state)
+    {
+        Node* node = mPool.Take();
+        if (!node)
+            return false;
+        node->state = state;
+        mSuccessors.push_back(node);
+        return true;
+    }
+
+    // Returns the solution's nodes, read from the start node, to the pool.
+    void FreeSolutionNodes()
+    {
+        if (!mStart)
+            return;
+        Node* node = mStart;
+        while (node->child) {
+            Node* next = node->child;
+            mPool.Return(node);
+            node = next;
+        }
+        mPool.Return(node);
+        // A start that was the goal has no child: the goal node goes as well.
+        if (node != mGoal)
+            mPool.Return(mGoal);
+        mStart = mGoal = nullptr;
+    }
+
+    // The next step ends the search as failed.
+    void CancelSearch() { mCancelRequest = true; }
+
+    int GetState() const { return mState; }
+    int GetStepCount() const { return mSteps; }
+    int GetAllocatedNodeCount() const { return mPool.GetTakenCount(); }
+    int GetPeakNodeCount() const { return mPool.GetPeakTakenCount(); }
+    int GetPoolCapacity() const { return mPool.GetCapacity(); }
+    // The solution is read from here along the child links, until FreeSolutionNodes.
+    const Node* GetStartNode() const { return mStart; }
+    const Node* GetGoalNode() const { return mGoal; }
+    const std::vector<Node*>& GetOpenList() const { return mOpen; }
+    const std::vector<Node*>& GetClosedList() const { return mClosed; }
+
+private:
+    // The first node of the list whose state is the same state.
+    static typename std::vector<Node*>::iterator FindSame(std::vector<Node*>& list, const State& state)
+    {
+        return std::find_if(list.begin(), list.end(),
+                            [&state](const Node* node) { return node->state.IsSameState(state); });
+    }
+
+    void FreeAllNodes()
+    {
+        for (Node* node : mOpen)
+            mPool.Return(node);
+        mOpen.clear();
+        for (Node* node : mClosed)
+            mPool.Return(node);
+        mClosed.clear();
+        if (mGoal)
+            mPool.Return(mGoal);
+        mStart = mGoal = nullptr;
+    }
+
+    void FreeNodesOffSolution()
+    {
+        for (Node* node : mOpen)
+            if (!node->child)
+                mPool.Return(node);
+        mOpen.clear();
+        for (Node* node : mClosed)
+            if (!node->child)
+                mPool.Return(node);
+        mClosed.clear();
+    }
+
+    std::vector<Node*> mOpen;
+    std::vector<Node*> mClosed;
+    std::vector<Node*> mSuccessors;
+    int mState = kNotStarted;
+    int mSteps = 0;
+    Node* mStart = nullptr;
+    Node* mGoal = nullptr;
+    Pool mPool;
+    bool mCancelRequest = false;
+};
+
+// The step limit of the hint solvers' driver.
+constexpr int kAStarStepLimit = 1000000;
+
+template <class State>
+struct AStarOutcome {
+    int code = 0;      // the search's final state code
+    int steps = 0;     // expansions made
+    int peakNodes = 0; // the most nodes held at once
+    std::vector<State> solution; // the second node of the solution up to the goal
+};
+
+// Runs a fresh search to its end as the hint solvers do: steps while it searches, the cancel
+// request set when the step count reaches the limit, the solution's states read on success
+// and its nodes freed.
+template <class State>
+AStarOutcome<State> RunAStarSearch(const State& start, const State& goal,
+                                   int poolCapacity = AStarNodePool<AStarNode<State>>::kDefaultCapacity,
+                                   int stepLimit = kAStarStepLimit)
+{
+    AStarOutcome<State> outcome;
+    const auto search = std::make_unique<AStarSearch<State>>(poolCapacity);
+    search->SetStartAndGoal(start, goal);
+    int code = search->GetState();
+    while (code == AStarSearch<State>::kSearching) {
+        code = search->Step();
+        if (search->GetStepCount() == stepLimit)
+            search->CancelSearch();
+    }
+    outcome.code = code;
+    outcome.steps = search->GetStepCount();
+    outcome.peakNodes = search->GetPeakNodeCount();
+    if (code == AStarSearch<State>::kSucceeded) {
+        for (const auto* node = search->GetStartNode(); node->child; node = node->child)
+            outcome.solution.push_back(node->child->state);
+        search->FreeSolutionNodes();
+    }
+    return outcome;
+}
+
+} // namespace Brio
