@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -30,8 +31,11 @@ struct AStarNode {
     State state;
 };
 
-// A fixed number of node slots, zero-filled once, each either on the free list or on the used
-// list; taking and returning a slot are constant-time list operations.
+// A fixed number of node slots made in one block, each either on the free list or on the used
+// list; taking and returning a slot are constant-time list operations. The free list starts as
+// every slot in address order; a returned slot goes to its front. A slot reads as zeros until
+// first taken: it is cleared then rather than with the whole block, so a search pays for the
+// slots it uses, not for the pool's capacity.
 template <class Node>
 class AStarNodePool {
 public:
@@ -39,13 +43,11 @@ public:
 
     explicit AStarNodePool(int capacity = kDefaultCapacity)
         : mCapacity(std::max(capacity, 0)),
-          mNodes(std::make_unique<Node[]>(static_cast<std::size_t>(mCapacity))),
-          mLinks(std::make_unique<Links[]>(static_cast<std::size_t>(mCapacity)))
+          mBlock(new unsigned char[sizeof(Node) * static_cast<std::size_t>(mCapacity)]),
+          mNodes(reinterpret_cast<Node*>(mBlock.get())), mLinks(new Links[static_cast<std::size_t>(mCapacity)])
     {
-        // The free list runs through the slots in address order.
-        for (int i = 0; i < mCapacity; ++i)
-            mLinks[i] = Links{i - 1, i + 1 < mCapacity ? i + 1 : kNone};
-        mFirstFree = mCapacity > 0 ? 0 : kNone;
+        static_assert(std::is_trivially_copyable<Node>::value, "pool slots are cleared as plain bytes");
+        static_assert(alignof(Node) <= alignof(std::max_align_t), "the block is aligned for any node");
     }
     AStarNodePool(const AStarNodePool&) = delete;
     AStarNodePool& operator=(const AStarNodePool&) = delete;
@@ -54,10 +56,15 @@ public:
     // links to other nodes are cleared, so a reused slot never carries a stale solution link.
     Node* Take()
     {
-        if (mFirstFree == kNone)
+        int index = mFirstReturned;
+        if (index != kNone) {
+            Unlink(index, mFirstReturned);
+        } else if (mUntouched < mCapacity) {
+            index = mUntouched++;
+            std::memset(static_cast<void*>(mNodes + index), 0, sizeof(Node));
+        } else {
             return nullptr;
-        const int index = mFirstFree;
-        Unlink(index, mFirstFree);
+        }
         PushFront(index, mFirstUsed);
         ++mTaken;
         mPeak = std::max(mPeak, mTaken);
@@ -70,10 +77,10 @@ public:
     // Back to the front of the free list.
     void Return(Node* node)
     {
-        const int index = static_cast<int>(node - mNodes.get());
+        const int index = static_cast<int>(node - mNodes);
         --mTaken;
         Unlink(index, mFirstUsed);
-        PushFront(index, mFirstFree);
+        PushFront(index, mFirstReturned);
     }
 
     int GetCapacity() const { return mCapacity; }
@@ -107,12 +114,15 @@ private:
         head = index;
     }
 
-    int mFirstFree = kNone;
+    // The free list: the returned slots, then the slots from mUntouched on in address order.
+    int mFirstReturned = kNone;
+    int mUntouched = 0;
     int mFirstUsed = kNone;
     int mCapacity;
     int mTaken = 0;
     int mPeak = 0;
-    std::unique_ptr<Node[]> mNodes;
+    std::unique_ptr<unsigned char[]> mBlock;
+    Node* mNodes;
     std::unique_ptr<Links[]> mLinks;
 };
 
