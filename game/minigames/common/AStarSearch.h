@@ -11,12 +11,18 @@
 //                                        // AddSuccessor once per successor; false: out of memory
 //   float GetCost(const State& successor) const;
 //   bool IsSameState(const State& other) const;
+// and may provide
+//   Key SearchKey() const;               // a small trivially copyable value with ==, equal
+//                                        // exactly when IsSameState holds
+// with which the open and closed lists are searched through keys kept beside their nodes
+// instead of through the nodes themselves: the same searches, on far less memory.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Brio {
@@ -77,13 +83,15 @@ public:
     // Back to the front of the free list.
     void Return(Node* node)
     {
-        const int index = static_cast<int>(node - mNodes);
+        const int index = IndexOf(node);
         --mTaken;
         Unlink(index, mFirstUsed);
         PushFront(index, mFirstReturned);
     }
 
     int GetCapacity() const { return mCapacity; }
+    // The slot's place in the block, 0 to capacity - 1.
+    int IndexOf(const Node* node) const { return static_cast<int>(node - mNodes); }
     // Slots taken and not yet returned, and the most ever taken at once.
     int GetTakenCount() const { return mTaken; }
     int GetPeakTakenCount() const { return mPeak; }
@@ -193,6 +201,20 @@ void Make(std::vector<Node*>& heap)
 
 } // namespace AStarHeap
 
+// Whether a state gives a search key, and its type.
+template <class State, class = void>
+struct AStarSearchKey {
+    static constexpr bool kKeyed = false;
+    using Key = char;
+};
+
+template <class State>
+struct AStarSearchKey<State, std::void_t<decltype(std::declval<const State&>().SearchKey())>> {
+    static constexpr bool kKeyed = true;
+    using Key = decltype(std::declval<const State&>().SearchKey());
+    static_assert(std::is_trivially_copyable<Key>::value, "search keys are kept as plain values");
+};
+
 template <class State>
 class AStarSearch {
 public:
@@ -200,6 +222,8 @@ public:
 
     using Node = AStarNode<State>;
     using Pool = AStarNodePool<Node>;
+    static constexpr bool kKeyed = AStarSearchKey<State>::kKeyed;
+    using Key = typename AStarSearchKey<State>::Key;
 
     // Search state codes.
     static constexpr int kNotStarted = 0;
@@ -208,7 +232,18 @@ public:
     static constexpr int kFailed = 3; // the open list ran empty, or the search was cancelled
     static constexpr int kOutOfMemory = 4;
 
-    explicit AStarSearch(int poolCapacity = Pool::kDefaultCapacity) : mPool(poolCapacity) {}
+    explicit AStarSearch(int poolCapacity = Pool::kDefaultCapacity) : mPool(poolCapacity)
+    {
+        mOpen.reserve(kListReserve);
+        mClosed.reserve(kListReserve);
+        mSuccessors.reserve(kListReserve);
+        if constexpr (kKeyed) {
+            mOpenKeys.reserve(kListReserve);
+            mOpenKeyNodes.reserve(kListReserve);
+            mClosedKeys.reserve(kListReserve);
+            mOpenKeyAt.reset(new int[static_cast<std::size_t>(mPool.GetCapacity())]);
+        }
+    }
     AStarSearch(const AStarSearch&) = delete;
     AStarSearch& operator=(const AStarSearch&) = delete;
 
@@ -234,7 +269,7 @@ public:
         mStart->g = 0.0f;
         mStart->h = mStart->state.GoalDistanceEstimate(mGoal->state);
         mStart->f = mStart->g + mStart->h;
-        AStarHeap::Push(mOpen, mStart);
+        OpenPush(mStart);
         mSteps = 0;
         return true;
     }
@@ -253,6 +288,7 @@ public:
 
         Node* node = mOpen.front();
         AStarHeap::Pop(mOpen);
+        ForgetOpenKey(node);
 
         if (node->state.IsGoal(mGoal->state)) {
             mGoal->parent = node->parent;
@@ -285,31 +321,31 @@ public:
 
         for (Node* successor : mSuccessors) {
             const float g = node->g + node->state.GetCost(successor->state);
-            const auto onOpen = FindSame(mOpen, successor->state);
-            if (onOpen != mOpen.end() && (*onOpen)->g <= g) {
+            Node* onOpen = FindOnOpen(successor->state);
+            if (onOpen && onOpen->g <= g) {
                 mPool.Return(successor);
                 continue;
             }
-            const auto onClosed = FindSame(mClosed, successor->state);
-            if (onClosed != mClosed.end() && (*onClosed)->g <= g) {
+            const std::ptrdiff_t onClosed = FindOnClosed(successor->state);
+            if (onClosed >= 0 && mClosed[static_cast<std::size_t>(onClosed)]->g <= g) {
                 mPool.Return(successor);
                 continue;
             }
             // A state met again on a cheaper path keeps its node, so the nodes reached through
             // it keep a live parent; the new node goes back to the pool instead.
             Node* reached = successor;
-            if (onClosed != mClosed.end()) {
-                reached = *onClosed;
-                mClosed.erase(onClosed);
+            if (onClosed >= 0) {
+                reached = mClosed[static_cast<std::size_t>(onClosed)];
+                EraseClosed(static_cast<std::size_t>(onClosed));
             }
-            if (onOpen != mOpen.end()) {
-                Node* old = *onOpen;
-                mOpen.erase(onOpen);
+            if (onOpen) {
+                mOpen.erase(std::find(mOpen.begin(), mOpen.end(), onOpen));
                 AStarHeap::Make(mOpen);
+                ForgetOpenKey(onOpen);
                 if (reached == successor)
-                    reached = old;
+                    reached = onOpen;
                 else
-                    mPool.Return(old);
+                    mPool.Return(onOpen);
             }
             if (reached != successor) {
                 reached->state = successor->state;
@@ -319,9 +355,11 @@ public:
             reached->g = g;
             reached->h = reached->state.GoalDistanceEstimate(mGoal->state);
             reached->f = reached->g + reached->h;
-            AStarHeap::Push(mOpen, reached);
+            OpenPush(reached);
         }
         mClosed.push_back(node);
+        if constexpr (kKeyed)
+            mClosedKeys.push_back(node->state.SearchKey());
         return mState;
     }
 
@@ -370,21 +408,83 @@ public:
     const std::vector<Node*>& GetClosedList() const { return mClosed; }
 
 private:
-    // The first node of the list whose state is the same state.
-    static typename std::vector<Node*>::iterator FindSame(std::vector<Node*>& list, const State& state)
+    // Room the lists start with, so that a small search does not grow them step by step.
+    static constexpr std::size_t kListReserve = 64;
+
+    // The first place of the key in the keys, or -1.
+    static std::ptrdiff_t FindKey(const std::vector<Key>& keys, const Key& key)
     {
-        return std::find_if(list.begin(), list.end(),
-                            [&state](const Node* node) { return node->state.IsSameState(state); });
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+
+    // The open list's node of the state, or null; the open list never holds a state twice.
+    Node* FindOnOpen(const State& state) const
+    {
+        if constexpr (kKeyed) {
+            const std::ptrdiff_t at = FindKey(mOpenKeys, state.SearchKey());
+            if (at >= 0)
+                return mOpenKeyNodes[static_cast<std::size_t>(at)];
+        } else {
+            for (Node* node : mOpen)
+                if (node->state.IsSameState(state))
+                    return node;
+        }
+        return nullptr;
+    }
+
+    // The place of the first node of the closed list with the state, or -1.
+    std::ptrdiff_t FindOnClosed(const State& state) const
+    {
+        if constexpr (kKeyed) {
+            return FindKey(mClosedKeys, state.SearchKey());
+        } else {
+            for (std::size_t i = 0; i < mClosed.size(); ++i)
+                if (mClosed[i]->state.IsSameState(state))
+                    return static_cast<std::ptrdiff_t>(i);
+        }
+        return -1;
+    }
+
+    void EraseClosed(std::size_t at)
+    {
+        mClosed.erase(mClosed.begin() + static_cast<std::ptrdiff_t>(at));
+        if constexpr (kKeyed)
+            mClosedKeys.erase(mClosedKeys.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    void OpenPush(Node* node)
+    {
+        AStarHeap::Push(mOpen, node);
+        if constexpr (kKeyed) {
+            mOpenKeyAt[mPool.IndexOf(node)] = static_cast<int>(mOpenKeys.size());
+            mOpenKeys.push_back(node->state.SearchKey());
+            mOpenKeyNodes.push_back(node);
+        }
+    }
+
+    // Drops the key of a node taken off the open list.
+    void ForgetOpenKey(Node* node)
+    {
+        if constexpr (kKeyed) {
+            const auto at = static_cast<std::size_t>(mOpenKeyAt[mPool.IndexOf(node)]);
+            mOpenKeys[at] = mOpenKeys.back();
+            mOpenKeyNodes[at] = mOpenKeyNodes.back();
+            mOpenKeyAt[mPool.IndexOf(mOpenKeyNodes[at])] = static_cast<int>(at);
+            mOpenKeys.pop_back();
+            mOpenKeyNodes.pop_back();
+        }
     }
 
     void FreeAllNodes()
     {
         for (Node* node : mOpen)
             mPool.Return(node);
-        mOpen.clear();
         for (Node* node : mClosed)
             mPool.Return(node);
-        mClosed.clear();
+        ClearLists();
         if (mGoal)
             mPool.Return(mGoal);
         mStart = mGoal = nullptr;
@@ -395,11 +495,19 @@ private:
         for (Node* node : mOpen)
             if (!node->child)
                 mPool.Return(node);
-        mOpen.clear();
         for (Node* node : mClosed)
             if (!node->child)
                 mPool.Return(node);
+        ClearLists();
+    }
+
+    void ClearLists()
+    {
+        mOpen.clear();
         mClosed.clear();
+        mOpenKeys.clear();
+        mOpenKeyNodes.clear();
+        mClosedKeys.clear();
     }
 
     std::vector<Node*> mOpen;
@@ -411,6 +519,12 @@ private:
     Node* mGoal = nullptr;
     Pool mPool;
     bool mCancelRequest = false;
+    // With a search key: the open list's keys in no order with their nodes, each node's place
+    // among them (by pool slot), and the closed list's keys in its order.
+    std::vector<Key> mOpenKeys;
+    std::vector<Node*> mOpenKeyNodes;
+    std::unique_ptr<int[]> mOpenKeyAt;
+    std::vector<Key> mClosedKeys;
 };
 
 // The step limit of the hint solvers' driver.

@@ -88,6 +88,7 @@ float SlidersSearchState::GoalDistanceEstimate(const SlidersSearchState& goal) c
         int r1 = 0;
         int c1 = 0;
         Position(static_cast<int>(a), r1, c1);
+        // The goal's positions were looked up in the goal layout once, with its context.
         const int r2 = goal.context->goalRows[a];
         const int c2 = goal.context->goalColumns[a];
         const int length = blocks[a].length;

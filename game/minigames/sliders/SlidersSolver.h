@@ -5,6 +5,8 @@
 #include "game/minigames/common/AStarSearch.h"
 #include "game/minigames/sliders/SlidersGame.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Brio {
@@ -23,6 +25,13 @@ struct SlidersSearchContext {
 
     // The context of a search over the game's board.
     explicit SlidersSearchContext(const SlidersGame& game);
+};
+
+// The packed positions as two words, for the search's lists.
+struct SlidersSearchKey {
+    std::uint64_t low;
+    std::uint16_t high;
+    bool operator==(const SlidersSearchKey& other) const { return low == other.low && high == other.high; }
 };
 
 // One board of the search. The packed positions say where each block stands along its axis
@@ -54,6 +63,13 @@ struct SlidersSearchState {
     bool GetSuccessors(AStarSearch<SlidersSearchState>& search, const SlidersSearchState* parent) const;
     float GetCost(const SlidersSearchState&) const { return 1.0f; }
     bool IsSameState(const SlidersSearchState& other) const;
+    SlidersSearchKey SearchKey() const
+    {
+        SlidersSearchKey key;
+        std::memcpy(&key.low, packed, sizeof key.low);
+        std::memcpy(&key.high, packed + sizeof key.low, sizeof key.high);
+        return key;
+    }
 
     // Each board one slide away, block by block, towards the lower side first, skipping the
     // parent's board; add(state) takes each.

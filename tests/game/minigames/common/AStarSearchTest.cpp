@@ -12,6 +12,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using Brio::AStarSearch;
@@ -45,25 +46,36 @@ struct ToyGraph {
     }
 };
 
-struct GraphState {
+template <bool Keyed>
+struct GraphStateOf {
     int node;
     const ToyGraph* graph;
 
-    float GoalDistanceEstimate(const GraphState&) const { return graph->estimate[static_cast<std::size_t>(node)]; }
-    bool IsGoal(GraphState& goal) const { return node == goal.node; }
-    bool GetSuccessors(AStarSearch<GraphState>& search, const GraphState* parent) const
+    float GoalDistanceEstimate(const GraphStateOf&) const { return graph->estimate[static_cast<std::size_t>(node)]; }
+    bool IsGoal(GraphStateOf& goal) const { return node == goal.node; }
+    bool GetSuccessors(AStarSearch<GraphStateOf>& search, const GraphStateOf* parent) const
     {
         graph->expanded.push_back(node);
         for (const Edge& e : graph->edges[static_cast<std::size_t>(node)]) {
             if (graph->skip && graph->skip(node, parent ? parent->node : -1, e.to))
                 continue;
-            graph->added.push_back(search.AddSuccessor(GraphState{e.to, graph}));
+            graph->added.push_back(search.AddSuccessor(GraphStateOf{e.to, graph}));
         }
         return node != graph->failAt;
     }
-    float GetCost(const GraphState& successor) const { return graph->Cost(node, successor.node); }
-    bool IsSameState(const GraphState& other) const { return node == other.node; }
+    float GetCost(const GraphStateOf& successor) const { return graph->Cost(node, successor.node); }
+    bool IsSameState(const GraphStateOf& other) const { return node == other.node; }
+    // Only the keyed form has a search key.
+    template <bool K = Keyed, std::enable_if_t<K, int> = 0>
+    int SearchKey() const
+    {
+        return node;
+    }
 };
+
+using GraphState = GraphStateOf<false>;
+using KeyedGraphState = GraphStateOf<true>;
+static_assert(!AStarSearch<GraphState>::kKeyed && AStarSearch<KeyedGraphState>::kKeyed);
 
 using Search = AStarSearch<GraphState>;
 
@@ -157,6 +169,38 @@ TEST(AStarSearch, AnAdmissibleEstimateFindsDijkstrasCostOnRandomGraphs)
         EXPECT_FLOAT_EQ(PathCost(graph, path), expected);
         search.FreeSolutionNodes();
         EXPECT_EQ(search.GetAllocatedNodeCount(), 0);
+    }
+}
+
+// The lists searched through the states' keys: the same expansions, in the same order, and the
+// same solutions, reopened nodes included.
+TEST(AStarSearch, ASearchKeyChangesOnlyHowTheListsAreSearched)
+{
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int nodes = 10 + trial % 30;
+        ToyGraph graph(nodes);
+        std::uniform_int_distribution<int> pick(0, nodes - 1);
+        std::uniform_int_distribution<int> cost(1, 4);
+        std::uniform_int_distribution<int> estimate(0, 12);
+        for (int e = 0; e < nodes * 3; ++e) {
+            const int from = pick(random);
+            const int to = pick(random);
+            if (from != to && std::isinf(graph.Cost(from, to)))
+                graph.Link(from, to, static_cast<float>(cost(random)));
+        }
+        for (float& h : graph.estimate)
+            h = static_cast<float>(estimate(random));
+        const auto plain = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{nodes - 1, &graph}, 64);
+        const std::vector<int> plainOrder = graph.expanded;
+        graph.expanded.clear();
+        const auto keyed = Brio::RunAStarSearch(KeyedGraphState{0, &graph}, KeyedGraphState{nodes - 1, &graph}, 64);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        EXPECT_EQ(graph.expanded, plainOrder);
+        EXPECT_EQ(keyed.code, plain.code);
+        ASSERT_EQ(keyed.solution.size(), plain.solution.size());
+        for (std::size_t i = 0; i < plain.solution.size(); ++i)
+            EXPECT_EQ(keyed.solution[i].node, plain.solution[i].node);
     }
 }
 

@@ -77,19 +77,11 @@ struct BreadthFirstResult {
 inline BreadthFirstResult SolveBreadthFirst(const Brio::SlidersGame& game)
 {
     using Brio::SlidersSearchState;
-    struct Key {
-        std::uint64_t low;
-        std::uint16_t high;
-        bool operator==(const Key& o) const { return low == o.low && high == o.high; }
-    };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const { return std::hash<std::uint64_t>()(k.low * 31u + k.high); }
-    };
-    const auto keyOf = [](const SlidersSearchState& s) {
-        Key k{};
-        std::memcpy(&k.low, s.packed, 8);
-        std::memcpy(&k.high, s.packed + 8, 2);
-        return k;
+        std::size_t operator()(const Brio::SlidersSearchKey& k) const
+        {
+            return std::hash<std::uint64_t>()(k.low * 31u + k.high);
+        }
     };
     BreadthFirstResult result;
     const Brio::SlidersSearchContext context(game);
@@ -99,7 +91,7 @@ inline BreadthFirstResult SolveBreadthFirst(const Brio::SlidersGame& game)
         result.moves = 0;
         return result;
     }
-    std::unordered_set<Key, KeyHash> seen{keyOf(start)};
+    std::unordered_set<Brio::SlidersSearchKey, KeyHash> seen{start.SearchKey()};
     std::vector<SlidersSearchState> frontier{start};
     std::vector<SlidersSearchState> next;
     for (int depth = 1; !frontier.empty(); ++depth) {
@@ -107,7 +99,7 @@ inline BreadthFirstResult SolveBreadthFirst(const Brio::SlidersGame& game)
         for (const SlidersSearchState& state : frontier) {
             ++result.expansions;
             state.ForEachSuccessor(nullptr, [&](const SlidersSearchState& successor) {
-                if (found || !seen.insert(keyOf(successor)).second)
+                if (found || !seen.insert(successor.SearchKey()).second)
                     return;
                 found = successor.IsGoal(scratch);
                 next.push_back(successor);
