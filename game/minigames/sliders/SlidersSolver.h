@@ -53,7 +53,8 @@ struct SlidersSearchState {
     static SlidersSearchState FromGrid(const SlidersGame::Grid& grid, int side, const SlidersSearchContext& context);
 
     int PackedPosition(int block) const;
-    // The first cell holding the block in row-major order; (1, 1) when none does.
+    // The first cell holding the block in row-major order, (1, 1) when none does, on a board
+    // reached by slides from the model's (a goal layout's positions are its context's).
     void Position(int block, int& row, int& column) const;
 
     // The operations of AStarSearch.
