@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,7 @@ struct ClipTreeShape {
     int depth = 0;
 };
 ClipTreeShape MeasureClipTree(const ClipBase& top, int depthLimit = kMaxClipTreeDepth,
-                              std::size_t clipLimit = static_cast<std::size_t>(-1) - 1);
+                              std::size_t clipLimit = std::numeric_limits<std::size_t>::max());
 
 // The interface every holder of a clip uses; Clip is its only implementation.
 class ClipBase : public TTransform {

@@ -440,17 +440,16 @@ void Scene::serialize(Archive& ar, const unsigned int /*version*/)
         }
         return false;
     };
-    const std::string tooDeepMessage =
-        "a scene tree of more than " + std::to_string(kMaxClipTreeDepth) + " levels";
+    const std::string tooDeepTree = "a scene tree of more than " + std::to_string(kMaxClipTreeDepth) + " levels";
     if constexpr (!Archive::is_loading::value) {
         if (tooDeep())
-            throw std::runtime_error(tooDeepMessage + " is not saved");
+            throw std::runtime_error(tooDeepTree + " is not saved");
     }
     ar & mRoot;
     ar & mLibrary;
     if constexpr (Archive::is_loading::value) {
         if (tooDeep())
-            ar.Refuse(tooDeepMessage);
+            ar.Refuse(tooDeepTree);
     }
     ar & mSelf;
     ar & mVariables;

@@ -308,7 +308,7 @@ void Scene::MakeRoomFor(const ClipPtr& tree, bool copied)
     // Its top joins the innermost open body.
     const int levelsLeft = kMaxClipTreeDepth - tLoad->openBodies;
     const std::size_t clipsLeft = kMaxClipsPerLoad - std::min(tLoad->clipsMade, kMaxClipsPerLoad);
-    const ClipTreeShape shape = MeasureClipTree(*tree, levelsLeft, copied ? clipsLeft : static_cast<std::size_t>(-1) - 1);
+    const ClipTreeShape shape = copied ? MeasureClipTree(*tree, levelsLeft, clipsLeft) : MeasureClipTree(*tree, levelsLeft);
     if (shape.depth > levelsLeft)
         RaiseTooDeep();
     if (copied) {

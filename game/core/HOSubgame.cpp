@@ -125,7 +125,8 @@ void HOSubgame::ReadElementList(const std::string& sceneFile, const boost::share
     // Each element is described by its variables or its template: a count beyond what the file
     // holds is damage, not a list.
     const ClipPtr library = scene.GetClip("_library");
-    const std::size_t described = scene.GetVariableCount() + (library ? library->GetChildCount() : 0);
+    const std::size_t described =
+        scene.GetVariableCount() + static_cast<std::size_t>(library ? library->GetChildCount() : 0);
     if (count > 0 && static_cast<std::size_t>(count) > described) {
         std::fprintf(stderr,
                      "%s: ElementsCount %d is more than the file describes (%zu variables and templates); "
