@@ -218,6 +218,30 @@ TEST_F(HOSubgameTest, WithoutASceneFileNothingIsSetUp)
     EXPECT_FALSE(orphan.IsRunning());
 }
 
+TEST_F(HOSubgameTest, ACountBeyondWhatTheFileDescribesIsRefused)
+{
+    // Three templates and seven variables (the count and six names and types) describe at most
+    // ten elements.
+    const std::string elements = std::string(kThreeElements).substr(std::string(kThreeElements).find("/>") + 2);
+    for (const char* count : {"11", "2147483647"}) {
+        SCOPED_TRACE(count);
+        HOSubgame refused;
+        const std::string path = folder.Write(
+            "SceneHuge_HO.xml", HoScene("", std::string("<var name=\"ElementsCount\" value=\"") + count + "\"/>" + elements));
+        refused.ReadElementList(path, location);
+        EXPECT_FALSE(refused.IsSetUp());
+        EXPECT_TRUE(refused.GetElements().empty());
+        EXPECT_FALSE(refused.GetSubGame().scene->GetRoot()) << "the scene stays empty";
+        EXPECT_EQ(location->GetHintCount(), 0);
+    }
+    HOSubgame atTheLimit;
+    atTheLimit.ReadElementList(folder.Write("SceneTen_HO.xml",
+                                            HoScene("", "<var name=\"ElementsCount\" value=\"10\"/>" + elements)),
+                               location);
+    EXPECT_TRUE(atTheLimit.IsSetUp());
+    EXPECT_EQ(atTheLimit.GetElements().size(), 10u);
+}
+
 TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)
 {
     SetUp("<var name=\"UseCustomCursor\" value=\"1\"/><var name=\"CustomCursorImage\" value=\"IMAGE_CURSOR\"/>");
