@@ -127,6 +127,8 @@ void Cutscene::Setup()
         mHud->BringButtonsToFront();
         mHud->DisableButtons(true);
     }
+    // The fade overlay (the HUD's black image) covers the screen until the frames begin.
+    HideOverlay();
     Start();
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(GetFileName(mScriptPath, true));
@@ -270,10 +272,8 @@ void Cutscene::StartMoves(const FrameBase& element)
                 CutsceneSpeedRamp{transform, BrioVector2(0.0f, 0.0f), speed, move.mAccelTime, 0.0f});
             Keep(commands.AddUpdateCommand([ramp](float dt) { ramp->Step(dt); }, move.mAccelTime, move.mDelay));
         }
-        if (move.mTime > 0.0f) {
-            const auto cruise = [transform, speed](float dt) { transform->Translate(speed.x * dt, speed.y * dt); };
-            Keep(commands.AddUpdateCommand(cruise, move.mTime, move.mDelay + move.mAccelTime));
-        }
+        if (move.mTime > 0.0f)
+            Keep(MoveTo(transform, speed.x, speed.y, move.mTime, move.mDelay + move.mAccelTime, false));
         if (move.mSlowdownTime > 0.0f) {
             const auto ramp = std::make_shared<CutsceneSpeedRamp>(
                 CutsceneSpeedRamp{transform, speed, BrioVector2(0.0f, 0.0f), move.mSlowdownTime, 0.0f});
@@ -293,11 +293,7 @@ void Cutscene::StartZooms(const FrameBase& element)
     for (const ZoomStep& zoom : element.mZooms) {
         const BrioVector2 change(zoom.mScaleX - previous.x, zoom.mScaleY - previous.y);
         if (zoom.mTime > kCutsceneShortestStep) {
-            const BrioVector2 rate(change.x / zoom.mTime, change.y / zoom.mTime);
-            const auto grow = [transform, rate](float dt) {
-                transform->AddScale(BrioVector2(rate.x * dt, rate.y * dt));
-            };
-            Keep(commands.AddUpdateCommand(grow, zoom.mTime, zoom.mDelay));
+            Keep(ScaleTo(transform, change.x / zoom.mTime, change.y / zoom.mTime, zoom.mTime, zoom.mDelay, false));
         } else {
             Keep(commands.AddCommand([transform, change] { transform->AddScale(change); }, 0.0f, zoom.mDelay));
         }
@@ -314,9 +310,7 @@ void Cutscene::StartRotations(const FrameBase& element)
     for (const RotateStep& rotation : element.mRotations) {
         const float angle = rotation.mAngle;
         if (rotation.mTime > kCutsceneShortestStep) {
-            const float rate = angle / rotation.mTime;
-            Keep(commands.AddUpdateCommand([transform, rate](float dt) { transform->RotateDegrees(rate * dt); },
-                                           rotation.mTime, rotation.mDelay));
+            Keep(RotateTo(transform, angle / rotation.mTime, rotation.mTime, rotation.mDelay, false));
         } else {
             Keep(commands.AddCommand([transform, angle] { transform->RotateDegrees(angle); }, 0.0f, rotation.mDelay));
         }
@@ -391,9 +385,11 @@ void Cutscene::DoClose()
 void Cutscene::OnAddedToManager(WidgetManager* manager)
 {
     TakeUseGamesBase::OnAddedToManager(manager);
-    // Without fade-out on end the screen's fade overlay would come to the front here; the
-    // screen base has none yet.
-    const float delay = mFadeOutOnEnd ? GetFadeTime() : 0.0f;
+    float delay = 0.0f;
+    if (mFadeOutOnEnd)
+        delay = GetFadeTime();
+    else
+        BringFaderToFront();
     AddDelayedCall([this] { Setup(); }, delay);
     if (mGroupName.empty())
         return;
@@ -429,13 +425,14 @@ void Cutscene::UpdateTime(float dt)
                 image.mImage->Update(dt);
         }
     }
+    // The clock keeps to the frames: it runs exactly when the commands run, with or without a
+    // player's profile (the base advances its timers only as a player's playing time).
+    const bool commandsRun = !IsPaused();
     mInUpdate = true;
     TakeUseGamesBase::UpdateTime(dt);
     mInUpdate = false;
-    if (mClockStartsNextUpdate) {
-        SetTimer(kClockTimer, 0.0f);
-        mClockStartsNextUpdate = false;
-    }
+    SetTimer(kClockTimer, mClockStartsNextUpdate ? 0.0f : commandsRun ? t + dt : t);
+    mClockStartsNextUpdate = false;
 }
 
 void Cutscene::MouseUp(int /*x*/, int /*y*/)

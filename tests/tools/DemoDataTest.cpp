@@ -5,6 +5,7 @@
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/SimpleFont.h"
+#include "framework/particles/ParticleSystemInfo.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
@@ -142,14 +143,15 @@ bool IsNumber(const std::string* text)
 }
 
 struct Record {
-    std::string kind; // "Image", "Font" or "Sound"
+    std::string kind; // "Image", "Font", "Sound" or "Particle"
     std::string id;
     std::string path;
     std::string group;
 };
 
 // A manifest as the demo data writes it: "Resources" sections with an "id", each holding
-// "Image", "Font" and "Sound" elements with an "id" and a "path". Empty when it reads so.
+// "Image", "Font", "Sound" and "Particle" elements with an "id" and a "path". Empty when it
+// reads so.
 std::string ReadManifest(const std::string& path, std::vector<Record>& records)
 {
     XmlNode top;
@@ -164,9 +166,11 @@ std::string ReadManifest(const std::string& path, std::vector<Record>& records)
         for (const XmlNode& item : section.children) {
             const std::string* id = item.Attribute("id");
             const std::string* file = item.Attribute("path");
-            if ((item.name != "Image" && item.name != "Font" && item.name != "Sound") || !id || !file ||
-                !item.children.empty())
-                return path + ": a resource that is not an Image, Font or Sound with an id and a path: " + item.name;
+            const bool known =
+                item.name == "Image" || item.name == "Font" || item.name == "Sound" || item.name == "Particle";
+            if (!known || !id || !file || !item.children.empty())
+                return path + ": a resource that is not an Image, Font, Sound or Particle with an id and a path: " +
+                       item.name;
             records.push_back({item.name, *id, *file, *group});
         }
     }
@@ -338,6 +342,18 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
             const ImageItem* drawn = FindDrawnImage(r.path);
             ASSERT_TRUE(drawn) << r.id << ": " << r.path << " is not drawn";
             EXPECT_EQ(drawn->label, r.id) << r.path << " carries another id";
+        } else if (r.kind == "Particle") {
+            // A definition is a data file; its texture, beside it, is drawn.
+            const auto definition = ReadPakFile(r.path);
+            ASSERT_TRUE(definition) << r.id << ": " << r.path << " is not in the data";
+            TNoxParticleSystemInfo info;
+            std::string error;
+            ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info, &error))
+                << r.id << ": " << error;
+            const std::size_t slash = r.path.rfind('/');
+            const std::string texture = r.path.substr(0, slash == std::string::npos ? 0 : slash + 1) + info.mTextureName;
+            EXPECT_TRUE(FindDrawnImage(texture)) << r.id << ": its texture " << texture << " is not drawn";
+            used.insert(texture);
         } else if (r.kind == "Font") {
             EXPECT_TRUE(std::any_of(sList.fonts.begin(), sList.fonts.end(),
                                     [&](const FontItem& f) { return f.path == r.path; }))
@@ -463,6 +479,10 @@ TEST_F(DemoData, TheGamesReadersTakeEveryManifestAndAtlasOfTheDataFolder)
         if (!entry.is_regular_file() || entry.path().extension() != ".xml")
             continue;
         const std::string name = fs::relative(entry.path(), kDataFolder).generic_string();
+        // Particle definitions are Boost archives, read by the particle reader where a manifest
+        // names them.
+        if (ReadWhole(entry.path()).find("<!DOCTYPE boost_serialization>") != std::string::npos)
+            continue;
         XmlNode top;
         ASSERT_TRUE(ReadXml(name, top)) << name;
         ASSERT_FALSE(top.children.empty()) << name;

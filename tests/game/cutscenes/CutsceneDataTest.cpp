@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -59,6 +60,9 @@ protected:
                 renderer->Know(Brio::GetFileDir(path, true) + "_sheet.png", 8, 5);
             }
         }
+        // Particle definitions are data files of their own.
+        for (const auto& entry : std::filesystem::directory_iterator(kData + "particles"))
+            files.Add("particles/" + entry.path().filename().string(), ReadWhole(entry.path().string()));
         for (const char* manifest : {"MiraVost_res.xml", "MiraVost_res_fonts.xml", "MiraVost_res_mgBackgr.xml",
                                      "MiraVost_res_sounds.xml", "2DGame_res2.xml"})
             EXPECT_TRUE(resources->ParseResourcesFile(kData + "properties/" + manifest)) << resources->GetErrorText();

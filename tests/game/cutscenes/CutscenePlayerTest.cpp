@@ -11,6 +11,7 @@
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/RenderableString.h"
 #include "framework/scene/Transform.h"
+#include "game/core/ProfileOperations.h"
 
 #include <cmath>
 
@@ -128,6 +129,36 @@ TEST_F(CutscenePlayerTest, ASkipOverTheLastFrameEndsTheCutscene)
     EXPECT_EQ(Clock(cutscene), 30.0f);
     EXPECT_EQ(Ends(), (GameLog{"onEnd", "app.RemoveScreenDeferred GamesBase"}))
         << "the end's command ran in the skipped time";
+}
+
+TEST_F(CutscenePlayerTest, TheClockRunsWithTheFramesWithoutAPlayerAndStandsWithThemWhilePaused)
+{
+    // Started from the command line, a cutscene plays before any player is chosen.
+    Brio::SetCurrentPlayerProfile(nullptr);
+    Cutscene& cutscene = MakeCutscene("<frame time='2'/><frame time='3'/>"
+                                      "<skipRanges><skipRange begTime='1' endTime='4'/></skipRanges>");
+    Begin(cutscene);
+    const Brio::ClipPtr hint = cutscene.GetSubGame().scene->GetClip(Cutscene::kClickToContinue);
+    ASSERT_TRUE(hint);
+    Run(cutscene, 1.5f);
+    EXPECT_EQ(Clock(cutscene), 1.5f);
+    Step(cutscene);
+    EXPECT_TRUE(hint->IsVisible());
+
+    // A quit question pauses the screen: frames and clock stand together.
+    cutscene.SetPaused(true);
+    Run(cutscene, 1.0f);
+    EXPECT_EQ(Clock(cutscene), 1.75f);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 0);
+    cutscene.SetPaused(false);
+
+    Click(100, 100);
+    EXPECT_EQ(Clock(cutscene), 4.0f);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 1);
+    Run(cutscene, 0.75f);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 1);
+    Step(cutscene);
+    EXPECT_FALSE(cutscene.IsRunning()) << "the last frame ended at 5 s";
 }
 
 TEST_F(CutscenePlayerTest, ImagesFadeByTheirDelayFadesAndTime)

@@ -1,15 +1,17 @@
-// The two demo labyrinths as the game reads them: from the built Game.pak mounted through the
-// framework's pak interface. Every free half-cell of the first has a route to its start and to
-// its goal, and each can be solved with arrows, played by the walking rules of the minigame.
-#include "LabTestSupport.h"
-
-#include "framework/resources/PakInterface.h"
+// The two demo labyrinths as the running game reads them: from the built Game.pak through the
+// game's own data mount. Every free half-cell of the first has a route to its start and to its
+// goal, and each can be solved with arrows, played by the walking rules of the minigame.
+#include "game/minigames/labyrinth/LabTestSupport.h"
+#include "support/game/PlayDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 
 using namespace BrioTest;
 using Brio::cFinalPath;
@@ -130,29 +132,55 @@ std::vector<Cell> Keys(const cLabLevel& level)
     return keys;
 }
 
-class LabyrinthDemoLevels : public ::testing::Test {
+// The game runs while the suite runs; each level is read once, through the game's mount.
+class LabyrinthLevels : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sMounted = Brio::GetPakInterface() && Brio::GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
+        sLevel1 = std::make_unique<cLabLevel>();
+        sLevel2 = std::make_unique<cLabLevel>();
+        sGame = std::make_unique<PlayDriver>();
+        try {
+            sGame->Start();
+        } catch (const PlayFailure& failure) {
+            sStartFailure = failure.what();
+            return;
+        }
+        sLoaded[0] = sLevel1->LoadFromFile(kLevel1);
+        sLoaded[1] = sLevel2->LoadFromFile(kLevel2);
+    }
+    static void TearDownTestSuite()
+    {
+        sGame.reset();
+        sLevel1.reset();
+        sLevel2.reset();
     }
     void SetUp() override
     {
-        ASSERT_TRUE(sMounted) << BRIO_GAME_PAK;
-        ASSERT_TRUE(level1.LoadFromFile(kLevel1));
-        ASSERT_TRUE(level2.LoadFromFile(kLevel2));
+        ASSERT_EQ(sStartFailure, "");
+        ASSERT_TRUE(sGame->IsRunning());
+        ASSERT_TRUE(sLoaded[0]) << kLevel1 << " did not load in the game's run";
+        ASSERT_TRUE(sLoaded[1]) << kLevel2 << " did not load in the game's run";
     }
 
-    static bool sMounted;
-    cLabLevel level1;
-    cLabLevel level2;
+    static std::unique_ptr<PlayDriver> sGame;
+    static std::string sStartFailure;
+    static std::unique_ptr<cLabLevel> sLevel1;
+    static std::unique_ptr<cLabLevel> sLevel2;
+    static std::array<bool, 2> sLoaded;
+    const cLabLevel& level1 = *sLevel1;
+    const cLabLevel& level2 = *sLevel2;
 };
 
-bool LabyrinthDemoLevels::sMounted = false;
+std::unique_ptr<PlayDriver> LabyrinthLevels::sGame;
+std::string LabyrinthLevels::sStartFailure;
+std::unique_ptr<cLabLevel> LabyrinthLevels::sLevel1;
+std::unique_ptr<cLabLevel> LabyrinthLevels::sLevel2;
+std::array<bool, 2> LabyrinthLevels::sLoaded = {false, false};
 
 } // namespace
 
-TEST_F(LabyrinthDemoLevels, LoadFromGamePak)
+TEST_F(LabyrinthLevels, BothLoadFromGamePakInTheRunningGame)
 {
     EXPECT_EQ(level1.GetWidth(), 12);
     EXPECT_EQ(level1.GetHeight(), 9);
@@ -167,7 +195,7 @@ TEST_F(LabyrinthDemoLevels, LoadFromGamePak)
     }
 }
 
-TEST_F(LabyrinthDemoLevels, EveryFreeHalfCellOfTheFirstHasARouteToTheStartAndTheGoal)
+TEST_F(LabyrinthLevels, EveryFreeHalfCellOfTheFirstHasARouteToTheStartAndTheGoal)
 {
     const Cell start{level1.GetStartColumn(), level1.GetStartRow()};
     const Cell goal{level1.GetGoalColumn(), level1.GetGoalRow()};
@@ -188,7 +216,7 @@ TEST_F(LabyrinthDemoLevels, EveryFreeHalfCellOfTheFirstHasARouteToTheStartAndThe
     EXPECT_GT(cells, 100);
 }
 
-TEST_F(LabyrinthDemoLevels, TheFirstIsSolvedByArrowsOnTheCornersOfTheHintsRoute)
+TEST_F(LabyrinthLevels, TheFirstIsSolvedByArrowsOnTheCornersOfTheHintsRoute)
 {
     const Cell start{level1.GetStartColumn(), level1.GetStartRow()};
     const std::shared_ptr<cFinalPath> path = level1.FindPath(level1.GetGoalColumn(), level1.GetGoalRow());
@@ -214,7 +242,7 @@ TEST_F(LabyrinthDemoLevels, TheFirstIsSolvedByArrowsOnTheCornersOfTheHintsRoute)
     EXPECT_FALSE(RunSolves(level1, {})) << "without arrows the run fails";
 }
 
-TEST_F(LabyrinthDemoLevels, TheSecondIsSolvedByArrowsAlongRoutesThroughItsKeys)
+TEST_F(LabyrinthLevels, TheSecondIsSolvedByArrowsAlongRoutesThroughItsKeys)
 {
     std::vector<Cell> keys = Keys(level2);
     std::sort(keys.begin(), keys.end());

@@ -1,0 +1,2 @@
+# The chooser and the options are built from the demo data in the Game.pak beside the binary.
+add_dependencies(${name} demo_data)

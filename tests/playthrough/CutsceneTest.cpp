@@ -1,0 +1,96 @@
+// The credits cutscene in the real game, pushed as the main menu pushes it, before any player is
+// chosen: its frames show one after another, a click inside a skip range jumps ahead, and its
+// skip button ends it and takes it off the screen stack.
+#include "support/game/PlayDriver.h"
+
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
+#include "game/app/GameApp.h"
+#include "game/core/ProfileOperations.h"
+#include "game/cutscenes/Cutscene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+
+namespace {
+
+// What the main menu does for its credits: its string tables are in, and the cutscene comes
+// with its group and atlas set and fades out on its end.
+std::shared_ptr<Brio::Cutscene> MakeCredits(PlayDriver& game)
+{
+    EXPECT_TRUE(game.App().LoadProperties("properties/localized/Cutscenes.xml", true));
+    auto credits = std::make_shared<Brio::Cutscene>(Brio::GetGameApp(), "properties\\Cutscenes\\Credits.xml",
+                                                    "properties\\SceneCutsceneCredits.xml");
+    credits->SetResources("Credits", "properties/atlases/Credits_atlas.xml");
+    credits->SetFadeOutOnEnd(true);
+    return credits;
+}
+
+float Clock(const Brio::Cutscene& cutscene)
+{
+    return cutscene.GetTimer(Brio::Cutscene::kClockTimer);
+}
+
+std::size_t Distinct(const std::vector<std::uint64_t>& checksums)
+{
+    return std::set<std::uint64_t>(checksums.begin(), checksums.end()).size();
+}
+
+TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
+{
+    PlayDriver game;
+    game.Start();
+    game.WaitForLoading();
+    ASSERT_FALSE(Brio::GetCurrentPlayerProfile()) << "no player is chosen yet";
+    const std::shared_ptr<Brio::Cutscene> credits = MakeCredits(game);
+    const int pushed = game.GetFrameCount();
+    game.PushScreen(credits);
+    game.WaitUntil([&] { return credits->IsRunning(); }, "the credits' first frame", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"GamesBase"});
+    EXPECT_EQ(credits->GetScriptError(), "");
+    EXPECT_EQ(credits->GetFrames().size(), 5u);
+    ASSERT_TRUE(credits->GetSkipButton());
+    const Brio::ClipPtr hint = credits->GetScene()->GetClip(Brio::Cutscene::kClickToContinue);
+    ASSERT_TRUE(hint);
+
+    // The first frame: the title fades in over the background, and from 0.5 s a click may skip.
+    game.Run(0.75f);
+    EXPECT_EQ(credits->GetCurrentFrame(), 0);
+    EXPECT_NEAR(Clock(*credits), 0.75f, 0.05f) << "the clock runs without a player";
+    EXPECT_TRUE(hint->IsVisible());
+    const std::vector<std::uint64_t> title = game.ChecksumsSince(pushed);
+    EXPECT_GT(Distinct(title), 20u) << "the fade changes every frame";
+
+    // A click anywhere but on the skip button jumps to 5 s: the star's frame.
+    const int skipped = game.GetFrameCount();
+    game.Click(Aim::At(300.0f, 200.0f));
+    EXPECT_EQ(credits->GetCurrentFrame(), 1);
+    EXPECT_GE(Clock(*credits), 5.0f);
+    EXPECT_LT(Clock(*credits), 5.1f);
+    game.Run(0.25f);
+    EXPECT_FALSE(hint->IsVisible()) << "5 s lies outside both skip ranges";
+    const std::vector<std::uint64_t> star = game.ChecksumsSince(skipped + 3);
+    ASSERT_FALSE(star.empty());
+    for (const std::uint64_t checksum : star)
+        EXPECT_EQ(std::count(title.begin(), title.end(), checksum), 0) << "a frame of the title's";
+    EXPECT_GT(Distinct(star), 5u) << "the star moves";
+
+    // The skip button ends the credits; theirs was the last screen, so the game ends.
+    game.Click("Skip");
+    EXPECT_FALSE(credits->IsRunning());
+    EXPECT_FALSE(credits->GetSkipButton()->IsActive());
+    EXPECT_EQ(game.WaitForEnd(1.0f), 0);
+    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+}
+
+} // namespace
