@@ -15,6 +15,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
+#include "game/screens/SettingsDialog.h"
 
 #include <cstdio>
 #include <utility>
@@ -141,14 +142,11 @@ void TMenuWidget::Build()
     mSettingsButton = menuItem("IMAGE_GUI_IGM_SETTINGS", "IMAGE_GUI_IGM_SETTINGS_O", "IMAGE_GUI_IGM_SETTINGS_P",
                                "_root.settings", [this] { OnSettings(); });
 
-    if (sOptionsDialogMaker) {
-        mOptions = sOptionsDialogMaker([this] { OnOptionsClosed(); });
-        if (mOptions) {
-            if (WidgetManager* manager = mOwner->GetManager())
-                mOwner->AddWidgetTracked(mOptions.get(), manager);
-            mOptions->SetVisible(false);
-        }
-    }
+    mOptions = std::make_shared<SettingsDialog>();
+    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
+    if (WidgetManager* manager = mOwner->GetManager())
+        mOwner->AddWidgetTracked(mOptions.get(), manager);
+    mOptions->SetVisible(false);
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
     mBlockerC = MakeBlocker();
@@ -353,12 +351,8 @@ void TMenuWidget::OnContinue()
 void TMenuWidget::OnSettings()
 {
     PlayClick();
-    if (!mMenuShown)
+    if (!mMenuShown || !mOptions)
         return;
-    if (!mOptions) {
-        ReportNotInBuild("SettingsDialog");
-        return;
-    }
     HideMenuItems();
     if (WidgetContainer* container = mOptions->GetParent())
         container->BringToFront(mOptions.get());

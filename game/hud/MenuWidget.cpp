@@ -36,14 +36,8 @@ Font* FindHudFont(const std::string& id)
 
 } // namespace
 
-TMenuWidget::OptionsDialogMaker TMenuWidget::sOptionsDialogMaker;
 float TMenuWidget::sHintRecharge = 0.0f;
 int TMenuWidget::sPointsCountdown = TMenuWidget::kPointsCopyTicks;
-
-void TMenuWidget::SetOptionsDialogMaker(OptionsDialogMaker maker)
-{
-    sOptionsDialogMaker = std::move(maker);
-}
 
 TMenuWidget::TMenuWidget(GamesBase* screen)
     : TMenuIntereface(screen, FindHudFont("FONT_DEFAULT"), FindResourceImage("IMAGE_BLACK_PIXEL")),

@@ -14,7 +14,6 @@
 #include "game/core/MenuInterface.h"
 #include "game/core/SceneControlHelper.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@ namespace Brio {
 class ButtonEx;
 class Hint;
 class IOverlayScreen;
+class SettingsDialog;
 class Widget;
 
 class TMenuWidget : public TMenuIntereface, public SceneControlHelper {
@@ -42,12 +42,6 @@ public:
     // The id the yes answer of the menu's exit question sends to the screen.
     static constexpr int kLeaveButtonId = 10002;
     static constexpr int kEscapeKey = 27;
-
-    // Makes the options dialog a HUD opens from its in-game menu: a widget whose close by the
-    // player runs the callback. The HUD adds it to its screen's container, hidden, and shows it
-    // with Widget::SetVisible. Empty: no options dialog.
-    using OptionsDialogMaker = std::function<std::shared_ptr<Widget>(boost::function<void()> onClose)>;
-    static void SetOptionsDialogMaker(OptionsDialogMaker maker);
 
     // The screen's HUD: the screen takes "FONT_DEFAULT" for its buttons and "IMAGE_BLACK_PIXEL"
     // for its fade overlay. No scene and no widgets until Build.
@@ -118,7 +112,7 @@ public:
     bool IsJournalOpen() const { return mJournalOpen; }
     bool IsJournalAnimating() const { return mJournalAnimating; }
     bool IsJournalBusy() const { return mJournalBusy; }
-    const std::shared_ptr<Widget>& GetOptionsDialog() const { return mOptions; }
+    const std::shared_ptr<SettingsDialog>& GetOptionsDialog() const { return mOptions; }
     const std::shared_ptr<ButtonEx>& GetMenuButton() const { return mMenuButton; }
     const std::shared_ptr<ButtonEx>& GetContinueButton() const { return mContinueButton; }
     const std::shared_ptr<ButtonEx>& GetExitButton() const { return mExitButton; }
@@ -186,7 +180,6 @@ private:
 
     void DrawTooltip(Graphics& gui);
 
-    static OptionsDialogMaker sOptionsDialogMaker;
     static float sHintRecharge;
     static int sPointsCountdown;
 
@@ -208,7 +201,7 @@ private:
     ButtonPtr mYesButton;
     ButtonPtr mNoButton;
     std::shared_ptr<Hint> mTooltip;
-    std::shared_ptr<Widget> mOptions;
+    std::shared_ptr<SettingsDialog> mOptions;
     boost::shared_ptr<Scene> mHudScene;
     std::vector<boost::shared_ptr<TCommand>> mPanelCommands;
     boost::function<void()> mOnPanelChanged;

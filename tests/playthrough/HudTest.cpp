@@ -10,6 +10,7 @@
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/hud/MenuWidget.h"
+#include "game/screens/SettingsDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <string>
 
 using BrioTest::Aim;
-using BrioTest::OptionsStandIn;
 using BrioTest::PlayDriver;
 using BrioTest::TestLocation;
 using testing::Contains;
@@ -75,7 +75,6 @@ TEST(Hud, TheDemoHudPutsEveryButtonOnItsClip)
 
 TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
 {
-    BrioTest::ScopedOptionsStandIn options;
     PlayDriver game;
     const auto location = EnterTestLocation(game);
     Brio::TMenuWidget& hud = location->Hud();
@@ -90,12 +89,13 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
 
     game.Click("_root.settings");
     ASSERT_TRUE(hud.GetOptionsDialog());
-    EXPECT_TRUE(hud.GetOptionsDialog()->IsVisible());
+    EXPECT_TRUE(hud.GetOptionsDialog()->IsShown());
+    EXPECT_TRUE(hud.GetOptionsDialog()->GetMusicSlider()) << "the options of the demo data, with their controls";
     EXPECT_FALSE(Shown(hud, "_root.continue"));
     EXPECT_TRUE(hud.IsMenuShown());
 
-    game.Click(OptionsStandIn::kCloseId);
-    EXPECT_FALSE(hud.GetOptionsDialog()->IsVisible());
+    game.Click(Brio::SettingsDialog::kCloseId);
+    EXPECT_FALSE(hud.GetOptionsDialog()->IsShown());
     EXPECT_FALSE(hud.IsMenuShown());
     EXPECT_FALSE(location->IsPaused());
     EXPECT_EQ(hud.GetBusyCount(), 0);

@@ -8,6 +8,7 @@
 #include "framework/scene/TransModifier.h"
 #include "framework/scene/WidgetContent.h"
 #include "framework/scene/WidgetFader.h"
+#include "game/screens/SettingsDialog.h"
 
 #include <algorithm>
 #include <functional>
@@ -51,7 +52,13 @@ TEST_F(HudTest, BuildLoadsTheSceneOnceAndEachBuildLeavesOneSetOfButtons)
     const boost::shared_ptr<Brio::Scene> scene = hud.GetScene();
     ASSERT_TRUE(scene);
     const std::size_t widgetCount = HudWidgetsIn(*manager, screen).size();
-    EXPECT_EQ(widgetCount, 16u) << "twelve buttons, the options dialog and three blockers";
+    const std::shared_ptr<Brio::SettingsDialog> dialog = hud.GetOptionsDialog();
+    ASSERT_TRUE(dialog);
+    const std::vector<const Brio::Widget*> made = {dialog.get(), hud.GetExitButton().get(), hud.GetBlockerA().get(),
+                                                   hud.GetBlockerC().get(), hud.GetNoButton().get()};
+    for (const Brio::Widget* widget : made)
+        EXPECT_EQ(widget->GetManager(), manager.get());
+    EXPECT_FALSE(dialog->IsVisible());
     const std::vector<std::shared_ptr<ButtonEx>> first = {hud.GetNoteButton(), hud.GetResetButton(),
                                                           hud.GetHintButton(), hud.GetQuestionButton(),
                                                           hud.GetMenuButton()};
@@ -77,10 +84,10 @@ TEST_F(HudTest, BuildLoadsTheSceneOnceAndEachBuildLeavesOneSetOfButtons)
     for (const auto& button : {hud.GetContinueButton(), hud.GetExitButton(), hud.GetSettingsButton(),
                                hud.GetYesButton(), hud.GetNoButton(), hud.GetBlockerA(), hud.GetBlockerC()})
         EXPECT_FALSE(TakesMouse(*button));
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[0]->GetManager(), nullptr);
-    EXPECT_FALSE(dialogs[1]->IsVisible());
-    EXPECT_EQ(dialogs[1]->GetManager(), manager.get());
+    EXPECT_EQ(dialog->GetManager(), nullptr);
+    ASSERT_NE(hud.GetOptionsDialog(), dialog);
+    EXPECT_FALSE(hud.GetOptionsDialog()->IsVisible());
+    EXPECT_EQ(hud.GetOptionsDialog()->GetManager(), manager.get());
 
     // A build of a screen's scene clear builds again the same way.
     screen.ClearScene();
@@ -128,7 +135,7 @@ TEST_F(HudTest, TheInGameMenuPausesTheScreenBehindBlockerA)
     const Act cont = pressRef(&TMenuWidget::GetContinueButton);
     const Act yes = pressRef(&TMenuWidget::GetYesButton);
     const Act no = pressRef(&TMenuWidget::GetNoButton);
-    const Act closeOptions = [this](HudTest&, HudScreen&) { dialogs.back()->PlayerCloses(); };
+    const Act closeOptions = [](HudTest&, HudScreen& s) { s.Hud().GetOptionsDialog()->OnClose(); };
     const Act beginClose = [](HudTest&, HudScreen& s) { s.Hud().BeginClose(1.0f); };
 
     struct Case {
@@ -162,7 +169,6 @@ TEST_F(HudTest, TheInGameMenuPausesTheScreenBehindBlockerA)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dialogs.clear();
         HudScreen& screen = MakeScreen();
         TMenuWidget& hud = screen.Hud();
         for (const Act& act : c.acts)
@@ -177,8 +183,8 @@ TEST_F(HudTest, TheInGameMenuPausesTheScreenBehindBlockerA)
         EXPECT_EQ(Shown(hud, "_root.YESNO"), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetYesButton()), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetNoButton()), c.question);
-        ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0]->IsVisible(), c.options);
+        EXPECT_EQ(hud.GetOptionsDialog()->IsVisible(), c.options);
+        EXPECT_EQ(hud.GetOptionsDialog()->IsShown(), c.options);
         EXPECT_EQ(screen.buttonIds, c.ids);
         EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), c.clicks);
         app.log.clear();
@@ -233,19 +239,6 @@ TEST_F(HudTest, TheQuitQuestionOpensTheMenuAtItsQuestion)
     EXPECT_FALSE(unbuilt.ShowQuitQuestion([] {}));
     EXPECT_FALSE(unbuilt.IsPaused());
     EXPECT_FALSE(unbuilt.Hud().IsMenuShown());
-}
-
-TEST_F(HudTest, WithoutAnOptionsDialogTheSettingsItemOnlyClicks)
-{
-    Brio::TMenuWidget::SetOptionsDialogMaker(nullptr);
-    HudScreen& screen = MakeScreen();
-    TMenuWidget& hud = screen.Hud();
-    EXPECT_FALSE(hud.GetOptionsDialog());
-    Click(*hud.GetMenuButton());
-    Click(*hud.GetSettingsButton());
-    EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 2);
-    EXPECT_TRUE(Shown(hud, "_root.continue")) << "the menu stays as it was";
-    EXPECT_TRUE(hud.IsMenuShown());
 }
 
 TEST_F(HudTest, TheJournalButtonOpensOnHoverAndClosesWhenLeft)

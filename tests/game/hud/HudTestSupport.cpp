@@ -88,13 +88,13 @@ HudTest::HudTest()
         << resources->GetErrorText();
     EXPECT_TRUE(resources->LoadResources("Hud")) << resources->GetErrorText();
     files.Add("properties/Menu.xml", kMenuScene);
+    files.Add("properties/SceneOptions.xml", R"(<scene><root>
+      <clip name="musicVolumeSlider"/><clip name="soundVolumeSlider"/>
+      <clip name="cursorCheckbox"/><clip name="fullscreenCheckbox"/><clip name="exit"/>
+    </root></scene>)");
 
     manager->SetMouseRects(Brio::Rect(0, 0, 1024, 768), Brio::Rect(0, 0, 1024, 768));
     Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
-    Brio::TMenuWidget::SetOptionsDialogMaker([this](boost::function<void()> onClose) {
-        dialogs.push_back(std::make_shared<FakeOptionsDialog>(std::move(onClose)));
-        return dialogs.back();
-    });
     Brio::TMenuWidget::RestartHintRecharge();
     app.log.clear();
 }
@@ -104,7 +104,6 @@ HudTest::~HudTest()
     for (const std::unique_ptr<HudScreen>& screen : screens)
         manager->RemoveWidget(screen.get());
     screens.clear();
-    Brio::TMenuWidget::SetOptionsDialogMaker(nullptr);
     Brio::TMenuWidget::RestartHintRecharge();
 }
 

@@ -2,7 +2,7 @@
 
 // The world of a HUD test: the game core tests' application and current player, the HUD maker
 // of the game, a resource list with the HUD's images, sounds and font, the HUD scene
-// "properties\Menu.xml" served from memory, and a game screen in a widget manager whose HUD is
+// "properties\Menu.xml" and the options scene served from memory, and a game screen in a widget manager whose HUD is
 // the real one. Time runs in fixed steps.
 
 #include "framework/scene/SceneResources.h"
@@ -54,22 +54,6 @@ public:
     int heldItemReturns = 0;
 };
 
-// An options dialog as the HUD sees one: a widget that hides itself and runs its close
-// callback when the player closes it.
-class FakeOptionsDialog : public Brio::Widget {
-public:
-    explicit FakeOptionsDialog(boost::function<void()> onClose) : mOnClose(std::move(onClose)) {}
-    void PlayerCloses()
-    {
-        SetVisible(false);
-        if (mOnClose)
-            mOnClose();
-    }
-
-private:
-    boost::function<void()> mOnClose;
-};
-
 class HudTest : public CoreTest {
 protected:
     static constexpr float kStep = 0.1f;
@@ -101,8 +85,6 @@ protected:
     const std::shared_ptr<Brio::WinZoomManager> zoom = std::make_shared<Brio::WinZoomManager>();
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::vector<std::unique_ptr<HudScreen>> screens;
-    // The options dialogs the HUDs made.
-    std::vector<std::shared_ptr<FakeOptionsDialog>> dialogs;
 };
 
 } // namespace BrioTest

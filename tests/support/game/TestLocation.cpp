@@ -1,13 +1,10 @@
 #include "support/game/TestLocation.h"
 
-#include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Scene.h"
-#include "framework/widgets/ButtonEx.h"
 #include "game/hud/MenuWidget.h"
 
 #include <stdexcept>
-#include <utility>
 
 namespace BrioTest {
 
@@ -57,47 +54,6 @@ Brio::TMenuWidget& TestLocation::Hud() const
     if (!hud)
         throw std::logic_error("the test location has not the game's HUD");
     return *hud;
-}
-
-OptionsStandIn::OptionsStandIn(boost::function<void()> onClose)
-    : mClose(std::make_shared<Brio::ButtonEx>(kCloseId, nullptr)), mOnClose(std::move(onClose))
-{
-    Resize(0.0f, 0.0f, 1024, 768);
-    mClose->SetBounds(462, 520, 100, 40);
-    mClose->SetOnClick([this] {
-        SetVisible(false);
-        if (mOnClose)
-            mOnClose();
-    });
-    AddWidget(mClose.get());
-}
-
-OptionsStandIn::~OptionsStandIn()
-{
-    RemoveWidget(mClose.get());
-}
-
-void OptionsStandIn::SetVisible(bool visible)
-{
-    Widget::SetVisible(visible);
-    mClose->SetVisible(visible);
-}
-
-void OptionsStandIn::Draw(Brio::Graphics& g)
-{
-    g.SetColor(Brio::Color(30, 40, 60, 230));
-    g.FillRect(312.0f, 234.0f, 400.0f, 330.0f);
-}
-
-ScopedOptionsStandIn::ScopedOptionsStandIn()
-{
-    Brio::TMenuWidget::SetOptionsDialogMaker(
-        [](boost::function<void()> onClose) { return std::make_shared<OptionsStandIn>(std::move(onClose)); });
-}
-
-ScopedOptionsStandIn::~ScopedOptionsStandIn()
-{
-    Brio::TMenuWidget::SetOptionsDialogMaker(nullptr);
 }
 
 } // namespace BrioTest
