@@ -10,16 +10,30 @@ PropertiesParser::PropertiesParser(BrioAppBase* app) : mApp(app) {}
 
 PropertiesParser::~PropertiesParser() = default;
 
+void PropertiesParser::Restart()
+{
+    mError.clear();
+    mHasFailed = false;
+    mMissing = false;
+}
+
 bool PropertiesParser::ParsePropertiesFile(const std::string& path)
 {
+    Restart();
     mReader = std::make_unique<XMLParser>();
-    mReader->OpenFile(path, UTF_ENCODING_UTF8, false);
+    if (!mReader->OpenFile(path, UTF_ENCODING_UTF8, false)) {
+        mReader.reset();
+        mMissing = true;
+        Fail("String table not found: " + path);
+        return false;
+    }
     return DoParse();
 }
 
 bool PropertiesParser::ParsePropertiesData(const std::string& name, const void* bytes,
                                            std::size_t size)
 {
+    Restart();
     mReader = std::make_unique<XMLParser>();
     mReader->OpenMemory(name, bytes, size, UTF_ENCODING_UTF8, false);
     return DoParse();
@@ -66,10 +80,10 @@ bool PropertiesParser::DoParse()
                 break;
         }
     }
-    // A reader error, or an element the input ended inside, is the reader's (empty) error
-    // text with the line and file.
-    if (mReader->HasFailed() || !complete)
-        Fail(mReader->GetErrorText());
+    if (mReader->HasFailed())
+        Fail("XML syntax error: " + mReader->GetErrorText());
+    else if (!complete)
+        Fail("XML syntax error: the file ends before its elements are closed");
     mReader.reset();
     return !mHasFailed;
 }

@@ -29,12 +29,16 @@ public:
     // The first error, with its line and file.
     const std::string& GetErrorText() const { return mError; }
     bool HasFailed() const { return mHasFailed; }
+    // The file could not be opened (as against read and found damaged).
+    bool IsMissing() const { return mMissing; }
 
 protected:
     // Records the first error only.
     void Fail(const std::string& text);
 
 private:
+    // Forgets the outcome of an earlier read.
+    void Restart();
     bool DoParse();
     // Each level reads up to its end tag; false on an error or the end of the input.
     bool ParseWorkbook();
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<XMLParser> mReader;
     std::string mError;
     bool mHasFailed = false;
+    bool mMissing = false;
 };
 
 } // namespace Brio
