@@ -40,19 +40,8 @@ bool StrictDecimal(const char* text, int& out)
     return true;
 }
 
-// An atlas side: the attribute (0 when absent, 1024 when it overflows) rounded up to a power
-// of two, at least 1.
-int AtlasSide(const XMLElement& element, const char* name)
-{
-    int value = 0;
-    const char* text = nullptr;
-    if (element.GetAttribute(name, text))
-        StringToInt(text, value, 1024);
-    int side = 1;
-    while (side < value && side < (1 << 30))
-        side <<= 1;
-    return side;
-}
+// No texture, and so no atlas, is larger on a side; the renderer may allow less.
+constexpr int kLargestAtlasSide = 16384;
 
 // Atlas files report only whether they were read; what broke goes to the error stream.
 void AtlasError(const XMLParser& parser, const std::string& what)
@@ -61,9 +50,35 @@ void AtlasError(const XMLParser& parser, const std::string& what)
                  parser.GetLineNumber(), what.c_str());
 }
 
-std::string ImageFailure(const std::string& path, const std::string& id)
+// An atlas side: the attribute (0 when absent) rounded up to a power of two, at least 1.
+// False, said, when the text is no whole number or the side is larger than a texture can be.
+bool AtlasSide(const XMLParser& parser, const XMLElement& element, const char* name, int& side)
 {
-    return FormatToString("Failed to load image: %s (id %s)", path.c_str(), id.c_str());
+    int largest = kLargestAtlasSide;
+    if (const std::shared_ptr<Renderer> renderer = System::GetRenderer())
+        if (renderer->GetMaxTextureSize() > 0)
+            largest = std::min(largest, renderer->GetMaxTextureSize());
+    int value = 0;
+    const char* text = nullptr;
+    if (element.GetAttribute(name, text) && (!StringToWholeNumber(text, value) || value > largest)) {
+        AtlasError(parser, std::string("the atlas ") + name + "=\"" + text + "\" is not a whole number up to " +
+                               std::to_string(largest) + ", the largest texture side");
+        return false;
+    }
+    side = 1;
+    while (side < value)
+        side <<= 1;
+    return true;
+}
+
+std::string ImageFailure(const std::string& path, const std::string& id,
+                         const std::shared_ptr<ResourceManager::AtlasInfo>& place = nullptr)
+{
+    std::string text = FormatToString("Failed to load image: %s (id %s)", path.c_str(), id.c_str());
+    if (place && !place->mSource.empty())
+        text += FormatToString(" into its place X %d, Y %d in the atlas of %s", place->mX, place->mY,
+                               place->mSource.c_str());
+    return text;
 }
 
 } // namespace
@@ -75,6 +90,7 @@ struct ResourceManager::AtlasImage {
     int y = 0;
     bool rotated = false;
     std::vector<std::string> ids;
+    std::string source;  // the atlas file and the element's line
 };
 
 std::string ResourceManager::CompanionPath(const std::string& path)
@@ -236,7 +252,7 @@ ResourceManager::LoadResult ResourceManager::LoadImageRecord(ImageRes& record, b
     if (!loaded) {
         DropFailedImage(image, keep);
         record.mLoadFailed = true;
-        FailLocked(ImageFailure(path, id));
+        FailLocked(ImageFailure(path, id, place));
         return LoadResult::Failed;
     }
     if (record.mImage == image)
@@ -424,8 +440,9 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
 bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasElement)
 {
     auto atlas = std::make_shared<AtlasDesc>();
-    atlas->mWidth = AtlasSide(atlasElement, "width");
-    atlas->mHeight = AtlasSide(atlasElement, "height");
+    if (!AtlasSide(parser, atlasElement, "width", atlas->mWidth) ||
+        !AtlasSide(parser, atlasElement, "height", atlas->mHeight))
+        return false;
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
@@ -459,6 +476,7 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     }
     AtlasImage entry;
     entry.path = path;
+    entry.source = parser.GetFileName() + ", line " + std::to_string(parser.GetLineNumber());
     if (!StrictDecimal(x, entry.x) || !StrictDecimal(y, entry.y)) {
         AtlasError(parser, "Image '" + entry.path + "': X and Y must be whole numbers");
         return false;
@@ -535,6 +553,7 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         place->mY = entry.y;
         place->mRotated = entry.rotated;
         place->mAtlas = atlas;
+        place->mSource = entry.source;
         record->mAtlasPlace = place;
         record->mImage = image;
         record->mLoadFailed = false;

@@ -257,7 +257,8 @@ TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
     system.mRenderer->mBroken.insert("a");
     EXPECT_EQ(resources.GetImage("A1"), nullptr);
     EXPECT_EQ(resources.GetImage("A2"), nullptr);
-    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: a (id A1)");
+    // The message points at the atlas place, the usual culprit of an image that loads alone.
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: a (id A1) into its place X 0, Y 0 in the atlas of L_atlas.xml, line 1");
 }
 
 TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
@@ -281,6 +282,14 @@ TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
         {"text in an atlas", "<AtlasSet><Atlas>words</Atlas></AtlasSet>", "text inside Atlas"},
         {"another element in the set", "<AtlasSet><Image/></AtlasSet>", "unexpected 'Image' in AtlasSet"},
         {"cut short", "<AtlasSet><Atlas><Image path=\"a\" X=\"1\" Y=\"1\">", "Image 'a' is not closed"},
+        // No texture is that large: the atlas would be left for textures of their own, silently.
+        {"a side larger than any texture", "<AtlasSet>\n<Atlas width=\"999999999\"></Atlas></AtlasSet>",
+         "Atlas file 'L_atlas.xml', line 2: the atlas width=\"999999999\" is not a whole number up to 16384, the "
+         "largest texture side"},
+        {"a side beyond the int range", "<AtlasSet><Atlas height=\"99999999999\"></Atlas></AtlasSet>",
+         "the atlas height=\"99999999999\" is not a whole number up to 16384"},
+        {"a side that is no number", "<AtlasSet><Atlas width=\"wide\"></Atlas></AtlasSet>",
+         "the atlas width=\"wide\" is not a whole number"},
     };
     for (const auto& c : cases) {
         ResourceSystem system;
