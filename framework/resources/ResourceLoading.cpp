@@ -373,7 +373,8 @@ bool ResourceManager::LoadFont(FontRes* record)
     std::lock_guard<std::recursive_mutex> lock(mLock);
     record->mLoading = false;
     if (!loaded) {
-        FailLocked(FormatToString("Failed to load font: %s", path.c_str()));
+        const std::string& why = font->GetLoadError();
+        FailLocked(FormatToString("Failed to load font: %s", path.c_str()) + (why.empty() ? "" : " (" + why + ")"));
         return false;
     }
     if (record->mReleases == releases)

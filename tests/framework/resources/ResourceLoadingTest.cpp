@@ -101,7 +101,7 @@ TEST(ResourceLoading, FontsLoadFirstAndAFailureStopsTheGroup)
     ResourceManager& resources = system.Resources();
     Define(resources, R"(<Resources id="G"><Image id="A" path="a"/><Font id="F" path="fonts/none"/></Resources>)");
     EXPECT_FALSE(resources.LoadResources("G"));
-    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: fonts/none");
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: fonts/none (the file cannot be opened)");
     EXPECT_EQ(system.mRenderer->Count("Load "), 0);
     EXPECT_EQ(resources.GetFont("F"), nullptr);
     // The error stops later calls until the next group load starts.
