@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,16 +193,22 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
         const char* name;
         bool needsNonRoot;  // permissions do not stop the superuser
         void (*prepare)(const std::string& userFolder);
+        std::string (*said)(const std::string& userFolder);
     } cases[] = {
         {"a folder in the lock file's place", false,
          [](const std::string& folder) {
              std::filesystem::create_directories(folder + "/Notify" + ProductName() + ".lock");
-         }},
+         },
+         [](const std::string& folder) { return "cannot create the lock file " + folder + "/Notify"; }},
+        // The folder's problem is said; the missing lock file then says nothing more.
         {"a per-user folder that cannot be made", true,
          [](const std::string& folder) {
              const std::string parent = std::filesystem::path(folder).parent_path();
              std::filesystem::create_directories(parent);
              ::chmod(parent.c_str(), 0500);
+         },
+         [](const std::string& folder) {
+             return "cannot be used (no folder can be made in " + std::filesystem::path(folder).parent_path().string();
          }},
     };
     for (const auto& c : cases) {
@@ -223,9 +230,79 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
 
         first.Signal(SIGTERM);
         EXPECT_EQ(first.WaitForExit(kLimit), 0);
-        EXPECT_THAT(first.Stderr(), HasSubstr("cannot create the lock file " + folder + "/Notify"));
+        EXPECT_THAT(first.Stderr(), HasSubstr(c.said(folder)));
         ::chmod(std::filesystem::path(folder).parent_path().c_str(), 0700);
     }
+}
+
+// Deleting the per-user folder while the game runs: a later start makes the folder and its lock
+// file anew, yet the running instance still holds the socket's name, so it hands over.
+TEST(GameExecutable, ASecondStartHandsOverEvenAfterThePerUserFolderWasDeleted)
+{
+    TempFolder data;
+    const std::string folder = UserFolder(data.Path());
+    ChildProcess first(BRIO_GAME_EXE, GameOptions(data.Path()));
+    ASSERT_TRUE(WaitForInstance(folder));
+    std::filesystem::remove_all(folder);
+
+    ChildProcess::Options options = GameOptions(data.Path());
+    options.captureStderr = true;
+    ChildProcess second(BRIO_GAME_EXE, options);
+    EXPECT_EQ(second.WaitForExit(kLimit), 0) << "it hands over and ends";
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(first.Running());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForExit(kLimit), 0);
+}
+
+// A per-user folder that cannot be made (XDG_DATA_HOME names a file, or its path is too long)
+// is said once; the game runs without keeping settings, and says nothing more of them.
+TEST(GameExecutable, APerUserFolderThatCannotBeMadeIsSaidOnce)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("file", "not a folder");
+    const struct {
+        std::string dataHome;
+        std::string why;
+    } cases[] = {
+        {file, file + " is a file, not a folder"},
+        {temp.Path(std::string(300, 'n')), "the path is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataHome);
+        ChildProcess::Options options = GameOptions(c.dataHome);
+        options.captureStderr = true;
+        ChildProcess game(BRIO_GAME_EXE, options);
+        ASSERT_TRUE(WaitForInstance(UserFolder(c.dataHome)));
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(kLimit), 0);
+        EXPECT_EQ(game.Stderr(), "The folder for the player's files, " + UserFolder(c.dataHome) + ", cannot be used (" +
+                                     c.why + "): settings, profiles and saved games are not kept.\n");
+    }
+    EXPECT_EQ(ReadWhole(file), "not a folder");
+}
+
+// Without HOME and XDG_DATA_HOME, the home folder is the user database's; a user it gives none
+// ends the start-up with a message rather than keep files at the file system's root. Only the
+// superuser can start the game as a user without an entry.
+TEST(GameExecutable, WithoutAnyHomeFolderTheStartEndsWithAMessage)
+{
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs the superuser and setpriv to start the game as a user without a home";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger))
+        ++stranger;
+    const std::string id = std::to_string(stranger);
+    ChildProcess::Options options = GameOptions("");
+    options.env = {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"SDL_VIDEODRIVER", std::string("dummy")},
+                   {"SDL_AUDIODRIVER", std::string("dummy")}};
+    options.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", BRIO_GAME_EXE};
+    options.captureStderr = true;
+    ChildProcess game(setpriv, options);
+    EXPECT_EQ(game.WaitForExit(kLimit), 1);
+    EXPECT_THAT(game.Stderr(), HasSubstr("fatal: there is no folder for the player's files: HOME and XDG_DATA_HOME "
+                                         "are not set and the user database gives this user no home folder"));
 }
 
 TEST(GameExecutable, ARelativeXdgDataHomeIsIgnored)
