@@ -90,7 +90,8 @@ struct ResourceManager::AtlasImage {
     int y = 0;
     bool rotated = false;
     std::vector<std::string> ids;
-    std::string source;  // the atlas file and the element's line
+    std::string file;  // the atlas file and the element's line, for messages
+    int line = 0;
 };
 
 std::string ResourceManager::CompanionPath(const std::string& path)
@@ -477,7 +478,8 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     }
     AtlasImage entry;
     entry.path = path;
-    entry.source = parser.GetFileName() + ", line " + std::to_string(parser.GetLineNumber());
+    entry.file = parser.GetFileName();
+    entry.line = parser.GetLineNumber();
     if (!StrictDecimal(x, entry.x) || !StrictDecimal(y, entry.y)) {
         AtlasError(parser, "Image '" + entry.path + "': X and Y must be whole numbers");
         return false;
@@ -538,8 +540,15 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         } else if (BaseRes* found = FindRecord(mImages, id); found && PathsEqual(found->mPath, entry.path)) {
             record = static_cast<ImageRes*>(found);
         }
-        if (!record)
+        if (!record) {
+            // An id the resource lists give another path, or none, is no place for that image.
+            if (!id.empty())
+                std::fprintf(stderr,
+                             "Atlas file '%s', line %d: no image of the resource lists has the id %s and the path %s; "
+                             "the image is placed under its path alone\n",
+                             entry.file.c_str(), entry.line, id.c_str(), entry.path.c_str());
             record = DefineImageOnTheFly(entry.path);
+        }
         if (!record)
             continue;
         if (record->mAtlasPlace && record->mAtlasPlace->mAtlas)
@@ -554,7 +563,7 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         place->mY = entry.y;
         place->mRotated = entry.rotated;
         place->mAtlas = atlas;
-        place->mSource = entry.source;
+        place->mSource = entry.file + ", line " + std::to_string(entry.line);
         record->mAtlasPlace = place;
         record->mImage = image;
         record->mLoadFailed = false;

@@ -247,6 +247,28 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
     EXPECT_EQ(a2.mAtlasPlace, nullptr);
 }
 
+// An ID the resource lists do not hold under the image's path: the image is placed under its
+// path alone, and the mismatch is said.
+TEST(ResourceAtlas, AnIdTheListsDoNotHoldIsSaid)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L"><Image id="A" path="a"/></Resources>)");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Image path="b" X="0" Y="0"><ID id="A"/></Image>
+<Image path="c" X="8" Y="0"><ID id="GONE"/></Image>
+<Image path="d" X="16" Y="0"/></Atlas></AtlasSet>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'L_atlas.xml', line 2: no image of the resource lists has the id A and the path b; the image "
+              "is placed under its path alone\n"
+              "Atlas file 'L_atlas.xml', line 3: no image of the resource lists has the id GONE and the path c; the "
+              "image is placed under its path alone\n");
+    EXPECT_EQ(Record(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_NE(Record(resources, "b").mAtlasPlace, nullptr);
+    EXPECT_NE(Record(resources, "d").mAtlasPlace, nullptr);
+}
+
 TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
 {
     ResourceSystem system;

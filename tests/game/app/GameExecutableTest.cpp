@@ -1,11 +1,8 @@
 // The game executable started and ended as a player or a desktop would, in odd environments.
-#include "game/app/GameApp.h"
+#include "GameProcess.h"
 
 #include "framework/profiles/ProfileManager.h"
-#include "platform/SingleInstance.h"
-#include "support/ChildProcess.h"
 #include "support/PakFixtures.h"
-#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,54 +28,7 @@ using BrioTest::WriteWhole;
 using testing::HasSubstr;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr auto kLimit = 60s;
-
-std::string ProductName()
-{
-    Brio::GameApp app;
-    return app.GetProductName();
-}
-
-std::string UserFolder(const std::string& dataHome)
-{
-    Brio::GameApp app;
-    return dataHome + "/" + app.GetCompanyName() + "/" + app.GetProductName();
-}
-
-// The game on the headless drivers, its per-user data under dataHome.
-ChildProcess::Options GameOptions(const std::string& dataHome, const char* videoDriver = "dummy")
-{
-    ChildProcess::Options options;
-    options.env = {{"XDG_DATA_HOME", dataHome},
-                   {"SDL_VIDEODRIVER", std::string(videoDriver)},
-                   {"SDL_AUDIODRIVER", std::string("dummy")}};
-    return options;
-}
-
-// Waits until a game listens for later starts in this per-user folder, as a second start
-// would reach it (it then raises its window).
-bool WaitForInstance(const std::string& userFolder)
-{
-    platform::SingleInstance probe(userFolder, "Notify" + ProductName());
-    return BrioTest::WaitUntil([&probe] { return probe.NotifyRunning(0); }, kLimit);
-}
-
-// The game executable under <folder>/bin, to start it beside data of the test's own.
-std::string PlaceGame(const TempFolder& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path target = folder.Path("bin/brio_game");
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    fs::create_hard_link(BRIO_GAME_EXE, target, ec);
-    if (ec)
-        fs::copy_file(BRIO_GAME_EXE, target, ec);
-    return ec ? std::string() : target.string();
-}
-
-} // namespace
+using namespace GameProcess;
 
 TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
 {

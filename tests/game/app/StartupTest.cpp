@@ -80,6 +80,8 @@ protected:
 
 TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
 {
+    // The built data is whole: nothing of it is said to be damaged.
+    testing::internal::CaptureStderr();
     GameApp app;
     app.PreInit();
     std::wstring title;
@@ -124,6 +126,7 @@ TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
 
     app.Shutdown();
     EXPECT_EQ(app.GetLoadingError(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GameStartup, AGroupThatFailsOnTheLoadingThreadEndsTheGameWithItsMessage)
