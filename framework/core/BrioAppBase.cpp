@@ -985,9 +985,6 @@ namespace {
 
 // The value of a name the properties scene lacks.
 constexpr int kMissingProperty = -66;
-// No points value, count or divisor of the game comes near this; beyond it, sums of points
-// could leave the int range.
-constexpr int kLargestProperty = 1000000;
 
 } // namespace
 
@@ -1003,7 +1000,7 @@ void BrioAppBase::LoadPropertiesScene(const std::string& name)
     const boost::shared_ptr<Scene> scene = Scene::Create();
     if (!scene->LoadFile(path)) {
         const std::string why = scene->GetLoadMessage().empty() ? "it holds no scene" : scene->GetLoadMessage();
-        std::fprintf(stderr, "The properties table %s cannot be read, line %d: %s. It is not used: %s.\n", path.c_str(),
+        std::fprintf(stderr, "The properties table %s cannot be read (line %d: %s). It is not used: %s.\n", path.c_str(),
                      std::max(1, scene->GetLoadLine()), why.c_str(), instead);
         return;
     }
@@ -1012,7 +1009,7 @@ void BrioAppBase::LoadPropertiesScene(const std::string& name)
     mRefusedProperties.clear();
 }
 
-void BrioAppBase::CheckIntProperties(const std::vector<std::string>& names)
+void BrioAppBase::CheckIntProperties(const std::vector<std::string>& names, int lowest, int highest)
 {
     if (!mPropertiesScene)
         return;
@@ -1022,10 +1019,10 @@ void BrioAppBase::CheckIntProperties(const std::vector<std::string>& names)
         if (!var) {
             std::fprintf(stderr, "The properties table %s has no %s: %d is used.\n", mPropertiesPath.c_str(),
                          name.c_str(), kMissingProperty);
-        } else if (!StringToWholeNumber(var->mValue, value) || value < -kLargestProperty || value > kLargestProperty) {
+        } else if (!StringToWholeNumber(var->mValue, value) || value < lowest || value > highest) {
             std::fprintf(stderr, "The properties table %s holds %s=\"%s\", not a whole number from %d to %d: %d is used.\n",
-                         mPropertiesPath.c_str(), name.c_str(), var->mValue.c_str(), -kLargestProperty,
-                         kLargestProperty, kMissingProperty);
+                         mPropertiesPath.c_str(), name.c_str(), var->mValue.c_str(), lowest, highest,
+                         kMissingProperty);
             mRefusedProperties.insert(name);
         }
     }

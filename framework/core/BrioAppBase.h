@@ -169,8 +169,8 @@ public:
     void LoadPropertiesScene(const std::string& name);
     int GetIntProperty(const std::string& name) const;
     // Says which of the names the properties scene lacks, and which it holds as no whole number
-    // from -1000000 to 1000000; those are then looked up as lacking (-66).
-    void CheckIntProperties(const std::vector<std::string>& names);
+    // from lowest to highest; those are then looked up as lacking (-66).
+    void CheckIntProperties(const std::vector<std::string>& names, int lowest, int highest);
 
     bool FileExists(const std::string& path) const;
     bool ReadFileToBuffer(const std::string& path, Buffer& buffer) const;

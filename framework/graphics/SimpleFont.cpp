@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
@@ -166,6 +167,11 @@ bool SimpleFont::Fail(const std::string& text)
     return false;
 }
 
+void SimpleFont::Note(const std::string& text)
+{
+    mLoadNotes.push_back(text);
+}
+
 bool SimpleFont::Load(const std::string& path)
 {
     Clear();
@@ -185,6 +191,8 @@ bool SimpleFont::Load(const std::string& path)
     }
     if (!LoadScript(text))
         return false;
+    for (const std::string& note : mLoadNotes)
+        std::fprintf(stderr, "Font script %s: %s\n", path.c_str(), note.c_str());
     mImage.reset();
     const std::string imagePath = GetFileDir(path, true) + "_" + mImageName;
     const auto resources = System::GetResourceManager();
@@ -207,6 +215,7 @@ bool SimpleFont::LoadScript(const std::wstring& text)
     mCharList.clear();
     mImageName.clear();
     mLoadError.clear();
+    mLoadNotes.clear();
     mLayerRead = false;
     FontScriptReader reader(text);
     mReader = &reader;
@@ -218,7 +227,8 @@ bool SimpleFont::LoadScript(const std::wstring& text)
         return false;
     }
     for (const FontCharInfo& info : mCharList) {
-        mChars.emplace(info.mCode, info);  // the first of a repeated code stays
+        if (!mChars.emplace(info.mCode, info).second)
+            Note("the character " + GlyphName(info.mCode) + " is listed more than once; its first entry is used");
         mHeight = std::max(mHeight, info.mOffsetY + info.mRectHeight);
     }
     mCharList.clear();
@@ -236,17 +246,18 @@ bool SimpleFont::CheckGlyphs()
                                   GlyphName(info.mCode).c_str()));
         if (!within(info.mOffsetX, -kLargestGlyphValue) || !within(info.mOffsetY, -kLargestGlyphValue) ||
             !within(info.mAdvance, -kLargestGlyphValue))
-            return Fail(StrFormat("the offset (%d, %d) or advance %d of the glyph %s is larger than a font image",
+            return Fail(StrFormat("the offset (%d, %d) or advance %d of the glyph %s is larger than any font image",
                                   info.mOffsetX, info.mOffsetY, info.mAdvance, GlyphName(info.mCode).c_str()));
     }
     for (const int value : {mAscent, mAscentPadding, mLineSpacingOffset})
         if (!within(value, -kLargestGlyphValue))
-            return Fail(StrFormat("the layer value %d is larger than a font image", value));
+            return Fail(StrFormat("the layer value %d is larger than any font image", value));
     return true;
 }
 
 bool SimpleFont::FitsImage(int width, int height)
 {
+    mLoadError.clear();
     for (const auto& [code, info] : mChars) {
         const long long right = static_cast<long long>(info.mRectX) + info.mRectWidth;
         const long long bottom = static_cast<long long>(info.mRectY) + info.mRectHeight;
@@ -254,14 +265,7 @@ bool SimpleFont::FitsImage(int width, int height)
             return Fail(StrFormat("the rectangle (%d, %d, %d, %d) of the glyph %s lies outside the %d x %d image",
                                   info.mRectX, info.mRectY, info.mRectWidth, info.mRectHeight,
                                   GlyphName(code).c_str(), width, height));
-        if (std::abs(info.mOffsetX) > width || std::abs(info.mAdvance) > width || std::abs(info.mOffsetY) > height)
-            return Fail(StrFormat("the offset (%d, %d) or advance %d of the glyph %s is larger than the %d x %d image",
-                                  info.mOffsetX, info.mOffsetY, info.mAdvance, GlyphName(code).c_str(), width,
-                                  height));
     }
-    for (const int value : {mAscent, mAscentPadding, mLineSpacingOffset})
-        if (std::abs(value) > height)
-            return Fail(StrFormat("the layer value %d is larger than the %d x %d image", value, width, height));
     return true;
 }
 
@@ -317,8 +321,12 @@ bool SimpleFont::ReadCharList()
         FontCharInfo info;
         info.mCode = static_cast<std::uint16_t>(entry);
         mCharList.push_back(info);
-        if (!mReader->SkipTo(marks, c) || c == L')')
+        std::wstring rest;
+        if (!mReader->ReadUntil(marks, rest, c) || c == L')')
             return Fail("the character " + GlyphName(info.mCode) + " of the list has no closing quote");
+        if (!rest.empty())
+            Note(StrFormat("line %d: the entry '", mReader->Line()) + WStringToString(entry + rest) +
+                 "' holds more than one character; its first, " + GlyphName(info.mCode) + ", is used");
     }
 }
 

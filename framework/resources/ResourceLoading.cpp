@@ -43,7 +43,8 @@ bool StrictDecimal(const char* text, int& out)
 // No texture, and so no atlas, is larger on a side; the renderer may allow less.
 constexpr int kLargestAtlasSide = 16384;
 
-// Atlas files report only whether they were read; what broke goes to the error stream.
+// Atlas files report only whether they were read; what broke, and what was passed over, goes to
+// the error stream.
 void AtlasError(const XMLParser& parser, const std::string& what)
 {
     std::fprintf(stderr, "Atlas file '%s', line %d: %s\n", parser.GetFileName().c_str(),
@@ -411,7 +412,15 @@ bool ResourceManager::LoadAtlas(XMLParser& parser, bool opened, const std::strin
         AtlasError(parser, "the first tag is not AtlasSet");
         return false;
     }
-    return ParseAtlasSet(parser);
+    if (!ParseAtlasSet(parser))
+        return false;
+    while (parser.NextElement(element))
+        if (element.GetType() == XMLElement::ELEMENT_START) {
+            AtlasError(parser, std::string("the file goes on after its AtlasSet ended: '") + element.GetName() +
+                                   "' and what follows it are not read");
+            break;
+        }
+    return true;
 }
 
 bool ResourceManager::ParseAtlasSet(XMLParser& parser)
@@ -419,7 +428,7 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error" : "AtlasSet is not closed");
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "AtlasSet is not closed");
             return false;
         }
         switch (element.GetType()) {
@@ -432,6 +441,8 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
                 return false;
             break;
         case XMLElement::ELEMENT_END:
+            if (!element.NameIs("AtlasSet"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the AtlasSet");
             return true;
         default:
             break;
@@ -448,18 +459,22 @@ bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasEleme
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error" : "Atlas is not closed");
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "Atlas is not closed");
             return false;
         }
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
-            if (std::strcmp(element.GetName(), "Image") == 0 && !ParseAtlasImage(parser, element, atlas))
+            if (std::strcmp(element.GetName(), "Image") != 0)
+                AtlasError(parser, std::string("an element '") + element.GetName() + "' in Atlas is passed over");
+            else if (!ParseAtlasImage(parser, element, atlas))
                 return false;
             break;
         case XMLElement::ELEMENT_TEXT:
             AtlasError(parser, "text inside Atlas");
             return false;
         default:
+            if (!element.NameIs("Atlas"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the Atlas");
             return true;
         }
     }
@@ -491,19 +506,26 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error"
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText()
                                                   : "Image '" + entry.path + "' is not closed");
             return false;
         }
         const int type = element.GetType();
-        if (type == XMLElement::ELEMENT_END)
+        if (type == XMLElement::ELEMENT_END) {
+            if (!element.NameIs("Image"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends Image '" +
+                                       entry.path + "'");
             break;
+        }
         if (type == XMLElement::ELEMENT_TEXT) {
             AtlasError(parser, "text inside Image '" + entry.path + "'");
             return false;
         }
-        if (std::strcmp(element.GetName(), "ID") != 0)
+        if (std::strcmp(element.GetName(), "ID") != 0) {
+            AtlasError(parser, std::string("an element '") + element.GetName() + "' in Image '" + entry.path +
+                                   "' is passed over");
             continue;
+        }
         const char* id = nullptr;
         if (element.GetAttribute("id", id))
             entry.ids.push_back(id);

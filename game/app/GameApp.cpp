@@ -40,6 +40,9 @@ const char* const kLoadingGroups[] = {"WowScreen", "CommonGame1", "CommonGame2"}
 // Every group start-up loads: a resource list that lost one is damaged.
 const char* const kStartupGroups[] = {"TitleScreen", "WowScreen", "CommonGame1", "CommonGame2"};
 const char* const kCommonTable = "properties/localized/Common.xml";
+// No points value, count or divisor of the points table comes near this; beyond it, sums of
+// points could leave the int range.
+constexpr int kLargestPoints = 1000000;
 const char* const kLateManifest = "properties/2DGame_res2.xml";
 
 // Fonts the message and hidden-object classes cannot do without.
@@ -160,7 +163,7 @@ void GameApp::LoadResources()
             FailStartup(DataError(atlas, "not a readable atlas set"));
     LoadProperties("properties/localized/Trophies.xml", false);
     LoadPropertiesScene("PointsMap");
-    CheckIntProperties(PointsTableNames());
+    CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
     // The splash screens hand over when their list's time has run.
     const float splashTime = SplashScheduleLength(ReadSplashList("Splashscreen.xml"));

@@ -143,13 +143,13 @@ TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
          "the kerning pairs do not end with ';' and a line end"},
         // Values no font image can hold: each would overflow the sums of a load or a draw.
         {"an advance beyond any image", Replace(kScript, L"(5, 6,", L"(2147483647, 6,"),
-         "the offset (0, 0) or advance 2147483647 of the glyph 'A' is larger than a font image"},
+         "the offset (0, 0) or advance 2147483647 of the glyph 'A' is larger than any font image"},
         {"an offset beyond any image", Replace(kScript, L"(1,-1)", L"(1,-2147483648)"),
-         "the offset (1, -2147483648) or advance 6 of the glyph 'B' is larger than a font image"},
+         "the offset (1, -2147483648) or advance 6 of the glyph 'B' is larger than any font image"},
         {"a rectangle with a negative side", Replace(kScript, L"(4,0,5,9)", L"(4,0,-5,9)"),
          "the rectangle (4, 0, -5, 9) of the glyph 'B' is no place in a font image"},
         {"an ascent beyond any image", Replace(kScript, L"Main 7;", L"Main 2147483647;"),
-         "the layer value 2147483647 is larger than a font image"},
+         "the layer value 2147483647 is larger than any font image"},
     };
     for (const auto& c : cases) {
         TestFont font;
@@ -160,19 +160,15 @@ TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
     }
 }
 
-TEST(SimpleFontScript, GlyphsMustFitTheFontImage)
+TEST(SimpleFontScript, GlyphsMustLieInTheFontImage)
 {
     TestFont font;
     ASSERT_TRUE(font.LoadScript(kScript));
     EXPECT_TRUE(font.FitsImage(15, 9)) << font.GetLoadError();
     EXPECT_FALSE(font.FitsImage(14, 9));
     EXPECT_EQ(font.GetLoadError(), "the rectangle (9, 0, 6, 8) of the glyph 'C' lies outside the 14 x 9 image");
-    ASSERT_TRUE(font.LoadScript(Replace(kScript, L"(5, 6,", L"(16, 6,")));
-    EXPECT_FALSE(font.FitsImage(15, 9));
-    EXPECT_EQ(font.GetLoadError(), "the offset (0, 0) or advance 16 of the glyph 'A' is larger than the 15 x 9 image");
-    ASSERT_TRUE(font.LoadScript(Replace(kScript, L"Main 7;", L"Main 10;")));
-    EXPECT_FALSE(font.FitsImage(15, 9));
-    EXPECT_EQ(font.GetLoadError(), "the layer value 10 is larger than the 15 x 9 image");
+    EXPECT_FALSE(font.FitsImage(15, 8));
+    EXPECT_EQ(font.GetLoadError(), "the rectangle (4, 0, 5, 9) of the glyph 'B' lies outside the 15 x 8 image");
 }
 
 TEST(SimpleFontScript, KerningIsSkippedAndNumbersMayBeHex)
@@ -196,11 +192,17 @@ TEST(SimpleFontScript, KerningIsSkippedAndNumbersMayBeHex)
     EXPECT_EQ(font.GetHeight(), 10.0f);
 }
 
-TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntry)
+TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntryAndSaysSo)
 {
     TestFont font;
-    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A')\nDefine WidthList\n(5, 9)\n" + kLayer));
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A', 'BC')\nDefine WidthList\n(5, 9, 4)\n" + kLayer));
     EXPECT_EQ(font.CharWidth(L'A'), 5.0f);
+    EXPECT_EQ(font.CharWidth(L'B'), 4.0f);
+    EXPECT_EQ(font.GetLoadNotes(), (std::vector<std::string>{
+                                       "line 2: the entry 'BC' holds more than one character; its first, 'B', is used",
+                                       "the character 'A' is listed more than once; its first entry is used"}));
+    ASSERT_TRUE(font.LoadScript(kScript));
+    EXPECT_TRUE(font.GetLoadNotes().empty());
 }
 
 TEST(SimpleFontScript, UpperCaseAndScale)

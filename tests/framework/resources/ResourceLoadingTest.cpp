@@ -330,6 +330,37 @@ TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
               std::string::npos);
 }
 
+// What the format passes over is read as it stands, and said: an element of another name (a
+// damaged "Image"), whose end tag then ends the atlas, and what follows the set.
+TEST(ResourceAtlas, WhatItPassesOverIsSaid)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L"><Image id="A" path="a"/><Image id="B" path="b"/></Resources>)");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Image path="a" X="0" Y="0"><Note/></Image>
+</AtlasSet>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'L_atlas.xml', line 2: an element 'Note' in Image 'a' is passed over\n"
+              "Atlas file 'L_atlas.xml', line 2: the end tag of 'Note' ends Image 'a'\n"
+              "Atlas file 'L_atlas.xml', line 2: the end tag of 'Image' ends the Atlas\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(resources.LoadAtlasSetData("M_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Imag path="b" X="8" Y="0"><ID id="B"/></Imag>
+<Image path="b" X="8" Y="0"><ID id="B"/></Image></Atlas></AtlasSet>
+<Atlas/>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'M_atlas.xml', line 2: an element 'Imag' in Atlas is passed over\n"
+              "Atlas file 'M_atlas.xml', line 2: an element 'ID' in Atlas is passed over\n"
+              "Atlas file 'M_atlas.xml', line 2: the end tag of 'ID' ends the Atlas\n"
+              "Atlas file 'M_atlas.xml', line 2: the end tag of 'Imag' ends the AtlasSet\n"
+              "Atlas file 'M_atlas.xml', line 3: the file goes on after its AtlasSet ended: 'Image' and what follows "
+              "it are not read\n");
+    EXPECT_NE(Record(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_EQ(Record(resources, "B").mAtlasPlace, nullptr);
+}
+
 TEST(ResourceAtlas, ImagesBeforeABrokenPlaceStayPlaced)
 {
     ResourceSystem system;

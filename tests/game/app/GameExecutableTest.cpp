@@ -193,7 +193,14 @@ TEST(GameExecutable, ASecondStartHandsOverEvenAfterThePerUserFolderWasDeleted)
     const std::string folder = UserFolder(data.Path());
     ChildProcess first(BRIO_GAME_EXE, GameOptions(data.Path()));
     ASSERT_TRUE(WaitForInstance(folder));
-    std::filesystem::remove_all(folder);
+    // The game may still be writing its settings there.
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&folder] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            return !ec && !std::filesystem::exists(folder);
+        },
+        kLimit));
 
     ChildProcess::Options options = GameOptions(data.Path());
     options.captureStderr = true;

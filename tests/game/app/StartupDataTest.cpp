@@ -157,7 +157,7 @@ TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
         // Fonts and their images.
         {"fonts\\Text.txt", "huge number", Replace("(12,", "(2147483647,"), Outcome::Ends,
          {"Failed to load font: fonts/Text.txt (the offset (0, 0) or advance 2147483647 of the glyph U+0020 is larger "
-          "than a font image)"}},
+          "than any font image)"}},
         {"fonts\\Text.txt", "cut", Cut(), Outcome::Ends, {"Failed to load font: fonts/Text.txt (line "}},
         {"fonts\\Title.txt", "huge count", Replace("(18,", "(18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,"),
          Outcome::Ends, {"Failed to load font: fonts/Title.txt (line 4: the width list holds more entries than the character list)"}},
@@ -182,13 +182,15 @@ TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
         {"Splashscreen.xml", "missing", Drop(), Outcome::GoesOn, {splash + " cannot be opened: no splash is shown"}},
         // The points table.
         {"properties\\PointsMap.xml", "cut", Cut(), Outcome::GoesOn,
-         {points + " cannot be read, line", "It is not used: every value asked of it is 1."}},
+         {points + " cannot be read (line", "It is not used: every value asked of it is 1."}},
         {"properties\\PointsMap.xml", "missing", Drop(), Outcome::GoesOn,
          {points + " is missing: every value asked of it is 1."}},
         {"properties\\PointsMap.xml", "flipped bytes", FlipBytes(), Outcome::GoesOn,
-         {points + " cannot be read, line", "It is not used: every value asked of it is 1."}},
+         {points + " cannot be read (line", "It is not used: every value asked of it is 1."}},
         {"properties\\PointsMap.xml", "huge number", Replace("\"100\"", "\"99999999999\""), Outcome::GoesOn,
-         {points + " holds JUNIOR_ARCH_TROPHY=\"99999999999\", not a whole number from -1000000 to 1000000: -66 is used."}},
+         {points + " holds JUNIOR_ARCH_TROPHY=\"99999999999\", not a whole number from 0 to 1000000: -66 is used."}},
+        {"properties\\PointsMap.xml", "bad value", Replace("\"20\"", "\"-5\""), Outcome::GoesOn,
+         {points + " holds TWO_MATCHING_ELEMENTS=\"-5\", not a whole number from 0 to 1000000: -66 is used."}},
         {"properties\\PointsMap.xml", "missing entry", Replace("JUNIOR_ARCH_TROPHY", "JUNIOR_ARCH_TROPHEE"),
          Outcome::GoesOn, {points + " has no JUNIOR_ARCH_TROPHY: -66 is used."}},
     };
