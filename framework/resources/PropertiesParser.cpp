@@ -88,6 +88,15 @@ bool PropertiesParser::DoParse()
     return !mHasFailed;
 }
 
+bool PropertiesParser::EndOf(const XMLElement& end, const char* name)
+{
+    // A damaged file's stray end tag would end a level early and lose the rest without a word.
+    if (end.NameIs(name))
+        return true;
+    Fail(std::string("Element '") + name + "' is closed by the end tag of '" + end.GetName() + "'");
+    return false;
+}
+
 bool PropertiesParser::SkipToEndTag(const std::string& name)
 {
     XMLElement element;
@@ -98,7 +107,7 @@ bool PropertiesParser::SkipToEndTag(const std::string& name)
     return false;
 }
 
-bool PropertiesParser::ReadText(std::wstring& text)
+bool PropertiesParser::ReadText(std::wstring& text, const char* name)
 {
     text.clear();
     XMLElement element;
@@ -108,7 +117,7 @@ bool PropertiesParser::ReadText(std::wstring& text)
             element.GetValue(text);
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, name);
         case XMLElement::ELEMENT_START:
             Fail(std::string("Unexpected Section: '") + element.GetName() + "'");
             return false;
@@ -127,7 +136,7 @@ bool PropertiesParser::ParseWorkbook()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Workbook");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -146,7 +155,7 @@ bool PropertiesParser::ParseWorksheet()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Worksheet");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -173,7 +182,7 @@ bool PropertiesParser::ParseTable()
             }
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Table");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -201,7 +210,7 @@ bool PropertiesParser::ParseRow(std::wstring& id, std::wstring& text)
             break;
         }
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Row");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -216,11 +225,11 @@ bool PropertiesParser::ParseCell(std::wstring& text)
     while (Next(element)) {
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
-            if (!(element.NameIs("Data") ? ReadText(text) : SkipToEndTag(element.GetName())))
+            if (!(element.NameIs("Data") ? ReadText(text, "Data") : SkipToEndTag(element.GetName())))
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Cell");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -243,7 +252,7 @@ bool PropertiesParser::ParseDataroot()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Dataroot");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -261,10 +270,10 @@ bool PropertiesParser::ParseDatarootEntry()
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (element.NameIs("Id")) {
-                if (!ReadText(id))
+                if (!ReadText(id, "Id"))
                     return false;
             } else if (element.NameIs("String")) {
-                if (!ReadText(text))
+                if (!ReadText(text, "String"))
                     return false;
             } else {
                 Fail(std::string("Invalid Section '") + element.GetName() + "'");
@@ -272,6 +281,8 @@ bool PropertiesParser::ParseDatarootEntry()
             }
             break;
         case XMLElement::ELEMENT_END:
+            if (!EndOf(element, "Row"))
+                return false;
             // Stored also under an empty id.
             Store(id, text);
             return true;

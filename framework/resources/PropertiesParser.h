@@ -48,7 +48,10 @@ private:
     bool ParseCell(std::wstring& text);
     bool ParseDataroot();
     bool ParseDatarootEntry();
-    bool ReadText(std::wstring& text);
+    // The text of the element of that name, up to its end tag.
+    bool ReadText(std::wstring& text, const char* name);
+    // True when the end tag is the element's; otherwise records the mismatch.
+    bool EndOf(const XMLElement& end, const char* name);
     bool SkipToEndTag(const std::string& name);
     // Reads the next item into element; false at the end of the input or on a reader error.
     bool Next(XMLElement& element);

@@ -529,6 +529,8 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
         const char* id = nullptr;
         if (element.GetAttribute("id", id))
             entry.ids.push_back(id);
+        else
+            AtlasError(parser, "an ID of Image '" + entry.path + "' has no id and is passed over");
         if (!parser.NextElement(element) || element.GetType() != XMLElement::ELEMENT_END) {
             AtlasError(parser, "ID '" + std::string(id ? id : "") + "' of Image '" + entry.path +
                                    "' holds more than its end tag");

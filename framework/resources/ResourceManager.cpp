@@ -381,12 +381,21 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
                 FailLocked("Unexpected element found.");
                 return false;
             }
+            if (!element.NameIs(name.c_str())) {
+                FailLocked("Element '" + name + "' is closed by the end tag of '" + element.GetName() + "'.");
+                return false;
+            }
             break;
         }
         case XMLElement::ELEMENT_TEXT:
             FailLocked("Element Not Expected ''");
             return false;
         default:
+            // A stray end tag would end the section early and lose the rest of it.
+            if (!element.NameIs("Resources")) {
+                FailLocked(std::string("Section Resources is closed by the end tag of '") + element.GetName() + "'.");
+                return false;
+            }
             return true;
         }
     }

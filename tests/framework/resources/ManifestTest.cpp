@@ -151,6 +151,12 @@ TEST(ResourceManifest, ReportsTheFirstErrorWithItsLineAndFile)
          "Too many animation cels. on Line 1 in File 'properties/test_res.xml'"},
         {"broken XML", "<ResourceManifest><Resources id=\"g\">\n<Image path=\"x",
          "XML syntax error: an attribute value is not closed on Line 2 in File 'properties/test_res.xml'"},
+        {"an element closed by another's end tag",
+         "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"></Sound>",
+         "Element 'Image' is closed by the end tag of 'Sound'. on Line 2 in File 'properties/test_res.xml'"},
+        {"a section closed by another's end tag",
+         "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/></Resource></ResourceManifest>",
+         "Section Resources is closed by the end tag of 'Resource'. on Line 2 in File 'properties/test_res.xml'"},
         // A file cut where a tag ends would otherwise lose the rest without a word.
         {"cut inside a section", "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/>",
          "The file ends inside a Resources section. on Line 2 in File 'properties/test_res.xml'"},

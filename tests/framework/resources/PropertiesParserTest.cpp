@@ -125,6 +125,14 @@ TEST(PropertiesParser, TheFirstErrorEndsTheReadAndKeepsTheRowsBefore)
          {{"A", L"a"}}},
         {"<Dataroot><Row><Id>A\xFF</Id></Row></Dataroot>",
          "XML syntax error: bytes that are not UTF-8 text on Line 1 in File 'table.xml'", {}},
+        // A stray end tag (a damaged start tag is read over) would end a level early.
+        {"<Workbook><Worksheet><Table>\n<Row><Cell><Data>A</Data></Cell><Cell><Data>a</Data></Cell></Row>\n"
+         "\xC3Row><Data>B</Data></Cell><Cell><Data>b</Data></Cell></Row>\n"
+         "<Row><Cell><Data>C</Data></Cell><Cell><Data>c</Data></Cell></Row></Table></Worksheet></Workbook>",
+         "Element 'Table' is closed by the end tag of 'Cell' on Line 3 in File 'table.xml'",
+         {{"A", L"a"}}},
+        {"<Dataroot><Row><Id>A</Idd><String>a</String></Row></Dataroot>",
+         "Element 'Id' is closed by the end tag of 'Idd' on Line 1 in File 'table.xml'", {}},
         // Only the first error is kept.
         {"<Dataroot><Bad1/></Dataroot><Bad2/>", "Invalid Section 'Bad1' on Line 1 in File 'table.xml'", {}},
     };

@@ -339,9 +339,10 @@ TEST(ResourceAtlas, WhatItPassesOverIsSaid)
     Define(resources, R"(<Resources id="L"><Image id="A" path="a"/><Image id="B" path="b"/></Resources>)");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64">
-<Image path="a" X="0" Y="0"><Note/></Image>
+<Image path="a" X="0" Y="0"><ID/><Note/></Image>
 </AtlasSet>)"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'L_atlas.xml', line 2: an ID of Image 'a' has no id and is passed over\n"
               "Atlas file 'L_atlas.xml', line 2: an element 'Note' in Image 'a' is passed over\n"
               "Atlas file 'L_atlas.xml', line 2: the end tag of 'Note' ends Image 'a'\n"
               "Atlas file 'L_atlas.xml', line 2: the end tag of 'Image' ends the Atlas\n");
