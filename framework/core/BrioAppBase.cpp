@@ -390,6 +390,15 @@ void BrioAppBase::Draw()
         renderer->SetScale(1.0f, 1.0f);
         renderer->SetViewport(vx, vy, vw, vh);
         renderer->ResetClipRect();
+    } else if (!mWidgetManager || !mWidgetManager->HasScreenToDraw()) {
+        // Nothing of the game to draw: the back render target would hold the clear colour
+        // alone, and its copy would lay that colour over the viewport, which the window's own
+        // clear has done. The window is the frame. (A frame that draws goes through the target
+        // even unscaled: drawn into the window, a horizontal edge on a pixel centre falls on
+        // the other side.)
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        renderer->ResetClipRect();
     } else {
         renderer->SetRenderTarget(mBackRenderTarget.get());
         renderer->BeginFrame();

@@ -115,7 +115,8 @@ public:
     virtual void OnActivated() {}
     virtual void OnDeactivated();
     // One frame of the widget tree, directly into the letterboxed viewport or through the back
-    // render target, then the GUI layer, the custom cursor and the debug overlay.
+    // render target (when the frame draws any widget), then the GUI layer, the custom cursor
+    // and the debug overlay.
     virtual void Draw();
     virtual void OnClose() {}
     // The first reading: "-show_test_screen<N>" at the start, or exactly "-atlas_only".

@@ -14,6 +14,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/Memory.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
@@ -175,6 +176,9 @@ int RunSystem(int argc, char** argv, ApplicationFactory factory)
 
 int RunProgram(int argc, char** argv, ApplicationFactory factory)
 {
+    // Groups are loaded and released all game long: their pictures reuse the memory of the
+    // last ones.
+    platform::KeepFreedMemory();
     platform::InstallTerminationHandlers();
     platform::InstallFaultHandlers();
     std::string tail;
