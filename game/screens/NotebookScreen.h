@@ -54,6 +54,8 @@ public:
     void UpdateTime(float dt) override;
     void Draw(Graphics& g) override;
     void ClearScene() override;
+    // The start button's operation: the scene is built again.
+    void StartScreen() override { ScheduleBuildScene(); }
     // Once: after the fade time the screen leaves the stack and the cursor it found is back.
     void DoClose() override;
 
