@@ -91,15 +91,39 @@ const std::string& SceneFile(int groupSize)
     return path;
 }
 
+// Chains of clips as deep as a scene may be, each clip with the common attributes: 40 chains
+// of kMaxClipTreeDepth levels, 5,120 clips.
+const std::string& ChainsFile()
+{
+    static const std::string path = [] {
+        std::string xml = "<?xml version=\"1.0\"?>\n<scene>\n<root>\n";
+        char line[256];
+        for (int chain = 0; chain < 40; ++chain) {
+            for (int level = 0; level < Brio::kMaxClipTreeDepth; ++level) {
+                std::snprintf(line, sizeof line,
+                              "<clip name=\"c%d_%d\" transx=\"%d.5\" rotate=\"%d\" color=\"0xFF%06X\">\n", chain,
+                              level, level % 7, level % 360, (chain * 977 + level * 131) % 0xFFFFFF);
+                xml += line;
+            }
+            for (int level = 0; level < Brio::kMaxClipTreeDepth; ++level)
+                xml += "</clip>\n";
+        }
+        xml += "</root>\n</scene>\n";
+        const std::string file = (std::filesystem::temp_directory_path() / "brio-bench-scene-chains.xml").string();
+        std::ofstream(file, std::ios::binary) << xml;
+        return file;
+    }();
+    return path;
+}
+
 void Report(benchmark::State& state, const std::string& path)
 {
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void SceneLoad(benchmark::State& state)
+void LoadScene(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = SceneFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto scene = Brio::Scene::Create();
         if (!scene->LoadFile(path))
@@ -108,12 +132,10 @@ void SceneLoad(benchmark::State& state)
     }
     Report(state, path);
 }
-BENCHMARK(SceneLoad)->Arg(50)->Arg(kClips)->Unit(benchmark::kMillisecond);
 
 // The floor: expat reading the same file, with handlers that look at every attribute.
-void SceneExpat(benchmark::State& state)
+void ParseWithExpat(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = SceneFile(static_cast<int>(state.range(0)));
     struct Counts {
         std::int64_t items = 0;
         std::int64_t attributes = 0;
@@ -144,6 +166,30 @@ void SceneExpat(benchmark::State& state)
     }
     Report(state, path);
 }
+
+// Clips in groups of 50, or all 5,000 under one parent.
+void SceneLoad(benchmark::State& state)
+{
+    LoadScene(state, SceneFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(SceneLoad)->Arg(50)->Arg(kClips)->Unit(benchmark::kMillisecond);
+
+void SceneExpat(benchmark::State& state)
+{
+    ParseWithExpat(state, SceneFile(static_cast<int>(state.range(0))));
+}
 BENCHMARK(SceneExpat)->Arg(50)->Arg(kClips)->Unit(benchmark::kMillisecond);
+
+void SceneLoadChains(benchmark::State& state)
+{
+    LoadScene(state, ChainsFile());
+}
+BENCHMARK(SceneLoadChains)->Unit(benchmark::kMillisecond);
+
+void SceneExpatChains(benchmark::State& state)
+{
+    ParseWithExpat(state, ChainsFile());
+}
+BENCHMARK(SceneExpatChains)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace Brio {
@@ -100,6 +101,17 @@ std::wstring FormatFloat(float value)
 void SetLocationClassNames(const char* const* names)
 {
     gLocationClassNames = names;
+}
+
+bool IsLocationClassName(const char* name)
+{
+    if (gLocationClassNames == nullptr || name == nullptr)
+        return false;
+    for (const char* const* location = gLocationClassNames; *location != nullptr; ++location) {
+        if (std::strcmp(name, *location) == 0)
+            return true;
+    }
+    return false;
 }
 
 PlayerProfile::PlayerProfile()

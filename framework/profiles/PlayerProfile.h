@@ -59,6 +59,9 @@ public:
     int FindTrophy(int id) const;
 
     std::shared_ptr<GameStatsCollector> GetStatsCollector() const { return mStats; }
+    // The collector's listeners become the trophies of the list, in order, and the profile its
+    // primary listener; every read and write of the profile's archive does it too.
+    void RewireStats() const;
 
     // Forgets the variables, the current location and the game-in-progress save; keeps name,
     // points, time played, trophies and completed games. The profile file is rewritten before
@@ -82,11 +85,11 @@ public:
     std::vector<std::shared_ptr<Trophy>> mTrophies;
     std::vector<std::string> m_completedGames;
     std::map<std::string, std::wstring> m_Vars;
+    // The identifier of the trophy earned last, -1 for none; not archived.
+    int miLastEarnedTrophy = -1;
 
 private:
     friend class ProfileManager;
-
-    void RewireStats() const;
 
     std::string mPath;
     std::shared_ptr<GameStatsCollector> mStats;
@@ -95,5 +98,7 @@ private:
 // The location classes, a null-terminated list set once by the game at start-up; the list
 // itself is not copied.
 void SetLocationClassNames(const char* const* names);
+// Whether the name is one of that list (false while no list is set, and for null).
+bool IsLocationClassName(const char* name);
 
 } // namespace Brio

@@ -4,17 +4,22 @@
 
 namespace Brio {
 
-// The game screen a statistics record belongs to. The statistics know it by its address
-// only; the game's screens derive from it.
+// A game screen as the statistics know it: its game id, unique per instance in this run, and
+// its class name, static text that outlives every record naming it. The game's screens derive
+// from it.
 class StatsGame {
+public:
+    virtual std::int32_t GetGameId() const = 0;
+    virtual const char* GetClassName() const = 0;
+
 protected:
     ~StatsGame() = default;
 };
 
 // Statistics of one game instance, shared by the collector's records and its active stack.
 struct sLevelInfo {
-    const char* sName = nullptr;   // class name of the game
-    StatsGame* pGame = nullptr;    // not owned
+    const char* sName = nullptr;   // class name of the game (static text)
+    StatsGame* pGame = nullptr;    // not owned, never dereferenced: the game may be gone
     std::int32_t iGameId = 0;
     std::int32_t iStage = 0;       // 0 to 4
     std::int32_t iPlays = 0;

@@ -6,8 +6,12 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -57,7 +61,30 @@ bool OwnsItself(const ClipBase& clip)
     return false;
 }
 
+// The clips a load has placed so far: as a child or as a content, each clip has one place.
+struct PlacedClips {
+    std::unordered_set<const ClipBase*> clips;
+};
+
 } // namespace
+
+ClipTreeShape MeasureClipTree(const ClipBase& top, int depthLimit, std::size_t clipLimit)
+{
+    ClipTreeShape shape;
+    std::vector<std::pair<const ClipBase*, int>> pending{{&top, 0}};
+    while (!pending.empty()) {
+        const auto [clip, depth] = pending.back();
+        pending.pop_back();
+        shape.depth = std::max(shape.depth, depth);
+        if (++shape.clips > clipLimit || depth > depthLimit)
+            break;
+        for (int i = 0; i < clip->GetChildCount(); ++i) {
+            if (const ClipPtr child = clip->GetChild(i))
+                pending.emplace_back(child.get(), depth + 1);
+        }
+    }
+    return shape;
+}
 
 // --- Creation and destruction --------------------------------------------------------------
 
@@ -110,13 +137,62 @@ ClipPtr Clip::Clone()
 
 // --- Tree links ----------------------------------------------------------------------------
 
+int Clip::NameIndex::Find(const std::vector<ClipPtr>& children, std::string_view name)
+{
+    if (children.size() < kMinChildren) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i] && children[i]->GetName() == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    if (!mFirst) {
+        mFirst = std::make_unique<std::unordered_map<std::string, int>>();
+        mFirst->reserve(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i])
+                mFirst->emplace(children[i]->GetName(), static_cast<int>(i));
+        }
+    }
+    const auto found = mFirst->find(std::string(name));
+    return found == mFirst->end() ? -1 : found->second;
+}
+
+void Clip::NameIndex::Appended(const std::vector<ClipPtr>& children)
+{
+    // The first child of a name stays the one found.
+    if (mFirst && children.back())
+        mFirst->emplace(children.back()->GetName(), static_cast<int>(children.size() - 1));
+}
+
 int Clip::FindChildIndex(std::string_view name) const
 {
-    for (std::size_t i = 0; i < mChildren.size(); ++i) {
-        if (mChildren[i] && mChildren[i]->GetName() == name)
-            return static_cast<int>(i);
+    return mNameIndex.Find(mChildren, name);
+}
+
+void Clip::InsertChild(int index, ClipPtr child)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= mChildren.size()) {
+        mChildren.push_back(std::move(child));
+        mNameIndex.Appended(mChildren);
+    } else {
+        mChildren.insert(mChildren.begin() + index, std::move(child));
+        mNameIndex.Forget();
     }
-    return -1;
+}
+
+void Clip::SetName(const std::string& name)
+{
+    mName = name;
+    if (const ClipPtr parent = GetParent())
+        parent->OnChildRenamed();
+}
+
+void Clip::SetParentMatrix(const BrioTransform2D& matrix)
+{
+    if (std::memcmp(&matrix, &mParentMatrix, sizeof matrix) == 0)
+        return;
+    TTransform::SetParentMatrix(matrix);
 }
 
 int Clip::IndexOf(const ClipBase* clip) const
@@ -145,6 +221,7 @@ void Clip::Unlink(std::size_t index)
     if (child)
         child->SetParent(ClipPtr());
     mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(index));
+    mNameIndex.Forget();
 }
 
 bool Clip::IsDescendantOf(const ClipBase* clip) const
@@ -222,6 +299,7 @@ void Clip::BringChildToFront(const ClipPtr& child)
     ClipPtr held = mChildren[static_cast<std::size_t>(index)];
     mChildren.erase(mChildren.begin() + index);
     mChildren.push_back(std::move(held));
+    mNameIndex.Forget();
 }
 
 void Clip::SendChildToBack(const ClipPtr& child)
@@ -232,6 +310,7 @@ void Clip::SendChildToBack(const ClipPtr& child)
     ClipPtr held = mChildren[static_cast<std::size_t>(index)];
     mChildren.erase(mChildren.begin() + index);
     mChildren.insert(mChildren.begin(), std::move(held));
+    mNameIndex.Forget();
 }
 
 void Clip::MoveChildAfter(const ClipPtr& x, const ClipPtr& y)
@@ -246,6 +325,7 @@ void Clip::MoveChildAfter(const ClipPtr& x, const ClipPtr& y)
         mChildren.push_back(std::move(held));
     else
         mChildren.insert(mChildren.begin() + after + 1, std::move(held));
+    mNameIndex.Forget();
 }
 
 // --- Adding, replacing, removing -----------------------------------------------------------
@@ -264,7 +344,7 @@ ClipPtr Clip::CreateChildAfter(const ClipPtr& x, boost::shared_ptr<TClipContent>
     Link(*child);
     child->SetContent(std::move(content));
     const int after = IndexOf(x.get());
-    mChildren.insert(after < 0 ? mChildren.end() : mChildren.begin() + after + 1, child);
+    InsertChild(after < 0 ? -1 : after + 1, child);
     return child;
 }
 
@@ -280,7 +360,7 @@ ClipPtr Clip::AddCopyAfter(const ClipPtr& x, const ClipPtr& clipTemplate)
     const ClipPtr copy = clipTemplate->Clone();
     Link(*copy);
     const int after = IndexOf(x.get());
-    mChildren.insert(after < 0 ? mChildren.end() : mChildren.begin() + after + 1, copy);
+    InsertChild(after < 0 ? -1 : after + 1, copy);
     return copy;
 }
 
@@ -360,6 +440,7 @@ void Clip::RemoveAllChildren()
 {
     std::vector<ClipPtr> children;
     children.swap(mChildren);
+    mNameIndex.Forget();
     for (const ClipPtr& child : children) {
         if (child)
             child->SetParent(ClipPtr());
@@ -375,7 +456,7 @@ bool Clip::AdoptChild(const ClipPtr& clip)
     if (const ClipPtr oldParent = clip->GetParent())
         oldParent->RemoveChild(clip);
     Link(*clip);
-    mChildren.push_back(clip);
+    InsertChild(-1, clip);
     return true;
 }
 
@@ -387,7 +468,7 @@ bool Clip::AdoptChildBefore(const ClipPtr& x, const ClipPtr& clip)
     if (const ClipPtr oldParent = clip->GetParent())
         oldParent->RemoveChild(clip);
     Link(*clip);
-    mChildren.insert(mChildren.begin() + IndexOf(x.get()), clip);
+    InsertChild(IndexOf(x.get()), clip);
     return true;
 }
 
@@ -574,19 +655,44 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
     // and never go, and every walk of the tree would run forever. The clip whose load closes
     // such a loop refuses it (the clips read before it have none), and a clip whose load fails
     // half-way drops what it read, as that may close one already.
+    //
+    // A clip has one place: the child list of its parent (once), or a content. A clip placed
+    // twice would be reached on two paths, and a chain of them on exponentially many.
     try {
+        auto& placed = ar.template ReaderState<PlacedClips>().clips;
         LoadStoredSPtr<TClipContent>(ar, mContent);
+        if (const auto* clip = dynamic_cast<const ClipBase*>(mContent.get())) {
+            if (!placed.insert(clip).second)
+                ar.Refuse("a clip used as a content that has a place already");
+        }
         ar >> mTransModifier;
         ar >> mRenderModifier;
         ar >> mFader;
         ar >> mParentColor;
         ar >> mColor;
         ar >> mParent;
+        // Parent links lead up to a top within the depth of a tree. The clip whose link closes
+        // a loop of them finds it here: the links above it are read by then.
+        int ancestors = 0;
+        for (ClipPtr up = GetParent(); up; up = up->GetParent()) {
+            if (up.get() == this)
+                ar.Refuse("a clip that is its own ancestor");
+            if (++ancestors > kMaxClipTreeDepth)
+                ar.Refuse("a clip below more than " + std::to_string(kMaxClipTreeDepth) + " ancestors");
+        }
         ar >> mScene;
         ar >> mSelf;
         ar >> mChildren;
         if (OwnsItself(*this))
             ar.Refuse("a clip that owns itself through its contents or children");
+        for (const ClipPtr& child : mChildren) {
+            if (!child)
+                continue;
+            if (child->GetParent().get() != this)
+                ar.Refuse("a child clip whose parent is another clip");
+            if (!placed.insert(child.get()).second)
+                ar.Refuse("a clip listed as a child twice");
+        }
     } catch (...) {
         mChildren.clear();
         mContent.reset();

@@ -12,9 +12,13 @@
 #include "framework/graphics/Color.h"
 #include "framework/scene/Transform.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/serialization/export.hpp>
@@ -30,6 +34,21 @@ class TRenderModifer;
 class TTransModifer;
 
 using ClipPtr = boost::shared_ptr<ClipBase>;
+
+// The levels a clip tree may have below its top clip (a scene's "_root" or "_library"): scene
+// files, imports, merges and saves all keep to it. Real scenes have tens of levels; a save of
+// a tree this deep still reads back.
+constexpr int kMaxClipTreeDepth = 128;
+
+// The number of clips of a tree (its top included) and its levels below the top; a clip reached
+// twice counts twice. The walk stops once the depth passes depthLimit or the count passes
+// clipLimit: the figure passed is then one more than its limit.
+struct ClipTreeShape {
+    std::size_t clips = 0;
+    int depth = 0;
+};
+ClipTreeShape MeasureClipTree(const ClipBase& top, int depthLimit = kMaxClipTreeDepth,
+                              std::size_t clipLimit = std::numeric_limits<std::size_t>::max());
 
 // The interface every holder of a clip uses; Clip is its only implementation.
 class ClipBase : public TTransform {
@@ -119,6 +138,8 @@ public:
 
     // Index of the first child with exactly this name, or -1.
     virtual int FindChildIndex(std::string_view name) const = 0;
+    // Told by a child whose name changed (SetName does it).
+    virtual void OnChildRenamed() = 0;
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -196,15 +217,17 @@ public:
     void Translate(const BrioVector2& delta) override { TTransform::Translate(delta); }
     void SetPosition(float x, float y) override { TTransform::SetPosition(x, y); }
     void SetAbsolutePosition(float x, float y) override { mTTransformSetTranslationAbsolute(x, y); }
-    void SetName(const std::string& name) override { mName = name; }
+    void SetName(const std::string& name) override;
     void SetColor(std::uint32_t color) override;
     void SetColor(const Color& color) override;
     void SetDrawAbsolute(bool drawAbsolute) override { mDrawAbsolute = drawAbsolute; }
     bool IsDrawAbsolute() const override { return mDrawAbsolute; }
     ClipPtr Clone() override;
-    void SetParentMatrix(const BrioTransform2D& matrix) override { TTransform::SetParentMatrix(matrix); }
+    // Pushes nothing down when the matrix is the one the clip has: its subtree has it already.
+    void SetParentMatrix(const BrioTransform2D& matrix) override;
     bool IsDescendantOf(const ClipBase* clip) const override;
     int FindChildIndex(std::string_view name) const override;
+    void OnChildRenamed() override { mNameIndex.Forget(); }
 
     bool GetDrawCenter() const { return mDrawCenter; }
     std::uint32_t GetDrawCenterColor() const { return mDrawCenterColor; }
@@ -221,6 +244,32 @@ public:
     void serialize(Archive& ar, const unsigned int version);
 
 private:
+    // For each name among the children, the index of the first child of that name. Only long
+    // lists have one: it is made by the first lookup, kept by appends and dropped by every
+    // other change of the list or of a child's name. A copy of a clip starts without one.
+    class NameIndex {
+    public:
+        NameIndex() = default;
+        NameIndex(const NameIndex&) {}
+        NameIndex& operator=(const NameIndex&)
+        {
+            Forget();
+            return *this;
+        }
+
+        // The list length from which lookups go through an index.
+        static constexpr std::size_t kMinChildren = 16;
+
+        // -1 when no child has the name; the children are read when there is no index yet.
+        int Find(const std::vector<ClipPtr>& children, std::string_view name);
+        // The child at the end of the list was added.
+        void Appended(const std::vector<ClipPtr>& children);
+        void Forget() { mFirst.reset(); }
+
+    private:
+        std::unique_ptr<std::unordered_map<std::string, int>> mFirst;
+    };
+
     Clip(const Clip&) = default;
 
     // Gives the child this clip as parent and this clip's world matrix.
@@ -231,6 +280,8 @@ private:
     int IndexOf(const ClipBase* clip) const;
     // Whether a named child of this name exists (unnamed clips never clash).
     bool NameTaken(const std::string& name) const;
+    // Puts the clip into the list at the index (at the end for -1) and keeps the name index.
+    void InsertChild(int index, ClipPtr child);
     bool IsFilteredOut() const;
 
     std::string mName;
@@ -244,6 +295,7 @@ private:
     boost::weak_ptr<Scene> mScene;
     boost::weak_ptr<Clip> mSelf;
     std::vector<ClipPtr> mChildren;
+    mutable NameIndex mNameIndex;
     bool mVisible = false;
     bool mDrawCenter = false;
     std::uint32_t mDrawCenterColor = 0xFF000000u;

@@ -431,8 +431,26 @@ bool Scene::ReadItemDesc(const std::string& name, sHoItemDesc& out, const sHoIte
 template <class Archive>
 void Scene::serialize(Archive& ar, const unsigned int /*version*/)
 {
+    // Trees keep to the depth scene files keep to, on both sides: a save that is written reads
+    // back.
+    const auto tooDeep = [this] {
+        for (const ClipPtr* tree : {&mRoot, &mLibrary}) {
+            if (*tree && MeasureClipTree(**tree).depth > kMaxClipTreeDepth)
+                return true;
+        }
+        return false;
+    };
+    const std::string tooDeepTree = "a scene tree of more than " + std::to_string(kMaxClipTreeDepth) + " levels";
+    if constexpr (!Archive::is_loading::value) {
+        if (tooDeep())
+            throw std::runtime_error(tooDeepTree + " is not saved");
+    }
     ar & mRoot;
     ar & mLibrary;
+    if constexpr (Archive::is_loading::value) {
+        if (tooDeep())
+            ar.Refuse(tooDeepTree);
+    }
     ar & mSelf;
     ar & mVariables;
     std::int32_t section = mSection;

@@ -9,6 +9,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Graph.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -115,6 +116,10 @@ public:
         SECTION_NONE = 3,
     };
 
+    // The clips one LoadFile may make: those of the files it merges and the copies it makes
+    // included. Its trees have at most kMaxClipTreeDepth levels.
+    static constexpr std::size_t kMaxClipsPerLoad = 50000;
+
     static boost::shared_ptr<Scene> Create();
 
     // Use Create: clips hold the scene through its self link.
@@ -192,6 +197,7 @@ public:
     // The sub-values "x" and "y" of a "struct" variable; true only for such a variable.
     bool QueryVarPoint(const std::string& name, BrioVector2& out, const BrioVector2& def) const;
     const sVar* FindVar(const std::string& name) const;
+    std::size_t GetVariableCount() const { return mVariables.size(); }
 
     // Object descriptions from "struct" variables: the record gets the defaults, then every
     // sub-value of the description that converts. False (defaults only) when the variable is
@@ -211,7 +217,14 @@ private:
     // The reader (SceneLoader.cpp).
     void ReadSceneSection();
     void ReadVariables();
-    void ReadElementBody(const ClipPtr& parent);
+    // colourComesLater: a clip element around the body pushes its colour over the body's clips
+    // once the element is read.
+    void ReadElementBody(const ClipPtr& parent, bool colourComesLater);
+    // Whether a colour push will reach the clips of the body being read.
+    bool ColourComesLater() const;
+    // Around the body of a clip element: the clip's world matrix and colour.
+    void PrepareBodyOwner(Clip& clip, const ClipPtr& parent, std::uint32_t color);
+    void FinishBodyOwner(Clip& clip, std::uint32_t color, bool colourComesLater);
     // A clip element with the common attributes and its body; added to the parent when there
     // is one.
     ClipPtr ReadClipElement(XMLElement& element, const ClipPtr& parent);
@@ -219,6 +232,14 @@ private:
     void ExpectEndTag();
     // Records the message and throws it as an xSceneException.
     [[noreturn]] void RaiseError(const char* format, ...) BRIO_PRINTF_FORMAT(2, 3);
+    // The limits of a load: the levels of a tree, the clips made.
+    [[noreturn]] void RaiseTooDeep();
+    [[noreturn]] void RaiseTooMany();
+    // Raises when the load has made more clips than it may (a merged file or include did).
+    void CheckClipBudget();
+    // Checks that the tree fits below the body being read, and when it is to be copied, counts
+    // its clips; raises when it does not fit.
+    void MakeRoomFor(const ClipPtr& tree, bool copied);
     // Reads the graph when the element is a "graph" start tag.
     void ReadGraph(const XMLElement& element);
     // Fills a node from the element and the links that follow it.
@@ -251,6 +272,8 @@ private:
 
     // A new empty clip of this scene.
     boost::shared_ptr<Clip> NewClip(const std::string& name);
+    // A new clip of an element of the file, counted against the limits of the load.
+    boost::shared_ptr<Clip> NewElementClip(const std::string& name);
 
     std::vector<TGraph> mGraphs;
     ClipPtr mRoot;
@@ -262,7 +285,11 @@ private:
     ISceneOwner* mOwner = nullptr;
     int mSection = SECTION_NONE;
     // The clips whose bodies are being read, outermost first.
-    std::vector<const ClipBase*> mBodyClips;
+    struct OpenBody {
+        const ClipBase* clip;
+        bool colourComesLater;
+    };
+    std::vector<OpenBody> mBodies;
     // A "HoItem" with a list name has set "HO_LIST_NAME" in this load.
     bool mHoListNamed = false;
     bool mLoaded = false;

@@ -210,7 +210,8 @@ std::string Scene::BodyPath() const
     // one (an image element's clip joins before its body is read) brings its links along.
     std::string path;
     const ClipBase* outer = nullptr;
-    for (const ClipBase* clip : mBodyClips) {
+    for (const OpenBody& body : mBodies) {
+        const ClipBase* clip = body.clip;
         if (!clip || clip == outer)
             continue;
         std::string below = clip->GetName();
@@ -249,7 +250,7 @@ void Scene::ReadTextElement(XMLElement& element, const ClipPtr& parent)
             font = resources->GetFont(kDefaultFont);
     }
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
     ApplyClipTransform(*clip, desc);
     StripLocalizedPrefix(textId);
@@ -279,7 +280,7 @@ void Scene::ReadImageElement(XMLElement& element, const ClipPtr& parent)
 {
     sImageDesc desc;
     ReadImageAttributes(element, desc);
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
 
     Image* image = nullptr;
@@ -319,8 +320,9 @@ void Scene::ReadImageElement(XMLElement& element, const ClipPtr& parent)
         clip->SetDrawCenter(desc.mDrawCenter, Packed(desc.mCenterColor));
         parent->AdoptChild(clip);
     }
-    // Without an image the body goes into a clip that nothing holds.
-    ReadElementBody(clip);
+    // Without an image the body goes into a clip that nothing holds. With one, the clip is a
+    // child already, so a colour pushed over its parent later reaches its body too.
+    ReadElementBody(clip, image != nullptr && ColourComesLater());
 }
 
 // --- Rectangles and frames -----------------------------------------------------------------
@@ -334,7 +336,7 @@ void Scene::ReadRectElement(XMLElement& element, const ClipPtr& parent)
     ReadAttrFloat(element, "width", width, 1.0f);
     ReadAttrFloat(element, "height", height, 1.0f);
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     boost::shared_ptr<TRectRenderable> rect;
     if (element.NameIs("Frame")) {
         std::string borderId;
@@ -386,7 +388,7 @@ void Scene::ReadHoItemElement(XMLElement& element, const ClipPtr& parent)
     ReadAttrString(element, "HintID", hint);
     ReadAttrBool(element, "bEnabled", enabled, false);
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     ApplyClipTransform(*clip, desc);
     clip->SetGroup(desc.mGroup);
     clip->SetDrawCenter(desc.mDrawCenter, Packed(desc.mCenterColor));
@@ -424,7 +426,7 @@ void Scene::ReadItemElement(XMLElement& element, const ClipPtr& parent)
     ReadAttrString(element, "def", item.mDescVar);
     ReadAttrString(element, "type", item.mType);
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     ApplyClipTransform(*clip, desc);
     clip->SetGroup(desc.mGroup);
     clip->SetDrawCenter(desc.mDrawCenter, Packed(desc.mCenterColor));
@@ -449,7 +451,7 @@ void Scene::ReadFaderElement(XMLElement& element, const ClipPtr& parent)
     ReadFaderAttributes(element, timing);
     const bool endless = element.NameIs("InfFader");
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
     Image* image = nullptr;
     if (!desc.mPath.empty()) {
@@ -510,7 +512,7 @@ void Scene::ReadBezierElement(XMLElement& element, const ClipPtr& parent)
     ReadAttrInt(element, "PointsCount", pointCount, 20);
     ReadAttrFloat(element, "fTime", time, 1.0f);
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     const auto path = boost::make_shared<cBezierPath>();
     clip->SetGroup(desc.mGroup);
     // Points 0 to PointsCount - 1 in order; pairs that are missing or not numbers are skipped.
@@ -551,7 +553,7 @@ void Scene::ReadParticleElement(XMLElement& element, const ClipPtr& parent)
     ReadAttrBool(element, "bMoveParticles", moveParticles, true);
     ReadAttrBool(element, "optional", optional, false);
 
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
     const std::shared_ptr<ResourceManager> resources = Resources();
     const std::shared_ptr<noxParticleSystem> definition = resources ? resources->GetParticle(desc.mPath) : nullptr;

@@ -12,6 +12,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -19,33 +24,90 @@ namespace Brio {
 
 namespace {
 
-// The files this thread is reading now, outermost first, by their directory keys: a file
-// that includes or merges itself, directly or further down, is refused.
-thread_local std::vector<std::string> tFilesInReading;
+// A file merged in this load, read once: later merges of it take copies.
+struct MergedFile {
+    boost::shared_ptr<Scene> scene;
+    bool loaded = false;
+    // The top-level clips of its root (0) and of its library (1) once a merge has taken that
+    // tree out of the scene.
+    bool taken[2] = {false, false};
+    std::vector<ClipPtr> takenClips[2];
+};
+
+// What a load shares with the loads its merges start on this thread: the files being read,
+// outermost first, by their directory keys (a file that includes or merges itself is refused),
+// the clip bodies open (their nesting is the stack's), the clips made, the merged files and
+// the includes read so far.
+struct LoadContext {
+    std::vector<std::string> filesInReading;
+    int openBodies = 0;
+    std::size_t clipsMade = 0;
+    std::map<std::string, MergedFile> merged;
+    std::set<std::pair<const Scene*, std::string>> included;
+};
+
+thread_local LoadContext* tLoad = nullptr;
+
+// The outermost load on the thread makes the context; the loads it starts share it.
+class LoadScope {
+public:
+    LoadScope()
+    {
+        if (!tLoad) {
+            mOwned = std::make_unique<LoadContext>();
+            tLoad = mOwned.get();
+        }
+    }
+    ~LoadScope()
+    {
+        if (mOwned)
+            tLoad = nullptr;
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    std::unique_ptr<LoadContext> mOwned;
+};
 
 class FileInReading {
 public:
     explicit FileInReading(const std::string& path) : mKey(NormalizePakPath(path))
     {
-        mRecursive = std::find(tFilesInReading.begin(), tFilesInReading.end(), mKey) !=
-                     tFilesInReading.end();
+        std::vector<std::string>& files = tLoad->filesInReading;
+        mRecursive = std::find(files.begin(), files.end(), mKey) != files.end();
         if (!mRecursive)
-            tFilesInReading.push_back(mKey);
+            files.push_back(mKey);
     }
     ~FileInReading()
     {
         if (!mRecursive)
-            tFilesInReading.pop_back();
+            tLoad->filesInReading.pop_back();
     }
     FileInReading(const FileInReading&) = delete;
     FileInReading& operator=(const FileInReading&) = delete;
 
     bool IsRecursive() const { return mRecursive; }
+    const std::string& GetKey() const { return mKey; }
 
 private:
     std::string mKey;
     bool mRecursive = false;
 };
+
+// The merged file read in this load; read now the first time.
+MergedFile& ReadMergedFile(const std::string& file)
+{
+    std::string normalized = file;
+    NormalizePath(normalized);
+    const auto [entry, fresh] = tLoad->merged.try_emplace(NormalizePakPath(normalized));
+    MergedFile& merged = entry->second;
+    if (fresh) {
+        merged.scene = Scene::Create();
+        merged.loaded = merged.scene->LoadFile(file);
+    }
+    return merged;
+}
 
 // The name of a tag, or the text of a text item, for messages.
 std::string NameOf(const XMLElement& element)
@@ -69,6 +131,7 @@ bool IsStart(const XMLElement& element, const char* name)
 
 bool Scene::LoadFile(const std::string& path)
 {
+    const LoadScope scope;
     mRoot = NewClip("_root");
     mLibrary = NewClip("_library");
     mLoaded = false;
@@ -124,7 +187,7 @@ void Scene::ReadSceneSection()
             libraryRead = true;
             mSection = SECTION_LIBRARY;
             mLibrary = NewClip("_library");
-            ReadElementBody(mLibrary);
+            ReadElementBody(mLibrary, false);
         } else if (!rootRead && IsStart(element, "root")) {
             rootRead = true;
             mSection = SECTION_ROOT;
@@ -177,9 +240,10 @@ void Scene::ReadVariables()
         } else if (element.NameIs("merge")) {
             std::string file;
             if (element.GetAttribute("scene", file) && !file.empty()) {
-                const boost::shared_ptr<Scene> other = Create();
-                if (other->LoadFile(file)) {
-                    for (auto& [otherName, var] : other->mVariables)
+                const MergedFile& merged = ReadMergedFile(file);
+                CheckClipBudget();
+                if (merged.loaded) {
+                    for (const auto& [otherName, var] : merged.scene->mVariables)
                         mVariables.emplace(otherName, var);
                 }
             }
@@ -206,15 +270,70 @@ void Scene::RaiseError(const char* format, ...)
     throw xSceneException(mLoadMessage);
 }
 
+void Scene::RaiseTooDeep()
+{
+    const std::string file = mReader ? mReader->GetFileName() : std::string();
+    std::fprintf(stderr, "scene: %s: clips nested deeper than %d levels; the file is refused\n", file.c_str(),
+                 kMaxClipTreeDepth);
+    RaiseError("Plik %s: klipy zagniezdzone glebiej niz %d poziomow", file.c_str(), kMaxClipTreeDepth);
+}
+
+void Scene::RaiseTooMany()
+{
+    const std::string file = mReader ? mReader->GetFileName() : std::string();
+    std::fprintf(stderr, "scene: %s: the load makes more than %zu clips; the file is refused\n", file.c_str(),
+                 kMaxClipsPerLoad);
+    RaiseError("Plik %s: wczytanie tworzy ponad %zu klipow", file.c_str(), kMaxClipsPerLoad);
+}
+
+void Scene::CheckClipBudget()
+{
+    // A merged file or an include that broke it ends this file too.
+    if (tLoad->clipsMade > kMaxClipsPerLoad)
+        RaiseTooMany();
+}
+
+boost::shared_ptr<Clip> Scene::NewElementClip(const std::string& name)
+{
+    // Made in the innermost open body: its level is the number of bodies open.
+    if (tLoad->openBodies > kMaxClipTreeDepth)
+        RaiseTooDeep();
+    if (++tLoad->clipsMade > kMaxClipsPerLoad)
+        RaiseTooMany();
+    return NewClip(name);
+}
+
+void Scene::MakeRoomFor(const ClipPtr& tree, bool copied)
+{
+    // Its top joins the innermost open body.
+    const int levelsLeft = kMaxClipTreeDepth - tLoad->openBodies;
+    const std::size_t clipsLeft = kMaxClipsPerLoad - std::min(tLoad->clipsMade, kMaxClipsPerLoad);
+    const ClipTreeShape shape = copied ? MeasureClipTree(*tree, levelsLeft, clipsLeft) : MeasureClipTree(*tree, levelsLeft);
+    if (shape.depth > levelsLeft)
+        RaiseTooDeep();
+    if (copied) {
+        tLoad->clipsMade += shape.clips;
+        CheckClipBudget();
+    }
+}
+
 // --- Clip bodies ---------------------------------------------------------------------------
 
-void Scene::ReadElementBody(const ClipPtr& parent)
+void Scene::ReadElementBody(const ClipPtr& parent, bool colourComesLater)
 {
-    mBodyClips.push_back(parent.get());
+    // The body of a clip at the deepest level holds no clips; one further in is not read.
+    if (tLoad->openBodies > kMaxClipTreeDepth)
+        RaiseTooDeep();
+    mBodies.push_back({parent.get(), colourComesLater});
+    ++tLoad->openBodies;
     struct Leave {
-        std::vector<const ClipBase*>& clips;
-        ~Leave() { clips.pop_back(); }
-    } leave{mBodyClips};
+        std::vector<OpenBody>& bodies;
+        ~Leave()
+        {
+            bodies.pop_back();
+            --tLoad->openBodies;
+        }
+    } leave{mBodies};
     XMLElement element(false);
     while (mReader->NextElement(element)) {
         const int type = element.GetType();
@@ -274,18 +393,42 @@ bool Scene::ReadBodyElement(XMLElement& element, const ClipPtr& parent)
     return false;
 }
 
+bool Scene::ColourComesLater() const
+{
+    return !mBodies.empty() && mBodies.back().colourComesLater;
+}
+
+void Scene::PrepareBodyOwner(Clip& clip, const ClipPtr& parent, std::uint32_t color)
+{
+    // The clip's world matrix is final before its body is read, so what the body adds is
+    // linked to it once, and the clip joins its parent without a push through its subtree.
+    if (parent)
+        clip.SetParentMatrix(parent->GetWorldMatrix());
+    // Stored now, pushed over the finished subtree once (FinishBodyOwner).
+    clip.SetColor(color);
+}
+
+void Scene::FinishBodyOwner(Clip& clip, std::uint32_t color, bool colourComesLater)
+{
+    // After the body, so that every child inherits it; only the outermost clip element of a
+    // subtree pushes, as it reaches everything below.
+    if (!colourComesLater)
+        clip.SetColor(color);
+}
+
 ClipPtr Scene::ReadClipElement(XMLElement& element, const ClipPtr& parent)
 {
     sClipDesc desc;
     ReadClipAttributes(element, desc);
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const bool colourComesLater = ColourComesLater();
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     ApplyClipTransform(*clip, desc);
     clip->SetDrawCenter(desc.mDrawCenter, static_cast<std::uint32_t>(desc.mCenterColor));
     clip->SetVisible(desc.mVisible);
     clip->SetDrawAbsolute(desc.mDrawAbsolute);
-    ReadElementBody(clip);
-    // After the body, so that every child inherits it.
-    clip->SetColor(static_cast<std::uint32_t>(desc.mColor));
+    PrepareBodyOwner(*clip, parent, static_cast<std::uint32_t>(desc.mColor));
+    ReadElementBody(clip, true);
+    FinishBodyOwner(*clip, static_cast<std::uint32_t>(desc.mColor), colourComesLater);
     clip->SetGroup(desc.mGroup);
     if (parent)
         parent->AdoptChild(clip);
@@ -301,11 +444,13 @@ void Scene::ReadModifierElement(XMLElement& element, const ClipPtr& parent)
 {
     sClipDesc desc;
     ReadClipAttributes(element, desc);
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const bool colourComesLater = ColourComesLater();
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
     ApplyClipTransform(*clip, desc);
-    ReadElementBody(clip);
-    clip->SetColor(static_cast<std::uint32_t>(desc.mColor));
+    PrepareBodyOwner(*clip, parent, static_cast<std::uint32_t>(desc.mColor));
+    ReadElementBody(clip, true);
+    FinishBodyOwner(*clip, static_cast<std::uint32_t>(desc.mColor), colourComesLater);
 
     boost::shared_ptr<TTransModifer> modifier;
     if (element.NameIs("waver")) {
@@ -358,7 +503,7 @@ void Scene::ReadVarElement(XMLElement& element, const ClipPtr& parent)
 {
     sClipDesc desc;
     ReadClipAttributes(element, desc);
-    const boost::shared_ptr<Clip> clip = NewClip(desc.mName);
+    const boost::shared_ptr<Clip> clip = NewElementClip(desc.mName);
     clip->SetGroup(desc.mGroup);
     boost::shared_ptr<TClipVar> var;
     if (element.NameIs("int")) {
@@ -392,6 +537,7 @@ void Scene::ReadImport(XMLElement& element, const ClipPtr& parent)
     ReadClipAttributes(element, desc);
     if (!desc.mId.empty()) {
         if (const ClipPtr clipTemplate = GetClip("_library." + desc.mId)) {
+            MakeRoomFor(clipTemplate, true);
             const ClipPtr copy = clipTemplate->Clone();
             copy->SetName(desc.mName);
             copy->SetDrawCenter(desc.mDrawCenter, static_cast<std::uint32_t>(desc.mCenterColor));
@@ -409,21 +555,27 @@ void Scene::ReadMerge(XMLElement& element, const ClipPtr& parent)
 {
     std::string file;
     if (element.GetAttribute("scene", file)) {
-        const boost::shared_ptr<Scene> other = Create();
-        if (other->LoadFile(file)) {
-            const ClipPtr tree = mSection == SECTION_ROOT ? other->mRoot : other->mLibrary;
-            if (tree) {
-                std::vector<ClipPtr> children;
-                for (int i = 0; i < tree->GetChildCount(); ++i)
-                    children.push_back(tree->GetChild(i));
-                // The clips already here win.
-                for (const ClipPtr& child : children) {
-                    if (parent->FindChild(child->GetName()))
-                        continue;
-                    tree->RemoveChild(child);
-                    parent->AdoptChild(child);
+        MergedFile& merged = ReadMergedFile(file);
+        CheckClipBudget();
+        if (merged.loaded) {
+            // The other scene's root while this one reads its root, else its library.
+            const int tree = mSection == SECTION_ROOT ? 0 : 1;
+            const bool first = !merged.taken[tree];
+            if (first) {
+                merged.taken[tree] = true;
+                if (const ClipPtr& top = tree == 0 ? merged.scene->mRoot : merged.scene->mLibrary) {
+                    for (int i = 0; i < top->GetChildCount(); ++i)
+                        merged.takenClips[tree].push_back(top->GetChild(i));
+                    top->RemoveAllChildren();
                 }
-                parent->OnTransformChanged();
+            }
+            // The first merge of the tree moves its clips here, later ones copy them. The clips
+            // already here win. AdoptChild gives each this clip's world matrix.
+            for (const ClipPtr& clip : merged.takenClips[tree]) {
+                if (!clip || parent->FindChild(clip->GetName()))
+                    continue;
+                MakeRoomFor(clip, !first);
+                parent->AdoptChild(first ? clip : clip->Clone());
             }
         }
     }
@@ -438,6 +590,7 @@ void Scene::ReadInclude(XMLElement& element, const ClipPtr& /*parent*/)
         ReadAttrString(element, "name", file);
         NormalizePath(file);
         IncludeLibrary(file);
+        CheckClipBudget();
     }
     ExpectEndTag();
 }
@@ -454,17 +607,20 @@ bool Scene::IncludeLibrary(const std::string& path)
                          path.c_str());
             RaiseError("Plik %s jest juz wczytywany", path.c_str());
         }
-        if (!mReader->OpenFile(path))
-            RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
-        XMLElement element(false);
-        while (mReader->NextElement(element)) {
-            if (element.GetType() != XMLElement::ELEMENT_START)
-                RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
-            if (!element.NameIs("library"))
-                RaiseError("Oczekiwalem sekcji 'library'a dostalem '%s'", element.GetName());
-            ReadElementBody(mLibrary);
-            included = true;
-            break;
+        // Read once per scene and load: a second include would find its templates there.
+        if (tLoad->included.emplace(this, reading.GetKey()).second) {
+            if (!mReader->OpenFile(path))
+                RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
+            XMLElement element(false);
+            while (mReader->NextElement(element)) {
+                if (element.GetType() != XMLElement::ELEMENT_START)
+                    RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
+                if (!element.NameIs("library"))
+                    RaiseError("Oczekiwalem sekcji 'library'a dostalem '%s'", element.GetName());
+                ReadElementBody(mLibrary, false);
+                included = true;
+                break;
+            }
         }
     } catch (const xSceneException&) {
         // Recorded when raised. The include is skipped and the outer file is read on.

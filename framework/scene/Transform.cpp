@@ -3,6 +3,8 @@
 #include "framework/functioninfo/FunctionInfoTable.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -203,13 +205,70 @@ void TTransformTree::DrawTree(Graphics& g)
     }
 }
 
+namespace {
+
+// The trees a load has placed so far, as a child or as a renderable.
+struct PlacedTrees {
+    std::unordered_set<const TTransformTree*> trees;
+};
+
+} // namespace
+
+bool TTransformTree::HoldsItself() const
+{
+    std::vector<const TTransformTree*> pending;
+    const auto pushHeld = [&pending](const TTransformTree& tree) {
+        pending.push_back(dynamic_cast<const TTransformTree*>(tree.mRenderable.get()));
+        for (const auto& child : tree.mChildren)
+            pending.push_back(child.get());
+    };
+    pushHeld(*this);
+    std::unordered_set<const TTransformTree*> seen;
+    while (!pending.empty()) {
+        const TTransformTree* next = pending.back();
+        pending.pop_back();
+        if (next == this)
+            return true;
+        if (next && seen.insert(next).second)
+            pushHeld(*next);
+    }
+    return false;
+}
+
 template <class Archive>
 void TTransformTree::serialize(Archive& ar, const unsigned int /*version*/)
 {
     ar & boost::serialization::base_object<TTransform>(*this);
-    ar & mRenderable;
-    ar & mUpdatable;
-    ar & mChildren;
+    if constexpr (Archive::is_loading::value) {
+        // Drawing and the matrix push recurse through children and renderables: a tree has one
+        // place (a child list, once, or a renderable) and never holds itself. What a refused or
+        // failed load read is dropped, as it may close a loop.
+        try {
+            auto& placed = ar.template ReaderState<PlacedTrees>().trees;
+            ar & mRenderable;
+            if (const auto* tree = dynamic_cast<const TTransformTree*>(mRenderable.get())) {
+                if (!placed.insert(tree).second)
+                    ar.Refuse("a transform tree drawn from two places");
+            }
+            ar & mUpdatable;
+            ar & mChildren;
+            for (const auto& child : mChildren) {
+                if (child && !placed.insert(child.get()).second)
+                    ar.Refuse("a transform tree listed as a child twice");
+            }
+            if (HoldsItself())
+                ar.Refuse("a transform tree that holds itself");
+        } catch (...) {
+            mChildren.clear();
+            mRenderable.reset();
+            mUpdatable.reset();
+            throw;
+        }
+    } else {
+        ar & mRenderable;
+        ar & mUpdatable;
+        ar & mChildren;
+    }
 }
 
 template void TTransformTree::serialize(boost::archive::binary_oarchive&, const unsigned int);

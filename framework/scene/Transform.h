@@ -119,6 +119,9 @@ public:
     void serialize(Archive& ar, const unsigned int version);
 
 private:
+    // Whether the tree is reached again through its children and renderables.
+    bool HoldsItself() const;
+
     boost::shared_ptr<TRenderable> mRenderable;
     boost::shared_ptr<TUpdatable> mUpdatable;
     std::vector<boost::shared_ptr<TTransformTree>> mChildren;

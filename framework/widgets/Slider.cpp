@@ -1,11 +1,13 @@
 #include "framework/widgets/Slider.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/CursorManager.h"
 #include "framework/input/InputManager.h"
 
 #include <cmath>
+#include <string>
 
 namespace Brio {
 
@@ -206,6 +208,14 @@ void Slider::Draw(Graphics& g)
         else
             d.DrawImage(mThumbImage, (static_cast<float>(mWidth) - mThumbImage->GetWidthF()) * 0.5f,
                         thumb + margin);
+    }
+    if (mValueLabelFont) {
+        Font* savedFont = d.GetFont();
+        d.SetFont(mValueLabelFont);
+        const std::wstring label = std::to_wstring(std::lround(GetScaledValue()));
+        const float baseline = (static_cast<float>(mHeight) + mValueLabelFont->GetAscent()) * 0.5f;
+        d.DrawString(label, static_cast<float>(mWidth) * 0.5f, baseline, 0, nullptr);
+        d.SetFont(savedFont);
     }
     if (mDrawOutline) {
         d.SetColor(mOutlineColor);

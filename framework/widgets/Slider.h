@@ -4,6 +4,8 @@
 
 namespace Brio {
 
+class Font;
+
 class SliderListener {
 public:
     virtual ~SliderListener() = default;
@@ -35,6 +37,9 @@ public:
     virtual double GetScaledValue();
     virtual bool IsTransparent();
     virtual void SetTrackScale(float scale);
+    // With a font the scaled value is drawn, rounded to a whole number, in the slider's
+    // middle; null draws none. The font is not owned.
+    void SetValueLabel(Font* font) { mValueLabelFont = font; }
 
     double GetValue() const { return mVal; }
     bool IsDragging() const { return mDragging; }
@@ -57,6 +62,7 @@ public:
     int mRelY = 0;
     bool mHorizontal = true;
     float mTrackScale = 1.0f;
+    Font* mValueLabelFont = nullptr;
 
 private:
     // The mouse position along the track, less the margin.

@@ -1,9 +1,13 @@
 // Player profiles and the global settings: the input is written as the global profile
 // "globalcfg.xml" and as the first player profile, then read as the manager reads them at
-// start-up (the list of names, the settings) and as a player's profile is loaded.
+// start-up (the list of names, the settings) and as a player's profile is loaded. The seed
+// profile holds the game's nineteen trophies, some counting, earned or failed, beside the
+// tests' counting trophy.
 #include "FuzzSupport.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
+#include "game/trophies/TrophyTable.h"
+#include "game/trophies/Trophies.h"
 #include "support/CountingTrophy.h"
 #include "support/TempFolder.h"
 
@@ -36,8 +40,21 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             profile->SetString("note", L"<&>");
             profile->miPoints = 120;
             profile->AddCompletedGame("Mahjong");
-            // A trophy of a registered class, so that the seed holds one.
-            profile->AddTrophy(std::make_shared<BrioTest::CountingTrophy>(3, 4));
+            // The game's trophies in their three states, and a trophy of the tests' own class.
+            Brio::TrophyTable(profile);
+            Brio::sLevelInfo pairs;
+            pairs.sName = "TwoMatchingMinigame";
+            Brio::sLevelInfo sliders;
+            sliders.sName = "SlidersMinigame";
+            for (const auto& trophy : profile->mTrophies) {
+                trophy->OnStageSolved(pairs);
+                trophy->OnObservableFound(pairs);
+                trophy->OnMinigameSolved(sliders);
+            }
+            profile->mTrophies[4]->OnGameRestarted(sliders);
+            for (int i = 0; i < 7; ++i)
+                profile->mTrophies[0]->OnObservableFound(pairs);
+            profile->AddTrophy(std::make_shared<BrioTest::CountingTrophy>(30, 4));
             manager.SaveProfile(profile);
         }
     }

@@ -476,11 +476,6 @@ std::shared_ptr<IScreensManager> GameApp::CreateScreensManager(GamesBase& /*scre
     return nullptr;
 }
 
-IGameStats* GameApp::GetStatsCollector(PlayerProfile& /*profile*/)
-{
-    return nullptr;
-}
-
 bool GameApp::IsSpecialStartMode()
 {
     return gCmdLineCutsceneGiven || gCmdLineHOSceneGiven;

@@ -131,8 +131,6 @@ public:
     void PopToBottomScreen() override { PopToBottomDeferred(); }
     // None until the overlay screens exist.
     std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) override;
-    // None until the statistics collector exists.
-    IGameStats* GetStatsCollector(PlayerProfile& profile) override;
     // "/cutscene" or "/HO" was given.
     bool IsSpecialStartMode() override;
     std::wstring GetString(const std::string& id) override { return BrioAppBase::GetString(id); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the game core asks of the game application: its services, the in-game HUD and its
-// spawner, the overlay screens of a game screen and the statistics collector of a player. The
-// application implements these interfaces; the core reaches the application only through them.
+// spawner and the overlay screens of a game screen. The application implements these
+// interfaces; the core reaches the application only through them.
 
 #include "framework/scene/ClipContent.h"
 
@@ -24,35 +24,8 @@ class GamesBase;
 class Graphics;
 class Image;
 class NotebookInfo;
-class PlayerProfile;
 class Scene;
 class SoundInstance;
-
-// A player's statistics collector, as the game screens report to it.
-class IGameStats {
-public:
-    virtual ~IGameStats() = default;
-
-    // The game's record (made on first use) becomes current.
-    virtual void AttachGame(GamesBase& game) = 0;
-    // The game leaves the active games; the one below it becomes current again.
-    virtual void DetachGame(GamesBase& game) = 0;
-    // Playing time of the current record.
-    virtual void AddTime(float seconds) = 0;
-    // The current game was restarted with its restart button (id 10001).
-    virtual void GameRestarted() = 0;
-    virtual void GameFinished(GamesBase& game, bool solved) = 0;
-    virtual void OnMove(bool correct) = 0;
-    // An item used on the scene: taken by the object (correct) or not.
-    virtual void OnItemAction(bool correct) = 0;
-    virtual void StageStarted() = 0;
-    virtual void StageResult(bool solved) = 0;
-    virtual void MinigameResult(bool solved) = 0;
-    virtual void HiddenListEnded(bool completed, float seconds) = 0;
-    // An observable object or a trace was revealed.
-    virtual void ObservableRevealed() {}
-    virtual void TraceRevealed() {}
-};
 
 // An overlay screen of a game screen (the "MajorHint" scene screen is one).
 class IOverlayScreen {
@@ -158,8 +131,6 @@ public:
     virtual void PopToBottomScreen() = 0;
     // A new overlay manager bound to the screen.
     virtual std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) = 0;
-    // The statistics collector of the profile; valid while the profile lives.
-    virtual IGameStats* GetStatsCollector(PlayerProfile& profile) = 0;
     // One of the application's special start modes is on: screens make no framed hint boxes.
     virtual bool IsSpecialStartMode() = 0;
     // A new fading scene screen for the screen's major hints; null when the application has

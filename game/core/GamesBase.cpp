@@ -89,9 +89,11 @@ void Report(const std::string& message)
 
 } // namespace
 
-void PushTrophyNotice(const std::wstring& title, int /*value*/)
+void PushTrophyNotice(const std::wstring& title, int value)
 {
     GamesBase::TrophyNotices().push_back(boost::shared_ptr<sNewTrophyInfo>(new sNewTrophyInfo(title, 1.0f)));
+    if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+        profile->miLastEarnedTrophy = value;
 }
 
 void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner)
@@ -155,8 +157,8 @@ GamesBase* GamesBase::GetCurrent()
 void GamesBase::OnAddedToManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnAddedToManager(manager);
-    if (IGameStats* stats = GetStatsCollector())
-        stats->AttachGame(*this);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->AttachGame(this);
     if (!TrophyNotices().empty())
         TrophyNotices().front()->delay += 10.0f;
     mClosing = false;
@@ -165,8 +167,8 @@ void GamesBase::OnAddedToManager(WidgetManager* manager)
 void GamesBase::OnRemovedFromManager(WidgetManager* manager)
 {
     TGameBaseWidget::OnRemovedFromManager(manager);
-    if (IGameStats* stats = GetStatsCollector())
-        stats->DetachGame(*this);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->DetachGame(this);
     if (manager != nullptr)
         manager->mExclusiveMouse = false;
     if (!mOnClose.empty()) {
@@ -201,7 +203,7 @@ void GamesBase::UpdateTime(float dt)
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
     if (profile && (!mHud || !mHud->IsTrophyPanelOpen())) {
         profile->AddActiveTime(dt);
-        if (IGameStats* stats = GetStatsCollector())
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
             stats->AddTime(dt);
         for (sSimpleTimer& timer : mTimers)
             timer.time += dt;
@@ -292,7 +294,7 @@ void GamesBase::ClearScene()
     mHudNotifyOnClear = true;
     ReleaseAllSounds();
     if (IsStarting()) {
-        if (IGameStats* stats = GetStatsCollector())
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
             stats->GameRestarted();
     }
     SetScene(boost::shared_ptr<Scene>());
@@ -842,13 +844,13 @@ void GamesBase::SetPoints(int points)
 
 void GamesBase::ReportFinished(bool solved)
 {
-    if (IGameStats* stats = GetStatsCollector())
-        stats->GameFinished(*this, solved);
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+        stats->GameFinished(this, solved);
 }
 
 void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->HiddenListEnded(completed != 0, seconds);
 }
 
@@ -948,11 +950,11 @@ bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)
     const std::string folder = GetUserFolder();
     ProfileEntry entry;
     bool deleted = false;
-    if (manager && !folder.empty() && manager->FindProfile(profileName, entry)) {
-        const std::string path = folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave";
-        deleted = platform::RemoveFileIfPresent(path);
-        // The refused saves kept beside it go too: a new profile may get this file name.
-        LocationSave::RemoveKeptAside(path);
+    if (manager && manager->FindProfile(profileName, entry)) {
+        deleted = manager->DeleteProfile(profileName, ".locsave");
+        // The refused saves kept beside the save go too: a new profile may get its file name.
+        if (!folder.empty())
+            LocationSave::RemoveKeptAside(folder + ProfileManager::MakeProfilePath(entry.index) + ".locsave");
     }
     const std::shared_ptr<PlayerProfile> current = GetCurrentPlayerProfile();
     if (current && current->m_Name == profileName)

@@ -10,12 +10,14 @@
 // GamesBase base object, which writes nothing: a saved callback bound to the screen refers to
 // it, and a load rebinds such callbacks to the live screen.
 
+#include "framework/profiles/StatsListener.h"
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameBaseWidget.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneControlHelper.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +62,8 @@ public:
     float delay = 1.0f;  // seconds before the HUD shows it
 };
 
-// Appends a notice {title, 1 s}; a trophy calls it when it is earned. The value is the
-// trophy's own (kept by nothing yet).
+// Appends a notice {title, 1 s}; a trophy calls it when it is earned, with its identifier as
+// the value, which becomes the current profile's last earned trophy.
 void PushTrophyNotice(const std::wstring& title, int value);
 
 // Moves the mouse cursor to the game point.
@@ -70,7 +72,11 @@ void SetCursorPosition(float x, float y, bool capture);
 // The HUD maker of every new screen; empty removes it.
 void SetMenuSpawner(std::shared_ptr<TMenuSpawner> spawner);
 
-class GamesBase : public TGameBaseWidget, public SceneControlHelper, public ISceneOwner, public IGameScreen {
+class GamesBase : public TGameBaseWidget,
+                  public SceneControlHelper,
+                  public ISceneOwner,
+                  public IGameScreen,
+                  public StatsGame {
 public:
     using CommandPtr = boost::shared_ptr<TCommand>;
 
@@ -123,7 +129,7 @@ public:
 
     // --- own virtual operations ---
     // The screen's class name, literal: the class tag of its save and its statistics name.
-    virtual const char* GetClassName() const = 0;
+    const char* GetClassName() const override = 0;
     virtual bool RequestHint() { return false; }
     virtual void MinigameAction() {}
     virtual void ShowHelp() {}
@@ -175,7 +181,8 @@ public:
     // open. False, the screen left as it is, when there is no HUD to ask it.
     bool ShowQuitQuestion(boost::function<void()> onYes);
     bool IsQuitting() const { return mQuitting; }
-    int GetGameId() const { return mGameId; }
+    // Taken from a process-wide counter by the constructor: each instance has its own.
+    std::int32_t GetGameId() const override { return mGameId; }
     const boost::shared_ptr<TMenuIntereface>& GetHud() const { return mHud; }
     bool IsLeavingToMenu() const { return mLeaveToMenu; }
 
@@ -369,7 +376,9 @@ public:
     // This class's part of the saved state; the load ends by making this screen current.
     void SaveStatePart(boost::archive::binary_oarchive& ar) const;
     void LoadStatePart(BoundedIArchive& ar);
-    // Deletes the named profile's save; drops the current profile when it is that one.
+    // Deletes the named profile: its file, its game-in-progress save with the refused saves
+    // kept beside it, and its list entry; drops the current profile when it is that one. False
+    // without a profile manager, for a name not listed, or when a file stays.
     static bool DeleteProfileLocationSave(const std::wstring& profileName);
     // The save file of the current profile; empty without one.
     static std::string GetLocationSavePath();

@@ -4,6 +4,7 @@
 #include "framework/core/System.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/profiles/GameStatsCollector.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Path.h"
@@ -248,8 +249,8 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
         SpawnParticles(kObservationParticle, x, y, true);
     }
     if (GetCurrentPlayerProfile()) {
-        if (IGameStats* stats = GetStatsCollector())
-            stats->ObservableRevealed();
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+            stats->ObservableFound();
     }
     if (mHud)
         mHud->FlyToNotebook(x, y);
@@ -280,8 +281,8 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
     StartHighlighting(seconds, 192, fade);
     AddHighlightSpot(static_cast<int>(x), static_cast<int>(y), 256);
     if (!alreadyCounted && GetCurrentPlayerProfile()) {
-        if (IGameStats* stats = GetStatsCollector())
-            stats->TraceRevealed();
+        if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
+            stats->TraceFound();
     }
     if (mHud)
         mHud->FlyToNotebook(x, y);

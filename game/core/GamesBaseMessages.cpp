@@ -333,10 +333,10 @@ void GamesBase::BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recre
     }
     if (messageButton) {
         button->SetGuiLayer(true);
-        button->Resize(static_cast<float>(TruncToInt(mMessageRect[0])), static_cast<float>(TruncToInt(mMessageRect[1])),
-                       TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
+        button->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]), TruncToInt(mMessageRect[2]),
+                          TruncToInt(mMessageRect[3]));
     } else {
-        button->Resize(0.0f, 0.0f, GetAppWidth(), GetAppHeight());
+        button->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
     }
     button->SetVisible(false);
     button->mExclusiveAllowed = true;

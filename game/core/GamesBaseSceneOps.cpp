@@ -120,7 +120,7 @@ std::shared_ptr<ButtonEx> GamesBase::CreateButtonEx(const std::string& normal, c
     button->SetImages(normalImage, FindResourceImage(over), FindResourceImage(pressed));
     button->SetUseHitMask(true);
     if (normalImage != nullptr)
-        button->Resize(0.0f, 0.0f, normalImage->GetWidth(), normalImage->GetHeight());
+        button->SetBounds(0, 0, normalImage->GetWidth(), normalImage->GetHeight());
     if (WidgetManager* manager = GetManager())
         AddWidgetTracked(button.get(), manager);
     return button;

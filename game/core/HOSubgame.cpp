@@ -13,6 +13,8 @@
 #include "game/core/ProfileOperations.h"
 #include "game/items/Item.h"
 
+#include <cstdio>
+
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -117,9 +119,22 @@ void HOSubgame::ReadElementList(const std::string& sceneFile, const boost::share
     if (!LoadScene(sceneFile, location))
         return;
     mElements.clear();
-    const Scene& scene = *mSubGame.scene;
+    Scene& scene = *mSubGame.scene;
     int count = 0;
     scene.QueryVarInt("ElementsCount", count, 0);
+    // Each element is described by its variables or its template: a count beyond what the file
+    // holds is damage, not a list.
+    const ClipPtr library = scene.GetClip("_library");
+    const std::size_t described =
+        scene.GetVariableCount() + static_cast<std::size_t>(library ? library->GetChildCount() : 0);
+    if (count > 0 && static_cast<std::size_t>(count) > described) {
+        std::fprintf(stderr,
+                     "%s: ElementsCount %d is more than the file describes (%zu variables and templates); "
+                     "the hidden-object scene is refused\n",
+                     sceneFile.c_str(), count, described);
+        scene.Clear();
+        return;
+    }
     for (int k = 1; k <= count; ++k) {
         sItemDesc desc;
         scene.QueryVarString(StrFormat("Element%dType", k), desc.type, "");

@@ -115,34 +115,33 @@ std::vector<std::shared_ptr<Trophy>>& GetProfileTrophies()
     return profile->mTrophies;
 }
 
-IGameStats* GetStatsCollector()
+std::shared_ptr<GameStatsCollector> GetStatsCollector()
 {
     const std::shared_ptr<PlayerProfile>& profile = Current();
-    IGameApp* app = GetGameApp();
-    return profile && app ? app->GetStatsCollector(*profile) : nullptr;
+    return profile ? profile->GetStatsCollector() : nullptr;
 }
 
 void ReportMove(bool correct)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->OnMove(correct);
 }
 
 void ReportMinigameSolved(bool solved)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->StageResult(solved);
 }
 
 void ReportMinigameLeft(int /*unused*/)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->StageStarted();
 }
 
 void ReportMinigameFinished(bool solved)
 {
-    if (IGameStats* stats = GetStatsCollector())
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->MinigameResult(solved);
 }
 

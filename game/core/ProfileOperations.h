@@ -12,7 +12,7 @@
 
 namespace Brio {
 
-class IGameStats;
+class GameStatsCollector;
 class PlayerProfile;
 class Trophy;
 
@@ -31,7 +31,8 @@ bool IsGameCompleted(const std::string& name);
 // A profile must be current.
 std::vector<std::shared_ptr<Trophy>>& GetProfileTrophies();
 
-IGameStats* GetStatsCollector();
+// The current profile's statistics collector; empty without a current profile.
+std::shared_ptr<GameStatsCollector> GetStatsCollector();
 void ReportMove(bool correct);
 void ReportMinigameSolved(bool solved);
 // A stage starts; the argument is not used.

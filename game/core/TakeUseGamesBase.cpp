@@ -5,6 +5,7 @@
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/ParticleSystem.h"
+#include "framework/profiles/GameStatsCollector.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
@@ -529,7 +530,7 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
     // list as it started.
     const sSubGame& walked = *mCurrentSubGame;
     const std::vector<boost::shared_ptr<BaseObject>> objects = walked.objects;
-    IGameStats* stats = GetStatsCollector();
+    const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector();
     for (std::size_t i = objects.size(); i-- > 0 && mHeldItem;) {
         const boost::shared_ptr<BaseObject>& object = objects[i];
         if (!object || !object->HitTest(point.x, point.y))

@@ -137,7 +137,8 @@ TEST_F(PlayerProgress, StartedLocationReachesTheProfileBeforeItsTrophies)
     p->AddTrophy(watcher);
     ASSERT_TRUE(host.manager->SaveProfile(p)); // rewires: the profile becomes the primary listener
 
-    Brio::GameStatsCollectorProbe::Attach(*p->GetStatsCollector(), 1, "TLocationE");
+    BrioTest::TestStatsGame location(1, "TLocationE");
+    p->GetStatsCollector()->AttachGame(&location);
     EXPECT_EQ(watcher->iTotal, 1);
     EXPECT_EQ(watcher->locationSeen, "TLocationE");
     std::shared_ptr<PlayerProfile> onDisk;

@@ -9,7 +9,7 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileHost.h"
 #include "framework/profiles/ProfileManager.h"
-#include "StatsProbe.h"
+#include "support/StatsRecording.h"
 #include "support/CountingTrophy.h"
 #include "support/TempFolder.h"
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -296,7 +297,10 @@ TEST_F(ArchiveTest, AClipThatOwnsItselfIsRefused)
             try {
                 Load(bytes, loaded);
             } catch (const Brio::ArchiveLoadError& error) {
-                refused += std::string(error.what()).find("a clip that owns itself") != std::string::npos;
+                // The clip that closes the loop, or the child whose parent link does not match.
+                const std::string why = error.what();
+                refused += why.find("a clip that owns itself") != std::string::npos ||
+                           why.find("a child clip whose parent is another clip") != std::string::npos;
                 continue;
             }
             // A tree that did load has no loop (broken here, so that a failure leaks nothing).
@@ -326,6 +330,87 @@ TEST_F(ArchiveTest, AClipThatOwnsItselfIsRefused)
             }
         }
         EXPECT_EQ(refused, c.loops);
+    }
+}
+
+TEST_F(ArchiveTest, ASavedTreeIsATree)
+{
+    // r listing a twice: the record of r's second child, b, made a reference to an earlier
+    // object. a and b differ only in their names, so their records have one length, and b's
+    // record ends where r's last three fields begin.
+    const ClipPtr r = Clip::Create("r");
+    r->CreateChild(nullptr, "Aq7");
+    r->CreateChild(nullptr, "Bq7");
+    const std::string full = Save(r);
+    const std::size_t aName = full.find("Aq7");
+    const std::size_t bName = full.find("Bq7");
+    ASSERT_NE(bName, std::string::npos);
+    const std::size_t recordLength = bName - aName;
+    const std::size_t bEnd = full.size() - 6;
+    const std::size_t bStart = bEnd - recordLength;
+    ASSERT_EQ(full.substr(bStart, 2), full.substr(bStart - recordLength, 2)) << "both records open with the class";
+
+    int twice = 0;
+    for (char object = 0; object < 6; ++object) {
+        const std::string bytes = full.substr(0, bStart + 2) + std::string{object, 0, 0, 0} + full.substr(bEnd);
+        ClipPtr loaded;
+        try {
+            Load(bytes, loaded);
+        } catch (const Brio::ArchiveLoadError& error) {
+            twice += std::string(error.what()).find("a clip listed as a child twice") != std::string::npos;
+            continue;
+        }
+        // What loads is a tree.
+        EXPECT_EQ(Brio::MeasureClipTree(*loaded).clips, 2u + (loaded->GetChildCount() == 2 ? 1 : 0));
+    }
+    EXPECT_EQ(twice, 1);
+
+    // Transform trees: drawn and moved by recursion through children and renderables.
+    using Tree = Brio::TTransformTree;
+    struct Case {
+        const char* name;
+        std::function<void(const boost::shared_ptr<Tree>&, const boost::shared_ptr<Tree>&)> shape;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a child listed twice",
+         [](const auto& top, const auto& child) {
+             top->AddChild(child);
+             top->AddChild(child);
+         },
+         "a transform tree listed as a child twice"},
+        {"a child that is also the renderable",
+         [](const auto& top, const auto& child) {
+             top->SetRenderable(child);
+             top->AddChild(child);
+         },
+         "a transform tree listed as a child twice"},
+        {"a tree below what it draws",
+         [](const auto& top, const auto& child) {
+             top->SetRenderable(child);
+             child->AddChild(top);
+         },
+         "a transform tree that holds itself"},
+        {"a tree drawing itself", [](const auto& top, const auto&) { top->SetRenderable(top); },
+         "a transform tree that holds itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto top = boost::make_shared<Tree>();
+        const auto child = boost::make_shared<Tree>();
+        c.shape(top, child);
+        const std::string bytes = Save(top);
+        for (const auto& tree : {top, child}) {
+            tree->ClearChildren();
+            tree->SetRenderable(nullptr);
+        }
+        boost::shared_ptr<Tree> loaded;
+        try {
+            Load(bytes, loaded);
+            ADD_FAILURE() << "loaded";
+        } catch (const Brio::ArchiveLoadError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
     }
 }
 

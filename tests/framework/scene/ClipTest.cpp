@@ -386,6 +386,55 @@ TEST(ClipTest, CloneIsDeepAndDetached)
     EXPECT_EQ(childCopy->GetAbsolutePosition(), BrioVector2(50, 50));
 }
 
+TEST(ClipTest, LookupsByNameFollowEveryChangeOfALongList)
+{
+    // Long lists are looked up through an index: after every kind of change, each name finds
+    // what a scan of the list finds (the first child of that name), and no name finds a child
+    // the list no longer has.
+    const ClipPtr root = Clip::Create("r");
+    const auto scan = [&root](const std::string& name) {
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            if (root->GetChild(i)->GetName() == name)
+                return i;
+        }
+        return -1;
+    };
+    const auto name = [](unsigned n) { return n % 7 == 0 ? std::string() : "n" + std::to_string(n % 40); };
+    unsigned seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const auto any = [&root, &next] { return root->GetChild(static_cast<int>(next() % (root->GetChildCount() + 1))); };
+    for (int i = 0; i < 24; ++i)
+        Child(root, "n" + std::to_string(i));
+    for (int step = 0; step < 3000; ++step) {
+        switch (next() % 11) {
+        case 0: Child(root, name(next())); break;
+        case 1: root->CreateChildAfter(any(), nullptr, name(next())); break;
+        case 2: root->AdoptChild(Clip::Create(name(next()))); break;
+        case 3: root->AdoptChildBefore(any(), Clip::Create(name(next()))); break;
+        case 4: root->RemoveChild(any()); break;
+        case 5: root->RemoveChild(name(next())); break;
+        case 6: if (const ClipPtr c = any()) c->SetName(name(next())); break;
+        case 7: root->BringChildToFront(any()); break;
+        case 8: root->SendChildToBack(any()); break;
+        case 9: root->MoveChildAfter(any(), any()); break;
+        case 10: root->ReplaceChild(Clip::Create("t"), name(next()), next() % 2 == 0); break;
+        }
+        // Renamed children bring repeated names: the first one is found.
+        for (unsigned n = 0; n < 42; ++n) {
+            const std::string probe = n == 41 ? std::string("missing") : name(n);
+            ASSERT_EQ(root->FindChildIndex(probe), scan(probe)) << "step " << step << ", name '" << probe << "'";
+        }
+        ASSERT_LT(root->GetChildCount(), 200);
+    }
+    // A child renamed while it belongs to another parent changes nothing here.
+    const ClipPtr moved = root->GetChild(0);
+    const ClipPtr other = Clip::Create("other");
+    ASSERT_TRUE(other->AdoptChild(moved));
+    moved->SetName("elsewhere");
+    EXPECT_EQ(root->FindChildIndex("elsewhere"), -1);
+    EXPECT_EQ(other->FindChild("elsewhere"), moved);
+}
+
 TEST(ClipTest, TransformPointerOfAClipNobodyOwns)
 {
     Clip loose;

@@ -41,11 +41,19 @@ public:
         mFiles[Brio::NormalizePakPath(name)] = std::move(bytes);
     }
 
+    // How many times the file was opened.
+    int Opens(const std::string& name) const
+    {
+        const auto found = mOpens.find(Brio::NormalizePakPath(name));
+        return found == mOpens.end() ? 0 : found->second;
+    }
+
     Brio::PakFile* FOpen(const char* name, const char* mode) override
     {
         const auto found = name ? mFiles.find(Brio::NormalizePakPath(name)) : mFiles.end();
         if (found == mFiles.end())
             return mPrevious->FOpen(name, mode);
+        ++mOpens[found->first];
         auto* handle = new Handle{&found->second, 0};
         mOpen.insert(handle);
         return reinterpret_cast<Brio::PakFile*>(handle);
@@ -144,6 +152,7 @@ private:
     }
 
     std::map<std::string, std::string> mFiles;
+    std::map<std::string, int> mOpens;
     std::set<const Handle*> mOpen;
     std::unique_ptr<Brio::PakInterface> mFallback;
     Brio::PakInterfaceBase* mPrevious = nullptr;

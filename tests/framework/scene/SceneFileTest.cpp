@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace BrioTest {
 namespace {
@@ -440,6 +442,96 @@ TEST_F(SceneFileTest, ModifierAndValueElements)
     }
     // Value elements take no transform.
     EXPECT_EQ(scene->GetClip("_root.f")->GetPosition(), BrioVector2(0, 0));
+}
+
+TEST_F(SceneFileTest, EveryClipHasItsParentsColourAndWorldMatrix)
+{
+    // Nested clip elements, modifiers, imports of nested templates, merged trees and value
+    // clips, each with its own colour and transform: every clip read ends with its parent's
+    // world matrix and its parent's colour pushed down, as if each change had been pushed at
+    // once.
+    mFiles.Add("nest.xml", R"(<scene>
+      <library>
+        <clip name="Tpl" transx="10" rotate="90" color="0x80FF8040">
+          <clip name="A" ScaleX="2" color="0xC0FFFFFF"><clip name="B" transy="3"><int name="v" value="1"/></clip></clip>
+        </clip>
+        <waver name="W" transx="2" color="0xFF00FFFF"><clip name="below" transx="1" color="0x80FFFFFF"/></waver>
+      </library>
+      <root transx="1" transy="2" color="0xF0FFFFFF">
+        <clip name="p" transx="5" rotate="30" color="0x80FF00FF">
+          <clip name="q" scale="2" color="0xFFFF0000">
+            <import id="Tpl" name="copy" transx="7"/>
+            <rotator name="r" transy="4" color="0x40FFFFFF"><clip name="s" transx="1"/></rotator>
+          </clip>
+          <merge scene="part.xml"/>
+        </clip>
+        <import id="W" name="w"/>
+      </root>
+    </scene>)");
+    mFiles.Add("part.xml", R"(<scene><root transx="50" color="0x10101010">
+        <clip name="m" transx="3" color="0x80808080"><clip name="n" rotate="45"/></clip></root></scene>)");
+    const auto scene = Load("nest.xml");
+    int checked = 0;
+    const std::function<void(const ClipPtr&)> check = [&](const ClipPtr& parent) {
+        const Clip& p = AsClip(parent);
+        const Color pushed = Brio::ModulateColors(p.GetColor(), p.GetParentColor());
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            const ClipPtr child = parent->GetChild(i);
+            SCOPED_TRACE(child->GetFullName());
+            const Brio::BrioTransform2D has = child->GetParentMatrix();
+            const Brio::BrioTransform2D world = parent->GetWorldMatrix();
+            EXPECT_EQ(std::memcmp(&has, &world, sizeof has), 0);
+            // The library is never coloured: its templates keep what they were read with.
+            if (parent != scene->GetClip("_library")) {
+                EXPECT_EQ(AsClip(child).GetParentColor(), pushed);
+            }
+            ++checked;
+            check(child);
+        }
+    };
+    check(scene->GetRoot());
+    check(scene->GetClip("_library"));
+    EXPECT_EQ(checked, 12 + 6);
+    EXPECT_EQ(AsClip(scene->GetClip("_root.p.q.copy.A.B")).GetParentColor(),
+              Brio::ModulateColors(Color(255, 255, 255, 0xC0),
+                                   Brio::ModulateColors(Color(0xFF, 0x80, 0x40, 0x80),
+                                                        Brio::ModulateColors(Color(255, 0, 0, 255),
+                                                                             Brio::ModulateColors(Color(255, 0, 255, 0x80),
+                                                                                                  Color(255, 255, 255, 0xF0))))));
+}
+
+TEST_F(SceneFileTest, FiveThousandSiblingsKeepTheirOrderAndTheFirstOfEachName)
+{
+    // Clip i is named n(i mod 4000), every tenth one has no name; each holds a child placed at
+    // x = i, so the clip a path finds tells which of its name it is.
+    std::string text = "<scene><root><clip name=\"g\">";
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = i % 10 == 9 ? "" : "n" + std::to_string(i % 4000);
+        text += "<clip name=\"" + name + "\"><clip name=\"inner\" transx=\"" + std::to_string(i) + "\"/></clip>";
+    }
+    mFiles.Add("siblings.xml", text + "</clip></root></scene>");
+    const auto scene = Load("siblings.xml");
+    const ClipPtr group = scene->GetClip("_root.g");
+    ASSERT_TRUE(group);
+
+    std::vector<int> expected;
+    for (int i = 0; i < 5000; ++i) {
+        if (i < 4000 || i % 10 == 9)
+            expected.push_back(i);
+    }
+    ASSERT_EQ(group->GetChildCount(), static_cast<int>(expected.size()));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const ClipPtr child = group->GetChild(static_cast<int>(k));
+        ASSERT_EQ(child->GetChild(0)->GetPosition().x, static_cast<float>(expected[k])) << k;
+    }
+    for (const int i : {0, 8, 1234, 3998}) {
+        const ClipPtr inner = scene->GetClip("_root.g.n" + std::to_string(i) + ".inner");
+        ASSERT_TRUE(inner) << i;
+        EXPECT_EQ(inner->GetPosition().x, static_cast<float>(i)) << "the first clip of the name";
+        EXPECT_EQ(group->FindChildIndex("n" + std::to_string(i)), i);
+    }
+    EXPECT_FALSE(scene->GetClip("_root.g.n3999")) << "clip 3999 has no name, 7999 is not in the file";
+    EXPECT_EQ(group->FindChildIndex(""), 9) << "the first unnamed clip";
 }
 
 TEST_F(SceneFileTest, DemoDataScenes)

@@ -1,5 +1,6 @@
 #include "WidgetFixture.h"
 
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/ScrollbarWidget.h"
@@ -37,6 +38,21 @@ public:
         log.push_back("scroll " + std::to_string(id) + " " + Num(value));
     }
     Log& log;
+};
+
+// Ascent 10; records each string with where and in which colour it was drawn.
+class LabelFont : public Font {
+public:
+    LabelFont() { mAscent = 10; }
+    bool Load(const std::string&) override { return false; }
+    float StringWidth(const std::wstring& text) const override { return 8.0f * static_cast<float>(text.size()); }
+    void DrawString(Graphics&, float x, float y, const BrioTransform2D&, const std::wstring& text,
+                    const Color& color) override
+    {
+        drawn.push_back(std::string(text.begin(), text.end()) + " at " + Num(x) + "," + Num(y) + " " +
+                        RecordingRenderer::Hex(color.ToInt()));
+    }
+    Log drawn;
 };
 
 class Controls : public WidgetTest {
@@ -138,6 +154,30 @@ TEST_F(Sliders, ScaledValuesAndEmptyRangesNeverDivideByZero)
     manager->MouseMove(90, 5);
     EXPECT_EQ(slider.GetValue(), 0.0);
     manager->MouseUp(90, 5, 1);
+}
+
+TEST_F(Sliders, TheValueLabelShowsTheScaledValueAsAWholeNumberInTheMiddle)
+{
+    LabelFont font;
+    slider.SetRange(0, 100);
+    Graphics g;
+    const struct {
+        double value;
+        const char* label;
+    } cases[] = {{0.0, "0"}, {1.0, "100"}, {0.85f, "85"}, {0.854, "85"}, {0.856, "86"}, {0.29, "29"}};
+    slider.SetValueLabel(&font);
+    for (const auto& c : cases) {
+        font.drawn.clear();
+        slider.SetValue(c.value);
+        slider.Draw(g);
+        // Centred on x = 100, the baseline at (20 + 10) / 2.
+        const float x = 100.0f - 4.0f * static_cast<float>(std::string(c.label).size());
+        EXPECT_EQ(font.drawn, Log{std::string(c.label) + " at " + Num(x) + ",15 ffffffff"}) << c.value;
+    }
+    slider.SetValueLabel(nullptr);
+    font.drawn.clear();
+    slider.Draw(g);
+    EXPECT_TRUE(font.drawn.empty());
 }
 
 TEST_F(Sliders, TheTrackIsDrawnFromItsThreeColumns)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,35 @@ std::string PlaceGame(const TempFolder& folder)
     return ec ? std::string() : target.string();
 }
 
+// The entries of an archive the pak writer made (a scrambled image of BuildPakImage).
+std::vector<Brio::PakWriterEntry> ReadPakEntries(std::string image)
+{
+    Brio::PakScramble(image);
+    const auto u32 = [&image](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(image.at(at + static_cast<std::size_t>(i)));
+        return value;
+    };
+    std::vector<Brio::PakWriterEntry> entries;
+    std::size_t at = 8;
+    while (static_cast<unsigned char>(image.at(at)) != Brio::kPakEndFlag) {
+        const std::size_t length = static_cast<unsigned char>(image.at(at + 1));
+        Brio::PakWriterEntry entry;
+        entry.name = image.substr(at + 2, length);
+        entry.data.resize(u32(at + 2 + length));
+        entry.fileTime = u32(at + 6 + length) | (std::uint64_t{u32(at + 10 + length)} << 32);
+        entries.push_back(std::move(entry));
+        at += 14 + length;
+    }
+    ++at;
+    for (Brio::PakWriterEntry& entry : entries) {
+        entry.data = image.substr(at, entry.data.size());
+        at += entry.data.size();
+    }
+    return entries;
+}
+
 } // namespace
 
 TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
@@ -138,6 +168,39 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
         EXPECT_THAT(game.Stderr(), HasSubstr(c.message));
         EXPECT_THAT(game.Stderr(), testing::Not(HasSubstr("runtime error")));
     }
+}
+
+TEST(GameExecutable, APointsTableTooDeepToReadIsRefusedAndTheGameRuns)
+{
+    // The built data with its points table, a scene file, nesting 30,000 clips.
+    std::vector<Brio::PakWriterEntry> entries =
+        ReadPakEntries(ReadWhole(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak"));
+    std::string deep = "<scene><root>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<clip name=\"c\">";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</clip>";
+    deep += "</root></scene>";
+    int replaced = 0;
+    for (Brio::PakWriterEntry& entry : entries) {
+        if (entry.name == "properties\\PointsMap.xml") {
+            entry.data = deep;
+            ++replaced;
+        }
+    }
+    ASSERT_EQ(replaced, 1);
+    TempFolder folder;
+    const std::string exe = PlaceGame(folder);
+    ASSERT_FALSE(exe.empty());
+    BrioTest::WritePak(folder, "bin/Game.pak", entries);
+
+    ChildProcess::Options options = GameOptions(folder.Path("home"));
+    options.captureStderr = true;
+    ChildProcess game(exe, options);
+    ASSERT_TRUE(WaitForInstance(UserFolder(folder.Path("home"))));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kLimit), 0);
+    EXPECT_THAT(game.Stderr(), HasSubstr("properties/PointsMap.xml: clips nested deeper than 128 levels"));
 }
 
 TEST(GameExecutable, StartsAndEndsCleanlyOnATerminationSignal)

@@ -176,6 +176,7 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     app.properties["CHILD_TRACE_REVEALED"] = 25;
     CloseUpScreen traced;
     traced.ShowScene(MakeScene());
+    player->GetStatsCollector()->AttachGame(&traced);
     app.log.clear();
     const float seconds = traced.RevealTrace(1000.0f, 300.0f, "LocA", "TRACE_BOOT", "NOTE_BOOT",
                                              "MSG_TRACE_BOOT_SEEN", 0.5f, false);
@@ -185,7 +186,7 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     EXPECT_TRUE(traced.IsOverlayShown());
     EXPECT_EQ(traced.mHighlighting->GetSpotCount(), 1u);
     EXPECT_EQ(player->miPoints, 25);
-    EXPECT_EQ(EntriesOf(app.log, "stats.TraceRevealed").size(), 1u);
+    EXPECT_EQ(EntriesOf(app.log, "stats.OnTraceFound").size(), 1u);
     EXPECT_NE(FindInLog(app.log, "hud.SignalNewNote"), -1);
     EXPECT_NE(FindInLog(app.log, "hud.FlyToNotebook 1000 300"), -1);
     ASSERT_EQ(notebook.GetNotes().size(), 1u);
@@ -198,7 +199,8 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     app.log.clear();
     traced.RevealTrace(100.0f, 600.0f, "LocA", "TRACE_HAT", "NOTE_HAT", "MSG_HAT", 0.5f, true);
     EXPECT_EQ(player->miPoints, 25) << "already counted: no points";
-    EXPECT_EQ(EntriesOf(app.log, "stats.TraceRevealed").size(), 0u);
+    EXPECT_EQ(EntriesOf(app.log, "stats.OnTraceFound").size(), 0u);
+    EXPECT_EQ(StatsRecord(traced)->iTracesFound, 1);
     EXPECT_EQ(traced.GetMessageRect()[1], 50.0f);
     EXPECT_TRUE(traced.IsMessageVisible());
     EXPECT_EQ(notebook.GetNotes().size(), 2u);
@@ -210,10 +212,12 @@ TEST_F(CloseUpsTest, AnObservationPlaysScoresAndNotes)
     app.properties["OBSERVABLE_REVEALED"] = 10;
     CloseUpScreen observer;
     observer.ShowScene(MakeScene());
+    player->GetStatsCollector()->AttachGame(&observer);
     app.log.clear();
     observer.RevealObservable(300.0f, 400.0f, "LocA", "OBS_MOON", "NOTE_MOON", "MSG_MOON", 0.5f);
     EXPECT_EQ(player->miPoints, 10);
-    EXPECT_EQ(EntriesOf(app.log, "stats.ObservableRevealed").size(), 1u);
+    EXPECT_EQ(EntriesOf(app.log, "stats.OnObservableFound").size(), 1u);
+    EXPECT_EQ(StatsRecord(observer)->iObservablesFound, 1);
     EXPECT_TRUE(observer.IsMessageVisible());
     const auto clip = observer.OwnedScene()->GetClip("_root.__ObsParticleClipOBS_MOON");
     ASSERT_TRUE(clip) << "the effect's clip stands at the spot";

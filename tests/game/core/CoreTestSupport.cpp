@@ -84,6 +84,8 @@ CoreTest::CoreTest()
     system->mProfileManager = profiles;
     EXPECT_TRUE(Brio::CreatePlayerProfile(L"Anna"));
     player = Brio::GetCurrentPlayerProfile();
+    if (player)
+        player->GetStatsCollector()->AddListener(app.stats);
     app.log.clear();
 }
 
@@ -94,6 +96,16 @@ CoreTest::~CoreTest()
     Brio::SetProfileHost(nullptr);
     Brio::GamesBase::TrophyNotices().clear();
     Brio::SetUserFolder("");
+}
+
+Brio::sLevelInfo* CoreTest::StatsRecord(const Brio::GamesBase& screen) const
+{
+    return Brio::GameStatsCollectorProbe::Record(*player->GetStatsCollector(), screen.GetGameId());
+}
+
+Brio::sLevelInfo* CoreTest::CurrentStatsRecord() const
+{
+    return Brio::GameStatsCollectorProbe::Current(*player->GetStatsCollector()).get();
 }
 
 boost::shared_ptr<Brio::Scene> CoreTest::MakeScene()

@@ -126,8 +126,9 @@ struct ParticleHolder {
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
-// A fresh per-user folder with a real profile manager and a current player "Anna", the fake
-// application and a registry of fakes. Everything process-wide is put back afterwards.
+// A fresh per-user folder with a real profile manager and a current player "Anna", whose
+// statistics collector tells the fake application's listener, the fake application and a
+// registry of fakes. Everything process-wide is put back afterwards.
 class CoreTest : public ::testing::Test {
 protected:
     CoreTest();
@@ -138,6 +139,9 @@ protected:
     boost::shared_ptr<Brio::Scene> MakeScene();
     // The live screen's save file bytes; empty when there is none.
     std::string ReadSaveFile() const;
+    // The player's statistics record of the screen, and the current one; null when none.
+    Brio::sLevelInfo* StatsRecord(const Brio::GamesBase& screen) const;
+    Brio::sLevelInfo* CurrentStatsRecord() const;
 
     TempFolder folder;
     ScopedTestSystem system;

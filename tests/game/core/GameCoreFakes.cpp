@@ -132,39 +132,6 @@ void RecordingScreens::Update(float dt) { mLog->push_back("screens.Update " + Nu
 void RecordingScreens::Draw(Brio::Graphics&) { mLog->push_back("screens.Draw"); }
 void RecordingScreens::BringToFront() { mLog->push_back("screens.BringToFront"); }
 
-// --- RecordingStats --------------------------------------------------------------------------
-
-void RecordingStats::AttachGame(Brio::GamesBase& game)
-{
-    mLog->push_back(std::string("stats.AttachGame ") + game.GetClassName() + " " + std::to_string(game.GetGameId()));
-}
-void RecordingStats::DetachGame(Brio::GamesBase& game)
-{
-    mLog->push_back(std::string("stats.DetachGame ") + game.GetClassName());
-}
-void RecordingStats::AddTime(float seconds)
-{
-    time += seconds;
-    mLog->push_back("stats.AddTime " + Number(seconds));
-}
-void RecordingStats::GameRestarted() { mLog->push_back("stats.GameRestarted"); }
-void RecordingStats::GameFinished(Brio::GamesBase& game, bool solved)
-{
-    mLog->push_back(std::string("stats.GameFinished ") + game.GetClassName() + " " + Flag(solved));
-}
-void RecordingStats::OnMove(bool correct) { mLog->push_back("stats.OnMove " + Flag(correct)); }
-void RecordingStats::OnItemAction(bool correct) { mLog->push_back("stats.OnItemAction " + Flag(correct)); }
-void RecordingStats::StageStarted() { mLog->push_back("stats.StageStarted"); }
-void RecordingStats::StageResult(bool solved) { mLog->push_back("stats.StageResult " + Flag(solved)); }
-void RecordingStats::MinigameResult(bool solved) { mLog->push_back("stats.MinigameResult " + Flag(solved)); }
-void RecordingStats::HiddenListEnded(bool completed, float seconds)
-{
-    mLog->push_back("stats.HiddenListEnded " + Flag(completed) + " " + Number(seconds));
-}
-
-void RecordingStats::ObservableRevealed() { mLog->push_back("stats.ObservableRevealed"); }
-void RecordingStats::TraceRevealed() { mLog->push_back("stats.TraceRevealed"); }
-
 // --- FakeGameApp -----------------------------------------------------------------------------
 
 FakeGameApp::FakeGameApp() : spawner(std::make_shared<RecordingSpawner>(log))
@@ -234,11 +201,6 @@ std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio:
 {
     majorHint = std::make_shared<FakeOverlayScreen>(log);
     return majorHint;
-}
-
-Brio::IGameStats* FakeGameApp::GetStatsCollector(Brio::PlayerProfile&)
-{
-    return &stats;
 }
 
 } // namespace BrioTest

@@ -1,11 +1,13 @@
 #pragma once
 
 // Recording stand-ins for what the game core asks of the game application: the application's
-// services, the HUD and its spawner, the overlay screens and the statistics collector. Each
-// writes what happens to it into a log it is given ("hud.UpdateHud 0.5", "stats.AddTime"...).
+// services, the HUD and its spawner and the overlay screens, and a listener of the statistics
+// events. Each writes what happens to it into a log it is given ("hud.UpdateHud 0.5",
+// "stats.OnGameStarted TestScreen"...).
 
 #include "framework/sound/SoundManager.h"
 #include "game/core/GameServices.h"
+#include "support/StatsRecording.h"
 
 #include <boost/serialization/export.hpp>
 
@@ -138,29 +140,6 @@ private:
     GameLog* mLog;
 };
 
-class RecordingStats : public Brio::IGameStats {
-public:
-    explicit RecordingStats(GameLog& log) : mLog(&log) {}
-    void AttachGame(Brio::GamesBase& game) override;
-    void DetachGame(Brio::GamesBase& game) override;
-    void AddTime(float seconds) override;
-    void GameRestarted() override;
-    void GameFinished(Brio::GamesBase& game, bool solved) override;
-    void OnMove(bool correct) override;
-    void OnItemAction(bool correct) override;
-    void StageStarted() override;
-    void StageResult(bool solved) override;
-    void MinigameResult(bool solved) override;
-    void HiddenListEnded(bool completed, float seconds) override;
-    void ObservableRevealed() override;
-    void TraceRevealed() override;
-
-    float time = 0.0f;
-
-private:
-    GameLog* mLog;
-};
-
 // The application's services; registers itself as the running game application while it
 // lives, with a recording HUD spawner installed.
 class FakeGameApp : public Brio::IGameApp {
@@ -181,7 +160,6 @@ public:
     void RemoveScreenDeferred(Brio::GamesBase& screen) override;
     void PopToBottomScreen() override;
     std::shared_ptr<Brio::IScreensManager> CreateScreensManager(Brio::GamesBase& screen) override;
-    Brio::IGameStats* GetStatsCollector(Brio::PlayerProfile& profile) override;
     bool IsSpecialStartMode() override { return specialStart; }
     // A logging major-hint screen, kept in majorHint.
     std::shared_ptr<Brio::IOverlayScreen> CreateFadingSceneScreen(Brio::GamesBase& screen) override;
@@ -208,7 +186,9 @@ public:
     std::vector<std::shared_ptr<FakeSoundInstance>> played;
     std::vector<std::shared_ptr<Brio::SoundInstance>> releasedInstances;
     std::shared_ptr<RecordingSpawner> spawner;
-    RecordingStats stats{log};
+    // Writes the statistics events into the log ("stats.OnCorrectMove TestScreen"); a test
+    // adds it to the collector of the profile it watches.
+    std::shared_ptr<StatsRecorder> stats = std::make_shared<StatsRecorder>(log, "stats.");
     // The screens manager of the screen made last.
     std::shared_ptr<RecordingScreens> screens;
     std::shared_ptr<FakeOverlayScreen> majorHint;

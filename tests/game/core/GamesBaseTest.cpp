@@ -71,32 +71,35 @@ TEST_F(GamesBaseTest, AFrameRunsInItsFixedOrder)
     screen.RegisterHiddenObjectsList(list);
     screen.AddCommand([this] { app.log.push_back("command"); }, 0.0f, 0.0f);
     screen.StartTimer("HO");
+    player->GetStatsCollector()->AttachGame(&screen);
     app.log.clear();
 
     screen.UpdateTime(0.5f);
 
-    const GameLog expected = {"screens.Update 0.5", "command", "stats.AddTime 0.5", "List.Update 0.50",
-                              "scene.Update 0.50", "hud.UpdateHud 0.5"};
+    const GameLog expected = {"screens.Update 0.5", "command", "List.Update 0.50", "scene.Update 0.50",
+                              "hud.UpdateHud 0.5"};
     EXPECT_EQ(app.log, expected);
     EXPECT_FLOAT_EQ(screen.GetTimer("HO"), 0.5f);
     EXPECT_FLOAT_EQ(player->mfActiveTime, 0.5f);
+    EXPECT_FLOAT_EQ(StatsRecord(screen)->fTotalTime, 0.5f);
 }
 
 TEST_F(GamesBaseTest, PlayingTimeStopsWhileTheTrophyPanelIsOpenOrWithoutAProfile)
 {
     TestScreen screen;
     screen.StartTimer("T");
+    player->GetStatsCollector()->AttachGame(&screen);
     Hud(screen).trophyPanelOpen = true;
     screen.UpdateTime(1.0f);
     EXPECT_EQ(screen.GetTimer("T"), 0.0f);
     EXPECT_EQ(player->mfActiveTime, 0.0f);
+    EXPECT_EQ(StatsRecord(screen)->fTotalTime, 0.0f);
 
     Hud(screen).trophyPanelOpen = false;
     Brio::SetCurrentPlayerProfile(nullptr);
-    app.log.clear();
     screen.UpdateTime(1.0f);
     EXPECT_EQ(screen.GetTimer("T"), 0.0f);
-    EXPECT_EQ(FindInLog(app.log, "stats."), -1);
+    EXPECT_EQ(StatsRecord(screen)->fTotalTime, 0.0f);
 }
 
 TEST_F(GamesBaseTest, APausedScreenKeepsItsCommandsButNotItsTimers)
@@ -146,7 +149,9 @@ TEST_F(GamesBaseTest, AddingAndRemovingTellTheStatisticsTheHudAndTheCloseCallbac
     Brio::WidgetManager manager(nullptr);
 
     manager.AddWidget(&screen);
-    EXPECT_EQ(app.log.back(), "stats.AttachGame TestScreen " + std::to_string(screen.GetGameId()));
+    EXPECT_EQ(app.log.back(), "stats.OnGameStarted TestScreen");
+    EXPECT_EQ(app.stats->records.back()->iGameId, screen.GetGameId());
+    EXPECT_EQ(CurrentStatsRecord(), StatsRecord(screen));
     EXPECT_FLOAT_EQ(GamesBase::TrophyNotices().front()->delay, 11.0f);
 
     screen.Update();
@@ -155,9 +160,32 @@ TEST_F(GamesBaseTest, AddingAndRemovingTellTheStatisticsTheHudAndTheCloseCallbac
     manager.RemoveWidget(&screen);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(manager.mExclusiveMouse);
-    EXPECT_NE(FindInLog(app.log, "stats.DetachGame TestScreen"), -1);
+    EXPECT_EQ(CurrentStatsRecord(), nullptr) << "the screen left the statistics";
     EXPECT_NE(FindInLog(app.log, "hud.OnScreenRemoved"), -1);
     EXPECT_EQ(GamesBase::GetCurrent(), nullptr);
+}
+
+TEST_F(GamesBaseTest, EachScreenMadeHasItsOwnStatisticsRecord)
+{
+    Brio::WidgetManager manager(nullptr);
+    auto first = std::make_unique<TestScreen>();
+    const int firstId = first->GetGameId();
+    manager.AddWidget(first.get());
+    first->UpdateTime(1.0f);
+    manager.RemoveWidget(first.get());
+    first.reset();
+
+    TestScreen second;
+    manager.AddWidget(&second);
+    second.UpdateTime(2.0f);
+    EXPECT_EQ(EntriesOf(app.log, "stats."),
+              (GameLog{"stats.OnGameStarted TestScreen", "stats.OnGameStarted TestScreen"}));
+    EXPECT_NE(second.GetGameId(), firstId);
+    const Brio::sLevelInfo* kept = Brio::GameStatsCollectorProbe::Record(*player->GetStatsCollector(), firstId);
+    ASSERT_NE(kept, nullptr) << "the record outlives its screen";
+    EXPECT_FLOAT_EQ(kept->fTotalTime, 1.0f);
+    EXPECT_FLOAT_EQ(StatsRecord(second)->fTotalTime, 2.0f);
+    manager.RemoveWidget(&second);
 }
 
 TEST_F(GamesBaseTest, TheExitButtonSavesFirstThenLeavesToTheMenu)
@@ -253,6 +281,7 @@ TEST_F(GamesBaseTest, ClearingTheSceneDropsWhatBelongsToIt)
     screen.AddCommand([] {}, 0.0f, 10.0f);
     screen.PlaySound(3, 0, 1.0, true, -1.0f, false);
     screen.OnSceneReady(false);
+    player->GetStatsCollector()->AttachGame(&screen);
     app.log.clear();
 
     screen.ClearScene();
@@ -262,12 +291,14 @@ TEST_F(GamesBaseTest, ClearingTheSceneDropsWhatBelongsToIt)
     EXPECT_TRUE(screen.GetSounds().empty());
     EXPECT_TRUE(app.played.front()->released);
     EXPECT_EQ(FindInLog(app.log, "hud.OnSceneCleared"), 0);
-    EXPECT_EQ(FindInLog(app.log, "stats.GameRestarted"), -1) << "only a restart counts";
+    EXPECT_EQ(FindInLog(app.log, "stats."), -1) << "only a restart counts";
+    EXPECT_EQ(StatsRecord(screen)->iPlays, 0);
 
     // The restart button clears inside its handler: that is a restart.
     app.log.clear();
     screen.ButtonDepress(Brio::TGameBaseWidget::kStartButton, 0);
-    EXPECT_NE(FindInLog(app.log, "stats.GameRestarted"), -1);
+    EXPECT_EQ(EntriesOf(app.log, "stats."), GameLog{"stats.OnGameRestarted TestScreen"});
+    EXPECT_EQ(StatsRecord(screen)->iPlays, 1);
 }
 
 TEST_F(GamesBaseTest, HiddenObjectListsAreLinkedOnceAndForgottenWhenGone)

@@ -38,6 +38,7 @@ protected:
         location = TestTakeUse::Make();
         room = &location->AddSubGame(Brio::Scene::Create());
         game.SetFinishCallback([this] { location->log.push_back("location finish"); });
+        player->GetStatsCollector()->AttachGame(location.get());
     }
 
     void SetUp(const std::string& extraVariables = "", const std::string& elements = kThreeElements)
@@ -140,9 +141,7 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
     EXPECT_EQ(Entries("location finish").size(), 1u);
     EXPECT_EQ(Entries("sound SND_COMMON_HO_START").size(), 1u);
     EXPECT_EQ(list->GetRemaining(), 0);
-    EXPECT_EQ(std::count_if(app.log.begin(), app.log.end(),
-                            [](const std::string& e) { return e.rfind("stats.HiddenListEnded true", 0) == 0; }),
-              1);
+    EXPECT_EQ(EntriesOf(app.log, "stats.OnHiddenList"), GameLog{"stats.OnHiddenListCompleted TestTakeUse"});
 
     // Once finished, leaving changes nothing more.
     location->log.clear();
@@ -217,6 +216,30 @@ TEST_F(HOSubgameTest, WithoutASceneFileNothingIsSetUp)
     EXPECT_FALSE(orphan.IsSetUp());
     orphan.OnSubGameChanged(&orphan.GetSubGame());
     EXPECT_FALSE(orphan.IsRunning());
+}
+
+TEST_F(HOSubgameTest, ACountBeyondWhatTheFileDescribesIsRefused)
+{
+    // Three templates and seven variables (the count and six names and types) describe at most
+    // ten elements.
+    const std::string elements = std::string(kThreeElements).substr(std::string(kThreeElements).find("/>") + 2);
+    for (const char* count : {"11", "2147483647"}) {
+        SCOPED_TRACE(count);
+        HOSubgame refused;
+        const std::string path = folder.Write(
+            "SceneHuge_HO.xml", HoScene("", std::string("<var name=\"ElementsCount\" value=\"") + count + "\"/>" + elements));
+        refused.ReadElementList(path, location);
+        EXPECT_FALSE(refused.IsSetUp());
+        EXPECT_TRUE(refused.GetElements().empty());
+        EXPECT_FALSE(refused.GetSubGame().scene->GetRoot()) << "the scene stays empty";
+        EXPECT_EQ(location->GetHintCount(), 0);
+    }
+    HOSubgame atTheLimit;
+    atTheLimit.ReadElementList(folder.Write("SceneTen_HO.xml",
+                                            HoScene("", "<var name=\"ElementsCount\" value=\"10\"/>" + elements)),
+                               location);
+    EXPECT_TRUE(atTheLimit.IsSetUp());
+    EXPECT_EQ(atTheLimit.GetElements().size(), 10u);
 }
 
 TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)

@@ -31,6 +31,7 @@ protected:
         view = &host->AddSubGame(Brio::Scene::Create());
         list = HiddenObjectsList::Create(host, "HO");
         list->SetOnFinished([this] { host->log.push_back("finished"); });
+        player->GetStatsCollector()->AttachGame(host.get());
     }
     ~HiddenObjectsListTest() override { HiddenObjectsList::SetListFont(nullptr); }
 
@@ -320,8 +321,7 @@ TEST_F(HiddenObjectsListTest, FinishingRunsTheCallbackSoundAndReportOnceAndTheLi
     FlyUntilArrived(500);
 
     EXPECT_EQ(host->log, (GameLog{"hasList false", "finished", "sound SND_COMMON_HO_START"}));
-    ASSERT_EQ(app.log.size(), 1u);
-    EXPECT_EQ(app.log[0].rfind("stats.HiddenListEnded true", 0), 0u) << app.log[0];
+    EXPECT_EQ(app.log, GameLog{"stats.OnHiddenListCompleted TestTakeUse"});
     EXPECT_TRUE(list->IsFinished());
     EXPECT_FALSE(list->IsActive());
 
@@ -335,12 +335,14 @@ TEST_F(HiddenObjectsListTest, AListDestroyedWhileActiveReportsNotCompletedAndLea
 {
     list->AddItem("Key", "key");
     list->Activate();
+    host->SetTimer("HO", 7.5f);
     host->log.clear();
     app.log.clear();
     list.reset();
     EXPECT_TRUE(host->log.empty());
-    ASSERT_EQ(app.log.size(), 1u);
-    EXPECT_EQ(app.log[0].rfind("stats.HiddenListEnded false", 0), 0u) << app.log[0];
+    EXPECT_EQ(app.log, GameLog{"stats.OnHiddenListUnfinished TestTakeUse"});
+    EXPECT_FLOAT_EQ(StatsRecord(*host)->fHiddenListTime, 7.5f) << "the time its timer ran";
+    EXPECT_EQ(host->GetTimer("HO"), 0.0f) << "the timer is taken";
     EXPECT_FALSE(host->FindHiddenObjectsList("HO"));
 }
 

@@ -365,6 +365,45 @@ TEST_F(LocationFileTest, ALocationComesBackBoundToTheLiveScreen)
     EXPECT_EQ(Dump(*third), again);
 }
 
+TEST_F(LocationFileTest, ASceneAsDeepAsAFileMayBeIsSavedAndReadBack)
+{
+    std::string chain;
+    std::string deepest = "_root";
+    for (int level = 1; level <= Brio::kMaxClipTreeDepth; ++level) {
+        chain += "<clip name=\"c\">";
+        deepest += ".c";
+    }
+    for (int level = 1; level <= Brio::kMaxClipTreeDepth; ++level)
+        chain += "</clip>";
+    const auto deepLocation = [&] {
+        const auto location = boost::make_shared<SaveLocation>();
+        location->makeScene = [&] {
+            return SceneFromText(folder, "Deep.xml",
+                                 "<scene><root><clip name=\"Chest\"/><clip name=\"Door\"/>" + chain + "</root></scene>");
+        };
+        location->Update();
+        location->Build();
+        return location;
+    };
+    std::string saved;
+    {
+        const auto played = deepLocation();
+        ASSERT_TRUE(played->scene->GetClip(deepest));
+        ASSERT_TRUE(played->SaveLocationState());
+        saved = ReadWhole(path);
+    }
+    const auto live = deepLocation();
+    ASSERT_TRUE(live->LoadLocationState());
+    EXPECT_TRUE(live->loaded);
+    EXPECT_EQ(live->restarts, 0);
+    ASSERT_TRUE(live->GetScene()->GetClip(deepest));
+
+    // A tree the game grew past that depth is not saved: the file keeps the last save.
+    live->GetScene()->GetClip(deepest)->CreateChild(nullptr, "below");
+    EXPECT_FALSE(live->SaveLocationState());
+    EXPECT_EQ(ReadWhole(path), saved);
+}
+
 TEST_F(LocationFileTest, TheFileIsTheEnvelopeAroundTheArchive)
 {
     const auto location = PlayedLocation();

@@ -166,8 +166,9 @@ TEST_F(MainLoopScreenTest, RunsFramesSavesAndReloadsItsState)
         EXPECT_EQ(host->frames, ScreenHost::kLastFrame);
         EXPECT_TRUE(host->currentEveryFrame);
         ASSERT_TRUE(host->saved);
-        EXPECT_NE(FindInLog(app.log, "stats.AttachGame SceneScreen"), -1);
-        EXPECT_NE(FindInLog(app.log, "stats.AddTime"), -1);
+        EXPECT_NE(FindInLog(app.log, "stats.OnGameStarted SceneScreen"), -1);
+        ASSERT_NE(StatsRecord(screen), nullptr);
+        EXPECT_GT(StatsRecord(screen)->fTotalTime, 0.0f);
         EXPECT_GE(screen.GetTimer("Play"), host->timerAtSave);
 
         // Entering again: the scene is built afresh and the saved state replaces its own.

@@ -36,17 +36,22 @@ TEST_F(CoreTest, PointsGoToTheProfileAndTheHud)
 TEST_F(CoreTest, StatisticsReportsReachTheCurrentProfilesCollector)
 {
     TestScreen screen;
+    ASSERT_EQ(Brio::GetStatsCollector(), player->GetStatsCollector());
+    Brio::GetStatsCollector()->AttachGame(&screen);
     struct Case {
         std::function<void()> report;
         const char* event;
     };
     const Case cases[] = {
-        {[] { Brio::ReportMove(true); }, "stats.OnMove true"},
-        {[] { Brio::ReportMinigameSolved(false); }, "stats.StageResult false"},
-        {[] { Brio::ReportMinigameLeft(); }, "stats.StageStarted"},
-        {[] { Brio::ReportMinigameFinished(true); }, "stats.MinigameResult true"},
-        {[&screen] { screen.ReportFinished(false); }, "stats.GameFinished TestScreen false"},
-        {[&screen] { screen.ReportHiddenObjectsTime(1, 12.5f); }, "stats.HiddenListEnded true 12.5"},
+        {[] { Brio::ReportMove(true); }, "stats.OnCorrectMove TestScreen"},
+        {[] { Brio::ReportMove(false); }, "stats.OnIncorrectMove TestScreen"},
+        {[] { Brio::ReportMinigameSolved(false); }, "stats.OnStageFailed TestScreen"},
+        {[] { Brio::ReportMinigameSolved(true); }, "stats.OnStageSolved TestScreen"},
+        {[] { Brio::ReportMinigameLeft(); }, "stats.OnStageStarted TestScreen"},
+        {[] { Brio::ReportMinigameFinished(true); }, "stats.OnMinigameSolved TestScreen"},
+        {[] { Brio::ReportMinigameFinished(false); }, "stats.OnMinigameFailed TestScreen"},
+        {[&screen] { screen.ReportFinished(false); }, "stats.OnGameFinished TestScreen"},
+        {[&screen] { screen.ReportHiddenObjectsTime(1, 12.5f); }, "stats.OnHiddenListCompleted TestScreen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -54,7 +59,11 @@ TEST_F(CoreTest, StatisticsReportsReachTheCurrentProfilesCollector)
         c.report();
         EXPECT_EQ(app.log, GameLog{c.event});
     }
-    EXPECT_EQ(Brio::GetStatsCollector(), &app.stats);
+    const Brio::sLevelInfo& record = *app.stats->records.back();
+    EXPECT_EQ(record.iGameId, screen.GetGameId());
+    EXPECT_TRUE(record.bUnsolved);
+    EXPECT_FLOAT_EQ(record.fHiddenListTime, 12.5f);
+    EXPECT_EQ(record.iStage, 1);
 
     Brio::SetCurrentPlayerProfile(nullptr);
     EXPECT_EQ(Brio::GetStatsCollector(), nullptr);
@@ -126,30 +135,37 @@ TEST_F(CoreTest, SelectingAndCreatingProfiles)
     EXPECT_FALSE(Brio::SaveCurrentProfile());
 }
 
-TEST_F(CoreTest, DeletingASaveDropsTheCurrentProfileOnlyWhenItIsTheOwner)
+TEST_F(CoreTest, DeletingAProfileDropsTheCurrentOneOnlyWhenItIsThatPlayer)
 {
     ASSERT_TRUE(Brio::CreatePlayerProfile(L"Ben"));
     const std::shared_ptr<Brio::PlayerProfile> ben = Brio::GetCurrentPlayerProfile();
     TestScreen screen;
     ASSERT_TRUE(screen.SaveLocationState());
     const std::string bensSave = GamesBase::GetLocationSavePath();
+    const std::string bensFile = folder.Path() + "/" + ben->GetPath() + ".xml";
     ASSERT_TRUE(std::filesystem::exists(bensSave));
     // Refused saves kept aside, one of them with a gap in the names before it.
     const std::vector<std::string> bensKept = {bensSave + ".damaged", bensSave + ".damaged-3"};
     for (const std::string& kept : bensKept)
         WriteWhole(kept, "refused");
+    const std::string annasFile = folder.Path() + "/" + player->GetPath() + ".xml";
     const std::string annasKept = folder.Path() + "/" + player->GetPath() + ".locsave.damaged";
     WriteWhole(annasKept, "refused");
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Anna"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), ben);
-    EXPECT_TRUE(std::filesystem::exists(bensSave));
+    EXPECT_FALSE(std::filesystem::exists(annasFile));
     EXPECT_FALSE(std::filesystem::exists(annasKept));
+    EXPECT_FALSE(profiles->HasProfile(L"Anna"));
+    EXPECT_TRUE(std::filesystem::exists(bensSave));
+    EXPECT_TRUE(std::filesystem::exists(bensFile));
 
     EXPECT_TRUE(GamesBase::DeleteProfileLocationSave(L"Ben"));
     EXPECT_FALSE(std::filesystem::exists(bensSave));
+    EXPECT_FALSE(std::filesystem::exists(bensFile));
     for (const std::string& kept : bensKept)
         EXPECT_FALSE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(Brio::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_EQ(profiles->GetProfileCount(), 0);
     EXPECT_FALSE(GamesBase::DeleteProfileLocationSave(L"Nobody"));
 }

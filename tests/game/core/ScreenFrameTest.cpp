@@ -86,3 +86,26 @@ TEST_F(CoreTest, AScreenShowsAMessageAPointingHintAndAHighlight)
     EXPECT_NEAR(static_cast<int>(shot.At(500, 60) & 0xFF), 18, 1);
     EXPECT_EQ(font.drawn.size(), 1u) << "the message text";
 }
+
+TEST_F(CoreTest, AButtonOfTheScreenTakesClicksOverItsWholeImage)
+{
+    PixelScreen pixels(*system);
+    ASSERT_TRUE(pixels.Started()) << pixels.error;
+    const auto resources = std::make_shared<Brio::ResourceManager>();
+    system->mResourceManager = resources;
+    WriteTga(folder.Path() + "/knob.tga", 40, 20, std::vector<std::uint32_t>(40 * 20, 0xFF00FF00u));
+    ASSERT_TRUE(resources->ParseResourcesData(
+        "knob.xml", "<ResourceManifest><Resources id=\"Knob\"><Image id=\"IMAGE_KNOB\" path=\"" + folder.Path() +
+                        "/knob\"/></Resources></ResourceManifest>"))
+        << resources->GetErrorText();
+    ASSERT_TRUE(resources->LoadResources("Knob")) << resources->GetErrorText();
+
+    TestScreen screen;
+    const std::shared_ptr<Brio::ButtonEx> button = screen.CreateButtonEx("IMAGE_KNOB", "", "", 7);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->mWidth, 40);
+    EXPECT_EQ(button->mHeight, 20);
+    for (const auto& [x, y] : {std::pair{0, 0}, {20, 10}, {39, 19}})
+        EXPECT_TRUE(button->IsPointVisible(x, y)) << x << ", " << y;
+    EXPECT_FALSE(button->IsPointVisible(40, 10));
+}

@@ -401,13 +401,15 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
     };
     const Case cases[] = {
         {"the object added later is asked first", {1, 1},
-         {"use B", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "B", 1},
+         {"use B", "stats.OnCorrectItemAction TakeUseScreen", "hud.ShowPointsGain 50"}, "B", 1},
         {"an answer of 2 ends the search", {1, 2},
-         {"use B", "stats.OnItemAction false"}, "B", 0},
+         {"use B", "stats.OnIncorrectItemAction TakeUseScreen"}, "B", 0},
         {"an object that is hit but takes nothing is an incorrect action", {1, 0},
-         {"use B", "stats.OnItemAction false", "use A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "A", 1},
+         {"use B", "stats.OnIncorrectItemAction TakeUseScreen", "use A", "stats.OnCorrectItemAction TakeUseScreen",
+          "hud.ShowPointsGain 50"},
+         "A", 1},
         {"objects away from the point are not asked", {1, -1},
-         {"use A", "stats.OnItemAction true", "hud.ShowPointsGain 50"}, "A", 1},
+         {"use A", "stats.OnCorrectItemAction TakeUseScreen", "hud.ShowPointsGain 50"}, "A", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +418,7 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
         const auto shared = MakeUseScreen(app.log);
         UseScreen& screen = *shared;
         screen.SetCurrentSubGame(&view);
+        player->GetStatsCollector()->AttachGame(&screen);
         for (std::size_t i = 0; i < c.answers.size(); ++i) {
             const std::string name(1, static_cast<char>('A' + i));
             const float x = c.answers[i] < 0 ? 500.0f : 100.0f;
@@ -431,7 +434,8 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
         EXPECT_EQ(UsedOn(screen, {"A", "B"}), c.usedOn);
         GameLog seen;
         for (const std::string& entry : app.log) {
-            for (const char* prefix : {"use ", "stats.OnItemAction", "hud.ShowPointsGain"}) {
+            for (const char* prefix : {"use ", "stats.OnCorrectItemAction", "stats.OnIncorrectItemAction",
+                                       "hud.ShowPointsGain"}) {
                 if (entry.rfind(prefix, 0) == 0)
                     seen.push_back(entry);
             }

@@ -53,6 +53,7 @@ protected:
         screen = std::make_unique<ItemsScreen>(log);
         screen->SetCurrentSubGame(&room);
         screen->OnSceneReady(false);
+        player->GetStatsCollector()->AttachGame(screen.get());
     }
 
     // The items flying to the inventory reach their places.
@@ -167,7 +168,7 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(log, (GameLog{"finished 10"}));
     EXPECT_EQ(Points(), (GameLog{"hud.ShowPointsGain 50", "hud.ShowPointsGain 50", "hud.ShowPointsGain 50"}));
-    EXPECT_EQ(FindInLog(app.log, "stats.OnItemAction true") >= 0, true);
+    EXPECT_NE(FindInLog(app.log, "stats.OnCorrectItemAction ItemsScreen"), -1);
 }
 
 TEST_F(TakeUseItemsTest, NoUseOrReturnWhileItemUseIsNotAllowed)

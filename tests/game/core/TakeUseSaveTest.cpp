@@ -503,6 +503,7 @@ TEST_F(TakeUseSaveTest, HiddenObjectListsKeepTheirTimeThroughALoad)
         live->StartLists();
         if (c.firstUnlisted)
             live->UnregisterHiddenObjectsList(live->GetFirstHiddenObjectsList().get());
+        player->GetStatsCollector()->AttachGame(live.get());
         app.log.clear();
         testing::internal::CaptureStderr();
         ASSERT_TRUE(live->LoadLocationState());
@@ -512,6 +513,8 @@ TEST_F(TakeUseSaveTest, HiddenObjectListsKeepTheirTimeThroughALoad)
             std::filesystem::remove(path + ".damaged");
         }
         testing::internal::GetCapturedStderr();
+        // Saving the game saved the profile, which hands its collector to its own listeners.
+        player->GetStatsCollector()->AddListener(app.stats);
         EXPECT_FLOAT_EQ(live->GetTimer("Shelf"), 10.0f);
         EXPECT_FLOAT_EQ(live->GetTimer("Drawer"), 10.0f);
 
@@ -527,12 +530,8 @@ TEST_F(TakeUseSaveTest, HiddenObjectListsKeepTheirTimeThroughALoad)
             ++steps;
         }
         ASSERT_TRUE(shelf->IsFinished());
-        std::ostringstream seconds;
-        seconds << 10.0f + kStep * static_cast<float>(steps);
-        GameLog ended;
-        std::copy_if(app.log.begin(), app.log.end(), std::back_inserter(ended),
-                     [](const std::string& entry) { return entry.rfind("stats.HiddenListEnded", 0) == 0; });
-        EXPECT_EQ(ended, GameLog{"stats.HiddenListEnded true " + seconds.str()});
+        EXPECT_EQ(EntriesOf(app.log, "stats.OnHiddenList"), GameLog{"stats.OnHiddenListCompleted TestRoom"});
+        EXPECT_FLOAT_EQ(StatsRecord(*live)->fHiddenListTime, 10.0f + kStep * static_cast<float>(steps));
         EXPECT_TRUE(live->FindHiddenObjectsList("Drawer")->IsActive());
         EXPECT_FLOAT_EQ(live->GetTimer("Drawer"), 10.0f + kStep * static_cast<float>(steps));
     }

@@ -63,6 +63,7 @@ TEST_F(NoticeTest, ANoticeCountsDownThenGoesToTheHudUntilItIsPopped)
     Brio::PushTrophyNotice(L"Sharp Eye", 3);
     ASSERT_EQ(GamesBase::TrophyNotices().size(), 1u);
     EXPECT_FLOAT_EQ(FirstDelay(), 1.0f);
+    EXPECT_EQ(player->miLastEarnedTrophy, 3) << "the current profile's last earned trophy";
 
     screen.UpdateTime(0.6f);
     EXPECT_FLOAT_EQ(FirstDelay(), 0.4f);

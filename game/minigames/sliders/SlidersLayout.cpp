@@ -1,0 +1,87 @@
+#include "game/minigames/sliders/SlidersLayout.h"
+
+#include "game/minigames/common/MinigameRandom.h"
+
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+
+#include <cmath>
+
+namespace Brio {
+
+namespace {
+
+template <class T>
+bool ReadTuningValue(const std::function<std::string(const std::string&)>& variable, const std::string& name, T& out,
+               std::string& error)
+{
+    const std::string text = variable(name);
+    if (text.empty()) {
+        error = "the scene variable " + name + " is missing";
+        return false;
+    }
+    if (!boost::conversion::try_lexical_convert(text, out) || !std::isfinite(static_cast<double>(out))) {
+        error = "the scene variable " + name + " is not a number: '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
+bool CheckTuning(bool ok, const std::string& name, const char* rule, std::string& error)
+{
+    if (!ok)
+        error = "the scene variable " + name + " must be " + rule;
+    return ok;
+}
+
+} // namespace
+
+bool ReadSlidersTuning(const std::function<std::string(const std::string&)>& variable, SlidersTuning& tuning,
+                       std::string& error)
+{
+    SlidersTuning read;
+    const bool ok = ReadTuningValue(variable, "BoardCellSize", read.boardCellSize, error) &&
+           CheckTuning(read.boardCellSize > 0.0f, "BoardCellSize", "above 0", error) &&
+           ReadTuningValue(variable, "BoardSize", read.boardSize, error) &&
+           CheckTuning(read.boardSize > 0.0f, "BoardSize", "above 0", error) &&
+           ReadTuningValue(variable, "SlidingSpeed", read.slidingSpeed, error) &&
+           CheckTuning(read.slidingSpeed > 0.0f, "SlidingSpeed", "above 0", error) &&
+           ReadTuningValue(variable, "StageCountersFadingTime", read.stageCountersFadingTime, error) &&
+           CheckTuning(read.stageCountersFadingTime >= 0.0f, "StageCountersFadingTime", "0 or more", error) &&
+           ReadTuningValue(variable, "NoOfDifferentTiles", read.tileCount, error) &&
+           CheckTuning(read.tileCount >= 1, "NoOfDifferentTiles", "at least 1", error);
+    if (ok)
+        tuning = read;
+    return ok;
+}
+
+std::string SlidersLockImage(int side)
+{
+    return "IMAGE_MINIGAME_SLIDERS_KEY_LOCK_" + std::to_string(SlidersLockScaled(side) ? 5 : side);
+}
+
+bool SlidersLockScaled(int side)
+{
+    return side < 5 || side > 7;
+}
+
+SlidersBackground LayOutSlidersBackground(int side, int exitColumn, const SlidersTuning& tuning, float lockHeight)
+{
+    SlidersBackground layout;
+    const float s = tuning.ImageScale(side);
+    const float step = tuning.boardCellSize * s;
+    layout.x = layout.y = -tuning.boardSize / (2.0f * static_cast<float>(side));
+    layout.scale = s;
+    const int tiles = tuning.tileCount > 0 ? tuning.tileCount : 1;
+    for (int x = 1; x <= side; ++x)
+        for (int y = 1; y <= side; ++y)
+            layout.tiles.push_back(SlidersTile{"IMAGE_MINIGAME_SLIDERS_TILE_" + std::to_string(MinigameRand() % tiles + 1),
+                                               static_cast<float>(x) * step, static_cast<float>(y) * step});
+    layout.lockImage = SlidersLockImage(side);
+    layout.lockScale = SlidersLockScaled(side) ? s : 1.0f;
+    const float h = lockHeight * layout.lockScale;
+    layout.lockX = static_cast<float>(exitColumn) * step;
+    layout.lockY = tuning.boardSize + step / 2.0f + h / 2.0f;
+    return layout;
+}
+
+} // namespace Brio
