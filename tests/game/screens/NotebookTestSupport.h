@@ -33,8 +33,7 @@ public:
 class NotebookTest : public CoreTest {
 protected:
     static constexpr float kStep = 0.05f;
-    // The tuning variables of the test scene.
-    static constexpr float kSlideTime = 0.2f;
+    // The text fading time of the test scene.
     static constexpr float kFadeTime = 0.2f;
 
     NotebookTest();
