@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -185,7 +187,16 @@ bool DecodePNGInto(PngState& state)
 struct JpegError {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    char first[JMSG_LENGTH_MAX];  // the library's first message, for the caller to say
 };
+
+// Kept rather than printed: the caller names the file with it.
+void JpegKeepMessage(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (!error->first[0])
+        (*info->err->format_message)(info, error->first);
+}
 
 void JpegErrorExit(j_common_ptr info)
 {
@@ -240,6 +251,7 @@ struct JpegState {
     std::uint32_t* pixels;
     int width;
     int height;
+    std::string said;  // the library's first error or warning
 };
 
 bool DecodeJPEGInto(ImageFile& file, JpegState& state)
@@ -249,7 +261,10 @@ bool DecodeJPEGInto(ImageFile& file, JpegState& state)
     JpegSource source;
     info.err = jpeg_std_error(&error.base);
     error.base.error_exit = JpegErrorExit;
+    error.base.output_message = JpegKeepMessage;
+    error.first[0] = 0;
     if (setjmp(error.jump)) {
+        state.said = error.first;
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -289,6 +304,11 @@ bool DecodeJPEGInto(ImageFile& file, JpegState& state)
     state.width = static_cast<int>(info.output_width);
     state.height = static_cast<int>(info.output_height);
     jpeg_finish_decompress(&info);
+    // Warnings (a file cut short, data that does not decode) are not printed by the library
+    // when their level is below the trace level: they are kept whatever the level.
+    if (error.base.num_warnings > 0 && !error.first[0])
+        (*error.base.format_message)(reinterpret_cast<j_common_ptr>(&info), error.first);
+    state.said = error.first;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -552,12 +572,24 @@ std::unique_ptr<Image> LoadPNG(ReadStream& stream)
 
 std::unique_ptr<Image> LoadJPEG(ReadStream& stream)
 {
+    return LoadJPEG(stream, std::string());
+}
+
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream, const std::string& name)
+{
     ImageFile file(stream);
-    JpegState state{nullptr, 0, 0};
+    JpegState state{nullptr, 0, 0, {}};
+    const std::string file_name = name.empty() ? std::string("JPEG data") : "Image file " + name;
     if (!DecodeJPEGInto(file, state)) {
         delete[] state.pixels;
+        if (!state.said.empty())
+            std::fprintf(stderr, "%s does not decode: %s\n", file_name.c_str(), state.said.c_str());
         return nullptr;
     }
+    // The library decodes a damaged picture as far as it goes.
+    if (!state.said.empty())
+        std::fprintf(stderr, "%s is damaged (%s): the part that decodes is shown\n", file_name.c_str(),
+                     state.said.c_str());
     return std::make_unique<Image>(state.width, state.height, state.pixels);
 }
 
@@ -579,7 +611,11 @@ std::unique_ptr<Image> LoadFile(const std::string& path, std::unique_ptr<Image> 
 
 std::unique_ptr<Image> LoadTGA(const std::string& path) { return LoadFile(path, LoadTGA); }
 std::unique_ptr<Image> LoadPNG(const std::string& path) { return LoadFile(path, LoadPNG); }
-std::unique_ptr<Image> LoadJPEG(const std::string& path) { return LoadFile(path, LoadJPEG); }
+std::unique_ptr<Image> LoadJPEG(const std::string& path)
+{
+    const std::unique_ptr<ReadStream> stream = OpenDataStream(path);
+    return stream ? LoadJPEG(*stream, path) : nullptr;
+}
 std::unique_ptr<Image> LoadGIF(const std::string& path) { return LoadFile(path, LoadGIF); }
 
 std::unique_ptr<Image> LoadImage(const std::string& path)
