@@ -1,24 +1,33 @@
 // Loading a resource group of 200 PNG images (64 x 64 to 512 x 512) from a pak archive through
-// the resource manager and the renderer, beside decoding the same files with bare libpng in
-// one thread from memory (the floor), and beside the image decoder alone on the same archive
-// entries, every picture kept until the end as a group keeps them.
+// the resource manager and the renderer, and the image decoder alone on the same archive
+// entries, beside decoding the same files with bare libpng in one thread from memory (the
+// floor). A group keeps its pictures until it is released; so does one floor, the other drops
+// each picture once it is decoded. The same for the demo data's PNG pictures (small flat
+// shapes in Game.pak): the image decoder on the archive entries beside bare libpng on their
+// bytes, both keeping their pictures. Each times the second and later rounds of its process;
+// "faults" counts the page faults per round.
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
+#include "platform/Memory.h"
 #include "platform/RenderDevice.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +76,22 @@ std::string EncodePng(int side, unsigned seed)
     return bytes;
 }
 
+// Page faults of the process so far: memory touched for the first time (or again, after it
+// went back to the system) costs one each.
+std::int64_t PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Reports the page faults per round since `start`.
+void CountFaults(benchmark::State& state, std::int64_t start)
+{
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(PageFaults() - start),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 struct Fixture {
     std::vector<std::string> pngs;
     std::shared_ptr<Brio::D3D9Renderer> renderer;
@@ -75,10 +100,12 @@ struct Fixture {
 };
 
 // The archive with the images and their manifest, mounted once per run; a registry with a
-// renderer on an off-screen device and a resource manager that has read the manifest.
+// renderer on an off-screen device and a resource manager that has read the manifest. The
+// allocator works as in the game, which sets it up at start-up.
 Fixture& Setup()
 {
     static Fixture fixture = [] {
+        platform::KeepFreedMemory();
         Fixture f;
         std::vector<Brio::PakWriterEntry> entries;
         std::string manifest = "<ResourceManifest><Resources id=\"Bench\">\n";
@@ -120,6 +147,8 @@ void BM_ResourceGroupLoadFromPak(benchmark::State& state)
         state.SkipWithError("no archive, render device or manifest");
         return;
     }
+    f.resources->LoadResources("Bench");  // the first load of the process is not timed
+    const std::int64_t faults = PageFaults();
     for (auto _ : state) {
         state.PauseTiming();
         f.resources->DeleteResources("Bench");
@@ -129,6 +158,34 @@ void BM_ResourceGroupLoadFromPak(benchmark::State& state)
             return;
         }
     }
+    CountFaults(state, faults);
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+
+// The same, each load on a thread of its own, as the background loader loads groups (its
+// pictures are released on the main thread).
+void BM_ResourceGroupLoadOnLoaderThread(benchmark::State& state)
+{
+    Fixture& f = Setup();
+    if (!f.ready) {
+        state.SkipWithError("no archive, render device or manifest");
+        return;
+    }
+    std::thread([&] { f.resources->LoadResources("Bench"); }).join();  // not timed
+    const std::int64_t faults = PageFaults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.resources->DeleteResources("Bench");
+        state.ResumeTiming();
+        bool loaded = false;
+        std::thread loader([&] { loaded = f.resources->LoadResources("Bench"); });
+        loader.join();
+        if (!loaded) {
+            state.SkipWithError(f.resources->GetErrorText().c_str());
+            return;
+        }
+    }
+    CountFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * kImages);
 }
 
@@ -147,6 +204,11 @@ void BM_ResourceGroupDecoderOnlyFromPak(benchmark::State& state)
         companions.push_back(Brio::ResourceManager::CompanionPath(path));
     }
     std::vector<std::unique_ptr<std::uint32_t[]>> pictures;
+    for (int i = 0; i < kImages; ++i) {  // the first round of the process is not timed
+        int width = 0, height = 0;
+        pictures.push_back(Brio::LoadImageWithAlpha(paths[i], companions[i], width, height));
+    }
+    const std::int64_t faults = PageFaults();
     for (auto _ : state) {
         state.PauseTiming();
         pictures.clear();
@@ -160,6 +222,7 @@ void BM_ResourceGroupDecoderOnlyFromPak(benchmark::State& state)
             }
         }
     }
+    CountFaults(state, faults);
     state.SetItemsProcessed(state.iterations() * kImages);
 }
 
@@ -177,39 +240,172 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     reader->position += length;
 }
 
-void BM_ResourceGroupBareLibpng(benchmark::State& state)
+// Bare libpng: PNG bytes in memory to 0xAARRGGBB pixels; null when they do not decode.
+std::unique_ptr<std::uint32_t[]> DecodeBare(const std::string& bytes)
 {
-    Fixture& f = Setup();
+    MemoryReader reader{&bytes, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::unique_ptr<std::uint32_t[]> pixels;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    pixels.reset(new std::uint32_t[static_cast<std::size_t>(w) * h]);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, reinterpret_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * w]), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+// Bare libpng on every picture, each dropped at once.
+void BareLibpngDropping(benchmark::State& state, const std::vector<std::string>& pngs)
+{
+    const std::int64_t faults = PageFaults();
     for (auto _ : state) {
-        for (const std::string& bytes : f.pngs) {
-            MemoryReader reader{&bytes, 0};
-            png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-            png_infop info = png_create_info_struct(png);
-            if (setjmp(png_jmpbuf(png))) {
+        for (const std::string& bytes : pngs) {
+            std::unique_ptr<std::uint32_t[]> pixels = DecodeBare(bytes);
+            if (!pixels) {
                 state.SkipWithError("decode failed");
                 return;
             }
-            png_set_read_fn(png, &reader, ReadFromMemory);
-            png_read_info(png, info);
-            png_set_expand(png);
-            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-            png_set_gray_to_rgb(png);
-            png_set_bgr(png);
-            png_read_update_info(png, info);
-            const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-            std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(w) * h]);
-            for (png_uint_32 y = 0; y < h; ++y)
-                png_read_row(png, reinterpret_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * w]), nullptr);
-            png_read_end(png, nullptr);
-            png_destroy_read_struct(&png, &info, nullptr);
             benchmark::DoNotOptimize(pixels.get());
         }
     }
-    state.SetItemsProcessed(state.iterations() * kImages);
+    CountFaults(state, faults);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pngs.size()));
+}
+
+// Bare libpng on every picture, all kept until the next round, as a loaded group keeps them.
+void BareLibpngKeeping(benchmark::State& state, const std::vector<std::string>& pngs)
+{
+    std::vector<std::unique_ptr<std::uint32_t[]>> pictures;
+    for (const std::string& bytes : pngs)  // the first round of the process is not timed
+        pictures.push_back(DecodeBare(bytes));
+    const std::int64_t faults = PageFaults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pictures.clear();
+        state.ResumeTiming();
+        for (const std::string& bytes : pngs) {
+            pictures.push_back(DecodeBare(bytes));
+            if (!pictures.back()) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+    }
+    CountFaults(state, faults);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pngs.size()));
+}
+
+void BM_ResourceGroupBareLibpng(benchmark::State& state)
+{
+    BareLibpngDropping(state, Setup().pngs);
+}
+
+void BM_ResourceGroupBareLibpngKeepingPictures(benchmark::State& state)
+{
+    BareLibpngKeeping(state, Setup().pngs);
+}
+
+// --- the demo data ---------------------------------------------------------------------------
+
+struct DemoPngs {
+    std::vector<std::string> paths;  // the pictures' data names
+    std::vector<std::string> bytes;  // their descrambled bytes
+};
+
+// The PNG pictures of the demo data's archive, mounted once per run.
+const DemoPngs& Demo()
+{
+    static const DemoPngs demo = [] {
+        platform::KeepFreedMemory();
+        DemoPngs d;
+        if (!Brio::GetPakInterface()->MountArchive(BRIO_DEMO_PAK, ""))
+            return d;
+        // The pictures the demo-data builder draws: the "image" lines of its list.
+        std::vector<std::string> names;
+        std::ifstream list(BRIO_DRAW_LIST);
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string kind, label, path;
+            if (fields >> kind >> label >> path && kind == "image" && path.size() > 4 &&
+                path.compare(path.size() - 4, 4, ".png") == 0)
+                names.push_back(path);
+        }
+        for (const std::string& name : names) {
+            const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
+            std::vector<std::uint8_t> bytes;
+            if (!stream || !Brio::ReadWholeStream(*stream, bytes))
+                continue;
+            d.paths.push_back(name);
+            d.bytes.emplace_back(bytes.begin(), bytes.end());
+        }
+        return d;
+    }();
+    return demo;
+}
+
+void BM_DemoPngsThroughImageLib(benchmark::State& state)
+{
+    const DemoPngs& demo = Demo();
+    if (demo.paths.empty()) {
+        state.SkipWithError("no demo archive (" BRIO_DEMO_PAK ")");
+        return;
+    }
+    std::vector<std::string> companions;
+    for (const std::string& path : demo.paths)
+        companions.push_back(Brio::ResourceManager::CompanionPath(path));
+    std::vector<std::unique_ptr<std::uint32_t[]>> pictures;
+    for (std::size_t i = 0; i < demo.paths.size(); ++i) {  // the first round is not timed
+        int width = 0, height = 0;
+        pictures.push_back(Brio::LoadImageWithAlpha(demo.paths[i], companions[i], width, height));
+    }
+    const std::int64_t faults = PageFaults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pictures.clear();
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < demo.paths.size(); ++i) {
+            int width = 0, height = 0;
+            pictures.push_back(Brio::LoadImageWithAlpha(demo.paths[i], companions[i], width, height));
+            if (!pictures.back()) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+    }
+    CountFaults(state, faults);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(demo.paths.size()));
+}
+
+void BM_DemoPngsBareLibpngKeepingPictures(benchmark::State& state)
+{
+    const DemoPngs& demo = Demo();
+    if (demo.bytes.empty()) {
+        state.SkipWithError("no demo archive (" BRIO_DEMO_PAK ")");
+        return;
+    }
+    BareLibpngKeeping(state, demo.bytes);
 }
 
 BENCHMARK(BM_ResourceGroupLoadFromPak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGroupLoadOnLoaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResourceGroupDecoderOnlyFromPak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResourceGroupBareLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGroupBareLibpngKeepingPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoPngsThroughImageLib)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoPngsBareLibpngKeepingPictures)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,8 +9,16 @@ namespace platform {
 std::string ExecutablePath();
 
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
-// $HOME/.local/share; empty when neither is set. Never ends with a slash.
+// $HOME/.local/share, with the home folder from the user database when HOME is not set;
+// empty when there is no home folder either. Never ends with a slash.
 std::string UserDataFolder();
+
+// The home folder the user database gives the user; empty when it has none.
+std::string UserDatabaseHome();
+
+// Why files cannot be kept in the folder ("/a/b is a file, not a folder", "the path is too
+// long"); empty when it is a folder this process may write in.
+std::string FolderProblem(const std::string& path);
 
 // Creates one folder with the given permission bits (the umask still applies). True when it
 // was made.

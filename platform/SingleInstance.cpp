@@ -90,7 +90,10 @@ SingleInstance::Claim SingleInstance::Acquire()
 
     const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        AddProblem("cannot create the lock file " + LockPath(), errno);
+        // Without its folder there is no lock file to take, and the folder's own problem is
+        // the caller's to tell: the socket alone keeps the instance.
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
+            AddProblem("cannot create the lock file " + LockPath(), errno);
     } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         mLockFd = fd;
     } else {
@@ -112,13 +115,18 @@ SingleInstance::Claim SingleInstance::Acquire()
     if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
         const int error = errno;
         ::close(sock);
-        // Without the lock, a taken name means another instance listens there.
-        if (!locked && error == EADDRINUSE)
+        // A taken name is the running instance, even when this one holds a lock: a lock file
+        // made anew (its folder was deleted and made again) locks a file the first one no
+        // longer holds.
+        if (error == EADDRINUSE) {
+            if (mLockFd >= 0) {
+                ::close(mLockFd);
+                mLockFd = -1;
+            }
+            mProblems.clear();
             return Claim::Running;
-        AddProblem(locked && error == EADDRINUSE
-                       ? "the instance socket's name is taken by another program"
-                       : "cannot name the instance socket",
-                   error);
+        }
+        AddProblem("cannot name the instance socket", error);
         return locked ? Claim::First : Claim::Unknown;
     }
     if (::listen(sock, 4) != 0) {

@@ -5,15 +5,16 @@
 
 // One running instance per user folder: a lock file in that folder held by the running
 // instance, and a local socket in the abstract namespace (named after the folder, so its name
-// always fits) on which it hears from later starts. The socket's name is exclusive too, so it
-// stands in for the lock when the lock file cannot be used.
+// always fits) on which it hears from later starts. The socket's name is exclusive too: a
+// taken name is the running instance, whatever became of the lock file, and it stands in for
+// the lock when the lock file cannot be used.
 namespace platform {
 
 class SingleInstance {
 public:
     enum class Claim {
         First,    // no other instance runs: this one holds the lock and listens
-        Running,  // another instance holds the lock
+        Running,  // another instance holds the lock or listens on the socket
         Unknown,  // neither the lock file nor the socket could be used
     };
 

@@ -108,8 +108,18 @@ public:
             if (surface) {
                 const int w = std::min(surface->w, mBackWidth), h = std::min(surface->h, mBackHeight);
                 if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, mBackBuffer.data(), mBackWidth * 4,
-                                  surface->format->format, surface->pixels, surface->pitch);
+                const Uint32 format = surface->format->format;
+                if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+                    // The back buffer's own layout (the fourth byte unused in the second):
+                    // rows copied as they are, where a conversion would go pixel by pixel.
+                    for (int y = 0; y < h; ++y)
+                        std::memcpy(static_cast<char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                                    mBackBuffer.data() + static_cast<std::size_t>(y) * mBackWidth,
+                                    static_cast<std::size_t>(w) * 4);
+                } else {
+                    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, mBackBuffer.data(), mBackWidth * 4, format,
+                                      surface->pixels, surface->pitch);
+                }
                 if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
                 SDL_UpdateWindowSurface(mWindow);
             }
@@ -121,6 +131,15 @@ public:
     {
         const raster::Surface surface = Current();
         const raster::Clip clip = ViewportClip(surface);
+        if (!mTarget) {
+            // A back buffer that holds this colour alone already (an idle frame's clear)
+            // stays as it is.
+            const bool whole = clip.left == 0 && clip.top == 0 && clip.right == surface.width &&
+                               clip.bottom == surface.height;
+            if (whole && mBackUniform && mBackColor == color) return;
+            mBackUniform = whole;
+            mBackColor = color;
+        }
         for (int y = clip.top; y < clip.bottom; ++y) {
             std::uint32_t* row = surface.pixels + static_cast<std::size_t>(y) * surface.pitch;
             std::fill(row + clip.left, row + std::max(clip.left, clip.right), color);
@@ -144,7 +163,7 @@ public:
         count -= count % 3;
         if (!vertices || count <= 0) return;
         UpdateTransform();
-        const raster::Surface surface = Current();
+        const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
         raster::State state = BlendState();
         raster::Texture texture;
@@ -185,7 +204,7 @@ public:
         count -= count % 2;
         if (!vertices || count <= 0) return;
         UpdateTransform();
-        const raster::Surface surface = Current();
+        const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
         const raster::State state = BlendState();
         for (int i = 0; i < count; i += 2) {
@@ -236,6 +255,15 @@ private:
         mBackWidth = std::max(width, 1);
         mBackHeight = std::max(height, 1);
         mBackBuffer.assign(static_cast<std::size_t>(mBackWidth) * mBackHeight, 0xFF000000u);
+        mBackUniform = true;
+        mBackColor = 0xFF000000u;
+    }
+
+    // The surface drawing goes to; the back buffer is no longer of one colour after it.
+    raster::Surface DrawingSurface()
+    {
+        if (!mTarget) mBackUniform = false;
+        return Current();
     }
 
     raster::Surface Current()
@@ -301,6 +329,8 @@ private:
     SDL_Window* mWindow;
     DeviceCaps mCaps;
     std::vector<std::uint32_t> mBackBuffer;
+    bool mBackUniform = false;  // every pixel of the back buffer is mBackColor
+    std::uint32_t mBackColor = 0;
     int mBackWidth = 0;
     int mBackHeight = 0;
     std::set<SoftwareTexture*> mTextures;

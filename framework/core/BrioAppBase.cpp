@@ -390,6 +390,15 @@ void BrioAppBase::Draw()
         renderer->SetScale(1.0f, 1.0f);
         renderer->SetViewport(vx, vy, vw, vh);
         renderer->ResetClipRect();
+    } else if (!mWidgetManager || !mWidgetManager->HasScreenToDraw()) {
+        // Nothing of the game to draw: the back render target would hold the clear colour
+        // alone, and its copy would lay that colour over the viewport, which the window's own
+        // clear has done. The window is the frame. (A frame that draws goes through the target
+        // even unscaled: drawn into the window, a horizontal edge on a pixel centre falls on
+        // the other side.)
+        renderer->SetRenderTarget(nullptr);
+        renderer->BeginFrame();
+        renderer->ResetClipRect();
     } else {
         renderer->SetRenderTarget(mBackRenderTarget.get());
         renderer->BeginFrame();
@@ -942,10 +951,10 @@ bool BrioAppBase::LoadProperties(const std::string& path, bool required)
     PropertiesParser parser(this);
     if (parser.ParsePropertiesFile(path))
         return true;
-    if (!required)
-        return true;
-    std::fprintf(stderr, "%s\n", parser.GetErrorText().c_str());
-    return false;
+    // An optional table may be absent; one that is there and damaged is said either way.
+    if (required || !parser.IsMissing())
+        std::fprintf(stderr, "%s. The texts not read from it show their ids.\n", parser.GetErrorText().c_str());
+    return !required;
 }
 
 void BrioAppBase::SetString(const std::string& id, const std::wstring& text)
@@ -981,21 +990,61 @@ std::wstring BrioAppBase::GetString(const std::string& id, const std::string& de
     return text;
 }
 
+namespace {
+
+// The value of a name the properties scene lacks.
+constexpr int kMissingProperty = -66;
+
+} // namespace
+
 void BrioAppBase::LoadPropertiesScene(const std::string& name)
 {
     const std::string path = "properties/" + name + ".xml";
-    if (!FileExists(path))
+    const char* const instead = mPropertiesScene ? "the table read before stays in use" : "every value asked of it is 1";
+    if (!FileExists(path)) {
+        std::fprintf(stderr, "The properties table %s is missing: %s.\n", path.c_str(), instead);
         return;
-    mPropertiesScene = Scene::Create();
-    mPropertiesScene->LoadFile(path);
+    }
+    // Nothing of a table that does not read is used: it counts as missing.
+    const boost::shared_ptr<Scene> scene = Scene::Create();
+    if (!scene->LoadFile(path)) {
+        const std::string why = scene->GetLoadMessage().empty() ? "it holds no scene" : scene->GetLoadMessage();
+        std::fprintf(stderr, "The properties table %s cannot be read (line %d: %s). It is not used: %s.\n", path.c_str(),
+                     std::max(1, scene->GetLoadLine()), why.c_str(), instead);
+        return;
+    }
+    mPropertiesScene = scene;
+    mPropertiesPath = path;
+    mRefusedProperties.clear();
+}
+
+void BrioAppBase::CheckIntProperties(const std::vector<std::string>& names, int lowest, int highest)
+{
+    if (!mPropertiesScene)
+        return;
+    for (const std::string& name : names) {
+        const sVar* var = mPropertiesScene->FindVar(name);
+        int value = 0;
+        if (!var) {
+            std::fprintf(stderr, "The properties table %s has no %s: %d is used.\n", mPropertiesPath.c_str(),
+                         name.c_str(), kMissingProperty);
+        } else if (!StringToWholeNumber(var->mValue, value) || value < lowest || value > highest) {
+            std::fprintf(stderr, "The properties table %s holds %s=\"%s\", not a whole number from %d to %d: %d is used.\n",
+                         mPropertiesPath.c_str(), name.c_str(), var->mValue.c_str(), lowest, highest,
+                         kMissingProperty);
+            mRefusedProperties.insert(name);
+        }
+    }
 }
 
 int BrioAppBase::GetIntProperty(const std::string& name) const
 {
     if (!mPropertiesScene)
         return 1;
-    int value = -66;
-    mPropertiesScene->QueryVarInt(name, value, -66);
+    if (mRefusedProperties.count(name))
+        return kMissingProperty;
+    int value = kMissingProperty;
+    mPropertiesScene->QueryVarInt(name, value, kMissingProperty);
     return value;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -114,7 +115,8 @@ public:
     virtual void OnActivated() {}
     virtual void OnDeactivated();
     // One frame of the widget tree, directly into the letterboxed viewport or through the back
-    // render target, then the GUI layer, the custom cursor and the debug overlay.
+    // render target (when the frame draws any widget), then the GUI layer, the custom cursor
+    // and the debug overlay.
     virtual void Draw();
     virtual void OnClose() {}
     // The first reading: "-show_test_screen<N>" at the start, or exactly "-atlas_only".
@@ -163,9 +165,13 @@ public:
     const std::map<std::string, std::wstring>& GetStrings() const { return mStrings; }
 
     // The properties scene "properties/<name>.xml" and its integer variables (1 without a
-    // scene, -66 for a name it lacks).
+    // scene, -66 for a name it lacks). A missing or damaged file is said and not used: the
+    // scene stays as it was.
     void LoadPropertiesScene(const std::string& name);
     int GetIntProperty(const std::string& name) const;
+    // Says which of the names the properties scene lacks, and which it holds as no whole number
+    // from lowest to highest; those are then looked up as lacking (-66).
+    void CheckIntProperties(const std::vector<std::string>& names, int lowest, int highest);
 
     bool FileExists(const std::string& path) const;
     bool ReadFileToBuffer(const std::string& path, Buffer& buffer) const;
@@ -278,6 +284,8 @@ protected:
     bool mCloseDeferred = false;
     std::map<std::string, std::wstring> mStrings;
     boost::shared_ptr<Scene> mPropertiesScene;
+    std::string mPropertiesPath;
+    std::set<std::string> mRefusedProperties;
     ResourceGroupTable mResourceGroups;
     bool mFailed = false;
     std::shared_ptr<ResourceManager> mResourceManager;

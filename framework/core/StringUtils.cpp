@@ -295,6 +295,32 @@ bool StringToDoubleStrict(const std::wstring& text, double& out)
     return DoubleStrict(text, out);
 }
 
+bool StringToWholeNumber(const std::string& text, int& out)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t i = 0;
+    while (i < text.size() && space(text[i]))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const std::size_t digits = i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if ((value = value * 10 + (text[i] - '0')) > 2147483648LL)
+            return false;
+    if (i == digits)
+        return false;
+    while (i < text.size() && space(text[i]))
+        ++i;
+    if (negative)
+        value = -value;
+    if (i != text.size() || value > 2147483647LL)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 // --- formatting ----------------------------------------------------------------------
 
 std::string StrFormat(const char* format, ...)

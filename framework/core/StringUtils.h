@@ -51,6 +51,10 @@ bool StringToIntStrict(const std::wstring& text, int& out);
 bool StringToDoubleStrict(const std::string& text, double& out);
 bool StringToDoubleStrict(const std::wstring& text, double& out);
 
+// A whole number as a data file writes it: white space around an optional sign and decimal
+// digits, nothing else, within the int range. Anything else leaves out as it was: false.
+bool StringToWholeNumber(const std::string& text, int& out);
+
 // --- formatting ----------------------------------------------------------------------
 
 // printf-style formatting through the calling thread's four rotating 2048-byte buffers;

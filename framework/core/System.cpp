@@ -14,10 +14,12 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/Memory.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace Brio {
 
@@ -52,13 +54,24 @@ bool System::Start(int argc, char** argv)
 
     ChangeDir(GetExeFolder());
 
-    const std::string userFolder = GetAppDataFolder() + "/" + mApplication->GetCompanyName() +
-                                   "/" + mApplication->GetProductName();
+    // Without a home folder the per-user files would land at the file system's root.
+    const std::string dataFolder = GetAppDataFolder();
+    if (dataFolder.empty())
+        throw std::runtime_error("there is no folder for the player's files: HOME and XDG_DATA_HOME are not set "
+                                 "and the user database gives this user no home folder");
+    const std::string userFolder = dataFolder + "/" + mApplication->GetCompanyName() + "/" +
+                                   mApplication->GetProductName();
     CreateFolders(userFolder);
     RestrictFolderToOwner(userFolder);
     SetUserFolder(userFolder + "/");
+    // Said once here; the settings then neither read nor write it.
+    const std::string problem = GetFolderProblem(userFolder);
+    if (!problem.empty())
+        std::fprintf(stderr, "The folder for the player's files, %s, cannot be used (%s): settings, profiles and "
+                             "saved games are not kept.\n",
+                     userFolder.c_str(), problem.c_str());
 
-    mProfileManager = std::make_shared<ProfileManager>(GetUserFolder());
+    mProfileManager = std::make_shared<ProfileManager>(GetUserFolder(), problem.empty());
 
     if (mServices)
         mServices->Init();
@@ -163,6 +176,9 @@ int RunSystem(int argc, char** argv, ApplicationFactory factory)
 
 int RunProgram(int argc, char** argv, ApplicationFactory factory)
 {
+    // Groups are loaded and released all game long: their pictures reuse the memory of the
+    // last ones.
+    platform::KeepFreedMemory();
     platform::InstallTerminationHandlers();
     platform::InstallFaultHandlers();
     std::string tail;

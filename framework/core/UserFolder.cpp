@@ -31,6 +31,11 @@ void CreateFolders(const std::string& path)
     platform::MakeDirectory(path, 0700);
 }
 
+std::string GetFolderProblem(const std::string& path)
+{
+    return platform::FolderProblem(path);
+}
+
 bool RestrictFolderToOwner(const std::string& path)
 {
     return platform::RestrictToOwner(path);

@@ -8,9 +8,13 @@ namespace Brio {
 // Sets the current folder; 0 on success. Used only at start-up.
 int ChangeDir(const std::string& path);
 
-// The user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share), without a
-// trailing slash; empty when it cannot be had.
+// The user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share, the home folder
+// from the user database when HOME is not set), without a trailing slash; empty when there
+// is no home folder.
 std::string GetAppDataFolder();
+
+// Why the per-user files cannot be kept in the folder; empty when they can.
+std::string GetFolderProblem(const std::string& path);
 
 // Creates every level of a folder path, each for its owner only; failures are ignored.
 void CreateFolders(const std::string& path);

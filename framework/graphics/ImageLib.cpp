@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,6 +21,9 @@ namespace {
 
 // Largest picture accepted: 64 M pixels (256 MB). Guards the allocations of hostile headers.
 constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
+// Largest file read into memory in one go before it is decoded; longer ones are decoded as
+// they are read.
+constexpr std::uint64_t kMaxWholeRead = kMaxPixels * 4;
 
 // --- file access ------------------------------------------------------------------------------
 
@@ -30,13 +36,21 @@ public:
 
     std::size_t Read(void* buffer, std::size_t size) { return mStream.Read(buffer, size); }
 
-    bool ReadAll(std::vector<std::uint8_t>& out)
+    // The rest of the bytes.
+    void ReadAll(std::vector<std::uint8_t>& out)
     {
+        const std::uint64_t at = mStream.Tell();
+        const std::uint64_t size = mStream.Size();
+        if (size > at && size - at <= kMaxWholeRead) {
+            out.resize(static_cast<std::size_t>(size - at));
+            out.resize(Read(out.data(), out.size()));
+            return;
+        }
         std::uint8_t chunk[16384];
         for (;;) {
             const std::size_t got = Read(chunk, sizeof chunk);
             out.insert(out.end(), chunk, chunk + got);
-            if (got < sizeof chunk) return true;
+            if (got < sizeof chunk) return;
         }
     }
 
@@ -44,10 +58,15 @@ private:
     ReadStream& mStream;
 };
 
-std::uint32_t* AllocatePixels(std::uint64_t width, std::uint64_t height)
+// Every decoder but the GIF reader writes each pixel (or fails): their pictures start
+// uncleared.
+enum class Fill { Cleared, Uncleared };
+
+std::uint32_t* AllocatePixels(std::uint64_t width, std::uint64_t height, Fill fill = Fill::Uncleared)
 {
     if (width == 0 || height == 0 || width * height > kMaxPixels) return nullptr;
-    return new (std::nothrow) std::uint32_t[width * height]();
+    if (fill == Fill::Cleared) return new (std::nothrow) std::uint32_t[width * height]();
+    return new (std::nothrow) std::uint32_t[width * height];
 }
 
 // --- TGA ------------------------------------------------------------------------------------
@@ -185,7 +204,16 @@ bool DecodePNGInto(PngState& state)
 struct JpegError {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    char first[JMSG_LENGTH_MAX];  // the library's first message, for the caller to say
 };
+
+// Kept rather than printed: the caller names the file with it.
+void JpegKeepMessage(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (!error->first[0])
+        (*info->err->format_message)(info, error->first);
+}
 
 void JpegErrorExit(j_common_ptr info)
 {
@@ -240,6 +268,7 @@ struct JpegState {
     std::uint32_t* pixels;
     int width;
     int height;
+    std::string said;  // the library's first error or warning
 };
 
 bool DecodeJPEGInto(ImageFile& file, JpegState& state)
@@ -249,7 +278,10 @@ bool DecodeJPEGInto(ImageFile& file, JpegState& state)
     JpegSource source;
     info.err = jpeg_std_error(&error.base);
     error.base.error_exit = JpegErrorExit;
+    error.base.output_message = JpegKeepMessage;
+    error.first[0] = 0;
     if (setjmp(error.jump)) {
+        state.said = error.first;
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -289,6 +321,11 @@ bool DecodeJPEGInto(ImageFile& file, JpegState& state)
     state.width = static_cast<int>(info.output_width);
     state.height = static_cast<int>(info.output_height);
     jpeg_finish_decompress(&info);
+    // Warnings (a file cut short, data that does not decode) are not printed by the library
+    // when their level is below the trace level: they are kept whatever the level.
+    if (error.base.num_warnings > 0 && !error.first[0])
+        (*error.base.format_message)(reinterpret_cast<j_common_ptr>(&info), error.first);
+    state.said = error.first;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -406,7 +443,8 @@ std::unique_ptr<Image> DecodeGIF(ImageFile& file)
     std::vector<std::uint8_t> lzw;
     in.SubBlocks(&lzw);  // a cut-short picture decodes as far as its data goes
 
-    std::unique_ptr<std::uint32_t[]> pixels(AllocatePixels(width, height));
+    // Rows the data does not reach stay transparent black.
+    std::unique_ptr<std::uint32_t[]> pixels(AllocatePixels(width, height, Fill::Cleared));
     if (!pixels) return nullptr;
 
     const int clearCode = 1 << minCodeSize;
@@ -520,14 +558,15 @@ std::string Lower(std::string s)
     return s;
 }
 
-using Decoder = std::unique_ptr<Image> (*)(const std::string&);
-
 struct Format {
     const char* extension;
-    Decoder decode;
+    std::unique_ptr<Image> (*decode)(ReadStream&);
+    // For a decoder that names the file in its messages.
+    std::unique_ptr<Image> (*decodeNamed)(ReadStream&, const std::string&) = nullptr;
 };
 
-const Format kFormats[] = {{".tga", LoadTGA}, {".jpg", LoadJPEG}, {".png", LoadPNG}, {".gif", LoadGIF}};
+const Format kFormats[] = {
+    {".tga", LoadTGA}, {".jpg", LoadJPEG, LoadJPEG}, {".png", LoadPNG}, {".gif", LoadGIF}};
 
 } // namespace
 
@@ -537,9 +576,30 @@ std::unique_ptr<Image> LoadTGA(ReadStream& stream)
     return DecodeTGA(file);
 }
 
-std::unique_ptr<Image> LoadPNG(ReadStream& stream)
+namespace {
+
+// Decodes the rest of the stream from memory after one read of it: the decoders ask for their
+// bytes a chunk at a time, each a read of the medium otherwise. A stream too long for that (or
+// for the memory at hand) is decoded as it is read.
+template <class Decode>
+std::unique_ptr<Image> DecodeFromMemory(ReadStream& stream, Decode decode)
 {
-    ImageFile file(stream);
+    const std::uint64_t at = stream.Tell();
+    const std::uint64_t size = stream.Size();
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (size > at && size - at <= kMaxWholeRead)
+        bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size - at)]);
+    if (!bytes) {
+        ImageFile file(stream);
+        return decode(file);
+    }
+    MemoryStream memory(bytes.get(), stream.Read(bytes.get(), static_cast<std::size_t>(size - at)));
+    ImageFile file(memory);
+    return decode(file);
+}
+
+std::unique_ptr<Image> DecodePNG(ImageFile& file)
+{
     PngState state{&file, nullptr, nullptr, 0, 0};
     const bool ok = DecodePNGInto(state);
     delete[] state.rows;
@@ -550,15 +610,39 @@ std::unique_ptr<Image> LoadPNG(ReadStream& stream)
     return std::make_unique<Image>(state.width, state.height, state.pixels);
 }
 
-std::unique_ptr<Image> LoadJPEG(ReadStream& stream)
+// A damaged picture is named in the messages as the file, else as "JPEG data".
+std::unique_ptr<Image> DecodeJPEG(ImageFile& file, const std::string& name)
 {
-    ImageFile file(stream);
-    JpegState state{nullptr, 0, 0};
+    JpegState state{nullptr, 0, 0, {}};
+    const std::string file_name = name.empty() ? std::string("JPEG data") : "Image file " + name;
     if (!DecodeJPEGInto(file, state)) {
         delete[] state.pixels;
+        if (!state.said.empty())
+            std::fprintf(stderr, "%s does not decode: %s\n", file_name.c_str(), state.said.c_str());
         return nullptr;
     }
+    // The library decodes a damaged picture as far as it goes.
+    if (!state.said.empty())
+        std::fprintf(stderr, "%s is damaged (%s): the part that decodes is shown\n", file_name.c_str(),
+                     state.said.c_str());
     return std::make_unique<Image>(state.width, state.height, state.pixels);
+}
+
+} // namespace
+
+std::unique_ptr<Image> LoadPNG(ReadStream& stream)
+{
+    return DecodeFromMemory(stream, DecodePNG);
+}
+
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream)
+{
+    return LoadJPEG(stream, std::string());
+}
+
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream, const std::string& name)
+{
+    return DecodeFromMemory(stream, [&name](ImageFile& file) { return DecodeJPEG(file, name); });
 }
 
 std::unique_ptr<Image> LoadGIF(ReadStream& stream)
@@ -579,21 +663,44 @@ std::unique_ptr<Image> LoadFile(const std::string& path, std::unique_ptr<Image> 
 
 std::unique_ptr<Image> LoadTGA(const std::string& path) { return LoadFile(path, LoadTGA); }
 std::unique_ptr<Image> LoadPNG(const std::string& path) { return LoadFile(path, LoadPNG); }
-std::unique_ptr<Image> LoadJPEG(const std::string& path) { return LoadFile(path, LoadJPEG); }
+std::unique_ptr<Image> LoadJPEG(const std::string& path)
+{
+    const std::unique_ptr<ReadStream> stream = OpenDataStream(path);
+    return stream ? LoadJPEG(*stream, path) : nullptr;
+}
 std::unique_ptr<Image> LoadGIF(const std::string& path) { return LoadFile(path, LoadGIF); }
 
 std::unique_ptr<Image> LoadImage(const std::string& path)
 {
+    // The names to try, in order, and their decoders.
+    std::string names[std::size(kFormats)];
+    const Format* formats[std::size(kFormats)];
+    std::size_t count = 0;
     const std::size_t dot = ExtensionDot(path);
     if (dot == std::string::npos) {
+        for (const Format& f : kFormats) {
+            names[count] = path + f.extension;
+            formats[count++] = &f;
+        }
+    } else {
+        const std::string extension = Lower(path.substr(dot));
         for (const Format& f : kFormats)
-            if (auto image = f.decode(path + f.extension)) return image;
-        return nullptr;
+            if (extension == f.extension) {
+                names[count] = path.substr(0, dot) + f.extension;
+                formats[count++] = &f;
+            }
     }
-    const std::string base = path.substr(0, dot);
-    const std::string extension = Lower(path.substr(dot));
-    for (const Format& f : kFormats)
-        if (extension == f.extension) return f.decode(base + f.extension);
+    // The first name that exists is decoded; when it does not decode, the next one that
+    // exists after it.
+    for (std::size_t from = 0; from < count;) {
+        std::size_t which = 0;
+        const std::unique_ptr<ReadStream> stream = OpenFirstDataStream(names + from, count - from, which);
+        if (!stream) return nullptr;
+        const Format& format = *formats[from + which];
+        auto image = format.decodeNamed ? format.decodeNamed(*stream, names[from + which]) : format.decode(*stream);
+        if (image) return image;
+        from += which + 1;
+    }
     return nullptr;
 }
 

@@ -47,6 +47,9 @@ std::unique_ptr<Image> LoadGIF(const std::string& path);
 // The same on bytes from any stream, read from its position on.
 std::unique_ptr<Image> LoadTGA(ReadStream& stream);
 std::unique_ptr<Image> LoadJPEG(ReadStream& stream);
+// A JPEG the library decodes only in part (cut short, damaged data) is shown as far as it goes
+// and said on the error stream with the file's name; so is why one does not decode.
+std::unique_ptr<Image> LoadJPEG(ReadStream& stream, const std::string& name);
 std::unique_ptr<Image> LoadPNG(ReadStream& stream);
 std::unique_ptr<Image> LoadGIF(ReadStream& stream);
 

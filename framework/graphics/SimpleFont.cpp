@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 namespace Brio {
@@ -78,6 +80,12 @@ public:
 
     void MoveToEnd() { mPos = mText.size(); }
 
+    // The line the cursor is on, from 1.
+    int Line() const
+    {
+        return 1 + static_cast<int>(std::count(mText.begin(), mText.begin() + static_cast<std::ptrdiff_t>(mPos), L'\n'));
+    }
+
 private:
     const std::wstring& mText;
     std::size_t mPos = 0;
@@ -86,6 +94,18 @@ private:
 namespace {
 
 const wchar_t* const kCreateLayer = L"CreateLayer               Main;";
+
+// No font image is larger on a side than a texture can be; a glyph value beyond it belongs to
+// no image, and sums of such values would leave the int range.
+constexpr int kLargestGlyphValue = 16384;
+
+// A glyph as a message names it: the character itself when it is printable ASCII.
+std::string GlyphName(std::uint16_t code)
+{
+    if (code > 32 && code < 127)
+        return std::string("'") + static_cast<char>(code) + "'";
+    return StrFormat("U+%04X", static_cast<unsigned>(code));
+}
 
 // An integer of the script: white space around a decimal number with an optional sign, or
 // "0x" and hexadecimal digits. Anything else, or a decimal number outside the int range, fails.
@@ -112,6 +132,16 @@ bool ParseInt(const std::wstring& wide, int& value)
     return StringToInt(text, value, 0);
 }
 
+// The whole pixel of a position (truncated), held within a range no screen reaches, so a
+// position far off (or not a number) converts without overflow.
+long long PixelOf(float position)
+{
+    constexpr float kFar = 1.0e9f;
+    if (!(position > -kFar))
+        return static_cast<long long>(-kFar);
+    return position < kFar ? static_cast<long long>(position) : static_cast<long long>(kFar);
+}
+
 wchar_t ToUpperAscii(wchar_t c)
 {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
@@ -130,12 +160,25 @@ void SimpleFont::Clear()
     mPointSize = 0;
 }
 
+bool SimpleFont::Fail(const std::string& text)
+{
+    if (mLoadError.empty())
+        mLoadError = mReader ? StrFormat("line %d: ", mReader->Line()) + text : text;
+    return false;
+}
+
+void SimpleFont::Note(const std::string& text)
+{
+    mLoadNotes.push_back(text);
+}
+
 bool SimpleFont::Load(const std::string& path)
 {
     Clear();
+    mLoadError.clear();
     PakFile* file = PakFOpen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return Fail("the file cannot be opened");
     mPath = path;
     std::wstring text;
     bool error = false;
@@ -144,15 +187,25 @@ bool SimpleFont::Load(const std::string& path)
         reader.LoadToMemory();
         PakFClose(file);
         if (reader.ReadAll(text, error) < 0)
-            return false;
+            return Fail("it is not UTF-8 text");
     }
     if (!LoadScript(text))
         return false;
+    for (const std::string& note : mLoadNotes)
+        std::fprintf(stderr, "Font script %s: %s\n", path.c_str(), note.c_str());
     mImage.reset();
+    const std::string imagePath = GetFileDir(path, true) + "_" + mImageName;
     const auto resources = System::GetResourceManager();
     if (resources)
-        mImage = resources->GetImageShared(GetFileDir(path, true) + "_" + mImageName, true);
-    return mImage != nullptr;
+        mImage = resources->GetImageShared(imagePath, true);
+    if (!mImage)
+        return Fail("its image " + imagePath + " cannot be loaded");
+    if (!FitsImage(mImage->GetWidth(), mImage->GetHeight())) {
+        mLoadError += " of " + imagePath;
+        mImage.reset();
+        return false;
+    }
+    return true;
 }
 
 bool SimpleFont::LoadScript(const std::wstring& text)
@@ -161,21 +214,58 @@ bool SimpleFont::LoadScript(const std::wstring& text)
     mChars.clear();
     mCharList.clear();
     mImageName.clear();
+    mLoadError.clear();
+    mLoadNotes.clear();
     mLayerRead = false;
     FontScriptReader reader(text);
     mReader = &reader;
-    const bool parsed = ParseScript() && mLayerRead;
+    const bool parsed = ParseScript() && (mLayerRead || Fail("the script has no layer block"));
     mReader = nullptr;
-    if (!parsed) {
+    if (!parsed || !CheckGlyphs()) {
         Clear();
         mCharList.clear();
         return false;
     }
     for (const FontCharInfo& info : mCharList) {
-        mChars.emplace(info.mCode, info);  // the first of a repeated code stays
+        if (!mChars.emplace(info.mCode, info).second)
+            Note("the character " + GlyphName(info.mCode) + " is listed more than once; its first entry is used");
         mHeight = std::max(mHeight, info.mOffsetY + info.mRectHeight);
     }
     mCharList.clear();
+    return true;
+}
+
+bool SimpleFont::CheckGlyphs()
+{
+    const auto within = [](int value, int lowest) { return value >= lowest && value <= kLargestGlyphValue; };
+    for (const FontCharInfo& info : mCharList) {
+        if (!within(info.mRectX, 0) || !within(info.mRectY, 0) || !within(info.mRectWidth, 0) ||
+            !within(info.mRectHeight, 0))
+            return Fail(StrFormat("the rectangle (%d, %d, %d, %d) of the glyph %s is no place in a font image",
+                                  info.mRectX, info.mRectY, info.mRectWidth, info.mRectHeight,
+                                  GlyphName(info.mCode).c_str()));
+        if (!within(info.mOffsetX, -kLargestGlyphValue) || !within(info.mOffsetY, -kLargestGlyphValue) ||
+            !within(info.mAdvance, -kLargestGlyphValue))
+            return Fail(StrFormat("the offset (%d, %d) or advance %d of the glyph %s is larger than any font image",
+                                  info.mOffsetX, info.mOffsetY, info.mAdvance, GlyphName(info.mCode).c_str()));
+    }
+    for (const int value : {mAscent, mAscentPadding, mLineSpacingOffset})
+        if (!within(value, -kLargestGlyphValue))
+            return Fail(StrFormat("the layer value %d is larger than any font image", value));
+    return true;
+}
+
+bool SimpleFont::FitsImage(int width, int height)
+{
+    mLoadError.clear();
+    for (const auto& [code, info] : mChars) {
+        const long long right = static_cast<long long>(info.mRectX) + info.mRectWidth;
+        const long long bottom = static_cast<long long>(info.mRectY) + info.mRectHeight;
+        if (right > width || bottom > height)
+            return Fail(StrFormat("the rectangle (%d, %d, %d, %d) of the glyph %s lies outside the %d x %d image",
+                                  info.mRectX, info.mRectY, info.mRectWidth, info.mRectHeight,
+                                  GlyphName(code).c_str(), width, height));
+    }
     return true;
 }
 
@@ -183,11 +273,14 @@ bool SimpleFont::ParseScript()
 {
     std::wstring line;
     // A last line without a line end is not run.
-    while (mReader->ReadLine(line)) {
+    for (int number = mReader->Line(); mReader->ReadLine(line); number = mReader->Line()) {
         if (line.empty())
             continue;
-        if (!RunCommand(line))
+        if (!RunCommand(line)) {
+            if (mLoadError.empty())
+                mLoadError = StrFormat("line %d: \"", number) + WStringToString(line) + "\" is no command of a font script";
             return false;
+        }
     }
     return true;
 }
@@ -203,9 +296,9 @@ bool SimpleFont::RunCommand(const std::wstring& line)
     if (line == L"Define OffsetList")
         return ReadOffsetList();
     if (line == L"Define KerningPairs")
-        return mReader->SkipPastString(L";\n");
+        return mReader->SkipPastString(L";\n") || Fail("the kerning pairs do not end with ';' and a line end");
     if (line == L"Define KerningValues")
-        return mReader->SkipPast(L';');
+        return mReader->SkipPast(L';') || Fail("the kerning values do not end with ';'");
     if (line == kCreateLayer)
         return ReadLayer();
     return false;
@@ -214,7 +307,7 @@ bool SimpleFont::RunCommand(const std::wstring& line)
 bool SimpleFont::ReadCharList()
 {
     if (!mReader->SkipPast(L'('))
-        return false;
+        return Fail("the character list has no '('");
     const wchar_t* const marks = L"'\")";
     for (;;) {
         wchar_t c = 0;
@@ -224,26 +317,39 @@ bool SimpleFont::ReadCharList()
         }
         wchar_t entry = 0;
         if (!mReader->ReadChar(entry))
-            return false;
+            return Fail("the character list ends inside an entry");
         FontCharInfo info;
         info.mCode = static_cast<std::uint16_t>(entry);
         mCharList.push_back(info);
-        if (!mReader->SkipTo(marks, c) || c == L')')
-            return false;
+        std::wstring rest;
+        if (!mReader->ReadUntil(marks, rest, c) || c == L')')
+            return Fail("the character " + GlyphName(info.mCode) + " of the list has no closing quote");
+        if (!rest.empty())
+            Note(StrFormat("line %d: the entry '", mReader->Line()) + WStringToString(entry + rest) +
+                 "' holds more than one character; its first, " + GlyphName(info.mCode) + ", is used");
     }
+}
+
+bool SimpleFont::ReadInt(const std::wstring& text, int& value)
+{
+    return ParseInt(text, value) || Fail("\"" + WStringToString(text) + "\" is not a whole number");
 }
 
 bool SimpleFont::ReadWidthList()
 {
     if (!mReader->SkipPast(L'('))
-        return false;
+        return Fail("the width list has no '('");
     std::size_t index = 0;
     for (;;) {
         std::wstring text;
         wchar_t end = 0;
         int value = 0;
-        if (!mReader->ReadUntil(L",)", text, end) || !ParseInt(text, value) || index >= mCharList.size())
+        if (!mReader->ReadUntil(L",)", text, end))
+            return Fail("the width list is not closed");
+        if (!ReadInt(text, value))
             return false;
+        if (index >= mCharList.size())
+            return Fail("the width list holds more entries than the character list");
         mCharList[index++].mAdvance = value;
         if (end == L')') {
             mReader->SkipPast(L'\n');
@@ -256,11 +362,13 @@ bool SimpleFont::ReadIntTuple(int values[4], int& count)
 {
     count = 0;
     if (!mReader->SkipPast(L'('))
-        return false;
+        return Fail("a list of tuples has no '('");
     for (;;) {
         std::wstring text;
         wchar_t end = 0;
-        if (!mReader->ReadUntil(L",)", text, end) || !ParseInt(text, values[count]))
+        if (!mReader->ReadUntil(L",)", text, end))
+            return Fail("a tuple is not closed");
+        if (!ReadInt(text, values[count]))
             return false;
         if (++count == 4 || end == L')')
             return true;
@@ -270,13 +378,17 @@ bool SimpleFont::ReadIntTuple(int values[4], int& count)
 bool SimpleFont::ReadRectList()
 {
     if (!mReader->SkipPast(L'('))
-        return false;
+        return Fail("the rectangle list has no '('");
     std::size_t index = 0;
     for (;;) {
         int v[4] = {};
         int count = 0;
-        if (!ReadIntTuple(v, count) || count < 4 || index >= mCharList.size())
+        if (!ReadIntTuple(v, count))
             return false;
+        if (count < 4)
+            return Fail("a rectangle needs four numbers");
+        if (index >= mCharList.size())
+            return Fail("the rectangle list holds more entries than the character list");
         FontCharInfo& info = mCharList[index++];
         info.mRectX = v[0];
         info.mRectY = v[1];
@@ -293,13 +405,17 @@ bool SimpleFont::ReadRectList()
 bool SimpleFont::ReadOffsetList()
 {
     if (!mReader->SkipPast(L'('))
-        return false;
+        return Fail("the offset list has no '('");
     std::size_t index = 0;
     for (;;) {
         int v[4] = {};
         int count = 0;
-        if (!ReadIntTuple(v, count) || count < 2 || index >= mCharList.size())
+        if (!ReadIntTuple(v, count))
             return false;
+        if (count < 2)
+            return Fail("an offset needs two numbers");
+        if (index >= mCharList.size())
+            return Fail("the offset list holds more entries than the character list");
         FontCharInfo& info = mCharList[index++];
         info.mOffsetX = v[0];
         info.mOffsetY = v[1];
@@ -315,8 +431,9 @@ bool SimpleFont::ReadLayerValue(const wchar_t* name, int& value)
 {
     std::wstring text;
     wchar_t end = 0;
-    return mReader->SkipPastString(name) && mReader->SkipPastString(L"Main") &&
-           mReader->ReadUntil(L";", text, end) && ParseInt(text, value);
+    if (!mReader->SkipPastString(name) || !mReader->SkipPastString(L"Main") || !mReader->ReadUntil(L";", text, end))
+        return Fail("the layer block has no " + WStringToString(name) + " Main value ending with ';'");
+    return ReadInt(text, value);
 }
 
 bool SimpleFont::ReadLayer()
@@ -324,7 +441,7 @@ bool SimpleFont::ReadLayer()
     std::wstring name;
     wchar_t end = 0;
     if (!mReader->SkipPast(L'\'') || !mReader->ReadUntil(L"'", name, end))
-        return false;
+        return Fail("the layer block has no image name in quotes");
     mImageName = WStringToString(name);
     if (!ReadLayerValue(L"LayerSetAscent", mAscent) || !ReadLayerValue(L"LayerSetAscentPadding", mAscentPadding) ||
         !ReadLayerValue(L"LineSpacingOffset", mLineSpacingOffset) ||
@@ -434,8 +551,9 @@ void SimpleFont::DrawStringPixelAligned(Graphics& g, float x, float y, const std
 
     const float imageWidth = mImage->GetWidthF();
     const float imageHeight = mImage->GetHeightF();
-    int penX = static_cast<int>(scale.x * x + 0.5f);
-    const int top = static_cast<int>(scale.y * y + 0.5f) - mAscent;
+    // In 64 bits: a long text's advances add up beyond any screen without overflowing.
+    long long penX = PixelOf(scale.x * x + 0.5f);
+    const long long top = PixelOf(scale.y * y + 0.5f) - mAscent;
     mSprites.clear();
     for (const wchar_t c : text) {
         const FontCharInfo* info = Find(c);

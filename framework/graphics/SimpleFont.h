@@ -33,8 +33,16 @@ public:
     SimpleFont() = default;
 
     bool Load(const std::string& path) override;
-    // The script held in memory: the glyph table and the metrics, without the image.
+    // The script held in memory: the glyph table and the metrics, without the image. Glyph
+    // values no font image could hold (beyond the largest texture) are refused.
     bool LoadScript(const std::wstring& text);
+    // False, with the load error, when a glyph's rectangle lies outside an image of this size.
+    bool FitsImage(int width, int height);
+    // Why the last load failed ("line 4: the width list is not closed"); empty after a success.
+    const std::string& GetLoadError() const { return mLoadError; }
+    // What the last script held that the reader took another way (a character listed twice);
+    // Load says them on the error stream with the script's path.
+    const std::vector<std::string>& GetLoadNotes() const { return mLoadNotes; }
 
     float GetAscent() const override;
     float GetAscentPadding() const override;
@@ -62,6 +70,10 @@ protected:
     const FontCharInfo* Find(wchar_t c) const;
     wchar_t Fold(wchar_t c) const;
 
+    // Records the first reason a load fails, with the script's line while it is read; false.
+    bool Fail(const std::string& text);
+    void Note(const std::string& text);
+    bool CheckGlyphs();
     bool ParseScript();
     bool RunCommand(const std::wstring& line);
     bool ReadCharList();
@@ -70,6 +82,7 @@ protected:
     bool ReadOffsetList();
     // Up to four integers in parentheses.
     bool ReadIntTuple(int values[4], int& count);
+    bool ReadInt(const std::wstring& text, int& value);
     bool ReadLayer();
     bool ReadLayerValue(const wchar_t* name, int& value);
     void DrawStringPixelAligned(Graphics& g, float x, float y, const std::wstring& text, std::uint32_t color);
@@ -84,6 +97,8 @@ protected:
     bool mLayerRead = false;
     int mPointSize = 0;
     std::shared_ptr<Image> mImage;
+    std::string mLoadError;
+    std::vector<std::string> mLoadNotes;
     float mScaleX = 1.0f;
     float mScaleY = 1.0f;
     bool mUpperCase = false;

@@ -101,9 +101,14 @@ ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& f
     return ReadProfileArchive(bytes, name, profile, &why) ? ArchiveRead::Ok : ArchiveRead::Damaged;
 }
 
-ProfileManager::ProfileManager(std::string userFolder)
-    : mUserFolder(std::move(userFolder))
+ProfileManager::ProfileManager(std::string userFolder, bool keepsFiles)
+    : mUserFolder(std::move(userFolder)), mKeepsFiles(keepsFiles)
 {
+    mGlobal = std::make_shared<PlayerProfile>();
+    mGlobal->m_Name = L"Global Configuration Profile";
+    mGlobal->mPath = kGlobalPath;
+    if (!mKeepsFiles)
+        return;
     LoadProfileList();
     const std::string filePath = UserFilePath(kGlobalPath + std::string(kExtension));
     auto global = std::make_shared<PlayerProfile>();
@@ -113,13 +118,9 @@ ProfileManager::ProfileManager(std::string userFolder)
     if (result == ArchiveRead::Ok) {
         global->mPath = kGlobalPath;
         mGlobal = std::move(global);
-        return;
-    }
-    mGlobal = std::make_shared<PlayerProfile>();
-    mGlobal->m_Name = L"Global Configuration Profile";
-    mGlobal->mPath = kGlobalPath;
-    if (result == ArchiveRead::Damaged)
+    } else if (result == ArchiveRead::Damaged) {
         SetAsideDamagedSettings(filePath, why);
+    }
 }
 
 void ProfileManager::SetAsideDamagedSettings(const std::string& filePath, const std::string& why)
@@ -150,6 +151,8 @@ void ProfileManager::SetAsideDamagedSettings(const std::string& filePath, const 
 
 bool ProfileManager::SaveCurrentProfile()
 {
+    if (!mKeepsFiles)
+        return false;
     if (mGlobalFileDamaged) {
         Report("Settings not saved: " + UserFilePath(kGlobalPath + std::string(kExtension))
                + " does not read and is kept as it is");

@@ -24,8 +24,10 @@ public:
 
     // userFolder: the per-user folder (the registry passes GetUserFolder()). A settings file
     // that does not read is renamed aside ("globalcfg.damaged.xml", or "globalcfg.damaged-N.xml"
-    // when that is taken) and fresh settings are written in its place.
-    explicit ProfileManager(std::string userFolder);
+    // when that is taken) and fresh settings are written in its place. Without keepsFiles (the
+    // folder cannot be used, which the caller has said) nothing is read, the settings start
+    // fresh and are not saved, quietly.
+    explicit ProfileManager(std::string userFolder, bool keepsFiles = true);
 
     bool SaveCurrentProfile() override;
     void GetString(const std::string& key, std::string& value, const std::string& def) override;
@@ -77,6 +79,7 @@ private:
     // The global profile's file did not read and could not be renamed aside: it is kept,
     // never written over.
     bool mGlobalFileDamaged = false;
+    bool mKeepsFiles = true;
 };
 
 // Reads the bytes of a profile file: its top-level name and, when profile is not null, the

@@ -396,6 +396,49 @@ int PakInterface::ScanTree(const std::string& folder, const std::string& prefix,
     return count;
 }
 
+std::unique_ptr<ReadStream> PakInterface::OpenFirst(const std::string* names, std::size_t count,
+                                                    std::size_t& which)
+{
+    // The real folder last looked for, and whether it exists.
+    std::string folder;
+    bool folderKnown = false;
+    bool folderExists = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto it = mDirectory.find(NormalizePakPath(names[i]));
+        if (it != mDirectory.end()) {
+            const PakEntry& entry = it->second;
+            std::unique_ptr<ReadStream> stream;
+            if (!entry.archive)
+                stream = FileStream::Open(entry.storedPath, "rb");
+            else
+                stream = std::make_unique<ArchiveStream>(*entry.archive->file,
+                                                         static_cast<std::uint64_t>(entry.offset),
+                                                         static_cast<std::uint64_t>(entry.size));
+            if (stream) {
+                which = i;
+                return stream;
+            }
+            continue;  // a folder entry whose file has gone: not tried under the name itself
+        }
+        // Not in the directory: the real file, when its folder is there at all.
+        const std::string real = ToSlashes(names[i].c_str());
+        const std::size_t slash = real.rfind('/');
+        const std::string realFolder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+        if (!folderKnown || realFolder != folder) {
+            folder = realFolder;
+            folderKnown = true;
+            folderExists = folder.empty() || platform::FileExists(folder);
+        }
+        if (!folderExists)
+            continue;
+        if (std::unique_ptr<ReadStream> stream = FileStream::Open(real, "rb")) {
+            which = i;
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
 PakFile* PakInterface::FOpen(const char* name, const char* mode)
 {
     if (!name || !mode)
@@ -732,6 +775,19 @@ std::unique_ptr<ReadStream> OpenDataStream(const std::string& name)
     if (!file)
         return nullptr;
     return std::make_unique<PakFileStream>(file, true);
+}
+
+std::unique_ptr<ReadStream> OpenFirstDataStream(const std::string* names, std::size_t count, std::size_t& which)
+{
+    if (PakInterface* pak = GetPakInterface())
+        return pak->OpenFirst(names, count, which);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::unique_ptr<ReadStream> stream = OpenDataStream(names[i])) {
+            which = i;
+            return stream;
+        }
+    }
+    return nullptr;
 }
 
 // --- ipakstream ----------------------------------------------------------------------------

@@ -101,6 +101,12 @@ public:
     bool MountFolder(const std::string& folder, const std::string& prefix);
     int ScanFolder(const std::string& folder, const std::string& prefix);
 
+    // The first of count names that opens as FOpen opens a name in mode "rb" (its directory
+    // entry, else the real file), as a stream; which is its index. Null when none opens. A name
+    // the directory knows costs no system call, and neither do names in a real folder that
+    // does not exist beyond one look for the folder.
+    std::unique_ptr<ReadStream> OpenFirst(const std::string* names, std::size_t count, std::size_t& which);
+
     PakFile* FOpen(const char* name, const char* mode) override;
     int FClose(PakFile* file) override;
     // Origins 0 set, 1 current, 2 end (end + offset, as fseek). On an archive entry the
@@ -179,6 +185,11 @@ private:
 // A data file opened through the pak layer (an archive entry or a real file) as a stream;
 // null when it cannot be opened.
 std::unique_ptr<ReadStream> OpenDataStream(const std::string& name);
+
+// The first of count names that OpenDataStream would open, opened; which is its index. Null
+// when none opens. With the program's own interface installed, names are looked up in its
+// directory instead of being tried one open after another (PakInterface::OpenFirst).
+std::unique_ptr<ReadStream> OpenFirstDataStream(const std::string* names, std::size_t count, std::size_t& which);
 
 // A read-only stream buffer holding one whole file read through the pak API.
 class ipakstream : public std::basic_streambuf<char> {

@@ -10,16 +10,30 @@ PropertiesParser::PropertiesParser(BrioAppBase* app) : mApp(app) {}
 
 PropertiesParser::~PropertiesParser() = default;
 
+void PropertiesParser::Restart()
+{
+    mError.clear();
+    mHasFailed = false;
+    mMissing = false;
+}
+
 bool PropertiesParser::ParsePropertiesFile(const std::string& path)
 {
+    Restart();
     mReader = std::make_unique<XMLParser>();
-    mReader->OpenFile(path, UTF_ENCODING_UTF8, false);
+    if (!mReader->OpenFile(path, UTF_ENCODING_UTF8, false)) {
+        mReader.reset();
+        mMissing = true;
+        Fail("String table not found: " + path);
+        return false;
+    }
     return DoParse();
 }
 
 bool PropertiesParser::ParsePropertiesData(const std::string& name, const void* bytes,
                                            std::size_t size)
 {
+    Restart();
     mReader = std::make_unique<XMLParser>();
     mReader->OpenMemory(name, bytes, size, UTF_ENCODING_UTF8, false);
     return DoParse();
@@ -66,12 +80,21 @@ bool PropertiesParser::DoParse()
                 break;
         }
     }
-    // A reader error, or an element the input ended inside, is the reader's (empty) error
-    // text with the line and file.
-    if (mReader->HasFailed() || !complete)
-        Fail(mReader->GetErrorText());
+    if (mReader->HasFailed())
+        Fail("XML syntax error: " + mReader->GetErrorText());
+    else if (!complete)
+        Fail("XML syntax error: the file ends before its elements are closed");
     mReader.reset();
     return !mHasFailed;
+}
+
+bool PropertiesParser::EndOf(const XMLElement& end, const char* name)
+{
+    // A damaged file's stray end tag would end a level early and lose the rest without a word.
+    if (end.NameIs(name))
+        return true;
+    Fail(std::string("Element '") + name + "' is closed by the end tag of '" + end.GetName() + "'");
+    return false;
 }
 
 bool PropertiesParser::SkipToEndTag(const std::string& name)
@@ -84,7 +107,7 @@ bool PropertiesParser::SkipToEndTag(const std::string& name)
     return false;
 }
 
-bool PropertiesParser::ReadText(std::wstring& text)
+bool PropertiesParser::ReadText(std::wstring& text, const char* name)
 {
     text.clear();
     XMLElement element;
@@ -94,7 +117,7 @@ bool PropertiesParser::ReadText(std::wstring& text)
             element.GetValue(text);
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, name);
         case XMLElement::ELEMENT_START:
             Fail(std::string("Unexpected Section: '") + element.GetName() + "'");
             return false;
@@ -113,7 +136,7 @@ bool PropertiesParser::ParseWorkbook()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Workbook");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -132,7 +155,7 @@ bool PropertiesParser::ParseWorksheet()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Worksheet");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -159,7 +182,7 @@ bool PropertiesParser::ParseTable()
             }
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Table");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -187,7 +210,7 @@ bool PropertiesParser::ParseRow(std::wstring& id, std::wstring& text)
             break;
         }
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Row");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -202,11 +225,11 @@ bool PropertiesParser::ParseCell(std::wstring& text)
     while (Next(element)) {
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
-            if (!(element.NameIs("Data") ? ReadText(text) : SkipToEndTag(element.GetName())))
+            if (!(element.NameIs("Data") ? ReadText(text, "Data") : SkipToEndTag(element.GetName())))
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Cell");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -229,7 +252,7 @@ bool PropertiesParser::ParseDataroot()
                 return false;
             break;
         case XMLElement::ELEMENT_END:
-            return true;
+            return EndOf(element, "Dataroot");
         default:
             Fail("Element Not Expected ''");
             return false;
@@ -247,10 +270,10 @@ bool PropertiesParser::ParseDatarootEntry()
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (element.NameIs("Id")) {
-                if (!ReadText(id))
+                if (!ReadText(id, "Id"))
                     return false;
             } else if (element.NameIs("String")) {
-                if (!ReadText(text))
+                if (!ReadText(text, "String"))
                     return false;
             } else {
                 Fail(std::string("Invalid Section '") + element.GetName() + "'");
@@ -258,6 +281,8 @@ bool PropertiesParser::ParseDatarootEntry()
             }
             break;
         case XMLElement::ELEMENT_END:
+            if (!EndOf(element, "Row"))
+                return false;
             // Stored also under an empty id.
             Store(id, text);
             return true;

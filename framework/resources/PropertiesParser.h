@@ -29,12 +29,16 @@ public:
     // The first error, with its line and file.
     const std::string& GetErrorText() const { return mError; }
     bool HasFailed() const { return mHasFailed; }
+    // The file could not be opened (as against read and found damaged).
+    bool IsMissing() const { return mMissing; }
 
 protected:
     // Records the first error only.
     void Fail(const std::string& text);
 
 private:
+    // Forgets the outcome of an earlier read.
+    void Restart();
     bool DoParse();
     // Each level reads up to its end tag; false on an error or the end of the input.
     bool ParseWorkbook();
@@ -44,7 +48,10 @@ private:
     bool ParseCell(std::wstring& text);
     bool ParseDataroot();
     bool ParseDatarootEntry();
-    bool ReadText(std::wstring& text);
+    // The text of the element of that name, up to its end tag.
+    bool ReadText(std::wstring& text, const char* name);
+    // True when the end tag is the element's; otherwise records the mismatch.
+    bool EndOf(const XMLElement& end, const char* name);
     bool SkipToEndTag(const std::string& name);
     // Reads the next item into element; false at the end of the input or on a reader error.
     bool Next(XMLElement& element);
@@ -54,6 +61,7 @@ private:
     std::unique_ptr<XMLParser> mReader;
     std::string mError;
     bool mHasFailed = false;
+    bool mMissing = false;
 };
 
 } // namespace Brio

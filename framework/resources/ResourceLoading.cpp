@@ -40,30 +40,46 @@ bool StrictDecimal(const char* text, int& out)
     return true;
 }
 
-// An atlas side: the attribute (0 when absent, 1024 when it overflows) rounded up to a power
-// of two, at least 1.
-int AtlasSide(const XMLElement& element, const char* name)
-{
-    int value = 0;
-    const char* text = nullptr;
-    if (element.GetAttribute(name, text))
-        StringToInt(text, value, 1024);
-    int side = 1;
-    while (side < value && side < (1 << 30))
-        side <<= 1;
-    return side;
-}
+// No texture, and so no atlas, is larger on a side; the renderer may allow less.
+constexpr int kLargestAtlasSide = 16384;
 
-// Atlas files report only whether they were read; what broke goes to the error stream.
+// Atlas files report only whether they were read; what broke, and what was passed over, goes to
+// the error stream.
 void AtlasError(const XMLParser& parser, const std::string& what)
 {
     std::fprintf(stderr, "Atlas file '%s', line %d: %s\n", parser.GetFileName().c_str(),
                  parser.GetLineNumber(), what.c_str());
 }
 
-std::string ImageFailure(const std::string& path, const std::string& id)
+// An atlas side: the attribute (0 when absent) rounded up to a power of two, at least 1.
+// False, said, when the text is no whole number or the side is larger than a texture can be.
+bool AtlasSide(const XMLParser& parser, const XMLElement& element, const char* name, int& side)
 {
-    return FormatToString("Failed to load image: %s (id %s)", path.c_str(), id.c_str());
+    int largest = kLargestAtlasSide;
+    if (const std::shared_ptr<Renderer> renderer = System::GetRenderer())
+        if (renderer->GetMaxTextureSize() > 0)
+            largest = std::min(largest, renderer->GetMaxTextureSize());
+    int value = 0;
+    const char* text = nullptr;
+    if (element.GetAttribute(name, text) && (!StringToWholeNumber(text, value) || value > largest)) {
+        AtlasError(parser, std::string("the atlas ") + name + "=\"" + text + "\" is not a whole number up to " +
+                               std::to_string(largest) + ", the largest texture side");
+        return false;
+    }
+    side = 1;
+    while (side < value)
+        side <<= 1;
+    return true;
+}
+
+std::string ImageFailure(const std::string& path, const std::string& id,
+                         const std::shared_ptr<ResourceManager::AtlasInfo>& place = nullptr)
+{
+    std::string text = FormatToString("Failed to load image: %s (id %s)", path.c_str(), id.c_str());
+    if (place && !place->mSource.empty())
+        text += FormatToString(" into its place X %d, Y %d in the atlas of %s", place->mX, place->mY,
+                               place->mSource.c_str());
+    return text;
 }
 
 } // namespace
@@ -75,6 +91,8 @@ struct ResourceManager::AtlasImage {
     int y = 0;
     bool rotated = false;
     std::vector<std::string> ids;
+    std::string file;  // the atlas file and the element's line, for messages
+    int line = 0;
 };
 
 std::string ResourceManager::CompanionPath(const std::string& path)
@@ -236,7 +254,7 @@ ResourceManager::LoadResult ResourceManager::LoadImageRecord(ImageRes& record, b
     if (!loaded) {
         DropFailedImage(image, keep);
         record.mLoadFailed = true;
-        FailLocked(ImageFailure(path, id));
+        FailLocked(ImageFailure(path, id, place));
         return LoadResult::Failed;
     }
     if (record.mImage == image)
@@ -357,7 +375,8 @@ bool ResourceManager::LoadFont(FontRes* record)
     std::lock_guard<std::recursive_mutex> lock(mLock);
     record->mLoading = false;
     if (!loaded) {
-        FailLocked(FormatToString("Failed to load font: %s", path.c_str()));
+        const std::string& why = font->GetLoadError();
+        FailLocked(FormatToString("Failed to load font: %s", path.c_str()) + (why.empty() ? "" : " (" + why + ")"));
         return false;
     }
     if (record->mReleases == releases)
@@ -393,7 +412,15 @@ bool ResourceManager::LoadAtlas(XMLParser& parser, bool opened, const std::strin
         AtlasError(parser, "the first tag is not AtlasSet");
         return false;
     }
-    return ParseAtlasSet(parser);
+    if (!ParseAtlasSet(parser))
+        return false;
+    while (parser.NextElement(element))
+        if (element.GetType() == XMLElement::ELEMENT_START) {
+            AtlasError(parser, std::string("the file goes on after its AtlasSet ended: '") + element.GetName() +
+                                   "' and what follows it are not read");
+            break;
+        }
+    return true;
 }
 
 bool ResourceManager::ParseAtlasSet(XMLParser& parser)
@@ -401,7 +428,7 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error" : "AtlasSet is not closed");
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "AtlasSet is not closed");
             return false;
         }
         switch (element.GetType()) {
@@ -414,6 +441,8 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
                 return false;
             break;
         case XMLElement::ELEMENT_END:
+            if (!element.NameIs("AtlasSet"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the AtlasSet");
             return true;
         default:
             break;
@@ -424,23 +453,28 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
 bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasElement)
 {
     auto atlas = std::make_shared<AtlasDesc>();
-    atlas->mWidth = AtlasSide(atlasElement, "width");
-    atlas->mHeight = AtlasSide(atlasElement, "height");
+    if (!AtlasSide(parser, atlasElement, "width", atlas->mWidth) ||
+        !AtlasSide(parser, atlasElement, "height", atlas->mHeight))
+        return false;
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error" : "Atlas is not closed");
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "Atlas is not closed");
             return false;
         }
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
-            if (std::strcmp(element.GetName(), "Image") == 0 && !ParseAtlasImage(parser, element, atlas))
+            if (std::strcmp(element.GetName(), "Image") != 0)
+                AtlasError(parser, std::string("an element '") + element.GetName() + "' in Atlas is passed over");
+            else if (!ParseAtlasImage(parser, element, atlas))
                 return false;
             break;
         case XMLElement::ELEMENT_TEXT:
             AtlasError(parser, "text inside Atlas");
             return false;
         default:
+            if (!element.NameIs("Atlas"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the Atlas");
             return true;
         }
     }
@@ -459,6 +493,8 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     }
     AtlasImage entry;
     entry.path = path;
+    entry.file = parser.GetFileName();
+    entry.line = parser.GetLineNumber();
     if (!StrictDecimal(x, entry.x) || !StrictDecimal(y, entry.y)) {
         AtlasError(parser, "Image '" + entry.path + "': X and Y must be whole numbers");
         return false;
@@ -470,22 +506,31 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element)) {
-            AtlasError(parser, parser.HasFailed() ? "XML syntax error"
+            AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText()
                                                   : "Image '" + entry.path + "' is not closed");
             return false;
         }
         const int type = element.GetType();
-        if (type == XMLElement::ELEMENT_END)
+        if (type == XMLElement::ELEMENT_END) {
+            if (!element.NameIs("Image"))
+                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends Image '" +
+                                       entry.path + "'");
             break;
+        }
         if (type == XMLElement::ELEMENT_TEXT) {
             AtlasError(parser, "text inside Image '" + entry.path + "'");
             return false;
         }
-        if (std::strcmp(element.GetName(), "ID") != 0)
+        if (std::strcmp(element.GetName(), "ID") != 0) {
+            AtlasError(parser, std::string("an element '") + element.GetName() + "' in Image '" + entry.path +
+                                   "' is passed over");
             continue;
+        }
         const char* id = nullptr;
         if (element.GetAttribute("id", id))
             entry.ids.push_back(id);
+        else
+            AtlasError(parser, "an ID of Image '" + entry.path + "' has no id and is passed over");
         if (!parser.NextElement(element) || element.GetType() != XMLElement::ELEMENT_END) {
             AtlasError(parser, "ID '" + std::string(id ? id : "") + "' of Image '" + entry.path +
                                    "' holds more than its end tag");
@@ -519,8 +564,15 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         } else if (BaseRes* found = FindRecord(mImages, id); found && PathsEqual(found->mPath, entry.path)) {
             record = static_cast<ImageRes*>(found);
         }
-        if (!record)
+        if (!record) {
+            // An id the resource lists give another path, or none, is no place for that image.
+            if (!id.empty())
+                std::fprintf(stderr,
+                             "Atlas file '%s', line %d: no image of the resource lists has the id %s and the path %s; "
+                             "the image is placed under its path alone\n",
+                             entry.file.c_str(), entry.line, id.c_str(), entry.path.c_str());
             record = DefineImageOnTheFly(entry.path);
+        }
         if (!record)
             continue;
         if (record->mAtlasPlace && record->mAtlasPlace->mAtlas)
@@ -535,6 +587,7 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         place->mY = entry.y;
         place->mRotated = entry.rotated;
         place->mAtlas = atlas;
+        place->mSource = entry.file + ", line " + std::to_string(entry.line);
         record->mAtlasPlace = place;
         record->mImage = image;
         record->mLoadFailed = false;

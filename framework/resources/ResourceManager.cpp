@@ -50,11 +50,6 @@ std::vector<int> ParseIntList(const std::string& text)
     }
 }
 
-int IntAttribute(const XMLElement& element, const char* name, int absent)
-{
-    const char* text = nullptr;
-    return element.GetAttribute(name, text) ? AtoI(text) : absent;
-}
 
 // An animation's frame lists grow with its cels; more than this is no real image.
 constexpr long long kMaxAnimCels = 65536;
@@ -190,6 +185,43 @@ void ResourceManager::Fail(const std::string& text)
     FailLocked(text);
 }
 
+void ResourceManager::WarnLocked(const std::string& text) const
+{
+    if (!mCurrentReader)
+        return;
+    std::fprintf(stderr, "Resource list '%s', line %d: %s\n", mCurrentReader->GetFileName().c_str(),
+                 mCurrentReader->GetLineNumber(), text.c_str());
+}
+
+int ResourceManager::IntAttribute(const XMLElement& element, const char* name, int absent) const
+{
+    const char* text = nullptr;
+    if (!element.GetAttribute(name, text))
+        return absent;
+    const int value = AtoI(text);
+    int whole = 0;
+    if (!StringToWholeNumber(text, whole))
+        WarnLocked(std::string(element.GetName()) + " attribute " + name + "=\"" + text +
+                   "\" is not a whole number; " + std::to_string(value) + " is used");
+    return value;
+}
+
+std::vector<int> ResourceManager::IntListAttribute(const XMLElement& element, const char* name) const
+{
+    const char* text = nullptr;
+    if (!element.GetAttribute(name, text))
+        return {};
+    std::vector<int> list = ParseIntList(text);
+    int whole = 0;
+    for (const std::string& piece : SplitString(text, ","))
+        if (!StringToWholeNumber(piece, whole)) {
+            WarnLocked(std::string(element.GetName()) + " attribute " + name + "=\"" + text +
+                       "\" holds more than whole numbers; the leading digits of each piece are used");
+            break;
+        }
+    return list;
+}
+
 std::string ResourceManager::FailLocked(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -259,10 +291,9 @@ bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::s
         FailLocked("Expecting ResourceManifest tag");
     else if (found)
         ParseManifestBody(parser);
-    // The reader tells nothing of what broke; the line and the file locate it.
     if (parser.HasFailed()) {
         const std::string text = parser.GetErrorText();
-        FailLocked(text.empty() ? "XML syntax error" : text);
+        FailLocked(text.empty() ? "XML syntax error" : "XML syntax error: " + text);
     }
     mCurrentReader = nullptr;
     return !mHadError;
@@ -271,6 +302,7 @@ bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::s
 void ResourceManager::ParseManifestBody(XMLParser& parser)
 {
     XMLElement element(false);
+    bool closed = false;
     while (parser.NextElement(element)) {
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START: {
@@ -287,17 +319,32 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
                 FailLocked("No id specified in section Resources.");
                 return;
             }
+            if (!id)
+                WarnLocked("a Resources section without an id adds to the group \"" + mCurrentGroup +
+                           "\" before it");
             if (!ParseResourcesSection(parser))
                 return;
+            closed = false;
             break;
         }
         case XMLElement::ELEMENT_TEXT:
             FailLocked("Element Not Expected ''");
             return;
         default:
+            closed = closed || element.NameIs("ResourceManifest");
             break;
         }
     }
+    // A file cut between two sections would lose the later ones without a word.
+    if (!closed && !parser.HasFailed())
+        FailLocked("The file ends before the end tag of ResourceManifest.");
+}
+
+bool ResourceManager::SectionCut(const XMLParser& parser)
+{
+    if (!parser.HasFailed())
+        FailLocked("The file ends inside a Resources section.");
+    return false;
 }
 
 bool ResourceManager::ParseResourcesSection(XMLParser& parser)
@@ -305,7 +352,7 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element))
-            return false;
+            return SectionCut(parser);
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START: {
             const std::string name = element.GetName();
@@ -326,10 +373,16 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
                 FailLocked("Invalid Section '" + name + "'");
                 return false;
             }
-            if (!ok || !parser.NextElement(element))
+            if (!ok)
                 return false;
+            if (!parser.NextElement(element))
+                return SectionCut(parser);
             if (element.GetType() != XMLElement::ELEMENT_END) {
                 FailLocked("Unexpected element found.");
+                return false;
+            }
+            if (!element.NameIs(name.c_str())) {
+                FailLocked("Element '" + name + "' is closed by the end tag of '" + element.GetName() + "'.");
                 return false;
             }
             break;
@@ -338,6 +391,11 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
             FailLocked("Element Not Expected ''");
             return false;
         default:
+            // A stray end tag would end the section early and lose the rest of it.
+            if (!element.NameIs("Resources")) {
+                FailLocked(std::string("Section Resources is closed by the end tag of '") + element.GetName() + "'.");
+                return false;
+            }
             return true;
         }
     }
@@ -355,6 +413,9 @@ bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const
     const char* id = nullptr;
     record->mId = mDefaultIdPrefix + (element.GetAttribute("id", id) ? std::string(id)
                                                                       : GetFileName(record->mPath, true));
+    if (!id)
+        WarnLocked(std::string(element.GetName()) + " \"" + path + "\" has no id; it is named \"" + record->mId +
+                   "\" after its path");
     record->mGroup = mCurrentGroup;
     BaseRes* added = record.get();
     if (!map.emplace(added->mId, std::move(record)).second) {
@@ -409,11 +470,8 @@ bool ResourceManager::ParseImageResource(const XMLElement& element)
     const int beginDelay = IntAttribute(element, "begindelay", 0);
     const int endDelay = IntAttribute(element, "enddelay", 0);
     const int pongDelay = IntAttribute(element, "pongdelay", 0);
-    const char* list = nullptr;
-    if (element.GetAttribute("perframedelay", list))
-        anim.mPerFrameDelay = ParseIntList(list);
-    if (element.GetAttribute("framemap", list))
-        anim.mFrameMap = ParseIntList(list);
+    anim.mPerFrameDelay = IntListAttribute(element, "perframedelay");
+    anim.mFrameMap = IntListAttribute(element, "framemap");
     anim.Compute(static_cast<int>(cels), beginDelay, endDelay, pongDelay);
     return true;
 }

@@ -92,6 +92,7 @@ public:
         int mY = 0;
         bool mRotated = false;
         std::shared_ptr<AtlasDesc> mAtlas;
+        std::string mSource;  // the atlas file and line that placed it, for messages
     };
 
     // A resource record. A music record is a plain one.
@@ -270,6 +271,14 @@ private:
     BaseRes* DefineOnTheFly(const std::string& path, const std::string& id, bool image);
 
     std::string FailLocked(const std::string& text);
+    // What a manifest being read holds that the reader takes another way (an element without
+    // an id, a number that is not one): its file and line go to the error stream.
+    void WarnLocked(const std::string& text) const;
+    // Integer attributes as atoi reads them; a text that is no whole number is reported.
+    int IntAttribute(const XMLElement& element, const char* name, int absent) const;
+    std::vector<int> IntListAttribute(const XMLElement& element, const char* name) const;
+    // Records that the input ended inside a section (unless the reader failed); false.
+    bool SectionCut(const XMLParser& parser);
     [[noreturn]] void Throw(const std::string& text);
     BaseRes* FindRecord(const ResMap& map, const std::string& id) const;
 

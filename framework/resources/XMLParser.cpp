@@ -106,11 +106,7 @@ bool XMLParser::OpenFile(const std::string& path, int encoding, bool forceEncodi
 {
     const std::unique_ptr<ReadStream> stream = OpenDataStream(path);
     if (!stream) {
-        mReader.Close();
-        mData = nullptr;
-        mSize = mPos = 0;
-        mCutLineFeeds.clear();
-        mFailed = true;
+        CloseFailed("the file cannot be opened");
         return false;
     }
     return OpenStream(*stream, path, encoding, forceEncoding);
@@ -131,6 +127,7 @@ bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int enco
     mSize = mReader.GetSize();
     mFileName = name;
     mFailed = false;
+    mErrorText.clear();
     mPendingEndName = "";
     mState = 0;
     return true;
@@ -140,21 +137,29 @@ bool XMLParser::OpenMemory(const std::string& name, const void* bytes, std::size
                            int encoding, bool forceEncoding)
 {
     if (size > 0x7FFFFFFE) {
-        mReader.Close();
-        mData = nullptr;
-        mSize = mPos = 0;
-        mCutLineFeeds.clear();
-        mFailed = true;
+        CloseFailed("the document is larger than 2 GB");
         return false;
     }
     MemoryStream stream(bytes, size);
     return OpenStream(stream, name, encoding, forceEncoding);
 }
 
-bool XMLParser::Fail()
+bool XMLParser::Fail(const char* reason)
 {
+    if (!mFailed)
+        mErrorText = reason;
     mFailed = true;
     return false;
+}
+
+void XMLParser::CloseFailed(const char* reason)
+{
+    mReader.Close();
+    mData = nullptr;
+    mSize = mPos = 0;
+    mCutLineFeeds.clear();
+    mFailed = false;
+    Fail(reason);
 }
 
 void XMLParser::Cut(int index)
@@ -185,13 +190,14 @@ bool XMLParser::NextElement(XMLElement* element)
     if (!element)
         return false;
     element->Reset();
-    if (!mData)
+    // A failed read stays failed: what follows the fault is not read as items.
+    if (!mData || mFailed)
         return false;
     // Tags are read byte by byte: only one byte per character or UTF-8 can be read.
     const int encoding = mReader.GetEncoding();
     if (encoding != UTF_ENCODING_UTF8 && encoding != UTF_ENCODING_8BIT &&
         encoding != UTF_ENCODING_UTF8_BOM)
-        return Fail();
+        return Fail("the text is neither UTF-8 nor one byte per character");
     switch (mState) {
     case 1: return ReadEndTag(element);
     case 2: return ReadText(element);
@@ -211,13 +217,13 @@ bool XMLParser::ReadTag(XMLElement* element)
 
     for (;;) {
         if (mPos >= mSize)
-            return Fail(); // a '<' at the very end
+            return Fail("the file ends inside a tag");
         const unsigned char kind = mData[mPos];
         if (kind == '?' || kind == '!') {
             // A processing instruction ends at '>', every other "<!" section at "-->".
             const int end = kind == '?' ? Find('>', mPos + 1) : FindCommentEnd(mPos + 1);
             if (end < 0)
-                return Fail();
+                return Fail(kind == '?' ? "a processing instruction is not closed" : "a comment is not closed");
             const int next = Find('<', end);
             if (next < 0) {
                 mPos = mSize;
@@ -238,7 +244,7 @@ bool XMLParser::ReadTag(XMLElement* element)
     while (mPos < mSize && !EndsTagName(mData[mPos]))
         ++mPos;
     if (mPos >= mSize)
-        return Fail();
+        return Fail("the file ends inside a tag");
     const unsigned char delimiter = mData[mPos];
     Cut(mPos++);
     element->mType = XMLElement::ELEMENT_START;
@@ -269,14 +275,14 @@ bool XMLParser::ReadTag(XMLElement* element)
                 return true;
             }
         }
-        return Fail();
+        return Fail("the file ends inside a tag");
     }
 
     for (;;) {
         while (mPos < mSize && IsSpace(mData[mPos]))
             ++mPos;
         if (mPos >= mSize)
-            return Fail();
+            return Fail("the file ends inside a tag");
         if (mData[mPos] == '>') {
             ++mPos;
             mState = 2;
@@ -288,18 +294,18 @@ bool XMLParser::ReadTag(XMLElement* element)
             mState = 1;
             return true;
         }
-        if (!ReadAttribute(element))
-            return Fail();
+        if (const char* fault = ReadAttribute(element))
+            return Fail(fault);
     }
 }
 
-bool XMLParser::ReadAttribute(XMLElement* element)
+const char* XMLParser::ReadAttribute(XMLElement* element)
 {
     const int nameStart = mPos;
     while (mPos < mSize && !EndsAttributeName(mData[mPos]))
         ++mPos;
     if (mPos >= mSize)
-        return false;
+        return "the file ends inside a tag";
     const bool sawEquals = mData[mPos] == '=';
     Cut(mPos++);
     auto skipBlanks = [this] {
@@ -309,23 +315,23 @@ bool XMLParser::ReadAttribute(XMLElement* element)
     if (!sawEquals) {
         skipBlanks();
         if (mPos >= mSize || mData[mPos] != '=')
-            return false;
+            return "an attribute has no '='";
         ++mPos;
     }
     skipBlanks();
     if (mPos >= mSize || (mData[mPos] != '"' && mData[mPos] != '\''))
-        return false;
+        return "an attribute value is not in quotes";
     const unsigned char quote = mData[mPos++];
     const int valueStart = mPos;
     const int close = Find(quote, mPos);
     if (close < 0)
-        return false; // a value left open to the end of the input
+        return "an attribute value is not closed";
     mPos = close;
     Cut(mPos++);
     if (!mIgnoreAttributes)
         element->mAttributes.emplace(reinterpret_cast<const char*>(mData + nameStart),
                                      reinterpret_cast<const char*>(mData + valueStart));
-    return true;
+    return nullptr;
 }
 
 bool XMLParser::ReadEndTag(XMLElement* element)
@@ -333,7 +339,7 @@ bool XMLParser::ReadEndTag(XMLElement* element)
     const int nameStart = mPos;
     const int close = Find('>', mPos);
     if (close < 0)
-        return Fail();
+        return Fail("the file ends inside an end tag");
     mPos = close;
     Cut(mPos++);
     element->mType = XMLElement::ELEMENT_END;
@@ -397,7 +403,7 @@ bool XMLParser::ReadText(XMLElement* element)
             int used = 0;
             if (!DecodeUtf8(mData + mPos, mSize - mPos, decoded, used)) {
                 mPos += used;
-                return Fail(); // bytes that are not text in the file's encoding
+                return Fail("bytes that are not UTF-8 text");
             }
             value.push_back(decoded);
             mPos += used;

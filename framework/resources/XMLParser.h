@@ -78,16 +78,20 @@ public:
     bool SkipToEndTag(const XMLElement& element) { return SkipToEndTag(element.GetName()); }
     int GetLineNumber() const;
     const std::string& GetFileName() const { return mFileName; }
-    std::string GetErrorText() const { return std::string(); }
+    // What made the reader fail ("the file ends inside a tag"); empty while it has not.
+    const std::string& GetErrorText() const { return mErrorText; }
     void SetIgnoreAttributes(bool ignore) { mIgnoreAttributes = ignore; }
 
 private:
     bool ReadTag(XMLElement* element);
-    bool ReadAttribute(XMLElement* element);
+    // Null when an attribute was read, else what is wrong with it.
+    const char* ReadAttribute(XMLElement* element);
     bool ReadEndTag(XMLElement* element);
     bool ReadText(XMLElement* element);
     void DecodeEntity(const char* name, std::wstring& out) const;
-    bool Fail();
+    bool Fail(const char* reason);
+    // Forgets the open document; the reader stands failed with the reason.
+    void CloseFailed(const char* reason);
     void Cut(int index);
     // Index of the first c at or after from, or -1.
     int Find(unsigned char c, int from) const;
@@ -97,6 +101,7 @@ private:
     UTFReader mReader;
     std::string mFileName;
     bool mFailed = false;
+    std::string mErrorText;
     const char* mPendingEndName = "";
     bool mIgnoreAttributes = false;
     int mState = 0;

@@ -135,6 +135,8 @@ public:
     // The message of the last error raised while reading, also one that only ended an
     // include; empty when the last LoadFile raised none.
     const std::string& GetLoadMessage() const { return mLoadMessage; }
+    // The line of the file the reader was on when that error was raised; 0 when none was.
+    int GetLoadLine() const { return mLoadLine; }
     bool IsLoaded() const { return mLoaded; }
     int GetSection() const { return mSection; }
 
@@ -294,6 +296,7 @@ private:
     bool mHoListNamed = false;
     bool mLoaded = false;
     std::string mLoadMessage;
+    int mLoadLine = 0;
 };
 
 } // namespace Brio

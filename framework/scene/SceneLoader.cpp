@@ -136,6 +136,7 @@ bool Scene::LoadFile(const std::string& path)
     mLibrary = NewClip("_library");
     mLoaded = false;
     mLoadMessage.clear();
+    mLoadLine = 0;
     mHoListNamed = false;
     try {
         std::string normalized = path;
@@ -267,6 +268,7 @@ void Scene::RaiseError(const char* format, ...)
     va_start(args, format);
     mLoadMessage = VFormatToString(format, args);
     va_end(args);
+    mLoadLine = mReader ? mReader->GetLineNumber() : 0;
     throw xSceneException(mLoadMessage);
 }
 

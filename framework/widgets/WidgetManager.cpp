@@ -124,6 +124,14 @@ bool WidgetManager::DrawScreen()
     return drew;
 }
 
+bool WidgetManager::HasScreenToDraw() const
+{
+    for (const Widget* child : mWidgets)
+        if (child->mDirty && child->mVisible)
+            return true;
+    return false;
+}
+
 void WidgetManager::DrawScreenTo(Graphics& g)
 {
     WidgetFlagState state;

@@ -33,6 +33,8 @@ public:
     bool UpdateFrameTime(float seconds);
     // Draws the dirty direct children and the deferred overlays; true when something was drawn.
     bool DrawScreen();
+    // Whether DrawScreen would draw now: a visible direct child is dirty.
+    bool HasScreenToDraw() const;
     // Every visible direct child into g, dirty or not, without overlays.
     void DrawScreenTo(Graphics& g);
     void GotFocus();

@@ -1,5 +1,5 @@
 // Font descriptor scripts: the file decoded as the font loader decodes it (UTF-8), the script
-// read, then the metrics and widths a text layout asks for.
+// read and checked against a font image, then the metrics and widths a text layout asks for.
 #include "FuzzSupport.h"
 #include "framework/graphics/SimpleFont.h"
 #include "framework/resources/UTFReader.h"
@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader.ReadAll(text, error) < 0)
         return 0;
     Brio::SimpleFont font;
-    if (!font.LoadScript(text))
+    if (!font.LoadScript(text)) {
+        font.GetLoadError();
         return 0;
+    }
+    // The check a loaded font's image makes, for an image of the demo fonts' size.
+    font.FitsImage(256, 64);
     font.GetAscent();
     font.GetHeight();
     font.GetLineSpacing();

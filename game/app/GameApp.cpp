@@ -8,6 +8,7 @@
 #include "framework/scene/ActiveObject.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/app/PointsTable.h"
 #include "game/app/SplashList.h"
 #include "game/core/GameGlobals.h"
 #include "game/core/GamesBase.h"
@@ -19,6 +20,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -48,6 +50,12 @@ const char* const kAtlases[] = {
     "properties/atlases/Common_atlas_2.xml",
 };
 const char* const kLoadingGroups[] = {"WowScreen", "CommonGame1", "CommonGame2"};
+// Every group start-up loads: a resource list that lost one is damaged.
+const char* const kStartupGroups[] = {"TitleScreen", "WowScreen", "CommonGame1", "CommonGame2"};
+const char* const kCommonTable = "properties/localized/Common.xml";
+// No points value, count or divisor of the points table comes near this; beyond it, sums of
+// points could leave the int range.
+constexpr int kLargestPoints = 1000000;
 const char* const kLateManifest = "properties/2DGame_res2.xml";
 
 // Fonts the message and hidden-object classes cannot do without.
@@ -85,6 +93,15 @@ constexpr float kCloseRetryDelay = 2.0f;
 std::string DataError(const std::string& what, const std::string& detail)
 {
     return "The game data cannot be read: " + what + (detail.empty() ? std::string() : " (" + detail + ")");
+}
+
+// The resource lists read at initialisation, for messages about what none of them holds.
+std::string ManifestList()
+{
+    std::string list;
+    for (const char* manifest : kManifests)
+        list += (list.empty() ? "" : ", ") + std::string(manifest);
+    return list;
 }
 
 } // namespace
@@ -168,7 +185,12 @@ void GameApp::MountData()
 
     LoadProperties("properties/localized/TeamNames.xml", true);
     std::wstring title;
-    if (LoadProperties("properties/localized/Common.xml", true) && LookupString("TITLE_OF_THE_GAME", title))
+    if (!LoadProperties(kCommonTable, true))
+        std::fprintf(stderr, "The window title stays \"%s\".\n", kProductTitle);
+    else if (!LookupString("TITLE_OF_THE_GAME", title))
+        std::fprintf(stderr, "The string table %s has no TITLE_OF_THE_GAME: the window title stays \"%s\".\n",
+                     kCommonTable, kProductTitle);
+    else
         mTitle = title;
 }
 
@@ -184,11 +206,16 @@ void GameApp::LoadResources()
     for (const char* manifest : kManifests)
         if (!resources->ParseResourcesFile(manifest))
             FailStartup(DataError(manifest, resources->GetErrorText()));
+    for (const char* group : kStartupGroups)
+        if (resources->GetNumResources(group) == 0)
+            FailStartup("The game data cannot be read: none of the resource lists " + ManifestList() +
+                        " holds the group \"" + group + "\".");
     for (const char* atlas : kAtlases)
         if (!resources->LoadAtlasSet(atlas))
             FailStartup(DataError(atlas, "not a readable atlas set"));
     LoadProperties("properties/localized/Trophies.xml", false);
     LoadPropertiesScene("PointsMap");
+    CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
     // The splash screens hand over when their list's time has run.
     const float splashTime = SplashScheduleLength(ReadSplashList("Splashscreen.xml"));
@@ -228,14 +255,24 @@ void GameApp::LoadingThreadProc()
     }
     try {
         for (const char* font : kRequiredFonts)
-            resources->GetFontThrow(font);
+            if (!resources->GetFontThrow(font)) {
+                mLoadingError = std::string("The game data cannot be read: the font \"") + font +
+                                "\" is in none of the groups that start-up loads from the resource lists " +
+                                ManifestList() + ".";
+                return;
+            }
     } catch (const ResourceManagerException& e) {
         mLoadingError = DataError("fonts", e.GetText());
         return;
     }
     // Images load here, off the main thread; they are installed on completion.
-    for (const CursorImage& cursor : kCursorImages)
-        mLoadedCursors[static_cast<std::size_t>(cursor.kind)] = resources->GetImage(cursor.id);
+    for (const CursorImage& cursor : kCursorImages) {
+        Image* image = resources->HasImage(cursor.id) ? resources->GetImage(cursor.id) : nullptr;
+        if (!image)
+            std::fprintf(stderr, "The cursor image %s %s: the system's cursor stands in for it.\n", cursor.id,
+                         resources->HasImage(cursor.id) ? "cannot be loaded" : "is in no resource list");
+        mLoadedCursors[static_cast<std::size_t>(cursor.kind)] = image;
+    }
 }
 
 void GameApp::LoadingThreadCompleted()

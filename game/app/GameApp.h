@@ -142,6 +142,7 @@ public:
     Image* GetCursorImage(int index) override { return BrioAppBase::GetCursorImage(index); }
     void SetCursorImage(int index, Image* image) override { BrioAppBase::SetCursorImage(index, image); }
     void SetCursor(int cursor) override { BrioAppBase::SetCursor(cursor); }
+    int GetCursor() override { return BrioAppBase::GetCursor(); }
 
 private:
     // Shows the message and throws it: a fatal error, which ends the game with exit code 1.

@@ -10,32 +10,66 @@ namespace Brio {
 namespace {
 
 constexpr float kSplashGap = 0.02f;
+// A splash that fades or stays longer than this holds the start-up, not the player's eye.
+constexpr double kLongestTime = 60.0;
+// A corner beyond these shows nothing of the image on the 1024 x 768 screen.
+constexpr int kFarthestX = 1024;
+constexpr int kFarthestY = 768;
 
-bool ReadTime(const XMLElement& element, const char* name, float& out)
+// Says what is wrong at the parser's line of the list.
+void Say(const XMLParser& parser, const std::string& what)
 {
-    std::string text;
-    double value = 0.0;
-    if (!element.GetAttribute(name, text) || !StringToDoubleStrict(text, value) || value < 0.0)
-        return false;
-    out = static_cast<float>(value);
-    return true;
+    std::fprintf(stderr, "Splash list '%s', line %d: %s\n", parser.GetFileName().c_str(), parser.GetLineNumber(),
+                 what.c_str());
 }
 
-bool ReadInt(const XMLElement& element, const char* name, int& out, bool optional)
+// Each reader leaves a text saying what is wrong with the attribute, or nothing.
+std::string ReadTime(const XMLElement& element, const char* name, float& out)
 {
     std::string text;
     if (!element.GetAttribute(name, text))
-        return optional;
-    return StringToIntStrict(text, out);
+        return std::string("it has no ") + name;
+    double value = 0.0;
+    if (!StringToDoubleStrict(text, value) || value < 0.0 || value > kLongestTime)
+        return std::string(name) + "=\"" + text + "\" is not a number of seconds from 0 to 60";
+    out = static_cast<float>(value);
+    return {};
 }
 
-bool ReadEntry(const XMLElement& element, SplashEntry& entry)
+std::string ReadInt(const XMLElement& element, const char* name, int& out, bool optional, int lowest, int highest)
 {
-    return element.GetAttribute("path", entry.path) && !entry.path.empty() &&
-           ReadTime(element, "FadeIn", entry.fadeIn) && ReadTime(element, "Stay", entry.stay) &&
-           ReadTime(element, "FadeOut", entry.fadeOut) && ReadInt(element, "PosX", entry.x, false) &&
-           ReadInt(element, "PosY", entry.y, false) && ReadInt(element, "R", entry.red, true) &&
-           ReadInt(element, "G", entry.green, true) && ReadInt(element, "B", entry.blue, true);
+    std::string text;
+    if (!element.GetAttribute(name, text))
+        return optional ? std::string() : std::string("it has no ") + name;
+    int value = 0;
+    if (!StringToWholeNumber(text, value) || value < lowest || value > highest)
+        return std::string(name) + "=\"" + text + "\" is not a whole number from " + std::to_string(lowest) +
+               " to " + std::to_string(highest);
+    out = value;
+    return {};
+}
+
+std::string ReadEntry(const XMLElement& element, SplashEntry& entry)
+{
+    if (!element.GetAttribute("path", entry.path) || entry.path.empty())
+        return "it has no path";
+    for (std::string fault :
+         {ReadTime(element, "FadeIn", entry.fadeIn), ReadTime(element, "Stay", entry.stay),
+          ReadTime(element, "FadeOut", entry.fadeOut), ReadInt(element, "PosX", entry.x, false, -kFarthestX, kFarthestX),
+          ReadInt(element, "PosY", entry.y, false, -kFarthestY, kFarthestY),
+          ReadInt(element, "R", entry.red, true, 0, 255), ReadInt(element, "G", entry.green, true, 0, 255),
+          ReadInt(element, "B", entry.blue, true, 0, 255)})
+        if (!fault.empty())
+            return fault;
+    return {};
+}
+
+std::string SplashCount(std::size_t count)
+{
+    if (count == 0)
+        return "no splash is shown";
+    return count == 1 ? "the splash read before it is shown"
+                      : "the " + std::to_string(count) + " splashes read before it are shown";
 }
 
 } // namespace
@@ -50,29 +84,49 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser)
         if (!rootSeen) {
             if (type != XMLElement::ELEMENT_START)
                 continue;
-            if (!element.NameIs("Splashscreens"))
+            if (!element.NameIs("Splashscreens")) {
+                Say(parser, std::string("the list begins with \"") + element.GetName() +
+                                "\", not \"Splashscreens\"; no splash is shown");
                 return entries;
+            }
             rootSeen = true;
             continue;
         }
-        if (type == XMLElement::ELEMENT_END)
+        if (type == XMLElement::ELEMENT_END) {
+            if (element.NameIs("Splashscreens"))
+                return entries;
             continue;
-        if (type != XMLElement::ELEMENT_START || !element.NameIs("Splashscreen"))
-            break;
+        }
+        // Anything else ends the list where it stands.
+        if (type != XMLElement::ELEMENT_START || !element.NameIs("Splashscreen")) {
+            Say(parser, (type == XMLElement::ELEMENT_START ? std::string("an element \"") + element.GetName() + "\""
+                                                           : std::string("text")) +
+                            " ends the list; " + SplashCount(entries.size()));
+            return entries;
+        }
         SplashEntry entry;
-        if (ReadEntry(element, entry))
+        const std::string fault = ReadEntry(element, entry);
+        if (fault.empty())
             entries.push_back(std::move(entry));
         else
-            std::fprintf(stderr, "Splash list: an entry without a path, its times or its position is left out\n");
+            Say(parser, "a splash is left out: " + fault);
     }
+    if (parser.HasFailed())
+        Say(parser, "XML syntax error: " + parser.GetErrorText() + "; " + SplashCount(entries.size()));
+    else if (rootSeen)
+        Say(parser, "the file ends before the end tag of Splashscreens; " + SplashCount(entries.size()));
+    else
+        Say(parser, "the file holds no list; no splash is shown");
     return entries;
 }
 
 std::vector<SplashEntry> ReadSplashList(const std::string& path)
 {
     XMLParser parser;
-    if (!parser.OpenFile(path))
+    if (!parser.OpenFile(path)) {
+        std::fprintf(stderr, "Splash list '%s' cannot be opened: no splash is shown\n", path.c_str());
         return {};
+    }
     return ReadSplashList(parser);
 }
 

@@ -21,11 +21,13 @@ struct SplashEntry {
 };
 
 // The entries of a list opened in the parser. Nothing unless the first start tag is
-// "Splashscreens"; the list ends at the end of the input, at a start tag of another name or
-// at text content. An entry without its path, times and position, or with a value that is
-// not a number, is left out.
+// "Splashscreens"; the list ends at its end tag, at the end of the input, at a start tag of
+// another name or at text content. An entry without its path, times and position, or with a
+// value that is not a number in its range (times 0 to 60 seconds, the corner on the screen,
+// colours 0 to 255), is left out. Whatever is left out or ends the list early is said on the
+// error stream with the file and line.
 std::vector<SplashEntry> ReadSplashList(XMLParser& parser);
-// The list file through the pack interface; nothing when it cannot be opened.
+// The list file through the pack interface; nothing (and said) when it cannot be opened.
 std::vector<SplashEntry> ReadSplashList(const std::string& path);
 
 // Seconds from the first splash's start to the end of the last: each takes its fades and its

@@ -79,6 +79,7 @@ public:
     virtual Image* GetCursorImage(int index) = 0;
     virtual void SetCursorImage(int index, Image* image) = 0;
     virtual void SetCursor(int cursor) = 0;
+    virtual int GetCursor() = 0;
 };
 
 // The running game application; null until it registers itself. Not owned.

@@ -8,6 +8,8 @@
 #include "support/RenderDevices.h"
 #include "support/ServiceFakes.h"
 
+#include <algorithm>
+
 using namespace Brio;
 
 namespace {
@@ -83,26 +85,28 @@ public:
     }
 };
 
-// The real renderer on a 96 x 48 device of each kind, an application of the given game size
-// in that window (the zoom manager letterboxes it) and its widget manager.
+// The real renderer on a device of each kind (96 x 48 unless asked), an application of the
+// given game size in that window (the zoom manager letterboxes it) and its widget manager.
 class FramePixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
-    void Start(int gameWidth, int gameHeight, bool backTarget)
+    void Start(int gameWidth, int gameHeight, bool backTarget, int windowWidth = kW, int windowHeight = kH)
     {
+        winW = windowWidth;
+        winH = windowHeight;
         renderer = std::make_shared<D3D9Renderer>();
         std::string error;
-        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        auto made = BrioTest::MakeRenderDevice(GetParam(), winW, winH, platform::DeviceCaps(), error);
         ASSERT_TRUE(made) << error;
         device = BrioTest::StartRenderer(*renderer, std::move(made), gameWidth, gameHeight);
         ASSERT_NE(device, nullptr);
-        renderer->SetViewport(0, 0, kW, kH);
+        renderer->SetViewport(0, 0, winW, winH);
         input = std::make_shared<BrioTest::FakeInput>();
         zoom = std::make_shared<BrioTest::FakeZoom>();
         system->mRenderer = renderer;
         system->mInputManager = input;
         system->mZoomManager = zoom;
         zoom->SetGameSize(gameWidth, gameHeight);
-        zoom->SetWindowSize(kW, kH, true);
+        zoom->SetWindowSize(winW, winH, true);
         zoom->SetAreas(zoom->GetDefaultAreas());
         zoom->Update();
         app = std::make_shared<GameApp>(gameWidth, gameHeight, backTarget);
@@ -112,13 +116,24 @@ protected:
 
     void TearDown() override { system->mApplication.reset(); }
 
+    // Lets the application, the renderer and its device go (an OpenGL device of a size must
+    // go before the next of that size is made).
+    void Stop()
+    {
+        system->mApplication.reset();
+        app.reset();
+        system->mRenderer.reset();
+        renderer.reset();
+        device = nullptr;
+    }
+
     // The widget leaves the tree when it is destroyed.
     void Add(Widget& widget) { app->GetWidgetManager()->AddWidget(&widget); }
 
     std::vector<std::uint32_t> Screen()
     {
-        std::vector<std::uint32_t> px(kW * kH);
-        EXPECT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(winW) * winH);
+        EXPECT_TRUE(device->ReadBackBuffer(0, 0, winW, winH, px.data()));
         for (auto& p : px)
             p &= 0xFFFFFF;
         return px;
@@ -164,6 +179,8 @@ protected:
     }
 
     BrioTest::ScopedTestSystem system;
+    int winW = kW;
+    int winH = kH;
     std::shared_ptr<D3D9Renderer> renderer;
     platform::RenderDevice* device = nullptr;
     std::shared_ptr<BrioTest::FakeInput> input;
@@ -208,6 +225,80 @@ TEST_P(FramePixels, DirectlyIntoTheLetterboxedViewport)
 TEST_P(FramePixels, ThroughTheBackRenderTarget)
 {
     Run(true);
+}
+
+// The frame as the back render target always made it: the widget tree and the GUI layer drawn
+// into the target, the target cut to the visible area and scaled, unblended, into the
+// letterboxed viewport of the cleared window.
+void DrawThroughTheBackTarget(BrioAppBase& app, Renderer& renderer, const IZoomManager& zoom)
+{
+    Image* target = app.GetBackRenderTarget().get();
+    ASSERT_NE(target, nullptr);
+    Graphics g;
+    GuiGraphics& gui = GetGuiGraphics(g);
+    gui.ClearQueue();
+    renderer.SetScale(1.0f, 1.0f);
+    renderer.SetClearColor(0xFF000000);
+    renderer.SetAlphaBlending(true);
+    renderer.SetRenderTarget(target);
+    renderer.BeginFrame();
+    renderer.ResetClipRect();
+    renderer.Clear();
+    app.GetWidgetManager()->DrawScreen();
+    gui.Flush();
+    renderer.EndFrame();
+    renderer.SetRenderTarget(nullptr);
+    renderer.BeginFrame();
+    renderer.ResetClipRect();
+    const ZoomRect area = zoom.GetVisibleArea();
+    const ZoomRect view = zoom.GetViewport();
+    ImageDrawParams params;
+    params.mMask = ImageDrawParams::kWidth | ImageDrawParams::kHeight | ImageDrawParams::kSourcePixels |
+                   ImageDrawParams::kBlend;
+    params.mWidth = static_cast<float>(view.width);
+    params.mHeight = static_cast<float>(view.height);
+    params.mSource = FRect(static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
+                           static_cast<float>(area.height));
+    params.mBlend = false;
+    renderer.DrawImage(target, static_cast<float>(view.x), static_cast<float>(view.y), params);
+    renderer.EndFrame();
+}
+
+// A 32 x 24 game in windows of other shapes and of its own, with nothing to draw and with
+// widgets whose edges fall on pixel centres: the application's frame is the one the back
+// render target always gave, pixel for pixel.
+TEST_P(FramePixelTest, TheLetterboxedFrameIsTheOneTheBackTargetGave)
+{
+    const struct {
+        int width, height;
+    } windows[] = {{96, 48}, {40, 60}, {32, 24}};
+    for (const auto& window : windows)
+        for (const bool widgets : {false, true}) {
+            const std::string what = std::to_string(window.width) + "x" + std::to_string(window.height) +
+                                     (widgets ? " with widgets" : " with nothing to draw");
+            Start(32, 24, true, window.width, window.height);
+            Patch background(0, 0, 32, 24, kBlue);
+            Patch gui(3.5f, 12.5f, 5, 4, kGreen, true);
+            Patch front(10.5f, 5.5f, 7, 6, kRed);
+            if (widgets) {
+                Add(background);
+                Add(gui);
+                Add(front);
+            }
+            app->GetWidgetManager()->MarkAllDirty();
+            DrawThroughTheBackTarget(*app, *renderer, *zoom);
+            const std::vector<std::uint32_t> before = Screen();
+            app->GetWidgetManager()->MarkAllDirty();
+            app->DrawFrame();
+            EXPECT_EQ(Screen(), before) << what;
+            if (widgets) {
+                EXPECT_NE(std::count(before.begin(), before.end(), kRed), 0) << what;
+            }
+            background.RemoveFromParent();
+            gui.RemoveFromParent();
+            front.RemoveFromParent();
+            Stop();
+        }
 }
 
 TEST_P(FramePixelTest, TextDrawsOnTheFirstFrame)

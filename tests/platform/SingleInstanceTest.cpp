@@ -87,3 +87,41 @@ TEST(SingleInstance, WithoutItsLockFileTheSocketKeepsTheInstanceAlone)
     std::uint32_t note = 7;
     EXPECT_TRUE(first.PollNote(note));
 }
+
+// The first instance's folder deleted and made again: the later start locks a new lock file,
+// yet the socket's name is still the first instance's, so it hands over.
+TEST(SingleInstance, ALockFileMadeAnewDoesNotHideTheRunningInstance)
+{
+    const BrioTest::TempFolder tmp;
+    const std::string folder = tmp.Path("user");
+    std::filesystem::create_directories(folder);
+    platform::SingleInstance first(folder, "NotifyGame");
+    ASSERT_EQ(first.Acquire(), Claim::First);
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    platform::SingleInstance second(folder, "NotifyGame");
+    EXPECT_EQ(second.Acquire(), Claim::Running);
+    EXPECT_EQ(second.Problems(), "");
+    EXPECT_TRUE(second.NotifyRunning(0));
+    std::uint32_t note = 7;
+    EXPECT_TRUE(first.PollNote(note));
+    EXPECT_EQ(note, 0u);
+    // The lock it took is let go: once the first has gone, a start is the first again.
+}
+
+// Without its folder the instance is kept by the socket alone, and says nothing of the lock:
+// the folder's problem is its maker's to tell.
+TEST(SingleInstance, WithoutItsFolderTheSocketAloneKeepsTheInstance)
+{
+    const BrioTest::TempFolder tmp;
+    const std::string file = tmp.Write("file", "");
+    for (const std::string& folder : {tmp.Path("missing/user"), file + "/user", tmp.Path(std::string(300, 'n'))}) {
+        SCOPED_TRACE(folder);
+        platform::SingleInstance first(folder, "NotifyGame");
+        ASSERT_EQ(first.Acquire(), Claim::First);
+        EXPECT_EQ(first.Problems(), "");
+        platform::SingleInstance second(folder, "NotifyGame");
+        EXPECT_EQ(second.Acquire(), Claim::Running);
+    }
+}

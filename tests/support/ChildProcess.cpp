@@ -31,8 +31,10 @@ ChildProcess::ChildProcess(const std::string& program, const Options& options)
             mReader = std::thread([this, fd = pipeFds[0]] {
                 char buffer[4096];
                 ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+                    const std::lock_guard<std::mutex> lock(mStderrLock);
                     mStderr.append(buffer, static_cast<std::size_t>(n));
+                }
                 ::close(fd);
             });
         }
@@ -77,6 +79,19 @@ std::string ChildProcess::Stderr()
     if (mReader.joinable())
         mReader.join();
     return mStderr;
+}
+
+bool ChildProcess::WaitForStderr(const std::string& text, std::chrono::seconds limit)
+{
+    const auto written = [this, &text] {
+        const std::lock_guard<std::mutex> lock(mStderrLock);
+        return mStderr.find(text) != std::string::npos;
+    };
+    // Once the child has ended, whatever it wrote is read when the pipe closes.
+    WaitUntil([this, &written] { return written() || !Running(); }, limit);
+    if (!written() && mDone && mReader.joinable())
+        mReader.join();
+    return written();
 }
 
 void ChildProcess::Signal(int signal)

@@ -4,6 +4,7 @@
 // limits, waited for by its exit rather than by the clock.
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,6 +41,9 @@ public:
     bool Running();
     // What the child wrote on standard error; empty until it has ended.
     std::string Stderr();
+    // Whether the child wrote the text on standard error (captured) within the limit; false
+    // at once when it ends without having written it.
+    bool WaitForStderr(const std::string& text, std::chrono::seconds limit);
 
 private:
     // Collects the exit status once the child has ended; true from then on.
@@ -49,6 +53,7 @@ private:
     bool mDone = false;
     int mCode = -1;
     std::thread mReader;
+    std::mutex mStderrLock;  // the reader thread appends while the test may look
     std::string mStderr;
 };
 

@@ -218,6 +218,26 @@ TEST_F(AppFrame, ThroughTheBackTargetTheGameIsCutToTheVisibleAreaAndScaledUnblen
     EXPECT_EQ(game.GetManager(), nullptr);
 }
 
+TEST_F(AppFrame, AFrameWithNothingToDrawGoesStraightToTheWindowWhateverItsTarget)
+{
+    // The window's clear is such a frame: the target would hold the clear colour alone.
+    Start(true);
+    game.SetVisible(false);
+    gui.SetVisible(false);
+    renderer->frame.clear();
+    app->DrawFrame();
+    EXPECT_EQ(renderer->frame, (Log{"scale 1,1", "target none", "begin", "reset clip", "end"}));
+    EXPECT_EQ(game.draws + gui.draws, 0);
+
+    gui.SetVisible(true);
+    app->GetWidgetManager()->MarkAllDirty();
+    renderer->frame.clear();
+    app->DrawFrame();
+    ASSERT_GE(renderer->frame.size(), 2u);
+    EXPECT_EQ(renderer->frame[1], "target back") << "a widget to draw takes the target again";
+    EXPECT_EQ(app->GetFrameCount(), 2);
+}
+
 TEST_F(AppFrame, ABackTargetThatCannotBeMadeEndsStartUp)
 {
     renderer->target = std::make_shared<TargetImage>(false);

@@ -4,6 +4,7 @@
 #include "framework/core/BrioAppBase.h"
 
 #include "framework/profiles/ProfileManager.h"
+#include "platform/Folders.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
@@ -192,4 +193,53 @@ TEST_F(AppSettings, NothingIsReadOrWrittenWithoutAProfileManager)
     app.SaveSettings();
     EXPECT_FLOAT_EQ(app.GetMasterVolume(), 0.5f);
     EXPECT_EQ(Stored("InProgress"), -999);
+}
+
+// The properties table: read from the current folder's "properties/", a missing or damaged
+// file said and not used (every value 1), a name it lacks or holds badly said with the -66
+// used in its place.
+TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
+{
+    TempFolder folder;
+    const std::string start = platform::CurrentDirectory();
+    ASSERT_TRUE(platform::ChangeDirectory(folder.Path()));
+    const std::string table = "<scene><variables>\n<var name=\"GOOD\" value=\"100\"/>\n"
+                              "<var name=\"HUGE\" value=\"99999999999\"/>\n<var name=\"WORDS\" value=\"ten\"/>\n"
+                              "<var name=\"LOW\" value=\"-5\"/>\n</variables><root/></scene>";
+    folder.Write("properties/Points.xml", table);
+    folder.Write("properties/Cut.xml", table.substr(0, table.size() / 2));
+
+    BrioAppBase app;
+    testing::internal::CaptureStderr();
+    app.LoadPropertiesScene("Missing");
+    EXPECT_EQ(app.GetIntProperty("GOOD"), 1);
+    app.LoadPropertiesScene("Cut");
+    EXPECT_EQ(app.GetIntProperty("GOOD"), 1) << "nothing of a damaged table is used";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The properties table properties/Missing.xml is missing: every value asked of it is 1.\n"
+              "The properties table properties/Cut.xml cannot be read (line 3: Brak sekcji 'root' w scenie !). It "
+              "is not used: every value asked of it is 1.\n");
+
+    testing::internal::CaptureStderr();
+    app.LoadPropertiesScene("Points");
+    app.CheckIntProperties({"GOOD", "HUGE", "WORDS", "LOW", "ABSENT"}, 0, 1000000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The properties table properties/Points.xml holds HUGE=\"99999999999\", not a whole number from 0 to "
+              "1000000: -66 is used.\n"
+              "The properties table properties/Points.xml holds WORDS=\"ten\", not a whole number from 0 to 1000000: "
+              "-66 is used.\n"
+              "The properties table properties/Points.xml holds LOW=\"-5\", not a whole number from 0 to 1000000: -66 "
+              "is used.\n"
+              "The properties table properties/Points.xml has no ABSENT: -66 is used.\n");
+    EXPECT_EQ(app.GetIntProperty("GOOD"), 100);
+    for (const char* name : {"HUGE", "WORDS", "LOW", "ABSENT"})
+        EXPECT_EQ(app.GetIntProperty(name), -66) << name;
+
+    // A later damaged table leaves the one read before in use.
+    testing::internal::CaptureStderr();
+    app.LoadPropertiesScene("Cut");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("It is not used: the table read before stays in use."),
+              std::string::npos);
+    EXPECT_EQ(app.GetIntProperty("GOOD"), 100);
+    platform::ChangeDirectory(start);
 }

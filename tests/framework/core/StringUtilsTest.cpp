@@ -154,6 +154,25 @@ TEST(StringToDoubleStrict, AcceptsPlainDecimalsOnly)
     }
 }
 
+TEST(StringToWholeNumber, AcceptsADecimalIntegerWithinTheIntRangeOnly)
+{
+    struct Case { const char* text; bool ok; int value; };
+    const Case cases[] = {
+        {"100", true, 100},          {" -7\t", true, -7},          {"+0", true, 0},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 9},    {"99999999999999999999", false, 9}, {"-2147483649", false, 9},
+        {"", false, 9},              {" ", false, 9},              {"-", false, 9},
+        {"1e3", false, 9},           {"0x10", false, 9},           {"12abc", false, 9},
+        {"1 2", false, 9},           {"1.0", false, 9},            {"--1", false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int out = 9;
+        EXPECT_EQ(StringToWholeNumber(c.text, out), c.ok);
+        EXPECT_EQ(out, c.value);
+    }
+}
+
 // --- formatting ----------------------------------------------------------------------
 
 TEST(StrFormat, FormatsLikePrintf)

@@ -6,6 +6,7 @@
 #include "TestApps.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/UserFolder.h"
+#include "framework/profiles/ProfileManager.h"
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,52 @@ TEST_F(SystemRun, MakesThePerUserFolderForItsOwnerOnly)
     EXPECT_EQ(platform::PermissionBits(data.Path() + "/Maker"), 0700);
 }
 
+// A per-user folder that cannot be made is said once, and the settings then stay quiet: they
+// neither read nor write it.
+TEST_F(SystemRun, APerUserFolderThatCannotBeMadeIsSaidOnce)
+{
+    const std::string file = data.Write("file", "not a folder");
+    const std::string longName = data.Path() + "/" + std::string(300, 'n');
+    const struct {
+        std::string dataHome;
+        std::string why;
+    } cases[] = {
+        {file, file + " is a file, not a folder"},
+        {file + "/deeper", file + " is a file, not a folder"},
+        {longName, "the path is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataHome);
+        ScopedEnv home("XDG_DATA_HOME", c.dataHome.c_str());
+        system->createServices = [](TestSystem& s) {
+            FillWithFakes(s);
+            std::static_pointer_cast<FakeMainLoop>(s.mMainLoop)->onRun = [] {
+                Brio::System::GetProfileManager()->SaveCurrentProfile();
+                Brio::System::GetProfileManager()->SaveCurrentProfile();
+            };
+        };
+        char* argv[] = {nullptr, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(system->Run(0, argv), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "The folder for the player's files, " + c.dataHome + "/Maker/Product, cannot be used (" + c.why +
+                      "): settings, profiles and saved games are not kept.\n");
+        platform::ChangeDirectory(startFolder);
+    }
+    EXPECT_EQ(ReadWhole(file), "not a folder");
+}
+
+TEST(UserFolder, FolderProblemsNameWhatStandsInTheWay)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("file", "");
+    EXPECT_EQ(Brio::GetFolderProblem(temp.Path()), "");
+    EXPECT_EQ(Brio::GetFolderProblem(file), file + " is a file, not a folder");
+    EXPECT_EQ(Brio::GetFolderProblem(file + "/a/b"), file + " is a file, not a folder");
+    EXPECT_EQ(Brio::GetFolderProblem(temp.Path("x/" + std::string(256, 'x'))), "the path is too long");
+    EXPECT_NE(Brio::GetFolderProblem(temp.Path("never/made")), "");
+}
+
 TEST_F(SystemRun, WithoutAnApplicationReturnsMinusOneAndRunsNoLoop)
 {
     gMakeApp = nullptr;
@@ -235,9 +282,11 @@ TEST(UserFolder, AppDataFolderFollowsXdgThenHome)
         EXPECT_EQ(Brio::GetAppDataFolder(), "/home/player/.local/share");
     }
     {
+        // Without HOME, the user database's home, as the XDG rules take it.
         ScopedEnv xdg("XDG_DATA_HOME", "");
         ScopedEnv home("HOME", nullptr);
-        EXPECT_EQ(Brio::GetAppDataFolder(), "");
+        const std::string database = platform::UserDatabaseHome();
+        EXPECT_EQ(Brio::GetAppDataFolder(), database.empty() ? "" : database + "/.local/share");
     }
     {
         // A relative path is invalid: it would land beside the executable after start-up.

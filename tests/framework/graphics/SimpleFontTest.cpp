@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using namespace Brio;
@@ -100,39 +101,74 @@ TEST(SimpleFontScript, CharListForms)
     }
 }
 
-TEST(SimpleFontScript, BrokenScriptsAreRefused)
+TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
 {
     const struct {
         const char* name;
         std::wstring script;
+        const char* error;
     } cases[] = {
-        {"a command with a trailing space", Replace(kScript, L"Define WidthList\n", L"Define WidthList \n")},
-        {"an unknown command", L"Define Colours\n(1)\n" + kScript},
-        {"more widths than characters", Replace(kScript, L"(5, 6, 7, 3)", L"(5, 6, 7, 3, 9)")},
-        {"more rectangles than characters", Replace(kScript, L"(0,0,0,0))", L"(0,0,0,0),(1,1,1,1))")},
-        {"more offsets than characters", Replace(kScript, L"(0,2),(0,0))", L"(0,2),(0,0),(5,5))")},
-        {"a list before the character list", kWidths + kCharList + kLayer},
-        {"a width with letters after it", Replace(kScript, L"(5, 6,", L"(5x, 6,")},
-        {"a width without digits", Replace(kScript, L"(5, 6,", L"(abc, 6,")},
-        {"an empty width", Replace(kScript, L"(5, 6,", L"(, 6,")},
-        {"a width beyond the int range", Replace(kScript, L"(5, 6,", L"(99999999999, 6,")},
-        {"a bad rectangle value", Replace(kScript, L"(4,0,5,9)", L"(4,0,5,?)")},
-        {"a rectangle of three values", Replace(kScript, L"(4,0,5,9)", L"(4,0,5)")},
-        {"an offset of one value", Replace(kScript, L"(1,-1)", L"(1)")},
-        {"a missing layer value", Replace(kScript, L"LayerSetPointSize            Main 12;\n", L"")},
-        {"a layer value after a comma", Replace(kScript, L"Main 7;", L"Main, 7;")},
+        {"a command with a trailing space", Replace(kScript, L"Define WidthList\n", L"Define WidthList \n"),
+         "line 3: \"Define WidthList \" is no command of a font script"},
+        {"an unknown command", L"Define Colours\n(1)\n" + kScript, "line 1: \"Define Colours\" is no command"},
+        {"more widths than characters", Replace(kScript, L"(5, 6, 7, 3)", L"(5, 6, 7, 3, 9)"),
+         "line 4: the width list holds more entries than the character list"},
+        {"more rectangles than characters", Replace(kScript, L"(0,0,0,0))", L"(0,0,0,0),(1,1,1,1))"),
+         "line 6: the rectangle list holds more entries than the character list"},
+        {"more offsets than characters", Replace(kScript, L"(0,2),(0,0))", L"(0,2),(0,0),(5,5))"),
+         "line 8: the offset list holds more entries than the character list"},
+        {"a list before the character list", kWidths + kCharList + kLayer,
+         "line 2: the width list holds more entries than the character list"},
+        {"a width with letters after it", Replace(kScript, L"(5, 6,", L"(5x, 6,"), "line 4: \"5x\" is not a whole number"},
+        {"a width without digits", Replace(kScript, L"(5, 6,", L"(abc, 6,"), "\"abc\" is not a whole number"},
+        {"an empty width", Replace(kScript, L"(5, 6,", L"(, 6,"), "\"\" is not a whole number"},
+        {"a width beyond the int range", Replace(kScript, L"(5, 6,", L"(99999999999, 6,"),
+         "\"99999999999\" is not a whole number"},
+        {"a bad rectangle value", Replace(kScript, L"(4,0,5,9)", L"(4,0,5,?)"), "line 6: \"?\" is not a whole number"},
+        {"a rectangle of three values", Replace(kScript, L"(4,0,5,9)", L"(4,0,5)"), "a rectangle needs four numbers"},
+        {"an offset of one value", Replace(kScript, L"(1,-1)", L"(1)"), "an offset needs two numbers"},
+        {"a missing layer value", Replace(kScript, L"LayerSetPointSize            Main 12;\n", L""),
+         "the layer block has no LayerSetPointSize Main value"},
+        {"a layer value after a comma", Replace(kScript, L"Main 7;", L"Main, 7;"), "\", 7\" is not a whole number"},
         {"an image name without its closing quote",
-         kCharList + kWidths + L"CreateLayer               Main;\nLayerSetImage 'glyphs.png\n"},
-        {"no layer block", kCharList + kWidths},
-        {"the layer command without a line end", kCharList + kWidths + L"CreateLayer               Main;"},
-        {"kerning pairs without their end", Replace(kScript, L"CreateLayer", L"Define KerningPairs\n(('A','B'))\nCreateLayer")},
+         kCharList + kWidths + L"CreateLayer               Main;\nLayerSetImage 'glyphs.png\n",
+         "the layer block has no image name in quotes"},
+        {"no layer block", kCharList + kWidths, "the script has no layer block"},
+        {"the layer command without a line end", kCharList + kWidths + L"CreateLayer               Main;",
+         "the script has no layer block"},
+        {"kerning pairs without their end",
+         Replace(kScript, L"CreateLayer", L"Define KerningPairs\n(('A','B'))\nCreateLayer"),
+         "line 12: \"LayerSetImage                'glyphs.png';\" is no command of a font script"},
+        {"kerning pairs at the end of the text", kCharList + kWidths + L"Define KerningPairs\n(('A','B'))\n",
+         "the kerning pairs do not end with ';' and a line end"},
+        // Values no font image can hold: each would overflow the sums of a load or a draw.
+        {"an advance beyond any image", Replace(kScript, L"(5, 6,", L"(2147483647, 6,"),
+         "the offset (0, 0) or advance 2147483647 of the glyph 'A' is larger than any font image"},
+        {"an offset beyond any image", Replace(kScript, L"(1,-1)", L"(1,-2147483648)"),
+         "the offset (1, -2147483648) or advance 6 of the glyph 'B' is larger than any font image"},
+        {"a rectangle with a negative side", Replace(kScript, L"(4,0,5,9)", L"(4,0,-5,9)"),
+         "the rectangle (4, 0, -5, 9) of the glyph 'B' is no place in a font image"},
+        {"an ascent beyond any image", Replace(kScript, L"Main 7;", L"Main 2147483647;"),
+         "the layer value 2147483647 is larger than any font image"},
     };
     for (const auto& c : cases) {
         TestFont font;
         EXPECT_FALSE(font.LoadScript(c.script)) << c.name;
         EXPECT_EQ(font.CharWidth(L'A'), 0.0f) << c.name;
         EXPECT_EQ(font.GetAscent(), 0.0f) << c.name;
+        EXPECT_NE(font.GetLoadError().find(c.error), std::string::npos) << c.name << ": " << font.GetLoadError();
     }
+}
+
+TEST(SimpleFontScript, GlyphsMustLieInTheFontImage)
+{
+    TestFont font;
+    ASSERT_TRUE(font.LoadScript(kScript));
+    EXPECT_TRUE(font.FitsImage(15, 9)) << font.GetLoadError();
+    EXPECT_FALSE(font.FitsImage(14, 9));
+    EXPECT_EQ(font.GetLoadError(), "the rectangle (9, 0, 6, 8) of the glyph 'C' lies outside the 14 x 9 image");
+    EXPECT_FALSE(font.FitsImage(15, 8));
+    EXPECT_EQ(font.GetLoadError(), "the rectangle (4, 0, 5, 9) of the glyph 'B' lies outside the 15 x 8 image");
 }
 
 TEST(SimpleFontScript, KerningIsSkippedAndNumbersMayBeHex)
@@ -156,11 +192,17 @@ TEST(SimpleFontScript, KerningIsSkippedAndNumbersMayBeHex)
     EXPECT_EQ(font.GetHeight(), 10.0f);
 }
 
-TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntry)
+TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntryAndSaysSo)
 {
     TestFont font;
-    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A')\nDefine WidthList\n(5, 9)\n" + kLayer));
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A', 'BC')\nDefine WidthList\n(5, 9, 4)\n" + kLayer));
     EXPECT_EQ(font.CharWidth(L'A'), 5.0f);
+    EXPECT_EQ(font.CharWidth(L'B'), 4.0f);
+    EXPECT_EQ(font.GetLoadNotes(), (std::vector<std::string>{
+                                       "line 2: the entry 'BC' holds more than one character; its first, 'B', is used",
+                                       "the character 'A' is listed more than once; its first entry is used"}));
+    ASSERT_TRUE(font.LoadScript(kScript));
+    EXPECT_TRUE(font.GetLoadNotes().empty());
 }
 
 TEST(SimpleFontScript, UpperCaseAndScale)
@@ -257,6 +299,23 @@ TEST_F(SimpleFontDraw, PixelAlignedGlyphsInOneBatch)
     EXPECT_FLOAT_EQ(b.mSource.mX, 0.2f);  // image units
     EXPECT_FLOAT_EQ(b.mSource.mWidth, 0.25f);
     EXPECT_FLOAT_EQ(b.mSource.mHeight, 0.9f);
+}
+
+// The largest values a font may hold, over a long text and a position far off the screen:
+// the pen adds up beyond the int range without overflowing.
+TEST_F(SimpleFontDraw, LongTextsAndFarPositionsDrawWithoutOverflow)
+{
+    ASSERT_TRUE(font.LoadScript(Replace(Replace(kScript, L"(5, 6,", L"(16384, 6,"), L"Main 7;", L"Main 16384;")));
+    const std::wstring text(140000, L'A');
+    font.DrawString(g, 3.0e9f, 1.0e20f, BrioTransform2D(), text, Color(0xFFFFFFFF));
+    const auto& d = OnlyDraw();
+    ASSERT_EQ(d.sprites.size(), text.size());
+    EXPECT_EQ(d.sprites[0].mX, 1.0e9f) << "a position beyond any screen is held";
+    EXPECT_FLOAT_EQ(d.sprites.back().mX, 1.0e9f + 16384.0f * 139999.0f);
+    EXPECT_EQ(d.sprites[0].mY, 1.0e9f - 16384.0f);
+    renderer->draws.clear();
+    font.DrawString(g, std::nanf(""), -1.0e20f, BrioTransform2D(), L"A", Color(0xFFFFFFFF));
+    EXPECT_EQ(OnlyDraw().sprites.at(0).mX, -1.0e9f);
 }
 
 TEST_F(SimpleFontDraw, AlphaAtMostTwoDrawsNothing)

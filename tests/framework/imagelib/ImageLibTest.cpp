@@ -202,15 +202,24 @@ TEST_F(ImageLibTest, TruncatedJpegDecodesAsFarAsItGoesAndGarbageFails)
     for (std::size_t i = 0; i + 1 < good.size() && !scanStart; ++i)
         if (good[i] == 0xFF && good[i + 1] == 0xDA) scanStart = i;
     ASSERT_GT(scanStart, 0u);
-    auto cut = Brio::ImageLib::LoadJPEG(dir.Write("cut.jpg", Truncated(good, scanStart + (good.size() - scanStart) / 2)));
+    // Shown as far as it goes, and said with the file's name.
+    const std::string path = dir.Write("cut.jpg", Truncated(good, scanStart + (good.size() - scanStart) / 2));
+    testing::internal::CaptureStderr();
+    auto cut = Brio::ImageLib::LoadJPEG(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image file " + path + " is damaged (Premature end of JPEG file): the part that decodes is shown\n");
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->mWidth, 64);
     EXPECT_EQ(cut->mHeight, 64);
     EXPECT_NEAR(static_cast<int>((cut->mBits[0] >> 8) & 0xFF), 0x40, 3);  // the part that was there
 
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("empty.jpg", Bytes{})));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("junk.jpg", Bytes(500, 0x42))));
     EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("head.jpg", Truncated(good, 30))));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("Image file " + dir.Path("junk.jpg") + " does not decode: Not a JPEG file"), std::string::npos)
+        << refused;
 }
 
 TEST_F(ImageLibTest, ProgressiveJpegDecodesAndAHugeClaimIsRefusedFromItsHeader)

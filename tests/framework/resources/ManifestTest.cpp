@@ -150,7 +150,18 @@ TEST(ResourceManifest, ReportsTheFirstErrorWithItsLineAndFile)
          "<ResourceManifest><Resources id=\"g\"><Image path=\"x\" rows=\"1000\" cols=\"1000\" anim=\"loop\"/>",
          "Too many animation cels. on Line 1 in File 'properties/test_res.xml'"},
         {"broken XML", "<ResourceManifest><Resources id=\"g\">\n<Image path=\"x",
-         "XML syntax error on Line 2 in File 'properties/test_res.xml'"},
+         "XML syntax error: an attribute value is not closed on Line 2 in File 'properties/test_res.xml'"},
+        {"an element closed by another's end tag",
+         "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"></Sound>",
+         "Element 'Image' is closed by the end tag of 'Sound'. on Line 2 in File 'properties/test_res.xml'"},
+        {"a section closed by another's end tag",
+         "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/></Resource></ResourceManifest>",
+         "Section Resources is closed by the end tag of 'Resource'. on Line 2 in File 'properties/test_res.xml'"},
+        // A file cut where a tag ends would otherwise lose the rest without a word.
+        {"cut inside a section", "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/>",
+         "The file ends inside a Resources section. on Line 2 in File 'properties/test_res.xml'"},
+        {"cut between sections", "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/></Resources>\n",
+         "The file ends before the end tag of ResourceManifest. on Line 3 in File 'properties/test_res.xml'"},
     };
     for (const auto& c : cases) {
         ResourceSystem system;
@@ -159,6 +170,34 @@ TEST(ResourceManifest, ReportsTheFirstErrorWithItsLineAndFile)
         EXPECT_TRUE(resources.HadError()) << c.what;
         EXPECT_EQ(resources.GetErrorText(), c.error) << c.what;
     }
+}
+
+// What the reader takes another way than written is said, with the value it used.
+TEST(ResourceManifest, NamesWhatItReadsAnotherWayThanWritten)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(resources.ParseResourcesData(kName, R"(<ResourceManifest>
+<Resources id="g"><Image path="pics/Logo.png"/></Resources>
+<Resources>
+<Image id="A" path="a" rows="two" cols="99999999999" anim="loop" perframedelay="1,,x"/>
+</Resources></ResourceManifest>)"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string where = "Resource list 'properties/test_res.xml', line ";
+    EXPECT_EQ(err, where + "2: Image \"pics/Logo.png\" has no id; it is named \"Logo\" after its path\n" +
+                       where + "3: a Resources section without an id adds to the group \"g\" before it\n" +
+                       where + "4: Image attribute rows=\"two\" is not a whole number; 0 is used\n" +
+                       where + "4: Image attribute cols=\"99999999999\" is not a whole number; 2147483647 is used\n" +
+                       where + "4: Image attribute perframedelay=\"1,,x\" holds more than whole numbers; the leading "
+                               "digits of each piece are used\n");
+    EXPECT_EQ(ImageRecord(resources, "A").mGroup, "g");
+    EXPECT_EQ(ImageRecord(resources, "A").mRows, 0);
+
+    // Records made on the fly have no file to name.
+    testing::internal::CaptureStderr();
+    EXPECT_NE(resources.DefineImageOnTheFly("images/Other"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ResourceManifest, StopsAtADuplicateIdKeepingWhatCameBefore)

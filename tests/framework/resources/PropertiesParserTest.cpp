@@ -118,8 +118,21 @@ TEST(PropertiesParser, TheFirstErrorEndsTheReadAndKeepsTheRowsBefore)
         {"<?xml version=\"1.0\"?>\n<Sheet/>", "Invalid Section 'Sheet' on Line 2 in File 'table.xml'", {}},
         // A file cut inside an element fails where the input ends.
         {"<Workbook><Worksheet><Table>\n<Row><Cell><Data>A</Data></Cell><Cell><Data>a</Data></Cell></Row>\n<Row>",
-         " on Line 3 in File 'table.xml'",
+         "XML syntax error: the file ends before its elements are closed on Line 3 in File 'table.xml'",
          {{"A", L"a"}}},
+        {"<Workbook><Worksheet><Table>\n<Row><Cell><Data>A</Data></Cell><Cell><Data>a</Data></Cell></Row>\n<Row><C",
+         "XML syntax error: the file ends inside a tag on Line 3 in File 'table.xml'",
+         {{"A", L"a"}}},
+        {"<Dataroot><Row><Id>A\xFF</Id></Row></Dataroot>",
+         "XML syntax error: bytes that are not UTF-8 text on Line 1 in File 'table.xml'", {}},
+        // A stray end tag (a damaged start tag is read over) would end a level early.
+        {"<Workbook><Worksheet><Table>\n<Row><Cell><Data>A</Data></Cell><Cell><Data>a</Data></Cell></Row>\n"
+         "\xC3Row><Data>B</Data></Cell><Cell><Data>b</Data></Cell></Row>\n"
+         "<Row><Cell><Data>C</Data></Cell><Cell><Data>c</Data></Cell></Row></Table></Worksheet></Workbook>",
+         "Element 'Table' is closed by the end tag of 'Cell' on Line 3 in File 'table.xml'",
+         {{"A", L"a"}}},
+        {"<Dataroot><Row><Id>A</Idd><String>a</String></Row></Dataroot>",
+         "Element 'Id' is closed by the end tag of 'Idd' on Line 1 in File 'table.xml'", {}},
         // Only the first error is kept.
         {"<Dataroot><Bad1/></Dataroot><Bad2/>", "Invalid Section 'Bad1' on Line 1 in File 'table.xml'", {}},
     };
@@ -148,12 +161,15 @@ TEST(PropertiesParser, IdsConvertByteForByte)
     EXPECT_EQ(p.strings, (std::map<std::string, std::wstring>{{"caf\xE9", L"latin"}, {"", L"wide"}}));
 }
 
-TEST(PropertiesParser, AMissingFileFailsOnLineOne)
+TEST(PropertiesParser, AMissingFileIsNamed)
 {
     BrioAppBase app;
     PropertiesParser parser(&app);
     EXPECT_FALSE(parser.ParsePropertiesFile("no/such/table.xml"));
-    EXPECT_EQ(parser.GetErrorText(), " on Line 1");
+    EXPECT_EQ(parser.GetErrorText(), "String table not found: no/such/table.xml");
+    EXPECT_TRUE(parser.IsMissing());
+    EXPECT_FALSE(parser.ParsePropertiesData("table.xml", "<Sheet/>", 8));
+    EXPECT_FALSE(parser.IsMissing());
 }
 
 TEST(PropertiesParser, TheApplicationLoadsTablesAndLooksUpStrings)
@@ -174,12 +190,23 @@ TEST(PropertiesParser, TheApplicationLoadsTablesAndLooksUpStrings)
     EXPECT_EQ(app.GetString("SAME"), L"second") << "the file read last wins";
     EXPECT_EQ(app.GetString("ONLY_FIRST"), L"one");
 
-    // A failing file is an error only when it is required; its rows before the error stay.
+    // A failing file is an error only when it is required; its rows before the error stay. A
+    // damaged file is said whether required or not, a missing one only when required.
+    const std::string said = "Invalid Section 'Oops' on Line 1 in File '" + broken +
+                             "'. The texts not read from it show their ids.\n";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app.LoadProperties(broken, true));
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(app.LoadProperties(broken, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(app.LoadProperties(folder.Path("Missing.xml"), false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.LoadProperties(folder.Path("Missing.xml"), true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "String table not found: " + folder.Path("Missing.xml") + ". The texts not read from it show their ids.\n");
     EXPECT_EQ(app.GetString("BEFORE"), L"kept");
 
     std::wstring out = L"untouched";

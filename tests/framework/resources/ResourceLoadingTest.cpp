@@ -101,7 +101,7 @@ TEST(ResourceLoading, FontsLoadFirstAndAFailureStopsTheGroup)
     ResourceManager& resources = system.Resources();
     Define(resources, R"(<Resources id="G"><Image id="A" path="a"/><Font id="F" path="fonts/none"/></Resources>)");
     EXPECT_FALSE(resources.LoadResources("G"));
-    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: fonts/none");
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load font: fonts/none (the file cannot be opened)");
     EXPECT_EQ(system.mRenderer->Count("Load "), 0);
     EXPECT_EQ(resources.GetFont("F"), nullptr);
     // The error stops later calls until the next group load starts.
@@ -247,6 +247,28 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
     EXPECT_EQ(a2.mAtlasPlace, nullptr);
 }
 
+// An ID the resource lists do not hold under the image's path: the image is placed under its
+// path alone, and the mismatch is said.
+TEST(ResourceAtlas, AnIdTheListsDoNotHoldIsSaid)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L"><Image id="A" path="a"/></Resources>)");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Image path="b" X="0" Y="0"><ID id="A"/></Image>
+<Image path="c" X="8" Y="0"><ID id="GONE"/></Image>
+<Image path="d" X="16" Y="0"/></Atlas></AtlasSet>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'L_atlas.xml', line 2: no image of the resource lists has the id A and the path b; the image "
+              "is placed under its path alone\n"
+              "Atlas file 'L_atlas.xml', line 3: no image of the resource lists has the id GONE and the path c; the "
+              "image is placed under its path alone\n");
+    EXPECT_EQ(Record(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_NE(Record(resources, "b").mAtlasPlace, nullptr);
+    EXPECT_NE(Record(resources, "d").mAtlasPlace, nullptr);
+}
+
 TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
 {
     ResourceSystem system;
@@ -257,7 +279,8 @@ TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
     system.mRenderer->mBroken.insert("a");
     EXPECT_EQ(resources.GetImage("A1"), nullptr);
     EXPECT_EQ(resources.GetImage("A2"), nullptr);
-    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: a (id A1)");
+    // The message points at the atlas place, the usual culprit of an image that loads alone.
+    EXPECT_EQ(resources.GetErrorText(), "Failed to load image: a (id A1) into its place X 0, Y 0 in the atlas of L_atlas.xml, line 1");
 }
 
 TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
@@ -281,6 +304,14 @@ TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
         {"text in an atlas", "<AtlasSet><Atlas>words</Atlas></AtlasSet>", "text inside Atlas"},
         {"another element in the set", "<AtlasSet><Image/></AtlasSet>", "unexpected 'Image' in AtlasSet"},
         {"cut short", "<AtlasSet><Atlas><Image path=\"a\" X=\"1\" Y=\"1\">", "Image 'a' is not closed"},
+        // No texture is that large: the atlas would be left for textures of their own, silently.
+        {"a side larger than any texture", "<AtlasSet>\n<Atlas width=\"999999999\"></Atlas></AtlasSet>",
+         "Atlas file 'L_atlas.xml', line 2: the atlas width=\"999999999\" is not a whole number up to 16384, the "
+         "largest texture side"},
+        {"a side beyond the int range", "<AtlasSet><Atlas height=\"99999999999\"></Atlas></AtlasSet>",
+         "the atlas height=\"99999999999\" is not a whole number up to 16384"},
+        {"a side that is no number", "<AtlasSet><Atlas width=\"wide\"></Atlas></AtlasSet>",
+         "the atlas width=\"wide\" is not a whole number"},
     };
     for (const auto& c : cases) {
         ResourceSystem system;
@@ -297,6 +328,38 @@ TEST(ResourceAtlas, RefusesBrokenFilesWithAMessage)
     EXPECT_FALSE(system.Resources().LoadAtlasSet("no/such_atlas.xml"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Atlas file 'no/such_atlas.xml' cannot be opened"),
               std::string::npos);
+}
+
+// What the format passes over is read as it stands, and said: an element of another name (a
+// damaged "Image"), whose end tag then ends the atlas, and what follows the set.
+TEST(ResourceAtlas, WhatItPassesOverIsSaid)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L"><Image id="A" path="a"/><Image id="B" path="b"/></Resources>)");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Image path="a" X="0" Y="0"><ID/><Note/></Image>
+</AtlasSet>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'L_atlas.xml', line 2: an ID of Image 'a' has no id and is passed over\n"
+              "Atlas file 'L_atlas.xml', line 2: an element 'Note' in Image 'a' is passed over\n"
+              "Atlas file 'L_atlas.xml', line 2: the end tag of 'Note' ends Image 'a'\n"
+              "Atlas file 'L_atlas.xml', line 2: the end tag of 'Image' ends the Atlas\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(resources.LoadAtlasSetData("M_atlas.xml", R"(<AtlasSet><Atlas width="64">
+<Imag path="b" X="8" Y="0"><ID id="B"/></Imag>
+<Image path="b" X="8" Y="0"><ID id="B"/></Image></Atlas></AtlasSet>
+<Atlas/>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Atlas file 'M_atlas.xml', line 2: an element 'Imag' in Atlas is passed over\n"
+              "Atlas file 'M_atlas.xml', line 2: an element 'ID' in Atlas is passed over\n"
+              "Atlas file 'M_atlas.xml', line 2: the end tag of 'ID' ends the Atlas\n"
+              "Atlas file 'M_atlas.xml', line 2: the end tag of 'Imag' ends the AtlasSet\n"
+              "Atlas file 'M_atlas.xml', line 3: the file goes on after its AtlasSet ended: 'Image' and what follows "
+              "it are not read\n");
+    EXPECT_NE(Record(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_EQ(Record(resources, "B").mAtlasPlace, nullptr);
 }
 
 TEST(ResourceAtlas, ImagesBeforeABrokenPlaceStayPlaced)

@@ -229,7 +229,45 @@ TEST(XMLParser, MissingFileFails)
     XMLElement e;
     EXPECT_FALSE(parser.OpenFile("/nonexistent/brio/doc.xml", UTF_ENCODING_UTF8, false));
     EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(parser.GetErrorText(), "the file cannot be opened");
     EXPECT_FALSE(parser.NextElement(e));
+}
+
+// A failed read says what broke it; the first reason stays, and opening again forgets it.
+TEST(XMLParser, SaysWhatBrokeTheRead)
+{
+    const struct {
+        const char* xml;
+        int encoding;
+        const char* reason;
+    } cases[] = {
+        {"<a><", UTF_ENCODING_8BIT, "the file ends inside a tag"},
+        {"<a", UTF_ENCODING_8BIT, "the file ends inside a tag"},
+        {"<a x=\"1\"", UTF_ENCODING_8BIT, "the file ends inside a tag"},
+        {"<a x=\"1", UTF_ENCODING_8BIT, "an attribute value is not closed"},
+        {"<a x 1/>", UTF_ENCODING_8BIT, "an attribute has no '='"},
+        {"<a x=1/>", UTF_ENCODING_8BIT, "an attribute value is not in quotes"},
+        {"<a></a", UTF_ENCODING_8BIT, "the file ends inside an end tag"},
+        {"<!-- open <a/>", UTF_ENCODING_8BIT, "a comment is not closed"},
+        {"<a/><?xml version", UTF_ENCODING_8BIT, "a processing instruction is not closed"},
+        {"<a>caf\xE9</a>", UTF_ENCODING_UTF8, "bytes that are not UTF-8 text"},
+        {"<a/>", UTF_ENCODING_UTF16_LE, "the text is neither UTF-8 nor one byte per character"},
+    };
+    for (const auto& c : cases) {
+        MemoryStream bytes(c.xml);
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenStream(bytes, "doc.xml", c.encoding, true));
+        XMLElement e;
+        while (parser.NextElement(e)) {
+        }
+        EXPECT_TRUE(parser.HasFailed()) << c.xml;
+        EXPECT_EQ(parser.GetErrorText(), c.reason) << c.xml;
+        EXPECT_FALSE(parser.NextElement(e));
+        EXPECT_EQ(parser.GetErrorText(), c.reason) << c.xml;
+        MemoryStream good("<a/>");
+        ASSERT_TRUE(parser.OpenStream(good, "doc.xml"));
+        EXPECT_EQ(parser.GetErrorText(), "");
+    }
 }
 
 TEST(XMLParser, ReadsFilesFromAnArchive)

@@ -1,18 +1,14 @@
 // The game executable started and ended as a player or a desktop would, in odd environments.
-#include "game/app/GameApp.h"
+#include "GameProcess.h"
 
 #include "framework/profiles/ProfileManager.h"
-#include "platform/SingleInstance.h"
-#include "support/ChildProcess.h"
 #include "support/PakFixtures.h"
-#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,83 +28,7 @@ using BrioTest::WriteWhole;
 using testing::HasSubstr;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr auto kLimit = 60s;
-
-std::string ProductName()
-{
-    Brio::GameApp app;
-    return app.GetProductName();
-}
-
-std::string UserFolder(const std::string& dataHome)
-{
-    Brio::GameApp app;
-    return dataHome + "/" + app.GetCompanyName() + "/" + app.GetProductName();
-}
-
-// The game on the headless drivers, its per-user data under dataHome.
-ChildProcess::Options GameOptions(const std::string& dataHome, const char* videoDriver = "dummy")
-{
-    ChildProcess::Options options;
-    options.env = {{"XDG_DATA_HOME", dataHome},
-                   {"SDL_VIDEODRIVER", std::string(videoDriver)},
-                   {"SDL_AUDIODRIVER", std::string("dummy")}};
-    return options;
-}
-
-// Waits until a game listens for later starts in this per-user folder, as a second start
-// would reach it (it then raises its window).
-bool WaitForInstance(const std::string& userFolder)
-{
-    platform::SingleInstance probe(userFolder, "Notify" + ProductName());
-    return BrioTest::WaitUntil([&probe] { return probe.NotifyRunning(0); }, kLimit);
-}
-
-// The game executable under <folder>/bin, to start it beside data of the test's own.
-std::string PlaceGame(const TempFolder& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path target = folder.Path("bin/brio_game");
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    fs::create_hard_link(BRIO_GAME_EXE, target, ec);
-    if (ec)
-        fs::copy_file(BRIO_GAME_EXE, target, ec);
-    return ec ? std::string() : target.string();
-}
-
-// The entries of an archive the pak writer made (a scrambled image of BuildPakImage).
-std::vector<Brio::PakWriterEntry> ReadPakEntries(std::string image)
-{
-    Brio::PakScramble(image);
-    const auto u32 = [&image](std::size_t at) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(image.at(at + static_cast<std::size_t>(i)));
-        return value;
-    };
-    std::vector<Brio::PakWriterEntry> entries;
-    std::size_t at = 8;
-    while (static_cast<unsigned char>(image.at(at)) != Brio::kPakEndFlag) {
-        const std::size_t length = static_cast<unsigned char>(image.at(at + 1));
-        Brio::PakWriterEntry entry;
-        entry.name = image.substr(at + 2, length);
-        entry.data.resize(u32(at + 2 + length));
-        entry.fileTime = u32(at + 6 + length) | (std::uint64_t{u32(at + 10 + length)} << 32);
-        entries.push_back(std::move(entry));
-        at += 14 + length;
-    }
-    ++at;
-    for (Brio::PakWriterEntry& entry : entries) {
-        entry.data = image.substr(at, entry.data.size());
-        at += entry.data.size();
-    }
-    return entries;
-}
-
-} // namespace
+using namespace GameProcess;
 
 TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
 {
@@ -170,39 +91,6 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
     }
 }
 
-TEST(GameExecutable, APointsTableTooDeepToReadIsRefusedAndTheGameRuns)
-{
-    // The built data with its points table, a scene file, nesting 30,000 clips.
-    std::vector<Brio::PakWriterEntry> entries =
-        ReadPakEntries(ReadWhole(std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak"));
-    std::string deep = "<scene><root>";
-    for (int i = 0; i < 30000; ++i)
-        deep += "<clip name=\"c\">";
-    for (int i = 0; i < 30000; ++i)
-        deep += "</clip>";
-    deep += "</root></scene>";
-    int replaced = 0;
-    for (Brio::PakWriterEntry& entry : entries) {
-        if (entry.name == "properties\\PointsMap.xml") {
-            entry.data = deep;
-            ++replaced;
-        }
-    }
-    ASSERT_EQ(replaced, 1);
-    TempFolder folder;
-    const std::string exe = PlaceGame(folder);
-    ASSERT_FALSE(exe.empty());
-    BrioTest::WritePak(folder, "bin/Game.pak", entries);
-
-    ChildProcess::Options options = GameOptions(folder.Path("home"));
-    options.captureStderr = true;
-    ChildProcess game(exe, options);
-    ASSERT_TRUE(WaitForInstance(UserFolder(folder.Path("home"))));
-    game.Signal(SIGTERM);
-    EXPECT_EQ(game.WaitForExit(kLimit), 0);
-    EXPECT_THAT(game.Stderr(), HasSubstr("properties/PointsMap.xml: clips nested deeper than 128 levels"));
-}
-
 TEST(GameExecutable, StartsAndEndsCleanlyOnATerminationSignal)
 {
     // "offscreen" is SDL's driver without a display, with a real OpenGL context.
@@ -255,16 +143,22 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
         const char* name;
         bool needsNonRoot;  // permissions do not stop the superuser
         void (*prepare)(const std::string& userFolder);
+        std::string (*said)(const std::string& userFolder);
     } cases[] = {
         {"a folder in the lock file's place", false,
          [](const std::string& folder) {
              std::filesystem::create_directories(folder + "/Notify" + ProductName() + ".lock");
-         }},
+         },
+         [](const std::string& folder) { return "cannot create the lock file " + folder + "/Notify"; }},
+        // The folder's problem is said; the missing lock file then says nothing more.
         {"a per-user folder that cannot be made", true,
          [](const std::string& folder) {
              const std::string parent = std::filesystem::path(folder).parent_path();
              std::filesystem::create_directories(parent);
              ::chmod(parent.c_str(), 0500);
+         },
+         [](const std::string& folder) {
+             return "cannot be used (no folder can be made in " + std::filesystem::path(folder).parent_path().string();
          }},
     };
     for (const auto& c : cases) {
@@ -286,9 +180,86 @@ TEST(GameExecutable, AnInstanceWithoutItsLockFileSaysWhyAndStillRunsAlone)
 
         first.Signal(SIGTERM);
         EXPECT_EQ(first.WaitForExit(kLimit), 0);
-        EXPECT_THAT(first.Stderr(), HasSubstr("cannot create the lock file " + folder + "/Notify"));
+        EXPECT_THAT(first.Stderr(), HasSubstr(c.said(folder)));
         ::chmod(std::filesystem::path(folder).parent_path().c_str(), 0700);
     }
+}
+
+// Deleting the per-user folder while the game runs: a later start makes the folder and its lock
+// file anew, yet the running instance still holds the socket's name, so it hands over.
+TEST(GameExecutable, ASecondStartHandsOverEvenAfterThePerUserFolderWasDeleted)
+{
+    TempFolder data;
+    const std::string folder = UserFolder(data.Path());
+    ChildProcess first(BRIO_GAME_EXE, GameOptions(data.Path()));
+    ASSERT_TRUE(WaitForInstance(folder));
+    // The game may still be writing its settings there.
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&folder] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            return !ec && !std::filesystem::exists(folder);
+        },
+        kLimit));
+
+    ChildProcess::Options options = GameOptions(data.Path());
+    options.captureStderr = true;
+    ChildProcess second(BRIO_GAME_EXE, options);
+    EXPECT_EQ(second.WaitForExit(kLimit), 0) << "it hands over and ends";
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(first.Running());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForExit(kLimit), 0);
+}
+
+// A per-user folder that cannot be made (XDG_DATA_HOME names a file, or its path is too long)
+// is said once; the game runs without keeping settings, and says nothing more of them.
+TEST(GameExecutable, APerUserFolderThatCannotBeMadeIsSaidOnce)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("file", "not a folder");
+    const struct {
+        std::string dataHome;
+        std::string why;
+    } cases[] = {
+        {file, file + " is a file, not a folder"},
+        {temp.Path(std::string(300, 'n')), "the path is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataHome);
+        ChildProcess::Options options = GameOptions(c.dataHome);
+        options.captureStderr = true;
+        ChildProcess game(BRIO_GAME_EXE, options);
+        ASSERT_TRUE(WaitForInstance(UserFolder(c.dataHome)));
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitForExit(kLimit), 0);
+        EXPECT_EQ(game.Stderr(), "The folder for the player's files, " + UserFolder(c.dataHome) + ", cannot be used (" +
+                                     c.why + "): settings, profiles and saved games are not kept.\n");
+    }
+    EXPECT_EQ(ReadWhole(file), "not a folder");
+}
+
+// Without HOME and XDG_DATA_HOME, the home folder is the user database's; a user it gives none
+// ends the start-up with a message rather than keep files at the file system's root. Only the
+// superuser can start the game as a user without an entry.
+TEST(GameExecutable, WithoutAnyHomeFolderTheStartEndsWithAMessage)
+{
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs the superuser and setpriv to start the game as a user without a home";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger))
+        ++stranger;
+    const std::string id = std::to_string(stranger);
+    ChildProcess::Options options = GameOptions("");
+    options.env = {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"SDL_VIDEODRIVER", std::string("dummy")},
+                   {"SDL_AUDIODRIVER", std::string("dummy")}};
+    options.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", BRIO_GAME_EXE};
+    options.captureStderr = true;
+    ChildProcess game(setpriv, options);
+    EXPECT_EQ(game.WaitForExit(kLimit), 1);
+    EXPECT_THAT(game.Stderr(), HasSubstr("fatal: there is no folder for the player's files: HOME and XDG_DATA_HOME "
+                                         "are not set and the user database gives this user no home folder"));
 }
 
 TEST(GameExecutable, ARelativeXdgDataHomeIsIgnored)
@@ -428,4 +399,37 @@ TEST(GameExecutable, DamagedSettingsGiveWayToFreshOnes)
     int mode = -1;
     EXPECT_NE(settings.GetInt("ScreenMode", mode, -1), -1) << "fresh settings, saved at shutdown";
     EXPECT_FALSE(std::filesystem::exists(folder / "globalcfg.damaged-2.xml"));
+}
+
+TEST(GameExecutable, APointsTableTooDeepToReadIsRefusedAndTheGameRuns)
+{
+    // The built data with its points table, a scene file, nesting 30,000 clips.
+    std::vector<Brio::PakWriterEntry> entries;
+    ASSERT_TRUE(BrioTest::ReadPak((std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak").string(), entries));
+    std::string deep = "<scene><root>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<clip name=\"c\">";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</clip>";
+    deep += "</root></scene>";
+    int replaced = 0;
+    for (Brio::PakWriterEntry& entry : entries) {
+        if (entry.name == "properties\\PointsMap.xml") {
+            entry.data = deep;
+            ++replaced;
+        }
+    }
+    ASSERT_EQ(replaced, 1);
+    TempFolder folder;
+    const std::string exe = PlaceGame(folder);
+    ASSERT_FALSE(exe.empty());
+    BrioTest::WritePak(folder, "bin/Game.pak", entries);
+
+    ChildProcess::Options options = GameOptions(folder.Path("home"));
+    options.captureStderr = true;
+    ChildProcess game(exe, options);
+    ASSERT_TRUE(WaitForInstance(UserFolder(folder.Path("home"))));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kLimit), 0);
+    EXPECT_THAT(game.Stderr(), HasSubstr("properties/PointsMap.xml: clips nested deeper than 128 levels"));
 }

@@ -80,6 +80,8 @@ protected:
 
 TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
 {
+    // The built data is whole: nothing of it is said to be damaged.
+    testing::internal::CaptureStderr();
     GameApp app;
     app.PreInit();
     std::wstring title;
@@ -124,6 +126,7 @@ TEST_F(GameStartup, LoadsEveryListAtlasTableAndGroupOfTheBuiltData)
 
     app.Shutdown();
     EXPECT_EQ(app.GetLoadingError(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GameStartup, AGroupThatFailsOnTheLoadingThreadEndsTheGameWithItsMessage)
@@ -171,30 +174,64 @@ TEST(SplashList, ReadsEveryEntryAndSchedulesTheEnd)
     EXPECT_EQ(SplashScheduleLength({}), 0.0f);
 }
 
-TEST(SplashList, EndsWhereTheListDoes)
+TEST(SplashList, EndsWhereTheListDoesAndSaysWhatItLeftOut)
 {
     const std::string entry = R"(<Splashscreen path="A" FadeIn="0.1" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0"/>)";
+    const auto with = [](const std::string& attributes) {
+        return "<Splashscreens>\n<Splashscreen path=\"A\" " + attributes + "/>\n" +
+               R"(<Splashscreen path="B" FadeIn="0.1" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0"/>)" +
+               "</Splashscreens>";
+    };
+    const std::string times = R"(FadeIn="0.1" Stay="0.1" FadeOut="0.1" )";
     const struct {
         std::string text;
         std::size_t count;
+        std::string said;  // empty: nothing
     } cases[] = {
-        {"<Other>" + entry + "</Other>", 0},
-        {"<Splashscreens>" + entry + "<Other/>" + entry + "</Splashscreens>", 1},
-        {"<Splashscreens>text" + entry + "</Splashscreens>", 0},
-        {"<Splashscreens>" + entry + entry + "</Splashscreens>", 2},
-        {"<Splashscreens></Splashscreens>", 0},
-        // An entry lacking a value, or with one that is not a number, is left out.
-        {R"(<Splashscreens><Splashscreen path="A" FadeIn="0.1" Stay="0.1" FadeOut="0.1" PosX="0"/>)" + entry +
-             "</Splashscreens>",
-         1},
-        {R"(<Splashscreens><Splashscreen path="A" FadeIn="soon" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0"/>)" +
-             entry + "</Splashscreens>",
-         1},
-        {R"(<Splashscreens><Splashscreen path="A" FadeIn="-1" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0"/>)" + entry +
-             "</Splashscreens>",
-         1},
+        {"<Splashscreens>" + entry + entry + "</Splashscreens>", 2, ""},
+        {"<Splashscreens></Splashscreens>", 0, ""},
+        {"<Other>" + entry + "</Other>", 0, "line 1: the list begins with \"Other\", not \"Splashscreens\"; no splash is shown"},
+        {"<Splashscreens>" + entry + "\n<Other/>" + entry + "</Splashscreens>", 1,
+         "line 2: an element \"Other\" ends the list; the splash read before it is shown"},
+        {"<Splashscreens>text" + entry + "</Splashscreens>", 0, "line 1: text ends the list; no splash is shown"},
+        // A list cut short says so, at a tag's end or inside one.
+        {"<Splashscreens>" + entry + entry, 2,
+         "line 1: the file ends before the end tag of Splashscreens; the 2 splashes read before it are shown"},
+        {"<Splashscreens>" + entry + "<Splash", 1,
+         "line 1: XML syntax error: the file ends inside a tag; the splash read before it is shown"},
+        {"", 0, "line 1: the file holds no list; no splash is shown"},
+        // An entry lacking a value, or with one that is not a number in its range, is left out.
+        {with(times + R"(PosX="0")"), 1, "line 2: a splash is left out: it has no PosY"},
+        {with(R"(FadeIn="soon" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0")"), 1,
+         "line 2: a splash is left out: FadeIn=\"soon\" is not a number of seconds from 0 to 60"},
+        {with(R"(FadeIn="-1" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0")"), 1,
+         "line 2: a splash is left out: FadeIn=\"-1\" is not a number of seconds from 0 to 60"},
+        {with(R"(FadeIn="1e30" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0")"), 1,
+         "line 2: a splash is left out: FadeIn=\"1e30\" is not a number of seconds from 0 to 60"},
+        {with(R"(FadeIn="0.1" Stay="0.1" FadeOut="99999999999999999999" PosX="0" PosY="0")"), 1,
+         "line 2: a splash is left out: FadeOut=\"99999999999999999999\" is not a number of seconds from 0 to 60"},
+        {with(times + R"(PosX="99999999999" PosY="0")"), 1,
+         "line 2: a splash is left out: PosX=\"99999999999\" is not a whole number from -1024 to 1024"},
+        {with(times + R"(PosX="0" PosY="-769")"), 1,
+         "line 2: a splash is left out: PosY=\"-769\" is not a whole number from -768 to 768"},
+        {with(times + R"(PosX="0" PosY="0" G="256")"), 1,
+         "line 2: a splash is left out: G=\"256\" is not a whole number from 0 to 255"},
+        {with(times + R"(PosX="0" PosY="0" R="red")"), 1,
+         "line 2: a splash is left out: R=\"red\" is not a whole number from 0 to 255"},
+        {with(times + R"(PosX="-1024" PosY="768" R="255" G="0" B="0")"), 2, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadList(c.text).size(), c.count) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadList(c.text).size(), c.count);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.said.empty())
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find("Splash list 'Splashscreen.xml', " + c.said), std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(ReadSplashList("no/such/Splashscreen.xml").empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Splash list 'no/such/Splashscreen.xml' cannot be opened: no splash is shown\n");
 }

@@ -169,6 +169,7 @@ public:
     Brio::Image* GetCursorImage(int index) override { return cursorImages[index & 15]; }
     void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
     void SetCursor(int index) override { cursor = index; }
+    int GetCursor() override { return cursor; }
 
     GameLog log;
     std::map<std::string, int> properties;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -202,6 +203,45 @@ TEST_P(RenderDeviceTest, ClearFillsTheViewportOnly)
     device->Clear(0xFF123456);
     device->SetViewport(0, 0, kW, kH);
     ExpectRect(Screen(), 8, 4, 24, 14, 0xFF123456, 0xFF000000);
+}
+
+TEST_P(RenderDeviceTest, EachWholeClearWipesWhatWasDrawnAfterTheLastOne)
+{
+    // The window cleared again and again in one colour, with drawing, a clear of part of it or
+    // of another colour, or drawing into a target between the clears.
+    platform::DeviceTexture* target = device->CreateTargetTexture(8, 8);
+    ASSERT_NE(target, nullptr);
+    const auto quad = Quad(10, 5, 20, 12, 0xFF00FF00);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a quad", [&] { device->DrawTriangles(quad.data(), 6); }},
+        {"a line", [&] {
+             const platform::DeviceLineVertex line[2] = {{2, 2, 0, 0xFFFFFFFF}, {30, 2, 0, 0xFFFFFFFF}};
+             device->DrawLines(line, 2);
+         }},
+        {"a clear of part", [&] {
+             device->SetViewport(8, 4, 16, 10);
+             device->Clear(0xFF123456);
+             device->SetViewport(0, 0, kW, kH);
+         }},
+        {"a whole clear in red", [&] { device->Clear(0xFFFF0000); }},
+        {"a quad into a target", [&] {
+             ASSERT_TRUE(device->SetRenderTarget(target));
+             device->DrawTriangles(quad.data(), 6);
+             ASSERT_TRUE(device->SetRenderTarget(nullptr));
+         }},
+    };
+    for (const auto& c : cases) {
+        device->Clear(0xFF000000);
+        c.between();
+        device->Clear(0xFF000000);
+        const std::vector<std::uint32_t> px = Screen();
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF000000u), kW * kH) << c.what;
+    }
+    device->DestroyTexture(target);
 }
 
 TEST_P(RenderDeviceTest, ViewportOffsetsAndWorldTranslationMoveTheDrawing)

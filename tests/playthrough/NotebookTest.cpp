@@ -1,0 +1,287 @@
+// The journal in the real game on the demo data, opened above a location for a player whose
+// profile holds notes and discovered places: its tutorial is clicked through, its pages turn
+// with the arrows, its bookmarks and a map icon switch what it shows, a close request of the
+// window waits for the location, and its cross takes the player back.
+#include "support/game/PlayDriver.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/System.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/RenderableString.h"
+#include "framework/scene/Scene.h"
+#include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
+#include "game/core/HintEffects.h"
+#include "game/core/NotebookInfo.h"
+#include "game/core/ProfileOperations.h"
+#include "game/screens/NotebookScreen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+using BrioTest::PlayFailure;
+using Brio::NotebookInfo;
+using Brio::NotebookScreen;
+
+namespace {
+
+// The HUD of the location: it asks the quit question when the window's close button is used.
+class QuestionHud : public Brio::TMenuIntereface {
+public:
+    bool ShowQuitQuestion(boost::function<void()> /*onYes*/) override
+    {
+        ++questions;
+        return true;
+    }
+
+    int questions = 0;
+};
+
+class QuestionHudSpawner : public Brio::TMenuSpawner {
+public:
+    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase& /*screen*/) override
+    {
+        last = boost::make_shared<QuestionHud>();
+        return last;
+    }
+    boost::shared_ptr<QuestionHud> last;
+};
+
+// A location the journal opens above: a plain painted screen with its HUD.
+class JournalTestLocation : public Brio::GamesBase {
+public:
+    JournalTestLocation() : GamesBase(Brio::GetGameApp()) {}
+    const char* GetClassName() const override { return "JournalTestLocation"; }
+    void Draw(Brio::Graphics& g) override
+    {
+        GamesBase::Draw(g);
+        g.SetColor(Brio::Color(50, 80, 60));
+        g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
+        DrawOverlays(g);
+    }
+};
+
+struct Note {
+    int type;
+    const char* location;
+    const char* name;
+    const wchar_t* content;
+};
+
+// In the order the player found them: the newest is the torn map of the camp.
+const Note kNotes[] = {
+    {NotebookInfo::kStoryNote, "C", "C_STORY_", L"Mira, the gate will not open by force. Look for the signs. - Tomas"},
+    {NotebookInfo::kTraceNote, "C", "C_CHALK_MARK", L"Three chalk circles on the gate, one inside the other."},
+    {NotebookInfo::kStoryNote, "A", "A_STORY_", L"Dear Mira, the camp is ready. Come as soon as you can. - Tomas"},
+    {NotebookInfo::kTraceNote, "A", "A_BOOTPRINTS", L"Bootprints lead from the tent towards the river."},
+    {NotebookInfo::kObservationNote, "B", "B_ROPE", L"A cut rope hangs from the old bridge."},
+    {NotebookInfo::kTraceNote, "A", "A_TORN_MAP", L"Half of a map, torn along the river."},
+};
+
+class Notebook : public ::testing::Test {
+protected:
+    // The player and the font are the process's: the next run starts without them.
+    ~Notebook() override
+    {
+        Brio::Hint::SetFont(nullptr);
+        if (game.IsRunning())
+            Brio::SetCurrentPlayerProfile(nullptr);
+    }
+
+    // The game loaded, a player with the notes and places of the run, and the location on top.
+    void StartAtLocation()
+    {
+        game.Start();
+        game.WaitForLoading();
+        // The font of the on-screen texts, a class-wide setting the start-up does not make yet.
+        Brio::Hint::SetFont(Brio::System::GetResourceManager()->GetFont("FONT_HINT_FONT").get());
+        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
+        notebook = game.App().GetNotebookInfo();
+        ASSERT_NE(notebook, nullptr);
+        for (const Note& note : kNotes)
+            ASSERT_TRUE(notebook->AddNote(note.type, note.location, note.name, note.content)) << note.name;
+        for (const char* place : {"A", "B", "C"})
+            notebook->SetLocationDiscovered(place);
+        ASSERT_TRUE(Brio::SaveCurrentProfile());
+
+        const auto huds = std::make_shared<QuestionHudSpawner>();
+        Brio::SetMenuSpawner(huds);
+        location = std::make_shared<JournalTestLocation>();
+        Brio::SetMenuSpawner(nullptr);
+        hud = huds->last;
+        game.PushScreen(location);
+        game.WaitForScreen("JournalTestLocation");
+    }
+
+    // What the HUD's journal button does: the journal above the location, whose closing is
+    // heard back.
+    std::shared_ptr<NotebookScreen> OpenJournal()
+    {
+        auto journal = std::make_shared<NotebookScreen>();
+        journal->SetOnCloseCallback([this] { ++journalCloses; });
+        game.PushScreen(journal);
+        game.WaitUntil([&] { return journal->IsBuilt() || !journal->GetDataError().empty(); }, "the journal's build",
+                       2.0f);
+        EXPECT_EQ(journal->GetDataError(), "");
+        return journal;
+    }
+
+    static std::wstring Shown(const boost::shared_ptr<Brio::TRenderableString>& text)
+    {
+        return text ? text->GetText() : std::wstring(L"(no text)");
+    }
+
+    // A click on the page, then the fades of the turn.
+    void ClickAndSettle(const Aim& aim)
+    {
+        game.Click(aim);
+        game.Run(0.6f);
+    }
+
+    PlayDriver game;
+    NotebookInfo* notebook = nullptr;
+    std::shared_ptr<JournalTestLocation> location;
+    boost::shared_ptr<QuestionHud> hud;
+    int journalCloses = 0;
+};
+
+TEST_F(Notebook, TheDemoSceneHoldsWhatTheJournalUsesForEveryPlaceOfTheChapterTable)
+{
+    StartAtLocation();
+    const std::shared_ptr<NotebookScreen> journal = OpenJournal();
+    ASSERT_TRUE(journal->IsBuilt());
+    Brio::Scene& scene = *journal->GetSubGame().scene;
+    std::vector<std::string> paths = {"_root.Exit2", "_root.Exit3", "_root.Text", "_root.ChapterNameText",
+                                      "_root.PageNrText", "_root.Sketch", "_root.Picked",
+                                      "_root.ArrowLeft.ArrowClip.image", "_root.ArrowLeft.ArrowClip.glow",
+                                      "_root.ArrowRight.ArrowClip.image", "_root.ArrowRight.ArrowClip.glow"};
+    for (const char* bookmark : {"Letters", "Notes", "Map"})
+        paths.push_back(std::string("_root.Bookmark") + bookmark + ".text.string");
+    for (const std::string& chapter : notebook->GetRegions()) {
+        paths.push_back("_root.MAP_" + chapter);
+        EXPECT_TRUE(scene.GetContentAs<Brio::TFaderInf>("_root.MAP_" + chapter + "_GLOW")) << chapter;
+    }
+    for (const NotebookInfo::sLocation& place : notebook->GetLocations()) {
+        paths.push_back("_root.ICON_" + place.name + ".icon");
+        paths.push_back("_root.ICON_" + place.name + ".glow");
+    }
+    for (const std::string& path : paths)
+        EXPECT_TRUE(scene.GetClip(path)) << path;
+
+    std::vector<std::string> texts = {"NOTE_LETTERS", "NOTE_NOTES", "NOTE_MAP_CONTEXT", "NOTE_EMPTY_PAGE"};
+    for (const std::string& chapter : notebook->GetRegions())
+        texts.push_back("NOTE_CHAPTER_NAME_" + chapter);
+    for (int step = 1; step <= 4; ++step)
+        texts.push_back("TUT_HINT_" + std::to_string(step));
+    for (const std::string& id : texts) {
+        std::wstring text;
+        EXPECT_TRUE(game.App().LookupString(id, text)) << id;
+    }
+    for (const char* sketch : {"A_BOOTPRINTS", "A_TORN_MAP", "C_CHALK_MARK"})
+        EXPECT_TRUE(Brio::System::GetResourceManager()->HasImage(std::string("IMAGE_NOTE_SKETCH_") + sketch)) << sketch;
+}
+
+TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndClosesBackToIt)
+{
+    StartAtLocation();
+    game.App().SetCursor(1);
+    const std::shared_ptr<NotebookScreen> journal = OpenJournal();
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"JournalTestLocation", "GamesBase"}));
+    EXPECT_EQ(game.App().GetCursor(), 0);
+
+    // The tutorial, one click each; its map text shows the first discovered place.
+    for (int step = 1; step <= 4; ++step) {
+        const std::string text = "message TUT_HINT_" + std::to_string(step);
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 2.0f);
+        if (step == 2) {
+            EXPECT_EQ(journal->GetMapButtons().front()->GetName(), "ICON_A");
+        }
+        game.Click(Aim::At(512.0f, 450.0f));
+    }
+    game.Run(0.5f);
+    EXPECT_FALSE(journal->IsMessageVisible());
+    EXPECT_TRUE(Brio::IsGameCompleted(NotebookScreen::kTutorialSeen));
+
+    // The newest note's chapter and collection, at its last page with its sketch.
+    EXPECT_EQ(journal->GetChapter(), "1");
+    EXPECT_FALSE(journal->IsLettersMode());
+    EXPECT_EQ(Shown(journal->GetPageNumberString()), L"3/3");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Half of a map, torn along the river.");
+    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 1: The Camp");
+    EXPECT_TRUE(journal->GetSubGame().scene->GetClip("_root.Sketch.image"));
+    const std::uint64_t lastPage = game.GetFrameChecksums().back();
+
+    ClickAndSettle("_root.ArrowLeft.ArrowClip");
+    EXPECT_EQ(Shown(journal->GetPageNumberString()), L"2/3");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"A cut rope hangs from the old bridge.");
+    ClickAndSettle("_root.ArrowLeft.ArrowClip");
+    EXPECT_EQ(Shown(journal->GetPageNumberString()), L"1/3");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Bootprints lead from the tent towards the river.");
+    EXPECT_NE(game.GetFrameChecksums().back(), lastPage) << "another page is drawn";
+    EXPECT_THROW(game.Click("_root.ArrowLeft.ArrowClip"), PlayFailure) << "no page before the first";
+    ClickAndSettle("_root.ArrowRight.ArrowClip");
+    EXPECT_EQ(Shown(journal->GetPageNumberString()), L"2/3");
+
+    // The letters from their first page, then another chapter through its map icon.
+    ClickAndSettle("_root.BookmarkLetters");
+    EXPECT_TRUE(journal->IsLettersMode());
+    EXPECT_EQ(Shown(journal->GetPageNumberString()), L"1/1");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Dear Mira, the camp is ready. Come as soon as you can. - Tomas");
+    ClickAndSettle("_root.ICON_C");
+    EXPECT_EQ(journal->GetChapter(), "2");
+    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 2: The Temple Gate");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Mira, the gate will not open by force. Look for the signs. - Tomas");
+    ClickAndSettle("_root.BookmarkNotes");
+    EXPECT_FALSE(journal->IsLettersMode());
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Three chalk circles on the gate, one inside the other.");
+
+    // The window's close button while the journal is open: the journal cannot ask, so it is
+    // neither paused nor ended, and the request waits.
+    game.CloseWindow();
+    game.Run(0.5f);
+    EXPECT_FALSE(game.HasEnded());
+    EXPECT_FALSE(journal->IsPaused());
+    EXPECT_EQ(hud->questions, 0);
+
+    // The cross closes it; the location is back on top, and it answers the waiting request.
+    game.Click("_root.Exit2");
+    game.WaitForScreen("JournalTestLocation", 1.0f);
+    EXPECT_EQ(journalCloses, 1);
+    EXPECT_EQ(game.App().GetCursor(), 1) << "the cursor the journal found";
+    game.WaitUntil([&] { return hud->questions == 1; }, "the location's quit question", 2.5f);
+    EXPECT_TRUE(location->IsPaused());
+    EXPECT_FALSE(game.HasEnded());
+}
+
+TEST_F(Notebook, ASecondOpeningShowsNoTutorialAndItsClaspClosesIt)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame(NotebookScreen::kTutorialSeen);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const std::shared_ptr<NotebookScreen> journal = OpenJournal();
+        ASSERT_TRUE(journal->IsBuilt());
+        game.Run(1.0f);
+        EXPECT_FALSE(journal->IsMessageVisible());
+        game.Click("_root.Exit3");
+        game.WaitForScreen("JournalTestLocation", 1.0f);
+    }
+    EXPECT_EQ(journalCloses, 2);
+    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+}
+
+} // namespace
