@@ -32,8 +32,6 @@ class Widget;
 
 class TMenuWidget : public TMenuIntereface, public SceneControlHelper {
 public:
-    // The key under which a save holds the HUD.
-    static constexpr const char* kExportKey = "TMenuWidget";
     static constexpr const char* kSceneFile = "properties\\Menu.xml";
     // Seconds of hint recharge after a hint given through the compass.
     static constexpr float kHintRechargeTime = 60.0f;
@@ -171,7 +169,6 @@ private:
     void OnJournalOpened();
     void OnJournalClosed();
     void OnJournalClick();
-    void OnJournalUnfrozen();
     void OnTrophiesClick();
     void OnHintClick();
     void OnQuestionClick();
@@ -183,7 +180,7 @@ private:
     static float sHintRecharge;
     static int sPointsCountdown;
 
-    // The help dialog and the buttons, in the order the widgets are made and released.
+    // The help dialog (none until the help is built) and the buttons.
     std::shared_ptr<IOverlayScreen> mHelpDialog;
     ButtonPtr mTrophiesButton;
     ButtonPtr mMenuButton;
@@ -246,4 +243,5 @@ public:
 
 } // namespace Brio
 
+// The key under which a save holds the HUD.
 BOOST_CLASS_EXPORT_KEY2(Brio::TMenuWidget, "TMenuWidget")
