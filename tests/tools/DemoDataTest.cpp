@@ -599,9 +599,12 @@ TEST_F(DemoData, StartupScriptsNameWhatTheDataHolds)
             const Record* r = image->Attribute("Path") ? FindRecord("Image", *image->Attribute("Path")) : nullptr;
             ASSERT_TRUE(r);
             EXPECT_EQ(r->group, "WowScreen") << r->id;
+            // Shown between its fades, not gone as soon as it is in.
+            EXPECT_TRUE(IsNumber(image->Attribute("time"))) << r->id;
         }
         for (const XmlNode* text : frame->Children("text")) {
             ASSERT_TRUE(text->Attribute("font") && text->Attribute("sText"));
+            EXPECT_TRUE(IsNumber(text->Attribute("time"))) << *text->Attribute("sText");
             EXPECT_TRUE(FindRecord("Font", *text->Attribute("font"))) << *text->Attribute("font");
             EXPECT_TRUE(strings.count(*text->Attribute("sText"))) << *text->Attribute("sText");
         }
