@@ -1,5 +1,6 @@
 #include "framework/graphics/ImageLib.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/resources/PakInterface.h"
 
 #include <algorithm>
@@ -586,8 +587,13 @@ std::unique_ptr<Image> LoadImage(const std::string& path)
 {
     const std::size_t dot = ExtensionDot(path);
     if (dot == std::string::npos) {
-        for (const Format& f : kFormats)
-            if (auto image = f.decode(path + f.extension)) return image;
+        {
+            // The formats are tried in turn: the ones that are not there are no misses.
+            const OptionalLookup candidates;
+            for (const Format& f : kFormats)
+                if (auto image = f.decode(path + f.extension)) return image;
+        }
+        ReportFailedLookup(LookupKind::File, path);
         return nullptr;
     }
     const std::string base = path.substr(0, dot);
@@ -615,10 +621,18 @@ std::unique_ptr<std::uint32_t[]> LoadImageWithAlpha(const std::string& path, con
                                                     int& width, int& height)
 {
     std::uint32_t* raw = nullptr;
-    if (LoadImagePixels(path, raw, width, height)) {
+    bool loaded = false;
+    {
+        // Reported below when the alpha picture cannot stand in for it either.
+        const OptionalLookup standIn;
+        loaded = LoadImagePixels(path, raw, width, height);
+    }
+    if (loaded) {
         std::unique_ptr<std::uint32_t[]> pixels(raw);
         std::uint32_t* alpha = nullptr;
         int aw = 0, ah = 0;
+        // The alpha picture is optional.
+        const OptionalLookup optional;
         if (!alphaPath.empty() && LoadImagePixels(alphaPath, alpha, aw, ah)) {
             std::unique_ptr<std::uint32_t[]> alphaPixels(alpha);
             if (aw == width && ah == height) {
@@ -630,7 +644,15 @@ std::unique_ptr<std::uint32_t[]> LoadImageWithAlpha(const std::string& path, con
         return pixels;
     }
     // Without the picture, a given alpha picture stands in for it.
-    if (alphaPath.empty() || !LoadImagePixels(alphaPath, raw, width, height)) return nullptr;
+    bool standIn = false;
+    if (!alphaPath.empty()) {
+        const OptionalLookup optional;
+        standIn = LoadImagePixels(alphaPath, raw, width, height);
+    }
+    if (!standIn) {
+        ReportFailedLookup(LookupKind::File, path);
+        return nullptr;
+    }
     std::unique_ptr<std::uint32_t[]> pixels(raw);
     const std::size_t count = static_cast<std::size_t>(width) * height;
     for (std::size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | ((pixels[i] & 0xFFu) << 24);

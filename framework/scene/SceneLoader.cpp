@@ -136,6 +136,7 @@ bool Scene::LoadFile(const std::string& path)
     mLibrary = NewClip("_library");
     mLoaded = false;
     mLoadMessage.clear();
+    mFileName = path;
     mHoListNamed = false;
     try {
         std::string normalized = path;

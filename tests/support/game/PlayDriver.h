@@ -23,6 +23,7 @@
 //     game.PressKey(platform::keys::Escape);
 
 #include "platform/KeyCodes.h"
+#include "support/LookupRecorder.h"
 
 #include <cstdint>
 #include <functional>
@@ -155,6 +156,11 @@ public:
     const std::vector<std::string>& GetMessages() const { return mMessages; }
     // One line per action, frame and screen change: "12 click _root.Ok at (512, 384)".
     const std::vector<std::string>& GetActionLog() const { return mLog; }
+    // The names the program looked up from its start on and did not find (clips, library
+    // elements, scene variables, resource ids, string ids, data files), each once, in order.
+    std::vector<MissedLookup> GetMissedLookups() const;
+    // Those that no expected miss covers; LookupRecorder::Describe lists them.
+    std::vector<MissedLookup> GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const;
     std::string LastActions(std::size_t count = 12) const;
 
 private:
@@ -177,6 +183,8 @@ private:
     PlayOptions mOptions;
     struct Environment;
     std::unique_ptr<Environment> mEnvironment;
+    // Installed while the program runs.
+    std::unique_ptr<LookupRecorder> mLookups;
     std::shared_ptr<DriverSystem> mSystem;
     bool mStarted = false;
     bool mEnded = false;
