@@ -4,6 +4,8 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/profiles/ProfileManager.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
@@ -443,6 +445,27 @@ TEST_F(DriverTest, ReportsTheNamesTheGameLookedUpAndDidNotFind)
               "clip _root.Panel.Cancel (" + scenePath + ") x2\n");
     game.CloseWindow();
     EXPECT_EQ(game.GetMissedLookups().size(), 2u) << "the report outlives the run";
+}
+
+TEST_F(DriverTest, APlayerWrittenAsTheProfileToolWritesItIsTheGamesCurrentPlayer)
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = "TLocationE";
+    seed.bools = {{"bHelpHintShowed", true}};
+    options.profile = seed;
+    PlayDriver game(options);
+    game.Start();
+    EXPECT_EQ(Brio::GetUserFolder(), Brio::GameUserFolder() + "/") << "the tool writes where the game reads";
+    const auto profiles = Brio::System::GetProfileManager();
+    ASSERT_TRUE(profiles);
+    std::wstring name;
+    ASSERT_TRUE(profiles->GetLastProfileName(name));
+    EXPECT_EQ(name, L"Tester");
+    std::shared_ptr<Brio::PlayerProfile> profile;
+    ASSERT_TRUE(profiles->LoadProfileByName(profile, name));
+    EXPECT_EQ(profile->msCurLocation, "TLocationE");
+    EXPECT_TRUE(profile->GetBool("bHelpHintShowed", false));
 }
 
 TEST_F(DriverTest, PoppingTheLastScreenEndsTheProgramWithExitStatusZero)

@@ -274,6 +274,12 @@ void PlayDriver::Start()
     mStarted = true;
     mEnvironment = std::make_unique<Environment>();
     mLookups = std::make_unique<LookupRecorder>();
+    if (mOptions.profile) {
+        std::string error;
+        if (!Brio::WriteProfileSeed(Brio::GameUserFolder(), *mOptions.profile, error))
+            Fail("Start: the player's profile cannot be written: " + error);
+        Note("profile \"" + mOptions.profile->name + "\" in " + mOptions.profile->location);
+    }
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
     Brio::gGameTime = 0.0f;

@@ -24,10 +24,12 @@
 
 #include "platform/KeyCodes.h"
 #include "support/LookupRecorder.h"
+#include "tools/makeprofile/ProfileSeed.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,6 +81,9 @@ struct PlayOptions {
     unsigned int seed = 20240601;
     // The command line's tail, as a player would give it ("/cutscene properties\\Intro.xml").
     std::string commandLine;
+    // A player written into the per-user folder before the start, as tools/makeprofile writes
+    // one: the current player, whose "Play" enters the location it names.
+    std::optional<Brio::ProfileSeed> profile;
 };
 
 class PlayDriver {
