@@ -5,3 +5,6 @@ target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/makeprofile/ProfileSeed.cpp)
 add_dependencies(${name} makeprofile)
 target_compile_definitions(${name} PRIVATE BRIO_MAKEPROFILE_EXE="$<TARGET_FILE:makeprofile>")
+# The locations' data, as the demo-data builder writes it.
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescription.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/LocationData.cpp)
