@@ -125,8 +125,9 @@ std::vector<SizeDef> ScaledSizes(const std::vector<LayoutRequest>& requests, dou
     for (const LayoutRequest& request : requests) {
         SizeDef size = request.size;
         if (request.shrinks) {
-            size.width = std::max(kSmallest, static_cast<int>(size.width * scale));
-            size.height = std::max(kSmallest, static_cast<int>(size.height * scale));
+            // Even, so that a rectangle's edges lie on whole pixels around its middle.
+            size.width = std::max(kSmallest, static_cast<int>(size.width * scale) & ~1);
+            size.height = std::max(kSmallest, static_cast<int>(size.height * scale) & ~1);
         }
         sizes.push_back(size);
     }
@@ -202,8 +203,9 @@ bool PackRows(const std::vector<LayoutRequest>& requests, const std::vector<Size
         }
         if (y + size.height > area.bottom)
             return false;
-        out[requests[i].path] = Centred(static_cast<float>(x + size.width / 2), static_cast<float>(y + size.height / 2),
-                                        size);
+        out[requests[i].path] =
+            PlacedRect{static_cast<float>(x) + size.width / 2.0f, static_cast<float>(y) + size.height / 2.0f,
+                       size.width, size.height};
         x += size.width + area.gap;
         rowHeight = std::max(rowHeight, size.height);
     }
@@ -993,6 +995,10 @@ bool WriteLocation(const LocationDescription& location, LocationOutput& out, std
                    const LayoutArea& area)
 {
     out = LocationOutput();
+    if (location.groups.empty() || location.tables.empty()) {
+        error = location.source + ": a location needs a group and a string table";
+        return false;
+    }
     try {
         LocationWriter(location, out, area).Write();
     } catch (const WriteError& e) {

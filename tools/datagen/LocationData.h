@@ -30,11 +30,11 @@ constexpr const char* kLocationsFolder = "locations\\";
 constexpr const char* kLocationManifest = "properties\\2DGame_res2.xml";
 constexpr const char* kPlayListFile = "properties\\SetList.xml";
 
-// The play area that objects are laid out in (the HUD takes the bottom of the screen), and the
-// room left between two of them.
+// The play area that objects are laid out in, and the room left between two of them: below the
+// band where messages show (a click there closes the message) and above the HUD.
 struct LayoutArea {
     int left = 8;
-    int top = 8;
+    int top = 150;
     int right = 1016;
     int bottom = 664;
     int gap = 12;

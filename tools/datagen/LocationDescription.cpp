@@ -845,7 +845,8 @@ std::string NameText(const std::string& name)
             continue;
         }
         const bool upper = std::isupper(static_cast<unsigned char>(c));
-        const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(name[i - 1]));
+        const bool afterLower = i > 0 && (std::islower(static_cast<unsigned char>(name[i - 1])) ||
+                                          std::isdigit(static_cast<unsigned char>(name[i - 1])));
         const bool afterLetter = i > 0 && std::isalpha(static_cast<unsigned char>(name[i - 1]));
         const bool digitAfterLetter = std::isdigit(static_cast<unsigned char>(c)) && afterLetter;
         if ((upper && afterLower) || digitAfterLetter)
@@ -978,11 +979,12 @@ public:
                           text);
     }
     // Defines the name of its kind; a second definition is a fault.
-    void Define(const std::string& kind, const std::string& name, int line)
+    void Define(const std::string& kind, const std::string& name, int line, const std::string& where = std::string())
     {
-        const auto [at, added] = mDefined[kind].emplace(name, line);
+        const auto [at, added] = mDefined[where.empty() ? kind : kind + where].emplace(name, line);
         if (!added)
-            Fault(line, "the " + kind + " " + name + " is defined twice (also on line " + std::to_string(at->second) + ")");
+            Fault(line, "the " + kind + " " + name + " is defined twice" + where + " (also on line " +
+                            std::to_string(at->second) + ")");
         if (mUsed[kind].count(name))
             Fault(line, "the " + kind + " " + name + " is defined here and named by uses");
     }
@@ -1087,6 +1089,18 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
         check.Need("text", scene.startHint, scene.line, what + "'s start hint");
         check.Need("sound", scene.startHintSound, scene.line, what + "'s start hint");
         check.Need("image", scene.cursor, scene.line, what + "'s cursor");
+        // The clips the description makes in the scene, each once.
+        const std::string inScene = " in the scene " + scene.id;
+        for (const ClipDef& clip : scene.clips)
+            check.Define("clip", clip.path, clip.line, inScene);
+        for (const ObjectDef& object : scene.objects)
+            check.Define("clip", object.Path(), object.line, inScene);
+        for (const ItemDef& item : scene.items)
+            check.Define("clip", item.Path(), item.line, inScene);
+        for (const PointerDef& pointer : scene.pointers)
+            check.Define("clip", "_root." + pointer.name, pointer.line, inScene);
+        for (const PassageDef& passage : scene.passages)
+            check.Define("clip", "_root." + passage.name, passage.line, inScene);
         std::map<std::string, int> objects;
         for (const ObjectDef& object : scene.objects) {
             const std::string of = "the " + std::string(object.slot ? "slot " : "object ") + object.name;
