@@ -15,7 +15,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
-#include "tools/datagen/LocationData.h"
+#include "support/game/LocationDescriptions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,25 +28,6 @@ using BrioTest::PlayDriver;
 using namespace Brio::DataGen;
 
 namespace {
-
-const LocationDescription& TestLocation()
-{
-    static LocationDescription location;
-    static bool read = false;
-    if (!read) {
-        std::vector<Brio::PakWriterEntry> data;
-        std::vector<LocationDescription> locations;
-        std::string error;
-        if (!Brio::CollectPakFolder(std::string(BRIO_SOURCE_DIR) + "/data", data, &error) ||
-            !ReadLocationDescriptions(data, locations, error))
-            throw std::runtime_error(error);
-        for (LocationDescription& one : locations)
-            if (one.className == "TLocationTest")
-                location = std::move(one);
-        read = true;
-    }
-    return location;
-}
 
 // The camp of the test location, built as a location builds a sub-scene: group, string table,
 // scene file, HUD anchors, then its objects, slots and lying items from their descriptions.
@@ -118,8 +99,7 @@ private:
 
 TEST(LocationData, TheTestLocationsCampPlaysInTheRealGame)
 {
-    const LocationDescription& location = TestLocation();
-    ASSERT_EQ(location.className, "TLocationTest");
+    const LocationDescription& location = BrioTest::DescribedLocation("TLocationTest");
     const SceneDef& camp = location.scenes.front();
     PlayDriver game;
     game.Start();
@@ -148,11 +128,13 @@ TEST(LocationData, TheTestLocationsCampPlaysInTheRealGame)
 
     // What the game looked up and the data lacks: the common sounds and particles of clicks and
     // items, which the common data does not hold yet.
+    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(location);
     const std::vector<ExpectedMiss> common = {
         {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
         {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
         {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
     };
-    const auto missed = game.GetUnexpectedLookups(common);
+    expected.insert(expected.end(), common.begin(), common.end());
+    const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -78,6 +78,7 @@ TEST(LocationDescription, ReadsScenesWithWhatTheyHoldAndTheNamesMadeForThem)
 {
     const LocationDescription location = Read(R"(
 # a comment
+expect clip _root.Particle* "the particles are made in code"
 scene S1 properties/SceneS1.xml nowalksound
 starthint S_START "Look around." noauto at 100 200
 object Gate at _root.Walls def GateButtDef size 120x80 hint S_GATE "A gate." tip S_GATE_TIP "Gate"
@@ -111,6 +112,7 @@ find Feather
     EXPECT_EQ(scene.objects[0].tip, "S_GATE_TIP");
     EXPECT_EQ(scene.objects[1].element, "StoneLockerDef");
     EXPECT_EQ(scene.objects[1].hint, "S1_STONELOCKER_HINT") << "a hint is made unless given";
+    EXPECT_EQ(ObjectImageId(scene, scene.objects[0]), "IMAGE_S1_WALLS_GATE");
     EXPECT_EQ(scene.objects[3].name, "Stal2");
     EXPECT_EQ(scene.objects[3].hint, "");
     EXPECT_TRUE(scene.objects[5].slot);
@@ -131,6 +133,11 @@ find Feather
     EXPECT_EQ(hidden.finds[0].count, 3);
     EXPECT_EQ(hidden.finds[1].text, "SHO_FIND_FEATHER");
 
+    ASSERT_EQ(location.expects.size(), 1u);
+    EXPECT_EQ(location.expects[0].kind, "clip");
+    EXPECT_EQ(location.expects[0].name, "_root.Particle*");
+    EXPECT_EQ(location.expects[0].reason, "the particles are made in code");
+
     std::map<std::string, std::string> texts;
     for (const TextDef& text : location.texts)
         texts[text.id] = text.text;
@@ -141,6 +148,14 @@ find Feather
 
 TEST(LocationDescription, MakesIdsAndTextsFromNames)
 {
+    // Objects of one name under two parents make two images and two hints.
+    const LocationDescription location = Read("scene G1 properties/G1.xml\n"
+                                              "object 01 at _root.Paintings\nobject 01 at _root.Lianas\n");
+    const SceneDef& scene = location.scenes[0];
+    EXPECT_EQ(ObjectImageId(scene, scene.objects[0]), "IMAGE_G1_PAINTINGS_01");
+    EXPECT_EQ(ObjectImageId(scene, scene.objects[1]), "IMAGE_G1_LIANAS_01");
+    EXPECT_EQ(scene.objects[1].hint, "G1_LIANAS_01_HINT");
+
     const std::pair<const char*, const char*> ids[] = {
         {"Stal 1", "STAL_1"}, {"S1_Gate.Glow", "S1_GATE_GLOW"}, {"abc", "ABC"}};
     for (const auto& [name, id] : ids)

@@ -580,7 +580,7 @@ private:
                 break;
         }
         if (object.hint.empty() && !noHint) {
-            object.hint = MadeId(scene.id + "_" + object.name + "_HINT");
+            object.hint = MadeId(scene.id + "_" + PathBelowRoot(object.Path()) + "_HINT");
             AddText(object.hint, NameText(object.name), scene.table);
         }
         scene.objects.push_back(object);
@@ -868,7 +868,7 @@ std::string BackgroundImageId(const SceneDef& scene)
 
 std::string ObjectImageId(const SceneDef& scene, const ObjectDef& object)
 {
-    return "IMAGE_" + MadeId(scene.id + "_" + object.name);
+    return "IMAGE_" + MadeId(scene.id + "_" + PathBelowRoot(object.Path()));
 }
 
 std::string ClipImageId(const SceneDef& scene, const ClipDef& clip)

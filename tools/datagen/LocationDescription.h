@@ -49,7 +49,7 @@
 //                                           a clickable object: clip <parent>.<Name> (parent
 //                                           "_root" unless given) with its picture, and the
 //                                           description <Element> (<Name>Def unless given); its
-//                                           hint is <Id>_<NAME>_HINT, "<Name>", unless given
+//                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given
 //   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
 //        [hint ...] [tip ...]               an item slot, the same way
 //   item <Name> <Type> [def <Element>] [at <parent>] [lies] [size <W>x<H>] [hint ...] [tip ...]
@@ -301,7 +301,7 @@ std::string NameText(const std::string& name);
 
 // The images made for a location's things.
 std::string BackgroundImageId(const SceneDef& scene);                          // IMAGE_<SCENE>_BACKGROUND
-std::string ObjectImageId(const SceneDef& scene, const ObjectDef& object);     // IMAGE_<SCENE>_<NAME>
+std::string ObjectImageId(const SceneDef& scene, const ObjectDef& object);     // IMAGE_<SCENE>_<PATH>
 std::string ClipImageId(const SceneDef& scene, const ClipDef& clip);           // IMAGE_<SCENE>_<PATH>
 std::string ItemImageId(const LocationDescription& location, const std::string& item);  // IMAGE_<ID>_ITEM_<NAME>
 std::string FindImageId(const SceneDef& scene, const FindDef& find);           // IMAGE_<SCENE>_FIND_<TYPE>
