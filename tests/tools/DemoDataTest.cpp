@@ -170,8 +170,8 @@ std::string ReadManifest(const std::string& path, std::vector<Record>& records)
             const bool known = item.name == "Image" || item.name == "Font" || item.name == "Sound" ||
                                item.name == "Particle" || item.name == "Music";
             if (!known || !id || !file || !item.children.empty())
-                return path + ": a resource that is not an Image, Font, Sound, Music or Particle with an id and a path: " +
-                       item.name;
+                return path + ": a resource that is not an Image, Font, Sound, Music or Particle with an id and a " +
+                       "path: " + item.name;
             records.push_back({item.name, *id, *file, *group});
         }
     }

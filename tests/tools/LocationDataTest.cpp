@@ -309,7 +309,8 @@ find Coin 2
              "<struct name=\"KeyDef\" Lay=\"IMAGE_S_ITEM_KEY\" Icon=\"IMAGE_S_ITEM_KEY_ICON\" Tex=\"IMAGE_S_ITEM_KEY\" "
              "Glimmering=\"1\"/>",
              "<var name=\"Warn\" value=\"S_WARN\"/>",
-             "<clip name=\"ArrowL\">", "<clip name=\"Minigame3\" rotate=\"270\">", "Path=\"IMAGE_ARROW\"",
+             "<clip name=\"ArrowL\">", "<clip name=\"Minigame3\" rotate=\"270\">",
+             "<ImageEx name=\"OUT\" Path=\"IMAGE_ARROW\"/>", "<ImageEx name=\"OVER\" Path=\"IMAGE_ARROW\"",
              "<Image name=\"Background\" transx=\"512\" transy=\"384\" Path=\"IMAGE_S1_BACKGROUND\" scale=\"2\"/>",
              "<Image name=\"Picture\" Path=\"IMAGE_S1_GATE\"/>",
              "<InfFader name=\"Glow\" Path=\"IMAGE_S1_GATE_GLOW\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" visible=\"false\"/>",

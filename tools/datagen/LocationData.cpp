@@ -503,7 +503,8 @@ private:
                 Node& node = tree.Define(clip.path, clip.line, "the clip line");
                 place(node, clip.path);
                 const auto at = placed.find(clip.path);
-                Clip(scene, node, clip, at != placed.end() ? SizeDef{at->second.width, at->second.height} : ClipSize(clip));
+                const SizeDef size = at != placed.end() ? SizeDef{at->second.width, at->second.height} : ClipSize(clip);
+                Clip(scene, node, clip, size);
             });
         for (const ObjectDef& object : scene.objects)
             steps.emplace_back(object.line, [&, object] {
@@ -741,8 +742,13 @@ private:
             return;
         out << "  <library>\n";
         for (const auto& [name, degrees] : templates) {
-            out << "    <clip name=\"" << Escape(name) << "\"" << (degrees ? " rotate=\"" + std::to_string(degrees) + "\"" : "")
-                << ">\n      <ImageEx name=\"Arrow\" Path=\"" << kArrowImage << "\"/>\n    </clip>\n";
+            // The plain arrow, and the highlighted one shown while the pointer is over its object.
+            out << "    <clip name=\"" << Escape(name) << "\"";
+            if (degrees)
+                out << " rotate=\"" << degrees << "\"";
+            out << ">\n      <ImageEx name=\"OUT\" Path=\"" << kArrowImage << "\"/>\n"
+                << "      <ImageEx name=\"OVER\" Path=\"" << kArrowImage << "\" color=\"0xFFFFF080\" visible=\"false\"/>\n"
+                << "    </clip>\n";
         }
         out << "  </library>\n";
     }

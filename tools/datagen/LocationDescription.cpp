@@ -87,7 +87,8 @@ bool IsRange(const Field& field, int& first, int& last)
         return false;
     long long a = 0;
     long long b = 0;
-    if (!ParseWhole(field.text.substr(0, dots), 0, 1000000, a) || !ParseWhole(field.text.substr(dots + 2), 0, 1000000, b))
+    if (!ParseWhole(field.text.substr(0, dots), 0, 1000000, a) ||
+        !ParseWhole(field.text.substr(dots + 2), 0, 1000000, b))
         return false;
     first = static_cast<int>(a);
     last = static_cast<int>(b);
@@ -124,8 +125,8 @@ std::vector<std::vector<Field>> ExpandRange(std::vector<Field> fields)
     if (last - first + 1 > kMostInRange)
         Refuse("the range " + fields[rangeAt].text + " has more than " + std::to_string(kMostInRange) + " numbers");
     fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(rangeAt));
-    const bool numbered =
-        std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.text.find("%d") != std::string::npos; });
+    const bool numbered = std::any_of(fields.begin(), fields.end(),
+                                      [](const Field& f) { return f.text.find("%d") != std::string::npos; });
     if (!numbered)
         Refuse("a range with no %d to number");
     std::vector<std::vector<Field>> lines;
@@ -658,7 +659,8 @@ private:
         };
         const auto found = kKinds.find(kind);
         if (found == kKinds.end())
-            Refuse("a clip is empty, image, fader, particle, text, rect, path, int, float, bool or string, not " + kind);
+            Refuse("a clip is empty, image, fader, particle, text, rect, path, int, float, bool or string, not " +
+                   kind);
         clip.kind = found->second;
         switch (clip.kind) {
         case Kind::Image:
@@ -829,9 +831,10 @@ private:
 std::string MadeId(const std::string& name)
 {
     std::string id;
-    for (const char c : name)
-        id += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
-                                                          : '_';
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        id += std::isalnum(byte) ? static_cast<char>(std::toupper(byte)) : '_';
+    }
     return id;
 }
 

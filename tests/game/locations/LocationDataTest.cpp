@@ -256,7 +256,8 @@ TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
             }
             for (const PassageDef& passage : def.passages) {
                 EXPECT_TRUE(scene->GetClip("_root." + passage.name));
-                EXPECT_TRUE(scene->GetClip("_library." + passage.templateName));
+                for (const char* arrow : {".OVER", ".OUT"})
+                    EXPECT_TRUE(scene->GetClip("_library." + passage.templateName + arrow));
             }
             for (const PointerDef& pointer : def.pointers) {
                 EXPECT_TRUE(scene->GetClip("_root." + pointer.name));
