@@ -68,6 +68,12 @@
 //                                           template "_library.<Template>"
 //   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>"
 //
+// Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
+// particle, text, rect) are laid out on rectangles of the play area that never overlap, at their
+// default sizes (shrunk to fit) or given sizes; a shown clip that a laid-out one holds sits in its
+// holder's middle. The images made for them are labelled with their ids. A text id followed by a
+// quoted text defines it in the scene's table (its strings option, else the current table).
+//
 // A name the description uses and does not define (an object of a passage, a text, an image, a
 // group...) is refused, each with its line; so is a name defined twice.
 
