@@ -4,6 +4,8 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/profiles/ProfileManager.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
@@ -80,6 +82,7 @@ public:
         keysDown.push_back(key);
         switch (key) {
         case 'M': Brio::ReportNotInBuild("TLocationA"); break;
+        case 'L': mOwnScene->GetClip("_root.Panel.Cancel"); mOwnScene->FindVar("PanelWidth"); break;
         case 'Q': CloseScreen(); break;
         default: break;
         }
@@ -395,6 +398,55 @@ TEST_F(DriverTest, TwoRunsOfOneScriptPresentTheSameFramesFromACheckpointOn)
     EXPECT_EQ(first, second);
     EXPECT_NE(first.front(), first.back()) << "the frames change with time";
     EXPECT_NE(first.front(), 0u) << "the frames were read back";
+}
+
+TEST_F(DriverTest, ReportsTheNamesTheGameLookedUpAndDidNotFind)
+{
+    using BrioTest::ExpectedMiss;
+    using BrioTest::LookupRecorder;
+    using Brio::LookupKind;
+    PlayDriver game;
+    StartOnTestScreen(game);
+    const std::vector<BrioTest::MissedLookup> startup = game.GetMissedLookups();
+    EXPECT_TRUE(startup.empty()) << "the start-up finds what it asks for:\n" << LookupRecorder::Describe(startup);
+
+    game.PressKey(keys::Letter('L'));
+    game.PressKey(keys::Letter('L'));
+    const std::vector<BrioTest::MissedLookup> missed = game.GetMissedLookups();
+    ASSERT_EQ(missed.size(), 2u) << LookupRecorder::Describe(missed);
+    EXPECT_EQ(missed[0].kind, LookupKind::Clip);
+    EXPECT_EQ(missed[0].name, "_root.Panel.Cancel");
+    EXPECT_EQ(missed[0].where, scenePath);
+    EXPECT_EQ(missed[0].count, 2);
+    EXPECT_EQ(missed[1].kind, LookupKind::SceneVariable);
+    EXPECT_EQ(missed[1].name, "PanelWidth");
+
+    const std::vector<ExpectedMiss> expected = {{LookupKind::SceneVariable, "Panel*", "the panel keeps its size"}};
+    EXPECT_EQ(LookupRecorder::Describe(game.GetUnexpectedLookups(expected)),
+              "clip _root.Panel.Cancel (" + scenePath + ") x2\n");
+    game.CloseWindow();
+    EXPECT_EQ(game.GetMissedLookups().size(), 2u) << "the report outlives the run";
+}
+
+TEST_F(DriverTest, APlayerWrittenAsTheProfileToolWritesItIsTheGamesCurrentPlayer)
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = "TLocationE";
+    seed.bools = {{"bHelpHintShowed", true}};
+    options.profile = seed;
+    PlayDriver game(options);
+    game.Start();
+    EXPECT_EQ(Brio::GetUserFolder(), Brio::GameUserFolder() + "/") << "the tool writes where the game reads";
+    const auto profiles = Brio::System::GetProfileManager();
+    ASSERT_TRUE(profiles);
+    std::wstring name;
+    ASSERT_TRUE(profiles->GetLastProfileName(name));
+    EXPECT_EQ(name, L"Tester");
+    std::shared_ptr<Brio::PlayerProfile> profile;
+    ASSERT_TRUE(profiles->LoadProfileByName(profile, name));
+    EXPECT_EQ(profile->msCurLocation, "TLocationE");
+    EXPECT_TRUE(profile->GetBool("bHelpHintShowed", false));
 }
 
 TEST_F(DriverTest, PoppingTheLastScreenEndsTheProgramWithExitStatusZero)

@@ -111,6 +111,18 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
     EXPECT_EQ(game.GetExitStatus(), 0);
     EXPECT_EQ(location->saveRequests, 1);
     EXPECT_TRUE(location->IsQuitting());
+    // The test room's scene sets none of a sub-view's values, and the driver looks for a HUD
+    // clip in the room's scene first.
+    const std::vector<BrioTest::ExpectedMiss> expected = {
+        {Brio::LookupKind::SceneVariable, "MajorHint*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mb*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::Clip, "_root.settings", "looked for in the room's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the room's scene before the HUD's"},
+    };
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << "the HUD's data holds what it asks for:\n" << BrioTest::LookupRecorder::Describe(missed);
 }
 
 TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
@@ -131,12 +143,14 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     EXPECT_EQ(location->saveRequests, 1);
     EXPECT_TRUE(location->IsLeavingToMenu());
+}
 
-    // The journal is not part of this build: its click says so.
-    PlayDriver other;
-    EnterTestLocation(other);
-    other.Click("_root.Note");
-    EXPECT_THAT(other.GetMessages(), Contains("NotebookScreen is not part of this build yet"));
+TEST(Hud, TheJournalButtonSaysTheJournalIsNotOpenedYet)
+{
+    PlayDriver game;
+    EnterTestLocation(game);
+    game.Click("_root.Note");
+    EXPECT_THAT(game.GetMessages(), Contains("NotebookScreen is not part of this build yet"));
 }
 
 } // namespace

@@ -106,9 +106,7 @@ protected:
     void StartAtLocation()
     {
         game.Start();
-        game.WaitForLoading();
-        // The font of the on-screen texts, a class-wide setting the start-up does not make yet.
-        Brio::Hint::SetFont(Brio::System::GetResourceManager()->GetFont("FONT_HINT_FONT").get());
+        game.WaitForScreen("TMenuScreen");
         ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
         notebook = game.App().GetNotebookInfo();
         ASSERT_NE(notebook, nullptr);
@@ -200,7 +198,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     StartAtLocation();
     game.App().SetCursor(1);
     const std::shared_ptr<NotebookScreen> journal = OpenJournal();
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"JournalTestLocation", "GamesBase"}));
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "JournalTestLocation", "GamesBase"}));
     EXPECT_EQ(game.App().GetCursor(), 0);
 
     // The tutorial, one click each; its map text shows the first discovered place.

@@ -273,9 +273,18 @@ void PlayDriver::Start()
         Fail("Start: the game was started already");
     mStarted = true;
     mEnvironment = std::make_unique<Environment>();
+    mLookups = std::make_unique<LookupRecorder>();
+    if (mOptions.profile) {
+        std::string error;
+        if (!Brio::WriteProfileSeed(Brio::GameUserFolder(), *mOptions.profile, error))
+            Fail("Start: the player's profile cannot be written: " + error);
+        Note("profile \"" + mOptions.profile->name + "\" in " + mOptions.profile->location);
+    }
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
     Brio::gGameTime = 0.0f;
+    // A new program: the objects' glimmer starts its countdown afresh.
+    Brio::TakeUseGamesBase::ResetGlimmerState();
     std::srand(mOptions.seed);
     Brio::SRand(mOptions.seed);
 
@@ -331,6 +340,7 @@ void PlayDriver::End(int status)
     }
     mSystem->services->messages.clear();
     Note("ended with exit status " + std::to_string(status));
+    mLookups->Uninstall();
     mEnvironment.reset();
 }
 
@@ -404,6 +414,16 @@ void PlayDriver::ObserveScreens()
     };
     watch(game ? &game->GetMessageHint() : nullptr, mShownMessage, "message");
     watch(game ? &game->GetTutorialHint() : nullptr, mShownTutorial, "tutorial");
+}
+
+std::vector<MissedLookup> PlayDriver::GetMissedLookups() const
+{
+    return mLookups ? mLookups->Misses() : std::vector<MissedLookup>();
+}
+
+std::vector<MissedLookup> PlayDriver::GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const
+{
+    return mLookups ? mLookups->Unexpected(expected) : std::vector<MissedLookup>();
 }
 
 void PlayDriver::Step(int frames)

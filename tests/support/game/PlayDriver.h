@@ -23,10 +23,13 @@
 //     game.PressKey(platform::keys::Escape);
 
 #include "platform/KeyCodes.h"
+#include "support/LookupRecorder.h"
+#include "tools/makeprofile/ProfileSeed.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +81,9 @@ struct PlayOptions {
     unsigned int seed = 20240601;
     // The command line's tail, as a player would give it ("/cutscene properties\\Intro.xml").
     std::string commandLine;
+    // A player written into the per-user folder before the start, as tools/makeprofile writes
+    // one: the current player, whose "Play" enters the location it names.
+    std::optional<Brio::ProfileSeed> profile;
 };
 
 class PlayDriver {
@@ -155,6 +161,11 @@ public:
     const std::vector<std::string>& GetMessages() const { return mMessages; }
     // One line per action, frame and screen change: "12 click _root.Ok at (512, 384)".
     const std::vector<std::string>& GetActionLog() const { return mLog; }
+    // The names the program looked up from its start on and did not find (clips, library
+    // elements, scene variables, resource ids, string ids, data files), each once, in order.
+    std::vector<MissedLookup> GetMissedLookups() const;
+    // Those that no expected miss covers; LookupRecorder::Describe lists them.
+    std::vector<MissedLookup> GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const;
     std::string LastActions(std::size_t count = 12) const;
 
 private:
@@ -177,6 +188,8 @@ private:
     PlayOptions mOptions;
     struct Environment;
     std::unique_ptr<Environment> mEnvironment;
+    // Installed while the program runs.
+    std::unique_ptr<LookupRecorder> mLookups;
     std::shared_ptr<DriverSystem> mSystem;
     bool mStarted = false;
     bool mEnded = false;
