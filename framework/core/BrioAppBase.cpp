@@ -302,8 +302,8 @@ void BrioAppBase::UpdateFrame()
         mFrameCount = 0;
     }
 
-    if (dt > 0.1f)
-        dt = 0.1f;
+    if (dt > kLongestStep)
+        dt = kLongestStep;
     const float step = dt * mTimeScale;
     if (mActive)
         Update(step);

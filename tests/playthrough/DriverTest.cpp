@@ -295,7 +295,7 @@ protected:
     std::shared_ptr<DriverTestScreen> StartOnTestScreen(PlayDriver& game)
     {
         game.Start();
-        game.WaitForScreen("TMenuScreen");
+        game.FastForwardToScreen("TMenuScreen");
         auto screen = std::make_shared<DriverTestScreen>(scenePath);
         game.PushScreen(screen);
         game.WaitForScreen("DriverTestScreen");
@@ -478,7 +478,7 @@ TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForScreen("TMenuScreen");
+    game.FastForwardToScreen("TMenuScreen");
     const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
 <scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
 )");

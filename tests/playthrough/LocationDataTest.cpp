@@ -103,7 +103,7 @@ TEST(LocationData, TheTestLocationsCampPlaysInTheRealGame)
     const SceneDef& camp = location.scenes.front();
     PlayDriver game;
     game.Start();
-    game.WaitForLoading();
+    game.FastForwardToScreen("TMenuScreen");
     auto room = std::make_shared<DescribedRoom>(camp);
     game.PushScreen(room);
     game.WaitForScreen("DescribedRoom");

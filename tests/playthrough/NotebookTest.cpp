@@ -106,7 +106,7 @@ protected:
     void StartAtLocation()
     {
         game.Start();
-        game.WaitForScreen("TMenuScreen");
+        game.FastForwardToScreen("TMenuScreen");
         ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
         notebook = game.App().GetNotebookInfo();
         ASSERT_NE(notebook, nullptr);

@@ -10,6 +10,7 @@
 #include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
+#include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
@@ -390,12 +391,11 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
             EXPECT_TRUE(FindDrawnImage(texture)) << r.id << ": its texture " << texture << " is not drawn";
             used.insert(texture);
         } else if (r.kind == "Music") {
-            // A data file the music player streams as Ogg Vorbis.
-            auto file = OpenSoundFile(r.path);
-            ASSERT_TRUE(file) << r.id << ": " << r.path << " is not in the data";
-            DecodedSound music;
-            std::string error;
-            EXPECT_TRUE(DecodeOggSound(*file, music, error)) << r.id << ": " << error;
+            // A data file the music player streams (opened the player's own way).
+            ASSERT_TRUE(OpenSoundFile(r.path)) << r.id << ": " << r.path << " is not in the data";
+            const auto music = AudiereMusicInterface::OpenMusicFile(r.path);
+            ASSERT_TRUE(music) << r.id << ": the music player cannot stream " << r.path;
+            EXPECT_GT(music->Length(), 0u) << r.id << ": " << r.path;
         } else if (r.kind == "Font") {
             EXPECT_TRUE(std::any_of(sList.fonts.begin(), sList.fonts.end(),
                                     [&](const FontItem& f) { return f.path == r.path; }))

@@ -5,7 +5,9 @@
 // software renderer, dummy audio) on the built Game.pak, with a per-user folder of its own and
 // fixed random seeds. Time advances only when the script asks, 1/60 s a frame, with no pacing
 // and no sleeping; a loading thread or background load that runs is waited for before the next
-// frame, so every run of a script sees the same frames.
+// frame, so every run of a script sees the same frames. The way to a state a script does not
+// watch (the start-up to the main menu, a menu settling) may be fast-forwarded: the same main
+// loop with its longest frame step, the frames drawn but not read back.
 //
 // The script acts only through input a player has: mouse moves, clicks and drags aimed at the
 // on-screen place of a scene clip, a scene object or a widget, keys, typed text, the window's
@@ -117,6 +119,18 @@ public:
     // Until the program has ended; its exit status.
     int WaitForEnd(float timeout = kDefaultTimeout);
 
+    // --- fast-forward: the way to a state the script does not watch ---
+    // The main loop's longest frame step (a frame after a stall lasts this long).
+    static constexpr float kLongStep = 0.1f;
+    // As Run, WaitUntil, WaitForScreen and WaitForEnd, through the same main loop, each frame
+    // kLongStep of game time as on a machine too slow for the game, drawn and presented but not
+    // read back: these frames have no checksum and do not count in GetFrameCount. Timeouts are
+    // game seconds. What a test checks on the way keeps the 1/60 s frames.
+    void FastForward(float seconds);
+    void FastForwardUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
+    void FastForwardToScreen(const std::string& name, float timeout = kDefaultTimeout);
+    int FastForwardToEnd(float timeout = kDefaultTimeout);
+
     // --- a player's input ---
     void Hover(const Aim& aim);
     void Click(const Aim& aim);
@@ -151,8 +165,9 @@ public:
     // Bottom first.
     std::vector<std::string> ScreenNames() const;
     static std::string ScreenName(const Brio::Widget& screen);
+    // Frames presented and read back (fast-forwarded ones are not).
     int GetFrameCount() const { return static_cast<int>(mChecksums.size()); }
-    // One per presented frame, in order.
+    // One per presented frame read back, in order.
     const std::vector<std::uint64_t>& GetFrameChecksums() const { return mChecksums; }
     // The checksums from that frame on.
     std::vector<std::uint64_t> ChecksumsSince(int frame) const;
@@ -171,6 +186,7 @@ public:
 private:
     class DriverSystem;
     struct Target;
+    class FastForwarding;
 
     [[noreturn]] void Fail(const std::string& text) const;
     void Note(const std::string& text);
@@ -184,6 +200,8 @@ private:
     void Send(int kind, int x, int y, int button = 0);
     Target Resolve(const Aim& aim) const;
     void MouseAction(const Aim& aim, int button, const char* verb);
+    // The game time of one frame: kStep, or kLongStep while fast-forwarding.
+    float FrameStep() const;
 
     PlayOptions mOptions;
     struct Environment;
@@ -201,6 +219,8 @@ private:
     std::string mTopName;
     std::string mShownMessage;
     std::string mShownTutorial;
+    bool mFastForwarding = false;
+    int mFastFrames = 0;
 };
 
 } // namespace BrioTest
