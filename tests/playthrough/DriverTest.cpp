@@ -63,6 +63,8 @@ class DriverTestScreen : public Brio::GamesBase {
 public:
     explicit DriverTestScreen(const std::string& scenePath) : GamesBase(Brio::GetGameApp())
     {
+        // Shown at once, without the fade overlay its HUD gives it.
+        SetOverlayImage(nullptr);
         mOwnScene = Brio::Scene::Create();
         mOwnScene->LoadFile(scenePath);
         SetScene(mOwnScene);
@@ -142,30 +144,12 @@ public:
                               boost::make_shared<Brio::TWidgetControler>(button));
     }
 
-    Brio::Scene* GetHudScene() const override { return scene.get(); }
-    void UpdateHud(float dt) override
+    boost::shared_ptr<Brio::Scene> GetScene() const override { return scene; }
+    void Tick(float dt) override
     {
         shownFor += dt;
         button->SetVisible(shownFor >= 1.0f);
     }
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()>) override {}
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
 
     static constexpr int kSkipId = 6000;
     static std::string sHudScenePath;
@@ -246,6 +230,7 @@ public:
     explicit KeyAndDoorRoom(std::string scenePath)
         : TakeUseGamesBase(Brio::GetGameApp()), mScenePath(std::move(scenePath))
     {
+        SetOverlayImage(nullptr);
     }
 
     const char* GetClassName() const override { return "KeyAndDoorRoom"; }

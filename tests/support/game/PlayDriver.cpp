@@ -147,7 +147,7 @@ Brio::GamesBase* AsGame(Brio::Widget* screen)
 
 Brio::Scene* HudScene(Brio::GamesBase* game)
 {
-    return game && game->GetHud() ? game->GetHud()->GetHudScene() : nullptr;
+    return game && game->GetHud() ? game->GetHud()->GetScene().get() : nullptr;
 }
 
 // A hash of the frame's bytes: the standard library's, which runs over eight bytes at a time.
@@ -309,6 +309,8 @@ void PlayDriver::Start()
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
     Brio::gGameTime = 0.0f;
+    // A new program: the objects' glimmer starts its countdown afresh.
+    Brio::TakeUseGamesBase::ResetGlimmerState();
     std::srand(mOptions.seed);
     Brio::SRand(mOptions.seed);
 
