@@ -157,26 +157,25 @@ void TH1OrderGame::OnAddedToManager(WidgetManager* manager)
 {
     TakeUseGamesBase::OnAddedToManager(manager);
     mbCloseRequested = false;
+    BringFaderToFront();
     ScheduleInitGame();
+    if (QueueResourceGroup(mResourceGroup))
+        StartBackgroundLoading();
 }
 
 void TH1OrderGame::OnRemovedFromManager(WidgetManager* manager)
 {
     TakeUseGamesBase::OnRemovedFromManager(manager);
     mbSetUp = false;
+    if (IGameApp* app = GetGameApp())
+        app->SetCursor(0);
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetInt(kProgressKey, miStagesLeft);
-    // The machete goes with the screen.
-    IGameApp* app = GetGameApp();
-    if (app != nullptr && app->GetCursor() == kCursorSlot)
-        app->SetCursor(0);
 }
 
 void TH1OrderGame::ScheduleInitGame()
 {
-    GetCommandManager().Clear();
-    mPendingCommands.clear();
-    AddCommand(boost::bind(&TH1OrderGame::InitGame, this), 0.0f, GetFadeTime());
+    GetCommandManager().AddCommand(boost::bind(&TH1OrderGame::InitGame, this), 0.0f, GetFadeTime());
 }
 
 void TH1OrderGame::Update()
@@ -279,6 +278,9 @@ void TH1OrderGame::InitGame()
     IGameApp* app = GetGameApp();
     if (app != nullptr)
         app->LoadProperties(kStringsFile);
+    // The group has been loading since the screen was added; the scene takes its pictures.
+    if (mResourceGroup)
+        WaitForLoaderIdle();
     if (!scene->LoadFile(kSceneFile)) {
         const std::string& why = scene->GetLoadMessage();
         std::fprintf(stderr, "The melody cannot start: %s does not load%s%s\n", kSceneFile, why.empty() ? "" : ": ",

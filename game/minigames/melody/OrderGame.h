@@ -65,9 +65,9 @@ public:
 
     // --- screen operations ---
     const char* GetClassName() const override { return "TH1OrderGame"; }
-    // Each push schedules the set-up after the fade time.
+    // Each push schedules the set-up after the fade time and queues the group for loading.
     void OnAddedToManager(WidgetManager* manager) override;
-    // Stores the stages left in the profile.
+    // The normal cursor back; the stages left stored in the profile.
     void OnRemovedFromManager(WidgetManager* manager) override;
     // The cursor: the machete while nothing of the HUD is in front.
     void Update() override;
