@@ -8,10 +8,14 @@
 #include "framework/scene/TransModifier.h"
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
+#include "tools/datagen/DrawList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,25 @@ TEST_F(OrderGameTest, AMelodyWithNothingLeftPlaysTheDefaultAndKeepsItsValidNotes
     EXPECT_EQ(Indices(game->GetSequence(0)), kDefaultIndices) << "every note rejected";
     EXPECT_EQ(Indices(game->GetSequence(1)), kDefaultIndices) << "the variable missing";
     EXPECT_EQ(Indices(game->GetSequence(2)), std::vector<int>{4});
+}
+
+TEST(OrderDemoData, EachStalactiteSoundsATuneOfItsOwn)
+{
+    std::ifstream file(std::string(BRIO_SOURCE_DIR) + "/data/DrawList.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    Brio::DataGen::DrawList list;
+    std::string error;
+    ASSERT_TRUE(Brio::DataGen::ParseDrawList(text.str(), list, error)) << error;
+    std::set<int> frequencies;
+    for (int n = 1; n <= TH1OrderGame::kStalactites; ++n) {
+        const std::string id = "SND_ORDER_SOUND" + std::to_string(n);
+        const auto tone = std::find_if(list.sounds.begin(), list.sounds.end(),
+                                       [&](const Brio::DataGen::SoundItem& item) { return item.label == id; });
+        ASSERT_NE(tone, list.sounds.end()) << id;
+        frequencies.insert(tone->frequency);
+    }
+    EXPECT_EQ(frequencies.size(), 8u);
 }
 
 // --- playback and attempts ---------------------------------------------------------------------
