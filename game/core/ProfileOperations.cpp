@@ -92,6 +92,11 @@ bool CreatePlayerProfile(const std::wstring& name)
     return manager && manager->CreateProfile(name) && SelectPlayerProfile(name);
 }
 
+void ClearGlobalGameQueue()
+{
+    GamesBase::TrophyNotices().clear();
+}
+
 void AddCompletedGame(const std::string& name)
 {
     if (const std::shared_ptr<PlayerProfile>& profile = Current())

@@ -25,6 +25,8 @@ void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
 bool SaveCurrentProfile();
 bool SelectPlayerProfile(const std::wstring& name);
 bool CreatePlayerProfile(const std::wstring& name);
+// Drops the trophy notices waiting for the screens of the whole program.
+void ClearGlobalGameQueue();
 
 void AddCompletedGame(const std::string& name);
 bool IsGameCompleted(const std::string& name);
