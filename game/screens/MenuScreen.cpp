@@ -612,6 +612,9 @@ void TMenuScreen::ShowCreateProfileFrame(bool show)
         manager->SetFocus(this);
         return;
     }
+    // The names an OK refuses are those listed now.
+    if (mChooser)
+        mChooser->RefreshNames();
     for (ButtonEx* button : {mCreateOkButton.get(), mCreateCancelButton.get()})
         if (button && button->GetParent() == manager)
             manager->BringToFront(button);
@@ -627,11 +630,9 @@ void TMenuScreen::CheckTypedName()
 {
     if (!mNameEdit || !mNameEdit->IsVisible() || !mCreateOkButton)
         return;
+    // Both ways: a text erased back to blanks hides OK again.
     const std::wstring text = mNameEdit->GetText();
-    if (HasNonBlankCharacter(text))
-        mCreateOkButton->SetVisible(true);
-    if (IsProfileNameTaken(text, mChooser.get()))
-        mCreateOkButton->SetVisible(false);
+    mCreateOkButton->SetVisible(HasNonBlankCharacter(text) && !IsProfileNameTaken(text, mChooser.get()));
 }
 
 bool TMenuScreen::AllowKey(int /*id*/, int key)
@@ -653,8 +654,20 @@ void TMenuScreen::OnCreateProfileOk()
     if (!mNameEdit)
         return;
     const std::wstring name = mNameEdit->GetText();
-    if (name.empty() || !CreatePlayerProfile(name))
+    if (name.empty())
         return;
+    // A new player starts with the settings in effect, not with a profile's defaults.
+    IGameApp* app = GetGameApp();
+    const float music = app ? app->GetMusicVolume() : 1.0f;
+    const float sounds = app ? app->GetSfxVolume() : 1.0f;
+    const bool cursors = app ? app->GetCustomCursors() : true;
+    if (!CreatePlayerProfile(name))
+        return;
+    if (app) {
+        app->SetMusicVolume(music);
+        app->SetSfxVolume(sounds);
+        app->SetCustomCursors(cursors);
+    }
     ShowCreateProfileFrame(false);
     TrophyTable(GetCurrentPlayerProfile());
     ClearGlobalGameQueue();
