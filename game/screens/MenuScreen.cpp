@@ -269,14 +269,15 @@ void TMenuScreen::BuildScene()
     AddDelayedCall([this] { ResolveStartProfile(); }, kStartProfileDelay);
 }
 
-void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget)
+void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget, bool sceneDraws)
 {
     const ClipPtr clip = mMenuScene ? mMenuScene->GetClip(clipPath) : ClipPtr();
     if (!clip)
         return;
     const auto controller = boost::make_shared<TWidgetControler>(ShareWidget(widget));
-    // The scene draws the pictures; a shown widget draws itself in the widget manager.
-    controller->SetDrawWidget(false);
+    // Otherwise the scene draws the pictures, and a shown widget draws itself in the widget
+    // manager.
+    controller->SetDrawWidget(sceneDraws);
     clip->SetContent(controller);
 }
 
@@ -342,6 +343,10 @@ void TMenuScreen::BuildCreateProfileFrame()
     // The scene draws the frame.
     mNameEdit->mDrawBackground = false;
     mNameEdit->mDrawOutline = false;
+    // Light text and caret, as the scene's texts on its dark frames.
+    mNameEdit->SetColor(EditWidget::kColorText, Color(255, 255, 255));
+    mNameEdit->SetColor(EditWidget::kColorSelection, Color(255, 255, 255));
+    mNameEdit->SetColor(EditWidget::kColorSelectedText, Color(0, 0, 0));
     mNameEdit->SetVisible(false);
     mNameEdit->SetMaxChars(kMaxNameChars);
 
@@ -371,7 +376,8 @@ void TMenuScreen::BuildChangeProfileButton()
     mChangeProfileButton =
         CreateButtonEx("IMAGE_MM_CHANGE_PRF", "IMAGE_MM_CHANGE_PRF_OVER", "IMAGE_MM_CHANGE_PRF_ON", 0);
     mChangeProfileButton->SetOnClick([this] { OnChangeProfile(); });
-    AttachToClip(kChangeProfileClip, mChangeProfileButton);
+    // Drawn by the frame's clip, with which it slides in and out.
+    AttachToClip(kChangeProfileClip, mChangeProfileButton, true);
     mChangeProfileButton->SetVisible(false);
     mChangeProfileButton->SetHitWhenHidden(false);
     mChangeProfileButton->SetOnMouseEnter([this] { PlaySoundNamed(kOverSound, 0, 1.0, false, -1.0f, false); });

@@ -153,9 +153,9 @@ private:
     // A button of the exit question over the clip, clickable over its whole rectangle.
     std::shared_ptr<ButtonEx> MakeAnswerButton(const char* clipPath, const char* normal, const char* over,
                                                const char* pressed, void (TMenuScreen::*onClick)());
-    // The clip gets the widget as its content, which then follows it; the scene does not draw
-    // it.
-    void AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget);
+    // The clip gets the widget as its content, which then follows it; the scene draws it only
+    // when told to.
+    void AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget, bool sceneDraws = false);
     void BuildExitQuestion();
     // The create-profile frame's edit box, OK and cancel, not yet in the manager.
     void BuildCreateProfileFrame();
