@@ -113,9 +113,11 @@ public:
     FakeOverlayScreen() = default;
     explicit FakeOverlayScreen(GameLog& log) : mLog(&log) {}
     bool IsActive() const override { return active; }
-    void SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds) override;
-    void Start() override;
-    void BringToFront() override;
+    void Show() override;
+    void Hide() override { active = false; }
+    void BringWidgetsToFront() override;
+    void SetScene(const boost::shared_ptr<Brio::Scene>& shown) override { scene = shown; }
+    void SetDisplayTime(float seconds) override;
 
     bool active = false;
     boost::shared_ptr<Brio::Scene> scene;
@@ -132,7 +134,7 @@ public:
                                                     std::shared_ptr<Brio::IOverlayScreen> screen) override;
     void Update(float dt) override;
     void Draw(Brio::Graphics& g) override;
-    void BringToFront() override;
+    void BringAllToFront() override;
 
     std::map<std::string, std::shared_ptr<Brio::IOverlayScreen>> screens;
 
