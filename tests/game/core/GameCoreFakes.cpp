@@ -189,14 +189,18 @@ void FakeGameApp::PopToBottomScreen()
     log.push_back("app.PopToBottomScreen");
 }
 
-std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::GamesBase&)
+std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::GamesBase& screen)
 {
+    if (makeScreens)
+        return makeScreens(screen);
     screens = std::make_shared<RecordingScreens>(log);
     return screens;
 }
 
-std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio::GamesBase&)
+std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio::GamesBase& screen)
 {
+    if (makeMajorHint)
+        return makeMajorHint(screen);
     majorHint = std::make_shared<FakeOverlayScreen>(log);
     return majorHint;
 }

@@ -11,6 +11,7 @@
 
 #include <boost/serialization/export.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,6 +195,10 @@ public:
     // The screens manager of the screen made last.
     std::shared_ptr<RecordingScreens> screens;
     std::shared_ptr<FakeOverlayScreen> majorHint;
+    // When set, they make the screens manager and the major-hint overlay instead of the
+    // recording ones (the game's own, for the tests of the overlays).
+    std::function<std::shared_ptr<Brio::IScreensManager>(Brio::GamesBase&)> makeScreens;
+    std::function<std::shared_ptr<Brio::IOverlayScreen>(Brio::GamesBase&)> makeMajorHint;
 };
 
 } // namespace BrioTest
