@@ -66,7 +66,7 @@ void cQuestionScreen::Build()
     }
     SetActive(false);
     SyncWidgets();
-    SetAlpha(0.0f);
+    StopFade(0.0f);
 }
 
 void cQuestionScreen::Update(float dt)

@@ -146,7 +146,7 @@ void cFadingSceneScreen::Build()
     }
     SetActive(false);
     SyncWidgets();
-    SetAlpha(0.0f);
+    StopFade(0.0f);
 }
 
 void cFadingSceneScreen::Draw(Graphics& g)

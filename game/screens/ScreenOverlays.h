@@ -99,6 +99,14 @@ public:
     void SetSpeed(float speed) { mSpeed = speed; }
     Fade GetFade() const { return mFade; }
 
+protected:
+    // No fade under way, at the alpha.
+    void StopFade(float alpha)
+    {
+        mFade = Fade::None;
+        mAlpha = alpha;
+    }
+
 private:
     Fade mFade = Fade::None;
     float mAlpha = 1.0f;
