@@ -783,10 +783,14 @@ private:
         AddFile(moments.path, out.str());
     }
 
+    // A help page is laid out on the screen: the HUD's help dialog centres it on its origin and
+    // grows it out of the question button.
     void Help(const HelpDef& help)
     {
         std::ostringstream out;
-        out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\">\n";
+        out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\" transx=\"512\" transy=\"384\">\n";
+        out << "      <FilledRect name=\"Panel\" width=\"400\" height=\"" << 40 * help.texts.size() + 80
+            << "\" color=\"0xF0302418\"/>\n";
         int y = -20 * static_cast<int>(help.texts.size());
         for (std::size_t i = 0; i < help.texts.size(); ++i, y += 40)
             out << "      <text name=\"Line" << i + 1 << "\" sText=\"L#" << Escape(help.texts[i]) << "\" transy=\"" << y
