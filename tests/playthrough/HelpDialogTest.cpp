@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -81,6 +82,16 @@ TEST(HelpDialog, TheQuestionButtonOpensTheLocationsHelpPageAndAClickElsewhereClo
     game.Run(0.2f);
     EXPECT_EQ(page->draws, drawn) << "closed";
     EXPECT_EQ(location->saveRequests, 0);
+    const std::vector<BrioTest::ExpectedMiss> expected = {
+        {Brio::LookupKind::SceneVariable, "MajorHint*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mb*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::Clip, "_root.Question", "looked for in the room's scene before the HUD's"},
+    };
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << "the help page's data holds what it asks for:\n"
+                                << BrioTest::LookupRecorder::Describe(missed);
 }
 
 TEST(HelpDialog, AMajorHintShowsOverTheRoomUntilAClick)
