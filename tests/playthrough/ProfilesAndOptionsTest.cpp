@@ -27,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,7 +257,7 @@ TEST(ProfilesAndOptions, APlayerIsDeletedAfterTheQuestionAndNewOpensTheNameFrame
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
-// The issue's own script: a plain screen holding both widgets, two players made in the run's
+// A plain screen of the test holding both widgets, two players made in the run's
 // folder; the second is chosen, the music slider dragged and the options closed.
 TEST(ProfilesAndOptions, OnATestScreenTheSecondPlayerIsChosenAndTheMusicVolumeDragged)
 {
@@ -325,25 +324,15 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
     EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
     EXPECT_FALSE(app.GetCustomCursorsEnabled());
 
-    // The screen mode: the main loop switches when the display allows a window, else the
-    // warning shows and the box stays ticked.
-    const bool windowed = app.IsWindowed();
+    // The headless display is the game's own size, 1024 x 768: the game runs full screen and
+    // unticking the box only shows the warning.
     Brio::Checkbox& fullscreen = *options.GetFullscreenBox();
-    EXPECT_EQ(fullscreen.IsChecked(), !windowed);
-    // The game starts full screen unless its settings say otherwise.
-    if (!windowed) {
-        game.Click(Centre(fullscreen));
-        if (app.IsWindowedAllowed()) {
-            EXPECT_TRUE(app.IsWindowed());
-            EXPECT_FALSE(fullscreen.IsChecked());
-            game.Click(Centre(fullscreen));
-            EXPECT_FALSE(app.IsWindowed());
-        } else {
-            EXPECT_FALSE(app.IsWindowed());
-            EXPECT_TRUE(options.GetScene()->GetClip("_root.FullscreenWarning")->IsVisible());
-        }
-        EXPECT_TRUE(fullscreen.IsChecked());
-    }
+    ASSERT_FALSE(app.IsWindowedAllowed());
+    EXPECT_TRUE(fullscreen.IsChecked());
+    game.Click(Centre(fullscreen));
+    EXPECT_FALSE(app.IsWindowed());
+    EXPECT_TRUE(fullscreen.IsChecked());
+    EXPECT_TRUE(options.GetScene()->GetClip("_root.FullscreenWarning")->IsVisible());
 
     // A click beside the controls changes nothing; the close button closes.
     game.Click(Aim::AtGui(20.0f, 20.0f));
