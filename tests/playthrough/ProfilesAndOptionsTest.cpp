@@ -21,6 +21,7 @@
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,25 +106,31 @@ Brio::TMenuScreen& Menu(PlayDriver& game)
     return *menu;
 }
 
-// The game at its settled main menu, with "Ann", "Bob" and "Cid" made by the profile manager in
-// the run's folder and "Ann" chosen, as the menu's start will choose the last player.
+// The game at its settled main menu: the first player "Ann" typed into the create-profile frame
+// the menu opens for a first start, "Bob" and "Cid" made by the profile manager in the run's
+// folder beside her.
 void ReachMenuWithThreePlayers(PlayDriver& game)
 {
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForward(3.0f);
-    for (const wchar_t* name : {L"Ann", L"Bob", L"Cid"})
+    game.FastForwardUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
+    game.TypeText("Ann");
+    game.PressKey(keys::Enter);
+    ASSERT_EQ(CurrentName(), L"Ann");
+    for (const wchar_t* name : {L"Bob", L"Cid"})
         ASSERT_TRUE(Profiles().CreateProfile(name));
-    ASSERT_TRUE(Brio::SelectPlayerProfile(L"Ann"));
 }
 
-// The chooser as the menu opens it; no button of the menu leads there yet.
+// The list of players as a player opens it: the button of the frame with the player's name,
+// once the frame has come in and stopped bobbing.
 ChooseProfileWidget& OpenChooser(PlayDriver& game)
 {
+    game.FastForwardUntil([&] { return Menu(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
+    game.FastForward(3.0f);
+    game.Click("_root.PlayerNameFrame.Button");
     ChooseProfileWidget* chooser = Menu(game).GetChooser();
-    if (!chooser)
-        throw BrioTest::PlayFailure("the main menu has no chooser");
-    chooser->Show(true, false);
+    if (!chooser || !chooser->IsVisible())
+        throw BrioTest::PlayFailure("the change-profile button did not open the list of players");
     game.Step();
     return *chooser;
 }
@@ -245,12 +252,13 @@ TEST(ProfilesAndOptions, APlayerIsDeletedAfterTheQuestionAndNewOpensTheNameFrame
     EXPECT_FALSE(chooser.IsDeleteQuestionOpen());
 
     // New closes the list and opens the menu's frame where a new player types a name; the
-    // player made there is in the list when it opens again.
+    // player made there is current and in the list when it opens again.
     game.Click(Centre(*chooser.GetNewButton()));
     EXPECT_FALSE(chooser.IsVisible());
-    EXPECT_TRUE(Menu(game).IsCreateFrameOpen());
-    ASSERT_TRUE(Brio::CreatePlayerProfile(L"Dan"));
-    Menu(game).ShowCreateProfileFrame(false);
+    ASSERT_TRUE(Menu(game).IsCreateFrameOpen());
+    game.TypeText("Dan");
+    game.PressKey(keys::Enter);
+    EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
     OpenChooser(game);
     EXPECT_EQ(chooser.GetNames(), (Names{L"Dan", L"Bob"})) << "Dan takes the first free file";
     EXPECT_EQ(CurrentName(), L"Dan");
@@ -301,75 +309,102 @@ TEST(ProfilesAndOptions, OnATestScreenTheSecondPlayerIsChosenAndTheMusicVolumeDr
 
 TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEachPlayer)
 {
-    PlayDriver game;
-    ReachMenuWithThreePlayers(game);
-    Brio::GameApp& app = game.App();
-    ASSERT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
+    BrioTest::TempFolder home;
+    BrioTest::PlayOptions runs;
+    runs.dataHome = home.Path();
+    float musicVolume = 0.0f;
+    float soundVolume = 0.0f;
+    {
+        PlayDriver game(runs);
+        ReachMenuWithThreePlayers(game);
+        Brio::GameApp& app = game.App();
+        ASSERT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
 
-    game.Click("_root.Menu.button2");
-    SettingsDialog& options = *Menu(game).GetOptions();
-    ASSERT_TRUE(options.IsShown());
-    Brio::Slider& music = *options.GetMusicSlider();
-    Brio::Slider& sound = *options.GetSfxSlider();
-    game.Drag(Thumb(music), Along(music, 0.25f));
-    game.Drag(Thumb(sound), Along(sound, 0.5f));
-    const float musicVolume = app.GetMusicVolume();
-    const float soundVolume = app.GetSfxVolume();
-    EXPECT_NEAR(musicVolume, 0.25f, 0.1f);
-    EXPECT_NEAR(soundVolume, 0.5f, 0.1f);
-    EXPECT_DOUBLE_EQ(music.GetScaledValue(), 100.0 * music.GetValue()) << "the label counts to 100";
+        game.Click("_root.Menu.button2");
+        SettingsDialog& options = *Menu(game).GetOptions();
+        ASSERT_TRUE(options.IsShown());
+        Brio::Slider& music = *options.GetMusicSlider();
+        Brio::Slider& sound = *options.GetSfxSlider();
+        game.Drag(Thumb(music), Along(music, 0.25f));
+        game.Drag(Thumb(sound), Along(sound, 0.5f));
+        musicVolume = app.GetMusicVolume();
+        soundVolume = app.GetSfxVolume();
+        EXPECT_NEAR(musicVolume, 0.25f, 0.1f);
+        EXPECT_NEAR(soundVolume, 0.5f, 0.1f);
+        EXPECT_DOUBLE_EQ(music.GetScaledValue(), 100.0 * music.GetValue()) << "the label counts to 100";
 
-    ASSERT_TRUE(app.GetCustomCursorsEnabled());
-    game.Click(Centre(*options.GetCustomCursorBox()));
-    EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
-    EXPECT_FALSE(app.GetCustomCursorsEnabled());
+        ASSERT_TRUE(app.GetCustomCursorsEnabled());
+        game.Click(Centre(*options.GetCustomCursorBox()));
+        EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
+        EXPECT_FALSE(app.GetCustomCursorsEnabled());
 
-    // The headless display is the game's own size, 1024 x 768: the game runs full screen and
-    // unticking the box only shows the warning.
-    Brio::Checkbox& fullscreen = *options.GetFullscreenBox();
-    ASSERT_FALSE(app.IsWindowedAllowed());
-    EXPECT_TRUE(fullscreen.IsChecked());
-    game.Click(Centre(fullscreen));
-    EXPECT_FALSE(app.IsWindowed());
-    EXPECT_TRUE(fullscreen.IsChecked());
-    EXPECT_TRUE(options.GetScene()->GetClip("_root.FullscreenWarning")->IsVisible());
+        // The headless display is the game's own size, 1024 x 768: the game runs full screen and
+        // unticking the box only shows the warning.
+        Brio::Checkbox& fullscreen = *options.GetFullscreenBox();
+        ASSERT_FALSE(app.IsWindowedAllowed());
+        EXPECT_TRUE(fullscreen.IsChecked());
+        game.Click(Centre(fullscreen));
+        EXPECT_FALSE(app.IsWindowed());
+        EXPECT_TRUE(fullscreen.IsChecked());
+        EXPECT_TRUE(options.GetScene()->GetClip("_root.FullscreenWarning")->IsVisible());
 
-    // A click beside the controls changes nothing; the close button closes.
-    game.Click(Aim::AtGui(20.0f, 20.0f));
-    EXPECT_TRUE(options.IsShown());
-    game.Click(SettingsDialog::kCloseId);
-    EXPECT_FALSE(options.IsShown());
+        // A click beside the controls changes nothing; the close button closes.
+        game.Click(Aim::AtGui(20.0f, 20.0f));
+        EXPECT_TRUE(options.IsShown());
+        game.Click(SettingsDialog::kCloseId);
+        EXPECT_FALSE(options.IsShown());
 
-    // Each player keeps the settings of his own: Bob starts with the full volumes, and Ann's
-    // come back with her.
-    ChooseProfileWidget& chooser = OpenChooser(game);
-    ClickRow(game, chooser, 1);
-    game.Click(Centre(*chooser.GetOkButton()));
-    ASSERT_EQ(CurrentName(), L"Bob");
-    EXPECT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
-    EXPECT_TRUE(app.GetCustomCursorsEnabled());
-    OpenChooser(game);
-    ClickRow(game, chooser, 0);
-    game.Click(Centre(*chooser.GetOkButton()));
+        // Each player keeps the settings of his own: Bob starts with the full volumes, and Ann's
+        // come back with her.
+        ChooseProfileWidget& chooser = OpenChooser(game);
+        ClickRow(game, chooser, 1);
+        game.Click(Centre(*chooser.GetOkButton()));
+        ASSERT_EQ(CurrentName(), L"Bob");
+        EXPECT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
+        EXPECT_TRUE(app.GetCustomCursorsEnabled());
+        OpenChooser(game);
+        ClickRow(game, chooser, 0);
+        game.Click(Centre(*chooser.GetOkButton()));
+        ASSERT_EQ(CurrentName(), L"Ann");
+        EXPECT_FLOAT_EQ(app.GetMusicVolume(), musicVolume);
+        EXPECT_FLOAT_EQ(app.GetSfxVolume(), soundVolume);
+        EXPECT_FALSE(app.GetCustomCursorsEnabled());
+
+        // The options opened again show them, and the exit question writes them to her file.
+        game.Click("_root.Menu.button2");
+        EXPECT_DOUBLE_EQ(options.GetMusicSlider()->GetValue(), static_cast<double>(musicVolume));
+        EXPECT_DOUBLE_EQ(options.GetSfxSlider()->GetValue(), static_cast<double>(soundVolume));
+        EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
+        game.Click(SettingsDialog::kCloseId);
+        game.PressKey(keys::Escape);
+        ASSERT_TRUE(Menu(game).IsExitQuestionShown());
+        std::shared_ptr<Brio::PlayerProfile> saved;
+        ASSERT_TRUE(Profiles().LoadProfileByName(saved, L"Ann"));
+        EXPECT_FLOAT_EQ(saved->GetMusicVolume(), musicVolume);
+        EXPECT_FLOAT_EQ(saved->GetSoundVolume(), soundVolume);
+        EXPECT_FALSE(saved->GetCustomCursor());
+        game.Click("_root.YESNO.YES_CLIP.YesBtn");
+        EXPECT_EQ(game.FastForwardToEnd(5.0f), 0);
+        EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+    }
+
+    // The next run on the same folder starts with Ann and her settings, which the options show.
+    PlayDriver game(runs);
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForwardUntil([&] { return Menu(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
     ASSERT_EQ(CurrentName(), L"Ann");
+    Brio::GameApp& app = game.App();
     EXPECT_FLOAT_EQ(app.GetMusicVolume(), musicVolume);
     EXPECT_FLOAT_EQ(app.GetSfxVolume(), soundVolume);
     EXPECT_FALSE(app.GetCustomCursorsEnabled());
-
-    // The options opened again show them, and the exit question writes them to her file.
+    game.FastForward(3.0f);
     game.Click("_root.Menu.button2");
+    SettingsDialog& options = *Menu(game).GetOptions();
     EXPECT_DOUBLE_EQ(options.GetMusicSlider()->GetValue(), static_cast<double>(musicVolume));
     EXPECT_DOUBLE_EQ(options.GetSfxSlider()->GetValue(), static_cast<double>(soundVolume));
     EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
-    game.Click(SettingsDialog::kCloseId);
-    game.PressKey(keys::Escape);
-    ASSERT_TRUE(Menu(game).IsExitQuestionShown());
-    std::shared_ptr<Brio::PlayerProfile> saved;
-    ASSERT_TRUE(Profiles().LoadProfileByName(saved, L"Ann"));
-    EXPECT_FLOAT_EQ(saved->GetMusicVolume(), musicVolume);
-    EXPECT_FLOAT_EQ(saved->GetSoundVolume(), soundVolume);
-    EXPECT_FALSE(saved->GetCustomCursor());
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    EXPECT_EQ(game.FastForwardToEnd(5.0f), 0);
-    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+    int value = -1;
+    EXPECT_EQ(Profiles().GetInt("MusicVolume", value, -1), static_cast<int>(static_cast<double>(musicVolume) * 100.0))
+        << "the settings keep the last volumes as well";
 }

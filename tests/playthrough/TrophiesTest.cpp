@@ -1,7 +1,7 @@
-// The trophies in the real game, on the demo data: a player made in the run with the trophies
-// of the table solves the sliders' sets "Zero", "First" and "Second"; the statistics earn the
-// sliders trophy once, with its points and its notice, and the profile the menu's exit question
-// saves holds it finished.
+// The trophies in the real game, on the demo data: a new player, given the trophies of the
+// table as the main menu makes him, solves the sliders' sets "Zero", "First" and "Second"; the
+// statistics earn the sliders trophy once, with its points and its notice, and the profile the
+// menu's exit question saves holds it finished.
 //
 // The sliders' own screen is not part of this build yet: a stand-in of its class name reads the
 // set's three stages from the demo data and reports each stage and the set's end as the game
@@ -20,7 +20,7 @@
 #include "game/core/MinigameSolution.h"
 #include "game/core/ProfileOperations.h"
 #include "game/minigames/sliders/SlidersLevel.h"
-#include "game/trophies/TrophyTable.h"
+#include "game/screens/MenuScreen.h"
 #include "game/trophies/Trophies.h"
 #include "support/TempFolder.h"
 
@@ -127,6 +127,14 @@ private:
     float mBusy = 0.0f;
 };
 
+Brio::TMenuScreen& Menu(PlayDriver& game)
+{
+    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
+    if (!menu)
+        throw BrioTest::PlayFailure("the main menu is not on top");
+    return *menu;
+}
+
 const Brio::SlidersTrophy& SlidersTrophyOf(const Brio::PlayerProfile& profile)
 {
     const int index = profile.FindTrophy(kSlidersTrophy);
@@ -146,10 +154,13 @@ TEST(Trophies, SolvedSlidersEarnTheSlidersTrophyOnceAndTheSavedProfileHoldsIt)
     PlayDriver game;
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForward(3.0f);
-    ASSERT_TRUE(Brio::CreatePlayerProfile(L"Tia"));
+    // The first start asks for a name; the new player gets the trophies of the table.
+    game.FastForwardUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
+    game.TypeText("Tia");
+    game.PressKey(platform::keys::Enter);
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
-    Brio::TrophyTable(player);
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->m_Name, L"Tia");
     ASSERT_EQ(player->mTrophies.size(), 19u);
     const Brio::SlidersTrophy& trophy = SlidersTrophyOf(*player);
     ASSERT_GT(trophy.iPoints, 0) << "the demo data's points table gives the trophy its points";
@@ -183,7 +194,9 @@ TEST(Trophies, SolvedSlidersEarnTheSlidersTrophyOnceAndTheSavedProfileHoldsIt)
     EXPECT_LE(Brio::GamesBase::TrophyNotices().size(), 1u);
 
     // The exit question saves the player as it opens; read back, the trophy is finished.
+    game.FastForward(3.0f);
     game.Click("_root.Menu.button3");
+    ASSERT_TRUE(Menu(game).IsExitQuestionShown());
     std::shared_ptr<Brio::PlayerProfile> saved;
     ASSERT_TRUE(Brio::ProfileManager(Brio::GetUserFolder()).LoadProfileByName(saved, L"Tia"));
     EXPECT_TRUE(SlidersTrophyOf(*saved).bFinished);
