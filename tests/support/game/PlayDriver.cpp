@@ -18,6 +18,7 @@
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
+#include "game/core/ProfileOperations.h"
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
@@ -312,6 +313,8 @@ void PlayDriver::Start()
     Brio::gGameTime = 0.0f;
     // A new program: the objects' glimmer starts its countdown afresh.
     Brio::TakeUseGamesBase::ResetGlimmerState();
+    // Nor a player: the one an earlier run in this process chose is not this program's.
+    Brio::SetCurrentPlayerProfile(nullptr);
     std::srand(mOptions.seed);
     Brio::SRand(mOptions.seed);
 
