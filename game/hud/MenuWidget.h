@@ -88,8 +88,9 @@ public:
     bool IsHelpShown() const override;
     void DrawYesNo(Graphics& g) override;
 
-    // The overlay pass draws only the yes/no question (the journal and the trophy room).
-    virtual void SetYesNoOnly(bool only) { mYesNoOnly = only; }
+    void SetYesNoOnly(bool only) override { mYesNoOnly = only; }
+    void SetJournalFrozen(bool frozen) override { mJournalFrozen = frozen; }
+    void SetMenuAllowed(bool allowed) override { mMenuAllowed = allowed; }
 
     // --- buttons and switches ---
     std::shared_ptr<ButtonEx> GetNoteButton() const { return mNoteButton; }
@@ -110,6 +111,9 @@ public:
     bool IsJournalOpen() const { return mJournalOpen; }
     bool IsJournalAnimating() const { return mJournalAnimating; }
     bool IsJournalBusy() const { return mJournalBusy; }
+    bool IsJournalFrozen() const { return mJournalFrozen; }
+    bool IsMenuAllowed() const { return mMenuAllowed; }
+    bool IsYesNoOnly() const { return mYesNoOnly; }
     const std::shared_ptr<SettingsDialog>& GetOptionsDialog() const { return mOptions; }
     const std::shared_ptr<ButtonEx>& GetMenuButton() const { return mMenuButton; }
     const std::shared_ptr<ButtonEx>& GetContinueButton() const { return mContinueButton; }
@@ -172,6 +176,8 @@ private:
     void OnTrophiesClick();
     void OnHintClick();
     void OnQuestionClick();
+    // The screen goes on the application's stack above the owner after the owner's fade time.
+    void PushAfterFade(std::shared_ptr<Widget> screen);
     // A command of the screen for the HUD's own animations: not written into saves.
     void AddHudCommand(boost::function<void()> callback, float delay);
 
