@@ -151,6 +151,7 @@ void TMenuWidget::Build()
     mOptions->SetVisible(false);
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
+    mBlockerB->SetOnClick([this] { OnBlockerB(); });
     mBlockerC = MakeBlocker();
 
     if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
@@ -330,6 +331,7 @@ void TMenuWidget::ShowMenu(bool show)
     if (show) {
         PushBusy();
         mOwner->SetPaused(true);
+        SpinWheels(3, 1.0f);
     } else {
         mOwner->SetPaused(false);
         PopBusy();
@@ -547,13 +549,9 @@ void TMenuWidget::PushAfterFade(std::shared_ptr<Widget> screen)
 void TMenuWidget::OnTrophiesClick()
 {
     mTrophyMinTime = 0.0f;
+    ShowTrophy(false);
     PlayClick();
     ReportNotInBuild("TTrophyRoom");
-}
-
-void TMenuWidget::OnHintClick()
-{
-    mOwner->RequestHint();
 }
 
 void TMenuWidget::OnQuestionClick()
