@@ -60,7 +60,8 @@ void TMenuWidget::RestartHintRecharge()
 
 void TMenuWidget::StepHintRecharge(float dt)
 {
-    if (!mHudScene || (sHintRecharge <= 0.0f && mHintReady))
+    // A HUD without its scene (the journal's) runs the recharge on without showing it.
+    if (sHintRecharge <= 0.0f && mHintReady)
         return;
     // A second HUD ticking in the same frame (a location under its minigame) shows the
     // recharge without running it down again.
@@ -71,7 +72,7 @@ void TMenuWidget::StepHintRecharge(float dt)
         sRechargeTicker = this;
     }
     if (sHintRecharge > 0.0f) {
-        if (mHintReady)
+        if (mHudScene && mHintReady)
             ShowRechargingLook();
         UpdateRechargeIndicator();
     } else {

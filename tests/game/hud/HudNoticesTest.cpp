@@ -144,6 +144,12 @@ TEST_F(HudTest, TheRechargeRunsDownOncePerFrameAndGoesOnInTheNextScreen)
     Click(*location.Hud().GetHintButton());
     EXPECT_EQ(location.hints, 1) << "still recharging";
 
+    // The journal's HUD has no scene and still runs it on.
+    TMenuWidget journal(&minigame);
+    Brio::gGameTime += 0.1f;
+    journal.Tick(5.0f);
+    EXPECT_NEAR(TMenuWidget::GetHintRechargeTime(), 32.9f, 1e-3f);
+
     // A new location starts ready.
     location.Hud().RestartHintRecharge();
     EXPECT_TRUE(location.Hud().IsHintReady());
