@@ -152,6 +152,7 @@ void TMenuWidget::Build()
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
     mBlockerC = MakeBlocker();
+    BuildHelpDialog();
 
     if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
         const auto waver = boost::make_shared<TWaver>();
@@ -532,17 +533,6 @@ void TMenuWidget::OnTrophiesClick()
 void TMenuWidget::OnHintClick()
 {
     mOwner->RequestHint();
-}
-
-void TMenuWidget::OnQuestionClick()
-{
-    PlayClick();
-    mOwner->ShowHelp();
-}
-
-bool TMenuWidget::IsHelpShown() const
-{
-    return mHelpDialog && mHelpDialog->IsActive();
 }
 
 } // namespace Brio

@@ -22,11 +22,12 @@
 #include <boost/serialization/export.hpp>
 #include <boost/shared_ptr.hpp>
 
+class cQuestionScreen;
+
 namespace Brio {
 
 class ButtonEx;
 class Hint;
-class IOverlayScreen;
 class SettingsDialog;
 class Widget;
 
@@ -101,11 +102,27 @@ public:
     // interrupted change's completion runs at the next tick. A mode outside 0..2 or a recharge
     // outside 0..60 s refuses the file.
     void LoadState(BoundedIArchive& ar) override;
+    // The help dialog exists and is shown.
     bool IsHelpShown() const override;
     void DrawYesNo(Graphics& g) override;
 
     // The overlay pass draws only the yes/no question (the journal and the trophy room).
     virtual void SetYesNoOnly(bool only) { mYesNoOnly = only; }
+
+    // --- the help dialog ---
+    // Gives the help dialog its page (0 or 1; others are clamped) and makes the scene the help
+    // the question button shows; an empty scene takes the page away and leaves the question
+    // button asking the screen for its own help. The page's clips are centred on its origin
+    // (moved by -512, -384). Nothing without a help dialog.
+    void SetQuestionScene(int page, const boost::shared_ptr<Scene>& scene);
+    // Reads the scene file into a new scene and gives it as the page; nothing while a help scene
+    // is held unless forced. False, nothing changed, when nothing was given (held, no dialog, or
+    // the file does not read: reported with the file and the reason).
+    bool LoadQuestionScene(const std::string& path, bool force, int page);
+    // The help the question button shows; empty when it asks the screen instead.
+    const boost::shared_ptr<Scene>& GetQuestionScene() const { return mHelpScene; }
+    // Null when the screen has no screens manager.
+    const std::shared_ptr<::cQuestionScreen>& GetHelpDialog() const { return mHelpDialog; }
 
     // --- buttons and switches ---
     std::shared_ptr<ButtonEx> GetNoteButton() const { return mNoteButton; }
@@ -206,6 +223,9 @@ private:
     void OnJournalClick();
     void OnTrophiesClick();
     void OnHintClick();
+    // The help dialog of the screen's screens manager ("Question"), told this HUD.
+    void BuildHelpDialog();
+    // The help dialog with the help scene, else the screen's own help.
     void OnQuestionClick();
     // A command of the screen for the HUD's own animations: not written into saves.
     void AddHudCommand(boost::function<void()> callback, float delay);
@@ -237,8 +257,9 @@ private:
     static float sHintRecharge;
     static int sPointsCountdown;
 
-    // The help dialog (none until the help is built) and the buttons.
-    std::shared_ptr<IOverlayScreen> mHelpDialog;
+    // The help dialog (none until the HUD is built, or without a screens manager) and the
+    // buttons.
+    std::shared_ptr<::cQuestionScreen> mHelpDialog;
     ButtonPtr mTrophiesButton;
     ButtonPtr mMenuButton;
     ButtonPtr mNoteButton;
@@ -257,6 +278,8 @@ private:
     std::shared_ptr<Hint> mTooltip;
     std::shared_ptr<SettingsDialog> mOptions;
     boost::shared_ptr<Scene> mHudScene;
+    // The help scene the question button shows.
+    boost::shared_ptr<Scene> mHelpScene;
     std::vector<boost::shared_ptr<TCommand>> mPanelCommands;
     boost::function<void()> mOnPanelChanged;
     boost::function<void()> mOnTimeUp;

@@ -11,6 +11,7 @@
 
 #include <boost/serialization/export.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,9 +114,11 @@ public:
     FakeOverlayScreen() = default;
     explicit FakeOverlayScreen(GameLog& log) : mLog(&log) {}
     bool IsActive() const override { return active; }
-    void SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds) override;
-    void Start() override;
-    void BringToFront() override;
+    void Show() override;
+    void Hide() override { active = false; }
+    void BringWidgetsToFront() override;
+    void SetScene(const boost::shared_ptr<Brio::Scene>& shown) override { scene = shown; }
+    void SetDisplayTime(float seconds) override;
 
     bool active = false;
     boost::shared_ptr<Brio::Scene> scene;
@@ -132,7 +135,7 @@ public:
                                                     std::shared_ptr<Brio::IOverlayScreen> screen) override;
     void Update(float dt) override;
     void Draw(Brio::Graphics& g) override;
-    void BringToFront() override;
+    void BringAllToFront() override;
 
     std::map<std::string, std::shared_ptr<Brio::IOverlayScreen>> screens;
 
@@ -192,6 +195,10 @@ public:
     // The screens manager of the screen made last.
     std::shared_ptr<RecordingScreens> screens;
     std::shared_ptr<FakeOverlayScreen> majorHint;
+    // When set, they make the screens manager and the major-hint overlay instead of the
+    // recording ones (the game's own, for the tests of the overlays).
+    std::function<std::shared_ptr<Brio::IScreensManager>(Brio::GamesBase&)> makeScreens;
+    std::function<std::shared_ptr<Brio::IOverlayScreen>(Brio::GamesBase&)> makeMajorHint;
 };
 
 } // namespace BrioTest
