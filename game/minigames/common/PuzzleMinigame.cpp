@@ -172,7 +172,15 @@ void PuzzleMinigame::PlayStartSound(bool /*firstBuild*/)
 
 void PuzzleMinigame::GiveHelpPage()
 {
-    // The help dialog of the HUD takes the page once it is built.
+    TMenuWidget* hud = GetMenuWidget();
+    if (hud == nullptr || mSetup.helpFile.empty() || hud->GetQuestionScene())
+        return;
+    const boost::shared_ptr<Scene> page = Scene::Create();
+    if (page->LoadFile(mSetup.helpFile))
+        hud->SetQuestionScene(0, page);
+    else
+        std::fprintf(stderr, "%s: the help page %s does not read (%s)\n", GetClassName(), mSetup.helpFile.c_str(),
+                     page->GetLoadMessage().c_str());
 }
 
 // --- playing ------------------------------------------------------------------------------------

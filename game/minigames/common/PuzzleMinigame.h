@@ -146,6 +146,8 @@ protected:
     TMenuWidget* GetMenuWidget() const;
     // The progress int written to the profile when the screen leaves.
     int& Progress() { return mProgress; }
+    // The setup, for a class's constructor to complete (the progress is read already).
+    sPuzzleSetup& ChangeSetup() { return mSetup; }
     sSubGame& GetSubGame() { return mSubGame; }
     // The sub-view's scene.
     const boost::shared_ptr<Scene>& GetMinigameScene() const { return mSubGame.scene; }
