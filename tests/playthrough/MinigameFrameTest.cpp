@@ -158,9 +158,13 @@ TEST(MinigameFrame, AMinigameLeftThroughTheHudIsOpenedAgainAsItWasLeft)
     game.WaitForScreen("TestMinigame");
     TestMinigame& minigame = Minigame(*launcher);
     Brio::TMenuWidget& hud = Hud(minigame);
+    game.WaitUntil([&] { return hud.IsPanelChanging(); }, "the panel's change", 5.0f);
+    game.Run(1.9f);
+    EXPECT_TRUE(hud.IsPanelChanging());
+    EXPECT_FALSE(hud.IsBarFilling() || hud.IsCountdownRunning()) << "no bar during the change";
     WaitForMinigameLayout(game, minigame);
     EXPECT_EQ(minigame.tutorials, 0) << "seen before";
-    EXPECT_TRUE(hud.IsBarFilling() || hud.IsCountdownRunning()) << "the bar starts as the change ends";
+    EXPECT_TRUE(hud.IsBarFilling()) << "the bar starts as the change ends";
 
     game.Click("Light2");
     EXPECT_EQ(minigame.GetLit(), 1);
