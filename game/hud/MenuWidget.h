@@ -52,8 +52,7 @@ public:
     // --- clip content: the HUD scene, then the tooltip at the mouse ---
     void Draw(Graphics& g, const BrioTransform2D& matrix) override;
 
-    // --- TMenuIntereface ---
-    // --- the lower panel and the countdown bar (MenuPanel.cpp) ---
+    // --- TMenuIntereface; the lower panel and the countdown bar are in MenuPanel.cpp ---
     // Mode 2 (the minigame layout) may be shown; true until a screen says otherwise.
     void SetSearchPanelAllowed(bool allowed) override { mSearchPanelAllowed = allowed; }
     // At once: nothing for a refused mode 2; a running change ends without its completion
@@ -73,6 +72,7 @@ public:
     bool RefillCountdown() override;
     // The bar image shows 190 + (image width - 300) x fraction pixels of its width.
     void SetProgress(float fraction) override;
+
     void PushBusy() override;
     int PopBusy() override;
     void BringButtonsToFront() override;

@@ -199,20 +199,21 @@ TEST(MinigameFrame, AMinigameLeftThroughTheHudIsOpenedAgainAsItWasLeft)
                                                "closed"));
 }
 
-TEST(MinigameFrame, ABadTuningValueIsReportedAndTheMinigameLeaves)
+TEST(MinigameFrame, ABadTuningValueOrSceneIsReportedAndTheMinigameLeaves)
 {
     const struct {
-        const char* lamps;
+        std::string scene;
         const char* message;
     } cases[] = {
-        {"", "the scene variable Lamps is missing"},
-        {"three", "the scene variable Lamps is not a number: 'three'"},
-        {"9", "the scene variable Lamps must be 1 to 5"},
+        {TestMinigame::TuningScene(""), "the scene variable Lamps is missing"},
+        {TestMinigame::TuningScene("three"), "the scene variable Lamps is not a number: 'three'"},
+        {TestMinigame::TuningScene("9"), "the scene variable Lamps must be 1 to 5"},
+        {"<board/>", "the scene does not read"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lamps);
+        SCOPED_TRACE(c.message);
         PlayDriver game(WithPlayer({"TestMinigame"}));
-        const auto launcher = PushLauncher(game, TestMinigame::TuningScene(c.lamps));
+        const auto launcher = PushLauncher(game, c.scene);
         game.WaitForScreen("TestMinigame");
         game.WaitForScreen("MinigameLauncher", 5.0f);
         ASSERT_FALSE(game.GetMessages().empty());

@@ -94,20 +94,22 @@ void PuzzleMinigame::Build()
     mCloseRequested = false;
     mMinigameLeft = false;
     ClearScene();
-    SetCurrentSubGame(&mSubGame);
 
     IGameApp* app = GetGameApp();
     if (!mSetup.stringsAtConstruction && !mSetup.stringsFile.empty() && app != nullptr)
         app->LoadProperties(mSetup.stringsFile);
-    const boost::shared_ptr<Scene>& scene = mSubGame.scene;
-    if (firstBuild || mSetup.sceneEveryBuild) {
-        scene->Clear();
-        if (!scene->LoadFile(mSetup.sceneFile)) {
-            FailBuild("the scene does not read (" + scene->GetLoadMessage() + ")");
-            return;
-        }
+    // A scene read again starts a new sub-view: the objects of the last build go with their scene.
+    const bool readScene = firstBuild || mSetup.sceneEveryBuild;
+    if (readScene) {
+        mSubGame.Reset();
+        mSubGame.scene->SetOwner(this);
     }
-    SetScene(scene);
+    const boost::shared_ptr<Scene> scene = mSubGame.scene;
+    if (readScene && !scene->LoadFile(mSetup.sceneFile)) {
+        FailBuild("the scene does not read (" + scene->GetLoadMessage() + ")");
+        return;
+    }
+    SetCurrentSubGame(&mSubGame);
 
     if (mHud) {
         if (!mHud->GetScene())
