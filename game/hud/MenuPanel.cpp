@@ -377,6 +377,7 @@ void TMenuWidget::OnTimeUp()
     if (!clip)
         return;
     clip->mTTransformSetTranslationAbsolute(at.x + kSparksDx, at.y + kSparksDy);
+    mTimeUpSparks = clip;
     const auto walker = boost::make_shared<PathWalker>(clip);
     for (const float dy : {kSparksBob, -kSparksBob, kSparksBob, -kSparksBob})
         walker->AddLinePath(LinePath(kSparksLeg, 0.0f, dy));
@@ -393,6 +394,15 @@ void TMenuWidget::OnTimeUp()
             },
             walker->GetTotalTime())
         ->SetPersistent(false);
+}
+
+void TMenuWidget::OnScreenRemoved()
+{
+    const ClipPtr sparks = mTimeUpSparks.lock();
+    const ClipPtr root = mHudScene ? mHudScene->GetClip("_root") : ClipPtr();
+    if (sparks && root)
+        root->RemoveChild(sparks);
+    mTimeUpSparks.reset();
 }
 
 // --- the finish/skip and exit buttons ------------------------------------------------------------------

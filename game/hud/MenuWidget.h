@@ -21,6 +21,7 @@
 #include <boost/function.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 class cQuestionScreen;
 
@@ -95,6 +96,8 @@ public:
     void SetEndOnEmptyAllowed(bool allowed) override { mEndOnEmptyAllowed = allowed; }
     void SetEndButtonSkipMode(bool skip) override;
     bool ShowQuitQuestion(boost::function<void()> onYes) override;
+    // The sparks of an emptied bar go with the screen (their removal was one of its commands).
+    void OnScreenRemoved() override;
     // Panel mode (int), panel change running (bool), the shared hint recharge (float), then the
     // running change's completion callback by name when one runs.
     void SaveState(boost::archive::binary_oarchive& ar) const override;
@@ -283,6 +286,8 @@ private:
     std::vector<boost::shared_ptr<TCommand>> mPanelCommands;
     boost::function<void()> mOnPanelChanged;
     boost::function<void()> mOnTimeUp;
+    // The clip of the sparks over an emptied bar while they show.
+    boost::weak_ptr<ClipBase> mTimeUpSparks;
     // Runs at the next tick, then is cleared.
     boost::function<void()> mOneShot;
     float mBarValue = 0.0f;

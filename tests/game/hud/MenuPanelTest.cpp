@@ -330,6 +330,19 @@ TEST_F(PanelTest, AnEmptyBarBringsTheFinishButtonAndTheSparks)
     EXPECT_FALSE(hud.IsBarFilling());
 }
 
+TEST_F(PanelTest, TheSparksGoWithTheScreen)
+{
+    int timeUps = 0;
+    HudScreen& screen = RunningCountdown(timeUps);
+    TMenuWidget& hud = screen.Hud();
+    const Brio::ClipPtr root = hud.GetScene()->GetClip("_root");
+    const int clips = root->GetChildCount();
+    RunTo(screen, 61.1f);
+    ASSERT_EQ(root->GetChildCount(), clips + 1);
+    hud.OnScreenRemoved();
+    EXPECT_EQ(root->GetChildCount(), clips);
+}
+
 TEST_F(PanelTest, TheExitButtonLeavesTheMinigameExceptDuringAChange)
 {
     HudScreen& screen = MakeScreen();
