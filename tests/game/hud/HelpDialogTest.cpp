@@ -30,7 +30,6 @@ class HelpTest : public HudTest {
 protected:
     HelpTest()
     {
-        app.makeScreens = [](Brio::GamesBase& game) { return std::make_shared<Brio::cScreensManager>(&game); };
         // The page's middle, (512, 384), carries the probe; a second clip lies beside it.
         const char* const page = R"(<scene><root>
           <clip name="Middle" transx="512" transy="384"/><clip name="Corner" transx="600" transy="400"/>

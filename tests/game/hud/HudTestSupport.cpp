@@ -3,6 +3,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "game/screens/ScreenOverlays.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,8 @@ HudTest::HudTest()
     </root></scene>)");
 
     manager->SetMouseRects(Brio::Rect(0, 0, 1024, 768), Brio::Rect(0, 0, 1024, 768));
+    // The game's own overlays, so that the HUD's help dialog is built as in the game.
+    app.makeScreens = [](Brio::GamesBase& game) { return std::make_shared<Brio::cScreensManager>(&game); };
     Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
     Brio::TMenuWidget::RestartHintRecharge();
     app.log.clear();
