@@ -584,7 +584,7 @@ void GameApp::HandleCloseRequest()
         return;
     }
     if (auto* menu = dynamic_cast<TMenuScreen*>(mScreens.back().get())) {
-        menu->AskQuit();
+        menu->OnCloseRequest();
         return;
     }
     if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
