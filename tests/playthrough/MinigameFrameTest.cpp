@@ -49,9 +49,7 @@ std::shared_ptr<MinigameLauncher> PushLauncher(PlayDriver& game, std::string sce
 {
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    // The main menu does not settle its player yet: the written player is chosen as the menu's
-    // chooser would.
-    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
+    game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
     auto launcher = std::make_shared<MinigameLauncher>([scene](MinigameLauncher& at) {
         auto minigame = std::make_shared<TestMinigame>(scene);
         minigame->SetWinCallback([&at] { at.Note("win"); });
