@@ -97,12 +97,14 @@ void TMenuWidget::Build()
 
     // The minigame's exit and finish/skip buttons wait for their minigame.
     mExitMinigameButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO",
-                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button", {});
+                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button",
+                                     [this] { OnExitMinigameClick(); });
     ApplyTooltip(*mExitMinigameButton, std::string());
     mExitMinigameButton->SetHitWhenHidden(false);
 
     mEndButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO", "IMAGE_GUI_MINIGAME_END_BP",
-                            "_root.MinigameEndButt.ButtonClip.Button", {});
+                            "_root.MinigameEndButt.ButtonClip.Button",
+                            [this] { OnEndButtonClick(); });
     ApplyTooltip(*mEndButton, std::string());
     mEndButton->SetHitWhenHidden(false);
     mEnableImageA("_root.MinigameEndButt.ButtonClip.FinishText", true);

@@ -85,32 +85,6 @@ void TMenuWidget::SetPoints(int points)
     mPoints = points;
 }
 
-// --- the panel and the countdown --------------------------------------------------------------
-
-void TMenuWidget::SetPanelMode(int mode)
-{
-    for (const boost::shared_ptr<TCommand>& command : mPanelCommands)
-        if (mOwner != nullptr)
-            mOwner->CancelCommand(command);
-    mPanelCommands.clear();
-    mPanelChanging = false;
-    mOnPanelChanged.clear();
-    mPanelMode = mode;
-}
-
-void TMenuWidget::ChangePanelMode(int mode, boost::function<void()> onChanged)
-{
-    if (mode != mPanelMode)
-        SetPanelMode(mode);
-    if (onChanged)
-        onChanged();
-}
-
-float TMenuWidget::GetTimeLeft() const
-{
-    return std::max(0.0f, mCountdownLength - mCountdownElapsed);
-}
-
 // --- closing ----------------------------------------------------------------------------------
 
 void TMenuWidget::BeginClose(float seconds)
@@ -144,8 +118,7 @@ void TMenuWidget::Tick(float dt)
     StepHintRecharge(dt);
     if (!IsBusy())
         mCountdownElapsed += dt;
-    if (!IsBusy() || mBarFilling)
-        SetProgress(mBarValue);
+    StepCountdown(dt);
     // One countdown for every HUD: the points are looked at every tenth tick of any of them.
     if (--sPointsCountdown <= 0) {
         sPointsCountdown = kPointsCopyTicks;

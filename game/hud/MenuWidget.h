@@ -22,6 +22,7 @@
 #include <boost/function.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 class cQuestionScreen;
 
@@ -55,12 +56,27 @@ public:
     // --- clip content: the HUD scene, then the tooltip at the mouse ---
     void Draw(Graphics& g, const BrioTransform2D& matrix) override;
 
-    // --- TMenuIntereface ---
+    // --- TMenuIntereface; the lower panel and the countdown bar are in MenuPanel.cpp ---
+    // Mode 2 (the minigame layout) may be shown; true until a screen says otherwise.
     void SetSearchPanelAllowed(bool allowed) override { mSearchPanelAllowed = allowed; }
+    // At once: nothing for a refused mode 2; a running change ends without its completion
+    // (and gives back the busy count it raised) and its pending steps are cancelled.
     void SetPanelMode(int mode) override;
-    // Until the panel is animated the change is made at once and the callback runs at once.
+    // The animated change over 2 s, busy meanwhile; the mode is reported at once. The callback
+    // runs when the change ends, at once for the mode already shown, and at once (the panel
+    // falling back to mode 0) for a refused mode 2; a change asked during a change runs it at
+    // once and the panel shows the new mode without animation.
     void ChangePanelMode(int mode, boost::function<void()> onChanged) override;
     int GetPanelMode() const override { return mPanelMode; }
+    // The bar fills (1 a second) and then drains over 60 s of play that is not busy; the
+    // seconds given are not used. In mode 2 only: from another mode the panel changes first.
+    // With the finish/skip button up and not yet used, the button stays and nothing starts.
+    void StartCountdown(float seconds, boost::function<void()> onTimeUp) override;
+    // Fills the bar to full again; false while it fills or outside mode 2.
+    bool RefillCountdown() override;
+    // The bar image shows 190 + (image width - 300) x fraction pixels of its width.
+    void SetProgress(float fraction) override;
+
     void PushBusy() override;
     int PopBusy() override;
     void BringButtonsToFront() override;
@@ -94,7 +110,10 @@ public:
     // other keys, and every key while the screen closes, do nothing.
     void KeyDown(int key) override;
     void SetEndOnEmptyAllowed(bool allowed) override { mEndOnEmptyAllowed = allowed; }
+    void SetEndButtonSkipMode(bool skip) override;
     bool ShowQuitQuestion(boost::function<void()> onYes) override;
+    // The sparks of an emptied bar go with the screen (their removal was one of its commands).
+    void OnScreenRemoved() override;
     // Panel mode (int), panel change running (bool), the shared hint recharge (float), then the
     // running change's completion callback by name when one runs.
     void SaveState(boost::archive::binary_oarchive& ar) const override;
@@ -142,6 +161,17 @@ public:
     // The shared recharge as a save or a test leaves it, no look changed.
     static void SetHintRechargeTime(float seconds) { sHintRecharge = seconds; }
 
+    // --- the minigame's buttons (MenuPanel.cpp) ---
+    // The finish/skip button takes the mouse and slides up into view with a bounce.
+    void ShowMinigameEndButton();
+    // It stops taking the mouse and slides down out of view; no longer used.
+    void HideMinigameEndButton();
+    // The bar drawn at its value; the finish/skip button up when it is shown already, or when
+    // the bar is empty and an empty bar may end the minigame.
+    void RefreshProgress();
+    // The exit button of the minigame shown and taking the mouse, or hidden.
+    void EnableMinigameExit(bool show);
+
     // --- what tests and the driver look at ---
     int GetPoints() const { return mPoints; }
     int GetBusyCount() const { return mBusy; }
@@ -167,6 +197,14 @@ public:
     const std::shared_ptr<ButtonEx>& GetNoButton() const { return mNoButton; }
     const std::shared_ptr<ButtonEx>& GetBlockerA() const { return mBlockerA; }
     const std::shared_ptr<ButtonEx>& GetBlockerC() const { return mBlockerC; }
+    const std::shared_ptr<ButtonEx>& GetEndButton() const { return mEndButton; }
+    const std::shared_ptr<ButtonEx>& GetExitMinigameButton() const { return mExitMinigameButton; }
+    bool IsPanelChanging() const { return mPanelChanging; }
+    float GetBarValue() const { return mBarValue; }
+    bool IsBarFilling() const { return mBarFilling; }
+    bool IsCountdownRunning() const { return mCountdownRunning; }
+    bool IsEndButtonShown() const { return mEndButtonShown; }
+    bool IsEndButtonUsed() const { return mEndButtonUsed; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)
@@ -244,6 +282,28 @@ private:
     // A command of the screen for the HUD's own animations: not written into saves.
     void AddHudCommand(boost::function<void()> callback, float delay);
 
+    // --- the panel and the countdown (MenuPanel.cpp) ---
+    // A HUD command kept in the panel's pending list.
+    void AddPanelCommand(boost::function<void()> callback, float delay);
+    // Every pending panel command cancelled, front first.
+    void CancelPanelCommands();
+    // Hides the bar, both panels, the rings and every piece of the change animations.
+    void HidePanel();
+    // The thirteen clips "<prefix>1" to "<prefix>13" shown, rewound, and played or paused.
+    void ShowRings(const char* prefix, bool play);
+    // The panel clip of the letter ('E' or 'S'); for mode 0 ('I') the frozen rings with it.
+    void ShowPanelOf(char letter);
+    // The twelve pieces of the change from one letter to the other, shown frozen, each played
+    // 0.08 s after the one before.
+    void PlayChangePieces(char from, char to);
+    void EndPanelChange();
+    // The countdown's part of the tick.
+    void StepCountdown(float dt);
+    // The bar has emptied: the callback, the statistics, the sparks over the bar.
+    void OnTimeUp();
+    void OnEndButtonClick();
+    void OnExitMinigameClick();
+
     void DrawTooltip(Graphics& gui);
 
     static float sHintRecharge;
@@ -277,9 +337,13 @@ private:
     boost::shared_ptr<Scene> mHelpScene;
     std::vector<boost::shared_ptr<TCommand>> mPanelCommands;
     boost::function<void()> mOnPanelChanged;
+    boost::function<void()> mOnTimeUp;
+    // The clip of the sparks over an emptied bar while they show.
+    boost::weak_ptr<ClipBase> mTimeUpSparks;
     // Runs at the next tick, then is cleared.
     boost::function<void()> mOneShot;
     float mBarValue = 0.0f;
+    float mFillTarget = 0.0f;
     float mCountdownLength = 0.0f;
     float mCountdownElapsed = 0.0f;
     float mCloseTimer = 0.0f;
@@ -287,6 +351,7 @@ private:
     int mPoints = 0;
     int mBusy = 0;
     bool mBarFilling = false;
+    bool mCountdownRunning = false;
     bool mClosing = false;
     bool mPanelChanging = false;
     bool mJournalHovered = false;
@@ -302,6 +367,8 @@ private:
     bool mTooltipShown = false;
     bool mJournalFrozen = false;
     bool mEndOnEmptyAllowed = true;
+    bool mEndButtonShown = false;
+    bool mEndButtonUsed = false;
     bool mSearchPanelAllowed = true;
     bool mYesNoOnly = false;
     int mPanelMode = 0;

@@ -193,7 +193,7 @@ TEST_F(Melody, SkippedAfterOneStageAndResumedAtTheStageKept)
     WaitForInput();
 
     // What the HUD's finish button runs.
-    melody->MinigameAction();
+    melody->SkipMinigame();
     EXPECT_EQ(stages, (std::vector<int>{3, 2, 1}));
     game.WaitForScreen("TestLocation", 2.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(TH1OrderGame::kProgressKey, -1), 2);

@@ -226,7 +226,7 @@ void TH1OrderGame::FinishClose(bool solved)
     CloseScreen();
 }
 
-void TH1OrderGame::MinigameAction()
+void TH1OrderGame::SkipMinigame()
 {
     if (mbCloseRequested)
         return;

@@ -77,7 +77,7 @@ public:
     // After the fade time: the statistics of the stages played, then the screen leaves.
     void DoClose() override;
     // The HUD's finish button: the stage callback for every stage not played, then the close.
-    void MinigameAction() override;
+    void SkipMinigame() override;
     // The HUD's question button when no help scene is set: nothing.
     void ShowHelp() override {}
     // Replays the rest of the melody from the first note not yet entered; false while busy.

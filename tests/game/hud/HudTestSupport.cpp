@@ -35,8 +35,6 @@ const char* const HudTest::kMenuScene = R"(<scene>
     <clip name="HoleParticles"><clip name="1"/><clip name="2"/></clip>
     <clip name="Question" transx="880" transy="700"/>
     <clip name="Menu" transx="970" transy="730"/>
-    <clip name="ExMin"><clip name="Button"/></clip>
-    <clip name="MinigameEndButt"><clip name="ButtonClip"><clip name="Button"/></clip></clip>
     <clip name="MenuSquare" visible="false"/>
     <clip name="MenuImg" visible="false"/>
     <ImageEx name="continueIm" Path="IMAGE_GLOW" visible="false"/>
@@ -54,9 +52,26 @@ const char* const HudTest::kMenuScene = R"(<scene>
       <text name="TrophyName" sText="TXT_TROPHY"/>
     </clip>
     <InfFader name="ControlFader" Path="IMAGE_GLOW"/>
+    <!--panel-->
   </root>
 </scene>
 )";
+
+std::string HudTest::PanelClips()
+{
+    std::string clips = R"(<ImageEx name="E" Path="IMAGE_GLOW"/><ImageEx name="S" Path="IMAGE_GLOW" visible="false"/>
+    <ImageEx name="Progress" Path="IMAGE_BAR" transx="300" transy="700" visible="false"/>
+    <clip name="ExMin" visible="false"><clip name="Button"/></clip>
+    <clip name="MinigameEndButt" transx="800" transy="790"><clip name="ButtonClip"><clip name="Button"/>
+      <clip name="FinishText"/><clip name="SkipText" visible="false"/></clip></clip>)";
+    for (int i = 1; i <= 13; ++i)
+        for (const char* prefix : {"C_", "RC_"})
+            clips += std::string("<ImageEx name=\"") + prefix + std::to_string(i) + "\" Path=\"IMAGE_RING\" visible=\"false\"/>";
+    for (int i = 1; i <= 12; ++i)
+        for (const char* prefix : {"EE_", "ES_", "SE_"})
+            clips += std::string("<ImageEx name=\"") + prefix + std::to_string(i) + "\" Path=\"IMAGE_RING\" visible=\"false\"/>";
+    return clips;
+}
 
 HudTest::HudTest()
 {
@@ -89,6 +104,7 @@ HudTest::HudTest()
         {"IMAGE_MM_OK_SIGN", 48, 48},          {"IMAGE_MM_OK_SIGN_H", 48, 48},
         {"IMAGE_MM_OK_SIGN_O", 48, 48},        {"IMAGE_MM_FAIL_SIGN", 48, 48},
         {"IMAGE_MM_FAIL_SIGN_H", 48, 48},      {"IMAGE_MM_FAIL_SIGN_O", 48, 48},
+        {"IMAGE_BAR", 500, 20},
     };
     std::string records;
     for (const auto& image : images) {
@@ -96,8 +112,10 @@ HudTest::HudTest()
         renderer->Know(path + ".png", image.width, image.height);
         records += std::string("<Image id=\"") + image.id + "\" path=\"" + path + "\"/>";
     }
+    renderer->Know("images/IMAGE_RING.png", 128, 32);
+    records += R"(<Image id="IMAGE_RING" path="images/IMAGE_RING" cols="4" anim="once" framedelay="5"/>)";
     for (const char* sound : {"SND_COMMON_GUI_OVER", "SND_COMMON_MENUCLICK", "SND_COMMON_NOTEBOOK_OPEN",
-                              "SND_COMMON_HINT", "SND_COMMON_NEW_TROPHY", "SND_COMMON_HIGHLIGHT"})
+                              "SND_COMMON_HINT", "SND_COMMON_NEW_TROPHY", "SND_COMMON_HIGHLIGHT", "SND_COMMON_ON_TIME_END"})
         records += std::string("<Sound id=\"") + sound + "\" path=\"sounds/" + sound + "\"/>";
     renderer->Know("fonts/_sheet.png", 8, 5);
     files.Add("fonts/main.txt", kFontScript);
@@ -106,7 +124,9 @@ HudTest::HudTest()
         "hud.xml", "<ResourceManifest><Resources id=\"Hud\">" + records + "</Resources></ResourceManifest>"))
         << resources->GetErrorText();
     EXPECT_TRUE(resources->LoadResources("Hud")) << resources->GetErrorText();
-    files.Add("properties/Menu.xml", kMenuScene);
+    std::string menu = kMenuScene;
+    menu.replace(menu.find("<!--panel-->"), 12, PanelClips());
+    files.Add("properties/Menu.xml", menu);
     files.Add("properties/SceneOptions.xml", R"(<scene><root>
       <clip name="musicVolumeSlider"/><clip name="soundVolumeSlider"/>
       <clip name="cursorCheckbox"/><clip name="fullscreenCheckbox"/><clip name="exit"/>

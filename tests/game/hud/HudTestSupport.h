@@ -45,6 +45,12 @@ public:
     }
     void ShowHelp() override { ++helps; }
     void ReturnHeldItem() override { ++heldItemReturns; }
+    void SkipMinigame() override { ++skips; }
+    void ExitMinigame() override
+    {
+        ++exits;
+        GamesBase::ExitMinigame();
+    }
 
     Brio::TMenuWidget& Hud() const { return static_cast<Brio::TMenuWidget&>(*GetHud()); }
 
@@ -53,6 +59,8 @@ public:
     bool hintAnswer = true;
     int helps = 0;
     int heldItemReturns = 0;
+    int skips = 0;
+    int exits = 0;
 };
 
 class HudTest : public CoreTest {
@@ -60,6 +68,10 @@ protected:
     static constexpr float kStep = 0.1f;
     // Every clip the HUD places a button on or shows, hides, animates or links.
     static const char* const kMenuScene;
+    // The minigame panel's clips of the HUD scene: the two panels, the thirteen rings of each
+    // kind and the twelve pieces of each change (images of four cells), the bar (an image 500
+    // pixels wide) and the two minigame buttons' clips.
+    static std::string PanelClips();
 
     HudTest();
     ~HudTest() override;

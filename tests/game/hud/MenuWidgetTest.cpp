@@ -160,20 +160,6 @@ TEST_F(HudTest, ThePointsCopyFollowsThePlayerAtMostEveryTenthTickOfAnyHud)
     EXPECT_EQ(a.GetPoints(), 70);
 }
 
-TEST_F(HudTest, APanelChangeEndsAtOnceUntilThePanelIsAnimated)
-{
-    HudScreen& screen = MakeScreen();
-    TMenuWidget& hud = screen.Hud();
-    int changed = 0;
-    hud.ChangePanelMode(2, [&changed] { ++changed; });
-    EXPECT_EQ(hud.GetPanelMode(), 2);
-    EXPECT_EQ(changed, 1);
-    hud.ChangePanelMode(2, [&changed] { ++changed; });
-    EXPECT_EQ(changed, 2) << "the mode that shows already";
-    hud.SetPanelMode(0);
-    EXPECT_EQ(hud.GetPanelMode(), 0);
-}
-
 TEST_F(HudStateTest, TheLocationsLiveHudReadsTheModeAndTheSharedRecharge)
 {
     const auto saving = MakeRoom(true);
@@ -232,11 +218,9 @@ TEST_F(HudStateTest, ASaveWithARechargeRunningLoadsWithTheCompassRecharging)
 
 TEST_F(HudStateTest, AnInterruptedPanelChangeEndsAtTheFirstTickAfterTheLoad)
 {
-    const auto saving = MakeRoom(true);
-    auto& part = static_cast<HudPartWriter&>(*saving->GetHud());
-    part.mode = 1;
-    part.changing = true;
-    part.onChanged = boost::bind(&HudRoom::mPanelShown, saving.get());
+    const auto saving = MakeRoom();
+    Hud(*saving).ChangePanelMode(1, boost::bind(&HudRoom::mPanelShown, saving.get()));
+    ASSERT_TRUE(Hud(*saving).IsPanelChanging());
     const std::string archive = SaveToBytes(*saving);
 
     const auto room = MakeRoom();

@@ -839,16 +839,18 @@ void PlayDriver::UseHeldItemOn(const Aim& aim)
 void PlayDriver::SkipMinigame(float timeout)
 {
     static const char* const kButton = "_root.MinigameEndButt.ButtonClip.Button";
+    static constexpr float kEndButtonSettle = 1.0f;
     Note("skip the minigame");
     const auto shown = [this] {
         Brio::Scene* hud = HudScene(AsGame(TopScreen()));
         const Brio::ClipPtr clip = hud ? hud->GetClip(kButton) : Brio::ClipPtr();
         const auto controller =
             clip ? boost::dynamic_pointer_cast<Brio::TWidgetControler>(clip->GetContent()) : nullptr;
-        return controller && controller->GetWidget() && Clickable(*controller->GetWidget()) &&
-               controller->GetWidget()->IsVisible();
+        return controller && controller->GetWidget() && Clickable(*controller->GetWidget());
     };
     WaitUntil(shown, std::string("the HUD's finish/skip button ") + kButton, timeout);
+    // It slides in and settles.
+    Run(kEndButtonSettle);
     Click(kButton);
 }
 

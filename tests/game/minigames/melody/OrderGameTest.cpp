@@ -276,10 +276,10 @@ TEST_F(OrderStages, TheSkipCallsBackEveryStageLeftAndClosesUnsolvedKeepingTheSta
 {
     player->SetInt(TH1OrderGame::kProgressKey, 2);
     Open();
-    game->MinigameAction();
+    game->SkipMinigame();
     EXPECT_EQ(stageCalls, (std::vector<int>{2, 1}));
     EXPECT_TRUE(game->IsBusy());
-    game->MinigameAction();
+    game->SkipMinigame();
     EXPECT_EQ(stageCalls, (std::vector<int>{2, 1})) << "a second skip while closing";
     Step();
     EXPECT_NE(FindInLog(app.log, "app.RemoveScreenDeferred TH1OrderGame"), -1);
