@@ -7,6 +7,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
+#include "game/items/Item.h"
 #include "game/items/ItemContainer.h"
 
 #include <cstdio>
