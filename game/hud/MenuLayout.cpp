@@ -15,12 +15,14 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
+#include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
 
 #include <cstdio>
 #include <utility>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 namespace Brio {
 
@@ -151,6 +153,7 @@ void TMenuWidget::Build()
     mOptions->SetVisible(false);
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
+    mBlockerB->SetOnClick([this] { OnBlockerB(); });
     mBlockerC = MakeBlocker();
     BuildHelpDialog();
 
@@ -331,6 +334,7 @@ void TMenuWidget::ShowMenu(bool show)
     if (show) {
         PushBusy();
         mOwner->SetPaused(true);
+        SpinWheels(3, 1.0f);
     } else {
         mOwner->SetPaused(false);
         PopBusy();
@@ -517,8 +521,30 @@ void TMenuWidget::OnJournalClick()
     mJournalBusy = true;
     AddHudCommand([this] { mJournalBusy = false; }, kHudJournalClickFreeze);
     AddHudCommand([this] { OnJournalLeave(); }, kHudJournalLeaveAfterClick);
+    PushBusy();
     PlayClick();
-    ReportNotInBuild("NotebookScreen");
+    mOwner->ReturnHeldItem();
+    mNewNoteShown = false;
+    // The journal gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto journal = std::make_shared<NotebookScreen>();
+    journal->SetOnCloseCallback([hud] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    PushAfterFade(std::move(journal));
+    mOwner->StopAllSounds(true);
+}
+
+void TMenuWidget::PushAfterFade(std::shared_ptr<Widget> screen)
+{
+    const boost::shared_ptr<TCommand> push = mOwner->AddDelayedCall(
+        [screen = std::move(screen)] {
+            if (IGameApp* app = GetGameApp())
+                app->PushScreen(screen, false);
+        },
+        mOwner->GetFadeTime());
+    push->SetPersistent(false);
 }
 
 // --- the other buttons ----------------------------------------------------------------------
@@ -526,13 +552,9 @@ void TMenuWidget::OnJournalClick()
 void TMenuWidget::OnTrophiesClick()
 {
     mTrophyMinTime = 0.0f;
+    ShowTrophy(false);
     PlayClick();
     ReportNotInBuild("TTrophyRoom");
-}
-
-void TMenuWidget::OnHintClick()
-{
-    mOwner->RequestHint();
 }
 
 } // namespace Brio

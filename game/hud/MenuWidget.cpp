@@ -37,6 +37,8 @@ Font* FindHudFont(const std::string& id)
 } // namespace
 
 float TMenuWidget::sHintRecharge = 0.0f;
+float TMenuWidget::sRechargeFrame = -1.0f;
+const TMenuWidget* TMenuWidget::sRechargeTicker = nullptr;
 int TMenuWidget::sPointsCountdown = TMenuWidget::kPointsCopyTicks;
 
 TMenuWidget::TMenuWidget(GamesBase* screen)
@@ -48,7 +50,11 @@ TMenuWidget::TMenuWidget(GamesBase* screen)
 
 TMenuWidget::TMenuWidget() : TMenuWidget(nullptr) {}
 
-TMenuWidget::~TMenuWidget() = default;
+TMenuWidget::~TMenuWidget()
+{
+    if (sRechargeTicker == this)
+        sRechargeTicker = nullptr;
+}
 
 boost::shared_ptr<TMenuIntereface> TMenuWidgetSpawner::Create(GamesBase& screen)
 {
@@ -77,13 +83,6 @@ void TMenuWidget::AddPoints(int points)
 void TMenuWidget::SetPoints(int points)
 {
     mPoints = points;
-}
-
-// --- the hint recharge ------------------------------------------------------------------------
-
-void TMenuWidget::RestartHintRecharge()
-{
-    sHintRecharge = 0.0f;
 }
 
 // --- closing ----------------------------------------------------------------------------------
@@ -116,8 +115,7 @@ void TMenuWidget::Tick(float dt)
                 mBlockerC->SetHitWhenHidden(false);
         }
     }
-    if (sHintRecharge > 0.0f)
-        sHintRecharge = std::max(0.0f, sHintRecharge - dt);
+    StepHintRecharge(dt);
     if (!IsBusy())
         mCountdownElapsed += dt;
     StepCountdown(dt);
@@ -199,6 +197,8 @@ void TMenuWidget::LoadState(BoundedIArchive& ar)
     if (changing)
         LoadFunctionByName(ar, mOneShot);
     SetPanelMode(mode);
+    if (sHintRecharge > 0.0f)
+        ShowRechargingLook();
 }
 
 } // namespace Brio

@@ -7,7 +7,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
-#include "game/items/ItemContainer.h"
+#include "game/items/Item.h"
 
 #include <cstdio>
 

@@ -82,6 +82,9 @@ void RecordingHud::ShowTrophyAward(const std::wstring& name)
 }
 void RecordingHud::BeginClose(float seconds) { mLog->push_back("hud.BeginClose " + Number(seconds)); }
 void RecordingHud::DisableButtons(bool disable) { mLog->push_back("hud.DisableButtons " + Flag(disable)); }
+void RecordingHud::SetYesNoOnly(bool only) { mLog->push_back("hud.SetYesNoOnly " + Flag(only)); }
+void RecordingHud::SetJournalFrozen(bool frozen) { mLog->push_back("hud.SetJournalFrozen " + Flag(frozen)); }
+void RecordingHud::SetMenuAllowed(bool allowed) { mLog->push_back("hud.SetMenuAllowed " + Flag(allowed)); }
 void RecordingHud::Build() { mLog->push_back("hud.Build"); }
 void RecordingHud::DrawOverlay(Brio::Graphics&) { mLog->push_back("hud.DrawOverlay"); }
 void RecordingHud::Tick(float dt) { mLog->push_back("hud.Tick " + Number(dt)); }
@@ -182,6 +185,12 @@ void FakeGameApp::ReleaseSoundInstance(const std::shared_ptr<Brio::SoundInstance
 void FakeGameApp::RemoveScreenDeferred(Brio::GamesBase& screen)
 {
     log.push_back(std::string("app.RemoveScreenDeferred ") + screen.GetClassName());
+}
+
+void FakeGameApp::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)
+{
+    log.push_back(std::string("app.PushScreen") + (replace ? " replace" : ""));
+    pushedScreens.push_back(std::move(screen));
 }
 
 void FakeGameApp::PopToBottomScreen()

@@ -83,6 +83,9 @@ public:
     void KeyDown(int key) override;
     void OnScreenRemoved() override;
     bool IsHelpShown() const override { return helpShown; }
+    void SetYesNoOnly(bool only) override;
+    void SetJournalFrozen(bool frozen) override;
+    void SetMenuAllowed(bool allowed) override;
 
     bool menuShown = false;
     bool helpShown = false;
@@ -173,6 +176,8 @@ public:
     void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
     void SetCursor(int index) override { cursor = index; }
     int GetCursor() override { return cursor; }
+    // Logged and kept in pushedScreens.
+    void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
 
     GameLog log;
     std::map<std::string, int> properties;
@@ -184,6 +189,7 @@ public:
     Brio::Image* cursorImages[16] = {};
     int cursor = 0;
     Brio::NotebookInfo* notebook = nullptr;
+    std::vector<std::shared_ptr<Brio::Widget>> pushedScreens;
     // Sound ids that get no instance.
     std::vector<int> silentSounds;
     std::vector<std::shared_ptr<FakeSoundInstance>> played;

@@ -41,7 +41,7 @@ public:
     bool RequestHint() override
     {
         ++hints;
-        return true;
+        return hintAnswer;
     }
     void ShowHelp() override { ++helps; }
     void ReturnHeldItem() override { ++heldItemReturns; }
@@ -56,6 +56,7 @@ public:
 
     std::vector<int> buttonIds;
     int hints = 0;
+    bool hintAnswer = true;
     int helps = 0;
     int heldItemReturns = 0;
     int skips = 0;
