@@ -8,7 +8,6 @@
 // pieces "_root.EE_n", "_root.ES_n" or "_root.SE_n" of its pair of letters.
 #include "game/hud/MenuWidget.h"
 
-#include "framework/core/System.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/scene/Clip.h"
@@ -22,7 +21,6 @@
 #include "game/core/ProfileOperations.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 

@@ -141,8 +141,6 @@ TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
         {Brio::LookupKind::Clip, "_root.Question", "looked for in the minigame's scene before the HUD's"},
         {Brio::LookupKind::Clip, "_root.MinigameEndButt.ButtonClip.Button",
          "looked for in the minigame's scene before the HUD's"},
-        {Brio::LookupKind::Clip, "_root.Inventory", "the test minigame's scene has no inventory"},
-        {Brio::LookupKind::Clip, "_root.Items", "the test minigame's scene has no items"},
     };
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << "the demo data holds what the frame asks for:\n"

@@ -8,7 +8,6 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemContainer.h"
 
 #include <cstdio>
 

@@ -16,7 +16,8 @@ constexpr float kLampY = 360.0f;
 constexpr int kLampSize = 96;
 
 // The scene: a floor, five lamps (a clip each, where its object stands, with a dark picture
-// that goes when it is switched on), the HUD's clip and the held item's.
+// that goes when it is switched on), the clips of the items, the inventory, the HUD and the held
+// item.
 std::string SceneWith(const std::string& variables)
 {
     std::string lamps;
@@ -31,7 +32,9 @@ std::string SceneWith(const std::string& variables)
   <variables>)" + variables + R"(</variables>
   <root>
     <FilledRect name="Floor" transx="512" transy="384" width="1024" height="768" color="0xFF243040"/>
-)" + lamps + R"(    <clip name="Menu"/>
+)" + lamps + R"(    <clip name="Items"/>
+    <clip name="Inventory" transx="512" transy="620"/>
+    <clip name="Menu"/>
     <clip name="Picked"/>
   </root>
 </scene>
