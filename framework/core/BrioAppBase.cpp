@@ -93,6 +93,10 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
     gApp = this;
     gResourceManager = System::GetResourceManager();
     mResourceManager = gResourceManager;
+    // The switches are those of this application's own command line.
+    gCmdLineCutscene.clear();
+    gCmdLineCutsceneGiven = false;
+    gCmdLineHOSceneGiven = false;
 }
 
 BrioAppBase::~BrioAppBase()

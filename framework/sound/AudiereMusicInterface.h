@@ -92,6 +92,9 @@ public:
     void PlayPlayList(int songId, int unused) override;
     void StopPlayList(bool fade) override;
     void SelectPlayList(const std::string& name) override;
+    // The remaining time of the current entry; a positive one also makes the next entry that
+    // starts fade in.
+    void SetDelay(float seconds) override { mRemainingTime = seconds; }
     void LoadPlayLists(const std::string& fileName) override;
     void SetMasterVolume(float volume) override;
 

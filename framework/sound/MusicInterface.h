@@ -37,6 +37,9 @@ public:
     virtual void PlayPlayList(int /*songId*/, int /*unused*/) {}
     virtual void StopPlayList(bool /*fade*/) {}
     virtual void SelectPlayList(const std::string& /*name*/) {}
+    // The countdown of the play list's current entry: when the updates bring it down, the next
+    // entry's step runs.
+    virtual void SetDelay(float /*seconds*/) {}
     virtual void LoadPlayLists(const std::string& /*fileName*/) {}
     virtual void SetMasterVolume(float /*volume*/) {}
 };

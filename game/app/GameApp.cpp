@@ -6,16 +6,28 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/PointsTable.h"
 #include "game/app/SplashList.h"
+#include "game/app/LoadingScreen.h"
+#include "game/app/SplashScreen.h"
+#include "game/app/WowScreen.h"
 #include "game/core/GameGlobals.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/HintEffects.h"
+#include "game/core/MinigamePointer.h"
 #include "game/core/NotebookInfo.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "game/screens/MenuScreen.h"
+#include "game/trophies/TrophyBase.h"
+#include "game/trophies/Trophies.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -55,10 +67,14 @@ const char* const kCommonTable = "properties/localized/Common.xml";
 // No points value, count or divisor of the points table comes near this; beyond it, sums of
 // points could leave the int range.
 constexpr int kLargestPoints = 1000000;
-const char* const kLateManifest = "properties/2DGame_res2.xml";
+const char* const kTitleGroup = "TitleScreen";
 
 // Fonts the message and hidden-object classes cannot do without.
 const char* const kRequiredFonts[] = {"FONT_HINT_FONT", "FONT_HIDDEN_LIST"};
+const char* const kLateManifest = "properties/2DGame_res2.xml";
+const char* const kSetList = "properties/SetList.xml";
+// The scene of a cutscene the command line names.
+const char* const kCutsceneScene = "properties\\SceneCutscene.xml";
 
 struct CursorImage {
     int kind;
@@ -119,6 +135,9 @@ GameApp::GameApp()
     PointingHint::SetImageIds("IMAGE_ARROW", "IMAGE_GUI_POINTING_FRAME", "IMAGE_GUI_MOUSE2", "IMAGE_GUI_MOUSE3",
                               "IMAGE_GUI_MOUSE1");
     SetActiveObjectFlag(true);
+
+    // Profiles read from now on may hold trophies.
+    RegisterTrophyClasses();
 
     mNotebook = std::make_shared<NotebookInfo>();
     mNotebook->AddRegions(kChapters, static_cast<int>(std::size(kChapters)));
@@ -216,23 +235,42 @@ void GameApp::LoadResources()
     LoadPropertiesScene("PointsMap");
     CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
-    // The splash screens hand over when their list's time has run.
-    const float splashTime = SplashScheduleLength(ReadSplashList("Splashscreen.xml"));
-    mCommands.AddCommand([this] { OnSplashesDone(); }, 0.0f, splashTime);
+    if (gCmdLineCutsceneGiven) {
+        // The cutscene alone: no splash, loading screen or loading thread.
+        PushScreen(std::make_shared<Cutscene>(this, gCmdLineCutscene, kCutsceneScene), false);
+        return;
+    }
+    PushScreen(std::make_shared<TSplashScreen>(this), false);
 }
 
 void GameApp::OnSplashesDone()
 {
     mSplashesDone = true;
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    if (!resources || !resources->LoadResources("TitleScreen"))
-        FailStartup(DataError("group \"TitleScreen\"", resources ? resources->GetErrorText() : std::string()));
-    mLoadedCount = 0;
+    if (!resources || !resources->LoadResources(kTitleGroup))
+        FailStartup(DataError(std::string("group \"") + kTitleGroup + "\"",
+                              resources ? resources->GetErrorText() : std::string()));
+    StartLoading(-1);
     int total = 0;
     for (const char* group : kLoadingGroups)
         total += resources->GetNumResources(group);
     mLoadTotal = total;
     StartLoadingThread();
+}
+
+bool GameApp::StartLoading(int form)
+{
+    if (mLoadingScreen)
+        return true;
+    mLoadingScreen = std::make_shared<LoadingScreen>(this, form == -1);
+    mLoadingScreen->Resize(0.0f, 0.0f, mWidth, mHeight);
+    mLoadedCount = 0;
+    mLoadTotal = form;
+    if (mScreens.size() < 3)
+        if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
+            music->StopPlayList(true);
+    PushScreen(mLoadingScreen, false);
+    return true;
 }
 
 void GameApp::LoadingThreadProc()
@@ -260,16 +298,63 @@ void GameApp::LoadingThreadProc()
                                 ManifestList() + ".";
                 return;
             }
+        SetClassSettings(*resources);
     } catch (const ResourceManagerException& e) {
         mLoadingError = DataError("fonts", e.GetText());
-        return;
     }
-    // Images load here, off the main thread; they are installed on completion.
+}
+
+void GameApp::SetClassSettings(ResourceManager& resources)
+{
+    // Nothing reads these before the loading has completed: no game screen exists before the
+    // intro.
+    Hint::SetFont(resources.GetFontThrow("FONT_HINT_FONT").get());
+    Setting("message font");
+    HiddenObjectsList::SetListFont(resources.GetFontThrow("FONT_HIDDEN_LIST").get());
+    Setting("hidden-object list font");
+    Inventory::SetCountFont(resources.GetFont("FONT_ITEM_COUNT").get());
+    Setting("inventory count font");
+    Inventory::SetCountColor(Color(200, 0, 0, 255));
+    Inventory::SetBadgeColor(Color(255, 255, 100, 255));
+    Setting("inventory count colours");
+    HiddenObjectsList::SetCrushLineImage(resources.GetImage("IMAGE_GUI_CRUSH_LINE"));
+    Setting("struck-out entry line");
+    Hint::SetBackgroundImage(nullptr);
+    Setting("message background image");
+    Hint::SetFrameImages("IMAGE_GUI_FRAME_CORNER_UPPER_RIGHT", "IMAGE_GUI_FRAME_BORDER_UPPER");
+    Setting("message frame");
+    GamesBase::SetMessagePosition(0.0f, 50.0f, 0.0f);
+    Setting("message offsets");
+    Hint::SetWrapJustification(0);
+    Setting("message justification");
+    GamesBase::SetTutorialPortrait(resources.GetImage("IMAGE_GUI_MIRA_FULL"));
+    Setting("heroine portrait");
+    // HUD SPAWNER: installed here once the in-game HUD is part of the game.
+    Setting("HUD spawner");
+    GamesBase::SetHintSoundId("SND_COMMON_HINT");
+    Setting("reveal sound");
+    Highlighting::SetSpotImage(resources.GetImage("IMAGE_HIGHTLIGHT"));
+    Setting("highlight image");
+    TrophyBase::SetRoomImageIds("IMAGE_TROP_OK_SIGN", "IMAGE_TROP_FAIL_SIGN", "IMAGE_TROP_BAR", "IMAGE_TROP_BAR_BKG");
+    Setting("trophy signs");
+    MinigamePointer::SetOverCursor(13);
+    ChangeLocationPtr::SetOverCursor(14);
+    Setting("pointer cursors");
+    MinigamePointer::SetTooltipId("COMMON_MINIGAME_POINTER_CONTEXT");
+    Setting("minigame pointer text");
+    SetLocationClassNames(LocationFactory::GetClassNames());
+    Setting("location class names");
+    GamesBase::SetMessageWrapWidth(600.0f);
+    Setting("message wrap width");
+    GamesBase::SetMessagePanelImage(nullptr);
+    Setting("message panel image");
+    // The cursors' images load here; the main thread, which draws them every frame, installs
+    // them once the loading has completed.
     for (const CursorImage& cursor : kCursorImages) {
-        Image* image = resources->HasImage(cursor.id) ? resources->GetImage(cursor.id) : nullptr;
+        Image* image = resources.HasImage(cursor.id) ? resources.GetImage(cursor.id) : nullptr;
         if (!image)
             std::fprintf(stderr, "The cursor image %s %s: the system's cursor stands in for it.\n", cursor.id,
-                         resources->HasImage(cursor.id) ? "cannot be loaded" : "is in no resource list");
+                         resources.HasImage(cursor.id) ? "cannot be loaded" : "is in no resource list");
         mLoadedCursors[static_cast<std::size_t>(cursor.kind)] = image;
     }
 }
@@ -281,14 +366,23 @@ void GameApp::LoadingThreadCompleted()
         FailStartup(mLoadingError);
     if (mAbortLoading || mQuitRequested)
         return;
-    // Custom cursors are on, whatever the profile held.
-    SetCustomCursorsEnabled(true);
+    RequestLoadingScreenRemoval();
+    // The music player is the main thread's: its play lists are read here.
+    if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
+        music->LoadPlayLists(kSetList);
+    // Custom cursors are on unless the player turned them off.
+    int customCursors = 1;
+    if (const std::shared_ptr<IConfiguration> config = System::GetProfileManager())
+        config->GetInt("CustomCursors", customCursors, 1);
+    SetCustomCursorsEnabled(customCursors != 0);
     for (const CursorImage& cursor : kCursorImages)
         SetCursorImage(cursor.kind, mLoadedCursors[static_cast<std::size_t>(cursor.kind)]);
-    // Messages of the game screens are drawn framed, without a background image.
-    GamesBase::SetMessagePanelImage(nullptr);
+    Setting("cursor images");
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
-        resources->DeleteResources("TitleScreen");
+        resources->DeleteResources(kTitleGroup);
+    auto intro = std::make_shared<WowScreen>(this);
+    intro->Resize(0.0f, 0.0f, mWidth, mHeight);
+    PushScreen(std::move(intro), false);
 }
 
 void GameApp::Update(float step)
@@ -298,6 +392,8 @@ void GameApp::Update(float step)
         return;
     if (mLoadingProgressed.exchange(false) && mLoadingScreen)
         mLoadingScreen->MarkDirty();
+    if (mBatchLoaded.exchange(false))
+        RequestLoadingScreenRemoval();
     if (mLoadingScreenRemoval && mLoadingScreen) {
         RemoveScreen(mLoadingScreen.get());
         Retire(std::move(mLoadingScreen));
@@ -344,7 +440,19 @@ void GameApp::Shutdown()
     }
     mNotebook.reset();
     BrioAppBase::Shutdown();
+    ReleaseClassSettings();
     ReleaseGameGlobals();
+}
+
+void GameApp::ReleaseClassSettings()
+{
+    // Fonts and images that went with the resource manager.
+    Hint::SetFont(nullptr);
+    HiddenObjectsList::SetListFont(nullptr);
+    HiddenObjectsList::SetCrushLineImage(nullptr);
+    Inventory::SetCountFont(nullptr);
+    Highlighting::SetSpotImage(nullptr);
+    mLoadedCursors = {};
 }
 
 // --- the screen stack ---------------------------------------------------------------------
@@ -358,6 +466,10 @@ void GameApp::RefreshScreens()
     top->SetVisible(true);
     if (mWidgetManager) {
         mWidgetManager->AddWidget(top);
+        // A screen that pushed another as it joined the manager (a loading screen for its
+        // group) has been refreshed over already.
+        if (mScreens.empty() || mScreens.back().get() != top)
+            return;
         mWidgetManager->SetFocus(top);
     }
     top->OnBecameTop();
@@ -467,6 +579,10 @@ void GameApp::HandleCloseRequest()
     if (mScreens.empty()) {
         // Nothing on screen could ask: the game ends.
         RequestQuit();
+        return;
+    }
+    if (auto* menu = dynamic_cast<TMenuScreen*>(mScreens.back().get())) {
+        menu->AskQuit();
         return;
     }
     if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {

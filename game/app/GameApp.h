@@ -2,6 +2,7 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/scene/Command.h"
+#include "game/app/LocationFactory.h"
 #include "game/core/GameServices.h"
 
 #include <array>
@@ -16,14 +17,17 @@
 namespace Brio {
 
 class NotebookInfo;
+class ResourceManager;
 class Widget;
 
 // The game's application: its identity and the class-wide settings of the game classes, the
-// chapter table, the start-up that mounts the game data and loads the resource lists, atlases,
-// string tables and resource groups, and the stack of screens. Every screen (splash, loading,
-// menu, location, minigame, notebook, cutscene) is a widget held on the stack; the top one is
-// shown, enabled and has the keyboard focus. Stack changes that screens ask for while a frame
-// runs are queued and run at the end of the application's update, the latest request first.
+// chapter table, the location factory, the start-up (the game data mounted, the resource lists,
+// atlases and string tables read, the splash screens, the loading screen while a loading thread
+// loads the common groups, the intro, the main menu), and the stack of screens. Every screen
+// (splash, loading, intro, menu, location, minigame, notebook, cutscene) is a widget held on
+// the stack; the top one is shown, enabled and has the keyboard focus. Stack changes that
+// screens ask for while a frame runs are queued and run at the end of the application's update,
+// the latest request first.
 class GameApp : public BrioAppBase, public IGameApp {
 public:
     using ScreenPtr = std::shared_ptr<Widget>;
@@ -52,6 +56,13 @@ public:
     // After each resource a group load finished (on the loading thread): the loading screen is
     // redrawn at the next update.
     void OnResourceLoaded() override { OnLoadingProgress(); }
+    // A background load begins: the loading screen of the form (-1 the title form, else the
+    // in-game one) is pushed unless one is there, and the progress counts from 0 of the form
+    // value. True.
+    bool StartLoading(int form) override;
+    // The background loader's batch ended (on its thread): the loading screen leaves the stack
+    // at the next update.
+    void LoadingDone() override { mBatchLoaded = true; }
 
     // --- the screen stack ---
     // The top screen: enabled, shown, in the widget manager, focused, told it is the top
@@ -60,17 +71,19 @@ public:
     // The top is told it is covered (Widget::OnCovered), then leaves the widget manager (with
     // replace, staying on the stack) or is hidden and disabled; the screen goes on top, sized
     // to the game area, and the stack is refreshed.
-    virtual void PushScreen(ScreenPtr screen, bool replace);
+    void PushScreen(ScreenPtr screen, bool replace) override;
     // Leaves the widget manager in every case; every stack entry of the screen goes.
     virtual void RemoveScreen(Widget* screen);
     virtual void PopScreen();
     // Queued forms, run in the next update of the running application, the latest first; an
     // operation queued while the queue runs waits for the update after.
     virtual void RemoveScreenDeferred(Widget* screen);
-    virtual void PopScreenDeferred();
+    void PopScreenDeferred() override;
     // Pops every screen above the bottom one.
     virtual void PopToBottomDeferred();
     virtual void PushScreenDeferred(ScreenPtr screen, bool replace);
+    // Any operation, queued as the stack operations are.
+    void QueueOperation(boost::function<void()> operation) { Defer(std::move(operation)); }
     // Bottom first.
     const std::vector<ScreenPtr>& GetScreens() const { return mScreens; }
     Widget* GetTopScreen() const { return mScreens.empty() ? nullptr : mScreens.back().get(); }
@@ -84,13 +97,14 @@ public:
     virtual void OnLoadingProgress() { mLoadingProgressed = true; }
 
     // --- ending ---
-    // A playable top screen asks its quit question (its HUD's) and is paused meanwhile; the
-    // yes answer is SaveAndQuit. Any other top screen, or one that cannot ask, gets the request
-    // again 2 s later, until one asks. On an empty stack the game ends at once.
+    // The main menu on top asks its exit question. A playable top screen asks its quit question
+    // (its HUD's) and is paused meanwhile; the yes answer is SaveAndQuit. Any other top screen,
+    // or one that cannot ask, gets the request again 2 s later, until one asks. On an empty
+    // stack the game ends at once.
     virtual void HandleCloseRequest();
     // A playable top screen is unpaused, saves the game in progress and is told the game is
     // quitting; then the main loop ends.
-    virtual void SaveAndQuit();
+    void SaveAndQuit() override;
 
     // MountData: "Game.pak" beside the executable (else in "../Resources/" or "../../../"
     // from it), else the data folders; then the start-up string tables and the localized
@@ -98,21 +112,26 @@ public:
     // data ends the start-up with a message.
     void MountData();
     // The base initialisation, the resource lists, atlases, optional trophy texts and the
-    // points table; then the splash list's time runs before OnSplashesDone.
+    // points table; then the splash screen, or with "/cutscene <script>" that cutscene alone.
     void LoadResources();
-    // The title group at once, then the loading thread for the rest.
+    // The title group at once, the loading screen, then the loading thread for the rest.
     void OnSplashesDone();
-    // Groups "WowScreen", "CommonGame1" and "CommonGame2", the second resource list, and the
-    // fonts and images the game's classes take; a failure is kept for the completion.
+    // Groups "WowScreen", "CommonGame1" and "CommonGame2", the second resource list, then the
+    // class-wide settings of the game classes in their order; a failure is kept for the
+    // completion.
     void LoadingThreadProc() override;
     // On the main thread: a loading failure ends the game with its message; otherwise the
-    // cursors are installed and the title group is released.
+    // loading screen goes, the music's play lists are read, the cursors installed (custom ones
+    // unless the player turned them off), the title group released and the intro pushed.
     void LoadingThreadCompleted() override;
 
     // The text of a loading-thread failure; empty when none.
     const std::string& GetLoadingError() const { return mLoadingError; }
     bool AreSplashesDone() const { return mSplashesDone; }
     TCommandManager& GetCommandManager() { return mCommands; }
+    // The class-wide settings made so far, by name, in the order they were made.
+    const std::vector<std::string>& GetClassSettings() const { return mClassSettings; }
+    LocationFactory& GetLocationFactory() { return mLocations; }
 
     // --- IGameApp ---
     int GetIntProperty(const std::string& name) override { return BrioAppBase::GetIntProperty(name); }
@@ -142,6 +161,7 @@ public:
     void SetCursorImage(int index, Image* image) override { BrioAppBase::SetCursorImage(index, image); }
     void SetCursor(int cursor) override { BrioAppBase::SetCursor(cursor); }
     int GetCursor() override { return BrioAppBase::GetCursor(); }
+    sLocationMade MakeLocation(const std::string& className) override { return mLocations.Make(className, this); }
 
 private:
     // Shows the message and throws it: a fatal error, which ends the game with exit code 1.
@@ -150,6 +170,10 @@ private:
     void Retire(ScreenPtr screen);
     // The operation runs in the next update, before those queued earlier.
     void Defer(boost::function<void()> operation);
+    // The settings of the game classes made by the loading thread, each written down.
+    void SetClassSettings(ResourceManager& resources);
+    void Setting(const char* name) { mClassSettings.push_back(name); }
+    void ReleaseClassSettings();
 
     bool mLoadingScreenRemoval = false;
     std::atomic<bool> mLoadingProgressed{false};
@@ -166,6 +190,9 @@ private:
     // Written by the loading thread, read on the main thread once the thread has ended.
     std::string mLoadingError;
     std::array<Image*, 16> mLoadedCursors = {};
+    std::vector<std::string> mClassSettings;
+    std::atomic<bool> mBatchLoaded{false};
+    LocationFactory mLocations;
 };
 
 // The game's application factory, handed to the service registry by the program's entry.

@@ -26,6 +26,7 @@ class Image;
 class NotebookInfo;
 class Scene;
 class SoundInstance;
+class Widget;
 
 // An overlay screen of a game screen (the "MajorHint" scene screen is one).
 class IOverlayScreen {
@@ -106,6 +107,14 @@ public:
     virtual boost::shared_ptr<TMenuIntereface> Create(GamesBase& screen) = 0;
 };
 
+// What the application's location factory made of a class name.
+struct sLocationMade {
+    // A row of the factory has the class name.
+    bool listed = false;
+    // The new location, not on the screen stack yet; empty while its row has no maker.
+    std::shared_ptr<Widget> screen;
+};
+
 // The game application's services.
 class IGameApp {
 public:
@@ -144,6 +153,17 @@ public:
     virtual void SetCursorImage(int index, Image* image) = 0;
     virtual void SetCursor(int cursor) = 0;
     virtual int GetCursor() = 0;
+
+    // --- the screen stack and the end of the game, for the menus ---
+    // The screen goes on top; with replace, the screen below leaves the widget manager but stays
+    // on the stack.
+    virtual void PushScreen(std::shared_ptr<Widget> /*screen*/, bool /*replace*/) {}
+    // The top screen leaves the stack in the application's next update.
+    virtual void PopScreenDeferred() {}
+    // A playable screen on top saves the game in progress; then the game ends.
+    virtual void SaveAndQuit() {}
+    // The location factory's answer for the class name (compared whole, case-sensitively).
+    virtual sLocationMade MakeLocation(const std::string& /*className*/) { return {}; }
 };
 
 // The running game application; null until it registers itself. Not owned.

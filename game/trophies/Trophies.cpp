@@ -46,6 +46,11 @@ float TrophySolvedStageTime(const sLevelInfo& info)
 
 } // namespace
 
+void RegisterTrophyClasses()
+{
+    // The registrations are the exports at the top of this file; calling this keeps them.
+}
+
 // --- counted events ---------------------------------------------------------------------------
 
 void ArchTrophy::OnObservableFound(sLevelInfo&)

@@ -293,6 +293,10 @@ public:
     }
 };
 
+// Keeps the trophies' archive registrations in a program that reads profiles: called once at
+// start-up, it makes the linker take them from the game library.
+void RegisterTrophyClasses();
+
 } // namespace Brio
 
 BOOST_CLASS_EXPORT_KEY2(Brio::ArchTrophy, "ArchTrophy")

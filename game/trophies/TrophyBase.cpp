@@ -21,6 +21,15 @@ namespace {
 std::weak_ptr<Font> gTrophyListFont;
 std::weak_ptr<Font> gTrophyLargeFont;
 
+// The signs and the progress bar of the rows.
+struct RoomImageIds {
+    std::string ok = "IMAGE_TROP_OK_SIGN";
+    std::string fail = "IMAGE_TROP_FAIL_SIGN";
+    std::string bar = "IMAGE_TROP_BAR";
+    std::string barBackground = "IMAGE_TROP_BAR_BKG";
+};
+RoomImageIds gRoomImages;
+
 std::shared_ptr<Font> TrophyFontOrDefault(ResourceManager& resources, const char* id)
 {
     std::shared_ptr<Font> font = resources.GetFont(id);
@@ -103,6 +112,17 @@ void TrophyBase::Succeed()
         profile->miPoints += iPoints;
 }
 
+void TrophyBase::SetRoomImageIds(const std::string& ok, const std::string& fail, const std::string& bar,
+                                 const std::string& barBackground)
+{
+    gRoomImages = RoomImageIds{ok, fail, bar, barBackground};
+}
+
+std::vector<std::string> TrophyBase::GetRoomImageIds()
+{
+    return {gRoomImages.ok, gRoomImages.fail, gRoomImages.bar, gRoomImages.barBackground};
+}
+
 void TrophyBase::DrawRow(int row, int y, Graphics& g, const std::wstring& title, bool withBar, int total,
                          int required) const
 {
@@ -127,9 +147,9 @@ void TrophyBase::DrawRow(int row, int y, Graphics& g, const std::wstring& title,
     g.SetFont(listFont.get());
     g.SetColor(kTrophyWhite);
     if (withBar) {
-        if (Image* background = OptionalTrophyImage("IMAGE_TROP_BAR_BKG"))
+        if (Image* background = OptionalTrophyImage(gRoomImages.barBackground))
             g.DrawImage(background, 285.0f, top + 160.0f);
-        if (Image* bar = OptionalTrophyImage("IMAGE_TROP_BAR")) {
+        if (Image* bar = OptionalTrophyImage(gRoomImages.bar)) {
             const int width = TrophyBarWidth(bar->GetWidth(), total, required);
             if (width > 0)
                 g.DrawImage(bar, 279.0f, top + 155.0f,
@@ -137,11 +157,11 @@ void TrophyBase::DrawRow(int row, int y, Graphics& g, const std::wstring& title,
         }
     }
     if (bFailed) {
-        if (Image* sign = OptionalTrophyImage("IMAGE_TROP_FAIL_SIGN"))
+        if (Image* sign = OptionalTrophyImage(gRoomImages.fail))
             g.DrawImage(sign, 650.0f, top + 120.0f);
     }
     if (bFinished) {
-        if (Image* sign = OptionalTrophyImage("IMAGE_TROP_OK_SIGN"))
+        if (Image* sign = OptionalTrophyImage(gRoomImages.ok))
             g.DrawImage(sign, 650.0f, top + 120.0f);
     }
     g.SetColor(saved);

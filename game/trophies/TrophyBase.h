@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Brio {
 
@@ -78,6 +79,12 @@ public:
     std::wstring GetDescription() const;
 
     bool IsDone() const { return bFinished || bFailed; }
+
+    // The image ids of every row's signs and progress bar: earned, failed, bar, bar background
+    // (the game's own until set).
+    static void SetRoomImageIds(const std::string& ok, const std::string& fail, const std::string& bar,
+                                const std::string& barBackground);
+    static std::vector<std::string> GetRoomImageIds();
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)

@@ -1,6 +1,6 @@
-// The credits cutscene in the real game, pushed as the main menu pushes it, before any player is
-// chosen: its frames show one after another, a click inside a skip range jumps ahead, and its
-// skip button ends it and takes it off the screen stack.
+// The credits cutscene in the real game, opened from the main menu before any player is chosen:
+// its frames show one after another, a click inside a skip range jumps ahead, and its skip button
+// ends it and takes it off the screen stack, back to the menu.
 #include "support/game/PlayDriver.h"
 
 #include "framework/scene/ActiveObject.h"
@@ -24,18 +24,6 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-// What the main menu does for its credits: its string tables are in, and the cutscene comes
-// with its group and atlas set and fades out on its end.
-std::shared_ptr<Brio::Cutscene> MakeCredits(PlayDriver& game)
-{
-    EXPECT_TRUE(game.App().LoadProperties("properties/localized/Cutscenes.xml", true));
-    auto credits = std::make_shared<Brio::Cutscene>(Brio::GetGameApp(), "properties\\Cutscenes\\Credits.xml",
-                                                    "properties\\SceneCutsceneCredits.xml");
-    credits->SetResources("Credits", "properties/atlases/Credits_atlas.xml");
-    credits->SetFadeOutOnEnd(true);
-    return credits;
-}
-
 float Clock(const Brio::Cutscene& cutscene)
 {
     return cutscene.GetTimer(Brio::Cutscene::kClockTimer);
@@ -50,13 +38,21 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForLoading();
+    game.WaitForScreen("TMenuScreen");
+    game.Run(3.0f);
     ASSERT_FALSE(Brio::GetCurrentPlayerProfile()) << "no player is chosen yet";
-    const std::shared_ptr<Brio::Cutscene> credits = MakeCredits(game);
+    game.Click("_root.Bar.button5");
     const int pushed = game.GetFrameCount();
-    game.PushScreen(credits);
-    game.WaitUntil([&] { return credits->IsRunning(); }, "the credits' first frame", 1.0f);
-    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"GamesBase"});
+    std::shared_ptr<Brio::Cutscene> credits;
+    game.WaitUntil(
+        [&] {
+            credits = std::dynamic_pointer_cast<Brio::Cutscene>(game.App().GetScreens().back());
+            return credits && credits->IsRunning();
+        },
+        "the credits' first frame", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "GamesBase"}));
+    EXPECT_EQ(credits->GetGroupName(), "Credits");
+    EXPECT_TRUE(credits->GetFadeOutOnEnd());
     EXPECT_EQ(credits->GetScriptError(), "");
     EXPECT_EQ(credits->GetFrames().size(), 5u);
     ASSERT_TRUE(credits->GetSkipButton());
@@ -85,11 +81,12 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
         EXPECT_EQ(std::count(title.begin(), title.end(), checksum), 0) << "a frame of the title's";
     EXPECT_GT(Distinct(star), 5u) << "the star moves";
 
-    // The skip button ends the credits; theirs was the last screen, so the game ends.
+    // The skip button ends the credits, and the menu comes back.
     game.Click("Skip");
     EXPECT_FALSE(credits->IsRunning());
     EXPECT_FALSE(credits->GetSkipButton()->IsActive());
-    EXPECT_EQ(game.WaitForEnd(1.0f), 0);
+    game.WaitForScreen("TMenuScreen", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 

@@ -303,11 +303,11 @@ protected:
 )");
     }
 
-    // The game started and loaded, with the test screen on top.
+    // The game started and at its main menu, with the test screen on top.
     std::shared_ptr<DriverTestScreen> StartOnTestScreen(PlayDriver& game)
     {
         game.Start();
-        game.WaitForLoading();
+        game.WaitForScreen("TMenuScreen");
         auto screen = std::make_shared<DriverTestScreen>(scenePath);
         game.PushScreen(screen);
         game.WaitForScreen("DriverTestScreen");
@@ -318,7 +318,7 @@ protected:
     std::string scenePath;
 };
 
-TEST_F(DriverTest, ReachesTheEndOfTheLoadingThreadAndTheCloseButtonEndsAGameWithoutScreens)
+TEST_F(DriverTest, ReachesTheEndOfTheLoadingThread)
 {
     PlayDriver game;
     game.Start();
@@ -327,10 +327,6 @@ TEST_F(DriverTest, ReachesTheEndOfTheLoadingThreadAndTheCloseButtonEndsAGameWith
     EXPECT_TRUE(game.App().IsLoadingDone());
     EXPECT_EQ(game.App().GetLoadingError(), "");
     EXPECT_GT(game.GetFrameCount(), 60) << "the splash list's time ran frame by frame";
-    EXPECT_TRUE(game.ScreenNames().empty());
-    game.CloseWindow();
-    EXPECT_TRUE(game.HasEnded());
-    EXPECT_EQ(game.GetExitStatus(), 0);
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
@@ -390,7 +386,7 @@ TEST_F(DriverTest, AMissingNameFailsWithTheNamesThatAreThere)
         ADD_FAILURE() << "no failure";
     } catch (const PlayFailure& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("screen TMenuScreen on top"));
-        EXPECT_THAT(failure.what(), HasSubstr("screens: DriverTestScreen"));
+        EXPECT_THAT(failure.what(), HasSubstr("screens: TMenuScreen, DriverTestScreen"));
     }
 }
 
@@ -420,6 +416,10 @@ TEST_F(DriverTest, PoppingTheLastScreenEndsTheProgramWithExitStatusZero)
 {
     PlayDriver game;
     StartOnTestScreen(game);
+    // The menu below goes first (for the test only), so the test screen is the last.
+    game.App().RemoveScreenDeferred(game.App().GetScreens().front().get());
+    game.Step();
+    ASSERT_EQ(game.ScreenNames(), std::vector<std::string>{"DriverTestScreen"});
     game.PressKey(keys::Letter('Q'));
     EXPECT_TRUE(game.HasEnded()) << "the screen's own removal emptied the stack";
     EXPECT_EQ(game.GetExitStatus(), 0);
@@ -441,7 +441,7 @@ TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForLoading();
+    game.WaitForScreen("TMenuScreen");
     const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
 <scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
 )");

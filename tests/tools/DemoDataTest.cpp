@@ -49,7 +49,9 @@ const char* const kAtlases[] = {
     "properties/atlases/Trophies_atlas.xml",
 };
 const char* const kStringTables[] = {
-    "properties/localized/TeamNames.xml", "properties/localized/Common.xml", "properties/localized/Trophies.xml",
+    "properties/localized/TeamNames.xml", "properties/localized/Common.xml",
+    "properties/localized/Trophies.xml",  "properties/localized/MainMenu.xml",
+    "properties/localized/CritMoments.xml",
 };
 
 // A file read whole through the pak layer.
@@ -146,15 +148,15 @@ bool IsNumber(const std::string* text)
 }
 
 struct Record {
-    std::string kind; // "Image", "Font", "Sound" or "Particle"
+    std::string kind; // "Image", "Font", "Sound", "Particle" or "Music"
     std::string id;
     std::string path;
     std::string group;
 };
 
 // A manifest as the demo data writes it: "Resources" sections with an "id", each holding
-// "Image", "Font", "Sound" and "Particle" elements with an "id" and a "path". Empty when it
-// reads so.
+// "Image", "Font", "Sound", "Particle" and "Music" elements with an "id" and a "path". Empty
+// when it reads so.
 std::string ReadManifest(const std::string& path, std::vector<Record>& records)
 {
     XmlNode top;
@@ -169,10 +171,11 @@ std::string ReadManifest(const std::string& path, std::vector<Record>& records)
         for (const XmlNode& item : section.children) {
             const std::string* id = item.Attribute("id");
             const std::string* file = item.Attribute("path");
-            const bool known =
-                item.name == "Image" || item.name == "Font" || item.name == "Sound" || item.name == "Particle";
+            const bool known = item.name == "Image" || item.name == "Font" || item.name == "Sound" ||
+                               item.name == "Particle" || item.name == "Music";
             if (!known || !id || !file || !item.children.empty())
-                return path + ": a resource that is not an Image, Font, Sound or Particle with an id and a path: " +
+                return path +
+                       ": a resource that is not an Image, Font, Sound, Particle or Music with an id and a path: " +
                        item.name;
             records.push_back({item.name, *id, *file, *group});
         }
@@ -357,6 +360,13 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
             const std::string texture = r.path.substr(0, slash == std::string::npos ? 0 : slash + 1) + info.mTextureName;
             EXPECT_TRUE(FindDrawnImage(texture)) << r.id << ": its texture " << texture << " is not drawn";
             used.insert(texture);
+        } else if (r.kind == "Music") {
+            // A data file the music player streams as Ogg Vorbis.
+            auto file = OpenSoundFile(r.path);
+            ASSERT_TRUE(file) << r.id << ": " << r.path << " is not in the data";
+            DecodedSound music;
+            std::string error;
+            EXPECT_TRUE(DecodeOggSound(*file, music, error)) << r.id << ": " << error;
         } else if (r.kind == "Font") {
             EXPECT_TRUE(std::any_of(sList.fonts.begin(), sList.fonts.end(),
                                     [&](const FontItem& f) { return f.path == r.path; }))
@@ -592,9 +602,12 @@ TEST_F(DemoData, StartupScriptsNameWhatTheDataHolds)
             const Record* r = image->Attribute("Path") ? FindRecord("Image", *image->Attribute("Path")) : nullptr;
             ASSERT_TRUE(r);
             EXPECT_EQ(r->group, "WowScreen") << r->id;
+            // Shown between its fades, not gone as soon as it is in.
+            EXPECT_TRUE(IsNumber(image->Attribute("time"))) << r->id;
         }
         for (const XmlNode* text : frame->Children("text")) {
             ASSERT_TRUE(text->Attribute("font") && text->Attribute("sText"));
+            EXPECT_TRUE(IsNumber(text->Attribute("time"))) << *text->Attribute("sText");
             EXPECT_TRUE(FindRecord("Font", *text->Attribute("font"))) << *text->Attribute("font");
             EXPECT_TRUE(strings.count(*text->Attribute("sText"))) << *text->Attribute("sText");
         }
@@ -639,6 +652,94 @@ TEST_F(DemoData, ThePointsMapIsTheApplicationsPropertiesScene)
     EXPECT_EQ(app.GetIntProperty("MASTER_ARCH_TROPHY"), 400);
     EXPECT_EQ(app.GetIntProperty("COMBO_LENGTH"), 0);
     EXPECT_EQ(app.GetIntProperty("NO_SUCH_PROPERTY"), -66);
+}
+
+// The clips of a scene file by their full path ("_root.Menu.button1"), with the element that
+// makes each.
+void CollectClips(const XmlNode& node, const std::string& path, std::map<std::string, const XmlNode*>& clips)
+{
+    for (const XmlNode& child : node.children) {
+        const std::string* name = child.Attribute("name");
+        if (!name)
+            continue;
+        const std::string full = path + "." + *name;
+        clips[full] = &child;
+        CollectClips(child, full, clips);
+    }
+}
+
+TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
+{
+    XmlNode scene;
+    ASSERT_TRUE(ReadXml("properties/SceneMainMenu.xml", scene));
+    ASSERT_EQ(scene.children.size(), 1u);
+    const auto roots = scene.children[0].Children("root");
+    ASSERT_EQ(roots.size(), 1u);
+    std::map<std::string, const XmlNode*> clips;
+    CollectClips(*roots[0], "_root", clips);
+
+    for (const char* path :
+         {"_root.Menu", "_root.Menu.button1", "_root.Menu.button2", "_root.Menu.button3", "_root.Menu.NewGameImg",
+          "_root.Menu.menu_glow", "_root.Menu.button1_glow", "_root.Menu.button2_glow", "_root.Menu.button3_glow",
+          "_root.Menu.button4_glow", "_root.Menu.button5_glow", "_root.Menu.part_above", "_root.Bar",
+          "_root.Bar.button4", "_root.Bar.button5", "_root.Frame1", "_root.Frame2", "_root.Frame3", "_root.YESNO",
+          "_root.YESNO.YES_CLIP.YesBtn", "_root.YESNO.NO_CLIP.NoBtn", "_root.CreateProfileFrame",
+          "_root.CreateProfileFrame.EditWidget", "_root.CreateProfileFrame.OKButtH",
+          "_root.CreateProfileFrame.FailButtH", "_root.PlayerNameFrame", "_root.PlayerNameFrame.Button"})
+        EXPECT_TRUE(clips.count(path)) << path;
+    // Shown only when the menu asks: the question, the frames, the glows and the new-game sign.
+    for (const char* path : {"_root.YESNO", "_root.CreateProfileFrame", "_root.PlayerNameFrame",
+                             "_root.Menu.menu_glow", "_root.Menu.NewGameImg"})
+        if (clips.count(path)) {
+            const std::string* visible = clips[path]->Attribute("visible");
+            EXPECT_TRUE(visible && *visible == "false") << path;
+        }
+    for (int i = 1; i <= 5; ++i) {
+        const std::string glow = "_root.Menu.button" + std::to_string(i) + "_glow";
+        if (clips.count(glow)) {
+            EXPECT_EQ(clips[glow]->name, "InfFader") << glow;
+        }
+    }
+    for (const char* name : {"_root.PlayerNameFrame.name", "_root.PlayerNameFrame.nameShadow"}) {
+        ASSERT_TRUE(clips.count(name)) << name;
+        EXPECT_EQ(clips[name]->name, "text") << name;
+    }
+    ASSERT_TRUE(clips.count("_root.Menu.part_above"));
+    EXPECT_EQ(clips["_root.Menu.part_above"]->name, "particle");
+
+    // Every picture, particle effect and text it names is in the data.
+    std::map<std::string, std::wstring> strings;
+    for (const char* table : {"properties/localized/Common.xml", "properties/localized/MainMenu.xml",
+                              "properties/localized/CritMoments.xml"})
+        ASSERT_TRUE(ReadStringTable(table, strings)) << table;
+    for (const auto& [path, node] : clips) {
+        const std::string* resource = node->Attribute("Path");
+        if (node->name == "particle") {
+            EXPECT_TRUE(resource && FindRecord("Particle", *resource)) << path;
+        } else if (resource) {
+            EXPECT_TRUE(FindRecord("Image", *resource)) << path << ": " << *resource;
+        }
+        if (node->name == "text") {
+            const std::string* text = node->Attribute("sText");
+            ASSERT_TRUE(text) << path;
+            const std::string id = text->rfind("L#", 0) == 0 ? text->substr(2) : *text;
+            EXPECT_TRUE(id.empty() || strings.count(id)) << path << ": " << id;
+            if (const std::string* font = node->Attribute("sFont")) {
+                EXPECT_TRUE(FindRecord("Font", *font)) << path << ": " << *font;
+            }
+        }
+    }
+
+    // The menu's play list names music the data holds.
+    XmlNode setList;
+    ASSERT_TRUE(ReadXml("properties/SetList.xml", setList));
+    std::map<std::string, const XmlNode*> lists;
+    CollectClips(*setList.children[0].Children("root")[0], "_root", lists);
+    ASSERT_TRUE(lists.count("_root.TMenuScreen"));
+    const auto songs = lists["_root.TMenuScreen"]->Children("clip");
+    ASSERT_FALSE(songs.empty());
+    for (const XmlNode* song : songs)
+        EXPECT_TRUE(FindRecord("Music", *song->Attribute("name"))) << *song->Attribute("name");
 }
 
 TEST(DrawList, ReadsEachKindOfItem)

@@ -414,7 +414,22 @@ private:
     // The first place of the key in the keys, or -1.
     static std::ptrdiff_t FindKey(const std::vector<Key>& keys, const Key& key)
     {
-        for (std::size_t i = 0; i < keys.size(); ++i)
+        std::size_t start = 0;
+        if constexpr (std::is_integral<Key>::value) {
+            // Whole keys are counted block by block without a branch per key, which the
+            // compiler does many at a time, up to the block that holds the key.
+            constexpr std::size_t kBlock = 64;
+            const Key* const data = keys.data();
+            const std::size_t blocks = keys.size() / kBlock * kBlock;
+            for (; start < blocks; start += kBlock) {
+                unsigned hits = 0;
+                for (std::size_t j = 0; j < kBlock; ++j)
+                    hits += data[start + j] == key;
+                if (hits != 0)
+                    break;
+            }
+        }
+        for (std::size_t i = start; i < keys.size(); ++i)
             if (keys[i] == key)
                 return static_cast<std::ptrdiff_t>(i);
         return -1;

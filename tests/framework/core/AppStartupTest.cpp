@@ -109,6 +109,21 @@ TEST(AppCommandLine, TheSecondReadingSplitsTheTailOfTheProcessCommandLine)
     ResetSwitches();
 }
 
+TEST(AppCommandLine, ANewApplicationStartsWithoutTheSwitchesOfTheLast)
+{
+    for (const char* line : {"game /cutscene intro", "game a=1 /HO"}) {
+        {
+            CmdLineApp first;
+            first.ParseCmdLineFrom(line);
+            ASSERT_TRUE(Brio::gCmdLineCutsceneGiven || Brio::gCmdLineHOSceneGiven) << line;
+        }
+        CmdLineApp second;
+        EXPECT_FALSE(Brio::gCmdLineCutsceneGiven) << line;
+        EXPECT_EQ(Brio::gCmdLineCutscene, "") << line;
+        EXPECT_FALSE(Brio::gCmdLineHOSceneGiven) << line;
+    }
+}
+
 namespace {
 
 class SettingsApp : public BrioAppBase {

@@ -282,6 +282,27 @@ TEST_F(Music, AnEntryEndsEvenWhenAStepJumpsPastItsEnd)
     EXPECT_LT(Track(Song("Single", 0)).fadeTime, 0.0f);
 }
 
+TEST_F(Music, ADelayIsTheCurrentEntrysCountdown)
+{
+    LoadLists();
+    player.SelectPlayList("Ordered");
+    const int a = Song("Ordered", 0), b = Song("Ordered", 1);
+    // 4 s of the first song cut to 1 s: the second starts then, fading in after a delay.
+    player.SetDelay(1.0f);
+    EXPECT_FLOAT_EQ(player.GetRemainingTime(), 1.0f);
+    float elapsed = 0.0f;
+    EXPECT_EQ(RunToNextSong(0.25f, 5.0f, &elapsed), b);
+    EXPECT_FLOAT_EQ(elapsed, 1.0f);
+    EXPECT_FALSE(player.IsPlaying(a));
+
+    // Set while nothing plays, a delay makes the next start fade in, even on a list without fades.
+    player.StopPlayList(false);
+    player.SetDelay(2.0f);
+    player.SelectPlayList("Ordered");
+    EXPECT_EQ(player.GetCurrentSong(), a);
+    EXPECT_FLOAT_EQ(Track(a).fadeTime, 2.0f);
+}
+
 TEST_F(Music, SelectingAnotherListFadesOutFirstAndStoppingStartsNothing)
 {
     LoadLists();

@@ -1,20 +1,34 @@
 // The game's start-up on the built demo data, in this process: the data beside the test
 // binary mounted, every resource list, atlas, string table and group that start-up names
-// loaded by the game's own code, and the splash list as start-up reads it.
+// loaded by the game's own code, the screens handing over from the splash to the main menu,
+// the settings the loading thread makes, and the splash list as start-up reads it.
 #include "game/app/GameApp.h"
+#include "game/app/LoadingScreen.h"
 #include "game/app/SplashList.h"
+#include "game/app/SplashScreen.h"
+#include "game/app/WowScreen.h"
+#include "game/screens/MenuScreen.h"
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/Transform.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 #include "platform/RenderDevice.h"
 #include "support/ServiceFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +88,88 @@ protected:
 
     BrioTest::ScopedTestSystem system;
     const std::shared_ptr<ResourceManager> resources = std::make_shared<ResourceManager>();
+};
+
+std::string ScreenName(const Widget* screen)
+{
+    if (dynamic_cast<const TSplashScreen*>(screen))
+        return "splash";
+    if (dynamic_cast<const LoadingScreen*>(screen))
+        return "loading";
+    if (dynamic_cast<const WowScreen*>(screen))
+        return "intro";
+    if (dynamic_cast<const TMenuScreen*>(screen))
+        return "menu";
+    return "?";
+}
+
+// Writes down every change of the screen stack: each push and removal with the stack after it,
+// and the stack at the end of an update that changed it; and whether a push ran inside another.
+class HandOverApp : public GameApp {
+public:
+    explicit HandOverApp(ResourceManager& resources) : mResources(&resources) {}
+
+    void PushScreen(ScreenPtr screen, bool replace) override
+    {
+        const std::string name = ScreenName(screen.get());
+        if (name == "menu")
+            introLoadedAtMenu = IntroLoaded();
+        if (name == "intro")
+            titleLoadedAtIntro = Loaded("IMAGE_LOAD_SCR_LOGO_OV");
+        nestedPush = nestedPush || mPushing;
+        mPushing = true;
+        GameApp::PushScreen(std::move(screen), replace);
+        mPushing = false;
+        log.push_back("push " + name + ": " + Stack());
+    }
+    void RemoveScreen(Widget* screen) override
+    {
+        const std::string name = ScreenName(screen);
+        GameApp::RemoveScreen(screen);
+        log.push_back("remove " + name + ": " + Stack());
+    }
+    void Update(float step) override
+    {
+        const std::string before = Stack();
+        GameApp::Update(step);
+        if (Stack() != before)
+            log.push_back("update end: " + Stack());
+    }
+
+    std::string Stack() const
+    {
+        std::string text = "[";
+        for (const ScreenPtr& screen : GetScreens())
+            text += (text.size() > 1 ? ", " : "") + ScreenName(screen.get());
+        return text + "]";
+    }
+    bool Loaded(const char* id) const
+    {
+        const ResourceManager::ImageRes* record = mResources->FindImageRes(id);
+        return record && record->mImage && record->mImage->IsLoaded();
+    }
+    bool IntroLoaded() const { return Loaded("IMAGE_WOW_INTRO_BCKG"); }
+    // Frames of 1/60 s until the condition holds, the loading thread waited for between them;
+    // false after the seconds.
+    bool RunUntil(const std::function<bool()>& done, float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+            if (done())
+                return true;
+            WaitForLoadingThread();
+            Update(1.0f / 60.0f);
+        }
+        return done();
+    }
+
+    std::vector<std::string> log;
+    bool nestedPush = false;
+    bool introLoadedAtMenu = true;
+    bool titleLoadedAtIntro = false;
+
+private:
+    ResourceManager* mResources;
+    bool mPushing = false;
 };
 
 } // namespace
@@ -148,6 +244,314 @@ TEST_F(GameStartup, AGroupThatFailsOnTheLoadingThreadEndsTheGameWithItsMessage)
         EXPECT_EQ(e.what(), app.GetLoadingError());
     }
     EXPECT_EQ(app.GetCursorImage(0), nullptr) << "no settings after a failure";
+    app.Shutdown();
+}
+
+TEST_F(GameStartup, TheSplashTheLoadingScreenAndTheIntroHandOverToTheMainMenu)
+{
+    HandOverApp app(*resources);
+    app.PreInit();
+    app.Init();
+    ASSERT_TRUE(app.RunUntil([&] { return dynamic_cast<TMenuScreen*>(app.GetTopScreen()) != nullptr; }, 30.0f))
+        << app.Stack();
+    EXPECT_EQ(app.log, (std::vector<std::string>{
+                           "push splash: [splash]",
+                           // the last splash ends: its removal is queued, then the loading screen comes
+                           "push loading: [splash, loading]",
+                           "remove splash: [loading]",
+                           "update end: [loading]",
+                           // the loading thread has ended
+                           "push intro: [loading, intro]",
+                           "remove loading: [intro]",
+                           "update end: [intro]",
+                           // the intro's cutscene has ended
+                           "push menu: [intro, menu]",
+                           "remove intro: [menu]",
+                           "update end: [menu]",
+                       }));
+    EXPECT_FALSE(app.nestedPush);
+    EXPECT_FALSE(app.titleLoadedAtIntro) << "the title group goes before the intro comes";
+    EXPECT_FALSE(app.introLoadedAtMenu) << "the intro's group goes before the menu comes";
+    EXPECT_EQ(app.GetLoadingScreen(), nullptr);
+
+    // The loading thread's settings of the game classes, in their order (the cursors' images
+    // are installed on the main thread, last).
+    EXPECT_EQ(app.GetClassSettings(),
+              (std::vector<std::string>{"message font", "hidden-object list font", "inventory count font",
+                                        "inventory count colours", "struck-out entry line",
+                                        "message background image", "message frame", "message offsets",
+                                        "message justification", "heroine portrait", "HUD spawner", "reveal sound",
+                                        "highlight image", "trophy signs", "pointer cursors", "minigame pointer text",
+                                        "location class names", "message wrap width", "message panel image",
+                                        "cursor images"}));
+    EXPECT_TRUE(IsLocationClassName("TMemoBoard"));
+    EXPECT_TRUE(IsLocationClassName("TLocationL"));
+    EXPECT_FALSE(IsLocationClassName("TLabirynth"));
+    app.Shutdown();
+}
+
+TEST_F(GameStartup, AnIntroThatEndsAsItStartsHandsOverOutsideItsOwnPush)
+{
+    HandOverApp app(*resources);
+    app.PreInit();
+    BrioTest::TempFolder data;
+    data.Write("properties/CutsceneMainMenu.xml", "<cutscene></cutscene>");
+    ASSERT_TRUE(GetPakInterface()->MountFolder(data.Path(), ""));
+    app.Init();
+    ASSERT_TRUE(app.RunUntil([&] { return app.Stack() == "[menu]"; }, 30.0f)) << app.Stack();
+    // The intro ended inside its own push; the menu came in the application's queue.
+    const auto pushed = std::find(app.log.begin(), app.log.end(), "push intro: [loading, intro]");
+    ASSERT_NE(pushed, app.log.end());
+    EXPECT_EQ(std::vector<std::string>(pushed, app.log.end()),
+              (std::vector<std::string>{"push intro: [loading, intro]", "remove loading: [intro]",
+                                        "push menu: [intro, menu]", "update end: [intro, menu]",
+                                        "remove intro: [menu]", "update end: [menu]"}));
+    EXPECT_FALSE(app.nestedPush);
+    app.Shutdown();
+}
+
+TEST_F(GameStartup, ThePlayersChoiceOfPlainCursorsIsKept)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "custom cursors stored on" : "custom cursors stored off");
+        BrioTest::TempFolder home;
+        SetUserFolder(home.Path() + "/");
+        auto profiles = std::make_shared<ProfileManager>(GetUserFolder());
+        profiles->SetInt("CustomCursors", stored ? 1 : 0);
+        system->mProfileManager = profiles;
+        system->mResourceManager = std::make_shared<ResourceManager>();
+        {
+            GameApp app;
+            app.PreInit();
+            app.Init();
+            EXPECT_EQ(app.GetCustomCursorsEnabled(), stored);
+            app.SetCustomCursorsEnabled(!stored);
+            app.Update(60.0f);
+            app.WaitForLoadingThread();
+            app.Update(0.0f);
+            EXPECT_EQ(app.GetCustomCursorsEnabled(), stored) << "as the player left them";
+            app.Shutdown();
+        }
+        system->mProfileManager.reset();
+        SetUserFolder("");
+    }
+}
+
+namespace {
+
+// Progress and group loading as a test sets them.
+class ProgressApp : public GameApp {
+public:
+    float GetLoadingProgress() override { return progress; }
+    bool IsLoading() override { return loading; }
+
+    float progress = 0.0f;
+    bool loading = true;
+};
+
+// Records the images it is asked to draw instead of drawing them.
+class RecordingGraphics : public Graphics {
+public:
+    struct Draw {
+        Image* image;
+        float x, y;
+        ImageDrawParams params;
+    };
+    void RenderImage(Image* image, float x, float y, const ImageDrawParams& params) override
+    {
+        draws.push_back({image, x, y, params});
+    }
+    std::vector<Draw> draws;
+};
+
+// The share of the bar drawn: its source width over its own; 0 when it is not drawn.
+float DrawnShare(LoadingScreen& screen)
+{
+    RecordingGraphics g;
+    screen.Draw(g);
+    for (const RecordingGraphics::Draw& draw : g.draws)
+        if (draw.image == screen.GetBar() && draw.image)
+            return draw.params.mSource.mWidth / draw.image->GetWidthF();
+    return 0.0f;
+}
+
+} // namespace
+
+TEST_F(GameStartup, TheLoadingBarShowsTheShareLoadedSinceTheLogoEnded)
+{
+    ProgressApp app;
+    app.PreInit();
+    ASSERT_TRUE(resources->ParseResourcesFile("properties/MiraVost_res.xml"));
+    ASSERT_TRUE(resources->LoadResources("TitleScreen"));
+    struct Step {
+        float progress;
+        bool loading;
+    };
+    const struct {
+        float atLogoEnd;
+        std::vector<Step> then;
+        float share;
+    } cases[] = {
+        {0.4f, {}, 0.0f},
+        {0.4f, {{0.7f, true}}, 0.5f},
+        {0.4f, {{1.0f, true}}, 1.0f},
+        {1.0f, {}, 1.0f},
+        {1.3f, {}, 1.0f},
+        {0.4f, {{1.3f, true}}, 1.0f},
+        // Between group loads the progress says nothing new; the bar never goes back.
+        {0.4f, {{0.7f, true}, {0.1f, false}}, 0.5f},
+        {0.4f, {{0.7f, true}, {0.55f, true}}, 0.5f},
+        {0.0f, {{0.25f, true}}, 0.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atLogoEnd);
+        LoadingScreen screen(&app, true);
+        app.progress = c.atLogoEnd;
+        app.loading = true;
+        screen.UpdateTime(1.5f);
+        screen.UpdateTime(1.5f);
+        ASSERT_FALSE(screen.AreImagesChosen()) << "the logo stays more than 3 s";
+        EXPECT_EQ(DrawnShare(screen), 0.0f);
+        screen.UpdateTime(0.01f);
+        ASSERT_TRUE(screen.AreImagesChosen());
+        for (const Step& step : c.then) {
+            app.progress = step.progress;
+            app.loading = step.loading;
+            screen.UpdateTime(0.1f);
+        }
+        EXPECT_NEAR(DrawnShare(screen), c.share, 1e-5f);
+    }
+}
+
+TEST_F(GameStartup, TheLoadingScreensFormsAndTheirPictures)
+{
+    ProgressApp app;
+    app.PreInit();
+    ASSERT_TRUE(resources->ParseResourcesFile("properties/MiraVost_res.xml"));
+    ASSERT_TRUE(resources->LoadResources("TitleScreen"));
+
+    // The title form: the logo, centred, until a click ends it at the next update.
+    LoadingScreen title(&app, true);
+    EXPECT_EQ(title.GetBackground(), resources->GetImage("IMAGE_LOAD_SCR_LOGO_OV"));
+    RecordingGraphics logo;
+    title.Draw(logo);
+    ASSERT_EQ(logo.draws.size(), 1u);
+    EXPECT_EQ(logo.draws[0].x, 512.0f - title.GetBackground()->GetWidthF() / 2.0f);
+    EXPECT_EQ(logo.draws[0].y, 384.0f - title.GetBackground()->GetHeightF() / 2.0f);
+    title.UpdateTime(0.5f);
+    title.MouseUp(10, 10);
+    EXPECT_FALSE(title.AreImagesChosen());
+    title.UpdateTime(0.016f);
+    ASSERT_TRUE(title.AreImagesChosen());
+    EXPECT_EQ(title.GetBackground(), resources->GetImage("IMAGE_TITLE_LOAD_SCR_BCKG_WITH_LOGO"));
+    EXPECT_EQ(title.GetBar(), resources->GetImage("IMAGE_TITLE_LOADING_SCREEN_LOAD_BAR"));
+    EXPECT_EQ(title.GetBarBorder(), resources->GetImage("IMAGE_TITLE_LOADING_SCREEN_LOAD_BAR_BORDER"));
+
+    // The bar under its border at y 520, centred, cut at its share.
+    app.progress = 0.5f;
+    title.UpdateTime(0.1f);
+    RecordingGraphics bar;
+    title.Draw(bar);
+    ASSERT_EQ(bar.draws.size(), 3u);
+    const float w = title.GetBar()->GetWidthF();
+    EXPECT_EQ(bar.draws[1].image, title.GetBarBorder());
+    EXPECT_EQ(bar.draws[1].x, 512.0f - w / 2.0f);
+    EXPECT_EQ(bar.draws[1].y, LoadingScreen::kBarY);
+    EXPECT_EQ(bar.draws[1].params.mSource.mWidth, w);
+    EXPECT_EQ(bar.draws[2].image, title.GetBar());
+    EXPECT_EQ(bar.draws[2].x, 512.0f - w / 2.0f);
+    EXPECT_EQ(bar.draws[2].params.mSource.mWidth, w / 2.0f);
+    EXPECT_EQ(bar.draws[2].params.mWidth, w / 2.0f) << "cut, not stretched";
+
+    // The in-game form: its pictures at once, the bar following the progress from 0.
+    LoadingScreen inGame(&app, false);
+    EXPECT_TRUE(inGame.AreImagesChosen());
+    EXPECT_EQ(inGame.GetBackground(), resources->GetImage("IMAGE_LOAD_SCR_BCKG_WITH_LOGO"));
+    EXPECT_EQ(inGame.GetBar(), resources->GetImage("IMAGE_LOADING_SCREEN_LOAD_BAR"));
+    app.progress = 0.25f;
+    inGame.UpdateTime(0.1f);
+    EXPECT_FLOAT_EQ(DrawnShare(inGame), 0.25f);
+}
+
+TEST_F(GameStartup, ABackgroundLoadShowsTheInGameLoadingScreenUntilItsBatchEnds)
+{
+    GameApp app;
+    auto under = std::make_shared<Widget>();
+    app.PushScreen(under, false);
+    EXPECT_TRUE(app.StartLoading(7));
+    const auto loading = std::dynamic_pointer_cast<LoadingScreen>(app.GetLoadingScreen());
+    ASSERT_TRUE(loading);
+    EXPECT_FALSE(loading->IsTitleForm());
+    EXPECT_EQ(app.GetTopScreen(), loading.get());
+    EXPECT_TRUE(app.StartLoading(3)) << "one loading screen at a time";
+    EXPECT_EQ(app.GetScreens().size(), 2u);
+
+    app.LoadingDone();
+    app.Update(0.0f);
+    EXPECT_EQ(app.GetLoadingScreen(), nullptr);
+    EXPECT_EQ(app.GetTopScreen(), under.get());
+}
+
+TEST_F(GameStartup, SplashesFollowTheirListAndNothingCutsThemShort)
+{
+    GameApp app;
+    app.PreInit();
+    BrioTest::TempFolder data;
+    data.Write("Splashscreen.xml", R"(<Splashscreens>
+  <Splashscreen path="images/splash/Splash.jpg" FadeIn="1" Stay="2" FadeOut="1" PosX="5" PosY="6" R="10" G="20" B="30"/>
+  <Splashscreen path="images/title/LoadBar.png" FadeIn="1" Stay="2" FadeOut="1" PosX="0" PosY="0"/>
+</Splashscreens>)");
+    ASSERT_TRUE(GetPakInterface()->MountFolder(data.Path(), ""));
+    // Its end goes nowhere: the start-up does not go on.
+    const auto splash = std::make_shared<TSplashScreen>(nullptr);
+    app.PushScreen(splash, false);
+    EXPECT_NEAR(splash->GetScheduleEnd(), 8.04f, 1e-4f);
+
+    float t = 0.0f;
+    const auto runTo = [&](float end) {
+        while (t < end - 0.0005f) {
+            app.Update(0.01f);
+            t += 0.01f;
+        }
+    };
+    const auto overlayAlpha = [&] {
+        const auto& root = splash->GetOverlays();
+        if (root->GetChildCount() == 0)
+            return 0.0f;
+        return boost::dynamic_pointer_cast<TFader>(root->GetChild(0)->GetRenderable())->GetAlpha();
+    };
+
+    runTo(0.01f);
+    ASSERT_TRUE(splash->GetImage());
+    Image* first = splash->GetImage().get();
+    EXPECT_EQ(splash->GetBackground(), Color(10, 20, 30, 255));
+    EXPECT_EQ(splash->GetImageX() * 10 + splash->GetImageY(), 56);
+    EXPECT_GT(overlayAlpha(), 0.95f) << "black at the start";
+    runTo(0.5f);
+    EXPECT_NEAR(overlayAlpha(), 0.5f, 0.03f);
+    // Keys and clicks change nothing.
+    splash->KeyDown(27);
+    splash->MouseDown(100, 100, 0, 1);
+    splash->MouseUp(100, 100, 0, 1);
+    runTo(1.5f);
+    EXPECT_EQ(splash->GetOverlays()->GetChildCount(), 0) << "revealed";
+    runTo(3.5f);
+    EXPECT_NEAR(overlayAlpha(), 0.5f, 0.03f) << "hiding";
+    runTo(4.0f);
+    EXPECT_GT(overlayAlpha(), 0.97f);
+    EXPECT_EQ(splash->GetImage().get(), first);
+    runTo(4.04f);
+    ASSERT_TRUE(splash->GetImage());
+    EXPECT_NE(splash->GetImage().get(), first);
+    EXPECT_EQ(splash->GetBackground(), Color(0, 0, 0, 255)) << "no R, G, B: over black";
+    runTo(8.02f);
+    EXPECT_FALSE(splash->HasEnded());
+    runTo(8.06f);
+    EXPECT_TRUE(splash->HasEnded());
+    // A hidden splash stays hidden: its black does not go when it has faded in.
+    runTo(9.0f);
+    EXPECT_EQ(splash->GetOverlays()->GetChildCount(), 1);
+    EXPECT_EQ(overlayAlpha(), 1.0f);
     app.Shutdown();
 }
 

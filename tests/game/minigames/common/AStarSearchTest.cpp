@@ -173,12 +173,15 @@ TEST(AStarSearch, AnAdmissibleEstimateFindsDijkstrasCostOnRandomGraphs)
 }
 
 // The lists searched through the states' keys: the same expansions, in the same order, and the
-// same solutions, reopened nodes included.
+// same solutions, reopened nodes included. The larger graphs fill lists of many blocks of keys.
 TEST(AStarSearch, ASearchKeyChangesOnlyHowTheListsAreSearched)
 {
     std::mt19937 random(23);
-    for (int trial = 0; trial < 60; ++trial) {
-        const int nodes = 10 + trial % 30;
+    int manyBlocks = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const bool large = trial >= 60;
+        const int nodes = large ? 100 + 45 * (trial - 60) : 10 + trial % 30;
+        const int pool = large ? 4 * nodes : 64;
         ToyGraph graph(nodes);
         std::uniform_int_distribution<int> pick(0, nodes - 1);
         std::uniform_int_distribution<int> cost(1, 4);
@@ -191,17 +194,19 @@ TEST(AStarSearch, ASearchKeyChangesOnlyHowTheListsAreSearched)
         }
         for (float& h : graph.estimate)
             h = static_cast<float>(estimate(random));
-        const auto plain = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{nodes - 1, &graph}, 64);
+        const auto plain = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{nodes - 1, &graph}, pool);
         const std::vector<int> plainOrder = graph.expanded;
         graph.expanded.clear();
-        const auto keyed = Brio::RunAStarSearch(KeyedGraphState{0, &graph}, KeyedGraphState{nodes - 1, &graph}, 64);
+        const auto keyed = Brio::RunAStarSearch(KeyedGraphState{0, &graph}, KeyedGraphState{nodes - 1, &graph}, pool);
         SCOPED_TRACE("trial " + std::to_string(trial));
         EXPECT_EQ(graph.expanded, plainOrder);
         EXPECT_EQ(keyed.code, plain.code);
         ASSERT_EQ(keyed.solution.size(), plain.solution.size());
         for (std::size_t i = 0; i < plain.solution.size(); ++i)
             EXPECT_EQ(keyed.solution[i].node, plain.solution[i].node);
+        manyBlocks += keyed.peakNodes > 4 * 64;
     }
+    EXPECT_GE(manyBlocks, 10);
 }
 
 // Among equal f the heap alone decides: after the start, five successors of f = 1 pushed in

@@ -1,0 +1,471 @@
+#include "game/screens/MenuScreen.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/System.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/TransModifier.h"
+#include "framework/scene/WidgetContent.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/core/ProfileOperations.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/screens/ChooseProfileWidget.h"
+#include "game/screens/SettingsDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <boost/make_shared.hpp>
+
+namespace Brio {
+
+namespace {
+
+const char* const kClickSound = "SND_COMMON_MENUCLICK";
+const char* const kOverSound = "SND_COMMON_GUI_OVER";
+const char* const kButtonImage = "IMAGE_GUI_IGM_CONTINUE";
+const char* const kButtonOverImage = "IMAGE_GUI_IGM_CONTINUE_O";
+const char* const kButtonPressedImage = "IMAGE_GUI_IGM_CONTINUE_P";
+const char* const kStringTables[] = {
+    "properties\\localized\\MainMenu.xml",
+    "properties\\localized\\Cutscenes.xml",
+    "properties\\localized\\CritMoments.xml",
+};
+const char* const kCreditsGroup = "Credits";
+const char* const kCreditsAtlas = "properties/atlases/Credits_atlas.xml";
+
+// The menu's parts, moved out of place and back in at every build.
+struct SlideIn {
+    const char* clip;
+    float dx, dy;  // displacement
+    float vx, vy;  // velocity back, units a second
+    float time;
+};
+const SlideIn kSlideIns[] = {
+    {"_root.Menu", 350.0f, 0.0f, -700.0f, 0.0f, 0.5f},
+    {"_root.Bar", 900.0f, 0.0f, -900.0f, 0.0f, 1.0f},
+    {"_root.Frame2", 0.0f, -30.0f, 0.0f, 30.0f, 1.0f},
+    {"_root.Frame1", -30.0f, 0.0f, 30.0f, 0.0f, 1.0f},
+    {"_root.Frame3", 30.0f, 0.0f, -30.0f, 0.0f, 1.0f},
+};
+// The menu's sideways wobble once it is in.
+constexpr float kWobbleAmplitude = -30.0f;
+constexpr float kWobbleFrequency = 10.0f;
+constexpr float kWobbleDamping = 0.025f;
+
+// A boost pointer sharing the ownership of a std one (clip contents hold boost pointers).
+boost::shared_ptr<Widget> ShareWidget(const std::shared_ptr<Widget>& widget)
+{
+    if (!widget)
+        return boost::shared_ptr<Widget>();
+    return boost::shared_ptr<Widget>(widget.get(), [keep = widget](Widget*) mutable { keep.reset(); });
+}
+
+} // namespace
+
+TMenuScreen::TMenuScreen(IGameApp* app) : GamesBase(app)
+{
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+        SetFont(resources->GetFont("FONT_DEFAULT").get());
+    // The menu has no HUD.
+    mHud.reset();
+}
+
+TMenuScreen::~TMenuScreen()
+{
+    if (const std::shared_ptr<ProfileManager> profiles = System::GetProfileManager())
+        profiles->RememberCurrentProfile();
+    ReleaseWidgets();
+}
+
+void TMenuScreen::OnAddedToManager(WidgetManager* manager)
+{
+    GamesBase::OnAddedToManager(manager);
+    BringFaderToFront();
+    if (!mBuilt)
+        HideOverlay();
+    ScheduleBuildScene();
+}
+
+void TMenuScreen::Update()
+{
+    TGameBaseWidget::Update();
+}
+
+void TMenuScreen::Draw(Graphics& g)
+{
+    if (mMenuScene)
+        mMenuScene->Draw(g);
+    GamesBase::Draw(g);
+}
+
+void TMenuScreen::KeyDown(int key)
+{
+    if (key == kEKey) {
+        PlayClick();
+        // Nothing of the player's is lost by the quick way out.
+        SaveCurrentProfile();
+        Close();
+        return;
+    }
+    if (key == kEscapeKey && !mCreateFrameOpen) {
+        AskQuit();
+        return;
+    }
+    GamesBase::KeyDown(key);
+}
+
+void TMenuScreen::OnEscape()
+{
+    PlayClick();
+    if (mOptions)
+        mOptions->SetVisible(true);
+}
+
+void TMenuScreen::DoClose()
+{
+    BeforeClose();
+    IGameApp* app = GetGameApp();
+    AddDelayedCall(
+        [app] {
+            if (!app)
+                return;
+            app->PopScreenDeferred();
+            app->SaveAndQuit();
+        },
+        GetFadeTime());
+}
+
+void TMenuScreen::ClearScene()
+{
+    GamesBase::ClearScene();
+    ReleaseWidgets();
+    mMenuScene.reset();
+}
+
+void TMenuScreen::PlayClick()
+{
+    PlaySoundNamed(kClickSound, 0, 1.0, false, -1.0f, false);
+}
+
+// --- the build ----------------------------------------------------------------------------------
+
+void TMenuScreen::ScheduleBuildScene()
+{
+    const float delay = mBuilt ? GetFadeTime() : 0.0f;
+    ClearScene();
+    if (mBuilt)
+        AddDelayedCall([this] { BuildScene(); }, delay);
+    else
+        BuildScene();
+    mBuilt = true;
+}
+
+void TMenuScreen::BuildScene()
+{
+    mCreateFrameOpen = false;
+    if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
+        music->SelectPlayList(GetClassName());
+    if (IGameApp* app = GetGameApp())
+        for (const char* table : kStringTables)
+            app->LoadProperties(table);
+
+    mMenuScene = Scene::Create();
+    mMenuScene->SetOwner(this);
+    mMenuScene->LoadFile(kSceneFile);
+    SetScene(mMenuScene);
+
+    mPlayButton = MakeMenuButton("_root.Menu.button1", &TMenuScreen::OnPlay);
+    mOptionsButton = MakeMenuButton("_root.Menu.button2", &TMenuScreen::OnEscape);
+    mExitButton = MakeMenuButton("_root.Menu.button3", &TMenuScreen::AskQuit);
+    mTrophiesButton = MakeMenuButton("_root.Bar.button4", &TMenuScreen::OpenTrophyRoom);
+    mCreditsButton = MakeMenuButton("_root.Bar.button5", &TMenuScreen::ShowCredits);
+
+    // Swallows the clicks while it is hit-when-hidden; a click gives the keyboard back to the
+    // menu.
+    mInputBlocker = MakeBlocker();
+    mInputBlocker->mOnLeftPress = [this] {
+        if (WidgetManager* manager = GetManager())
+            manager->SetFocus(this);
+    };
+
+    BuildExitQuestion();
+    SlideMenuIn();
+
+    mChooser = std::make_shared<ChooseProfileWidget>();
+    mChooser->SetNewPlayerCallback([this] { ShowCreateProfileFrame(true); });
+    mChooser->SetPlayerChosenCallback([this] { ShowPlayerNameFrame(); });
+    mChooser->SetClosedCallback([this] { OnChooserClosed(); });
+    mChooser->Show(false, false);
+    if (WidgetManager* manager = GetManager())
+        AddWidgetTracked(mChooser.get(), manager);
+
+    mOptions = std::make_shared<SettingsDialog>();
+    if (WidgetManager* manager = GetManager())
+        AddWidgetTracked(mOptions.get(), manager);
+    mOptions->SetVisible(false);
+
+    AddDelayedCall([this] { ResolveStartProfile(); }, kStartProfileDelay);
+}
+
+void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget)
+{
+    const ClipPtr clip = mMenuScene ? mMenuScene->GetClip(clipPath) : ClipPtr();
+    if (!clip)
+        return;
+    const auto controller = boost::make_shared<TWidgetControler>(ShareWidget(widget));
+    // The scene draws the pictures; a shown widget draws itself in the widget manager.
+    controller->SetDrawWidget(false);
+    clip->SetContent(controller);
+}
+
+std::shared_ptr<ButtonEx> TMenuScreen::MakeMenuButton(const char* clipPath, void (TMenuScreen::*onClick)())
+{
+    std::shared_ptr<ButtonEx> button = CreateButtonEx(kButtonImage, kButtonOverImage, kButtonPressedImage, 0);
+    AttachToClip(clipPath, button);
+    button->SetVisible(false);
+    button->SetHitWhenHidden(true);
+    button->SetOnMouseEnter([this] { PlaySoundNamed(kOverSound, 0, 1.0, false, -1.0f, false); });
+    button->SetOnClick([this, onClick] { (this->*onClick)(); });
+    return button;
+}
+
+std::shared_ptr<ButtonEx> TMenuScreen::MakeBlocker()
+{
+    std::shared_ptr<ButtonEx> blocker = CreateButtonEx("", "", "", 0);
+    BrioAppBase* app = GetManager() ? GetManager()->GetApp() : gApp;
+    blocker->SetBounds(0, 0, app ? app->GetWidth() : 1024, app ? app->GetHeight() : 768);
+    blocker->SetVisible(false);
+    blocker->SetHitWhenHidden(false);
+    blocker->mExclusiveAllowed = true;
+    return blocker;
+}
+
+std::shared_ptr<ButtonEx> TMenuScreen::MakeAnswerButton(const char* clipPath, const char* normal, const char* over,
+                                                        const char* pressed, void (TMenuScreen::*onClick)())
+{
+    std::shared_ptr<ButtonEx> button = CreateButtonEx(normal, over, pressed, 0);
+    button->SetVisible(false);
+    button->SetHitWhenHidden(false);
+    button->mExclusiveAllowed = true;
+    button->SetOnClick([this, onClick] { (this->*onClick)(); });
+    AttachToClip(clipPath, button);
+    button->SetHitMaskImage(nullptr);
+    return button;
+}
+
+void TMenuScreen::BuildExitQuestion()
+{
+    mExitBlocker = MakeBlocker();
+    mYesButton = MakeAnswerButton("_root.YESNO.YES_CLIP.YesBtn", "IMAGE_MM_OK_SIGN", "IMAGE_MM_OK_SIGN_H",
+                                  "IMAGE_MM_OK_SIGN_O", &TMenuScreen::OnExitYes);
+    mNoButton = MakeAnswerButton("_root.YESNO.NO_CLIP.NoBtn", "IMAGE_MM_FAIL_SIGN", "IMAGE_MM_FAIL_SIGN_H",
+                                 "IMAGE_MM_FAIL_SIGN_O", &TMenuScreen::OnExitNo);
+    mHasQuestion = mMenuScene && mMenuScene->GetClip(kQuestionClip);
+    if (!mHasQuestion)
+        std::fprintf(stderr, "%s: the clip \"%s\" is missing: Exit ends the game without its question\n",
+                     kSceneFile, kQuestionClip);
+}
+
+void TMenuScreen::SlideMenuIn()
+{
+    for (const SlideIn& slide : kSlideIns) {
+        const ClipPtr clip = mMenuScene ? mMenuScene->GetClip(slide.clip) : ClipPtr();
+        if (!clip)
+            continue;
+        clip->Translate(BrioVector2(slide.dx, slide.dy));
+        const CommandPtr move = MoveTo(clip, slide.vx, slide.vy, slide.time, 0.0f, true);
+        if (clip != mMenuScene->GetClip("_root.Menu"))
+            continue;
+        const auto waver = boost::make_shared<TWaver>();
+        waver->fWaveScaleX = kWobbleAmplitude;
+        waver->fWaveSpeedX = kWobbleFrequency;
+        waver->SetDamping(kWobbleDamping);
+        waver->SetOnStop([this] { StartMenuGlow(); });
+        move->AddFinishCallback([clip, waver] {
+            waver->Reset();
+            clip->SetTransModifier(waver);
+        });
+    }
+}
+
+void TMenuScreen::StartMenuGlow()
+{
+    // The glow rises from nothing once, then pulses in its own range.
+    if (const boost::shared_ptr<TFaderInf> glow = mStartFaderA("_root.Menu.menu_glow", 0.0f, false)) {
+        const float minAlpha = glow->GetMinAlpha();
+        glow->SetMinAlpha(0.0f);
+        glow->Restart();
+        AddDelayedCall([glow, minAlpha] { glow->SetMinAlpha(minAlpha); }, glow->GetFadeInTime());
+    }
+    for (int i = 1; i <= 5; ++i)
+        mStartFaderA("_root.Menu.button" + std::to_string(i) + "_glow", 0.0f, false);
+    mFireParticle("_root.Menu.part_above");
+}
+
+void TMenuScreen::ReleaseWidgets()
+{
+    const std::shared_ptr<Widget> widgets[] = {mPlayButton, mOptionsButton, mExitButton, mTrophiesButton,
+                                               mCreditsButton, mInputBlocker, mExitBlocker, mYesButton,
+                                               mNoButton, mChooser, mOptions};
+    for (const std::shared_ptr<Widget>& widget : widgets) {
+        if (!widget)
+            continue;
+        if (WidgetContainer* parent = widget->GetParent())
+            parent->RemoveWidget(widget.get());
+        mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget.get()),
+                              mWidgetsTracked.end());
+    }
+    mPlayButton.reset();
+    mOptionsButton.reset();
+    mExitButton.reset();
+    mTrophiesButton.reset();
+    mCreditsButton.reset();
+    mInputBlocker.reset();
+    mExitBlocker.reset();
+    mYesButton.reset();
+    mNoButton.reset();
+    mChooser.reset();
+    mOptions.reset();
+}
+
+// --- commands -----------------------------------------------------------------------------------
+
+void TMenuScreen::OnPlay()
+{
+    if (!GetCurrentPlayerProfile())
+        return;
+    PlayClick();
+    if (ContinueGame())
+        return;
+    CreateLocation(kNewGameLocation);
+}
+
+bool TMenuScreen::ContinueGame()
+{
+    const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
+    if (!profile)
+        return false;
+    return CreateLocation(profile->msCurLocation);
+}
+
+bool TMenuScreen::CreateLocation(const std::string& className)
+{
+    IGameApp* app = GetGameApp();
+    const sLocationMade made = app ? app->MakeLocation(className) : sLocationMade();
+    if (!made.listed)
+        return false;
+    if (!made.screen) {
+        // Handled: the menu stays as it is.
+        ReportNotInBuild(className);
+        return true;
+    }
+    PushAfterFade(made.screen, true);
+    return true;
+}
+
+void TMenuScreen::PushAfterFade(std::shared_ptr<Widget> screen, bool block)
+{
+    if (block && mInputBlocker)
+        mInputBlocker->SetHitWhenHidden(true);
+    IGameApp* app = GetGameApp();
+    AddDelayedCall(
+        [app, screen] {
+            if (app)
+                app->PushScreen(screen, true);
+        },
+        GetFadeTime());
+}
+
+void TMenuScreen::OpenTrophyRoom()
+{
+    PlayClick();
+    ReportNotInBuild(kTrophyRoom);
+}
+
+void TMenuScreen::ShowCredits()
+{
+    PlayClick();
+    auto credits = std::make_shared<Cutscene>(GetGameApp(), kCreditsScript, kCreditsScene);
+    credits->SetResources(kCreditsGroup, kCreditsAtlas);
+    credits->SetFadeOutOnEnd(true);
+    PushAfterFade(std::move(credits), false);
+}
+
+void TMenuScreen::AskQuit()
+{
+    PlayClick();
+    if (!mHasQuestion) {
+        SaveCurrentProfile();
+        Close();
+        return;
+    }
+    ShowExitQuestion(true);
+    SaveCurrentProfile();
+}
+
+bool TMenuScreen::IsExitQuestionShown() const
+{
+    return mExitBlocker && mExitBlocker->GetHitWhenHidden();
+}
+
+void TMenuScreen::ShowExitQuestion(bool show)
+{
+    if (mCreateFrameOpen)
+        return;
+    ShowCreateProfileFrame(false);
+    if (mOptions)
+        mOptions->SetVisible(false);
+    if (mChooser)
+        mChooser->Show(false, false);
+    if (const ClipPtr question = mMenuScene ? mMenuScene->GetClip(kQuestionClip) : ClipPtr())
+        question->SetVisible(show);
+    if (mExitBlocker)
+        mExitBlocker->SetHitWhenHidden(show);
+    for (ButtonEx* answer : {mYesButton.get(), mNoButton.get()}) {
+        if (!answer)
+            continue;
+        answer->SetVisible(show);
+        answer->SetHitWhenHidden(show);
+    }
+    WidgetManager* manager = GetManager();
+    if (!show || !manager)
+        return;
+    for (ButtonEx* widget : {mExitBlocker.get(), mYesButton.get(), mNoButton.get()})
+        if (widget && widget->GetParent() == manager)
+            manager->BringToFront(widget);
+}
+
+void TMenuScreen::OnExitYes()
+{
+    PlayClick();
+    Close();
+}
+
+void TMenuScreen::OnExitNo()
+{
+    PlayClick();
+    ShowExitQuestion(false);
+    ShowPlayerNameFrame();
+}
+
+// --- the player's frames ------------------------------------------------------------------------
+
+void TMenuScreen::ShowCreateProfileFrame(bool show)
+{
+    mCreateFrameOpen = show;
+    if (mInputBlocker)
+        mInputBlocker->SetHitWhenHidden(show);
+    mEnableImageA("_root.CreateProfileFrame", show);
+    if (!show)
+        if (WidgetManager* manager = GetManager())
+            manager->SetFocus(this);
+}
+
+} // namespace Brio
