@@ -1,39 +1,11 @@
 #include "game/minigames/sliders/SlidersLayout.h"
 
 #include "game/minigames/common/MinigameRandom.h"
-
-#include <boost/lexical_cast/try_lexical_convert.hpp>
+#include "game/minigames/common/TuningValue.h"
 
 #include <cmath>
 
 namespace Brio {
-
-namespace {
-
-template <class T>
-bool ReadTuningValue(const std::function<std::string(const std::string&)>& variable, const std::string& name, T& out,
-               std::string& error)
-{
-    const std::string text = variable(name);
-    if (text.empty()) {
-        error = "the scene variable " + name + " is missing";
-        return false;
-    }
-    if (!boost::conversion::try_lexical_convert(text, out) || !std::isfinite(static_cast<double>(out))) {
-        error = "the scene variable " + name + " is not a number: '" + text + "'";
-        return false;
-    }
-    return true;
-}
-
-bool CheckTuning(bool ok, const std::string& name, const char* rule, std::string& error)
-{
-    if (!ok)
-        error = "the scene variable " + name + " must be " + rule;
-    return ok;
-}
-
-} // namespace
 
 bool ReadSlidersTuning(const std::function<std::string(const std::string&)>& variable, SlidersTuning& tuning,
                        std::string& error)
