@@ -124,15 +124,18 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click(Brio::SettingsDialog::kCloseId);
     EXPECT_FALSE(Menu(game).GetOptions()->IsShown());
 
-    // Trophies: not in this build.
+    // Trophies: the room replaces the menu, and its close brings the menu back.
     game.Click("_root.Bar.button4");
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TTrophyRoom is not part of this build yet"});
-    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+    game.WaitForScreen("TTrophyRoom", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TMenuScreen", 1.0f);
+    game.Run(2.0f);
 
     // Play without a player does nothing.
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_EQ(game.GetMessages().size(), 1u);
+    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -169,7 +172,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TTrophyRoom is not part of this build yet"});
+    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

@@ -381,7 +381,17 @@ void TWheelsBoard::OnStageSolved()
 
 void TWheelsBoard::OpenNextLocation()
 {
-    ReportNotInBuild(kNextLocation);
+    IGameApp* app = GetGameApp();
+    if (app == nullptr)
+        return;
+    const sLocationMade made = app->MakeLocation(kNextLocation);
+    if (!made.screen) {
+        // The board stays, its last stage solved.
+        ReportNotInBuild(kNextLocation);
+        return;
+    }
+    app->PushScreen(made.screen, false);
+    app->RemoveScreenDeferred(*this);
 }
 
 void TWheelsBoard::DisableStoneButtons(bool disabled)

@@ -116,10 +116,6 @@ public:
     const std::shared_ptr<ButtonEx>& GetStoneButton(int stone) const;
 
 protected:
-    // Where the game goes when the third stage is solved: the next location from the
-    // application's location factory, pushed over the board, which leaves the stack.
-    virtual void OpenNextLocation();
-
     std::vector<sStone> mStones;
     int mStoneCount = kFirstStones;
     int mPictureCount = kPictures;
@@ -127,6 +123,9 @@ protected:
     bool mPlaying = false;
 
 private:
+    // Where the game goes when the third stage is solved: the next location from the
+    // application's location factory, pushed over the board, which leaves the stack.
+    void OpenNextLocation();
     // The stone's picture number frame as one cell strip: row 1 plays it bottom up.
     void ShowStonePicture(int stone, int frame, int row);
     // The buttons of the last build leave the widget manager.
