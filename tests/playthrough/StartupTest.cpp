@@ -12,6 +12,7 @@
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -126,7 +127,10 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
 
     // Trophies: the room replaces the menu, and its close brings the menu back.
     game.Click("_root.Bar.button4");
-    game.WaitForScreen("TTrophyRoom", 1.0f);
+    game.WaitUntil([&] {
+        auto* room = dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen());
+        return room && room->IsBuilt();
+    }, "the trophy room built", 1.0f);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
     game.Click("_root.ExitButton");
     game.WaitForScreen("TMenuScreen", 1.0f);

@@ -5,6 +5,7 @@
 
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/ResourceGroup.h"
 #include "framework/scene/Fader.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
@@ -242,6 +243,9 @@ TEST_F(MenuTest, TrophiesOpensTheTrophyRoomInPlaceOfTheMenuAndItsCloseBringsTheM
     ClickMenu("_root.Bar.button4");
     EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 1);
     EXPECT_TRUE(menu->GetInputBlocker()->GetHitWhenHidden()) << "clicks during the fade are swallowed";
+    // The room's group loads behind the loading screen.
+    Run(0.05f);
+    Brio::WaitForLoaderIdle();
     Run(0.05f);
     auto* room = dynamic_cast<Brio::TTrophyRoom*>(game->GetTopScreen());
     ASSERT_NE(room, nullptr);
