@@ -106,6 +106,19 @@ const std::shared_ptr<ButtonEx>& TWheelsBoard::GetStoneButton(int stone) const
                                                                          : none;
 }
 
+boost::shared_ptr<TTransformTree> TWheelsBoard::GetStoneTree(int stone) const
+{
+    return stone >= 0 && stone < static_cast<int>(mStoneTrees.size()) ? mStoneTrees[static_cast<std::size_t>(stone)]
+                                                                       : boost::shared_ptr<TTransformTree>();
+}
+
+Image* TWheelsBoard::GetStonePicture(int stone, int k) const
+{
+    if (stone < 0 || stone >= static_cast<int>(mStonePictures.size()) || k < 0 || k >= kPictures)
+        return nullptr;
+    return mStonePictures[static_cast<std::size_t>(stone)][static_cast<std::size_t>(k)];
+}
+
 // --- the screen ------------------------------------------------------------------------------
 
 void TWheelsBoard::OnAddedToManager(WidgetManager* manager)

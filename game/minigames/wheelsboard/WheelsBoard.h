@@ -114,6 +114,10 @@ public:
     const std::vector<sStone>& GetStones() const { return mStones; }
     const boost::shared_ptr<Scene>& GetBoardScene() const { return mBoardScene; }
     const std::shared_ptr<ButtonEx>& GetStoneButton(int stone) const;
+    // The tree that shows the stone's picture; empty for a stone the stage has not.
+    boost::shared_ptr<TTransformTree> GetStoneTree(int stone) const;
+    // The stone's picture k (from 0); null when the data has none.
+    Image* GetStonePicture(int stone, int k) const;
 
 protected:
     std::vector<sStone> mStones;
