@@ -269,7 +269,7 @@ void TWheelsBoard::BuildScene()
         auto button = std::make_shared<ButtonEx>(i, this);
         button->SetImages(nullptr, FindImage(Numbered("IMAGE_WHEELS_STONE_BUTTON_OVER_", {count, i + 1})), nullptr);
         if (first != nullptr)
-            button->Resize(0, 0, static_cast<int>(first->GetCelWidth()), static_cast<int>(first->GetCelHeight()));
+            button->SetBounds(0, 0, static_cast<int>(first->GetCelWidth()), static_cast<int>(first->GetCelHeight()));
         if (manager != nullptr)
             AddWidgetTracked(button.get(), manager);
         const boost::shared_ptr<TTransformTree>& tree = mStoneTrees[static_cast<std::size_t>(i)];
