@@ -1,6 +1,7 @@
 #include "framework/core/BrioAppBase.h"
 
 #include "framework/core/Buffer.h"
+#include "framework/core/LookupObserver.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
@@ -301,8 +302,8 @@ void BrioAppBase::UpdateFrame()
         mFrameCount = 0;
     }
 
-    if (dt > 0.1f)
-        dt = 0.1f;
+    if (dt > kLongestStep)
+        dt = kLongestStep;
     const float step = dt * mTimeScale;
     if (mActive)
         Update(step);
@@ -972,6 +973,7 @@ bool BrioAppBase::LookupString(const std::string& id, std::wstring& out) const
         return false;
     const auto found = mStrings.find(id);
     if (found == mStrings.end()) {
+        ReportFailedLookup(LookupKind::String, id);
         out = StringToWString(id);
         return false;
     }
@@ -1054,6 +1056,7 @@ int BrioAppBase::GetIntProperty(const std::string& name) const
 
 bool BrioAppBase::FileExists(const std::string& path) const
 {
+    const OptionalLookup probe;
     PakFile* file = PakFOpen(path.c_str(), "rb");
     if (!file)
         return false;

@@ -38,6 +38,10 @@ public:
 // deferred deletion. The game's GameApp derives it.
 class BrioAppBase : public IApplication {
 public:
+    // The longest time step of a frame, in seconds: a longer time between two frames (a stall)
+    // advances the game by this much.
+    static constexpr float kLongestStep = 0.1f;
+
     BrioAppBase();
     ~BrioAppBase() override;
 

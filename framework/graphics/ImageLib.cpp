@@ -1,5 +1,6 @@
 #include "framework/graphics/ImageLib.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/resources/PakInterface.h"
 
 #include <algorithm>
@@ -691,16 +692,21 @@ std::unique_ptr<Image> LoadImage(const std::string& path)
             }
     }
     // The first name that exists is decoded; when it does not decode, the next one that
-    // exists after it.
-    for (std::size_t from = 0; from < count;) {
-        std::size_t which = 0;
-        const std::unique_ptr<ReadStream> stream = OpenFirstDataStream(names + from, count - from, which);
-        if (!stream) return nullptr;
-        const Format& format = *formats[from + which];
-        auto image = format.decodeNamed ? format.decodeNamed(*stream, names[from + which]) : format.decode(*stream);
-        if (image) return image;
-        from += which + 1;
+    // exists after it. The names tried in turn are no misses; only finding none is.
+    {
+        const OptionalLookup candidates;
+        for (std::size_t from = 0; from < count;) {
+            std::size_t which = 0;
+            const std::unique_ptr<ReadStream> stream = OpenFirstDataStream(names + from, count - from, which);
+            if (!stream) break;
+            const Format& format = *formats[from + which];
+            auto image =
+                format.decodeNamed ? format.decodeNamed(*stream, names[from + which]) : format.decode(*stream);
+            if (image) return image;
+            from += which + 1;
+        }
     }
+    ReportFailedLookup(LookupKind::File, path);
     return nullptr;
 }
 
@@ -722,10 +728,18 @@ std::unique_ptr<std::uint32_t[]> LoadImageWithAlpha(const std::string& path, con
                                                     int& width, int& height)
 {
     std::uint32_t* raw = nullptr;
-    if (LoadImagePixels(path, raw, width, height)) {
+    bool loaded = false;
+    {
+        // Reported below when the alpha picture cannot stand in for it either.
+        const OptionalLookup standIn;
+        loaded = LoadImagePixels(path, raw, width, height);
+    }
+    if (loaded) {
         std::unique_ptr<std::uint32_t[]> pixels(raw);
         std::uint32_t* alpha = nullptr;
         int aw = 0, ah = 0;
+        // The alpha picture is optional.
+        const OptionalLookup optional;
         if (!alphaPath.empty() && LoadImagePixels(alphaPath, alpha, aw, ah)) {
             std::unique_ptr<std::uint32_t[]> alphaPixels(alpha);
             if (aw == width && ah == height) {
@@ -737,7 +751,15 @@ std::unique_ptr<std::uint32_t[]> LoadImageWithAlpha(const std::string& path, con
         return pixels;
     }
     // Without the picture, a given alpha picture stands in for it.
-    if (alphaPath.empty() || !LoadImagePixels(alphaPath, raw, width, height)) return nullptr;
+    bool standIn = false;
+    if (!alphaPath.empty()) {
+        const OptionalLookup optional;
+        standIn = LoadImagePixels(alphaPath, raw, width, height);
+    }
+    if (!standIn) {
+        ReportFailedLookup(LookupKind::File, path);
+        return nullptr;
+    }
     std::unique_ptr<std::uint32_t[]> pixels(raw);
     const std::size_t count = static_cast<std::size_t>(width) * height;
     for (std::size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | ((pixels[i] & 0xFFu) << 24);

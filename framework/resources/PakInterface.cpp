@@ -1,5 +1,6 @@
 #include "framework/resources/PakInterface.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -626,11 +627,12 @@ int PakInterface::FindClose(PakSearch* search)
 
 PakFile* PakFOpen(const char* name, const char* mode)
 {
-    if (gPakInterface)
-        return gPakInterface->FOpen(name, mode);
     if (!name || !mode)
         return nullptr;
-    return OpenRealFile(name, mode);
+    PakFile* file = gPakInterface ? gPakInterface->FOpen(name, mode) : OpenRealFile(name, mode);
+    if (!file && IsReadMode(mode))
+        ReportFailedLookup(LookupKind::File, name);
+    return file;
 }
 
 int PakFClose(PakFile* file)

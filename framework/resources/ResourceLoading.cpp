@@ -192,6 +192,7 @@ ResourceManager::LoadResult ResourceManager::LoadImageRecord(ImageRes& record, b
     std::shared_ptr<AtlasInfo> place;
     std::string path;
     std::string id;
+    bool created = false;  // a new image object is loaded whatever it says of itself
     for (;;) {
         std::unique_lock<std::recursive_mutex> lock(mLock);
         image = record.mImage;
@@ -208,10 +209,11 @@ ResourceManager::LoadResult ResourceManager::LoadImageRecord(ImageRes& record, b
             }
             record.mImage = fresh;
             image = fresh;
+            created = true;
         }
         if (mImagesInFlight.count(image.get()))
             return LoadResult::ElsewhereInProgress;
-        if (image->IsLoaded()) {
+        if (!created && image->IsLoaded()) {
             FinishImageLoad(record, *image);
             return LoadResult::Loaded;
         }

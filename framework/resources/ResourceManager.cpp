@@ -1,9 +1,11 @@
 // Records, manifests, lookups and records defined on the fly.
 #include "framework/resources/ResourceManager.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Font.h"
 #include "framework/particles/ParticleSystem.h"
+#include "framework/resources/PakInterface.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 
@@ -590,12 +592,19 @@ std::shared_ptr<Image> ResourceManager::GetImageShared(const std::string& id, bo
     if (id.empty())
         return nullptr;
     ImageRes* record = FindImageRes(id);
-    if (!record)
-        record = DefineAndLoadImage(id, flag);
-    else
+    if (!record) {
+        // An id no record has may be a path of its own.
+        {
+            const OptionalLookup asPath;
+            record = DefineAndLoadImage(id, flag);
+        }
+        if (!record) {
+            ReportFailedLookup(LookupKind::Resource, id);
+            return nullptr;
+        }
+    } else {
         LoadOnDemand(*record, flag);
-    if (!record)
-        return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> lock(mLock);
     return record->mImage;
 }
@@ -635,9 +644,14 @@ std::shared_ptr<Image> ResourceManager::GetImageOnce(const std::string& id)
     ImageRes* record = FindImageRes(id);
     const bool definedNow = record == nullptr;
     if (definedNow) {
-        record = DefineAndLoadImage(id, false);
-        if (!record)
+        {
+            const OptionalLookup asPath;
+            record = DefineAndLoadImage(id, false);
+        }
+        if (!record) {
+            ReportFailedLookup(LookupKind::Resource, id);
             return nullptr;
+        }
     } else {
         LoadOnDemand(*record, false);
     }
@@ -657,15 +671,35 @@ int ResourceManager::GetSoundId(const std::string& id)
         if (BaseRes* record = FindRecord(mSounds, id))
             return static_cast<SoundRes*>(record)->mSoundId;
     }
-    return id.empty() ? -1 : DefineSoundOnTheFly(id);
+    if (id.empty())
+        return -1;
+    // An id no record has may be the path of a sound file, to which the sound manager adds the
+    // extension.
+    bool isFile = !LookupsObserved();
+    if (!isFile) {
+        const OptionalLookup asPath;
+        for (const char* extension : {".ogg", ".wav", ".au"}) {
+            if (PakFile* file = PakFOpen((id + extension).c_str(), "rb")) {
+                PakFClose(file);
+                isFile = true;
+                break;
+            }
+        }
+    }
+    if (!isFile)
+        ReportFailedLookup(LookupKind::Resource, id);
+    const OptionalLookup asPath;
+    return DefineSoundOnTheFly(id);
 }
 
 int ResourceManager::GetSoundThrow(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mSounds, id);
-    if (!record)
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
         Throw(FormatToString("Sound resource not found: %s", id.c_str()));
+    }
     return static_cast<SoundRes*>(record)->mSoundId;
 }
 
@@ -673,15 +707,21 @@ std::shared_ptr<Font> ResourceManager::GetFont(const std::string& id) const
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mFonts, id);
-    return record ? static_cast<FontRes*>(record)->mFont : nullptr;
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
+        return nullptr;
+    }
+    return static_cast<FontRes*>(record)->mFont;
 }
 
 std::shared_ptr<Font> ResourceManager::GetFontThrow(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mFonts, id);
-    if (!record)
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
         Throw(FormatToString("Font resource not found: %s", id.c_str()));
+    }
     return static_cast<FontRes*>(record)->mFont;
 }
 
@@ -698,8 +738,10 @@ std::string ResourceManager::GetMusicThrow(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mMusic, id);
-    if (!record)
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
         Throw(FormatToString("Music resource not found: %s", id.c_str()));
+    }
     return record->mPath;
 }
 
@@ -707,15 +749,21 @@ std::shared_ptr<noxParticleSystem> ResourceManager::GetParticle(const std::strin
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mParticles, id);
-    return record ? static_cast<ParticleRes*>(record)->mParticleSystem : nullptr;
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
+        return nullptr;
+    }
+    return static_cast<ParticleRes*>(record)->mParticleSystem;
 }
 
 std::shared_ptr<noxParticleSystem> ResourceManager::GetParticleThrow(const std::string& id)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* record = FindRecord(mParticles, id);
-    if (!record)
+    if (!record) {
+        ReportFailedLookup(LookupKind::Resource, id);
         Throw(FormatToString("Particle resource not found: %s", id.c_str()));
+    }
     return static_cast<ParticleRes*>(record)->mParticleSystem;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/scene/Scene.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/scene/ObjectDesc.h"
@@ -210,7 +211,23 @@ ClipPtr Scene::FindClip(std::string_view path, int n) const
 {
     std::vector<std::string_view> parts;
     SplitClipPath(path, parts);
-    return ResolveClipPath(parts.data(), static_cast<int>(parts.size()) - n);
+    const int count = static_cast<int>(parts.size()) - n;
+    ClipPtr clip = ResolveClipPath(parts.data(), count);
+    if (!clip && count > 0) {
+        // The part of the path that was looked up: all of it but the last n parts.
+        const std::string_view& last = parts[static_cast<std::size_t>(count) - 1];
+        const std::size_t end = static_cast<std::size_t>(last.data() - path.data()) + last.size();
+        ReportMissingClip(path.substr(0, end));
+    }
+    return clip;
+}
+
+void Scene::ReportMissingClip(std::string_view path) const
+{
+    if (!mLoaded && !mReader)
+        return;
+    const bool library = path == "_library" || path.substr(0, 9) == "_library.";
+    ReportFailedLookup(library ? LookupKind::LibraryElement : LookupKind::Clip, path, mFileName);
 }
 
 boost::shared_ptr<TClipContent> Scene::GetClipContent(std::string_view path) const
@@ -243,22 +260,37 @@ bool Scene::RemoveClip(std::string_view path)
     if (count < 2)
         return false;
     const ClipPtr parent = ResolveClipPath(parts.data(), count - 1);
-    return parent && parent->RemoveChild(std::string(parts.back()));
+    if (parent && parent->RemoveChild(std::string(parts.back())))
+        return true;
+    ReportMissingClip(path);
+    return false;
 }
 
 ClipPtr Scene::ReplaceClipContent(std::string_view path, boost::shared_ptr<TClipContent> content,
                                   const std::string& childName, bool keepTransform)
 {
     const ClipPtr parent = FindClip(path, 1);
-    return parent ? parent->ReplaceChildWithContent(std::move(content), childName, keepTransform)
-                  : ClipPtr();
+    if (!parent || !HasChildToReplace(path, *parent, childName))
+        return ClipPtr();
+    return parent->ReplaceChildWithContent(std::move(content), childName, keepTransform);
 }
 
 ClipPtr Scene::ReplaceClip(std::string_view path, const ClipPtr& clipTemplate,
                            const std::string& childName, bool keepTransform)
 {
     const ClipPtr parent = FindClip(path, 1);
-    return parent ? parent->ReplaceChild(clipTemplate, childName, keepTransform) : ClipPtr();
+    if (!parent || !HasChildToReplace(path, *parent, childName))
+        return ClipPtr();
+    return parent->ReplaceChild(clipTemplate, childName, keepTransform);
+}
+
+bool Scene::HasChildToReplace(std::string_view path, const ClipBase& parent, const std::string& childName) const
+{
+    if (childName.empty() || parent.FindChildIndex(childName) >= 0)
+        return true;
+    const std::size_t dot = path.rfind('.');
+    ReportMissingClip(std::string(path.substr(0, dot == std::string_view::npos ? 0 : dot)) + "." + childName);
+    return false;
 }
 
 ClipPtr Scene::AddClipCopy(std::string_view path, const ClipPtr& source)
@@ -272,7 +304,11 @@ ClipPtr Scene::AddClipCopy(std::string_view path, const ClipPtr& source)
 const sVar* Scene::FindVar(const std::string& name) const
 {
     const auto found = mVariables.find(name);
-    return found == mVariables.end() ? nullptr : &found->second;
+    if (found != mVariables.end())
+        return &found->second;
+    if (mLoaded || mReader)
+        ReportFailedLookup(LookupKind::SceneVariable, name, mFileName);
+    return nullptr;
 }
 
 bool Scene::QueryVarBool(const std::string& name, bool& out, bool def) const

@@ -138,6 +138,8 @@ public:
     // The line of the file the reader was on when that error was raised; 0 when none was.
     int GetLoadLine() const { return mLoadLine; }
     bool IsLoaded() const { return mLoaded; }
+    // The file LoadFile read last.
+    const std::string& GetFileName() const { return mFileName; }
     int GetSection() const { return mSection; }
 
     // Drops both trees and the variables; graphs and owner stay.
@@ -185,7 +187,9 @@ public:
     // The clip of the path appends a deep copy of the source.
     ClipPtr AddClipCopy(std::string_view path, const ClipPtr& source);
 
-    // Variables. A missing variable gives the default and false.
+    // Variables. A missing variable gives the default and false. While the scene reads or holds
+    // a file read by LoadFile, a clip path or variable that is not found is reported to the lookup
+    // observer (framework/core/LookupObserver.h) with the file's name.
     // True for exactly "1" or "true".
     bool QueryVarBool(const std::string& name, bool& out, bool def) const;
     // The leading decimal number of the text (0 when none).
@@ -269,6 +273,10 @@ private:
     // The dotted path the clip whose body is being read will have once the scene is read:
     // bodies are read before their clip joins its parent.
     std::string BodyPath() const;
+    // Tells the lookup observer of a clip path that does not resolve.
+    void ReportMissingClip(std::string_view path) const;
+    // Whether the parent has a child of that name to replace; reports it when not.
+    bool HasChildToReplace(std::string_view path, const ClipBase& parent, const std::string& childName) const;
     // Reports a resource that an element names and the resource manager lacks.
     void ReportMissing(const char* kind, const std::string& id, const std::string& clipName) const;
 
@@ -297,6 +305,7 @@ private:
     bool mLoaded = false;
     std::string mLoadMessage;
     int mLoadLine = 0;
+    std::string mFileName;
 };
 
 } // namespace Brio

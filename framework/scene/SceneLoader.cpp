@@ -137,6 +137,7 @@ bool Scene::LoadFile(const std::string& path)
     mLoaded = false;
     mLoadMessage.clear();
     mLoadLine = 0;
+    mFileName = path;
     mHoListNamed = false;
     try {
         std::string normalized = path;

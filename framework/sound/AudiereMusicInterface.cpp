@@ -37,7 +37,7 @@ std::unique_ptr<platform::StreamSource> AudiereMusicInterface::OpenMusicFile(con
         if (!file)
             continue;
         std::string error;
-        std::unique_ptr<platform::StreamSource> source = OpenOggStream(std::move(file), error);
+        std::unique_ptr<platform::StreamSource> source = OpenMusicStream(std::move(file), error);
         if (!source)
             std::fprintf(stderr, "Music '%s' cannot be played: %s\n", name.c_str(), error.c_str());
         return source;

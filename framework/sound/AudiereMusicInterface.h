@@ -99,7 +99,7 @@ public:
     void SetMasterVolume(float volume) override;
 
     // The first of the file name, the name + ".ogg" and the name + ".mp3" that opens through
-    // the pak layer, decoded as Ogg Vorbis.
+    // the pak layer, streamed as RIFF WAVE or Ogg Vorbis by its content.
     static std::unique_ptr<platform::StreamSource> OpenMusicFile(const std::string& fileName);
 
     // The state, for reading.

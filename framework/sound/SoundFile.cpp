@@ -49,12 +49,16 @@ bool ReadBlock(ReadStream& file, std::uint64_t count, std::vector<std::uint8_t>&
     return ReadExact(file, out.data(), out.size());
 }
 
+std::string UnsupportedLayout(const platform::PcmFormat& format)
+{
+    return "unsupported sample layout (" + std::to_string(format.channels) + " channels, " +
+           std::to_string(format.bitsPerSample) + " bits, " + std::to_string(format.sampleRate) + " Hz)";
+}
+
 bool FinishPcm(DecodedSound& out, std::string& error)
 {
     if (!out.format.IsPlayable()) {
-        error = "unsupported sample layout (" + std::to_string(out.format.channels) + " channels, " +
-                std::to_string(out.format.bitsPerSample) + " bits, " +
-                std::to_string(out.format.sampleRate) + " Hz)";
+        error = UnsupportedLayout(out.format);
         return false;
     }
     const std::size_t align = static_cast<std::size_t>(out.format.BlockAlign());
@@ -320,7 +324,18 @@ std::uint64_t NextChunk(ReadStream& file, std::uint64_t dataStart, std::uint32_t
 
 } // namespace
 
-bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
+namespace {
+
+// Where a RIFF WAVE file's samples lie and how they are laid out.
+struct WavLayout {
+    platform::PcmFormat format{1, 22050, 16};
+    std::uint64_t dataStart = 0;
+    std::uint32_t dataSize = 0;
+    std::uint8_t mask = 0; // every sample byte is stored xor this
+};
+
+// Walks the chunks up to "data"; the data chunk lies inside the file.
+bool ReadWavLayout(ReadStream& file, WavLayout& out, std::string& error)
 {
     std::uint8_t header[12];
     if (!file.Seek(0) || !ReadExact(file, header, sizeof header) ||
@@ -328,8 +343,7 @@ bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
         error = "not a RIFF WAVE file";
         return false;
     }
-    out.format = platform::PcmFormat{1, 22050, 16};
-    std::uint8_t mask = 0;
+    out = WavLayout{};
 
     std::uint64_t pos = sizeof header;
     for (;;) {
@@ -347,17 +361,9 @@ bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
                 error = "\"data\" chunk larger than the file";
                 return false;
             }
-            if (!out.format.IsPlayable()) {
-                return FinishPcm(out, error);
-            }
-            if (!ReadBlock(file, size, out.data)) {
-                error = "cannot read the samples";
-                return false;
-            }
-            for (std::uint8_t& b : out.data) {
-                b ^= mask;
-            }
-            return FinishPcm(out, error);
+            out.dataStart = start;
+            out.dataSize = size;
+            return true;
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             std::uint8_t f[16];
@@ -395,13 +401,148 @@ bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
                 return false;
             }
         } else if (std::memcmp(chunk, "xor ", 4) == 0) {
-            if (size < 1 || left < 1 || !ReadExact(file, &mask, 1)) {
+            if (size < 1 || left < 1 || !ReadExact(file, &out.mask, 1)) {
                 error = "short \"xor \" chunk";
                 return false;
             }
         }
         pos = NextChunk(file, start, size);
     }
+}
+
+// The samples of a RIFF WAVE file read piece by piece, 8-bit ones widened to 16 bits.
+class WavStreamSource : public platform::StreamSource {
+public:
+    explicit WavStreamSource(std::unique_ptr<ReadStream> file) : mFile(std::move(file)) {}
+
+    bool Open(std::string& error)
+    {
+        if (!ReadWavLayout(*mFile, mLayout, error)) {
+            return false;
+        }
+        if (!mLayout.format.IsPlayable()) {
+            error = UnsupportedLayout(mLayout.format);
+            return false;
+        }
+        mFrameBytes = static_cast<std::size_t>(mLayout.format.BlockAlign());
+        mLength = mLayout.dataSize / mFrameBytes;
+        if (mLength == 0) {
+            error = "no samples";
+            return false;
+        }
+        return true;
+    }
+
+    platform::PcmFormat Format() const override
+    {
+        return platform::PcmFormat{mLayout.format.channels, mLayout.format.sampleRate, 16};
+    }
+
+    std::size_t Read(std::int16_t* out, std::size_t count) override
+    {
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, mLength - mPosition));
+        if (count == 0 || !mFile->Seek(mLayout.dataStart + mPosition * mFrameBytes)) {
+            return 0;
+        }
+        mBytes.resize(count * mFrameBytes);
+        const std::size_t frames = mFile->Read(mBytes.data(), mBytes.size()) / mFrameBytes;
+        const std::size_t samples = frames * static_cast<std::size_t>(mLayout.format.channels);
+        const std::uint8_t mask = mLayout.mask;
+        if (mLayout.format.bitsPerSample == 8) {
+            for (std::size_t i = 0; i < samples; ++i) {
+                out[i] = static_cast<std::int16_t>((static_cast<int>(mBytes[i] ^ mask) - 128) * 256);
+            }
+        } else {
+            for (std::size_t i = 0; i < samples; ++i) {
+                const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(mBytes[2 * i] ^ mask),
+                                               static_cast<std::uint8_t>(mBytes[2 * i + 1] ^ mask)};
+                out[i] = static_cast<std::int16_t>(Le16(bytes));
+            }
+        }
+        mPosition += frames;
+        return frames;
+    }
+
+    bool Seek(std::uint64_t frame) override
+    {
+        if (frame > mLength) {
+            return false;
+        }
+        mPosition = frame;
+        return true;
+    }
+
+    std::uint64_t Length() const override { return mLength; }
+
+private:
+    std::unique_ptr<ReadStream> mFile;
+    WavLayout mLayout;
+    std::size_t mFrameBytes = 0;
+    std::uint64_t mLength = 0;
+    std::uint64_t mPosition = 0;
+    std::vector<std::uint8_t> mBytes;
+};
+
+bool IsRiffWave(ReadStream& file)
+{
+    std::uint8_t header[12];
+    const bool riff = file.Seek(0) && ReadExact(file, header, sizeof header) &&
+                      std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0;
+    file.Seek(0);
+    return riff;
+}
+
+} // namespace
+
+bool DecodeWavSound(ReadStream& file, DecodedSound& out, std::string& error)
+{
+    WavLayout layout;
+    if (!ReadWavLayout(file, layout, error)) {
+        return false;
+    }
+    out.format = layout.format;
+    if (!out.format.IsPlayable()) {
+        return FinishPcm(out, error);
+    }
+    if (!file.Seek(layout.dataStart) || !ReadBlock(file, layout.dataSize, out.data)) {
+        error = "cannot read the samples";
+        return false;
+    }
+    for (std::uint8_t& b : out.data) {
+        b ^= layout.mask;
+    }
+    return FinishPcm(out, error);
+}
+
+std::unique_ptr<platform::StreamSource> OpenWavStream(std::unique_ptr<ReadStream> file,
+                                                      std::string& error)
+{
+    if (!file) {
+        error = "no file";
+        return nullptr;
+    }
+    auto source = std::make_unique<WavStreamSource>(std::move(file));
+    if (!source->Open(error)) {
+        return nullptr;
+    }
+    return source;
+}
+
+std::unique_ptr<platform::StreamSource> OpenMusicStream(std::unique_ptr<ReadStream> file,
+                                                        std::string& error)
+{
+    if (!file) {
+        error = "no file";
+        return nullptr;
+    }
+    if (IsRiffWave(*file)) {
+        return OpenWavStream(std::move(file), error);
+    }
+    auto source = OpenOggStream(std::move(file), error);
+    if (!source) {
+        error = "neither RIFF WAVE nor a playable Ogg Vorbis stream: " + error;
+    }
+    return source;
 }
 
 bool DecodeAuSound(ReadStream& file, DecodedSound& out, std::string& error)

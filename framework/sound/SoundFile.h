@@ -31,6 +31,13 @@ bool DecodeAuSound(ReadStream& file, DecodedSound& out, std::string& error);
 // in error when the file is not an Ogg Vorbis stream the mixer can play.
 std::unique_ptr<platform::StreamSource> OpenOggStream(std::unique_ptr<ReadStream> file,
                                                       std::string& error);
+// The samples of a RIFF WAVE file (the layouts DecodeWavSound reads) read piece by piece as
+// 16-bit frames; null with a reason in error when the file is not one the mixer can play.
+std::unique_ptr<platform::StreamSource> OpenWavStream(std::unique_ptr<ReadStream> file,
+                                                      std::string& error);
+// A music file streamed by its content: a RIFF WAVE file as WAV, anything else as Ogg Vorbis.
+std::unique_ptr<platform::StreamSource> OpenMusicStream(std::unique_ptr<ReadStream> file,
+                                                        std::string& error);
 
 // One 8-bit mu-law byte as a 16-bit sample.
 std::int16_t MuLawToLinear(std::uint8_t byte);

@@ -1,5 +1,6 @@
 #include "framework/sound/SoundManager.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/sound/SoundFile.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioMixer.h"
@@ -297,12 +298,20 @@ bool DSoundManager::FinishLoad(const PendingLoad& load)
     if (!load.mixer) {
         return true;
     }
-    std::shared_ptr<platform::SoundBuffer> buffer = Decode(*load.mixer, load.name + ".ogg", DecodeOggSound);
-    if (!buffer) {
-        buffer = Decode(*load.mixer, load.name + ".wav", DecodeWavSound);
+    std::shared_ptr<platform::SoundBuffer> buffer;
+    {
+        // The formats are tried in turn: the ones that are not there are no misses.
+        const OptionalLookup candidates;
+        buffer = Decode(*load.mixer, load.name + ".ogg", DecodeOggSound);
+        if (!buffer) {
+            buffer = Decode(*load.mixer, load.name + ".wav", DecodeWavSound);
+        }
+        if (!buffer) {
+            buffer = Decode(*load.mixer, load.name + ".au", DecodeAuSound);
+        }
     }
     if (!buffer) {
-        buffer = Decode(*load.mixer, load.name + ".au", DecodeAuSound);
+        ReportFailedLookup(LookupKind::File, load.name);
     }
     bool loaded = false;
     {

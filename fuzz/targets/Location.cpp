@@ -1,6 +1,6 @@
 // The game in progress as a location reads it: a ".locsave" file read into a take-and-use
 // location of two sub-views, with objects, item slots, items in the scene, the inventory and on
-// the cursor, running commands, a fader, a path walk, particles, hint rules and a HUD part.
+// the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
@@ -17,6 +17,7 @@
 #include "game/core/GamesBase.h"
 #include "game/core/LocationSave.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
@@ -33,52 +34,6 @@
 #include <memory>
 
 namespace {
-
-// A HUD with a mode of its own in the save.
-class FuzzHud : public Brio::TMenuIntereface {
-public:
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()> onSwitched) override
-    {
-        if (onSwitched)
-            onSwitched();
-    }
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void UpdateHud(float) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
-    void SaveState(boost::archive::binary_oarchive& ar) const override { ar << mode; }
-    void LoadState(Brio::BoundedIArchive& ar) override { ar >> mode; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & boost::serialization::base_object<Brio::TMenuIntereface>(*this);
-    }
-
-    std::int32_t mode = 0;
-};
-
-class FuzzHudSpawner : public Brio::TMenuSpawner {
-public:
-    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override
-    {
-        return boost::make_shared<FuzzHud>();
-    }
-};
 
 const char* const kHallScene = "<scene><root><clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
                                "<clip name=\"Coin\"/><clip name=\"Glow\"/></root></scene>";
@@ -109,7 +64,7 @@ void PrepareWorld()
                                             "</Resources></ResourceManifest>");
     system->mResourceManager = resources;
     Brio::gSystem = system;
-    Brio::SetMenuSpawner(std::make_shared<FuzzHudSpawner>());
+    Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
 }
 
 // A location of two sub-views: the hall (a lever, a lock slot holding a gem, a coin on the
@@ -252,7 +207,6 @@ std::string SaveArchive(Brio::GamesBase& screen)
 
 } // namespace
 
-BOOST_CLASS_EXPORT_GUID(FuzzHud, "FuzzHud")
 BOOST_CLASS_EXPORT_GUID(FuzzLocation, "FuzzLocation")
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
@@ -292,7 +246,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.AddCommand(boost::bind(&FuzzLocation::mLightLamp, &location), 0.0f, 2.0f);
         location.onLamp = boost::bind(&FuzzLocation::mLightLamp, &location);
         location.lampLit = 3;
-        static_cast<FuzzHud&>(*location.GetHud()).mode = 2;
+        location.GetHud()->SetPanelMode(2);
     };
     return {
         save("fresh", [](FuzzLocation&) {}),

@@ -32,31 +32,11 @@ constexpr std::string_view kNextFile = "\n<!--file-->\n";
 // A HUD without a part of its own.
 class FuzzHud : public Brio::TMenuIntereface {
 public:
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()> onSwitched) override
+    void ChangePanelMode(int, boost::function<void()> onChanged) override
     {
-        if (onSwitched)
-            onSwitched();
+        if (onChanged)
+            onChanged();
     }
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void UpdateHud(float) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
-    void SaveState(boost::archive::binary_oarchive&) const override {}
-    void LoadState(Brio::BoundedIArchive&) override {}
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)

@@ -23,6 +23,7 @@
 #include "game/core/MinigamePointer.h"
 #include "game/core/NotebookInfo.h"
 #include "game/cutscenes/Cutscene.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/screens/MenuScreen.h"
@@ -329,7 +330,7 @@ void GameApp::SetClassSettings(ResourceManager& resources)
     Setting("message justification");
     GamesBase::SetTutorialPortrait(resources.GetImage("IMAGE_GUI_MIRA_FULL"));
     Setting("heroine portrait");
-    // HUD SPAWNER: installed here once the in-game HUD is part of the game.
+    SetMenuSpawner(std::make_shared<TMenuWidgetSpawner>());
     Setting("HUD spawner");
     GamesBase::SetHintSoundId("SND_COMMON_HINT");
     Setting("reveal sound");

@@ -1,25 +1,17 @@
 #pragma once
-// What the game core asks of the game application: its services, the in-game HUD and its
-// spawner and the overlay screens of a game screen. The application implements these
-// interfaces; the core reaches the application only through them.
+// What the game core asks of the game application: its services and the overlay screens of a
+// game screen (the in-game HUD and its spawner are in game/core/MenuInterface.h). The
+// application implements these interfaces; the core reaches the application only through them.
 
-#include "framework/scene/ClipContent.h"
+#include "game/core/MenuInterface.h"
 
 #include <memory>
 #include <string>
 
-#include <boost/function.hpp>
-#include <boost/serialization/assume_abstract.hpp>
-#include <boost/serialization/base_object.hpp>
 #include <boost/shared_ptr.hpp>
-
-namespace boost::archive {
-class binary_oarchive;
-} // namespace boost::archive
 
 namespace Brio {
 
-class BoundedIArchive;
 class GamesBase;
 class Graphics;
 class Image;
@@ -49,62 +41,6 @@ public:
     virtual void Update(float dt) = 0;
     virtual void Draw(Graphics& g) = 0;
     virtual void BringToFront() {}
-};
-
-// The in-game HUD as its game screen drives it. A clip content; a save holds it under the
-// export key of its implementation, with nothing of its own in the object itself.
-class TMenuIntereface : public TRenderable {
-public:
-    // Lower-panel mode 0, 1 or 2, set at once.
-    virtual void SetPanelMode(int mode) = 0;
-    // Runs the callback at once when the mode is current, else once the panel has switched.
-    virtual void SwitchPanelMode(int mode, boost::function<void()> onSwitched) = 0;
-    // The hint sound and the spinning compass: the next action is in another sub-view.
-    virtual void PointOtherSubGame() = 0;
-    virtual void ShowPointsGain(int points) = 0;
-    virtual void SetPoints(int points) = 0;
-    // (0, 0, false) resets the hint pointer.
-    virtual void SetHintTarget(float x, float y, bool show) = 0;
-    virtual void ShowTrophyNotice(const std::wstring& title) = 0;
-    virtual void FadeOut(float seconds) = 0;
-    virtual void SetButtonsDisabled(bool disabled) = 0;
-    virtual void OnSceneCleared() = 0;
-    virtual void DrawHud(Graphics& g) = 0;
-    virtual void UpdateHud(float dt) = 0;
-    virtual void KeyDown(int key) = 0;
-    virtual void OnScreenRemoved() = 0;
-    virtual bool IsTrophyPanelOpen() const = 0;
-    virtual bool IsControlPanelOpen() const = 0;
-    virtual bool IsShowingTrophyNotice() const = 0;
-    virtual bool IsBusy() const = 0;
-    // The notebook button signals a new note.
-    virtual void SignalNewNote() {}
-    // A particle flies from the point to the notebook button.
-    virtual void FlyToNotebook(float /*x*/, float /*y*/) {}
-    virtual void ShowDialog(boost::function<void()> /*callback*/) {}
-    // Opens the in-game menu at its quit question, the callback as the yes answer; false when
-    // the HUD cannot show it (before it is built).
-    virtual bool ShowQuitQuestion(boost::function<void()> /*onYes*/) { return false; }
-    // The HUD's own scene once it is built; null before.
-    virtual Scene* GetHudScene() const { return nullptr; }
-    // Above every other widget of the manager.
-    virtual void BringToFront() {}
-    // The HUD's own part of the game in progress, written last; the live HUD reads it back.
-    virtual void SaveState(boost::archive::binary_oarchive& /*ar*/) const {}
-    virtual void LoadState(BoundedIArchive& /*ar*/) {}
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & boost::serialization::base_object<TRenderable>(*this);
-    }
-};
-
-// Makes the HUD of a new game screen.
-class TMenuSpawner {
-public:
-    virtual ~TMenuSpawner() = default;
-    virtual boost::shared_ptr<TMenuIntereface> Create(GamesBase& screen) = 0;
 };
 
 // What the application's location factory made of a class name.
@@ -176,5 +112,3 @@ IGameApp* GetGameApp();
 void ReportNotInBuild(const std::string& className);
 
 } // namespace Brio
-
-BOOST_SERIALIZATION_ASSUME_ABSTRACT(Brio::TMenuIntereface)

@@ -201,7 +201,7 @@ void GamesBase::UpdateTime(float dt)
     mHighlighting->Update(dt);
     CountDownTrophyNotice(dt);
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
-    if (profile && (!mHud || !mHud->IsTrophyPanelOpen())) {
+    if (profile && (!mHud || !mHud->IsBusy())) {
         profile->AddActiveTime(dt);
         if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
             stats->AddTime(dt);
@@ -214,7 +214,7 @@ void GamesBase::UpdateTime(float dt)
     if (mScene != nullptr)
         mScene->Update(dt);
     if (mHud)
-        mHud->UpdateHud(dt);
+        mHud->Tick(dt);
     mTooltipHint->Update(dt);
     mMessageHint->Update(dt);
     mTutorialHint->Update(dt);
@@ -223,20 +223,21 @@ void GamesBase::UpdateTime(float dt)
 void GamesBase::CountDownTrophyNotice(float dt)
 {
     std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
-    if (notices.empty() || !mHud || mHud->IsShowingTrophyNotice() || notices.front()->delay <= 0.0f)
+    if (notices.empty() || !mHud || mHud->IsTrophyShown() || notices.front()->delay <= 0.0f)
         return;
     sNewTrophyInfo& notice = *notices.front();
     notice.delay -= dt;
     if (notice.delay > 0.0f)
         return;
     const bool majorHintShown = mMajorHintScreen && mMajorHintScreen->IsActive();
-    if (mHud->IsTrophyPanelOpen() || mHud->IsControlPanelOpen() || mHud->IsBusy() || mMessageHint->IsVisible()
+    if (mHud->IsMenuShown() || mHud->IsHelpShown() || mHud->IsBusy() || mHud->AreButtonsDisabled()
+        || mMessageHint->IsVisible()
         || mTutorialHint->IsVisible() || mOverlayShown || majorHintShown) {
         notice.delay += 1.0f;
     } else if (IsOverlayFading()) {
         notice.delay += 5.0f;
     } else {
-        mHud->ShowTrophyNotice(notice.name);
+        mHud->ShowTrophyAward(notice.name);
         notice.delay = 0.0f;
         SetNoticeShown(true);
     }
@@ -287,8 +288,11 @@ void GamesBase::ClearScene()
     // The cleared commands never finish: they are no longer pending.
     mPendingCommands.clear();
     mHiddenObjectLists.clear();
-    if (mHud && mHudNotifyOnClear)
-        mHud->OnSceneCleared();
+    // The HUD is built again on every clear after the first (the screen's build makes it the
+    // first time); a load's clear leaves it as it is.
+    if (mHud && mHudNotifyOnClear && mSceneClears > 0)
+        mHud->Build();
+    ++mSceneClears;
     if (WidgetManager* manager = GetManager())
         manager->mExclusiveMouse = false;
     mHudNotifyOnClear = true;
@@ -312,7 +316,7 @@ float GamesBase::GetFadeTime()
 {
     const float time = TGameBaseWidget::GetFadeTime();
     if (mHud)
-        mHud->FadeOut(time + 0.1f);
+        mHud->BeginClose(time + 0.1f);
     if (!TrophyNotices().empty())
         TrophyNotices().front()->delay += 1.0f;
     return time;
@@ -333,7 +337,7 @@ void GamesBase::Close()
 void GamesBase::HideOverlays()
 {
     if (mHud && mOverlayShown)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
     if (mSpotCommand) {
         // Cancelled, so that it does not stay pending: a removed command never finishes.
         if (!CancelCommand(mSpotCommand))
@@ -344,7 +348,7 @@ void GamesBase::HideOverlays()
     if (mSpotBlockButton)
         mSpotBlockButton->SetHitWhenHidden(false);
     if (mHud)
-        mHud->SetHintTarget(0.0f, 0.0f, false);
+        mHud->ShowHoleHighlight(0.0f, 0.0f, false);
     mOverlayShown = false;
 }
 
@@ -760,7 +764,7 @@ void GamesBase::CloseMessage()
     if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager())
         zoom->Unlock();
     if (mHud)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
     HideMessage();
 }
 
@@ -787,7 +791,7 @@ void GamesBase::HideTutorial()
         onClosed();
     }
     if (mHud)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
     if (mSpotAfterTutorial) {
         HighlightPoint(mSpotAfterTutorialX, mSpotAfterTutorialY, 2.0f, 170, 250, 0.2f);
         SetSpotBlockActive(true);
@@ -795,7 +799,7 @@ void GamesBase::HideTutorial()
             const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
             const BrioVector2 p = zoom ? zoom->WindowToGame(mSpotAfterTutorialX, mSpotAfterTutorialY)
                                        : BrioVector2(mSpotAfterTutorialX, mSpotAfterTutorialY);
-            mHud->SetHintTarget(p.x, p.y, true);
+            mHud->ShowHoleHighlight(p.x, p.y, true);
         }
         mSpotAfterTutorial = false;
     }
@@ -806,7 +810,7 @@ void GamesBase::CloseOverlays()
     mTutorialKeep = false;
     HideTutorial();
     if (mHud)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
 }
 
 void GamesBase::ResetOverlays()
@@ -829,7 +833,7 @@ void GamesBase::ResetOverlays()
 void GamesBase::AddPoints(int points)
 {
     if (mHud)
-        mHud->ShowPointsGain(points);
+        mHud->AddPoints(points);
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->miPoints += points;
 }

@@ -178,7 +178,7 @@ public:
     void CloseScreen();
     void SetOnCloseCallback(boost::function<void()> callback) { mOnClose = std::move(callback); }
     // The HUD's quit question, the callback as its yes answer; the screen is paused while it is
-    // open. False, the screen left as it is, when there is no HUD to ask it.
+    // open. False, the screen left as it is, when there is no HUD or it cannot ask now.
     bool ShowQuitQuestion(boost::function<void()> onYes);
     bool IsQuitting() const { return mQuitting; }
     // Taken from a process-wide counter by the constructor: each instance has its own.
@@ -241,7 +241,7 @@ public:
     void ResetOverlays();
 
     // Shows the message for the seconds (-1: a day); the seconds, 0 for an empty id (or the
-    // shown text again, which hides it), 1 while the HUD's control panel is open.
+    // shown text again, which hides it), 1 while the HUD's help is shown.
     float ShowMessage(const std::string& textId, int seconds, float fade);
     // Seconds from the length of the text id: 0.12 s a character, 3..600.
     float ShowMessageAutoTime(const std::string& textId, float fade);
@@ -291,7 +291,6 @@ public:
     // screen, and brings them, the overlay screens and the HUD to the front.
     void BuildOverlays(bool recreate);
     void UpdateMessageRect();
-    void ShowHudDialog(boost::function<void()> callback);
     const float* GetMessageRect() const { return mMessageRect; }
 
     // --- close-ups, highlights and reveals ---
@@ -343,7 +342,8 @@ public:
     // The effect at the clip's place ((0, 0) without the clip); it does not follow it.
     std::shared_ptr<noxParticleSystem> SpawnParticlesAtObject(const std::string& particleId,
                                                               const std::string& clipPath, bool doNotStart);
-    // A button of the screen with the images (empty ids: none), sized to the normal image.
+    // A button of the screen with the images (empty ids: none), sized to the normal image, which
+    // also gives it the rectangle it is hit in.
     std::shared_ptr<ButtonEx> CreateButtonEx(const std::string& normal, const std::string& over,
                                              const std::string& pressed, int id);
     // A button of the scene's description over the clip "_root." + clip name; the scene
@@ -351,6 +351,9 @@ public:
     std::shared_ptr<ButtonEx> CreateSceneButton(const std::string& clipName, const std::string& descName);
     // Puts every scene button whose clip lost it (a load) back on its clip of the scene.
     void RestoreSceneButtons();
+    // Takes a widget this screen added out of its container and out of the widgets that leave
+    // the manager with the screen.
+    void DropTrackedWidget(Widget* widget);
 
     // --- points and statistics ---
     void AddPoints(int points);
@@ -456,6 +459,7 @@ protected:
     float mCursorPathDuration = 1.0f;
     boost::shared_ptr<TMenuIntereface> mHud;
     bool mHudNotifyOnClear = true;
+    int mSceneClears = 0;
     bool mSceneReady = false;
     float mMessageRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x, y, width, height
     std::vector<boost::weak_ptr<HiddenObjectsList>> mHiddenObjectLists;

@@ -101,7 +101,7 @@ void GamesBase::ZoomOnWidget(Widget* widget, boost::function<void()> callback, i
     if (widget == nullptr)
         return;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     widget->mExclusiveAllowed = true;
     if (WidgetManager* manager = GetManager())
         manager->mExclusiveMouse = true;
@@ -161,7 +161,7 @@ void GamesBase::EndZoomOnWidget(Widget* widget)
         onEnd();
     }
     if (mHud)
-        mHud->SetButtonsDisabled(false);
+        mHud->DisableButtons(false);
 }
 
 // --- highlights ---------------------------------------------------------------------------
@@ -183,7 +183,7 @@ int GamesBase::AddHighlightSpot(int x, int y, int size)
 void GamesBase::HighlightPoint(float x, float y, float duration, int alpha, int size, float fade)
 {
     if (!mOverlayShown && mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     StartHighlighting(duration, alpha, fade);
     mHighlighting->AddSpot(static_cast<int>(x), static_cast<int>(y), size);
 }
@@ -233,7 +233,7 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
                                   const std::string& noteTextId, const std::string& messageTextId, float fade)
 {
     if (mHud)
-        mHud->SignalNewNote();
+        mHud->NotifyNewNote();
     AddPoints(mObservablePoints);
     if (!messageTextId.empty()) {
         PlaySoundNamed(kObservationSound, 0, 1.0, false, 0.0f, false);
@@ -253,7 +253,7 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
             stats->ObservableFound();
     }
     if (mHud)
-        mHud->FlyToNotebook(x, y);
+        mHud->FlyToJournal(x, y);
     AddNotebookNote(kNoteObservation, locationId, objectName, GetLocalizedString(noteTextId));
     return seconds;
 }
@@ -270,7 +270,7 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
         RequestMessagePosition(textX, messageY + 300.0f);
     }
     if (mHud)
-        mHud->SignalNewNote();
+        mHud->NotifyNewNote();
     if (!alreadyCounted)
         AddPoints(mTracePoints);
     if (!messageTextId.empty())
@@ -285,7 +285,7 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
             stats->TraceFound();
     }
     if (mHud)
-        mHud->FlyToNotebook(x, y);
+        mHud->FlyToJournal(x, y);
     AddNotebookNote(kNoteTrace, locationId, objectName, GetLocalizedString(noteTextId));
     return seconds;
 }

@@ -74,7 +74,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     HideMessage();
     if (textId.empty())
         return 0.0f;
-    const bool displayed = !(mHud && mHud->IsControlPanelOpen());
+    const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
@@ -87,9 +87,8 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, shown);
     UpdateMessageRect();
     if (mMessageButton && displayed) {
-        mMessageButton->Resize(static_cast<float>(TruncToInt(mMessageRect[0])),
-                               static_cast<float>(TruncToInt(mMessageRect[1])), TruncToInt(mMessageRect[2]),
-                               TruncToInt(mMessageRect[3]));
+        mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
+                                  TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
         mMessageButton->SetHitWhenHidden(true);
         mMessageButton->SetOnClick([this] { HideMessage(); });
     }
@@ -182,7 +181,7 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
     mMessageClickClose = false;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
         mMessageBlockButton->SetHitWhenHidden(true);
         mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
@@ -203,7 +202,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
     mMessageClickClose = false;
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
         mMessageBlockButton->SetHitWhenHidden(true);
         mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
@@ -244,7 +243,7 @@ float GamesBase::ShowTutorialText(const std::string& textId, int seconds, float 
     mSpotAfterTutorial = false;
     BuildOverlays(false);
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     return static_cast<float>(seconds);
 }
 
@@ -270,7 +269,7 @@ void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<voi
     HideTutorial();
     ShowTutorialText(textId, 3600, 0.2f, std::move(callback));
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
     mTutorialShowPortrait = false;
     mTutorialDarken = false;
     mTutorialKeep = false;
@@ -363,15 +362,7 @@ void GamesBase::BuildOverlays(bool recreate)
     if (mScreens)
         mScreens->BringToFront();
     if (mHud)
-        mHud->BringToFront();
-}
-
-void GamesBase::ShowHudDialog(boost::function<void()> callback)
-{
-    if (!mHud)
-        return;
-    mHud->ShowDialog(std::move(callback));
-    SetNoticeShown(true);
+        mHud->BringButtonsToFront();
 }
 
 void GamesBase::DrawOverlays(Graphics& g)
@@ -428,7 +419,7 @@ void GamesBase::DrawOverlays(Graphics& g)
     if (mScreens)
         mScreens->Draw(g);
     if (mHud)
-        mHud->DrawHud(g);
+        mHud->DrawOverlay(g);
 }
 
 } // namespace Brio

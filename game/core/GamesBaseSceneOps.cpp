@@ -128,11 +128,16 @@ std::shared_ptr<ButtonEx> GamesBase::CreateButtonEx(const std::string& normal, c
 
 void GamesBase::DropTrackedButton(const std::shared_ptr<ButtonEx>& button)
 {
-    if (!button)
+    DropTrackedWidget(button.get());
+}
+
+void GamesBase::DropTrackedWidget(Widget* widget)
+{
+    if (!widget)
         return;
-    if (WidgetContainer* parent = button->GetParent())
-        parent->RemoveWidget(button.get());
-    mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), button.get()),
+    if (WidgetContainer* parent = widget->GetParent())
+        parent->RemoveWidget(widget);
+    mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget),
                           mWidgetsTracked.end());
 }
 

@@ -180,7 +180,7 @@ void HOSubgame::Enter(TakeUseHost& location)
     location.SetInventoryActive(false);
     if (const boost::shared_ptr<TMenuIntereface>& hud = location.GetHud()) {
         hud->SetPanelMode(0);
-        hud->SwitchPanelMode(1, boost::bind(&HiddenObjectsList::mSetActive, mList, true));
+        hud->ChangePanelMode(1, boost::bind(&HiddenObjectsList::mSetActive, mList, true));
     }
     if (mStartHandled)
         return;
@@ -225,7 +225,7 @@ void HOSubgame::UpdateCursor()
         app->SetCursorImage(kCursorSlot, mCursorImage);
     }
     const TMenuIntereface& hud = *location->GetHud();
-    const bool custom = !hud.IsTrophyPanelOpen() && !hud.IsControlPanelOpen() && !location->IsNoticeShown() &&
+    const bool custom = !hud.IsMenuShown() && !hud.IsHelpShown() && !location->IsNoticeShown() &&
                         app->GetCustomCursors();
     app->SetCursor(custom ? kCursorSlot : 0);
 }

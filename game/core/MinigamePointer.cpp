@@ -1,5 +1,6 @@
 #include "game/core/MinigamePointer.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/functioninfo/StoredPtr.h"
@@ -60,6 +61,7 @@ boost::shared_ptr<ClipBase> PlaceArrow(Scene& scene, const ClipBase& spot, const
 // "_library.Minigame<d>", d the spot's "Dir" value clamped to 0..3 (0 without one).
 int ArrowDirection(Scene& scene, const std::string& clipPath)
 {
+    const OptionalLookup optional;
     const boost::shared_ptr<TClipVar> var = scene.GetContentAs<TClipVar>(clipPath + ".Dir");
     return var ? std::clamp(var->GetInt(), 0, 3) : 0;
 }

@@ -1,5 +1,6 @@
 #include "game/core/TakeUseGamesBase.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -319,7 +320,12 @@ void TakeUseGamesBase::AlignLoadedObjects()
 void TakeUseGamesBase::PlaceListClip(const boost::shared_ptr<Scene>& scene,
                                      const boost::shared_ptr<HiddenObjectsList>& list)
 {
-    ClipPtr clip = scene->GetClip("_root." + list->GetName());
+    ClipPtr clip;
+    {
+        // The list's own clip, when the scene has one; else it is made.
+        const OptionalLookup optional;
+        clip = scene->GetClip("_root." + list->GetName());
+    }
     if (!clip)
         clip = scene->AddClipCopy("_root", Clip::Create(list->GetName(), scene));
     if (!clip)

@@ -105,7 +105,7 @@ bool TakeUseHost::ShowHint()
         return false;
     if (shown->GetKind() == cHintBase::kLocation) {
         if (mHud)
-            mHud->PointOtherSubGame();
+            mHud->ShowLocationHint();
         return false;
     }
     return true;

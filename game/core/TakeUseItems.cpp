@@ -2,6 +2,7 @@
 // items and item slots.
 #include "game/core/TakeUseGamesBase.h"
 
+#include "framework/core/LookupObserver.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ObjectDesc.h"
@@ -155,6 +156,8 @@ void TakeUseGamesBase::ClearGears()
 {
     if (mScene == nullptr)
         return;
+    // A scene may have no gears.
+    const OptionalLookup optional;
     if (const ClipPtr gears = mScene->GetClip("_root.Gears"))
         gears->RemoveAllChildren();
 }

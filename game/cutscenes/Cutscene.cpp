@@ -121,10 +121,14 @@ void Cutscene::Setup()
     if (mGroup)
         WaitForLoaderIdle();
     PreLoadMap();
+    // The HUD is there for the quit question; its main buttons take no mouse.
     if (mHud) {
-        mHud->BringToFront();
-        mHud->SetButtonsDisabled(true);
+        mHud->Build();
+        mHud->BringButtonsToFront();
+        mHud->DisableButtons(true);
     }
+    // The fade overlay (the HUD's black image) covers the screen until the frames begin.
+    HideOverlay();
     Start();
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(GetFileName(mScriptPath, true));
@@ -475,7 +479,8 @@ void Cutscene::Draw(Graphics& g)
 {
     if (HasValidFrame())
         DrawFrame(g, mFrames[static_cast<std::size_t>(mCurrentFrame)], BrioTransform2D());
-    // The HUD's yes/no box would come here; the HUD shows none during a cutscene.
+    if (mHud)
+        mHud->DrawYesNo(g);
     if (mCurrentSubGame != nullptr && mCurrentSubGame->scene)
         mCurrentSubGame->scene->Draw(g);
     TakeUseGamesBase::Draw(g);

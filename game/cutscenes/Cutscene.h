@@ -50,8 +50,9 @@ public:
     bool PreLoadMap();
     // Shows the first frame.
     void Start();
-    // What a cutscene shown as a screen does when it begins: the script, the disabled HUD,
-    // the first frame, the music, the scene with its skip button, the view and the clock.
+    // What a cutscene shown as a screen does when it begins: the script, the disabled HUD, the
+    // fade overlay hidden, the first frame, the music, the scene with its skip button, the view
+    // and the clock.
     void Setup();
     // The switch to the next frame; after the last one the cutscene finishes.
     void NextFrame();

@@ -753,8 +753,8 @@ void NotebookScreen::QuietHud()
 {
     if (!mHud)
         return;
-    mHud->BringToFront();
-    mHud->SetButtonsDisabled(true);
+    mHud->BringButtonsToFront();
+    mHud->DisableButtons(true);
 }
 
 } // namespace Brio

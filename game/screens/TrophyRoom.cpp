@@ -152,6 +152,8 @@ void TTrophyRoom::Update()
 void TTrophyRoom::ScheduleBuildScene()
 {
     const float fade = GetFadeTime();
+    if (mHud)
+        mHud->Build();
     GetCommandManager().AddCommand(boost::bind(&TTrophyRoom::BuildScene, this), 0.0f, fade);
 }
 
@@ -228,8 +230,8 @@ void TTrophyRoom::BuildScene()
     mCloseButton = MakePageButton(kExitClip, kCloseButtonId, &TTrophyRoom::DoClose);
     mPageButton = MakePageButton(kShowClip, kPageButtonId, &TTrophyRoom::TogglePage);
     if (mHud) {
-        mHud->BringToFront();
-        mHud->SetButtonsDisabled(true);
+        mHud->BringButtonsToFront();
+        mHud->DisableButtons(true);
     }
     if (IGameApp* app = GetGameApp()) {
         mSavedCursor = app->GetCursor();
@@ -383,7 +385,7 @@ void TTrophyRoom::SetPage(int page)
         GoToSubGame(&mListPage);
     }
     if (mHud)
-        mHud->SetButtonsDisabled(true);
+        mHud->DisableButtons(true);
 }
 
 void TTrophyRoom::ShowGlow(bool visible, float x, float y)

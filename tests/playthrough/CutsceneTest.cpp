@@ -38,8 +38,8 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForScreen("TMenuScreen");
-    game.Run(3.0f);
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForward(3.0f);
     ASSERT_FALSE(Brio::GetCurrentPlayerProfile()) << "no player is chosen yet";
     game.Click("_root.Bar.button5");
     const int pushed = game.GetFrameCount();

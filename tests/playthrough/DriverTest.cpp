@@ -4,6 +4,8 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/System.h"
+#include "framework/core/UserFolder.h"
+#include "framework/profiles/ProfileManager.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
@@ -61,6 +63,8 @@ class DriverTestScreen : public Brio::GamesBase {
 public:
     explicit DriverTestScreen(const std::string& scenePath) : GamesBase(Brio::GetGameApp())
     {
+        // Shown at once, without the fade overlay its HUD gives it.
+        SetOverlayImage(nullptr);
         mOwnScene = Brio::Scene::Create();
         mOwnScene->LoadFile(scenePath);
         SetScene(mOwnScene);
@@ -78,6 +82,7 @@ public:
         keysDown.push_back(key);
         switch (key) {
         case 'M': Brio::ReportNotInBuild("TLocationA"); break;
+        case 'L': mOwnScene->GetClip("_root.Panel.Cancel"); mOwnScene->FindVar("PanelWidth"); break;
         case 'Q': CloseScreen(); break;
         default: break;
         }
@@ -139,30 +144,12 @@ public:
                               boost::make_shared<Brio::TWidgetControler>(button));
     }
 
-    Brio::Scene* GetHudScene() const override { return scene.get(); }
-    void UpdateHud(float dt) override
+    boost::shared_ptr<Brio::Scene> GetScene() const override { return scene; }
+    void Tick(float dt) override
     {
         shownFor += dt;
         button->SetVisible(shownFor >= 1.0f);
     }
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()>) override {}
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
 
     static constexpr int kSkipId = 6000;
     static std::string sHudScenePath;
@@ -243,6 +230,7 @@ public:
     explicit KeyAndDoorRoom(std::string scenePath)
         : TakeUseGamesBase(Brio::GetGameApp()), mScenePath(std::move(scenePath))
     {
+        SetOverlayImage(nullptr);
     }
 
     const char* GetClassName() const override { return "KeyAndDoorRoom"; }
@@ -307,7 +295,7 @@ protected:
     std::shared_ptr<DriverTestScreen> StartOnTestScreen(PlayDriver& game)
     {
         game.Start();
-        game.WaitForScreen("TMenuScreen");
+        game.FastForwardToScreen("TMenuScreen");
         auto screen = std::make_shared<DriverTestScreen>(scenePath);
         game.PushScreen(screen);
         game.WaitForScreen("DriverTestScreen");
@@ -412,6 +400,55 @@ TEST_F(DriverTest, TwoRunsOfOneScriptPresentTheSameFramesFromACheckpointOn)
     EXPECT_NE(first.front(), 0u) << "the frames were read back";
 }
 
+TEST_F(DriverTest, ReportsTheNamesTheGameLookedUpAndDidNotFind)
+{
+    using BrioTest::ExpectedMiss;
+    using BrioTest::LookupRecorder;
+    using Brio::LookupKind;
+    PlayDriver game;
+    StartOnTestScreen(game);
+    const std::vector<BrioTest::MissedLookup> startup = game.GetMissedLookups();
+    EXPECT_TRUE(startup.empty()) << "the start-up finds what it asks for:\n" << LookupRecorder::Describe(startup);
+
+    game.PressKey(keys::Letter('L'));
+    game.PressKey(keys::Letter('L'));
+    const std::vector<BrioTest::MissedLookup> missed = game.GetMissedLookups();
+    ASSERT_EQ(missed.size(), 2u) << LookupRecorder::Describe(missed);
+    EXPECT_EQ(missed[0].kind, LookupKind::Clip);
+    EXPECT_EQ(missed[0].name, "_root.Panel.Cancel");
+    EXPECT_EQ(missed[0].where, scenePath);
+    EXPECT_EQ(missed[0].count, 2);
+    EXPECT_EQ(missed[1].kind, LookupKind::SceneVariable);
+    EXPECT_EQ(missed[1].name, "PanelWidth");
+
+    const std::vector<ExpectedMiss> expected = {{LookupKind::SceneVariable, "Panel*", "the panel keeps its size"}};
+    EXPECT_EQ(LookupRecorder::Describe(game.GetUnexpectedLookups(expected)),
+              "clip _root.Panel.Cancel (" + scenePath + ") x2\n");
+    game.CloseWindow();
+    EXPECT_EQ(game.GetMissedLookups().size(), 2u) << "the report outlives the run";
+}
+
+TEST_F(DriverTest, APlayerWrittenAsTheProfileToolWritesItIsTheGamesCurrentPlayer)
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = "TLocationE";
+    seed.bools = {{"bHelpHintShowed", true}};
+    options.profile = seed;
+    PlayDriver game(options);
+    game.Start();
+    EXPECT_EQ(Brio::GetUserFolder(), Brio::GameUserFolder() + "/") << "the tool writes where the game reads";
+    const auto profiles = Brio::System::GetProfileManager();
+    ASSERT_TRUE(profiles);
+    std::wstring name;
+    ASSERT_TRUE(profiles->GetLastProfileName(name));
+    EXPECT_EQ(name, L"Tester");
+    std::shared_ptr<Brio::PlayerProfile> profile;
+    ASSERT_TRUE(profiles->LoadProfileByName(profile, name));
+    EXPECT_EQ(profile->msCurLocation, "TLocationE");
+    EXPECT_TRUE(profile->GetBool("bHelpHintShowed", false));
+}
+
 TEST_F(DriverTest, PoppingTheLastScreenEndsTheProgramWithExitStatusZero)
 {
     PlayDriver game;
@@ -441,7 +478,7 @@ TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForScreen("TMenuScreen");
+    game.FastForwardToScreen("TMenuScreen");
     const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
 <scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
 )");

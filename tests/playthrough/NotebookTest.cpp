@@ -47,25 +47,6 @@ public:
         ++questions;
         return true;
     }
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()>) override {}
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void UpdateHud(float) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
 
     int questions = 0;
 };
@@ -125,9 +106,7 @@ protected:
     void StartAtLocation()
     {
         game.Start();
-        game.WaitForLoading();
-        // The font of the on-screen texts, a class-wide setting the start-up does not make yet.
-        Brio::Hint::SetFont(Brio::System::GetResourceManager()->GetFont("FONT_HINT_FONT").get());
+        game.FastForwardToScreen("TMenuScreen");
         ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
         notebook = game.App().GetNotebookInfo();
         ASSERT_NE(notebook, nullptr);
@@ -219,7 +198,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     StartAtLocation();
     game.App().SetCursor(1);
     const std::shared_ptr<NotebookScreen> journal = OpenJournal();
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"JournalTestLocation", "GamesBase"}));
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "JournalTestLocation", "GamesBase"}));
     EXPECT_EQ(game.App().GetCursor(), 0);
 
     // The tutorial, one click each; its map text shows the first discovered place.

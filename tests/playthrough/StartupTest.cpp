@@ -60,8 +60,8 @@ Brio::TMenuScreen& Menu(PlayDriver& game)
 // The main menu on top, its parts in place after their slide and wobble.
 void ReachSettledMenu(PlayDriver& game)
 {
-    game.WaitForScreen("TMenuScreen");
-    game.Run(3.0f);
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForward(3.0f);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ TEST(Startup, TheWindowsCloseButtonWaitsForTheMenuThenItsQuestionEndsTheGame)
 {
     PlayDriver game;
     game.Start();
-    game.WaitForScreen("WowScreen");
+    game.FastForwardToScreen("WowScreen");
     // The intro cannot ask: the request waits, tried again every 2 s, until the menu asks it.
     game.CloseWindow();
     EXPECT_FALSE(game.HasEnded());
@@ -171,7 +171,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     EXPECT_NE(menu.GetMenuScene()->GetClip("_root.Menu")->GetPosition().x, 512.0f) << "sliding in again";
     EXPECT_FALSE(menu.GetOptions()->IsShown());
     EXPECT_FALSE(menu.GetChooser()->IsVisible());
-    game.Run(3.0f);
+    game.FastForward(3.0f);
 
     // E quits at once.
     game.PressKey(keys::Letter('E'));
@@ -194,6 +194,6 @@ TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)
     game.Run(1.0f);
     EXPECT_FALSE(game.App().AreSplashesDone());
     EXPECT_FALSE(game.App().IsLoadingDone()) << "no loading thread";
-    EXPECT_EQ(game.WaitForEnd(30.0f), 0) << "the cutscene's end is the game's";
+    EXPECT_EQ(game.FastForwardToEnd(30.0f), 0) << "the cutscene's end is the game's";
     EXPECT_EQ(ScreensOnTop(game), std::vector<std::string>{"GamesBase"}) << "no splash, loading screen or intro";
 }

@@ -3,6 +3,7 @@
 // opens the room on its list scrolled to that trophy; the wheel scrolls it, the page button
 // shows the room with the trophy's picture and its close brings back a rebuilt menu.
 #include "support/game/PlayDriver.h"
+#include "support/game/TestLocation.h"
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
@@ -15,6 +16,7 @@
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/screens/MenuScreen.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -222,6 +225,35 @@ TEST_F(TrophyRoom, TheDemoScenesHoldEveryPlaceAndBothButtons)
     EXPECT_NE(room.GetCloseButton()->mOverImage, nullptr);
     EXPECT_NE(room.GetCloseButton()->mDownImage, nullptr);
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+}
+
+TEST_F(TrophyRoom, TheHudsTrophiesButtonOpensTheRoomOverTheLocationWhichIsNotBusyOnceItCloses)
+{
+    StartWithPlayer();
+    auto location = std::make_shared<BrioTest::TestLocation>();
+    game.PushScreen(location);
+    game.WaitForScreen("TestLocation");
+    game.Run(0.5f);
+    Brio::TMenuWidget& hud = location->Hud();
+    ASSERT_EQ(hud.GetBusyCount(), 0);
+
+    game.Click("_root.Reset");
+    EXPECT_EQ(hud.GetBusyCount(), 1);
+    WaitForRoom();
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "TTrophyRoom"}));
+    EXPECT_EQ(Room().GetPage(), TTrophyRoom::kListPage);
+    EXPECT_EQ(Room().GetListOffset(), TTrophyRoom::kListTop) << "no trophy earned";
+    EXPECT_TRUE(hud.IsBusy()) << "the location stands still under the room";
+
+    game.Click("_root.ShowButton");
+    EXPECT_EQ(Room().GetPage(), TTrophyRoom::kRoomPage);
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TestLocation", 1.0f);
+    game.Step();
+    EXPECT_EQ(hud.GetBusyCount(), 0);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation"}));
+    const std::vector<std::string>& messages = game.GetMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "TTrophyRoom is not part of this build yet"), 0);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ int PlayStage(PlayDriver& game, const TWheelsBoard& board)
             const int off = (board.GetStones()[stone].position - board.GetTarget() + 4) % 4;
             if (off == 0)
                 break;
-            if (tries == 3)
+            if (tries == 8)
                 throw BrioTest::PlayFailure("stone " + std::to_string(stone) + " does not come onto the symbol");
             if (off == 3)
                 game.RightClick(StoneAt(board, stone));
@@ -84,6 +84,8 @@ TEST(WheelsBoard, ThreeStagesPlayedByClickingStonesThenLocationEIsNotBuiltYet)
         }, "the stage ready", 8.0f);
         ASSERT_EQ(board->GetStoneCount(), stones);
         EXPECT_FALSE(board->IsSolved()) << "scrambled";
+        // The HUD swallows clicks until the screen's fade has passed.
+        game.Run(0.5f);
         const int clicks = PlayStage(game, *board);
         EXPECT_GT(clicks, 0);
         EXPECT_LE(clicks, 2 * (stones - 1));

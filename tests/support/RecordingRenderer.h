@@ -18,7 +18,8 @@ public:
         mHeight = height;
     }
     bool Apply(int) override { return false; }
-    bool LoadFromFile(const std::string&, const std::string&) override { return false; }
+    // Any file gives the picture its fixed size.
+    bool LoadFromFile(const std::string&, const std::string&) override { return true; }
     bool CreateRenderTarget(int, int) override { return false; }
     bool CreateFromPixels(int, int, const std::uint32_t*) override { return false; }
 };

@@ -10,9 +10,11 @@
 #include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
+#include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundFile.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
+#include "tools/datagen/LocationData.h"
 #include "tools/datagen/PixelFont.h"
 #include "support/TempFolder.h"
 
@@ -208,6 +210,11 @@ protected:
     {
         sMounted = GetPakInterface() && GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
         sListRead = ParseDrawList(ReadWhole(kDataFolder + "/" + kDrawListName), sList, sListError);
+        // What the builder makes of the data folder: its files, some with the locations' data
+        // added, and the files, images and sounds it makes.
+        sBuilt = CollectPakFolder(kDataFolder, sDataFiles, &sListError) &&
+                 AddLabyrinthLevels(sDataFiles, sMadeFiles, sListError) &&
+                 AddLocationData(sDataFiles, sMadeFiles, sList, sListError);
         for (const char* manifest : kManifests)
             if (std::string error = ReadManifest(manifest, sRecords); !error.empty())
                 sManifestErrors.push_back(error);
@@ -216,6 +223,7 @@ protected:
     {
         ASSERT_TRUE(sMounted) << BRIO_GAME_PAK;
         ASSERT_TRUE(sListRead) << sListError;
+        ASSERT_TRUE(sBuilt) << sListError;
     }
 
     static const Record* FindRecord(const std::string& kind, const std::string& id)
@@ -235,6 +243,9 @@ protected:
 
     static bool sMounted;
     static bool sListRead;
+    static bool sBuilt;
+    static std::vector<PakWriterEntry> sDataFiles;
+    static std::vector<PakWriterEntry> sMadeFiles;
     static std::string sListError;
     static DrawList sList;
     static std::vector<Record> sRecords;
@@ -243,6 +254,9 @@ protected:
 
 bool DemoData::sMounted = false;
 bool DemoData::sListRead = false;
+bool DemoData::sBuilt = false;
+std::vector<PakWriterEntry> DemoData::sDataFiles;
+std::vector<PakWriterEntry> DemoData::sMadeFiles;
 std::string DemoData::sListError;
 DrawList DemoData::sList;
 std::vector<Record> DemoData::sRecords;
@@ -250,24 +264,40 @@ std::vector<std::string> DemoData::sManifestErrors;
 
 } // namespace
 
-TEST_F(DemoData, PakHoldsEveryDataFileUnchanged)
+TEST_F(DemoData, PakHoldsEveryDataFileAndWhatTheBuilderMakes)
 {
     namespace fs = std::filesystem;
+    // Data files are packed as they are, but for the lists the locations' data joins.
+    std::map<std::string, std::string> expected;
+    for (const PakWriterEntry& file : sDataFiles)
+        expected[file.name] = file.data;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kDataFolder)) {
         if (!entry.is_regular_file())
             continue;
         const std::string name = fs::relative(entry.path(), kDataFolder).generic_string();
-        if (name == kDrawListName || name == kLabyrinthLevelsName)
+        if (name == kDrawListName || name == kLabyrinthLevelsName || name.rfind("locations/", 0) == 0) {
+            EXPECT_FALSE(ReadPakFile(name)) << name << " is a build input, not game data";
             continue;
+        }
         ++files;
         const auto packed = ReadPakFile(name);
         ASSERT_TRUE(packed) << name;
-        EXPECT_EQ(*packed, ReadWhole(entry.path())) << name;
+        std::string pakName = name;
+        std::replace(pakName.begin(), pakName.end(), '/', '\\');
+        ASSERT_TRUE(expected.count(pakName)) << name;
+        EXPECT_EQ(*packed, expected[pakName]) << name;
+        if (pakName != kLocationManifest && pakName != kPlayListFile) {
+            EXPECT_EQ(*packed, ReadWhole(entry.path())) << name;
+        }
     }
     EXPECT_GT(files, 0);
     EXPECT_FALSE(ReadPakFile(kDrawListName)) << "the draw list is a build input, not game data";
-    EXPECT_FALSE(ReadPakFile(kLabyrinthLevelsName)) << "the level text is a build input, not game data";
+    for (const PakWriterEntry& made : sMadeFiles) {
+        const auto packed = ReadPakFile(made.name);
+        ASSERT_TRUE(packed) << made.name;
+        EXPECT_EQ(*packed, made.data) << made.name;
+    }
 }
 
 TEST_F(DemoData, EveryListedImageDecodesAtItsSize)
@@ -341,7 +371,8 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
     std::set<std::string> used;
     for (const Record& r : sRecords) {
         EXPECT_TRUE(ids.insert({r.kind, r.id}).second) << r.kind << " defined twice: " << r.id;
-        // A sound is named by its base name: the sound manager adds ".ogg", ".wav" or ".au".
+        // A sound is named by its base name: the sound manager adds ".ogg", ".wav" or ".au"; music
+        // by its file's name.
         const std::string made = r.kind == "Sound" ? r.path + ".wav" : r.path;
         used.insert(made);
         if (r.kind == "Image") {
@@ -361,12 +392,11 @@ TEST_F(DemoData, ManifestsNameOnlyWhatIsDrawn)
             EXPECT_TRUE(FindDrawnImage(texture)) << r.id << ": its texture " << texture << " is not drawn";
             used.insert(texture);
         } else if (r.kind == "Music") {
-            // A data file the music player streams as Ogg Vorbis.
-            auto file = OpenSoundFile(r.path);
-            ASSERT_TRUE(file) << r.id << ": " << r.path << " is not in the data";
-            DecodedSound music;
-            std::string error;
-            EXPECT_TRUE(DecodeOggSound(*file, music, error)) << r.id << ": " << error;
+            // A data file the music player streams (opened the player's own way).
+            ASSERT_TRUE(OpenSoundFile(r.path)) << r.id << ": " << r.path << " is not in the data";
+            const auto music = AudiereMusicInterface::OpenMusicFile(r.path);
+            ASSERT_TRUE(music) << r.id << ": the music player cannot stream " << r.path;
+            EXPECT_GT(music->Length(), 0u) << r.id << ": " << r.path;
         } else if (r.kind == "Font") {
             EXPECT_TRUE(std::any_of(sList.fonts.begin(), sList.fonts.end(),
                                     [&](const FontItem& f) { return f.path == r.path; }))

@@ -1,3 +1,10 @@
 # The demo-data tests read the Game.pak that the build draws beside the executables.
 add_dependencies(${name} demo_data)
 target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Game.pak")
+# The profile writer, as the makeprofile tool runs it, and the tool itself.
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/makeprofile/ProfileSeed.cpp)
+add_dependencies(${name} makeprofile)
+target_compile_definitions(${name} PRIVATE BRIO_MAKEPROFILE_EXE="$<TARGET_FILE:makeprofile>")
+# The locations' data, as the demo-data builder writes it.
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescription.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/LocationData.cpp)

@@ -7,6 +7,7 @@
 #include "tools/datagen/Encoders.h"
 #include "tools/datagen/FontSheet.h"
 #include "tools/datagen/LabyrinthLevels.h"
+#include "tools/datagen/LocationData.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <algorithm>
@@ -69,6 +70,9 @@ bool Run(const std::string& folder, const std::string& output)
     entries.erase(list);
     std::vector<PakWriterEntry> drawn;
     if (!AddLabyrinthLevels(entries, drawn, error))
+        return Fail(error);
+    // The locations' data, written from their descriptions in locations/.
+    if (!AddLocationData(entries, drawn, items, error))
         return Fail(error);
     const std::size_t dataFiles = entries.size();
 

@@ -1,7 +1,7 @@
 #include "game/minigames/sliders/SlidersLayout.h"
 
 #include "game/minigames/common/MinigameRandom.h"
-#include "game/minigames/common/TuningValue.h"
+#include "game/minigames/common/MinigameTuning.h"
 
 #include <cmath>
 

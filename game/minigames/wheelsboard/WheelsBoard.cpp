@@ -125,6 +125,8 @@ void TWheelsBoard::OnAddedToManager(WidgetManager* manager)
 {
     // As a plain game widget: no statistics record is opened for the board.
     TGameBaseWidget::OnAddedToManager(manager);
+    if (mHud)
+        mHud->Build();
     LaunchFlies();
     StartScreen();
     AddCommand(boost::bind(&TWheelsBoard::FlyBat, this), 0.0f, kReturnDelay + Rand(kBatRandomDelay));
@@ -177,8 +179,9 @@ void TWheelsBoard::RemoveScreen()
 
 void TWheelsBoard::ButtonDepress(int id, int button)
 {
-    if (id >= 0 && id < mStoneCount) {
-        TurnStones(id, button != 0 ? -360.0f : 360.0f, false);
+    const int stone = id - kStoneButtonId;
+    if (stone >= 0 && stone < mStoneCount) {
+        TurnStones(stone, button != 0 ? -360.0f : 360.0f, false);
         return;
     }
     if (id == kStartButton) {
@@ -205,7 +208,7 @@ void TWheelsBoard::Start()
         mPlaying = true;
     }
     if (mHud)
-        mHud->BringToFront();
+        mHud->BringButtonsToFront();
 }
 
 void TWheelsBoard::BuildScene()
@@ -266,7 +269,7 @@ void TWheelsBoard::BuildScene()
     WidgetManager* manager = GetManager();
     for (int i = 0; i < count; ++i) {
         Image* first = mStonePictures[static_cast<std::size_t>(i)][0];
-        auto button = std::make_shared<ButtonEx>(i, this);
+        auto button = std::make_shared<ButtonEx>(StoneButtonId(i), this);
         button->SetImages(nullptr, FindImage(Numbered("IMAGE_WHEELS_STONE_BUTTON_OVER_", {count, i + 1})), nullptr);
         if (first != nullptr)
             button->SetBounds(0, 0, static_cast<int>(first->GetCelWidth()), static_cast<int>(first->GetCelHeight()));

@@ -42,6 +42,10 @@ public:
     // Seconds a step of a stone takes, and from a solved stage to the next one.
     static constexpr float kStepSeconds = 0.7f;
     static constexpr float kNextStageDelay = 5.0f;
+    // The stones' buttons send this id + the stone's index: the HUD's buttons, which send id 0
+    // to the screen, then turn no stone.
+    static constexpr int kStoneButtonId = 20000;
+    static constexpr int StoneButtonId(int stone) { return kStoneButtonId + stone; }
     // The board's origin on the screen; the stones are placed from it.
     static constexpr float kBoardX = 512.0f;
     static constexpr float kBoardY = 384.0f;
@@ -78,8 +82,8 @@ public:
     void StartScreen() override;
     // After the fade time the board leaves the stack.
     void DoClose() override;
-    // A stone's button: the left button (flag clear) turns the stone back and its neighbour on,
-    // any other the other way. 10001 builds the stage again while it is played.
+    // A stone's button (StoneButtonId): the left button (flag clear) turns the stone back and its
+    // neighbour on, any other the other way. 10001 builds the stage again while it is played.
     void ButtonDepress(int id, int button) override;
 
     // --- the stage ---

@@ -196,6 +196,60 @@ TEST(ResourceLoading, CompanionFilesSitBeforeTheExtension)
     EXPECT_EQ(system.mRenderer->Count("Load fonts/glyphs fonts/glyphs"), 1);
 }
 
+namespace {
+
+// An image keeping the base's answer to IsLoaded (always true), as an image without a device
+// texture may; each load is logged and gives a 40 x 20 picture.
+class PlainImage : public Image {
+public:
+    explicit PlainImage(std::vector<std::string>& loads) : mLoads(loads) {}
+    bool Apply(int) override { return false; }
+    bool LoadFromFile(const std::string& path, const std::string&) override
+    {
+        mLoads.push_back(path);
+        mWidth = 40;
+        mHeight = 20;
+        return true;
+    }
+    bool CreateRenderTarget(int, int) override { return false; }
+    bool CreateFromPixels(int, int, const std::uint32_t*) override { return false; }
+
+    std::vector<std::string>& mLoads;
+};
+
+class PlainImageRenderer : public BrioTest::NullRenderer {
+public:
+    std::shared_ptr<Image> CreateImage() override { return std::make_shared<PlainImage>(mLoads); }
+    std::vector<std::string> mLoads;
+};
+
+} // namespace
+
+TEST(ResourceLoading, ANewImageObjectIsLoadedWhateverItSaysOfItself)
+{
+    ResourceSystem system;
+    auto renderer = std::make_shared<PlainImageRenderer>();
+    system.mSystem->mRenderer = renderer;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="G"><Image id="A" path="a"/></Resources>
+<Resources id="H"><Image id="B" path="b"/></Resources>)");
+
+    // A group load, a lookup on demand and a lookup by a path of its own.
+    ASSERT_TRUE(resources.LoadResources("G"));
+    const std::shared_ptr<Image> b = resources.GetImageShared("B", false);
+    const std::shared_ptr<Image> c = resources.GetImageShared("fonts/c.png", true);
+    EXPECT_EQ(renderer->mLoads, (std::vector<std::string>{"a", "b", "fonts/c"}));
+    for (Image* image : {resources.GetImage("A"), b.get(), c.get()}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), 40);
+        EXPECT_EQ(image->GetHeight(), 20);
+    }
+    // Once loaded, it is not loaded again.
+    resources.GetImageShared("B", false);
+    EXPECT_TRUE(resources.LoadResources("G"));
+    EXPECT_EQ(renderer->mLoads.size(), 3u);
+}
+
 TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
 {
     ResourceSystem system;

@@ -469,6 +469,24 @@ TEST(MusicFiles, AMusicFileOpensWithOrWithoutItsExtension)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be played"), std::string::npos);
 }
 
+TEST(MusicFiles, AWavMusicFileStreamsAndLoops)
+{
+    using namespace BrioTest;
+    BrioTest::TempFolder folder;
+    // 0.5 s of 16-bit mono at 8000 Hz.
+    WriteFile(folder.Path("tone.wav"), Riff({Fmt(1, 1, 8000, 16), Data(Bytes(8000, 0x11))}));
+    auto mixer = platform::Mixer::Create(8000);
+    AudiereMusicInterface player(mixer, AudiereMusicInterface::OpenMusicFile);
+    ASSERT_TRUE(player.LoadMusic(1, folder.Path("tone.wav")));
+    EXPECT_FLOAT_EQ(player.GetMusicLength(1), 0.5f);
+    player.PlayMusic(1, 0, false);
+    player.Update(0.1f);
+    std::vector<std::int16_t> out(2 * 6000);
+    mixer->Mix(out.data(), 6000); // past the end: the song loops
+    EXPECT_TRUE(player.IsPlaying(1));
+    EXPECT_NE(out[2 * 5000], 0);
+}
+
 TEST(MusicFiles, WithoutADeviceNothingLoadsOrPlays)
 {
     AudiereMusicInterface player(nullptr, AudiereMusicInterface::OpenMusicFile);

@@ -212,7 +212,80 @@ TEST(WavFile, BadFilesFailWithAReason)
         const auto r = DecodeWav(c.file);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
+        // The streaming reader refuses the same files.
+        std::string error;
+        EXPECT_EQ(Brio::OpenWavStream(std::make_unique<MemoryStream>(c.file), error), nullptr);
+        EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(WavStream, StreamsTheSamplesOfTheWholeDecodeAsSixteenBits)
+{
+    Bytes masked = kSamples;
+    for (auto& b : masked) {
+        b ^= 0x5A;
+    }
+    const Bytes eightBit = {0x00, 0x40, 0x80, 0xC0, 0xFF, 0x81};
+    struct Case {
+        const char* name;
+        Bytes file;
+        int channels;
+        std::vector<std::int16_t> expected;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", Riff({Fmt(1, 2, 44100, 16), Data(kSamples)}), 2, {100, -200, 300, -400}},
+        {"16-bit mono, masked", Riff({Xor(0x5A), Fmt(1, 1, 44100, 16), Data(masked)}), 1, {100, -200, 300, -400}},
+        {"8-bit mono", Riff({Fmt(1, 1, 44100, 8), Data(eightBit)}), 1,
+         {-32768, -16384, 0, 16384, 32512, 256}},
+        {"a partial frame at the end", Riff({Fmt(1, 2, 44100, 16), Data(Pcm16({1, 2, 3}))}), 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto stream = Brio::OpenWavStream(std::make_unique<MemoryStream>(c.file), error);
+        ASSERT_NE(stream, nullptr) << error;
+        EXPECT_EQ(stream->Format().channels, c.channels);
+        EXPECT_EQ(stream->Format().sampleRate, 44100);
+        EXPECT_EQ(stream->Format().bitsPerSample, 16);
+        const std::size_t frames = c.expected.size() / static_cast<std::size_t>(c.channels);
+        EXPECT_EQ(stream->Length(), frames);
+
+        std::vector<std::int16_t> streamed;
+        std::vector<std::int16_t> block(4);
+        while (const std::size_t n = stream->Read(block.data(), 2 / static_cast<std::size_t>(c.channels))) {
+            streamed.insert(streamed.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * c.channels);
+        }
+        EXPECT_EQ(streamed, c.expected);
+
+        ASSERT_TRUE(stream->Seek(frames - 1));
+        ASSERT_EQ(stream->Read(block.data(), 4 / static_cast<std::size_t>(c.channels)), 1u);
+        EXPECT_EQ(block[0], c.expected[c.expected.size() - static_cast<std::size_t>(c.channels)]);
+        EXPECT_TRUE(stream->Seek(frames)); // the end
+        EXPECT_EQ(stream->Read(block.data(), 1), 0u);
+        EXPECT_FALSE(stream->Seek(frames + 1));
+    }
+}
+
+TEST(MusicStream, AMusicFileIsStreamedByItsContent)
+{
+    std::string error;
+    auto wav = Brio::OpenMusicStream(std::make_unique<MemoryStream>(Riff({Fmt(1, 1, 11025, 16), Data(kSamples)})), error);
+    ASSERT_NE(wav, nullptr) << error;
+    EXPECT_EQ(wav->Length(), 4u);
+    EXPECT_EQ(wav->Format().sampleRate, 11025);
+
+    auto ogg = Brio::OpenMusicStream(std::make_unique<MemoryStream>(ReadFile(OggFixture())), error);
+    ASSERT_NE(ogg, nullptr) << error;
+    EXPECT_EQ(ogg->Length(), 2205u);
+
+    const Bytes notMusic[] = {Bytes(500, 7), Riff({Fmt(3, 1, 22050, 32), Data(kSamples)}),
+                              Bytes{'R', 'I', 'F', 'F'}};
+    for (const Bytes& file : notMusic) {
+        error.clear();
+        EXPECT_EQ(Brio::OpenMusicStream(std::make_unique<MemoryStream>(file), error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(Brio::OpenMusicStream(nullptr, error), nullptr);
 }
 
 TEST(AuFile, MuLawExpansion)

@@ -79,26 +79,6 @@ public:
         return true;
     }
 
-    Brio::TClipContent* Clone() const override { return nullptr; }
-    void SetPanelMode(int) override {}
-    void SwitchPanelMode(int, boost::function<void()>) override {}
-    void PointOtherSubGame() override {}
-    void ShowPointsGain(int) override {}
-    void SetPoints(int) override {}
-    void SetHintTarget(float, float, bool) override {}
-    void ShowTrophyNotice(const std::wstring&) override {}
-    void FadeOut(float) override {}
-    void SetButtonsDisabled(bool) override {}
-    void OnSceneCleared() override {}
-    void DrawHud(Brio::Graphics&) override {}
-    void UpdateHud(float) override {}
-    void KeyDown(int) override {}
-    void OnScreenRemoved() override {}
-    bool IsTrophyPanelOpen() const override { return false; }
-    bool IsControlPanelOpen() const override { return false; }
-    bool IsShowingTrophyNotice() const override { return false; }
-    bool IsBusy() const override { return false; }
-
     boost::function<void()> yes;
 
 private:

@@ -3,6 +3,8 @@
 // application's shutdown.
 #include "AppTestSupport.h"
 
+#include "game/hud/MenuWidget.h"
+
 using namespace BrioTest;
 using Brio::GameApp;
 
@@ -84,19 +86,22 @@ TEST_F(CloseRequestTest, ATopScreenThatCannotAskGetsTheRequestAgainEveryTwoSecon
 {
     const struct {
         const char* what;
-        int huds;  // 0 none, 1 not built, 2 built
+        int huds;  // 0 none, 1 not built, 2 built, 3 the game's own, not built (no scene)
         bool game;
         AppLog asked;
     } cases[] = {
         {"a game screen without HUD", 0, true, {"Game.OnQuitAsked"}},
         {"a game screen whose HUD is not built", 1, true, {"Game.OnQuitAsked", "hud.ShowQuitQuestion (not built)"}},
+        {"a game screen whose own HUD has no scene", 3, true, {"Game.OnQuitAsked"}},
         {"a splash, loading or intro screen", 0, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
         std::shared_ptr<QuestionHudSpawner> huds;
-        if (c.huds > 0)
+        if (c.huds == 3)
+            Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
+        else if (c.huds > 0)
             huds = Huds(c.huds == 2);
         TimedApp app(log);
         std::shared_ptr<Brio::Widget> top;

@@ -34,12 +34,13 @@ Damage Cut()
     };
 }
 
+// Every occurrence: a group renamed is renamed in each of its sections.
 Damage Replace(const std::string& from, const std::string& to)
 {
     return [from, to](std::string& bytes) {
-        const std::size_t at = bytes.find(from);
+        std::size_t at = bytes.find(from);
         EXPECT_NE(at, std::string::npos) << "the data has changed: no " << from;
-        if (at != std::string::npos)
+        for (; at != std::string::npos; at = bytes.find(from, at + to.size()))
             bytes.replace(at, from.size(), to);
         return true;
     };

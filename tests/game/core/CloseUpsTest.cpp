@@ -108,7 +108,7 @@ TEST_F(CloseUpsTest, AWidgetInCloseUpAloneTakesTheMouseUntilItEnds)
     EXPECT_FLOAT_EQ(screen.mHintBox2->GetToX(), 62.5f) << "the centre (125, 50) seen through the zoom";
     EXPECT_FLOAT_EQ(static_cast<float>(zoom->GetZoom()), 0.5f);
     EXPECT_TRUE(zoom->IsLocked());
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled"), GameLog{"hud.SetButtonsDisabled true"});
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"), GameLog{"hud.DisableButtons true"});
 
     screen.EndZoomOnWidget(&widget);
     screen.EndZoomOnWidget(&widget);
@@ -116,7 +116,7 @@ TEST_F(CloseUpsTest, AWidgetInCloseUpAloneTakesTheMouseUntilItEnds)
     EXPECT_FALSE(manager.mExclusiveMouse);
     EXPECT_FALSE(widget.mExclusiveAllowed);
     EXPECT_FALSE(zoom->IsLocked());
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled").back(), "hud.SetButtonsDisabled false");
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons").back(), "hud.DisableButtons false");
 
     screen.ZoomOnWidget(nullptr, [&ended] { ++ended; }, 0, 1.0f);
     screen.ZoomOnWidgetWithCallback(nullptr, [&ended] { ++ended; }, 0, 1.0f);
@@ -136,8 +136,8 @@ TEST_F(CloseUpsTest, ASecondHighlightReplacesTheFirstOnesEnd)
     EXPECT_TRUE(screen.IsOverlayShown()) << "the first end is gone";
     screen.UpdateTime(1.6f);
     EXPECT_FALSE(screen.IsOverlayShown());
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled"),
-              (GameLog{"hud.SetButtonsDisabled true", "hud.SetButtonsDisabled false"}));
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"),
+              (GameLog{"hud.DisableButtons true", "hud.DisableButtons false"}));
     screen.UpdateTime(0.3f);
     EXPECT_TRUE(screen.mHighlighting->IsFinished());
 }
@@ -187,8 +187,8 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     EXPECT_EQ(traced.mHighlighting->GetSpotCount(), 1u);
     EXPECT_EQ(player->miPoints, 25);
     EXPECT_EQ(EntriesOf(app.log, "stats.OnTraceFound").size(), 1u);
-    EXPECT_NE(FindInLog(app.log, "hud.SignalNewNote"), -1);
-    EXPECT_NE(FindInLog(app.log, "hud.FlyToNotebook 1000 300"), -1);
+    EXPECT_NE(FindInLog(app.log, "hud.NotifyNewNote"), -1);
+    EXPECT_NE(FindInLog(app.log, "hud.FlyToJournal 1000 300"), -1);
     ASSERT_EQ(notebook.GetNotes().size(), 1u);
     EXPECT_EQ(notebook.GetNotes()[0].type, Brio::NotebookInfo::kTraceNote);
     EXPECT_EQ(notebook.GetNotes()[0].content, L"NOTE_BOOT");

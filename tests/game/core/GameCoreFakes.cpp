@@ -57,37 +57,36 @@ RecordingHud::RecordingHud()
 }
 
 void RecordingHud::SetPanelMode(int mode) { mLog->push_back("hud.SetPanelMode " + std::to_string(mode)); }
-void RecordingHud::SwitchPanelMode(int mode, boost::function<void()> onSwitched)
+void RecordingHud::ChangePanelMode(int mode, boost::function<void()> onChanged)
 {
-    mLog->push_back("hud.SwitchPanelMode " + std::to_string(mode));
-    if (holdPanelSwitch)
-        pendingPanelSwitch = std::move(onSwitched);
-    else if (onSwitched)
-        onSwitched();
+    mLog->push_back("hud.ChangePanelMode " + std::to_string(mode));
+    if (holdPanelChange)
+        pendingPanelChange = std::move(onChanged);
+    else if (onChanged)
+        onChanged();
 }
-void RecordingHud::PointOtherSubGame() { mLog->push_back("hud.PointOtherSubGame"); }
-void RecordingHud::ShowPointsGain(int points) { mLog->push_back("hud.ShowPointsGain " + std::to_string(points)); }
+void RecordingHud::BringButtonsToFront() { mLog->push_back("hud.BringButtonsToFront"); }
+void RecordingHud::ShowLocationHint() { mLog->push_back("hud.ShowLocationHint"); }
+void RecordingHud::AddPoints(int points) { mLog->push_back("hud.AddPoints " + std::to_string(points)); }
 void RecordingHud::SetPoints(int points) { mLog->push_back("hud.SetPoints " + std::to_string(points)); }
-void RecordingHud::SetHintTarget(float x, float y, bool show)
+void RecordingHud::ShowHoleHighlight(float x, float y, bool show)
 {
-    mLog->push_back("hud.SetHintTarget " + Number(x) + " " + Number(y) + " " + Flag(show));
+    mLog->push_back("hud.ShowHoleHighlight " + Number(x) + " " + Number(y) + " " + Flag(show));
 }
-void RecordingHud::ShowTrophyNotice(const std::wstring& title)
+void RecordingHud::NotifyNewNote() { mLog->push_back("hud.NotifyNewNote"); }
+void RecordingHud::FlyToJournal(float x, float y) { mLog->push_back("hud.FlyToJournal " + Number(x) + " " + Number(y)); }
+void RecordingHud::ShowTrophyAward(const std::wstring& name)
 {
-    notices.push_back(title);
-    mLog->push_back("hud.ShowTrophyNotice");
+    notices.push_back(name);
+    mLog->push_back("hud.ShowTrophyAward");
 }
-void RecordingHud::FadeOut(float seconds) { mLog->push_back("hud.FadeOut " + Number(seconds)); }
-void RecordingHud::SetButtonsDisabled(bool disabled) { mLog->push_back("hud.SetButtonsDisabled " + Flag(disabled)); }
-void RecordingHud::OnSceneCleared() { mLog->push_back("hud.OnSceneCleared"); }
-void RecordingHud::DrawHud(Brio::Graphics&) { mLog->push_back("hud.DrawHud"); }
-void RecordingHud::UpdateHud(float dt) { mLog->push_back("hud.UpdateHud " + Number(dt)); }
+void RecordingHud::BeginClose(float seconds) { mLog->push_back("hud.BeginClose " + Number(seconds)); }
+void RecordingHud::DisableButtons(bool disable) { mLog->push_back("hud.DisableButtons " + Flag(disable)); }
+void RecordingHud::Build() { mLog->push_back("hud.Build"); }
+void RecordingHud::DrawOverlay(Brio::Graphics&) { mLog->push_back("hud.DrawOverlay"); }
+void RecordingHud::Tick(float dt) { mLog->push_back("hud.Tick " + Number(dt)); }
 void RecordingHud::KeyDown(int key) { mLog->push_back("hud.KeyDown " + std::to_string(key)); }
 void RecordingHud::OnScreenRemoved() { mLog->push_back("hud.OnScreenRemoved"); }
-void RecordingHud::SignalNewNote() { mLog->push_back("hud.SignalNewNote"); }
-void RecordingHud::FlyToNotebook(float x, float y) { mLog->push_back("hud.FlyToNotebook " + Number(x) + " " + Number(y)); }
-void RecordingHud::ShowDialog(boost::function<void()>) { mLog->push_back("hud.ShowDialog"); }
-void RecordingHud::BringToFront() { mLog->push_back("hud.BringToFront"); }
 
 // --- FakeOverlayScreen -----------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 // Recording stand-ins for what the game core asks of the game application: the application's
 // services, the HUD and its spawner and the overlay screens, and a listener of the statistics
-// events. Each writes what happens to it into a log it is given ("hud.UpdateHud 0.5",
+// events. Each writes what happens to it into a log it is given ("hud.Tick 0.5",
 // "stats.OnGameStarted TestScreen"...).
 
 #include "framework/sound/SoundManager.h"
@@ -59,38 +59,38 @@ public:
         ar & boost::serialization::base_object<Brio::TMenuIntereface>(*this);
     }
 
-    Brio::TClipContent* Clone() const override { return nullptr; }
     void SetPanelMode(int mode) override;
-    // Logs the switch; runs the callback at once unless holdPanelSwitch is set.
-    void SwitchPanelMode(int mode, boost::function<void()> onSwitched) override;
-    void PointOtherSubGame() override;
-    void ShowPointsGain(int points) override;
+    // Logs the change; runs the callback at once unless holdPanelChange is set.
+    void ChangePanelMode(int mode, boost::function<void()> onChanged) override;
+    void BringButtonsToFront() override;
+    void ShowLocationHint() override;
+    void AddPoints(int points) override;
     void SetPoints(int points) override;
-    void SetHintTarget(float x, float y, bool show) override;
-    void ShowTrophyNotice(const std::wstring& title) override;
-    void FadeOut(float seconds) override;
-    void SetButtonsDisabled(bool disabled) override;
-    void OnSceneCleared() override;
-    void DrawHud(Brio::Graphics& g) override;
-    void UpdateHud(float dt) override;
+    void ShowHoleHighlight(float x, float y, bool show) override;
+    void NotifyNewNote() override;
+    void FlyToJournal(float x, float y) override;
+    void ShowTrophyAward(const std::wstring& name) override;
+    bool IsMenuShown() const override { return menuShown; }
+    bool IsBusy() const override { return busy; }
+    bool IsTrophyShown() const override { return trophyShown; }
+    void BeginClose(float seconds) override;
+    void DisableButtons(bool disable) override;
+    bool AreButtonsDisabled() const override { return buttonsDisabled; }
+    void Build() override;
+    void DrawOverlay(Brio::Graphics& g) override;
+    void Tick(float dt) override;
     void KeyDown(int key) override;
     void OnScreenRemoved() override;
-    bool IsTrophyPanelOpen() const override { return trophyPanelOpen; }
-    bool IsControlPanelOpen() const override { return controlPanelOpen; }
-    bool IsShowingTrophyNotice() const override { return showingNotice; }
-    bool IsBusy() const override { return busy; }
-    void SignalNewNote() override;
-    void FlyToNotebook(float x, float y) override;
-    void ShowDialog(boost::function<void()> callback) override;
-    void BringToFront() override;
+    bool IsHelpShown() const override { return helpShown; }
 
-    bool trophyPanelOpen = false;
-    bool controlPanelOpen = false;
-    bool showingNotice = false;
+    bool menuShown = false;
+    bool helpShown = false;
+    bool trophyShown = false;
     bool busy = false;
+    bool buttonsDisabled = false;
     std::vector<std::wstring> notices;
-    bool holdPanelSwitch = false;
-    boost::function<void()> pendingPanelSwitch;
+    bool holdPanelChange = false;
+    boost::function<void()> pendingPanelChange;
 
 private:
     GameLog* mLog;

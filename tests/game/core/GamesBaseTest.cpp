@@ -77,25 +77,25 @@ TEST_F(GamesBaseTest, AFrameRunsInItsFixedOrder)
     screen.UpdateTime(0.5f);
 
     const GameLog expected = {"screens.Update 0.5", "command", "List.Update 0.50", "scene.Update 0.50",
-                              "hud.UpdateHud 0.5"};
+                              "hud.Tick 0.5"};
     EXPECT_EQ(app.log, expected);
     EXPECT_FLOAT_EQ(screen.GetTimer("HO"), 0.5f);
     EXPECT_FLOAT_EQ(player->mfActiveTime, 0.5f);
     EXPECT_FLOAT_EQ(StatsRecord(screen)->fTotalTime, 0.5f);
 }
 
-TEST_F(GamesBaseTest, PlayingTimeStopsWhileTheTrophyPanelIsOpenOrWithoutAProfile)
+TEST_F(GamesBaseTest, PlayingTimeStopsWhileTheHudIsBusyOrWithoutAProfile)
 {
     TestScreen screen;
     screen.StartTimer("T");
     player->GetStatsCollector()->AttachGame(&screen);
-    Hud(screen).trophyPanelOpen = true;
+    Hud(screen).busy = true;
     screen.UpdateTime(1.0f);
     EXPECT_EQ(screen.GetTimer("T"), 0.0f);
     EXPECT_EQ(player->mfActiveTime, 0.0f);
     EXPECT_EQ(StatsRecord(screen)->fTotalTime, 0.0f);
 
-    Hud(screen).trophyPanelOpen = false;
+    Hud(screen).busy = false;
     Brio::SetCurrentPlayerProfile(nullptr);
     screen.UpdateTime(1.0f);
     EXPECT_EQ(screen.GetTimer("T"), 0.0f);
@@ -290,15 +290,17 @@ TEST_F(GamesBaseTest, ClearingTheSceneDropsWhatBelongsToIt)
     EXPECT_TRUE(screen.GetPendingCommands().empty());
     EXPECT_TRUE(screen.GetSounds().empty());
     EXPECT_TRUE(app.played.front()->released);
-    EXPECT_EQ(FindInLog(app.log, "hud.OnSceneCleared"), 0);
+    EXPECT_EQ(FindInLog(app.log, "hud.Build"), -1) << "the screen's own build makes the HUD the first time";
     EXPECT_EQ(FindInLog(app.log, "stats."), -1) << "only a restart counts";
     EXPECT_EQ(StatsRecord(screen)->iPlays, 0);
 
-    // The restart button clears inside its handler: that is a restart.
+    // The restart button clears inside its handler: that is a restart, and the HUD is built
+    // again.
     app.log.clear();
     screen.ButtonDepress(Brio::TGameBaseWidget::kStartButton, 0);
     EXPECT_EQ(EntriesOf(app.log, "stats."), GameLog{"stats.OnGameRestarted TestScreen"});
     EXPECT_EQ(StatsRecord(screen)->iPlays, 1);
+    EXPECT_EQ(EntriesOf(app.log, "hud.Build").size(), 1u);
 }
 
 TEST_F(GamesBaseTest, HiddenObjectListsAreLinkedOnceAndForgottenWhenGone)
@@ -341,7 +343,7 @@ TEST_F(GamesBaseTest, HidingOverlaysReEnablesTheHudAndFadesTheHighlight)
     app.log.clear();
     screen.HideOverlays();
     EXPECT_FALSE(screen.Shown());
-    EXPECT_EQ(app.log, (GameLog{"hud.SetButtonsDisabled false", "hud.SetHintTarget 0 0 false"}));
+    EXPECT_EQ(app.log, (GameLog{"hud.DisableButtons false", "hud.ShowHoleHighlight 0 0 false"}));
     EXPECT_TRUE(screen.GetPendingCommands().empty());
     screen.UpdateTime(0.0f);
     EXPECT_TRUE(screen.GetCommandManager().GetCommands().empty()) << "the spot command was removed";
@@ -351,5 +353,5 @@ TEST_F(GamesBaseTest, TheFadeTimeFadesTheHud)
 {
     TestScreen screen;
     EXPECT_EQ(screen.GetFadeTime(), 0.0f);
-    EXPECT_EQ(app.log.back(), "hud.FadeOut 0.1");
+    EXPECT_EQ(app.log.back(), "hud.BeginClose 0.1");
 }

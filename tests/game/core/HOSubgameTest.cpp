@@ -248,7 +248,7 @@ TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)
     Enter();
     auto& hud = static_cast<RecordingHud&>(*location->GetHud());
     const struct {
-        bool trophyPanel;
+        bool menu;
         bool notice;
         bool customCursors;
         int cursor;
@@ -259,7 +259,7 @@ TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)
         {false, false, false, 0},
     };
     for (const auto& c : cases) {
-        hud.trophyPanelOpen = c.trophyPanel;
+        hud.menuShown = c.menu;
         location->SetNoticeShown(c.notice);
         app.customCursors = c.customCursors;
         app.cursor = -1;

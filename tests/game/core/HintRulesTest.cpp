@@ -79,7 +79,7 @@ TEST_F(HintRulesTest, TheHintShowsTheFirstRuleThatAppliesForEachStateOfTheFlags)
          {"circling PARTICLE_COMMON_HINT_ON_INVENTORY 10,20 35,100 3,0 absolute", "pointer PARTICLE_COMMON_HINT 100,50"},
          true},
         // Only the location rule applies: the passage shows and the HUD points elsewhere.
-        {{10, 20, 30}, false, {"pointer PARTICLE_COMMON_HINT 700,300", "hud.PointOtherSubGame"}, false},
+        {{10, 20, 30}, false, {"pointer PARTICLE_COMMON_HINT 700,300", "hud.ShowLocationHint"}, false},
         {{10, 20, 30, 40}, false, {}, false},
     };
     for (const Case& c : cases) {
@@ -247,7 +247,7 @@ TEST_F(HintRulesTest, ALocationRuleWithoutAPassageObjectStillAnswers)
     host->AddLocationHint(nullptr, "NoSuchPassage", nullptr, HintConditionPtr());
     const auto boxRule = host->AddClickHint(40, shelf, "Box", 1, HintConditionPtr());
     bool shown = true;
-    EXPECT_EQ(Request(shown), GameLog{"hud.PointOtherSubGame"});
+    EXPECT_EQ(Request(shown), GameLog{"hud.ShowLocationHint"});
     EXPECT_FALSE(shown);
     boxRule->SetCount(0);
     EXPECT_EQ(Request(shown), GameLog{});

@@ -111,9 +111,9 @@ TEST_F(MessagesTest, AMessageEndsWithItsTimeOrAClickInsideIt)
     EXPECT_FALSE(screen.mMessageButton->GetHitWhenHidden());
 }
 
-TEST_F(MessagesTest, ABusyHudSuppressesTheMessage)
+TEST_F(MessagesTest, TheHudsHelpSuppressesTheMessage)
 {
-    hud->controlPanelOpen = true;
+    hud->helpShown = true;
     EXPECT_FLOAT_EQ(screen.ShowMessage("MSG_ONE", 10, 0.5f), 1.0f);
     EXPECT_FALSE(screen.IsMessageVisible());
 }
@@ -150,7 +150,7 @@ TEST_F(MessagesTest, ATutorialMessageClosesOnlyByItsCloseAction)
 {
     int closed = 0;
     screen.ShowTutorialMessage("TUT_ONE", [&closed] { ++closed; }, true);
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled"), GameLog{"hud.SetButtonsDisabled true"});
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"), GameLog{"hud.DisableButtons true"});
     screen.MouseUp(512, 60);
     EXPECT_EQ(closed, 0) << "a click in the text does not close it";
     ASSERT_TRUE(screen.mMessageBlockButton);
@@ -158,7 +158,7 @@ TEST_F(MessagesTest, ATutorialMessageClosesOnlyByItsCloseAction)
     Click(screen.mMessageBlockButton);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(screen.mMessageBlockButton->GetHitWhenHidden());
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled").back(), "hud.SetButtonsDisabled false");
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons").back(), "hud.DisableButtons false");
 }
 
 TEST_F(MessagesTest, ATutorialWaitsForATrophyNoticeAndEndsWithItsTime)
@@ -194,7 +194,7 @@ TEST_F(MessagesTest, ABlockingPanelWithoutSkippingKeepsItsText)
     Click(screen.mTutorialBlockButton);
     EXPECT_TRUE(screen.IsTutorialVisible()) << "the text stays";
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetButtonsDisabled"), GameLog{"hud.SetButtonsDisabled false"});
+    EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"), GameLog{"hud.DisableButtons false"});
     screen.CloseOverlays();
     screen.UpdateTime(0.3f);
     EXPECT_FALSE(screen.IsTutorialVisible()) << "only closing the overlays hides it";
@@ -217,7 +217,7 @@ TEST_F(MessagesTest, ASpotAfterATutorialIsHighlightedWhenItCloses)
     EXPECT_TRUE(screen.IsOverlayShown());
     ASSERT_TRUE(screen.mSpotBlockButton);
     EXPECT_TRUE(screen.mSpotBlockButton->GetHitWhenHidden());
-    EXPECT_EQ(EntriesOf(app.log, "hud.SetHintTarget").back(), "hud.SetHintTarget 300 200 true");
+    EXPECT_EQ(EntriesOf(app.log, "hud.ShowHoleHighlight").back(), "hud.ShowHoleHighlight 300 200 true");
     Click(screen.mSpotBlockButton);
     EXPECT_FALSE(screen.IsOverlayShown()) << "a click ends the highlight";
     EXPECT_FALSE(screen.mSpotBlockButton->GetHitWhenHidden());
@@ -236,6 +236,9 @@ TEST_F(MessagesTest, TheOverlayButtonsLieInFrontHiddenAndExclusive)
         EXPECT_FALSE(button->GetHitWhenHidden());
     }
     EXPECT_EQ(RectText(screen.mTraceBlockButton->GetRect()), "0,0 1024x768");
+    // A blocker is hit all over the game area, not only at its corner.
+    for (const auto& point : {std::make_pair(0, 0), std::make_pair(512, 384), std::make_pair(1023, 767)})
+        EXPECT_TRUE(screen.mSpotBlockButton->IsPointVisible(point.first, point.second));
     EXPECT_TRUE(screen.mMessageButton->GetGuiLayer());
     // In front of the screen, in their order.
     const auto& children = manager.GetChildren();
@@ -256,7 +259,7 @@ TEST_F(MessagesTest, TheOverlayButtonsLieInFrontHiddenAndExclusive)
     EXPECT_EQ(app.majorHint, majorHint) << "one major-hint screen";
     const int major = FindInLog(app.log, "majorHint.BringToFront");
     const int screens = FindInLog(app.log, "screens.BringToFront");
-    const int hudFront = FindInLog(app.log, "hud.BringToFront");
+    const int hudFront = FindInLog(app.log, "hud.BringButtonsToFront");
     EXPECT_TRUE(major >= 0 && major < screens && screens < hudFront);
 }
 
@@ -277,7 +280,7 @@ TEST_F(MessagesTest, TheFinalLayerDrawsInItsOrder)
     Brio::Graphics g;
     screen.DrawOverlays(g);
     EXPECT_TRUE(font.drawn.empty()) << "the texts go through the GUI layer";
-    EXPECT_EQ(app.log, (GameLog{"screens.Draw", "hud.DrawHud"}));
+    EXPECT_EQ(app.log, (GameLog{"screens.Draw", "hud.DrawOverlay"}));
     Brio::GuiGraphics& gui = Brio::GetGuiGraphics(g);
     gui.Flush();
     gui.ClearQueue();

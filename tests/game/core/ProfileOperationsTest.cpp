@@ -21,7 +21,7 @@ TEST_F(CoreTest, PointsGoToTheProfileAndTheHud)
     screen.SetPoints(100);
     EXPECT_EQ(player->miPoints, 100);
     EXPECT_EQ(EntriesOf(app.log, "hud."),
-              (GameLog{"hud.ShowPointsGain 30", "hud.ShowPointsGain -5", "hud.SetPoints 100"}));
+              (GameLog{"hud.AddPoints 30", "hud.AddPoints -5", "hud.SetPoints 100"}));
 
     Brio::SetMenuSpawner(nullptr);
     TestScreen withoutHud;

@@ -174,7 +174,7 @@ TEST_F(TakeUseTest, PointsReachTheHudAndClearingTheSceneKeepsTheCombo)
     screen.ScoreCorrectAction();
     screen.ClearScene();
     EXPECT_EQ(screen.GetComboCounter(), 2);
-    EXPECT_EQ(EntriesOf(app.log, "hud.ShowPointsGain"), (GameLog{"hud.ShowPointsGain 50", "hud.ShowPointsGain 50"}));
+    EXPECT_EQ(EntriesOf(app.log, "hud.AddPoints"), (GameLog{"hud.AddPoints 50", "hud.AddPoints 50"}));
 }
 
 // --- sub-views ---------------------------------------------------------------------------
@@ -401,15 +401,15 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
     };
     const Case cases[] = {
         {"the object added later is asked first", {1, 1},
-         {"use B", "stats.OnCorrectItemAction TakeUseScreen", "hud.ShowPointsGain 50"}, "B", 1},
+         {"use B", "stats.OnCorrectItemAction TakeUseScreen", "hud.AddPoints 50"}, "B", 1},
         {"an answer of 2 ends the search", {1, 2},
          {"use B", "stats.OnIncorrectItemAction TakeUseScreen"}, "B", 0},
         {"an object that is hit but takes nothing is an incorrect action", {1, 0},
          {"use B", "stats.OnIncorrectItemAction TakeUseScreen", "use A", "stats.OnCorrectItemAction TakeUseScreen",
-          "hud.ShowPointsGain 50"},
+          "hud.AddPoints 50"},
          "A", 1},
         {"objects away from the point are not asked", {1, -1},
-         {"use A", "stats.OnCorrectItemAction TakeUseScreen", "hud.ShowPointsGain 50"}, "A", 1},
+         {"use A", "stats.OnCorrectItemAction TakeUseScreen", "hud.AddPoints 50"}, "A", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +435,7 @@ TEST_F(TakeUseTest, TheHeldItemIsOfferedFromTheLastObjectToTheFirst)
         GameLog seen;
         for (const std::string& entry : app.log) {
             for (const char* prefix : {"use ", "stats.OnCorrectItemAction", "stats.OnIncorrectItemAction",
-                                       "hud.ShowPointsGain"}) {
+                                       "hud.AddPoints"}) {
                 if (entry.rfind(prefix, 0) == 0)
                     seen.push_back(entry);
             }

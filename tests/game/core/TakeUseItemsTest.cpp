@@ -73,7 +73,7 @@ protected:
         return item;
     }
 
-    std::vector<std::string> Points() const { return EntriesOf(app.log, "hud.ShowPointsGain"); }
+    std::vector<std::string> Points() const { return EntriesOf(app.log, "hud.AddPoints"); }
 
     GameLog log;
     SizedImage sceneImage{40, 30};
@@ -90,7 +90,7 @@ TEST_F(TakeUseItemsTest, AnItemPickedFromTheSceneGoesIntoTheInventoryWithPoints)
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(key->GetState(), Item::kInInventory);
     EXPECT_EQ(key->GetContainer(), boost::static_pointer_cast<Brio::ItemContainer>(screen->GetInventory()));
-    EXPECT_EQ(Points(), (GameLog{"hud.ShowPointsGain 50"}));
+    EXPECT_EQ(Points(), (GameLog{"hud.AddPoints 50"}));
     EXPECT_EQ(screen->GetComboCounter(), 1);
     EXPECT_EQ(screen->GetIdleCountdown(), TakeUseGamesBase::kIdleSeconds);
     EXPECT_EQ(log, (GameLog{"taken Key"}));
@@ -167,7 +167,7 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     screen->ButtonPress(chest->GetId() + 1000, 0, 1);
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(log, (GameLog{"finished 10"}));
-    EXPECT_EQ(Points(), (GameLog{"hud.ShowPointsGain 50", "hud.ShowPointsGain 50", "hud.ShowPointsGain 50"}));
+    EXPECT_EQ(Points(), (GameLog{"hud.AddPoints 50", "hud.AddPoints 50", "hud.AddPoints 50"}));
     EXPECT_NE(FindInLog(app.log, "stats.OnCorrectItemAction ItemsScreen"), -1);
 }
 

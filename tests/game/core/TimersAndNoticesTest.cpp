@@ -96,12 +96,14 @@ TEST_F(NoticeTest, ANoticeThatComesDueWhileSomethingIsShownWaits)
          [](NoticeScreen& s, RecordingHud&) { s.EndMessage(); }, 1.0f},
         {"tutorial", [](NoticeScreen& s, RecordingHud&) { s.ShowTutorial(); },
          [](NoticeScreen& s, RecordingHud&) { s.EndTutorial(); }, 1.0f},
-        {"trophy panel", [](NoticeScreen&, RecordingHud& h) { h.trophyPanelOpen = true; },
-         [](NoticeScreen&, RecordingHud& h) { h.trophyPanelOpen = false; }, 1.0f},
-        {"control panel", [](NoticeScreen&, RecordingHud& h) { h.controlPanelOpen = true; },
-         [](NoticeScreen&, RecordingHud& h) { h.controlPanelOpen = false; }, 1.0f},
+        {"in-game menu", [](NoticeScreen&, RecordingHud& h) { h.menuShown = true; },
+         [](NoticeScreen&, RecordingHud& h) { h.menuShown = false; }, 1.0f},
+        {"help", [](NoticeScreen&, RecordingHud& h) { h.helpShown = true; },
+         [](NoticeScreen&, RecordingHud& h) { h.helpShown = false; }, 1.0f},
         {"busy HUD", [](NoticeScreen&, RecordingHud& h) { h.busy = true; },
          [](NoticeScreen&, RecordingHud& h) { h.busy = false; }, 1.0f},
+        {"HUD buttons off", [](NoticeScreen&, RecordingHud& h) { h.buttonsDisabled = true; },
+         [](NoticeScreen&, RecordingHud& h) { h.buttonsDisabled = false; }, 1.0f},
         {"overlay", [](NoticeScreen& s, RecordingHud&) { s.SetOverlayShown(true); },
          [](NoticeScreen& s, RecordingHud&) { s.SetOverlayShown(false); }, 1.0f},
         {"major hint", [major](NoticeScreen& s, RecordingHud&) { s.SetMajorHint(major); major->active = true; },
@@ -132,7 +134,7 @@ TEST_F(NoticeTest, ANoticeThatComesDueWhileSomethingIsShownWaits)
 TEST_F(NoticeTest, NothingCountsWhileTheHudShowsANoticeOrWithoutAHud)
 {
     Brio::PushTrophyNotice(L"Owl", 1);
-    Hud().showingNotice = true;
+    Hud().trophyShown = true;
     screen.UpdateTime(5.0f);
     EXPECT_FLOAT_EQ(FirstDelay(), 1.0f);
 

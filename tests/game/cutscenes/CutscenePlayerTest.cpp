@@ -303,9 +303,9 @@ TEST_F(CutscenePlayerTest, SetupDisablesTheHudPlaysTheListAndMakesTheSkipButton)
 {
     Cutscene& cutscene = MakeCutscene("<frame time='10'/>");
     Begin(cutscene);
-    EXPECT_EQ(Entries("hud.BringToFront"), (GameLog{"hud.BringToFront"}));
-    EXPECT_EQ(Entries("hud.SetButtonsDisabled"), (GameLog{"hud.SetButtonsDisabled true"}));
-    EXPECT_LT(FindInLog(app.log, "hud.BringToFront"), FindInLog(app.log, "hud.SetButtonsDisabled"));
+    EXPECT_EQ(Entries("hud.BringButtonsToFront"), (GameLog{"hud.BringButtonsToFront"}));
+    EXPECT_EQ(Entries("hud.DisableButtons"), (GameLog{"hud.DisableButtons true"}));
+    EXPECT_LT(FindInLog(app.log, "hud.BringButtonsToFront"), FindInLog(app.log, "hud.DisableButtons"));
     EXPECT_EQ(music->playLists, (std::vector<std::string>{"Test"})) << "the script's name";
     EXPECT_EQ(cutscene.GetSubGame().scene.get(), cutscene.GetScene());
     EXPECT_TRUE(cutscene.GetSubGame().scene->GetClip("_root.Skip"));

@@ -374,7 +374,7 @@ TEST_F(NotebookScreenTest, TheTutorialWalksItsFourTextsOncePerProfile)
     Settle();
     EXPECT_EQ(MessageShown(), "");
     EXPECT_TRUE(Brio::IsGameCompleted(Brio::NotebookScreen::kTutorialSeen));
-    EXPECT_EQ(Entries("hud.SetButtonsDisabled").back(), "hud.SetButtonsDisabled true") << "the HUD stays quiet";
+    EXPECT_EQ(Entries("hud.DisableButtons").back(), "hud.DisableButtons true") << "the HUD stays quiet";
 
     Open();
     Run(2.0f);
@@ -406,7 +406,7 @@ TEST_F(NotebookScreenTest, ClosingRemovesTheScreenOnceAndGivesTheCursorBack)
     app.cursor = 7;
     Open();
     EXPECT_EQ(app.cursor, 0);
-    EXPECT_THAT(Entries("hud."), testing::IsSupersetOf({"hud.BringToFront", "hud.SetButtonsDisabled true"}));
+    EXPECT_THAT(Entries("hud."), testing::IsSupersetOf({"hud.BringButtonsToFront", "hud.DisableButtons true"}));
     // A window-close request finds no question here: the journal goes on, not paused.
     EXPECT_FALSE(journal->ShowQuitQuestion([] {}));
     EXPECT_FALSE(journal->IsPaused());

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <typeinfo>
 
 namespace BrioTest {
@@ -41,6 +42,10 @@ namespace BrioTest {
 namespace {
 
 constexpr double kClockStart = 1000.0;
+// The driver's clock counts sixtieths of a second: one a frame, six a fast-forwarded frame.
+constexpr long long kTicksPerSecond = 60;
+constexpr long long kTicksPerLongStep = static_cast<long long>(PlayDriver::kLongStep * kTicksPerSecond + 0.5f);
+static_assert(PlayDriver::kLongStep == Brio::BrioAppBase::kLongestStep, "the main loop's longest step");
 // Names listed in a failure, at most.
 constexpr std::size_t kListed = 60;
 // Frames a drag takes between its press and its release.
@@ -142,17 +147,14 @@ Brio::GamesBase* AsGame(Brio::Widget* screen)
 
 Brio::Scene* HudScene(Brio::GamesBase* game)
 {
-    return game && game->GetHud() ? game->GetHud()->GetHudScene() : nullptr;
+    return game && game->GetHud() ? game->GetHud()->GetScene().get() : nullptr;
 }
 
+// A hash of the frame's bytes: the standard library's, which runs over eight bytes at a time.
 std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const std::uint32_t pixel : pixels) {
-        hash ^= pixel;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    const std::string_view bytes(reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof pixels[0]);
+    return std::hash<std::string_view>()(bytes);
 }
 
 } // namespace
@@ -174,7 +176,7 @@ class PlayDriver::DriverSystem : public Brio::WinSystem {
 public:
     class Services : public Brio::WinServices {
     public:
-        double GetTime() override { return kClockStart + static_cast<double>(ticks) / 60.0; }
+        double GetTime() override { return kClockStart + static_cast<double>(ticks) / kTicksPerSecond; }
         void Sleep(int) override {}
         void ShowMessage(std::string text) override { messages.push_back(std::move(text)); }
 
@@ -214,6 +216,30 @@ struct PlayDriver::Environment {
 struct PlayDriver::Target {
     Brio::BrioVector2 window;
     std::string what;
+};
+
+// Frames of the longest step, not read back, while it lives; the log says how many ran.
+class PlayDriver::FastForwarding {
+public:
+    FastForwarding(PlayDriver& driver, const std::string& what)
+        : mDriver(driver), mFirst(driver.mFastFrames), mWasFastForwarding(driver.mFastForwarding)
+    {
+        mDriver.Note("fast-forward " + what);
+        mDriver.mFastForwarding = true;
+    }
+    ~FastForwarding()
+    {
+        mDriver.mFastForwarding = mWasFastForwarding;
+        mDriver.Note("fast-forwarded " + std::to_string(mDriver.mFastFrames - mFirst) + " frames of " +
+                     Number(kLongStep) + " s");
+    }
+    FastForwarding(const FastForwarding&) = delete;
+    FastForwarding& operator=(const FastForwarding&) = delete;
+
+private:
+    PlayDriver& mDriver;
+    int mFirst;
+    bool mWasFastForwarding;
 };
 
 PlayDriver::PlayDriver(PlayOptions options) : mOptions(std::move(options)) {}
@@ -273,9 +299,18 @@ void PlayDriver::Start()
         Fail("Start: the game was started already");
     mStarted = true;
     mEnvironment = std::make_unique<Environment>();
+    mLookups = std::make_unique<LookupRecorder>();
+    if (mOptions.profile) {
+        std::string error;
+        if (!Brio::WriteProfileSeed(Brio::GameUserFolder(), *mOptions.profile, error))
+            Fail("Start: the player's profile cannot be written: " + error);
+        Note("profile \"" + mOptions.profile->name + "\" in " + mOptions.profile->location);
+    }
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
     Brio::gGameTime = 0.0f;
+    // A new program: the objects' glimmer starts its countdown afresh.
+    Brio::TakeUseGamesBase::ResetGlimmerState();
     std::srand(mOptions.seed);
     Brio::SRand(mOptions.seed);
 
@@ -331,6 +366,7 @@ void PlayDriver::End(int status)
     }
     mSystem->services->messages.clear();
     Note("ended with exit status " + std::to_string(status));
+    mLookups->Uninstall();
     mEnvironment.reset();
 }
 
@@ -341,11 +377,15 @@ void PlayDriver::Pass()
     app->WaitForLoadingThread();
     if (Brio::gLoaderBusy)
         Brio::WaitForLoaderIdle();
-    ++mSystem->services->ticks;
+    mSystem->services->ticks += mFastForwarding ? kTicksPerLongStep : 1;
     Brio::WinMainLoop* loop = mSystem->Loop();
     const bool more = loop->RunPass();
-    if (more && !loop->IsMinimizedNow())
-        RecordFrame();
+    if (more && !loop->IsMinimizedNow()) {
+        if (mFastForwarding)
+            ++mFastFrames;
+        else
+            RecordFrame();
+    }
     for (std::string& text : mSystem->services->messages) {
         Note("message box: " + text);
         mMessages.push_back(std::move(text));
@@ -406,6 +446,16 @@ void PlayDriver::ObserveScreens()
     watch(game ? &game->GetTutorialHint() : nullptr, mShownTutorial, "tutorial");
 }
 
+std::vector<MissedLookup> PlayDriver::GetMissedLookups() const
+{
+    return mLookups ? mLookups->Misses() : std::vector<MissedLookup>();
+}
+
+std::vector<MissedLookup> PlayDriver::GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const
+{
+    return mLookups ? mLookups->Unexpected(expected) : std::vector<MissedLookup>();
+}
+
 void PlayDriver::Step(int frames)
 {
     RequireRunning("Step");
@@ -413,15 +463,20 @@ void PlayDriver::Step(int frames)
         Pass();
 }
 
+float PlayDriver::FrameStep() const
+{
+    return mFastForwarding ? kLongStep : kStep;
+}
+
 void PlayDriver::Run(float seconds)
 {
-    Step(static_cast<int>(std::lround(seconds / kStep)));
+    Step(static_cast<int>(std::lround(seconds / FrameStep())));
 }
 
 void PlayDriver::WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout)
 {
     RequireRunning(("wait for " + what).c_str());
-    const int frames = static_cast<int>(std::lround(timeout / kStep));
+    const int frames = static_cast<int>(std::lround(timeout / FrameStep()));
     for (int i = 0; i <= frames; ++i) {
         if (done())
             return;
@@ -460,12 +515,41 @@ int PlayDriver::WaitForEnd(float timeout)
     Note("wait for the end");
     if (!mStarted)
         Fail("wait for the end: the game was not started");
-    const int frames = static_cast<int>(std::lround(timeout / kStep));
+    const int frames = static_cast<int>(std::lround(timeout / FrameStep()));
     for (int i = 0; i < frames && !mEnded; ++i)
         Pass();
     if (!mEnded)
         Fail("waiting for the end: still running after " + Number(timeout) + " s; screens: " + Join(ScreenNames()));
     return mExitStatus;
+}
+
+// --- fast-forward -------------------------------------------------------------------------------
+
+void PlayDriver::FastForward(float seconds)
+{
+    RequireRunning("fast-forward");
+    const FastForwarding fast(*this, Number(seconds) + " s");
+    Run(seconds);
+}
+
+void PlayDriver::FastForwardUntil(const std::function<bool()>& done, const std::string& what, float timeout)
+{
+    RequireRunning(("fast-forward to " + what).c_str());
+    const FastForwarding fast(*this, "to " + what);
+    WaitUntil(done, what, timeout);
+}
+
+void PlayDriver::FastForwardToScreen(const std::string& name, float timeout)
+{
+    RequireRunning(("fast-forward to the screen " + name).c_str());
+    const FastForwarding fast(*this, "to the screen " + name);
+    WaitForScreen(name, timeout);
+}
+
+int PlayDriver::FastForwardToEnd(float timeout)
+{
+    const FastForwarding fast(*this, "to the end");
+    return WaitForEnd(timeout);
 }
 
 // --- input ------------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // software renderer, dummy audio) on the built Game.pak, with a per-user folder of its own and
 // fixed random seeds. Time advances only when the script asks, 1/60 s a frame, with no pacing
 // and no sleeping; a loading thread or background load that runs is waited for before the next
-// frame, so every run of a script sees the same frames.
+// frame, so every run of a script sees the same frames. The way to a state a script does not
+// watch (the start-up to the main menu, a menu settling) may be fast-forwarded: the same main
+// loop with its longest frame step, the frames drawn but not read back.
 //
 // The script acts only through input a player has: mouse moves, clicks and drags aimed at the
 // on-screen place of a scene clip, a scene object or a widget, keys, typed text, the window's
@@ -23,10 +25,13 @@
 //     game.PressKey(platform::keys::Escape);
 
 #include "platform/KeyCodes.h"
+#include "support/LookupRecorder.h"
+#include "tools/makeprofile/ProfileSeed.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +83,9 @@ struct PlayOptions {
     unsigned int seed = 20240601;
     // The command line's tail, as a player would give it ("/cutscene properties\\Intro.xml").
     std::string commandLine;
+    // A player written into the per-user folder before the start, as tools/makeprofile writes
+    // one: the current player, whose "Play" enters the location it names.
+    std::optional<Brio::ProfileSeed> profile;
 };
 
 class PlayDriver {
@@ -110,6 +118,18 @@ public:
     void WaitForLoading(float timeout = kDefaultTimeout);
     // Until the program has ended; its exit status.
     int WaitForEnd(float timeout = kDefaultTimeout);
+
+    // --- fast-forward: the way to a state the script does not watch ---
+    // The main loop's longest frame step (a frame after a stall lasts this long).
+    static constexpr float kLongStep = 0.1f;
+    // As Run, WaitUntil, WaitForScreen and WaitForEnd, through the same main loop, each frame
+    // kLongStep of game time as on a machine too slow for the game, drawn and presented but not
+    // read back: these frames have no checksum and do not count in GetFrameCount. Timeouts are
+    // game seconds. What a test checks on the way keeps the 1/60 s frames.
+    void FastForward(float seconds);
+    void FastForwardUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
+    void FastForwardToScreen(const std::string& name, float timeout = kDefaultTimeout);
+    int FastForwardToEnd(float timeout = kDefaultTimeout);
 
     // --- a player's input ---
     void Hover(const Aim& aim);
@@ -147,8 +167,9 @@ public:
     // Bottom first.
     std::vector<std::string> ScreenNames() const;
     static std::string ScreenName(const Brio::Widget& screen);
+    // Frames presented and read back (fast-forwarded ones are not).
     int GetFrameCount() const { return static_cast<int>(mChecksums.size()); }
-    // One per presented frame, in order.
+    // One per presented frame read back, in order.
     const std::vector<std::uint64_t>& GetFrameChecksums() const { return mChecksums; }
     // The checksums from that frame on.
     std::vector<std::uint64_t> ChecksumsSince(int frame) const;
@@ -157,11 +178,17 @@ public:
     const std::vector<std::string>& GetMessages() const { return mMessages; }
     // One line per action, frame and screen change: "12 click _root.Ok at (512, 384)".
     const std::vector<std::string>& GetActionLog() const { return mLog; }
+    // The names the program looked up from its start on and did not find (clips, library
+    // elements, scene variables, resource ids, string ids, data files), each once, in order.
+    std::vector<MissedLookup> GetMissedLookups() const;
+    // Those that no expected miss covers; LookupRecorder::Describe lists them.
+    std::vector<MissedLookup> GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const;
     std::string LastActions(std::size_t count = 12) const;
 
 private:
     class DriverSystem;
     struct Target;
+    class FastForwarding;
 
     [[noreturn]] void Fail(const std::string& text) const;
     void Note(const std::string& text);
@@ -175,10 +202,14 @@ private:
     void Send(int kind, int x, int y, int button = 0);
     Target Resolve(const Aim& aim) const;
     void MouseAction(const Aim& aim, int button, const char* verb);
+    // The game time of one frame: kStep, or kLongStep while fast-forwarding.
+    float FrameStep() const;
 
     PlayOptions mOptions;
     struct Environment;
     std::unique_ptr<Environment> mEnvironment;
+    // Installed while the program runs.
+    std::unique_ptr<LookupRecorder> mLookups;
     std::shared_ptr<DriverSystem> mSystem;
     bool mStarted = false;
     bool mEnded = false;
@@ -190,6 +221,8 @@ private:
     std::string mTopName;
     std::string mShownMessage;
     std::string mShownTutorial;
+    bool mFastForwarding = false;
+    int mFastFrames = 0;
 };
 
 } // namespace BrioTest

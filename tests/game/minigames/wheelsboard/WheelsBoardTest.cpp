@@ -115,7 +115,7 @@ protected:
         const int count = board->GetStoneCount();
         for (int i = 0; i + 1 < count; ++i) {
             while ((board->GetStones()[i].position - board->GetTarget() + 4) % 4 != 0) {
-                board->ButtonDepress(i, 0);
+                board->ButtonDepress(TWheelsBoard::StoneButtonId(i), 0);
                 ++clicks;
                 Run(TWheelsBoard::kStepSeconds + kStep);
             }
@@ -190,7 +190,7 @@ TEST_F(BoardTest, AClickTurnsTheStoneAndItsNeighbourInTheRingOppositeWays)
         SCOPED_TRACE(std::to_string(c.stone) + " button " + std::to_string(c.button));
         const std::vector<int> before = Positions();
         board->turns.clear();
-        board->ButtonDepress(c.stone, c.button);
+        board->ButtonDepress(TWheelsBoard::StoneButtonId(c.stone), c.button);
         ASSERT_EQ(board->turns.size(), 1u);
         EXPECT_EQ(board->turns[0].turn, c.button == 0 ? 360.0f : -360.0f);
         EXPECT_FALSE(board->turns[0].instant);
@@ -207,22 +207,24 @@ TEST_F(BoardTest, ClicksOnAStoneThatIsStillTurningOrWhoseNeighbourIsAreIgnored)
     Open();
     const std::vector<int> before = Positions();
     board->ButtonDepress(0, 0);
+    EXPECT_EQ(Positions(), before) << "the id the HUD's buttons and blockers send turns no stone";
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(0), 0);
     const std::vector<int> turned = Positions();
     EXPECT_NE(turned, before);
     EXPECT_EQ(board->GetStones()[0].busy, 1);
     EXPECT_EQ(board->GetStones()[1].busy, 1);
-    board->ButtonDepress(0, 0);
-    board->ButtonDepress(1, 1);
-    board->ButtonDepress(3, 0);  // its neighbour is stone 0
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(0), 0);
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(1), 1);
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(3), 0);  // its neighbour is stone 0
     EXPECT_EQ(Positions(), turned);
-    board->ButtonDepress(2, 0);
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(2), 0);
     EXPECT_NE(Positions(), turned) << "stones 2 and 3 were idle";
 
     Run(TWheelsBoard::kStepSeconds + kStep);
     for (const TWheelsBoard::sStone& stone : board->GetStones())
         EXPECT_EQ(stone.busy, 0);
     const std::vector<int> idle = Positions();
-    board->ButtonDepress(3, 0);
+    board->ButtonDepress(TWheelsBoard::StoneButtonId(3), 0);
     EXPECT_NE(Positions(), idle);
 }
 

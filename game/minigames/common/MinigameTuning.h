@@ -1,6 +1,6 @@
 #pragma once
-// The minigames' tuning values, read from their scene variables by name: a value that is
-// missing or not a finite number, or one outside its rule, is refused with a message naming it.
+// Tuning values a minigame reads from its scene's variables by name: one reader, one wording
+// of what is wrong with a value.
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 
@@ -10,11 +10,12 @@
 
 namespace Brio {
 
-// The number of the variable's text; false, with the error, for a missing variable or a text
-// that is not a finite number.
+// The variable's text by name; empty when the scene lacks it.
+using TuningVariables = std::function<std::string(const std::string&)>;
+
+// Reads the whole text of the variable as a finite number; false with the reason otherwise.
 template <class T>
-bool ReadTuningValue(const std::function<std::string(const std::string&)>& variable, const std::string& name, T& out,
-                     std::string& error)
+bool ReadTuningValue(const TuningVariables& variable, const std::string& name, T& out, std::string& error)
 {
     const std::string text = variable(name);
     if (text.empty()) {
@@ -28,7 +29,7 @@ bool ReadTuningValue(const std::function<std::string(const std::string&)>& varia
     return true;
 }
 
-// ok, else false with the error that the variable must follow the rule.
+// ok, or false with the rule the value breaks ("above 0", "4 to 7"...).
 inline bool CheckTuning(bool ok, const std::string& name, const char* rule, std::string& error)
 {
     if (!ok)

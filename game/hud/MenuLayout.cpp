@@ -1,0 +1,558 @@
+// The HUD's widgets and what its buttons do: the build from "properties\Menu.xml", the in-game
+// menu with its options and its yes/no question, the quit question, the journal button's
+// animations and the trophies, hint and help buttons.
+#include "game/hud/MenuWidget.h"
+
+#include "framework/core/System.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/TransModifier.h"
+#include "framework/scene/WidgetContent.h"
+#include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/core/GamesBase.h"
+#include "game/core/HintEffects.h"
+#include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <boost/make_shared.hpp>
+
+namespace Brio {
+
+namespace {
+
+constexpr float kHudTooltipSeconds = 20.0f;
+constexpr float kHudJournalOpenTime = 1.2f;
+constexpr float kHudJournalCloseTime = 0.7f;
+constexpr float kHudJournalClickFreeze = 2.0f;
+constexpr float kHudJournalLeaveAfterClick = 2.01f;
+
+const char* const kHudHoverSound = "SND_COMMON_GUI_OVER";
+const char* const kHudClickSound = "SND_COMMON_MENUCLICK";
+const char* const kHudJournalSound = "SND_COMMON_NOTEBOOK_OPEN";
+
+// The clips the in-game menu shows and hides.
+const char* const kHudMenuClips[] = {
+    "_root.continue",   "_root.settings",   "_root.exit",   "_root.MenuSquare",
+    "_root.MenuImg",    "_root.continueIm", "_root.settingsIm", "_root.exitIm",
+};
+
+// A boost pointer sharing the ownership of a std one (the widget controller keeps a boost one).
+boost::shared_ptr<Widget> ShareHudWidget(const std::shared_ptr<Widget>& widget)
+{
+    return boost::shared_ptr<Widget>(widget.get(), [keep = widget](Widget*) mutable { keep.reset(); });
+}
+
+} // namespace
+
+// --- the build ----------------------------------------------------------------------------------
+
+void TMenuWidget::Build()
+{
+    if (mOwner == nullptr)
+        return;
+    if (!mHudScene) {
+        const boost::shared_ptr<Scene> scene = Scene::Create();
+        scene->SetOwner(mOwner);
+        if (!scene->LoadFile(kSceneFile)) {
+            std::fprintf(stderr, "The HUD has no scene: %s does not read (%s)\n", kSceneFile,
+                         scene->GetLoadMessage().c_str());
+            return;
+        }
+        mHudScene = scene;
+    }
+    SetScene(mHudScene);
+    mJournalHovered = false;
+    mJournalOpen = false;
+    mJournalAnimating = false;
+    // A click's freeze ends with its commands, which a clear of the screen drops.
+    mJournalBusy = false;
+    mHintReady = true;
+    DropWidgets();
+
+    mNoteButton = MakeButton("IMAGE_GUI_NOTE", "IMAGE_GUI_NOTE_H", "IMAGE_GUI_NOTE_H", "_root.Note",
+                             [this] { OnJournalClick(); });
+    ApplyTooltip(*mNoteButton, std::string());
+    mNoteButton->SetOnMouseEnter([this] { OnJournalEnter(); });
+    mNoteButton->SetOnMouseLeave([this] { OnJournalLeave(); });
+
+    mTrophiesButton = MakeButton("IMAGE_GUI_HAT", "IMAGE_GUI_HAT_H", "IMAGE_GUI_HAT_H", "_root.Reset",
+                                 [this] { OnTrophiesClick(); });
+    ApplyTooltip(*mTrophiesButton, "COMMON_TROPHIES");
+
+    mHintButton = MakeButton("IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "_root.Hint",
+                             [this] { OnHintClick(); });
+    ApplyTooltip(*mHintButton, std::string());
+
+    mQuestionButton = MakeButton("IMAGE_GUI_QUESTION", "IMAGE_GUI_QUESTION_H", "IMAGE_GUI_QUESTION",
+                                 "_root.Question", [this] { OnQuestionClick(); });
+    ApplyTooltip(*mQuestionButton, "COMMON_QUESTION");
+
+    // The minigame's exit and finish/skip buttons wait for their minigame.
+    mExitMinigameButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO",
+                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button", {});
+    ApplyTooltip(*mExitMinigameButton, std::string());
+    mExitMinigameButton->SetHitWhenHidden(false);
+
+    mEndButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO", "IMAGE_GUI_MINIGAME_END_BP",
+                            "_root.MinigameEndButt.ButtonClip.Button", {});
+    ApplyTooltip(*mEndButton, std::string());
+    mEndButton->SetHitWhenHidden(false);
+    mEnableImageA("_root.MinigameEndButt.ButtonClip.FinishText", true);
+    mEnableImageA("_root.MinigameEndButt.ButtonClip.SkipText", false);
+
+    mMenuButton = MakeButton("IMAGE_GUI_MENU_B_ON", "IMAGE_GUI_MENU_B_PRESS", "IMAGE_GUI_MENU_B", "_root.Menu",
+                             [this] { OnMenuButton(); });
+    ApplyTooltip(*mMenuButton, "COMMON_MENU");
+
+    const auto menuItem = [this](const char* normal, const char* over, const char* pressed, const char* clipPath,
+                                 boost::function<void()> onClick) {
+        ButtonPtr button = MakeButton(normal, over, pressed, clipPath, std::move(onClick));
+        if (const ClipPtr clip = mHudScene->GetClip(clipPath))
+            clip->SetVisible(false);
+        ApplyTooltip(*button, std::string());
+        button->SetHitWhenHidden(false);
+        return button;
+    };
+    // Continue closes the menu without the click sound the other items make.
+    mContinueButton = menuItem("IMAGE_GUI_IGM_CONTINUE", "IMAGE_GUI_IGM_CONTINUE_O", "IMAGE_GUI_IGM_CONTINUE_P",
+                               "_root.continue", [this] { OnContinue(); });
+    mExitButton = menuItem("IMAGE_GUI_IGM_EXIT", "IMAGE_GUI_IGM_EXIT_O", "IMAGE_GUI_IGM_EXIT_P", "_root.exit",
+                           [this] { OnExit(); });
+
+    const auto answer = [this](const char* normal, const char* over, const char* pressed, const char* clipPath,
+                               boost::function<void()> onClick) {
+        ButtonPtr button = MakeButton(normal, over, pressed, clipPath, std::move(onClick));
+        button->SetVisible(false);
+        button->SetHitMaskImage(nullptr);
+        button->mExclusiveAllowed = true;
+        return button;
+    };
+    // The yes answer is given with each question.
+    mYesButton = answer("IMAGE_MM_OK_SIGN", "IMAGE_MM_OK_SIGN_H", "IMAGE_MM_OK_SIGN_O",
+                        "_root.YESNO.YES_CLIP.YesBtn", {});
+    mNoButton = answer("IMAGE_MM_FAIL_SIGN", "IMAGE_MM_FAIL_SIGN_H", "IMAGE_MM_FAIL_SIGN_O",
+                       "_root.YESNO.NO_CLIP.NoBtn", [this] { OnNo(); });
+
+    mSettingsButton = menuItem("IMAGE_GUI_IGM_SETTINGS", "IMAGE_GUI_IGM_SETTINGS_O", "IMAGE_GUI_IGM_SETTINGS_P",
+                               "_root.settings", [this] { OnSettings(); });
+
+    mOptions = std::make_shared<SettingsDialog>();
+    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
+    if (WidgetManager* manager = mOwner->GetManager())
+        mOwner->AddWidgetTracked(mOptions.get(), manager);
+    mOptions->SetVisible(false);
+    mBlockerA = MakeBlocker();
+    mBlockerB = MakeBlocker();
+    mBlockerC = MakeBlocker();
+
+    if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
+        const auto waver = boost::make_shared<TWaver>();
+        waver->fRotateScale = 20.0f;
+        waver->fRotateSpeed = 0.5f;
+        compass->SetTransModifier(waver);
+    }
+    if (const ClipPtr trophy = mHudScene->GetClip("_root.Trophy"))
+        trophy->SetFader(mHudScene->GetContentAs<TFaderInf>("_root.ControlFader"));
+}
+
+TMenuWidget::ButtonPtr TMenuWidget::MakeButton(const char* normal, const char* over, const char* pressed,
+                                               const char* clipPath, boost::function<void()> onClick)
+{
+    ButtonPtr button = mOwner->CreateButtonEx(normal, over, pressed, 0);
+    if (onClick)
+        button->SetOnClick([onClick = std::move(onClick)] { onClick(); });
+    button->SetGuiLayer(true);
+    const auto controller = boost::make_shared<TWidgetControler>(ShareHudWidget(button));
+    if (const ClipPtr clip = mHudScene->GetClip(clipPath))
+        clip->SetContent(controller);
+    return button;
+}
+
+void TMenuWidget::ApplyTooltip(ButtonEx& button, const std::string& textId)
+{
+    button.SetVisible(false);
+    button.SetHitWhenHidden(true);
+    button.mExclusiveAllowed = true;
+    button.SetOnMouseEnter([this, textId] {
+        if (!textId.empty()) {
+            mTooltip->SetText(textId);
+            mTooltip->Show(kHudTooltipSeconds);
+        }
+        PlayAppSound(kHudHoverSound);
+        mTooltipShown = true;
+    });
+    button.SetOnMouseLeave([this] {
+        mTooltip->Hide(true);
+        mTooltipShown = false;
+    });
+}
+
+TMenuWidget::ButtonPtr TMenuWidget::MakeBlocker()
+{
+    ButtonPtr blocker = mOwner->CreateButtonEx(std::string(), std::string(), std::string(), 0);
+    blocker->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
+    blocker->SetVisible(false);
+    blocker->SetHitMaskImage(nullptr);
+    blocker->mExclusiveAllowed = true;
+    return blocker;
+}
+
+void TMenuWidget::DropWidgets()
+{
+    const std::shared_ptr<Widget> made[] = {
+        mTrophiesButton, mMenuButton,   mNoteButton,   mBlockerA,       mQuestionButton,
+        mExitMinigameButton, mHintButton, mBlockerB, mBlockerC,      mEndButton,
+        mContinueButton, mExitButton,   mSettingsButton, mYesButton,   mNoButton,
+        mOptions,
+    };
+    for (const std::shared_ptr<Widget>& widget : made) {
+        if (!widget)
+            continue;
+        mOwner->DropTrackedWidget(widget.get());
+        mRetired.push_back(widget);
+    }
+    mOptions.reset();
+}
+
+// --- order and switches ---------------------------------------------------------------------
+
+void TMenuWidget::BringButtonsToFront()
+{
+    const std::shared_ptr<Widget> order[] = {
+        mNoteButton, mMenuButton,     mHintButton,  mQuestionButton, mExitMinigameButton, mTrophiesButton,
+        mEndButton,  mBlockerA,       mBlockerB,    mContinueButton, mExitButton,         mSettingsButton,
+        mYesButton,  mNoButton,       mOptions,     mBlockerC,
+    };
+    for (const std::shared_ptr<Widget>& widget : order) {
+        if (widget && widget->GetParent())
+            widget->GetParent()->BringToFront(widget.get());
+    }
+}
+
+void TMenuWidget::DisableButtons(bool disable)
+{
+    if (!mNoteButton)
+        return;
+    SetMainButtonsEnabled(disable);
+    if (mMenuButton)
+        mMenuButton->SetHitWhenHidden(!disable);
+}
+
+void TMenuWidget::SetMainButtonsEnabled(bool disable)
+{
+    for (const ButtonPtr& button : {mNoteButton, mHintButton, mTrophiesButton, mQuestionButton}) {
+        if (button)
+            button->SetHitWhenHidden(!disable);
+    }
+}
+
+bool TMenuWidget::AreButtonsDisabled() const
+{
+    return !mTrophiesButton || !mTrophiesButton->GetHitWhenHidden();
+}
+
+// --- keys and the quit question -----------------------------------------------------------------
+
+void TMenuWidget::KeyDown(int key)
+{
+    if (mClosing || key != kEscapeKey)
+        return;
+    HideOptions();
+    ShowYesNo(false, {});
+    ShowMenu(!mMenuShown);
+}
+
+bool TMenuWidget::ShowQuitQuestion(boost::function<void()> onYes)
+{
+    if (!mHudScene || !mHudScene->GetClip("_root.YESNO"))
+        return false;
+    HideOptions();
+    ShowMenu(true);
+    if (!mMenuShown)
+        return false;
+    HideMenuItems();
+    ShowYesNo(true, std::move(onYes));
+    return true;
+}
+
+// --- the in-game menu ---------------------------------------------------------------------------
+
+void TMenuWidget::PlayClick()
+{
+    mOwner->PlaySoundNamed(kHudClickSound, 0, 1.0, false, -1.0f, false);
+}
+
+void TMenuWidget::PlayAppSound(const std::string& id)
+{
+    IGameApp* app = GetGameApp();
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const int sound = resources ? resources->GetSoundId(id) : -1;
+    if (app != nullptr && sound >= 0)
+        app->PlaySample(sound, 0, 1.0f, false);
+}
+
+void TMenuWidget::OnMenuButton()
+{
+    PlayClick();
+    ShowMenu(true);
+}
+
+void TMenuWidget::ShowMenu(bool show)
+{
+    if (!mHudScene || !mContinueButton || (show && mClosing))
+        return;
+    const ClipPtr trophy = mHudScene->GetClip("_root.Trophy");
+    if (show) {
+        if (!mMenuAllowed)
+            return;
+        mOwner->ReturnHeldItem();
+        mOwner->BuildOverlays(false);
+        if (trophy)
+            trophy->SetVisible(false);
+    } else if (trophy) {
+        trophy->SetVisible(mTrophyShown);
+    }
+    for (const ButtonPtr& item : {mContinueButton, mExitButton, mSettingsButton, mBlockerA})
+        item->SetHitWhenHidden(show);
+    for (const char* clip : kHudMenuClips)
+        mEnableImageA(clip, show);
+    if (mMenuShown == show)
+        return;
+    mMenuShown = show;
+    if (show) {
+        PushBusy();
+        mOwner->SetPaused(true);
+    } else {
+        mOwner->SetPaused(false);
+        PopBusy();
+    }
+}
+
+void TMenuWidget::HideMenuItems()
+{
+    for (const ButtonPtr& item : {mContinueButton, mExitButton, mSettingsButton})
+        item->SetHitWhenHidden(false);
+    mBlockerA->SetHitWhenHidden(true);
+    for (const char* clip : kHudMenuClips)
+        mEnableImageA(clip, false);
+}
+
+void TMenuWidget::OnContinue()
+{
+    ShowMenu(false);
+}
+
+void TMenuWidget::OnSettings()
+{
+    PlayClick();
+    if (!mMenuShown || !mOptions)
+        return;
+    HideMenuItems();
+    if (WidgetContainer* container = mOptions->GetParent())
+        container->BringToFront(mOptions.get());
+    mOptions->SetVisible(true);
+}
+
+void TMenuWidget::OnOptionsClosed()
+{
+    ShowMenu(false);
+}
+
+void TMenuWidget::HideOptions()
+{
+    if (mOptions)
+        mOptions->SetVisible(false);
+}
+
+void TMenuWidget::OnExit()
+{
+    PlayClick();
+    if (!mMenuShown)
+        return;
+    HideMenuItems();
+    ShowYesNo(true, [this] { Leave(); });
+}
+
+void TMenuWidget::ShowYesNo(bool show, boost::function<void()> onYes)
+{
+    const ClipPtr question = mHudScene ? mHudScene->GetClip("_root.YESNO") : ClipPtr();
+    if (!question)
+        return;
+    question->SetVisible(show);
+    // The answer is set only with a question: hiding may run inside the yes button's click.
+    if (show)
+        mYesButton->SetOnClick([onYes = std::move(onYes)] {
+            if (onYes)
+                onYes();
+        });
+    for (const ButtonPtr& button : {mYesButton, mNoButton}) {
+        button->SetVisible(show);
+        button->SetHitWhenHidden(show);
+    }
+    if (!show)
+        return;
+    for (const ButtonPtr& button : {mYesButton, mNoButton}) {
+        if (WidgetContainer* container = button->GetParent())
+            container->BringToFront(button.get());
+    }
+}
+
+void TMenuWidget::Leave()
+{
+    // The question goes too, so that a second click cannot answer it again.
+    ShowYesNo(false, {});
+    ShowMenu(false);
+    mMenuShown = true;
+    PushBusy();
+    mOwner->ButtonDepress(kLeaveButtonId, 0);
+}
+
+void TMenuWidget::OnNo()
+{
+    ShowYesNo(false, {});
+    ShowMenu(false);
+    mOwner->SetPaused(false);
+}
+
+// --- the journal button -------------------------------------------------------------------------
+
+void TMenuWidget::AddHudCommand(boost::function<void()> callback, float delay)
+{
+    mOwner->AddCommand(std::move(callback), 0.0f, delay)->SetPersistent(false);
+}
+
+void TMenuWidget::OnJournalEnter()
+{
+    if (mJournalFrozen)
+        return;
+    mTooltip->SetText("COMMON_NOTE");
+    mTooltip->Show(kHudTooltipSeconds);
+    PlayAppSound(kHudHoverSound);
+    mTooltipShown = true;
+    mJournalHovered = true;
+    OpenJournalAnimation();
+}
+
+void TMenuWidget::OnJournalLeave()
+{
+    if (mJournalFrozen)
+        return;
+    mTooltip->Hide(true);
+    mJournalHovered = false;
+    mTooltipShown = false;
+    CloseJournalAnimation();
+}
+
+void TMenuWidget::OpenJournalAnimation()
+{
+    if (mJournalFrozen || mJournalAnimating || mJournalOpen || mJournalBusy || !mHudScene)
+        return;
+    mJournalOpen = true;
+    mJournalAnimating = true;
+    mNoteButton->SetVisible(false);
+    mOwner->PlaySoundNamed(kHudJournalSound, 0, 1.0, false, -1.0f, false);
+    mEnableImageA("_root.Note", false);
+    mEnableImageA("_root.NoteFader", false);
+    mEnableImageA("_root.NoteClosed", false);
+    mEnableImageA("_root.NoteOpen", true);
+    if (const auto opening = mHudScene->GetContentAs<TImageExRenderable>("_root.NoteOpen")) {
+        opening->Rewind();
+        opening->Play();
+    }
+    AddHudCommand([this] { OnJournalOpened(); }, kHudJournalOpenTime);
+}
+
+void TMenuWidget::OnJournalOpened()
+{
+    mJournalAnimating = false;
+    if (!mJournalHovered)
+        CloseJournalAnimation();
+}
+
+void TMenuWidget::CloseJournalAnimation()
+{
+    if (mJournalFrozen || mJournalAnimating || !mJournalOpen || mJournalBusy || !mHudScene)
+        return;
+    mJournalOpen = false;
+    mJournalAnimating = true;
+    mOwner->PlaySoundNamed(kHudJournalSound, 0, 1.0, false, -1.0f, false);
+    mEnableImageA("_root.NoteOpen", false);
+    mEnableImageA("_root.NoteClosed", true);
+    if (const auto closing = mHudScene->GetContentAs<TImageExRenderable>("_root.NoteClosed")) {
+        closing->Rewind();
+        closing->Play();
+    }
+    AddHudCommand([this] { OnJournalClosed(); }, kHudJournalCloseTime);
+}
+
+void TMenuWidget::OnJournalClosed()
+{
+    mJournalOpen = false;
+    mJournalAnimating = false;
+    mEnableImageA("_root.Note", true);
+    mEnableImageA("_root.NoteOpen", !mNewNoteShown);
+    mEnableImageA("_root.NoteFader", mNewNoteShown);
+    mEnableImageA("_root.NoteClosed", false);
+    if (mHudScene) {
+        if (const auto opening = mHudScene->GetContentAs<TImageExRenderable>("_root.NoteOpen")) {
+            opening->Rewind();
+            opening->Pause();
+        }
+    }
+    if (mJournalHovered)
+        OpenJournalAnimation();
+}
+
+void TMenuWidget::OnJournalClick()
+{
+    mJournalBusy = true;
+    AddHudCommand([this] { mJournalBusy = false; }, kHudJournalClickFreeze);
+    AddHudCommand([this] { OnJournalLeave(); }, kHudJournalLeaveAfterClick);
+    PlayClick();
+    ReportNotInBuild("NotebookScreen");
+}
+
+// --- the other buttons ----------------------------------------------------------------------
+
+void TMenuWidget::OnTrophiesClick()
+{
+    mTrophyMinTime = 0.0f;
+    PushBusy();
+    PlayClick();
+    // The room pops this HUD's busy count when it leaves, if the HUD is still there.
+    auto room = std::make_shared<TTrophyRoom>(mOwner->GetGameApp());
+    room->SetOnCloseCallback([hud = boost::weak_ptr<TMenuIntereface>(mOwner->GetHud())] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    mOwner->AddDelayedCall([app = mOwner->GetGameApp(), room] {
+        if (app != nullptr)
+            app->PushScreen(room, false);
+    }, mOwner->GetFadeTime())->SetPersistent(false);
+    mOwner->StopAllSounds(true);
+}
+
+void TMenuWidget::OnHintClick()
+{
+    mOwner->RequestHint();
+}
+
+void TMenuWidget::OnQuestionClick()
+{
+    PlayClick();
+    mOwner->ShowHelp();
+}
+
+bool TMenuWidget::IsHelpShown() const
+{
+    return mHelpDialog && mHelpDialog->IsActive();
+}
+
+} // namespace Brio

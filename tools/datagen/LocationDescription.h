@@ -1,0 +1,345 @@
+#pragma once
+
+// The compact description of one location, data/locations/<Name>.txt, from which the demo-data
+// builder writes the location's scene files, string tables, atlas sets, cutscene scripts,
+// CryticMoments and help scenes, its manifest groups with their images and sounds, and its play
+// list (LocationData.h). One statement a line; fields are separated by blanks, a field in double
+// quotes may hold blanks; a line whose first field begins with '#' is a comment. A line with a
+// range "N..M" among its fields stands for one line per number from N to M, each with "%d" in
+// its other fields replaced by the number:
+//
+//   object Stal%d 1..8 at _root.Cave        objects Stal1 ... Stal8
+//
+// The first statement names the location; the others follow in any order.
+//
+//   location <Id> <Class>                   Id prefixes the names made for it ("IMAGE_<Id>_..."),
+//                                           Class names its play list
+//   group <Name>                            a resource group this location fills; the first is
+//                                           where its images and sounds go unless told otherwise
+//   atlas <path>                            an atlas set, written empty
+//   strings <path>                          a string table; the texts that follow go into it
+//   text <ID> "<text>"                      a text of the current table
+//   cantuse <ID> ["<text>"]                 every scene's "DefaultCantUse" text (else <Id>_CANT_USE)
+//   image <ID> <W>x<H> [box|disc|frame|glow] [group <G>]   an image the code names
+//   sound <ID> [<Hz> <ms>] [group <G>]      a tone
+//   music <ID> [<Hz> <ms>]                  a music track (a tone)
+//   particle <ID> <file> [group <G>]        a particle id over an existing definition file
+//   playlist <music ID>...                  the location's play list, named after its class
+//   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]]
+//                                           properties/Cutscenes/<Name>.xml: a picture, the text
+//   moments <path> [time <s>] [text <ID> ["<text>"]]        a CryticMoments scene
+//   help <path> <ID>...                     a help scene: a page of those texts
+//   uses <group|image|sound|music|font|particle|text|file> <name>...
+//                                           names the data defines elsewhere (data/, another
+//                                           description); each must exist
+//   expect <clip|library|var|resource|string|file> <name> "<reason>"
+//                                           a lookup the scripted runs may miss ('*' in the name
+//                                           stands for any characters)
+//
+// Scenes: each statement below a scene line belongs to that scene, up to the next scene line.
+//
+//   scene <Id> <file> [group <G>] [strings <path>] [inventory <clip>] [items <clip>] [list]
+//         [nowalksound]                     a sub-scene: <Id> names its made names and is the
+//                                           notebook place; "list" adds "_root.List"
+//   hoscene <Id> <file> [group <G>] [strings <path>] [columns <n>] [spacing <n>] [cursor <IMAGE>]
+//                                           a hidden-object scene
+//   starthint <ID> ["<text>"] [sound <SND>] [noauto] [at <x> <y>]
+//   object <Name> [at <parent>] [def <Element>] [size <W>x<H>] [hint <ID> ["<text>"] | nohint]
+//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer]
+//                                           a clickable object: clip <parent>.<Name> (parent
+//                                           "_root" unless given) with its picture, and the
+//                                           description <Element> (<Name>Def unless given); its
+//                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given
+//   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
+//        [hint ...] [tip ...]               an item slot, the same way
+//   item <Name> <Type> [def <Element>] [at <parent>] [lies] [size <W>x<H>] [hint ...] [tip ...]
+//        [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer]
+//                                           an item the code makes from this scene; "lies": it
+//                                           lies in the scene at its clip
+//   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>]
+//                                           hidden-object scenes: elements of the list to find
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden]
+//        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
+//               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
+//   var <Name> <value> | var <Name> text <ID> ["<text>"]
+//   point <Name> <x> <y>                    a "struct" variable with x and y
+//   struct <Name> <key>=<value>...
+//   passage <Name> <Template> on <Object>   the arrow spot "_root.<Name>" over the object, its
+//                                           template "_library.<Template>"
+//   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>"
+//
+// Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
+// particle, text, rect) are laid out on rectangles of the play area that never overlap, at their
+// default sizes (shrunk to fit) or given sizes; a shown clip that a laid-out one holds sits in its
+// holder's middle. The images made for them are labelled with their ids. A text id followed by a
+// quoted text defines it in the scene's table (its strings option, else the current table).
+//
+// A name the description uses and does not define (an object of a passage, a text, an image, a
+// group...) is refused, each with its line; so is a name defined twice.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Brio::DataGen {
+
+// A name defined or named on a line of the description.
+struct LineName {
+    std::string name;
+    int line = 0;
+};
+
+struct TextDef {
+    std::string id;
+    std::string text;
+    std::string table;
+    int line = 0;
+};
+
+struct SizeDef {
+    int width = 0;  // 0: the default of its kind
+    int height = 0;
+};
+
+// Objects and slots.
+struct ObjectDef {
+    bool slot = false;
+    std::string name;
+    std::string parent = "_root";
+    std::string element;
+    SizeDef size;
+    std::string hint;  // text id; empty: none
+    std::string tip;
+    std::string sound;
+    bool glimmer = false;
+    float shiftX = 0.0f;
+    float shiftY = 0.0f;
+    bool snap = true;
+    int line = 0;
+
+    std::string Path() const { return parent + "." + name; }
+};
+
+struct ItemDef {
+    std::string name;
+    std::string type;
+    std::string element;
+    std::string parent = "_root";
+    bool lies = false;
+    SizeDef size;
+    std::string hint;
+    std::string tip;
+    std::string pickSound;
+    std::string dropSound;
+    std::string gatherSound;
+    bool glimmer = true;
+    int line = 0;
+
+    std::string Path() const { return parent + "." + name; }
+};
+
+struct FindDef {
+    std::string type;
+    int count = 1;
+    std::string text;
+    SizeDef size;
+    int line = 0;
+};
+
+struct ClipDef {
+    enum class Kind { Empty, Image, Fader, Particle, Text, Rect, Path, Int, Float, Bool, String };
+    std::string path;
+    Kind kind = Kind::Empty;
+    std::string argument;  // the image, particle or text id, or the value
+    std::vector<std::pair<float, float>> points;
+    SizeDef size;
+    bool hidden = false;
+    int line = 0;
+};
+
+struct VarDef {
+    std::string name;
+    std::string value;
+    bool text = false;  // the value is a text id
+    std::vector<std::pair<std::string, std::string>> fields;  // a "struct"
+    bool isStruct = false;
+    int line = 0;
+};
+
+struct PassageDef {
+    std::string name;
+    std::string templateName;
+    std::string object;
+    int line = 0;
+};
+
+struct PointerDef {
+    std::string name;
+    int direction = -1;  // -1: none given
+    std::string object;
+    int line = 0;
+};
+
+struct SceneDef {
+    std::string id;
+    std::string file;
+    bool hiddenObjects = false;
+    std::string group;   // empty: the location's first
+    std::string table;   // the table its own texts go into
+    std::string inventoryClip = "Inventory";
+    std::string itemsClip = "Items";
+    bool list = false;
+    bool noWalkSound = false;
+    int columns = 0;     // hidden-object list; 0: the list's default
+    int spacing = 0;
+    std::string cursor;  // image id of the hidden-object cursor
+    std::string startHint;
+    std::string startHintSound;
+    bool startHintAuto = true;
+    bool highlight = false;
+    float highlightX = 0.0f;
+    float highlightY = 0.0f;
+    std::vector<ObjectDef> objects;
+    std::vector<ItemDef> items;
+    std::vector<FindDef> finds;
+    std::vector<ClipDef> clips;
+    std::vector<VarDef> vars;
+    std::vector<PassageDef> passages;
+    std::vector<PointerDef> pointers;
+    int line = 0;
+};
+
+enum class ShapeKind { Box, Disc, Frame, Glow };
+
+struct ImageDef {
+    std::string id;
+    int width = 0;
+    int height = 0;
+    ShapeKind shape = ShapeKind::Box;
+    std::string group;
+    int line = 0;
+};
+
+struct ToneDef {
+    std::string id;
+    int frequency = 440;
+    int milliseconds = 200;
+    std::string group;
+    int line = 0;
+};
+
+struct ParticleDef {
+    std::string id;
+    std::string file;
+    std::string group;
+    int line = 0;
+};
+
+struct CutsceneDef {
+    std::string name;
+    std::string group;
+    float time = 3.0f;
+    std::string text;
+    int line = 0;
+};
+
+struct MomentsDef {
+    std::string path;
+    float time = 3.0f;
+    std::string text;
+    int line = 0;
+};
+
+struct HelpDef {
+    std::string path;
+    std::vector<std::string> texts;
+    int line = 0;
+};
+
+struct UseDef {
+    std::string kind;  // group, image, sound, music, font, particle, text, file
+    std::string name;
+    int line = 0;
+};
+
+struct ExpectDef {
+    std::string kind;  // clip, library, var, resource, string, file
+    std::string name;
+    std::string reason;
+    int line = 0;
+};
+
+struct LocationDescription {
+    std::string source;  // "locations/Test.txt"
+    std::string id;
+    std::string className;
+    std::vector<LineName> groups;
+    std::vector<LineName> atlases;
+    std::vector<LineName> tables;
+    std::vector<TextDef> texts;
+    std::string cantUse;
+    std::vector<ImageDef> images;
+    std::vector<ToneDef> sounds;
+    std::vector<ToneDef> music;
+    std::vector<ParticleDef> particles;
+    std::vector<LineName> playlist;
+    std::vector<CutsceneDef> cutscenes;
+    std::vector<MomentsDef> moments;
+    std::vector<HelpDef> helps;
+    std::vector<UseDef> uses;
+    std::vector<ExpectDef> expects;
+    std::vector<SceneDef> scenes;
+};
+
+// Reads a description; false with "<source> line N: reason" in error for the first statement it
+// cannot read. Names are not checked here (CheckLocationNames).
+bool ParseLocationDescription(const std::string& source, const std::string& text, LocationDescription& out,
+                              std::string& error);
+
+// Every name the description uses is defined in it or named by a "uses" statement, and none
+// is defined twice; false with one line per fault ("<source> line N: ...") in error.
+bool CheckLocationNames(const LocationDescription& location, std::string& error);
+
+// The names a location makes: an id of letters, digits and '_' in upper case ("Stal 1" ->
+// "STAL_1"), and a text from a name ("StoneLocker" -> "Stone locker").
+std::string MadeId(const std::string& name);
+std::string NameText(const std::string& name);
+
+// The images made for a location's things.
+std::string BackgroundImageId(const SceneDef& scene);                          // IMAGE_<SCENE>_BACKGROUND
+std::string ObjectImageId(const SceneDef& scene, const ObjectDef& object);     // IMAGE_<SCENE>_<PATH>
+std::string ClipImageId(const SceneDef& scene, const ClipDef& clip);           // IMAGE_<SCENE>_<PATH>
+std::string ItemImageId(const LocationDescription& location, const std::string& item);  // IMAGE_<ID>_ITEM_<NAME>
+std::string FindImageId(const SceneDef& scene, const FindDef& find);           // IMAGE_<SCENE>_FIND_<TYPE>
+std::string IconImageId(const std::string& imageId);                           // <image>_ICON
+std::string CutsceneImageId(const CutsceneDef& cutscene);                      // IMAGE_<NAME>_BACKGROUND
+std::string MomentsImageId(const LocationDescription& location, std::size_t index);  // IMAGE_<ID>_MOMENT<n>
+// The text every scene shows for an item that nothing takes: the cantuse text, else <ID>_CANT_USE.
+std::string CantUseTextId(const LocationDescription& location);
+// A clip path's text without "_root." ("_root.Wheel.Ok" -> "Wheel.Ok").
+std::string PathBelowRoot(const std::string& path);
+
+// An image the location makes, and the line that makes it.
+struct MadeImage {
+    std::string id;
+    int width = 0;
+    int height = 0;
+    ShapeKind shape = ShapeKind::Box;
+    std::string group;
+    bool jpeg = false;
+    int line = 0;
+};
+// The default sizes of what is laid out.
+constexpr SizeDef kObjectSize{96, 72};
+constexpr SizeDef kSlotSize{72, 72};
+constexpr SizeDef kItemSize{56, 56};
+constexpr SizeDef kFindSize{48, 48};
+constexpr SizeDef kClipSize{48, 48};
+constexpr SizeDef kIconSize{44, 44};
+// Every image of the location: those its image lines define and those made for its scenes,
+// items, cutscenes and moments, each once (an item's images come from its first scene). Sizes
+// of laid-out things are their defaults or given sizes; the layout may shrink defaults, and
+// the images follow it (LocationData.h).
+std::vector<MadeImage> LocationImages(const LocationDescription& location);
+
+} // namespace Brio::DataGen
