@@ -230,6 +230,8 @@ public:
     virtual void DisownHiddenObjectsLists();
 
     // --- overlay screens ---
+    // The overlay the screen's overlay manager keeps under the name (IScreensManager::AddScreen);
+    // empty when the screen has no manager.
     std::shared_ptr<IOverlayScreen> AddScreen(const std::string& name, std::shared_ptr<IOverlayScreen> screen);
 
     // --- messages and tutorials ---

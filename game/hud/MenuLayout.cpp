@@ -15,6 +15,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
+#include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
 #include "game/screens/TrophyRoom.h"
 
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 namespace Brio {
 
@@ -150,7 +152,9 @@ void TMenuWidget::Build()
     mOptions->SetVisible(false);
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
+    mBlockerB->SetOnClick([this] { OnBlockerB(); });
     mBlockerC = MakeBlocker();
+    BuildHelpDialog();
 
     if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
         const auto waver = boost::make_shared<TWaver>();
@@ -329,6 +333,7 @@ void TMenuWidget::ShowMenu(bool show)
     if (show) {
         PushBusy();
         mOwner->SetPaused(true);
+        SpinWheels(3, 1.0f);
     } else {
         mOwner->SetPaused(false);
         PopBusy();
@@ -515,8 +520,30 @@ void TMenuWidget::OnJournalClick()
     mJournalBusy = true;
     AddHudCommand([this] { mJournalBusy = false; }, kHudJournalClickFreeze);
     AddHudCommand([this] { OnJournalLeave(); }, kHudJournalLeaveAfterClick);
+    PushBusy();
     PlayClick();
-    ReportNotInBuild("NotebookScreen");
+    mOwner->ReturnHeldItem();
+    mNewNoteShown = false;
+    // The journal gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto journal = std::make_shared<NotebookScreen>();
+    journal->SetOnCloseCallback([hud] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    PushAfterFade(std::move(journal));
+    mOwner->StopAllSounds(true);
+}
+
+void TMenuWidget::PushAfterFade(std::shared_ptr<Widget> screen)
+{
+    const boost::shared_ptr<TCommand> push = mOwner->AddDelayedCall(
+        [screen = std::move(screen)] {
+            if (IGameApp* app = GetGameApp())
+                app->PushScreen(screen, false);
+        },
+        mOwner->GetFadeTime());
+    push->SetPersistent(false);
 }
 
 // --- the other buttons ----------------------------------------------------------------------
@@ -524,35 +551,19 @@ void TMenuWidget::OnJournalClick()
 void TMenuWidget::OnTrophiesClick()
 {
     mTrophyMinTime = 0.0f;
+    ShowTrophy(false);
     PushBusy();
     PlayClick();
-    // The room pops this HUD's busy count when it leaves, if the HUD is still there.
-    auto room = std::make_shared<TTrophyRoom>(mOwner->GetGameApp());
-    room->SetOnCloseCallback([hud = boost::weak_ptr<TMenuIntereface>(mOwner->GetHud())] {
+    mOwner->ReturnHeldItem();
+    // The room gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto room = std::make_shared<TTrophyRoom>(GetGameApp());
+    room->SetOnCloseCallback([hud] {
         if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
             alive->PopBusy();
     });
-    mOwner->AddDelayedCall([app = mOwner->GetGameApp(), room] {
-        if (app != nullptr)
-            app->PushScreen(room, false);
-    }, mOwner->GetFadeTime())->SetPersistent(false);
+    PushAfterFade(std::move(room));
     mOwner->StopAllSounds(true);
-}
-
-void TMenuWidget::OnHintClick()
-{
-    mOwner->RequestHint();
-}
-
-void TMenuWidget::OnQuestionClick()
-{
-    PlayClick();
-    mOwner->ShowHelp();
-}
-
-bool TMenuWidget::IsHelpShown() const
-{
-    return mHelpDialog && mHelpDialog->IsActive();
 }
 
 } // namespace Brio

@@ -37,6 +37,8 @@ Font* FindHudFont(const std::string& id)
 } // namespace
 
 float TMenuWidget::sHintRecharge = 0.0f;
+float TMenuWidget::sRechargeFrame = -1.0f;
+const TMenuWidget* TMenuWidget::sRechargeTicker = nullptr;
 int TMenuWidget::sPointsCountdown = TMenuWidget::kPointsCopyTicks;
 
 TMenuWidget::TMenuWidget(GamesBase* screen)
@@ -48,7 +50,11 @@ TMenuWidget::TMenuWidget(GamesBase* screen)
 
 TMenuWidget::TMenuWidget() : TMenuWidget(nullptr) {}
 
-TMenuWidget::~TMenuWidget() = default;
+TMenuWidget::~TMenuWidget()
+{
+    if (sRechargeTicker == this)
+        sRechargeTicker = nullptr;
+}
 
 boost::shared_ptr<TMenuIntereface> TMenuWidgetSpawner::Create(GamesBase& screen)
 {
@@ -105,13 +111,6 @@ float TMenuWidget::GetTimeLeft() const
     return std::max(0.0f, mCountdownLength - mCountdownElapsed);
 }
 
-// --- the hint recharge ------------------------------------------------------------------------
-
-void TMenuWidget::RestartHintRecharge()
-{
-    sHintRecharge = 0.0f;
-}
-
 // --- closing ----------------------------------------------------------------------------------
 
 void TMenuWidget::BeginClose(float seconds)
@@ -142,8 +141,7 @@ void TMenuWidget::Tick(float dt)
                 mBlockerC->SetHitWhenHidden(false);
         }
     }
-    if (sHintRecharge > 0.0f)
-        sHintRecharge = std::max(0.0f, sHintRecharge - dt);
+    StepHintRecharge(dt);
     if (!IsBusy())
         mCountdownElapsed += dt;
     if (!IsBusy() || mBarFilling)
@@ -226,6 +224,8 @@ void TMenuWidget::LoadState(BoundedIArchive& ar)
     if (changing)
         LoadFunctionByName(ar, mOneShot);
     SetPanelMode(mode);
+    if (sHintRecharge > 0.0f)
+        ShowRechargingLook();
 }
 
 } // namespace Brio

@@ -114,9 +114,15 @@ TEST(Startup, TheWindowsCloseButtonWaitsForTheMenuThenItsQuestionEndsTheGame)
 
 TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
 {
-    PlayDriver game;
+    // A player of an earlier run: the menu starts with that player instead of asking for a name.
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = "TLocationC";
+    options.profile = seed;
+    PlayDriver game(options);
     game.Start();
     ReachSettledMenu(game);
+    EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
 
     // Options: the dialog opens and its close button closes it.
     game.Click("_root.Menu.button2");
@@ -136,10 +142,11 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.WaitForScreen("TMenuScreen", 1.0f);
     game.Run(2.0f);
 
-    // Play without a player does nothing.
+    // Play continues where the player's game stands, a location not in this build yet (a name
+    // the factory does not know starts a new game).
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+    EXPECT_EQ(game.GetMessages().back(), "TLocationA is not part of this build yet");
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -176,7 +183,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

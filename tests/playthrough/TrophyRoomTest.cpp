@@ -99,17 +99,25 @@ protected:
             Brio::SetCurrentPlayerProfile(nullptr);
     }
 
-    // The settled main menu, with a player holding the game's trophies.
+    // The settled main menu, with a player made through its create-profile frame, holding the
+    // game's trophies.
     void StartWithPlayer()
     {
         game.Start();
-        game.WaitForScreen("TMenuScreen");
-        game.Run(3.0f);
-        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
+        game.FastForwardToScreen("TMenuScreen");
+        game.FastForwardUntil([&] {
+            auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
+            return menu && menu->IsCreateFrameOpen();
+        }, "the create-profile frame", 3.0f);
+        game.TypeText("Mira");
+        game.PressKey(platform::keys::Enter);
         player = Brio::GetCurrentPlayerProfile();
-        Brio::TrophyTable(player);
+        ASSERT_TRUE(player);
+        ASSERT_EQ(player->m_Name, L"Mira");
+        if (player->mTrophies.empty())
+            Brio::TrophyTable(player);
         ASSERT_EQ(player->mTrophies.size(), 19u);
-        ASSERT_TRUE(Brio::SaveCurrentProfile());
+        game.FastForward(3.0f);
     }
 
     // The trophy earned the way a player earns it: a hidden-object list cleared in a location.

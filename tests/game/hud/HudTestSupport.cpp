@@ -3,6 +3,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "game/screens/ScreenOverlays.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,21 @@ const char* const HudTest::kMenuScene = R"(<scene>
     <InfFader name="NoteFader" Path="IMAGE_GLOW" transx="50" transy="700" visible="false"/>
     <clip name="Reset" transx="130" transy="700"/>
     <clip name="Hint" transx="512" transy="700"/>
-    <clip name="Compass" transx="512" transy="700"/>
+    <clip name="Compass" transx="512" transy="700">
+      <InfFader name="Glow" Path="IMAGE_GLOW"/>
+    </clip>
+    <clip name="CompassIm">
+      <clip name="Load">
+        <InfFader name="1" Path="IMAGE_GLOW" Looping="false"/><InfFader name="2" Path="IMAGE_GLOW" Looping="false"/>
+        <InfFader name="3" Path="IMAGE_GLOW" Looping="false"/><InfFader name="4" Path="IMAGE_GLOW" Looping="false"/>
+      </clip>
+    </clip>
+    <text name="HintText" sText="TXT_HINT"/>
+    <InfFader name="HintRefFader" Path="IMAGE_GLOW"/>
+    <rotator name="Wheel1_1"/><rotator name="Wheel1_2"/>
+    <rotator name="Wheel3_1"/><rotator name="Wheel3_2"/>
+    <clip name="ObsParticleA"/><clip name="ObsParticleB"/>
+    <clip name="HoleParticles"><clip name="1"/><clip name="2"/></clip>
     <clip name="Question" transx="880" transy="700"/>
     <clip name="Menu" transx="970" transy="730"/>
     <clip name="ExMin"><clip name="Button"/></clip>
@@ -34,7 +49,10 @@ const char* const HudTest::kMenuScene = R"(<scene>
       <clip name="YES_CLIP" transx="450" transy="420"><clip name="YesBtn"/></clip>
       <clip name="NO_CLIP" transx="570" transy="420"><clip name="NoBtn"/></clip>
     </clip>
-    <clip name="Trophy" visible="false"/>
+    <clip name="Trophy" visible="false">
+      <clip name="Frame1"/>
+      <text name="TrophyName" sText="TXT_TROPHY"/>
+    </clip>
     <InfFader name="ControlFader" Path="IMAGE_GLOW"/>
   </root>
 </scene>
@@ -78,7 +96,8 @@ HudTest::HudTest()
         renderer->Know(path + ".png", image.width, image.height);
         records += std::string("<Image id=\"") + image.id + "\" path=\"" + path + "\"/>";
     }
-    for (const char* sound : {"SND_COMMON_GUI_OVER", "SND_COMMON_MENUCLICK", "SND_COMMON_NOTEBOOK_OPEN"})
+    for (const char* sound : {"SND_COMMON_GUI_OVER", "SND_COMMON_MENUCLICK", "SND_COMMON_NOTEBOOK_OPEN",
+                              "SND_COMMON_HINT", "SND_COMMON_NEW_TROPHY", "SND_COMMON_HIGHLIGHT"})
         records += std::string("<Sound id=\"") + sound + "\" path=\"sounds/" + sound + "\"/>";
     renderer->Know("fonts/_sheet.png", 8, 5);
     files.Add("fonts/main.txt", kFontScript);
@@ -94,8 +113,10 @@ HudTest::HudTest()
     </root></scene>)");
 
     manager->SetMouseRects(Brio::Rect(0, 0, 1024, 768), Brio::Rect(0, 0, 1024, 768));
+    // The game's own overlays, so that the HUD's help dialog is built as in the game.
+    app.makeScreens = [](Brio::GamesBase& game) { return std::make_shared<Brio::cScreensManager>(&game); };
     Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
-    Brio::TMenuWidget::RestartHintRecharge();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
     app.log.clear();
 }
 
@@ -104,7 +125,7 @@ HudTest::~HudTest()
     for (const std::unique_ptr<HudScreen>& screen : screens)
         manager->RemoveWidget(screen.get());
     screens.clear();
-    Brio::TMenuWidget::RestartHintRecharge();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
 }
 
 HudScreen& HudTest::MakeScreen()

@@ -2,8 +2,8 @@
 
 // The world of a HUD test: the game core tests' application and current player, the HUD maker
 // of the game, a resource list with the HUD's images, sounds and font, the HUD scene
-// "properties\Menu.xml" and the options scene served from memory, and a game screen in a widget manager whose HUD is
-// the real one. Time runs in fixed steps.
+// "properties\Menu.xml" and the options scene served from memory, and a game screen in a
+// widget manager whose HUD and overlays are the game's own. Time runs in fixed steps.
 
 #include "framework/scene/SceneResources.h"
 #include "game/core/CoreTestSupport.h"
@@ -41,7 +41,7 @@ public:
     bool RequestHint() override
     {
         ++hints;
-        return true;
+        return hintAnswer;
     }
     void ShowHelp() override { ++helps; }
     void ReturnHeldItem() override { ++heldItemReturns; }
@@ -50,6 +50,7 @@ public:
 
     std::vector<int> buttonIds;
     int hints = 0;
+    bool hintAnswer = true;
     int helps = 0;
     int heldItemReturns = 0;
 };
