@@ -232,6 +232,7 @@ void TTrophyRoom::BuildScene()
     if (mHud) {
         mHud->BringButtonsToFront();
         mHud->DisableButtons(true);
+        mHud->SetYesNoOnly(true);
     }
     if (IGameApp* app = GetGameApp()) {
         mSavedCursor = app->GetCursor();

@@ -252,6 +252,11 @@ TEST_F(TrophyRoom, TheHudsTrophiesButtonOpensTheRoomOverTheLocationWhichIsNotBus
     EXPECT_EQ(Room().GetPage(), TTrophyRoom::kListPage);
     EXPECT_EQ(Room().GetListOffset(), TTrophyRoom::kListTop) << "no trophy earned";
     EXPECT_TRUE(hud.IsBusy()) << "the location stands still under the room";
+    // The room's own HUD is built with its buttons out of reach, for its questions only.
+    const auto* roomHud = dynamic_cast<const Brio::TMenuWidget*>(Room().GetHud().get());
+    ASSERT_NE(roomHud, nullptr);
+    EXPECT_TRUE(roomHud->IsYesNoOnly());
+    EXPECT_TRUE(roomHud->AreButtonsDisabled());
 
     game.Click("_root.ShowButton");
     EXPECT_EQ(Room().GetPage(), TTrophyRoom::kRoomPage);
