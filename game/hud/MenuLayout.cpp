@@ -17,6 +17,7 @@
 #include "game/core/HintEffects.h"
 #include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <cstdio>
 #include <utility>
@@ -553,8 +554,18 @@ void TMenuWidget::OnTrophiesClick()
 {
     mTrophyMinTime = 0.0f;
     ShowTrophy(false);
+    PushBusy();
     PlayClick();
-    ReportNotInBuild("TTrophyRoom");
+    mOwner->ReturnHeldItem();
+    // The room gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto room = std::make_shared<TTrophyRoom>(GetGameApp());
+    room->SetOnCloseCallback([hud] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    PushAfterFade(std::move(room));
+    mOwner->StopAllSounds(true);
 }
 
 } // namespace Brio

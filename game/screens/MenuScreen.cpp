@@ -19,6 +19,7 @@
 #include "game/cutscenes/Cutscene.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 #include "game/trophies/TrophyTable.h"
 
 #include <algorithm>
@@ -508,7 +509,7 @@ void TMenuScreen::PushAfterFade(std::shared_ptr<Widget> screen, bool block)
 void TMenuScreen::OpenTrophyRoom()
 {
     PlayClick();
-    ReportNotInBuild(kTrophyRoom);
+    PushAfterFade(std::make_shared<TTrophyRoom>(GetGameApp()), true);
 }
 
 void TMenuScreen::ShowCredits()

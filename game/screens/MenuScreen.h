@@ -33,7 +33,6 @@ public:
     static constexpr const char* kCreditsScript = "properties\\Cutscenes\\Credits.xml";
     static constexpr const char* kCreditsScene = "properties\\SceneCutsceneCredits.xml";
     static constexpr const char* kNewGameLocation = "TLocationA";
-    static constexpr const char* kTrophyRoom = "TTrophyRoom";
     // Seconds after a build before the player of the menu is settled.
     static constexpr float kStartProfileDelay = 1.5f;
     static constexpr int kEKey = 69;

@@ -12,6 +12,7 @@
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -130,10 +131,16 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click(Brio::SettingsDialog::kCloseId);
     EXPECT_FALSE(Menu(game).GetOptions()->IsShown());
 
-    // Trophies: not in this build.
+    // Trophies: the room replaces the menu, and its close brings the menu back.
     game.Click("_root.Bar.button4");
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TTrophyRoom is not part of this build yet"});
-    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+    game.WaitUntil([&] {
+        auto* room = dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen());
+        return room && room->IsBuilt();
+    }, "the trophy room built", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TMenuScreen", 1.0f);
+    game.Run(2.0f);
 
     // Play continues where the player's game stands, a location not in this build yet (a name
     // the factory does not know starts a new game).
@@ -176,8 +183,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{"TTrophyRoom is not part of this build yet",
-                                                            "TLocationA is not part of this build yet"}));
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

@@ -357,7 +357,7 @@ TEST_F(HudTest, EveryButtonSoundsOnHoverAndTheMainOnesSwitchTogether)
     EXPECT_EQ(screen.helps, 1);
     Click(*hud.GetResetButton());
     EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 2);
-    EXPECT_EQ(hud.GetBusyCount(), 0) << "no trophy room opens in this build";
+    EXPECT_EQ(hud.GetBusyCount(), 1) << "the trophy room is on its way";
 
     EXPECT_FALSE(hud.AreButtonsDisabled());
     hud.DisableButtons(true);

@@ -192,7 +192,7 @@ TEST_F(HudTest, ATrophyPopsUpBusyForAtLeastASecond)
     hud.ShowTrophyAward(L"Sprinter");
     Click(*hud.GetResetButton());
     EXPECT_FALSE(hud.IsTrophyShown());
-    EXPECT_EQ(hud.GetBusyCount(), 0);
+    EXPECT_EQ(hud.GetBusyCount(), 1) << "the pop-up's count given back, the trophy room's taken";
 }
 
 TEST_F(HudTest, TheFirstTrophyOfAPlayerIsATutorialOnTheTrophiesButton)

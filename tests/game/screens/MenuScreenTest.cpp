@@ -7,6 +7,7 @@
 
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/ResourceGroup.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/RenderableString.h"
 #include "framework/scene/TransModifier.h"
@@ -17,6 +18,7 @@
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <gmock/gmock.h>
 
@@ -258,11 +260,33 @@ TEST_F(MenuTest, ALocationNotInTheBuildIsReportedAndTheMenuStaysUsable)
     Player("TLabirynth");
     ClickMenu("_root.Menu.button1");
     EXPECT_EQ(Messages().back(), "TLocationA is not part of this build yet");
-    ClickMenu("_root.Bar.button4");
-    EXPECT_EQ(Messages().back(), "TTrophyRoom is not part of this build yet");
     ClickMenu("_root.Menu.button2");
     EXPECT_TRUE(menu->GetOptions()->IsShown());
-    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(MenuTest, TrophiesOpensTheTrophyRoomInPlaceOfTheMenuAndItsCloseBringsTheMenuBackRebuilt)
+{
+    Brio::ButtonEx* oldPlay = menu->GetPlayButton();
+    ClickMenu("_root.Bar.button4");
+    EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 1);
+    EXPECT_TRUE(menu->GetInputBlocker()->GetHitWhenHidden()) << "clicks during the fade are swallowed";
+    // The room's group loads behind the loading screen.
+    Run(0.05f);
+    Brio::WaitForLoaderIdle();
+    Run(0.05f);
+    auto* room = dynamic_cast<Brio::TTrophyRoom*>(game->GetTopScreen());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(game->GetScreens().size(), 2u) << "the menu stays below";
+    EXPECT_EQ(menu->GetManager(), nullptr);
+
+    room->Close();
+    Run(0.05f);
+    ASSERT_EQ(game->GetTopScreen(), menu.get());
+    EXPECT_EQ(game->GetScreens().size(), 1u);
+    EXPECT_NE(menu->GetPlayButton(), oldPlay) << "rebuilt";
+    EXPECT_FALSE(menu->GetInputBlocker()->GetHitWhenHidden());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MenuTest, ClicksDuringTheFadeToALocationAreSwallowed)

@@ -761,6 +761,28 @@ void PlayDriver::Drag(const Aim& from, const Aim& to)
     Step();
 }
 
+void PlayDriver::Wheel(const Aim& aim, int notches)
+{
+    RequireRunning("wheel");
+    const Target target = Resolve(aim);
+    const int x = static_cast<int>(std::lround(target.window.x));
+    const int y = static_cast<int>(std::lround(target.window.y));
+    Note("wheel " + std::to_string(notches) + " over " + target.what + " at (" + std::to_string(x) + ", " +
+         std::to_string(y) + ")");
+    MovePointer(x, y);
+    Step();
+    if (mEnded)
+        return;
+    platform::Event event;
+    event.kind = platform::EventKind::Wheel;
+    event.x = x;
+    event.y = y;
+    event.wheel = notches;
+    if (!platform::PushEvent(event, mSystem->Loop()->GetWindow()->Id()))
+        Fail("the window system refused an event");
+    Step();
+}
+
 void PlayDriver::PressKey(int key, bool ctrl, bool alt)
 {
     RequireRunning("press key");

@@ -142,6 +142,8 @@ public:
     void RightClick(const Aim& aim);
     // Pressed at from, moved over a few frames, let go at to.
     void Drag(const Aim& from, const Aim& to);
+    // The mouse wheel turned by the notches over the aim, positive away from the player.
+    void Wheel(const Aim& aim, int notches);
     void PressKey(int key, bool ctrl = false, bool alt = false);
     void TypeText(const std::string& utf8);
     // The window's close button.
