@@ -10,6 +10,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 #include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/common/MinigameTuning.h"
 
@@ -587,20 +588,24 @@ void TH1OrderGame::SpawnWaterSparkle(float x, float y)
 
 // --- the HUD's minigame operations ---------------------------------------------------------------
 
-void TH1OrderGame::EnableHudMinigameExit(bool /*enable*/)
+void TH1OrderGame::EnableHudMinigameExit(bool enable)
 {
-    // The HUD's exit button for minigames comes with its minigame panel.
+    if (TMenuWidget* hud = dynamic_cast<TMenuWidget*>(GetHud().get()))
+        hud->EnableMinigameExit(enable);
 }
 
 bool TH1OrderGame::HudHasQuestionScene() const
 {
-    return mHelpScene != nullptr;
+    const TMenuWidget* hud = dynamic_cast<const TMenuWidget*>(GetHud().get());
+    return hud != nullptr ? hud->GetQuestionScene() != nullptr : mHelpScene != nullptr;
 }
 
 void TH1OrderGame::SetHudQuestionScene(const boost::shared_ptr<Scene>& scene)
 {
-    // Held until the HUD's question button shows help scenes.
+    // Kept for a HUD without help pages (a test's).
     mHelpScene = scene;
+    if (TMenuWidget* hud = dynamic_cast<TMenuWidget*>(GetHud().get()))
+        hud->SetQuestionScene(0, scene);
 }
 
 void TH1OrderGame::SetHudButtonsHitWhenHidden(bool /*hit*/)
