@@ -53,6 +53,7 @@ const char* const kHintSound = "SND_COMMON_HINT";
 const char* const kTutorialTexts[] = {"SLIDERS_TUT_LAUNCH", "SLIDERS_TUT_MOVE_BLOCK", "SLIDERS_TUT_CANTSTOP",
                                       "SLIDERS_TUT_CUBBY", "SLIDERS_TUT_RESET"};
 
+constexpr int kHintArrows = 4;
 constexpr float kCreateBoardX = 512.0f;
 constexpr float kCreateBoardY = 334.0f;
 constexpr float kHintFailX = 508.0f;
@@ -137,6 +138,10 @@ void SlidersMinigame::BuildBoard()
 
 void SlidersMinigame::DropBlockViews()
 {
+    if (mTutorialZoom) {
+        EndZoomOnWidget(mTutorialZoom);
+        mTutorialZoom = nullptr;
+    }
     for (BlockView& view : mViews) {
         DropTrackedWidget(view.backward.get());
         DropTrackedWidget(view.forward.get());
@@ -190,8 +195,6 @@ void SlidersMinigame::StartStage(float transition)
         mGame.reset();
         return;
     }
-    if (TMenuWidget* hud = GetMenuWidget())
-        hud->RefreshProgress();
     SpawnParticles(kCreateBoardParticle, kCreateBoardX, kCreateBoardY, true);
 
     if (const ClipPtr root2 = scene->GetClip(kRoot2)) {
@@ -329,6 +332,11 @@ ButtonWidget* SlidersMinigame::GetArrowButton(int block, int direction) const
 void SlidersMinigame::ButtonPress(int id, int button, int clickCount)
 {
     PuzzleMinigame::ButtonPress(id, button, clickCount);
+    if (mTutorialZoom && mTutorialZoom->mId == id) {
+        ButtonWidget* zoomed = mTutorialZoom;
+        mTutorialZoom = nullptr;
+        EndZoomOnWidget(zoomed);
+    }
     if (!mGame)
         return;
     if (id / 200 == 2)
@@ -514,7 +522,8 @@ void SlidersMinigame::TutorialStep(int step)
     case 0: ShowTutorialPanel(kTutorialTexts[0], next, true, true); break;
     case 1: {
         BuildOverlays(false);
-        ShowTutorialMessage(kTutorialTexts[1], next, true);
+        // The pointed arrow's click goes on.
+        ShowTutorialMessage(kTutorialTexts[1], boost::function<void()>(), false);
         // Points at the first arrow that moves a block.
         if (!mGame)
             break;
@@ -525,8 +534,10 @@ void SlidersMinigame::TutorialStep(int step)
                 if (CountSlidersFreeCells(mGame->GetBoard().data(), block.row, block.column, block.horizontal,
                                           block.length, direction) == 0)
                     continue;
-                if (ButtonWidget* button = GetArrowButton(static_cast<int>(i), direction))
-                    ZoomOnWidget(button, boost::function<void()>(), 0, 1.0f);
+                if (ButtonWidget* button = GetArrowButton(static_cast<int>(i), direction)) {
+                    mTutorialZoom = button;
+                    ZoomOnWidget(button, next, 0, 1.0f);
+                }
                 return;
             }
         }
@@ -558,10 +569,18 @@ std::vector<SlidersMove> SlidersMinigame::GetHintMoves() const
 
 void SlidersMinigame::StopHintArrows()
 {
+    if (mHintCommands.empty())
+        return;
     for (const boost::shared_ptr<TCommand>& command : mHintCommands)
         if (command)
             command->FinishNow();
     mHintCommands.clear();
+    // Their switches will not run: the arrows' particles stop here.
+    for (int n = 1; n <= kHintArrows; ++n) {
+        const std::string particle = kHintClip + std::to_string(n) + ".par";
+        mPauseParticleB(particle, GetMinigameScene(), true);
+        mPauseParticleB(particle + "Tail", GetMinigameScene(), true);
+    }
 }
 
 bool SlidersMinigame::ShowHint()

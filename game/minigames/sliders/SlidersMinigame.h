@@ -58,6 +58,8 @@ public:
     bool IsSetSolved() const { return mSolved; }
     // The moves the last hint found, first move first.
     std::vector<SlidersMove> GetHintMoves() const;
+    // The commands of the arrows the last hint runs.
+    const std::vector<boost::shared_ptr<TCommand>>& GetHintCommands() const { return mHintCommands; }
     // The arrow buttons of a block (null once the stage is gone).
     ButtonWidget* GetArrowButton(int block, int direction) const;
     // The key's exit was reached and the stage is being won.
@@ -112,6 +114,8 @@ private:
     bool mSolved = false;
     boost::function<void()> mOnExit;
     std::vector<boost::shared_ptr<TCommand>> mHintCommands;
+    // The arrow the tutorial zooms on, until it is clicked.
+    ButtonWidget* mTutorialZoom = nullptr;
 };
 
 } // namespace Brio
