@@ -178,6 +178,7 @@ TEST_F(SlidersFirstTime, TheTutorialThenTheFirstStageWonByItsArrowsThenLeftThrou
     Play(1, 1);
     EXPECT_TRUE(Screen().IsStageWon());
     game.WaitUntil([&] { return CounterShown(1); }, "the first counter", 5.0f);
+    EXPECT_TRUE(Screen().GetMinigameScene()->GetClip("_root.FlyingKey")) << "the key flies to the counter";
     game.WaitUntil([&] { return Screen().GetStage() == 2 && Screen().GetGame() && !Screen().IsStageWon(); }, "the second stage", 10.0f);
     EXPECT_FALSE(CounterShown(2));
     EXPECT_THAT(Screen().heard, testing::IsSupersetOf({"SOUND_SLIDERS_MOVING_BLOCK", "SOUND_SLIDERS_KEYBLOCK_TO_CUBBY",

@@ -8,6 +8,7 @@
 #include "framework/scene/Command.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ParticleContent.h"
 #include "framework/scene/Path.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Scene.h"
@@ -454,8 +455,11 @@ void SlidersMinigame::FlyKeyTo(float x, float y)
     if (image)
         image->GetTransformPtr()->SetScale(scale);
     mKeyClip->RemoveAllChildren();
-    if (const std::shared_ptr<noxParticleSystem> effect = SpawnParticles(kKeyFlyingParticle, from.x, from.y, true))
+    // The trail rides on the flying clip and stops emitting as the key lands.
+    if (const std::shared_ptr<noxParticleSystem> effect = SpawnParticles(kKeyFlyingParticle, from.x, from.y, false)) {
+        flying->CreateChild(boost::make_shared<TParticleControler>(effect, true), "FlyingEffect");
         AddCommand([effect] { effect->StopEmitting(); }, 0.0f, kKeyFlight)->SetPersistent(false);
+    }
     const float dx = x - from.x;
     const float dy = y - from.y;
     const float length = std::sqrt(dx * dx + dy * dy);
