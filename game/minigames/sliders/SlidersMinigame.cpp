@@ -168,9 +168,8 @@ void SlidersMinigame::StartStage(float transition)
         }
     }
     if (background) {
-        if (background->GetChildCount() > 0)
-            for (int i = 0; i < background->GetChildCount(); ++i)
-                scene->AddClipCopy(kBoardBackgroundTemp, background->GetChild(i));
+        for (int i = 0; i < background->GetChildCount(); ++i)
+            scene->AddClipCopy(kBoardBackgroundTemp, background->GetChild(i));
         background->RemoveAllChildren();
     }
     DropBlockViews();
@@ -191,9 +190,12 @@ void SlidersMinigame::StartStage(float transition)
     mLevelFile = SlidersLevelFileName(mLevelSet, GetStage());
     const SlidersLevelRead read = LoadSlidersLevel(mLevelFile, *this);
     if (!read.complete) {
-        // The board stays empty; the HUD's exit and skip still work.
+        // The board stays empty (no block read before the failure is shown); the HUD's exit and
+        // skip still work.
         DropBlockViews();
         mGame.reset();
+        if (board)
+            board->RemoveAllChildren();
         return;
     }
     SpawnParticles(kCreateBoardParticle, kCreateBoardX, kCreateBoardY, true);
