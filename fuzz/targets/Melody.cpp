@@ -171,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (stages > Brio::TH1OrderGame::kStages)
         __builtin_trap();
-    game.MinigameAction();
+    game.SkipMinigame();
     return 0;
 }
