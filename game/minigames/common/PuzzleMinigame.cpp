@@ -243,6 +243,7 @@ void PuzzleMinigame::DoClose()
 
 void PuzzleMinigame::EndClose()
 {
+    BeforeScreenLeaves();
     CloseScreen();
     ReportOutcome();
 }
