@@ -8,7 +8,6 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemContainer.h"
 
 #include <cstdio>
 
@@ -243,7 +242,6 @@ void PuzzleMinigame::DoClose()
 
 void PuzzleMinigame::EndClose()
 {
-    BeforeScreenLeaves();
     CloseScreen();
     ReportOutcome();
 }

@@ -44,8 +44,6 @@
 // - ReportToLocation: its location callbacks, at the close; IsMinigameLeft tells an exit from a
 //   finish, IsFinished a finish.
 // - IsSolved: the outcome the statistics hear (default: finished and not left).
-// - BeforeScreenLeaves: the close's last step before the screen leaves the stack (a minigame
-//   that hands over to the next location pushes it here).
 // - SkipMinigame (default Finish), RequestHint, OnTimeUp (default: the finish/skip button comes
 //   when an empty bar may end the game), and where a minigame departs from the frame:
 //   HandOverHud, PlayStartSound, ReportOutcome, Draw.
@@ -135,7 +133,6 @@ protected:
     virtual void PlayStartSound(bool firstBuild);
     // The statistics at the end of the close: stage and game solved or failed.
     virtual void ReportOutcome();
-    virtual void BeforeScreenLeaves() {}
 
     // --- what a minigame calls ---
     // The puzzle is solved or skipped: once, the finished flag, the finish sound and the close

@@ -13,6 +13,7 @@
 #include "game/hud/MenuWidget.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Brio {
@@ -204,8 +205,9 @@ void TLabirynth::SkipMinigame()
     DoClose();
 }
 
-void TLabirynth::BeforeScreenLeaves()
+void TLabirynth::ReportOutcome()
 {
+    PuzzleMinigame::ReportOutcome();
     IGameApp* app = GetGameApp();
     if (mNextScreen && (mSolved || mSkipped) && app != nullptr)
         app->PushScreen(mNextScreen, false);
@@ -284,9 +286,11 @@ void TLabirynth::TutorialStep(int step)
             mTutorialPointer->mSetActive(false);
             // The arrow goes where the pointer shows, as if the player clicked there.
             mInputBlocked = false;
-            const BrioVector2 at = mTutorialPointer->GetPosition();
-            const int x = static_cast<int>(at.x);
-            const int y = static_cast<int>(at.y);
+            const BrioVector2 point = mTutorialPointer->GetPosition();
+            const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
+            const BrioVector2 at = zoom ? zoom->GameToWindow(point.x, point.y) : point;
+            const int x = static_cast<int>(std::lround(at.x));
+            const int y = static_cast<int>(std::lround(at.y));
             MouseDown(x, y, 0, 1);
             MouseUp(x, y);
         }

@@ -82,7 +82,9 @@ protected:
     void HandOverHud(bool firstBuild) override;
     void StartTutorial() override;
     bool IsSolved() const override { return mSolved; }
-    void BeforeScreenLeaves() override;
+    // The statistics hear the outcome while the labyrinth is still the current screen; then
+    // the next location goes on top, and the labyrinth leaves from under it.
+    void ReportOutcome() override;
 
 private:
     void TutorialStep(int step);
