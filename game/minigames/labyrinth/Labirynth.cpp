@@ -250,6 +250,15 @@ void TLabirynth::StartTutorial()
     AddCommand([this] { TutorialStep(1); }, 0.0f, kFirstTutorialDelay)->SetPersistent(false);
 }
 
+bool TLabirynth::OnObjectClicked(ActiveObject* object)
+{
+    if (mTutorialStep == 3 && object != nullptr && object == mTutorialPointer.get()) {
+        EndZoomOnWidget(object->GetButton().get());
+        return true;
+    }
+    return PuzzleMinigame::OnObjectClicked(object);
+}
+
 void TLabirynth::TutorialStep(int step)
 {
     if (IsCloseRequested() || !mLevel)

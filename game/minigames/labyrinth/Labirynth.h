@@ -56,6 +56,8 @@ public:
     bool RequestHint() override;
     void SkipMinigame() override;
     void ShowHelp() override {}
+    // The tutorial pointer's click ends its zoom, which goes on with the tutorial.
+    bool OnObjectClicked(ActiveObject* object) override;
 
     // ParticlesSpawner
     std::shared_ptr<noxParticleSystem> SpawnParticlesAt(float x, float y, const std::string& name) override;
