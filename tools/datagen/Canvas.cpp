@@ -63,8 +63,42 @@ bool Canvas::IsOpaque() const
     return std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
 }
 
+namespace {
+
+// The wall quarters (top-left, top-right, bottom-left, bottom-right) of the labyrinth's 16
+// tileset frames, in frame order: the table the level reader matches a cell's walls against.
+constexpr bool kLabTiles[16][4] = {
+    {1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0},
+    {0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 0}, {1, 0, 1, 1}, {0, 1, 1, 1},
+    {1, 1, 1, 1}, {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 0},
+};
+
+void DrawLabTiles(Canvas& canvas, std::uint32_t rgb)
+{
+    const int frame = std::max(1, canvas.width / 16);
+    const int border = std::max(1, frame / 20);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const int index = std::min(15, x / frame);
+            const int qx = x % frame;
+            const int quarter = (2 * y >= canvas.height ? 2 : 0) + (2 * qx >= frame ? 1 : 0);
+            const int inX = qx % std::max(1, frame / 2);
+            const int inY = y % std::max(1, canvas.height / 2);
+            const bool edge = inX < border || inY < border || inX >= frame / 2 - border ||
+                              inY >= canvas.height / 2 - border;
+            canvas.At(x, y) = kLabTiles[index][quarter] ? kOpaque | (edge ? Shade(rgb, 60) : rgb) : 0;
+        }
+    }
+}
+
+} // namespace
+
 void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb)
 {
+    if (shape == Shape::LabTiles) {
+        DrawLabTiles(canvas, rgb);
+        return;
+    }
     const int border = std::max(1, std::min(canvas.width, canvas.height) / 16);
     const std::uint32_t rim = kOpaque | Shade(rgb, 60);
     for (int y = 0; y < canvas.height; ++y) {
@@ -83,6 +117,8 @@ void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb)
                     p = 0;
                 else
                     p = EllipseDistance(canvas, x, y, border) > 1.0 ? rim : kOpaque | rgb;
+                break;
+            case Shape::LabTiles:
                 break;
             case Shape::Glow: {
                 const double falloff = 1.0 - std::sqrt(EllipseDistance(canvas, x, y, 0));
@@ -114,7 +150,7 @@ void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t ar
 void DrawLabel(Canvas& canvas, const std::string& label, Shape shape, std::uint32_t rgb)
 {
     constexpr int kMaxScale = 4;
-    if (label.empty() || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
+    if (label.empty() || shape == Shape::LabTiles || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
         return;
     // The largest scale at which every line fits with a margin of one scaled pixel, in the
     // rectangle inside the ellipse for round shapes; the smallest, clipped, when none does.

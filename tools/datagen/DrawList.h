@@ -3,13 +3,15 @@
 // The list of what the demo-data builder draws, read from a text file of data/. One item a
 // line, fields separated by blanks; a line whose first field begins with '#' is a comment:
 //
-//   image <label> <path> <width>x<height> #RRGGBB <shape>    shape: box, disc, frame or glow
+//   image <label> <path> <width>x<height> #RRGGBB <shape>    shape: box, disc, frame, glow or labtiles
 //   font  <path> <scale>                                     the 5 x 7 font drawn scale times
 //   sound <label> <path> <frequency Hz> <milliseconds>
 //
 // An image is a flat shape in the colour with its label (the resource id) written on it; a
 // box is opaque, the other shapes have transparent parts. The path's extension picks the
-// format: ".png", or ".jpg" for an opaque box. A font is a descriptor script (".txt") and its
+// format: ".png", or ".jpg" for an opaque box. Labtiles is the labyrinth's tileset, unlabelled:
+// 16 frames side by side, each a cell whose quarters are walls (in the colour) or clear, in
+// the order of the level's tile table. A font is a descriptor script (".txt") and its
 // image, the descriptor's folder + "_" + its name + ".png". A sound is a short tone (".wav").
 // Header-only: the tests read the same list.
 
@@ -21,7 +23,7 @@
 
 namespace Brio::DataGen {
 
-enum class Shape { Box, Disc, Frame, Glow };
+enum class Shape { Box, Disc, Frame, Glow, LabTiles };
 
 struct ImageItem {
     std::string label;
@@ -146,6 +148,8 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
                 item.shape = Shape::Frame;
             else if (f[5] == "glow")
                 item.shape = Shape::Glow;
+            else if (f[5] == "labtiles")
+                item.shape = Shape::LabTiles;
             else
                 return fail("unknown shape '" + f[5] + "'");
             const bool jpeg = EndsWith(item.path, ".jpg");

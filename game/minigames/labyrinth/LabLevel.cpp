@@ -1,6 +1,7 @@
 #include "game/minigames/labyrinth/LabLevel.h"
 
 #include "framework/resources/PakInterface.h"
+#include "framework/scene/ImageRenderable.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
 
 #include <algorithm>
@@ -148,7 +149,8 @@ bool cLabLevel::LoadFromFile(const std::string& path)
     std::copy(items, items + static_cast<std::ptrdiff_t>(mItems.size()), mItems.begin());
 
     const auto isItem = [](unsigned char item) { return item != 0; };
-    mKeysRemaining = static_cast<int>(std::count_if(mItems.begin(), mItems.end(), isItem));
+    mKeyCount = static_cast<int>(std::count_if(mItems.begin(), mItems.end(), isItem));
+    mKeysRemaining = mKeyCount;
     SpreadKeysSilently();
     UpdateTiles();
     return true;
@@ -163,9 +165,15 @@ void cLabLevel::Resize(int width, int height)
     mItems.assign(halfCells, 0);
     mTiles.assign(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight), 0);
     UpdateTiles();
+    mArrows.assign(halfCells, nullptr);
     mKeysRemaining = 0;
-    mCharacterColumn = mStartColumn;
-    mCharacterRow = mStartRow;
+    mKeyCount = 0;
+    std::shared_ptr<TImageExRenderable> picture = mCharacter ? mCharacter->picture : nullptr;
+    mCharacter = std::make_unique<cLabCharacter>(this);
+    mCharacter->picture = std::move(picture);
+    mCharacter->onStopped = [this] { OnBadMove(); };
+    mCharacter->onRouteFinished = [this] { OnResetDone(); };
+    mCharacter->PlaceAt(mStartColumn, mStartRow);
 }
 
 void cLabLevel::UpdateTiles()
@@ -197,7 +205,7 @@ void cLabLevel::SpreadKeysSilently()
 
 std::shared_ptr<cFinalPath> cLabLevel::FindPath(int goalColumn, int goalRow) const
 {
-    return FindPathFrom(mCharacterColumn, mCharacterRow, goalColumn, goalRow);
+    return FindPathFrom(mCharacter->column, mCharacter->row, goalColumn, goalRow);
 }
 
 std::shared_ptr<cFinalPath> cLabLevel::FindPathFrom(int startColumn, int startRow, int goalColumn, int goalRow) const

@@ -1,0 +1,205 @@
+// The labyrinth in the real game on the demo data: a launcher opens it as a location would,
+// with the first demo level and a test location as the screen that follows. The scripted player
+// solves it with the labyrinth's own route search, fails it with a wrong arrow and tries again,
+// skips it, meets a level that does not read, and plays the tutorial.
+#include "support/game/MinigameLauncher.h"
+#include "support/game/PlayDriver.h"
+#include "support/game/TestLocation.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/widgets/ButtonEx.h"
+#include "game/app/GameApp.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/minigames/labyrinth/LabPathSearch.h"
+#include "game/minigames/labyrinth/Labirynth.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using BrioTest::MinigameLauncher;
+using BrioTest::PlayDriver;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+BrioTest::PlayOptions WithPlayer(std::vector<std::string> completed = {"TLabirynth"})
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed player;
+    player.location = "TLocationA";
+    player.completedGames = std::move(completed);
+    options.profile = player;
+    return options;
+}
+
+struct Opened {
+    std::shared_ptr<MinigameLauncher> launcher;
+    Brio::TLabirynth* labyrinth = nullptr;
+};
+
+// The launcher above the main menu opens the labyrinth on the level, a test location after it.
+Opened OpenLabyrinth(PlayDriver& game, const std::string& level = Brio::TLabirynth::kDefaultLevel)
+{
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
+    Opened opened;
+    opened.launcher = std::make_shared<MinigameLauncher>([level](MinigameLauncher&) {
+        auto labyrinth = std::make_shared<Brio::TLabirynth>(Brio::GetGameApp());
+        labyrinth->SetLevelPath(level);
+        labyrinth->SetNextScreen(std::make_shared<BrioTest::TestLocation>());
+        return labyrinth;
+    });
+    game.PushScreen(opened.launcher);
+    game.WaitForScreen("TLabirynth");
+    opened.labyrinth = static_cast<Brio::TLabirynth*>(opened.launcher->GetMinigame().get());
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    game.WaitUntil([&] { return labyrinth.IsSceneReady() && labyrinth.GetLevel(); }, "the labyrinth's build", 10.0f);
+    return opened;
+}
+
+// Clicks the moves as the scripted player does.
+void Play(PlayDriver& game, const std::vector<Brio::sMinigameMove>& moves)
+{
+    for (const Brio::sMinigameMove& move : moves) {
+        if (move.at.name.empty())
+            game.Click(BrioTest::Aim::At(move.at.x, move.at.y));
+        else
+            game.Click(move.at.name);
+    }
+}
+
+Brio::TMenuWidget& Hud(const Brio::TLabirynth& labyrinth)
+{
+    return static_cast<Brio::TMenuWidget&>(*labyrinth.GetHud());
+}
+
+TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
+{
+    PlayDriver game(WithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    EXPECT_EQ(level.GetWidth(), 12);
+    EXPECT_EQ(level.GetKeysRemaining(), 2);
+    EXPECT_EQ(level.GetScale(), 1.0f) << "960 x 720 fits the screen";
+    EXPECT_FALSE(Hud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
+    EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
+
+    game.SolveMinigame(60.0f);
+    game.WaitForScreen("TestLocation", 10.0f);
+    EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher", "TestLocation"));
+    EXPECT_TRUE(labyrinth.IsSolvedRun());
+    EXPECT_FALSE(labyrinth.IsSkipped());
+    EXPECT_THAT(opened.launcher->Heard(),
+                ElementsAre("OnGameStarted TLabirynth", "OnStageStarted TLabirynth", "OnStageSolved TLabirynth", "OnMinigameSolved TLabirynth",
+                            "closed"));
+}
+
+TEST(Labyrinth, AWrongArrowIsABadMoveAndTheKeysComeBackForANewTry)
+{
+    PlayDriver game(WithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    game.WaitUntil([&] { return labyrinth.IsReadyForMove(); }, "the labyrinth ready", 10.0f);
+
+    // The solution with the first corner's arrow turned once too far.
+    std::vector<Brio::sMinigameMove> moves = labyrinth.GetSolution();
+    ASSERT_GE(moves.size(), 2u);
+    moves.insert(moves.begin(), moves.front());
+    Play(game, moves);
+    EXPECT_FALSE(level.IsAcceptingClicks()) << "started";
+    EXPECT_FALSE(labyrinth.GetStartButton()->GetHitWhenHidden());
+    game.FastForwardUntil([&] { return level.GetResetTimer() >= 0.0f || level.GetCharacter().followingRoute; },
+                          "a failed run", 60.0f);
+    game.FastForwardUntil([&] { return labyrinth.IsReadyForMove(); }, "the walk back", 60.0f);
+    EXPECT_EQ(level.GetCharacterColumn(), level.GetStartColumn());
+    EXPECT_EQ(level.GetCharacterRow(), level.GetStartRow());
+    EXPECT_EQ(level.GetKeysRemaining(), 2) << "every key is needed again";
+    EXPECT_EQ(level.GetArrowCount(), 0);
+    EXPECT_EQ(game.ScreenNames().back(), "TLabirynth");
+
+    // The new try, the solver's way.
+    Play(game, labyrinth.GetSolution());
+    game.FastForwardUntil([&] { return game.ScreenNames().back() == "TestLocation"; }, "the next location", 90.0f);
+    EXPECT_TRUE(labyrinth.IsSolvedRun());
+}
+
+TEST(Labyrinth, SkippingPushesTheNextLocationAndReportsNotSolved)
+{
+    PlayDriver game(WithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    // The countdown runs out and brings the finish/skip button.
+    game.FastForwardUntil([&] { return Hud(labyrinth).IsEndButtonShown(); }, "the finish/skip button", 90.0f);
+    game.SkipMinigame();
+    game.WaitForScreen("TestLocation", 10.0f);
+    EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher", "TestLocation"));
+    EXPECT_TRUE(labyrinth.IsSkipped());
+    EXPECT_FALSE(labyrinth.IsSolvedRun());
+    EXPECT_THAT(opened.launcher->Heard(),
+                ElementsAre("OnGameStarted TLabirynth", "OnStageStarted TLabirynth", "OnStageFailed TLabirynth", "OnMinigameFailed TLabirynth",
+                            "closed"));
+}
+
+TEST(Labyrinth, ALevelThatDoesNotReadIsToldAndCanOnlyBeSkipped)
+{
+    PlayDriver game(WithPlayer());
+    const Opened opened = OpenLabyrinth(game, "properties\\MinigameInstances\\Labirynth\\9.bin");
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    ASSERT_FALSE(game.GetMessages().empty());
+    EXPECT_THAT(game.GetMessages().back(), HasSubstr("9.bin does not read"));
+    EXPECT_FALSE(labyrinth.GetStartButton()->GetHitWhenHidden());
+    EXPECT_EQ(labyrinth.GetLevel()->GetGoalRow(), 31) << "the default level";
+    game.SkipMinigame(5.0f);
+    game.WaitForScreen("TestLocation", 10.0f);
+    EXPECT_TRUE(labyrinth.IsSkipped());
+}
+
+TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
+{
+    PlayDriver game(WithPlayer({}));
+    const Opened opened = OpenLabyrinth(game);
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    Brio::TMenuWidget& hud = Hud(labyrinth);
+    game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
+    EXPECT_TRUE(labyrinth.IsInputBlocked());
+    // Each panel and message goes with a click; the third step waits for the pointer's.
+    game.WaitUntil(
+        [&] {
+            if (labyrinth.GetTutorialStep() == 3)
+                return true;
+            game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
+            return false;
+        },
+        "the third tutorial step", 20.0f);
+    game.Run(1.0f);
+    EXPECT_EQ(level.GetArrowCount(), 0);
+    game.Click("ArrowTutorialPoint");
+    game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 4; }, "the fourth tutorial step", 5.0f);
+    EXPECT_EQ(level.GetArrowCount(), 1) << "laid where the pointer shows";
+    EXPECT_TRUE(level.ArrowAt(8, 3)) << "the first corner of the demo level";
+    EXPECT_TRUE(labyrinth.IsInputBlocked());
+    game.WaitUntil(
+        [&] {
+            if (labyrinth.GetTutorialStep() == 0)
+                return true;
+            game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
+            return false;
+        },
+        "the tutorial's end", 20.0f);
+    EXPECT_FALSE(labyrinth.IsInputBlocked());
+    EXPECT_TRUE(Brio::IsGameCompleted("TLabirynth"));
+    game.WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 10.0f);
+    EXPECT_TRUE(labyrinth.IsReadyForMove());
+}
+
+} // namespace
