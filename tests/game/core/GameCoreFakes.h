@@ -11,6 +11,7 @@
 
 #include <boost/serialization/export.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +171,16 @@ public:
     void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
     void SetCursor(int index) override { cursor = index; }
     int GetCursor() override { return cursor; }
+
+    // --- the screen stack, logged ("app.PushScreen TestScreen", "app.PushScreenDeferred ...") ---
+    void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
+    void PushScreenDeferred(std::shared_ptr<Brio::Widget> screen, bool replace) override;
+    void PopScreenDeferred() override;
+    // makeLocation's answer, logged; not listed without it.
+    Brio::sLocationMade MakeLocation(const std::string& className) override;
+    std::function<Brio::sLocationMade(const std::string&)> makeLocation;
+    // The screens pushed, at once or deferred, in order.
+    std::vector<std::shared_ptr<Brio::Widget>> pushed;
 
     GameLog log;
     std::map<std::string, int> properties;
