@@ -206,15 +206,16 @@ void LocationFrame::PlaceHud(sSubGame& subGame, const std::string& inventoryClip
         return;
     if (GetHud())
         subGame.scene->ReplaceClipContent("_root.Menu", GetHud(), "Menu", false);
-    if (mInventory)
+    if (mInventory && !inventoryClip.empty())
         subGame.scene->ReplaceClipContent(inventoryClip, mInventory, "Inventory", true);
     subGame.scene->ReplaceClipContent(itemsClip, subGame.container, "Items", false);
 }
 
 boost::shared_ptr<ActiveObject> LocationFrame::MakeObject(const std::string& name, ActiveObject::ClickHandler onClick,
-                                                          ActiveObject::UseHandler onUse)
+                                                          ActiveObject::UseHandler onUse,
+                                                          const std::string& parentPath)
 {
-    boost::shared_ptr<ActiveObject> object = CreateActiveObject("_root", name, name + "Def");
+    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, name + "Def");
     if (!object)
         return object;
     if (onClick)
@@ -255,6 +256,8 @@ void LocationFrame::LoadCryticMoments(const std::string& path)
 
 void LocationFrame::SceneReady(sSubGame* first)
 {
+    if (GetHud())
+        GetHud()->Build();
     OnSceneReady(true);
     TMenuWidget::RestartHintRecharge();
     if (first != nullptr)
@@ -392,12 +395,18 @@ void LocationFrame::PushLaunched(std::weak_ptr<GamesBase> minigame)
 
 void LocationFrame::ReturnFromMinigame()
 {
+    if (GetHud())
+        GetHud()->SetPanelMode(kMinigamePanel);
+    SwitchHudToInventory();
+}
+
+void LocationFrame::SwitchHudToInventory()
+{
     SetInventoryActive(false);
     if (!GetHud()) {
         SetInventoryActive(true);
         return;
     }
-    GetHud()->SetPanelMode(kMinigamePanel);
     const boost::shared_ptr<Inventory> inventory = mInventory;
     GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
         if (inventory)

@@ -163,14 +163,16 @@ protected:
     void SetLevelParams(int param1, int param2);
     // The record's container and scene made new, the string tables read, then its scene file.
     void LoadSubScene(sSubGame& subGame, std::initializer_list<const char*> tables, const std::string& sceneFile);
-    // The HUD as "Menu" at "_root.Menu", the inventory at its clip (transform kept), the
-    // record's own container at its clip (each sub-scene shows its own objects).
+    // The HUD as "Menu" at "_root.Menu", the inventory at its clip (transform kept; none for an
+    // empty clip path), the record's own container at its clip (each sub-scene shows its own
+    // objects).
     void PlaceHud(sSubGame& subGame, const std::string& inventoryClip = "_root.Inventory",
                   const std::string& itemsClip = "_root.Items");
-    // An object of the current sub-scene under "_root" described by name + "Def", with its
-    // handlers; empty when it cannot be made.
+    // An object of the current sub-scene under the parent clip, described by name + "Def",
+    // with its handlers; empty when it cannot be made.
     boost::shared_ptr<ActiveObject> MakeObject(const std::string& name, ActiveObject::ClickHandler onClick,
-                                               ActiveObject::UseHandler onUse = ActiveObject::UseHandler());
+                                               ActiveObject::UseHandler onUse = ActiveObject::UseHandler(),
+                                               const std::string& parentPath = "_root");
     // A slot under the parent that takes items of the type and holds its correct item, with
     // the handlers of the correct item and of any item.
     boost::shared_ptr<ItemSlot> MakeSlot(const std::string& parentPath, const std::string& name,
@@ -181,7 +183,8 @@ protected:
     void SetUpHiddenObjects(HOSubgame& hiddenObjects, const std::string& sceneFile, boost::function<void()> onFinished);
     // The CryticMoments scene read into its member.
     void LoadCryticMoments(const std::string& path);
-    // OnSceneReady, the HUD's hint recharge restarted, the first sub-scene entered.
+    // The HUD built (its scene and widgets), OnSceneReady, the HUD's hint recharge restarted,
+    // the first sub-scene entered.
     void SceneReady(sSubGame* first);
     // The notebook's place, then the load and the save asked for the update after this one.
     void FinishBuild(const std::string& placeId, bool requestLoad = true, bool requestSave = true);
@@ -197,6 +200,9 @@ protected:
     // The minigame's exit: the inventory inactive, the HUD at the minigame panel and switched
     // to the inventory, which becomes active again once the HUD has switched.
     void ReturnFromMinigame();
+    // The inventory inactive while the HUD switches to the inventory panel, active again once
+    // it has (the way back from a hidden-object sub-scene).
+    void SwitchHudToInventory();
     // A cutscene over the location, kept in the cutscene holder; onEnd runs when it has faded
     // out. stopAll stops every sound of the location first.
     void ShowCutscene(const std::string& script, boost::function<void()> onEnd, bool stopAll = true);
