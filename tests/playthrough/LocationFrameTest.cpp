@@ -13,6 +13,7 @@
 #include "framework/scene/ActiveObject.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/screens/MenuScreen.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationTest.h"
@@ -95,11 +96,16 @@ void WaitForInventory(PlayDriver& game, TLocationTest& location)
     game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
 }
 
-// Until no start hint, tutorial or message covers the scene.
+// Until no start hint, tutorial or message covers the scene and the HUD takes input again (it
+// blocks it for a moment when the location waits out a fade).
 void Settle(PlayDriver& game, TLocationTest& location)
 {
-    game.WaitUntil([&] { return !location.IsTutorialVisible() && !location.IsMessageVisible(); },
-                   "nothing over the scene", 120.0f);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.WaitUntil(
+        [&] {
+            return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing());
+        },
+        "nothing over the scene", 120.0f);
 }
 
 // The profile's player with the factory rows filled, in the menu.
@@ -169,43 +175,7 @@ TEST(LocationFrame, Walkthrough)
     TLocationTest& location = FirstEntry(game);
     OpenChestAndPlaceIdol(game, location);
 
-    // The tunnel: the end cutscene, the labyrinth solved by its route search, the next location.
-    game.Click("Tunnel");
-    game.FastForwardToScreen("TestLabyrinth");
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLabyrinth"}));
-    game.SolveMinigame();
-    game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
-
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
-    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
-}
-
-TEST(LocationFrame, TheHudsExitSavesAndPlayRestores)
-{
-    PlayDriver game(TesterOptions());
-    StartInMenu(game);
-    TLocationTest& location = FirstEntry(game);
-    OpenChestAndPlaceIdol(game, location);
-    const std::string played = Dump(location);
-
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    game.WaitForScreen("TMenuScreen");
-    TLocationTest& again = EnterThroughPlay(game);
-    EXPECT_NE(&again, &location);
-    EXPECT_EQ(Dump(again), played);
-    EXPECT_EQ(again.GetCurrentSubGame(), &again.Cave()) << "where the player left";
-}
-
-TEST(LocationFrame, TheNichesHiddenObjects)
-{
-    PlayDriver game(TesterOptions());
-    StartInMenu(game);
-    TLocationTest& location = FirstEntry(game);
-    game.Click("CaveEntrance");
-    Settle(game, location);
+    // The niche's hidden objects, then back in the cave with the inventory.
     game.Click("Niche");
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Niche().GetSubGame());
     const int elements = static_cast<int>(location.Niche().GetElements().size());
@@ -217,13 +187,12 @@ TEST(LocationFrame, TheNichesHiddenObjects)
     game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.Cave(); }, "back in the cave");
     game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("hidden objects 1"));
-}
 
-TEST(LocationFrame, TheCasketsPuzzle)
-{
-    PlayDriver game(TesterOptions());
-    StartInMenu(game);
-    TLocationTest& location = FirstEntry(game);
+    // The casket's puzzle in the camp, solved by its solver: the result, then the exit member.
+    Settle(game, location);
+    game.Click("CaveExit");
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.Camp());
+    Settle(game, location);
     game.Click("Casket");
     game.WaitForScreen("TestPuzzle");
     const Brio::GamesBase* puzzle = location.GetPuzzle().get();
@@ -234,6 +203,36 @@ TEST(LocationFrame, TheCasketsPuzzle)
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("puzzle 1"));
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("casket pointer off"));
     EXPECT_EQ(location.GetPuzzle().get(), puzzle) << "kept for a later launch";
+    Settle(game, location);
+    game.Click("CaveEntrance");
+    Settle(game, location);
+
+    // Leaving through the HUD's exit writes the save; Play again restores it.
+    const std::string played = Dump(location);
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationTest& again = EnterThroughPlay(game);
+    EXPECT_NE(&again, &location);
+    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(again.GetCurrentSubGame(), &again.Cave()) << "where the player left";
+    Settle(game, again);
+
+    // The tunnel: the end cutscene, the labyrinth solved by its route search, the next location.
+    game.Click("Tunnel");
+    game.FastForwardToScreen("TestLabyrinth");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLabyrinth"}));
+    game.SolveMinigame();
+    game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
+
+    // The driver looks for a HUD clip in the location's scene before the HUD's.
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    expected.push_back({Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"});
+    expected.push_back(
+        {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 TEST(LocationFrame, PlayWithoutTheLocationInTheBuildSaysSo)
