@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -540,6 +541,10 @@ void SimpleFont::DrawStringPixelAligned(Graphics& g, float x, float y, const std
     FRect clip;
     if (renderer) {
         scale = renderer->GetScale();
+        // A scale that is not a number, or is infinite, places nothing on pixels: scaled, the
+        // clip, the translation and the pen would carry it into every integer conversion.
+        if (!std::isfinite(scale.x) || !std::isfinite(scale.y))
+            return;
         renderer->SetScale(1.0f, 1.0f);
         clip = renderer->GetClipRect();
         renderer->SetClipRect(clip.mX * scale.x, clip.mY * scale.y, clip.mWidth * scale.x, clip.mHeight * scale.y);

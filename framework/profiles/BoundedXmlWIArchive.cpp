@@ -65,8 +65,19 @@ void BoundedXmlWIArchive::Finish()
 void BoundedXmlWIArchive::load_start(const char* name)
 {
     Impl::load_start(name);
-    if (name)
-        ++mDepth;
+    if (!name)
+        return;
+    // As for closing tags, the outermost element's name is not checked.
+    if (++mDepth == 1 || (get_flags() & boost::archive::no_xml_tag_checking))
+        return;
+    if (!TagIs(name))
+        Refuse(std::string("a start tag other than <") + name + ">");
+}
+
+bool BoundedXmlWIArchive::TagIs(const char* name) const
+{
+    const auto& seen = gimpl->rv.object_name;
+    return seen.size() == std::strlen(name) && std::equal(seen.begin(), seen.end(), name);
 }
 
 void BoundedXmlWIArchive::load_end(const char* name)
@@ -94,8 +105,7 @@ void BoundedXmlWIArchive::CheckEndTag(const char* name)
         return;
     if (get_flags() & boost::archive::no_xml_tag_checking)
         return;
-    const auto& seen = gimpl->rv.object_name;
-    if (seen.size() != std::strlen(name) || !std::equal(seen.begin(), seen.end(), name))
+    if (!TagIs(name))
         Refuse(std::string("a closing tag other than </") + name + ">");
 }
 

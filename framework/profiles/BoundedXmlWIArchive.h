@@ -118,8 +118,9 @@ public:
     void load(char* s);
     void load(wchar_t* s);
 
-    // Element tags. Boost's own closing-tag check reads past the expected name when the file's
-    // tag is longer; this one compares lengths first.
+    // Element tags, each checked against the element's name, the outermost aside (as Boost
+    // does). Boost checks no start tag, and its closing-tag check reads past the expected name
+    // when the file's tag is longer; these compare lengths first.
     void load_start(const char* name);
     void load_end(const char* name);
 
@@ -145,6 +146,8 @@ private:
     using Frame = ArchiveFrame;
 
     void CheckEndTag(const char* name);
+    // The tag just parsed has the name.
+    bool TagIs(const char* name) const;
     // Destroys the object of the innermost pointer load, which failed, when nothing holds it.
     void DestroyUnfinished(void*& t);
     // Destroys the object a shared pointer's load made when the pointer's element then does not

@@ -27,6 +27,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/screens/MenuScreen.h"
+#include "game/screens/ScreenOverlays.h"
 #include "game/trophies/TrophyBase.h"
 #include "game/trophies/Trophies.h"
 #include "platform/Files.h"
@@ -583,7 +584,7 @@ void GameApp::HandleCloseRequest()
         return;
     }
     if (auto* menu = dynamic_cast<TMenuScreen*>(mScreens.back().get())) {
-        menu->AskQuit();
+        menu->OnCloseRequest();
         return;
     }
     if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
@@ -625,9 +626,14 @@ void GameApp::ReleaseSoundInstance(const std::shared_ptr<SoundInstance>& instanc
         instance->Release();
 }
 
-std::shared_ptr<IScreensManager> GameApp::CreateScreensManager(GamesBase& /*screen*/)
+std::shared_ptr<IScreensManager> GameApp::CreateScreensManager(GamesBase& screen)
 {
-    return nullptr;
+    return std::make_shared<cScreensManager>(&screen);
+}
+
+std::shared_ptr<IOverlayScreen> GameApp::CreateFadingSceneScreen(GamesBase& /*screen*/)
+{
+    return std::make_shared<cFadingSceneScreen>();
 }
 
 bool GameApp::IsSpecialStartMode()

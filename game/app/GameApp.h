@@ -148,8 +148,10 @@ public:
     NotebookInfo* GetNotebookInfo() override { return mNotebook.get(); }
     void RemoveScreenDeferred(GamesBase& screen) override;
     void PopToBottomScreen() override { PopToBottomDeferred(); }
-    // None until the overlay screens exist.
+    // A cScreensManager of the screen.
     std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) override;
+    // A cFadingSceneScreen.
+    std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& screen) override;
     // "/cutscene" or "/HO" was given.
     bool IsSpecialStartMode() override;
     std::wstring GetString(const std::string& id) override { return BrioAppBase::GetString(id); }

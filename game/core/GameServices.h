@@ -20,27 +20,35 @@ class Scene;
 class SoundInstance;
 class Widget;
 
-// An overlay screen of a game screen (the "MajorHint" scene screen is one).
+// An overlay of a game screen: a panel above its scene that fades in, stays and fades out (the
+// "MajorHint" scene overlay, the HUD's help dialog). The application makes them
+// (game/screens/ScreenOverlays.h).
 class IOverlayScreen {
 public:
     virtual ~IOverlayScreen() = default;
     virtual bool IsActive() const = 0;
-    // The scene it shows and for how long once started.
-    virtual void SetScene(const boost::shared_ptr<Scene>& /*scene*/, float /*displayTime*/) {}
-    virtual void Start() {}
-    virtual void BringToFront() {}
+    // Fades in and stays until hidden (a scene overlay: for its display time).
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // Its widgets in front of the other widgets of the game screen's container.
+    virtual void BringWidgetsToFront() = 0;
+    // The scene a scene overlay shows and for how long once shown; other overlays ignore them.
+    virtual void SetScene(const boost::shared_ptr<Scene>& /*scene*/) {}
+    virtual void SetDisplayTime(float /*seconds*/) {}
 };
 
-// The named overlay screens of one game screen, updated and drawn with it.
+// The named overlays of one game screen, updated and drawn with it.
 class IScreensManager {
 public:
     virtual ~IScreensManager() = default;
-    // The screen kept under the name: the offered one, or the one that already has the name.
+    // The overlay kept under the name: the offered one, or the one that already has the name
+    // (built again); empty when the offered one cannot be kept.
     virtual std::shared_ptr<IOverlayScreen> AddScreen(const std::string& name,
                                                       std::shared_ptr<IOverlayScreen> screen) = 0;
     virtual void Update(float dt) = 0;
     virtual void Draw(Graphics& g) = 0;
-    virtual void BringToFront() {}
+    // Every overlay's widgets to the front, in the order the overlays were added.
+    virtual void BringAllToFront() = 0;
 };
 
 // What the application's location factory made of a class name.
@@ -78,7 +86,7 @@ public:
     virtual std::shared_ptr<IScreensManager> CreateScreensManager(GamesBase& screen) = 0;
     // One of the application's special start modes is on: screens make no framed hint boxes.
     virtual bool IsSpecialStartMode() = 0;
-    // A new fading scene screen for the screen's major hints; null when the application has
+    // A new fading scene overlay for the screen's major hints; null when the application has
     // none.
     virtual std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& /*screen*/) { return nullptr; }
     // The application's localized text of the id (the id itself when unknown) and string

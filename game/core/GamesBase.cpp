@@ -334,6 +334,12 @@ void GamesBase::Close()
     DoClose();
 }
 
+void GamesBase::ExitMinigame()
+{
+    mMinigameLeft = true;
+    Close();
+}
+
 void GamesBase::HideOverlays()
 {
     if (mHud && mOverlayShown)

@@ -131,7 +131,10 @@ public:
     // The screen's class name, literal: the class tag of its save and its statistics name.
     const char* GetClassName() const override = 0;
     virtual bool RequestHint() { return false; }
-    virtual void MinigameAction() {}
+    // The HUD's finish/skip button of a minigame.
+    virtual void SkipMinigame() {}
+    // The HUD's exit button of a minigame: it is left unfinished (IsMinigameLeft) and closes.
+    virtual void ExitMinigame();
     virtual void ShowHelp() {}
     // Closes back to the previous screen.
     virtual void Close();
@@ -185,6 +188,8 @@ public:
     std::int32_t GetGameId() const override { return mGameId; }
     const boost::shared_ptr<TMenuIntereface>& GetHud() const { return mHud; }
     bool IsLeavingToMenu() const { return mLeaveToMenu; }
+    // Set by ExitMinigame; a minigame clears it when it starts again.
+    bool IsMinigameLeft() const { return mMinigameLeft; }
 
     // --- timed commands ---
     // A command of the screen's command manager, kept in the pending list until it finishes.
@@ -230,6 +235,8 @@ public:
     virtual void DisownHiddenObjectsLists();
 
     // --- overlay screens ---
+    // The overlay the screen's overlay manager keeps under the name (IScreensManager::AddScreen);
+    // empty when the screen has no manager.
     std::shared_ptr<IOverlayScreen> AddScreen(const std::string& name, std::shared_ptr<IOverlayScreen> screen);
 
     // --- messages and tutorials ---
@@ -466,6 +473,7 @@ protected:
     bool mLeaveToMenu = false;
     bool mClosing = false;
     bool mQuitting = false;
+    bool mMinigameLeft = false;
     std::vector<CommandPtr> mPendingCommands;
     std::vector<sPlayedSound> mSounds;
     std::vector<sSimpleTimer> mTimers;

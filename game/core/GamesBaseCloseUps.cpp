@@ -311,7 +311,8 @@ void GamesBase::ShowMajorHint(const boost::shared_ptr<Scene>& scene)
     float displayTime = 300.0f;
     scene->QueryVarFloat("DisplayTime", displayTime, 300.0f);
     if (mMajorHintScreen) {
-        mMajorHintScreen->SetScene(scene, displayTime);
+        mMajorHintScreen->SetScene(scene);
+        mMajorHintScreen->SetDisplayTime(displayTime);
         GetCommandManager().AddCommand(boost::bind(&GamesBase::StartMajorHintScreen, this), 0.0f, 0.0f);
     }
     if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager())
@@ -321,7 +322,7 @@ void GamesBase::ShowMajorHint(const boost::shared_ptr<Scene>& scene)
 void GamesBase::StartMajorHintScreen()
 {
     if (mMajorHintScreen)
-        mMajorHintScreen->Start();
+        mMajorHintScreen->Show();
 }
 
 } // namespace Brio

@@ -358,9 +358,9 @@ void GamesBase::BuildOverlays(bool recreate)
         }
     }
     if (mMajorHintScreen)
-        mMajorHintScreen->BringToFront();
+        mMajorHintScreen->BringWidgetsToFront();
     if (mScreens)
-        mScreens->BringToFront();
+        mScreens->BringAllToFront();
     if (mHud)
         mHud->BringButtonsToFront();
 }

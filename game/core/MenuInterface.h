@@ -104,6 +104,11 @@ public:
     virtual bool IsHelpShown() const { return false; }
     // Only the yes/no question.
     virtual void DrawYesNo(Graphics& /*g*/) {}
+    // The overlay pass draws only the yes/no question (the journal and the trophy room).
+    virtual void SetYesNoOnly(bool /*only*/) {}
+    // The journal's own HUD: its journal button does not animate, its in-game menu does not open.
+    virtual void SetJournalFrozen(bool /*frozen*/) {}
+    virtual void SetMenuAllowed(bool /*allowed*/) {}
 
     // Null for a HUD a save made.
     GamesBase* GetOwner() const { return mOwner; }

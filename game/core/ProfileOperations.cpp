@@ -1,5 +1,6 @@
 #include "game/core/ProfileOperations.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/input/InputManager.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -69,6 +70,8 @@ bool SaveCurrentProfile()
         profile->SetSoundVolume(app->GetSfxVolume());
         profile->SetCustomCursor(app->GetCustomCursors());
     }
+    if (profile && gApp)
+        profile->mbFullscreen = !gApp->IsWindowed();
     if (!profile || !manager || !manager->SaveProfile(profile))
         return false;
     if (NotebookInfo* notebook = Notebook())
@@ -90,6 +93,11 @@ bool CreatePlayerProfile(const std::wstring& name)
 {
     const std::shared_ptr<ProfileManager> manager = System::GetProfileManager();
     return manager && manager->CreateProfile(name) && SelectPlayerProfile(name);
+}
+
+void ClearGlobalGameQueue()
+{
+    GamesBase::TrophyNotices().clear();
 }
 
 void AddCompletedGame(const std::string& name)

@@ -20,11 +20,14 @@ std::shared_ptr<PlayerProfile> GetCurrentPlayerProfile();
 // Empties the pending trophy notices, reloads the notebook and, for a profile, hands its
 // volumes and cursor setting to the application. Null drops the current profile.
 void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
-// The global profile, then the current one with the application's settings copied in; true
-// when the current profile was written (the notebook then re-reads it).
+// The global profile, then the current one with the application's settings (volumes, cursor,
+// full screen) copied in; true when the current profile was written (the notebook then re-reads
+// it).
 bool SaveCurrentProfile();
 bool SelectPlayerProfile(const std::wstring& name);
 bool CreatePlayerProfile(const std::wstring& name);
+// Drops the trophy notices waiting for the screens of the whole program.
+void ClearGlobalGameQueue();
 
 void AddCompletedGame(const std::string& name);
 bool IsGameCompleted(const std::string& name);

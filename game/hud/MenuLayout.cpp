@@ -15,12 +15,15 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
+#include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <cstdio>
 #include <utility>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 namespace Brio {
 
@@ -95,12 +98,14 @@ void TMenuWidget::Build()
 
     // The minigame's exit and finish/skip buttons wait for their minigame.
     mExitMinigameButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO",
-                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button", {});
+                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button",
+                                     [this] { OnExitMinigameClick(); });
     ApplyTooltip(*mExitMinigameButton, std::string());
     mExitMinigameButton->SetHitWhenHidden(false);
 
     mEndButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO", "IMAGE_GUI_MINIGAME_END_BP",
-                            "_root.MinigameEndButt.ButtonClip.Button", {});
+                            "_root.MinigameEndButt.ButtonClip.Button",
+                            [this] { OnEndButtonClick(); });
     ApplyTooltip(*mEndButton, std::string());
     mEndButton->SetHitWhenHidden(false);
     mEnableImageA("_root.MinigameEndButt.ButtonClip.FinishText", true);
@@ -149,7 +154,9 @@ void TMenuWidget::Build()
     mOptions->SetVisible(false);
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
+    mBlockerB->SetOnClick([this] { OnBlockerB(); });
     mBlockerC = MakeBlocker();
+    BuildHelpDialog();
 
     if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
         const auto waver = boost::make_shared<TWaver>();
@@ -328,6 +335,7 @@ void TMenuWidget::ShowMenu(bool show)
     if (show) {
         PushBusy();
         mOwner->SetPaused(true);
+        SpinWheels(3, 1.0f);
     } else {
         mOwner->SetPaused(false);
         PopBusy();
@@ -514,8 +522,30 @@ void TMenuWidget::OnJournalClick()
     mJournalBusy = true;
     AddHudCommand([this] { mJournalBusy = false; }, kHudJournalClickFreeze);
     AddHudCommand([this] { OnJournalLeave(); }, kHudJournalLeaveAfterClick);
+    PushBusy();
     PlayClick();
-    ReportNotInBuild("NotebookScreen");
+    mOwner->ReturnHeldItem();
+    mNewNoteShown = false;
+    // The journal gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto journal = std::make_shared<NotebookScreen>();
+    journal->SetOnCloseCallback([hud] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    PushAfterFade(std::move(journal));
+    mOwner->StopAllSounds(true);
+}
+
+void TMenuWidget::PushAfterFade(std::shared_ptr<Widget> screen)
+{
+    const boost::shared_ptr<TCommand> push = mOwner->AddDelayedCall(
+        [screen = std::move(screen)] {
+            if (IGameApp* app = GetGameApp())
+                app->PushScreen(screen, false);
+        },
+        mOwner->GetFadeTime());
+    push->SetPersistent(false);
 }
 
 // --- the other buttons ----------------------------------------------------------------------
@@ -523,24 +553,19 @@ void TMenuWidget::OnJournalClick()
 void TMenuWidget::OnTrophiesClick()
 {
     mTrophyMinTime = 0.0f;
+    ShowTrophy(false);
+    PushBusy();
     PlayClick();
-    ReportNotInBuild("TTrophyRoom");
-}
-
-void TMenuWidget::OnHintClick()
-{
-    mOwner->RequestHint();
-}
-
-void TMenuWidget::OnQuestionClick()
-{
-    PlayClick();
-    mOwner->ShowHelp();
-}
-
-bool TMenuWidget::IsHelpShown() const
-{
-    return mHelpDialog && mHelpDialog->IsActive();
+    mOwner->ReturnHeldItem();
+    // The room gives the busy count back when it leaves, unless this HUD went first.
+    const boost::weak_ptr<TMenuIntereface> hud = mOwner->GetHud();
+    auto room = std::make_shared<TTrophyRoom>(GetGameApp());
+    room->SetOnCloseCallback([hud] {
+        if (const boost::shared_ptr<TMenuIntereface> alive = hud.lock())
+            alive->PopBusy();
+    });
+    PushAfterFade(std::move(room));
+    mOwner->StopAllSounds(true);
 }
 
 } // namespace Brio

@@ -37,6 +37,8 @@ Font* FindHudFont(const std::string& id)
 } // namespace
 
 float TMenuWidget::sHintRecharge = 0.0f;
+float TMenuWidget::sRechargeFrame = -1.0f;
+const TMenuWidget* TMenuWidget::sRechargeTicker = nullptr;
 int TMenuWidget::sPointsCountdown = TMenuWidget::kPointsCopyTicks;
 
 TMenuWidget::TMenuWidget(GamesBase* screen)
@@ -48,7 +50,11 @@ TMenuWidget::TMenuWidget(GamesBase* screen)
 
 TMenuWidget::TMenuWidget() : TMenuWidget(nullptr) {}
 
-TMenuWidget::~TMenuWidget() = default;
+TMenuWidget::~TMenuWidget()
+{
+    if (sRechargeTicker == this)
+        sRechargeTicker = nullptr;
+}
 
 boost::shared_ptr<TMenuIntereface> TMenuWidgetSpawner::Create(GamesBase& screen)
 {
@@ -77,39 +83,6 @@ void TMenuWidget::AddPoints(int points)
 void TMenuWidget::SetPoints(int points)
 {
     mPoints = points;
-}
-
-// --- the panel and the countdown --------------------------------------------------------------
-
-void TMenuWidget::SetPanelMode(int mode)
-{
-    for (const boost::shared_ptr<TCommand>& command : mPanelCommands)
-        if (mOwner != nullptr)
-            mOwner->CancelCommand(command);
-    mPanelCommands.clear();
-    mPanelChanging = false;
-    mOnPanelChanged.clear();
-    mPanelMode = mode;
-}
-
-void TMenuWidget::ChangePanelMode(int mode, boost::function<void()> onChanged)
-{
-    if (mode != mPanelMode)
-        SetPanelMode(mode);
-    if (onChanged)
-        onChanged();
-}
-
-float TMenuWidget::GetTimeLeft() const
-{
-    return std::max(0.0f, mCountdownLength - mCountdownElapsed);
-}
-
-// --- the hint recharge ------------------------------------------------------------------------
-
-void TMenuWidget::RestartHintRecharge()
-{
-    sHintRecharge = 0.0f;
 }
 
 // --- closing ----------------------------------------------------------------------------------
@@ -142,12 +115,10 @@ void TMenuWidget::Tick(float dt)
                 mBlockerC->SetHitWhenHidden(false);
         }
     }
-    if (sHintRecharge > 0.0f)
-        sHintRecharge = std::max(0.0f, sHintRecharge - dt);
+    StepHintRecharge(dt);
     if (!IsBusy())
         mCountdownElapsed += dt;
-    if (!IsBusy() || mBarFilling)
-        SetProgress(mBarValue);
+    StepCountdown(dt);
     // One countdown for every HUD: the points are looked at every tenth tick of any of them.
     if (--sPointsCountdown <= 0) {
         sPointsCountdown = kPointsCopyTicks;
@@ -226,6 +197,8 @@ void TMenuWidget::LoadState(BoundedIArchive& ar)
     if (changing)
         LoadFunctionByName(ar, mOneShot);
     SetPanelMode(mode);
+    if (sHintRecharge > 0.0f)
+        ShowRechargingLook();
 }
 
 } // namespace Brio

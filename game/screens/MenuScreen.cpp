@@ -2,11 +2,13 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/System.h"
+#include "framework/graphics/Font.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/RenderableString.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 #include "framework/scene/WidgetContent.h"
@@ -17,6 +19,8 @@
 #include "game/cutscenes/Cutscene.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
+#include "game/trophies/TrophyTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +63,39 @@ constexpr float kWobbleAmplitude = -30.0f;
 constexpr float kWobbleFrequency = 10.0f;
 constexpr float kWobbleDamping = 0.025f;
 
+// The create-profile frame.
+const char* const kEditClip = "_root.CreateProfileFrame.EditWidget";
+const char* const kCreateOkClip = "_root.CreateProfileFrame.OKButtH";
+const char* const kCreateCancelClip = "_root.CreateProfileFrame.FailButtH";
+const char* const kPlayerNameFontId = "FONT_PLYER_NAME_TYPE";
+const char* const kMenuDefaultFontId = "FONT_DEFAULT";
+constexpr int kEditWidth = 360;
+constexpr int kEditHeight = 50;
+// The buttons' rectangle until their clips centre them.
+constexpr int kCreateButtonX = 700;
+constexpr int kCreateButtonY = 390;
+constexpr int kCreateButtonSize = 80;
+
+// The player-name frame: it comes from this far above its place, for this long, then bobs.
+const char* const kChangeProfileClip = "_root.PlayerNameFrame.Button";
+constexpr float kNameFrameRise = 200.0f;
+constexpr float kNameFrameSlideTime = 0.5f;
+constexpr float kNameBobAmplitude = 50.0f;
+constexpr float kNameBobFrequency = 10.0f;
+constexpr float kNameBobDamping = 0.025f;
+
+bool HasNonBlankCharacter(const std::wstring& text)
+{
+    return text.find_first_not_of(L" \t\n") != std::wstring::npos;
+}
+
+// The text shown by the clip; null when the scene lacks the clip or it shows no text.
+boost::shared_ptr<TRenderableString> NameTextOf(const boost::shared_ptr<Scene>& scene, const char* path)
+{
+    const ClipPtr clip = scene ? scene->GetClip(path) : ClipPtr();
+    return clip ? boost::dynamic_pointer_cast<TRenderableString>(clip->GetContent()) : nullptr;
+}
+
 // A boost pointer sharing the ownership of a std one (clip contents hold boost pointers).
 boost::shared_ptr<Widget> ShareWidget(const std::shared_ptr<Widget>& widget)
 {
@@ -69,10 +106,20 @@ boost::shared_ptr<Widget> ShareWidget(const std::shared_ptr<Widget>& widget)
 
 } // namespace
 
+bool IsProfileNameTaken(const std::wstring& text, const ChooseProfileWidget* chooser)
+{
+    if (!chooser)
+        return false;
+    const std::vector<std::wstring>& names = chooser->GetNames();
+    return std::find(names.begin(), names.end(), text) != names.end();
+}
+
 TMenuScreen::TMenuScreen(IGameApp* app) : GamesBase(app)
 {
-    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
-        SetFont(resources->GetFont("FONT_DEFAULT").get());
+    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
+        SetFont(resources->GetFont(kMenuDefaultFontId).get());
+        mPlayerNameFont = resources->GetFont(kPlayerNameFontId).get();
+    }
     // The menu has no HUD.
     mHud.reset();
 }
@@ -96,6 +143,7 @@ void TMenuScreen::OnAddedToManager(WidgetManager* manager)
 void TMenuScreen::Update()
 {
     TGameBaseWidget::Update();
+    CheckTypedName();
 }
 
 void TMenuScreen::Draw(Graphics& g)
@@ -170,6 +218,8 @@ void TMenuScreen::ScheduleBuildScene()
 void TMenuScreen::BuildScene()
 {
     mCreateFrameOpen = false;
+    mReopenCreateFrame = false;
+    mNameFrameMove.reset();
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(GetClassName());
     if (IGameApp* app = GetGameApp())
@@ -195,7 +245,13 @@ void TMenuScreen::BuildScene()
             manager->SetFocus(this);
     };
 
+    BuildCreateProfileFrame();
     BuildExitQuestion();
+    if (WidgetManager* manager = GetManager())
+        for (Widget* widget : {static_cast<Widget*>(mNameEdit.get()), static_cast<Widget*>(mCreateOkButton.get()),
+                               static_cast<Widget*>(mCreateCancelButton.get())})
+            AddWidgetTracked(widget, manager);
+    BuildChangeProfileButton();
     SlideMenuIn();
 
     mChooser = std::make_shared<ChooseProfileWidget>();
@@ -214,14 +270,15 @@ void TMenuScreen::BuildScene()
     AddDelayedCall([this] { ResolveStartProfile(); }, kStartProfileDelay);
 }
 
-void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget)
+void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget, bool sceneDraws)
 {
     const ClipPtr clip = mMenuScene ? mMenuScene->GetClip(clipPath) : ClipPtr();
     if (!clip)
         return;
     const auto controller = boost::make_shared<TWidgetControler>(ShareWidget(widget));
-    // The scene draws the pictures; a shown widget draws itself in the widget manager.
-    controller->SetDrawWidget(false);
+    // Otherwise the scene draws the pictures, and a shown widget draws itself in the widget
+    // manager.
+    controller->SetDrawWidget(sceneDraws);
     clip->SetContent(controller);
 }
 
@@ -273,6 +330,67 @@ void TMenuScreen::BuildExitQuestion()
                      kSceneFile, kQuestionClip);
 }
 
+void TMenuScreen::BuildCreateProfileFrame()
+{
+    mNameEdit = std::make_shared<EditWidget>(kNameEditId, this);
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    Font* font = mPlayerNameFont;
+    if (!font && resources)
+        font = resources->GetFont(kMenuDefaultFontId).get();
+    mNameEdit->SetFont(font);
+    const ClipPtr place = mMenuScene->GetClip(kEditClip);
+    const BrioVector2 at = place ? place->GetAbsolutePosition() : BrioVector2(0.0f, 0.0f);
+    mNameEdit->SetBounds(static_cast<int>(at.x), static_cast<int>(at.y), kEditWidth, kEditHeight);
+    // The scene draws the frame.
+    mNameEdit->mDrawBackground = false;
+    mNameEdit->mDrawOutline = false;
+    // Light text and caret, as the scene's texts on its dark frames.
+    mNameEdit->SetColor(EditWidget::kColorText, Color(255, 255, 255));
+    mNameEdit->SetColor(EditWidget::kColorSelection, Color(255, 255, 255));
+    mNameEdit->SetColor(EditWidget::kColorSelectedText, Color(0, 0, 0));
+    mNameEdit->SetVisible(false);
+    mNameEdit->SetMaxChars(kMaxNameChars);
+
+    mCreateOkButton = MakeCreateFrameButton(kCreateOkClip, "IMAGE_OK_SIGN", "IMAGE_OK_SIGN_H",
+                                            &TMenuScreen::OnCreateProfileOk);
+    mCreateCancelButton = MakeCreateFrameButton(kCreateCancelClip, "IMAGE_FAIL_SIGN", "IMAGE_FAIL_SIGN_H",
+                                                &TMenuScreen::OnCreateProfileCancel);
+}
+
+std::shared_ptr<ButtonEx> TMenuScreen::MakeCreateFrameButton(const char* clipPath, const char* normal, const char* over,
+                                                             void (TMenuScreen::*onClick)())
+{
+    auto button = std::make_shared<ButtonEx>(kCreateButtonId, this);
+    button->SetBounds(kCreateButtonX, kCreateButtonY, kCreateButtonSize, kCreateButtonSize);
+    button->SetFont(GetFont());
+    button->SetVisible(false);
+    button->SetImages(FindResourceImage(normal), FindResourceImage(over), FindResourceImage(normal));
+    button->SetOnClick([this, onClick] { (this->*onClick)(); });
+    button->SetOnMouseEnter([this] { PlaySoundNamed(kOverSound, 0, 1.0, false, -1.0f, false); });
+    button->SetHitMaskImage(nullptr);
+    AttachToClip(clipPath, button);
+    return button;
+}
+
+void TMenuScreen::BuildChangeProfileButton()
+{
+    mChangeProfileButton =
+        CreateButtonEx("IMAGE_MM_CHANGE_PRF", "IMAGE_MM_CHANGE_PRF_OVER", "IMAGE_MM_CHANGE_PRF_ON", 0);
+    mChangeProfileButton->SetOnClick([this] { OnChangeProfile(); });
+    // Drawn by the frame's clip, with which it slides in and out.
+    AttachToClip(kChangeProfileClip, mChangeProfileButton, true);
+    mChangeProfileButton->SetVisible(false);
+    mChangeProfileButton->SetHitWhenHidden(false);
+    mChangeProfileButton->SetOnMouseEnter([this] { PlaySoundNamed(kOverSound, 0, 1.0, false, -1.0f, false); });
+
+    const ClipPtr frame = mMenuScene->GetClip(kNameFrameClip);
+    mNameFrameRest = frame ? frame->GetPosition() : BrioVector2(0.0f, 0.0f);
+    for (const char* path : {kNameClip, kNameShadowClip})
+        if (!NameTextOf(mMenuScene, path))
+            std::fprintf(stderr, "%s: the text clip \"%s\" is missing: the player's name is not shown there\n",
+                         kSceneFile, path);
+}
+
 void TMenuScreen::SlideMenuIn()
 {
     for (const SlideIn& slide : kSlideIns) {
@@ -312,8 +430,9 @@ void TMenuScreen::StartMenuGlow()
 void TMenuScreen::ReleaseWidgets()
 {
     const std::shared_ptr<Widget> widgets[] = {mPlayButton, mOptionsButton, mExitButton, mTrophiesButton,
-                                               mCreditsButton, mInputBlocker, mExitBlocker, mYesButton,
-                                               mNoButton, mChooser, mOptions};
+                                               mCreditsButton, mInputBlocker, mNameEdit, mCreateOkButton,
+                                               mCreateCancelButton, mExitBlocker, mYesButton, mNoButton,
+                                               mChangeProfileButton, mChooser, mOptions};
     for (const std::shared_ptr<Widget>& widget : widgets) {
         if (!widget)
             continue;
@@ -328,6 +447,10 @@ void TMenuScreen::ReleaseWidgets()
     mTrophiesButton.reset();
     mCreditsButton.reset();
     mInputBlocker.reset();
+    mNameEdit.reset();
+    mCreateOkButton.reset();
+    mCreateCancelButton.reset();
+    mChangeProfileButton.reset();
     mExitBlocker.reset();
     mYesButton.reset();
     mNoButton.reset();
@@ -386,7 +509,7 @@ void TMenuScreen::PushAfterFade(std::shared_ptr<Widget> screen, bool block)
 void TMenuScreen::OpenTrophyRoom()
 {
     PlayClick();
-    ReportNotInBuild(kTrophyRoom);
+    PushAfterFade(std::make_shared<TTrophyRoom>(GetGameApp()), true);
 }
 
 void TMenuScreen::ShowCredits()
@@ -452,20 +575,244 @@ void TMenuScreen::OnExitNo()
 {
     PlayClick();
     ShowExitQuestion(false);
+    if (mReopenCreateFrame) {
+        mReopenCreateFrame = false;
+        ShowCreateProfileFrame(true);
+        return;
+    }
     ShowPlayerNameFrame();
+}
+
+void TMenuScreen::OnCloseRequest()
+{
+    if (mCreateFrameOpen) {
+        // The question is refused over the frame: the frame makes way and comes back on No.
+        ShowCreateProfileFrame(false);
+        mReopenCreateFrame = true;
+    }
+    AskQuit();
 }
 
 // --- the player's frames ------------------------------------------------------------------------
 
 void TMenuScreen::ShowCreateProfileFrame(bool show)
 {
+    if (mNameEdit)
+        mNameEdit->SetVisible(show);
+    if (mCreateOkButton)
+        mCreateOkButton->SetVisible(false);
+    if (mCreateCancelButton) {
+        // The first player cannot cancel.
+        const std::shared_ptr<ProfileManager> profiles = System::GetProfileManager();
+        const bool cancel = show && profiles && profiles->GetProfileCount() > 0;
+        mCreateCancelButton->SetVisible(cancel);
+        mCreateCancelButton->SetDisabled(!cancel);
+    }
     mCreateFrameOpen = show;
     if (mInputBlocker)
         mInputBlocker->SetHitWhenHidden(show);
-    mEnableImageA("_root.CreateProfileFrame", show);
-    if (!show)
-        if (WidgetManager* manager = GetManager())
-            manager->SetFocus(this);
+    mEnableImageA(kCreateFrameClip, show);
+    WidgetManager* manager = GetManager();
+    if (!manager)
+        return;
+    if (!show) {
+        manager->SetFocus(this);
+        return;
+    }
+    // The names an OK refuses are those listed now.
+    if (mChooser)
+        mChooser->RefreshNames();
+    for (ButtonEx* button : {mCreateOkButton.get(), mCreateCancelButton.get()})
+        if (button && button->GetParent() == manager)
+            manager->BringToFront(button);
+    if (mNameEdit) {
+        if (mNameEdit->GetParent() == manager)
+            manager->SetFocus(mNameEdit.get());
+        mNameEdit->SetText(std::wstring(), true);
+    }
+    // The mouse is not kept inside the frame: the platform's input does not confine it.
+}
+
+void TMenuScreen::CheckTypedName()
+{
+    if (!mNameEdit || !mNameEdit->IsVisible() || !mCreateOkButton)
+        return;
+    // Both ways: a text erased back to blanks hides OK again.
+    const std::wstring text = mNameEdit->GetText();
+    mCreateOkButton->SetVisible(HasNonBlankCharacter(text) && !IsProfileNameTaken(text, mChooser.get()));
+}
+
+bool TMenuScreen::AllowKey(int /*id*/, int key)
+{
+    if (key != kEnterKey)
+        return true;
+    // The text may have changed since the last frame's check.
+    CheckTypedName();
+    if (mCreateOkButton && mCreateOkButton->IsVisible())
+        OnCreateProfileOk();
+    return false;
+}
+
+void TMenuScreen::OnCreateProfileOk()
+{
+    PlayClick();
+    if (WidgetManager* manager = GetManager())
+        manager->SetFocus(this);
+    if (!mNameEdit)
+        return;
+    const std::wstring name = mNameEdit->GetText();
+    if (name.empty())
+        return;
+    // A new player starts with the settings in effect, not with a profile's defaults.
+    IGameApp* app = GetGameApp();
+    const float music = app ? app->GetMusicVolume() : 1.0f;
+    const float sounds = app ? app->GetSfxVolume() : 1.0f;
+    const bool cursors = app ? app->GetCustomCursors() : true;
+    if (!CreatePlayerProfile(name))
+        return;
+    if (app) {
+        app->SetMusicVolume(music);
+        app->SetSfxVolume(sounds);
+        app->SetCustomCursors(cursors);
+    }
+    ShowCreateProfileFrame(false);
+    TrophyTable(GetCurrentPlayerProfile());
+    ClearGlobalGameQueue();
+    SaveCurrentProfile();
+    EnablePlay();
+    ShowPlayerNameFrame();
+}
+
+void TMenuScreen::OnCreateProfileCancel()
+{
+    PlayClick();
+    if (WidgetManager* manager = GetManager())
+        manager->SetFocus(this);
+    if (GetCurrentPlayerProfile()) {
+        ShowCreateProfileFrame(false);
+        ShowPlayerNameFrame();
+        return;
+    }
+    const std::shared_ptr<ProfileManager> profiles = System::GetProfileManager();
+    if (!profiles)
+        return;
+    std::wstring first;
+    if (profiles->GetProfileName(0, first) && SelectPlayerProfile(first)) {
+        ShowCreateProfileFrame(false);
+        // Play was switched off when the frame opened for want of a player.
+        EnablePlay();
+        ShowPlayerNameFrame();
+        return;
+    }
+    if (mCreateCancelButton)
+        mCreateCancelButton->SetHitWhenHidden(false);
+}
+
+void TMenuScreen::ResolveStartProfile()
+{
+    if (GetCurrentPlayerProfile()) {
+        ShowPlayerNameFrame();
+        return;
+    }
+    std::wstring last;
+    const std::shared_ptr<ProfileManager> profiles = System::GetProfileManager();
+    if (profiles && profiles->GetLastProfileName(last) && SelectPlayerProfile(last)) {
+        EnablePlay();
+        ShowPlayerNameFrame();
+        return;
+    }
+    if (mPlayButton)
+        mPlayButton->SetHitWhenHidden(false);
+    if (IsExitQuestionShown()) {
+        // Asked before the player was settled: No opens the frame.
+        mReopenCreateFrame = true;
+        return;
+    }
+    ShowCreateProfileFrame(true);
+}
+
+void TMenuScreen::EnablePlay()
+{
+    mEnableImageA("_root.Menu.NewGameImg", true);
+    if (mPlayButton)
+        mPlayButton->SetHitWhenHidden(true);
+}
+
+bool TMenuScreen::IsPlayEnabled() const
+{
+    return mPlayButton && mPlayButton->GetHitWhenHidden();
+}
+
+bool TMenuScreen::IsPlayerNameFrameShown() const
+{
+    return mChangeProfileButton && mChangeProfileButton->GetHitWhenHidden();
+}
+
+void TMenuScreen::StopNameFrameMove()
+{
+    if (!mNameFrameMove)
+        return;
+    mNameFrameMove->SetAlive(false);
+    GetCommandManager().RemoveCommand(mNameFrameMove);
+    mNameFrameMove.reset();
+}
+
+void TMenuScreen::ShowPlayerNameFrame()
+{
+    // Before the first player exists (the exit question's No in the first seconds) there is no
+    // name to show.
+    const std::shared_ptr<PlayerProfile> player = GetCurrentPlayerProfile();
+    if (!player || IsPlayerNameFrameShown())
+        return;
+    if (const ClipPtr frame = mMenuScene ? mMenuScene->GetClip(kNameFrameClip) : ClipPtr()) {
+        StopNameFrameMove();
+        const float rise = mNameFrameRest.y + kNameFrameRise;
+        frame->SetTransModifier(nullptr);
+        frame->SetPosition(mNameFrameRest.x, mNameFrameRest.y - rise);
+        frame->SetVisible(true);
+        mNameFrameMove = MoveTo(frame, 0.0f, 2.0f * rise, kNameFrameSlideTime, 0.0f, true);
+        mNameFrameMove->AddFinishCallback([frame] {
+            // It bobs as it lands.
+            const auto bob = boost::make_shared<TWaver>();
+            bob->fWaveScaleY = kNameBobAmplitude;
+            bob->fWaveSpeedY = kNameBobFrequency;
+            bob->SetYDampingScaleFact(kNameBobDamping);
+            bob->Reset();
+            frame->SetTransModifier(bob);
+        });
+    }
+    for (const char* path : {kNameClip, kNameShadowClip})
+        if (const boost::shared_ptr<TRenderableString> text = NameTextOf(mMenuScene, path))
+            text->SetText(player->m_Name);
+    if (mChangeProfileButton)
+        mChangeProfileButton->SetHitWhenHidden(true);
+}
+
+void TMenuScreen::HidePlayerNameFrame()
+{
+    if (!IsPlayerNameFrameShown())
+        return;
+    if (const ClipPtr frame = mMenuScene ? mMenuScene->GetClip(kNameFrameClip) : ClipPtr()) {
+        StopNameFrameMove();
+        const float rise = mNameFrameRest.y + kNameFrameRise;
+        const BrioVector2 rest = mNameFrameRest;
+        frame->SetPosition(rest.x, rest.y);
+        mNameFrameMove = MoveTo(frame, 0.0f, -2.0f * rise, kNameFrameSlideTime, 0.0f, true);
+        mNameFrameMove->AddFinishCallback([frame, rest] {
+            frame->SetVisible(false);
+            frame->SetPosition(rest.x, rest.y);
+        });
+    }
+    if (mChangeProfileButton)
+        mChangeProfileButton->SetHitWhenHidden(false);
+}
+
+void TMenuScreen::OnChangeProfile()
+{
+    PlayClick();
+    HidePlayerNameFrame();
+    if (mChooser)
+        mChooser->Show(true, false);
 }
 
 } // namespace Brio

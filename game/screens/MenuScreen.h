@@ -4,7 +4,10 @@
 // player's game in the location the profile names or starts a new one; Options opens the
 // options dialog, Exit asks a yes/no question before the game ends, Trophies opens the trophy
 // room and Credits plays the credits. The menu is rebuilt whenever it comes back on top.
+// Two frames belong to the player: the one where a new player types a name, and the one that
+// shows the current player's name with the button that opens the list of players.
 
+#include "framework/widgets/EditWidget.h"
 #include "game/core/GamesBase.h"
 
 #include <memory>
@@ -16,20 +19,31 @@ namespace Brio {
 
 class ButtonEx;
 class ChooseProfileWidget;
+class Font;
 class Scene;
 class SettingsDialog;
 
-class TMenuScreen : public GamesBase {
+// Whether the chooser's list of players holds exactly this name (case and spaces count).
+bool IsProfileNameTaken(const std::wstring& text, const ChooseProfileWidget* chooser);
+
+class TMenuScreen : public GamesBase, public EditListener {
 public:
     static constexpr const char* kSceneFile = "properties\\SceneMainMenu.xml";
     static constexpr const char* kQuestionClip = "_root.YESNO";
     static constexpr const char* kCreditsScript = "properties\\Cutscenes\\Credits.xml";
     static constexpr const char* kCreditsScene = "properties\\SceneCutsceneCredits.xml";
     static constexpr const char* kNewGameLocation = "TLocationA";
-    static constexpr const char* kTrophyRoom = "TTrophyRoom";
     // Seconds after a build before the player of the menu is settled.
     static constexpr float kStartProfileDelay = 1.5f;
     static constexpr int kEKey = 69;
+    static constexpr int kEnterKey = 13;
+    static constexpr const char* kCreateFrameClip = "_root.CreateProfileFrame";
+    static constexpr const char* kNameFrameClip = "_root.PlayerNameFrame";
+    static constexpr const char* kNameClip = "_root.PlayerNameFrame.name";
+    static constexpr const char* kNameShadowClip = "_root.PlayerNameFrame.nameShadow";
+    static constexpr int kNameEditId = 6543;
+    static constexpr int kCreateButtonId = 8765;
+    static constexpr int kMaxNameChars = 10;
 
     // Without a HUD; nothing is built before the menu joins the widget manager.
     explicit TMenuScreen(IGameApp* app);
@@ -38,7 +52,7 @@ public:
 
     // The screen's base behaviour, then a build: at once the first time, else after the fade.
     void OnAddedToManager(WidgetManager* manager) override;
-    // The menu's own update: nothing yet of the base's.
+    // The menu's own update: the create-profile frame's OK shows only for a name it accepts.
     void Update() override;
     // The scene, then the base.
     void Draw(Graphics& g) override;
@@ -80,17 +94,38 @@ public:
     void OnExitNo();
 
     // --- the player's frames ---
-    // The frame where a new player types a name, opened or closed.
+    // The frame where a new player types a name, opened (empty, with the keyboard, without
+    // cancel while no player exists) or closed.
     virtual void ShowCreateProfileFrame(bool show);
-    // The frame with the current player's name; not part of the menu yet.
-    void ShowPlayerNameFrame() {}
-    // Settles the player of the menu after a build; not part of the menu yet.
-    void ResolveStartProfile() {}
+    // A valid free name becomes the new current player, with its trophies, saved; Play is on
+    // and the name frame comes in. A player that cannot be made leaves the frame open.
+    void OnCreateProfileOk();
+    // Back to the current player, else to the first one listed.
+    void OnCreateProfileCancel();
+    // After each build: the current player, else the one recorded as current, else the
+    // create-profile frame with Play off.
+    void ResolveStartProfile();
+    void EnablePlay();
+    // The frame with the current player's name slides in from above and bobs; nothing without
+    // a current player or while it is shown.
+    void ShowPlayerNameFrame();
+    // The frame slides out upwards.
+    void HidePlayerNameFrame();
+    // The name frame goes and the list of players opens.
+    void OnChangeProfile();
     void OnChooserClosed() { ShowPlayerNameFrame(); }
+    // The window's close button: the exit question, also over the create-profile frame, which
+    // its No opens again.
+    void OnCloseRequest();
+
+    // EditListener: Enter is OK, and goes no further.
+    bool AllowKey(int id, int key) override;
 
     bool IsBuilt() const { return mBuilt; }
     bool IsCreateFrameOpen() const { return mCreateFrameOpen; }
     bool IsExitQuestionShown() const;
+    bool IsPlayerNameFrameShown() const;
+    bool IsPlayEnabled() const;
     const boost::shared_ptr<Scene>& GetMenuScene() const { return mMenuScene; }
     ButtonEx* GetPlayButton() const { return mPlayButton.get(); }
     ButtonEx* GetOptionsButton() const { return mOptionsButton.get(); }
@@ -103,6 +138,10 @@ public:
     ButtonEx* GetNoButton() const { return mNoButton.get(); }
     SettingsDialog* GetOptions() const { return mOptions.get(); }
     ChooseProfileWidget* GetChooser() const { return mChooser.get(); }
+    EditWidget* GetNameEdit() const { return mNameEdit.get(); }
+    ButtonEx* GetCreateOkButton() const { return mCreateOkButton.get(); }
+    ButtonEx* GetCreateCancelButton() const { return mCreateCancelButton.get(); }
+    ButtonEx* GetChangeProfileButton() const { return mChangeProfileButton.get(); }
 
 private:
     void PlayClick();
@@ -113,10 +152,19 @@ private:
     // A button of the exit question over the clip, clickable over its whole rectangle.
     std::shared_ptr<ButtonEx> MakeAnswerButton(const char* clipPath, const char* normal, const char* over,
                                                const char* pressed, void (TMenuScreen::*onClick)());
-    // The clip gets the widget as its content, which then follows it; the scene does not draw
-    // it.
-    void AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget);
+    // The clip gets the widget as its content, which then follows it; the scene draws it only
+    // when told to.
+    void AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget, bool sceneDraws = false);
     void BuildExitQuestion();
+    // The create-profile frame's edit box, OK and cancel, not yet in the manager.
+    void BuildCreateProfileFrame();
+    std::shared_ptr<ButtonEx> MakeCreateFrameButton(const char* clipPath, const char* normal, const char* over,
+                                                    void (TMenuScreen::*onClick)());
+    void BuildChangeProfileButton();
+    // OK shown for a name of more than blanks that no player has.
+    void CheckTypedName();
+    // Stops the name frame's slide; the frame's next slide starts from its place.
+    void StopNameFrameMove();
     void SlideMenuIn();
     // Pushes the screen over the menu after the fade; with block the input blocker swallows
     // every click until then.
@@ -126,6 +174,12 @@ private:
 
     bool mCreateFrameOpen = false;
     bool mBuilt = false;
+    Font* mPlayerNameFont = nullptr;  // not owned
+    std::shared_ptr<EditWidget> mNameEdit;
+    std::shared_ptr<ButtonEx> mCreateOkButton;
+    std::shared_ptr<ButtonEx> mCreateCancelButton;
+    // The exit question hides the create-profile frame; its No opens it again.
+    bool mReopenCreateFrame = false;
     boost::shared_ptr<Scene> mMenuScene;
     bool mHasQuestion = false;
     std::shared_ptr<ButtonEx> mYesButton;
@@ -139,6 +193,10 @@ private:
     std::shared_ptr<ButtonEx> mInputBlocker;
     std::shared_ptr<SettingsDialog> mOptions;
     std::shared_ptr<ChooseProfileWidget> mChooser;
+    std::shared_ptr<ButtonEx> mChangeProfileButton;
+    // The name frame's resting place and its slide under way.
+    BrioVector2 mNameFrameRest;
+    CommandPtr mNameFrameMove;
 };
 
 } // namespace Brio

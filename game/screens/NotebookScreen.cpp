@@ -107,6 +107,10 @@ NotebookScreen::NotebookScreen() : TakeUseGamesBase(Brio::GetGameApp())
     SetCurrentSubGame(&mSubGame);
     if (mNotebook != nullptr)
         mNotebook->ReloadFromProfile();
+    if (mHud) {
+        mHud->SetJournalFrozen(true);
+        mHud->SetMenuAllowed(false);
+    }
 }
 
 NotebookScreen::~NotebookScreen()
@@ -350,6 +354,8 @@ void NotebookScreen::BuildScene()
         app->SetCursor(0);
     }
     QuietHud();
+    // The fade overlay a HUD gives the screen covers it until revealed.
+    RevealFromOverlay();
     mBuilt = true;
 }
 
@@ -755,6 +761,7 @@ void NotebookScreen::QuietHud()
         return;
     mHud->BringButtonsToFront();
     mHud->DisableButtons(true);
+    mHud->SetYesNoOnly(true);
 }
 
 } // namespace Brio

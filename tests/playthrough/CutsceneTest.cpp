@@ -39,7 +39,8 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     PlayDriver game;
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForward(3.0f);
+    // The bar is in; the menu asks for the first player's name only 1.5 s after its build.
+    game.FastForward(1.2f);
     ASSERT_FALSE(Brio::GetCurrentPlayerProfile()) << "no player is chosen yet";
     game.Click("_root.Bar.button5");
     const int pushed = game.GetFrameCount();

@@ -1,6 +1,6 @@
 // The in-game HUD in the real game, on the demo data: a test location built from its scene
 // carries the HUD of "properties\Menu.xml"; the player opens the in-game menu, its options and
-// the quit question, and leaves the game through it.
+// the quit question, and leaves the game through it; the journal button opens the journal.
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -10,6 +10,7 @@
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/hud/MenuWidget.h"
+#include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
 
 #include <gmock/gmock.h>
@@ -21,7 +22,6 @@
 using BrioTest::Aim;
 using BrioTest::PlayDriver;
 using BrioTest::TestLocation;
-using testing::Contains;
 namespace keys = platform::keys;
 
 namespace {
@@ -145,12 +145,39 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
     EXPECT_TRUE(location->IsLeavingToMenu());
 }
 
-TEST(Hud, TheJournalButtonSaysTheJournalIsNotOpenedYet)
+TEST(Hud, TheJournalButtonOpensTheJournalAboveTheLocationWhichWaitsBusyForIt)
 {
     PlayDriver game;
-    EnterTestLocation(game);
+    const auto location = EnterTestLocation(game);
+    Brio::TMenuWidget& hud = location->Hud();
     game.Click("_root.Note");
-    EXPECT_THAT(game.GetMessages(), Contains("NotebookScreen is not part of this build yet"));
+    game.WaitForScreen("GamesBase");
+    EXPECT_EQ(game.ScreenNames().back(), "GamesBase");
+    EXPECT_EQ(hud.GetBusyCount(), 1);
+    auto* journal = dynamic_cast<Brio::NotebookScreen*>(game.TopScreen());
+    ASSERT_NE(journal, nullptr);
+    game.WaitUntil([&] { return journal->IsBuilt(); }, "the journal's build", 2.0f);
+
+    // Its own HUD has no menu: Escape leaves it as it is.
+    game.PressKey(keys::Escape);
+    EXPECT_FALSE(journal->GetHud()->IsMenuShown());
+    EXPECT_FALSE(journal->IsPaused());
+
+    // Through the tutorial a click each, then the cross.
+    for (int step = 1; step <= 4; ++step) {
+        const std::string text = "message TUT_HINT_" + std::to_string(step);
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 2.0f);
+        game.Click(Aim::At(512.0f, 450.0f));
+    }
+    game.Run(0.5f);
+    game.Click("_root.Exit2");
+    game.WaitForScreen("TestLocation", 1.0f);
+    EXPECT_EQ(hud.GetBusyCount(), 0);
+    // The HUD kept its input blocked for the fade out of the location; it ends once the
+    // location runs again.
+    game.Run(0.2f);
+    game.PressKey(keys::Escape);
+    EXPECT_TRUE(hud.IsMenuShown()) << "the location's menu opens again";
 }
 
 } // namespace

@@ -126,15 +126,9 @@ TEST(LocationData, TheTestLocationsCampPlaysInTheRealGame)
     game.UseHeldItemOn("Chest");
     EXPECT_EQ(room->used, std::vector<std::string>{"TestKey on Chest"});
 
-    // What the game looked up and the data lacks: the common sounds and particles of clicks and
-    // items, which the common data does not hold yet.
-    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(location);
-    const std::vector<ExpectedMiss> common = {
-        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
-    };
-    expected.insert(expected.end(), common.begin(), common.end());
+    // The game looked up nothing the data lacks beyond what the location's description expects:
+    // the common sounds and particles of clicks and items are in the common data.
+    const std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(location);
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -1,6 +1,6 @@
-// The journal in the real game on the demo data, opened above a location for a player whose
-// profile holds notes and discovered places: its tutorial is clicked through, its pages turn
-// with the arrows, its bookmarks and a map icon switch what it shows, a close request of the
+// The journal in the real game on the demo data, opened by the journal button of a location's
+// HUD for a player whose profile holds notes and discovered places: its tutorial is clicked
+// through, its pages turn with the arrows, its bookmarks and a map icon switch what it shows, a close request of the
 // window waits for the location, and its cross takes the player back.
 #include "support/game/PlayDriver.h"
 
@@ -20,7 +20,9 @@
 #include "game/core/HintEffects.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
 #include "game/screens/NotebookScreen.h"
+#include "support/game/TestLocation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,44 +38,9 @@ using BrioTest::PlayDriver;
 using BrioTest::PlayFailure;
 using Brio::NotebookInfo;
 using Brio::NotebookScreen;
+using BrioTest::TestLocation;
 
 namespace {
-
-// The HUD of the location: it asks the quit question when the window's close button is used.
-class QuestionHud : public Brio::TMenuIntereface {
-public:
-    bool ShowQuitQuestion(boost::function<void()> /*onYes*/) override
-    {
-        ++questions;
-        return true;
-    }
-
-    int questions = 0;
-};
-
-class QuestionHudSpawner : public Brio::TMenuSpawner {
-public:
-    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase& /*screen*/) override
-    {
-        last = boost::make_shared<QuestionHud>();
-        return last;
-    }
-    boost::shared_ptr<QuestionHud> last;
-};
-
-// A location the journal opens above: a plain painted screen with its HUD.
-class JournalTestLocation : public Brio::GamesBase {
-public:
-    JournalTestLocation() : GamesBase(Brio::GetGameApp()) {}
-    const char* GetClassName() const override { return "JournalTestLocation"; }
-    void Draw(Brio::Graphics& g) override
-    {
-        GamesBase::Draw(g);
-        g.SetColor(Brio::Color(50, 80, 60));
-        g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
-        DrawOverlays(g);
-    }
-};
 
 struct Note {
     int type;
@@ -116,26 +83,39 @@ protected:
             notebook->SetLocationDiscovered(place);
         ASSERT_TRUE(Brio::SaveCurrentProfile());
 
-        const auto huds = std::make_shared<QuestionHudSpawner>();
-        Brio::SetMenuSpawner(huds);
-        location = std::make_shared<JournalTestLocation>();
-        Brio::SetMenuSpawner(nullptr);
-        hud = huds->last;
+        location = std::make_shared<TestLocation>();
         game.PushScreen(location);
-        game.WaitForScreen("JournalTestLocation");
+        game.WaitForScreen("TestLocation");
+        // The fade overlay's reveal.
+        game.Run(0.5f);
     }
 
-    // What the HUD's journal button does: the journal above the location, whose closing is
-    // heard back.
+    // The journal button of the location's HUD: the journal comes above the location, which
+    // counts its HUD busy until the journal has gone.
     std::shared_ptr<NotebookScreen> OpenJournal()
     {
-        auto journal = std::make_shared<NotebookScreen>();
-        journal->SetOnCloseCallback([this] { ++journalCloses; });
-        game.PushScreen(journal);
+        game.Click("_root.Note");
+        game.WaitForScreen("GamesBase");
+        auto journal = std::dynamic_pointer_cast<NotebookScreen>(game.App().GetScreens().back());
+        EXPECT_TRUE(journal);
+        if (!journal)
+            return journal;
+        EXPECT_EQ(location->Hud().GetBusyCount(), 1);
         game.WaitUntil([&] { return journal->IsBuilt() || !journal->GetDataError().empty(); }, "the journal's build",
                        2.0f);
         EXPECT_EQ(journal->GetDataError(), "");
         return journal;
+    }
+
+    // The journal's cross or clasp, and the location is back with its HUD free again.
+    void CloseJournal(const char* exit)
+    {
+        game.Click(exit);
+        game.WaitForScreen("TestLocation", 1.0f);
+        EXPECT_EQ(location->Hud().GetBusyCount(), 0);
+        // The HUD's input stays blocked for the location's fade out, until the location has run
+        // on a moment.
+        game.Run(0.2f);
     }
 
     static std::wstring Shown(const boost::shared_ptr<Brio::TRenderableString>& text)
@@ -152,9 +132,7 @@ protected:
 
     PlayDriver game;
     NotebookInfo* notebook = nullptr;
-    std::shared_ptr<JournalTestLocation> location;
-    boost::shared_ptr<QuestionHud> hud;
-    int journalCloses = 0;
+    std::shared_ptr<TestLocation> location;
 };
 
 TEST_F(Notebook, TheDemoSceneHoldsWhatTheJournalUsesForEveryPlaceOfTheChapterTable)
@@ -198,7 +176,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     StartAtLocation();
     game.App().SetCursor(1);
     const std::shared_ptr<NotebookScreen> journal = OpenJournal();
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "JournalTestLocation", "GamesBase"}));
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "GamesBase"}));
     EXPECT_EQ(game.App().GetCursor(), 0);
 
     // The tutorial, one click each; its map text shows the first discovered place.
@@ -253,16 +231,19 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     game.Run(0.5f);
     EXPECT_FALSE(game.HasEnded());
     EXPECT_FALSE(journal->IsPaused());
-    EXPECT_EQ(hud->questions, 0);
+    EXPECT_FALSE(location->Hud().IsMenuShown());
 
     // The cross closes it; the location is back on top, and it answers the waiting request.
-    game.Click("_root.Exit2");
-    game.WaitForScreen("JournalTestLocation", 1.0f);
-    EXPECT_EQ(journalCloses, 1);
+    CloseJournal("_root.Exit2");
     EXPECT_EQ(game.App().GetCursor(), 1) << "the cursor the journal found";
-    game.WaitUntil([&] { return hud->questions == 1; }, "the location's quit question", 2.5f);
+    game.WaitUntil([&] { return location->Hud().IsMenuShown(); }, "the location's quit question", 2.5f);
+    const Brio::ClipPtr question = location->Hud().GetScene()->GetClip("_root.YESNO");
+    EXPECT_TRUE(question && question->IsVisible());
     EXPECT_TRUE(location->IsPaused());
     EXPECT_FALSE(game.HasEnded());
+    game.Click("_root.YESNO.NO_CLIP.NoBtn");
+    EXPECT_FALSE(location->IsPaused());
+    EXPECT_EQ(location->Hud().GetBusyCount(), 0);
 }
 
 TEST_F(Notebook, ASecondOpeningShowsNoTutorialAndItsClaspClosesIt)
@@ -275,10 +256,8 @@ TEST_F(Notebook, ASecondOpeningShowsNoTutorialAndItsClaspClosesIt)
         ASSERT_TRUE(journal->IsBuilt());
         game.Run(1.0f);
         EXPECT_FALSE(journal->IsMessageVisible());
-        game.Click("_root.Exit3");
-        game.WaitForScreen("JournalTestLocation", 1.0f);
+        CloseJournal("_root.Exit3");
     }
-    EXPECT_EQ(journalCloses, 2);
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 

@@ -12,6 +12,7 @@
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,9 +114,15 @@ TEST(Startup, TheWindowsCloseButtonWaitsForTheMenuThenItsQuestionEndsTheGame)
 
 TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
 {
-    PlayDriver game;
+    // A player of an earlier run: the menu starts with that player instead of asking for a name.
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = "TLocationC";
+    options.profile = seed;
+    PlayDriver game(options);
     game.Start();
     ReachSettledMenu(game);
+    EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
 
     // Options: the dialog opens and its close button closes it.
     game.Click("_root.Menu.button2");
@@ -124,15 +131,22 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click(Brio::SettingsDialog::kCloseId);
     EXPECT_FALSE(Menu(game).GetOptions()->IsShown());
 
-    // Trophies: not in this build.
+    // Trophies: the room replaces the menu, and its close brings the menu back.
     game.Click("_root.Bar.button4");
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TTrophyRoom is not part of this build yet"});
-    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+    game.WaitUntil([&] {
+        auto* room = dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen());
+        return room && room->IsBuilt();
+    }, "the trophy room built", 1.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TMenuScreen", 1.0f);
+    game.Run(2.0f);
 
-    // Play without a player does nothing.
+    // Play continues where the player's game stands, a location not in this build yet (a name
+    // the factory does not know starts a new game).
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_EQ(game.GetMessages().size(), 1u);
+    EXPECT_EQ(game.GetMessages().back(), "TLocationA is not part of this build yet");
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -169,7 +183,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TTrophyRoom is not part of this build yet"});
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

@@ -152,7 +152,11 @@ public:
                 }
         return out;
     }
-    void Clear()
+    // The frame's clear is recorded like any other call; it keeps what was recorded.
+    void Clear() override { log.push_back("clear"); }
+
+    // Forgets what was recorded so far.
+    void ClearLog()
     {
         log.clear();
         draws.clear();

@@ -42,12 +42,13 @@ const char* const kManifests[] = {
     "properties/MiraVost_res_sounds.xml", "properties/2DGame_res2.xml",
 };
 // The atlas sets start-up loads, and those a screen loads with its group (the credits, the
-// journal).
+// journal, the trophy room).
 const char* const kAtlases[] = {
     "properties/atlases/TitleScreen_atlas.xml", "properties/atlases/WowScreen_atlas.xml",
     "properties/atlases/Common_atlas_1.xml", "properties/atlases/Common_atlas_2.xml",
     "properties/atlases/Credits_atlas.xml",
     "properties/atlases/Notebook_atlas.xml",
+    "properties/atlases/Trophies_atlas.xml",
 };
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml",

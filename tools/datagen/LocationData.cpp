@@ -783,14 +783,19 @@ private:
         AddFile(moments.path, out.str());
     }
 
+    // A help page is laid out on the screen: the HUD's help dialog centres it on its origin and
+    // grows it out of the question button.
     void Help(const HelpDef& help)
     {
         std::ostringstream out;
-        out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\">\n";
-        int y = -20 * static_cast<int>(help.texts.size());
-        for (std::size_t i = 0; i < help.texts.size(); ++i, y += 40)
-            out << "      <text name=\"Line" << i + 1 << "\" sText=\"L#" << Escape(help.texts[i]) << "\" transy=\"" << y
-                << "\" WordWrap=\"300\"/>\n";
+        out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\" transx=\"512\" transy=\"384\">\n";
+        // Each text has room for two wrapped lines.
+        const int count = static_cast<int>(help.texts.size());
+        out << "      <FilledRect name=\"Panel\" width=\"520\" height=\"" << 70 * count + 60
+            << "\" color=\"0xF0302418\"/>\n";
+        for (int i = 0; i < count; ++i)
+            out << "      <text name=\"Line" << i + 1 << "\" sText=\"L#" << Escape(help.texts[static_cast<std::size_t>(i)])
+                << "\" transy=\"" << 70 * i - 35 * (count - 1) << "\" WordWrap=\"460\"/>\n";
         out << "    </clip>\n  </root>\n</scene>\n";
         AddFile(help.path, out.str());
     }

@@ -93,6 +93,19 @@ TEST_F(GraphicsTest, DefaultStateAndClipFromTheApplication)
     EXPECT_EQ(renderer->log, (Log{"clip 1,2 3x4", "reset clip"}));
 }
 
+// The frame's clear, called through the renderer's interface, is one more entry of the
+// recording: what was recorded before it stays.
+TEST_F(GraphicsTest, TheRecordingRendererKeepsItsLogOverAFramesClear)
+{
+    Graphics g;
+    g.SetClipRect(1, 2, 3, 4);
+    Brio::Renderer& frame = *renderer;
+    frame.Clear();
+    EXPECT_EQ(renderer->log, (Log{"clip 1,2 3x4", "clear"}));
+    renderer->ClearLog();
+    EXPECT_TRUE(renderer->log.empty());
+}
+
 TEST_F(GraphicsTest, BlendModeEncodings)
 {
     const struct {
@@ -110,7 +123,7 @@ TEST_F(GraphicsTest, BlendModeEncodings)
     };
     for (const auto& c : cases) {
         Graphics g;
-        renderer->Clear();
+        renderer->ClearLog();
         g.SetBlendMode(c.mode);
         int src = 0, dst = 0;
         g.GetBlendFactors(src, dst);
@@ -120,7 +133,7 @@ TEST_F(GraphicsTest, BlendModeEncodings)
         EXPECT_EQ(renderer->log, Log{"blend " + std::to_string(c.src) + "," + std::to_string(c.dst)});
     }
     Graphics g;
-    renderer->Clear();
+    renderer->ClearLog();
     g.SetBlendFactors(2, 3);
     EXPECT_TRUE(renderer->log.empty());
     EXPECT_EQ(g.GetBlendMode(), 0xFF020300u);
@@ -135,7 +148,7 @@ TEST_F(GraphicsTest, StateSettersReachTheRendererOnlyWhileActive)
     g.SetLinearFilter(true);
     EXPECT_EQ(renderer->log, (Log{"mag 0", "min 0", "addressU 0", "addressV 0", "clip 1,2 30x40", "mag 2", "min 2"}));
 
-    renderer->Clear();
+    renderer->ClearLog();
     GuiGraphics& gui = GetGuiGraphics(g);
     EXPECT_FALSE(gui.IsActive());
     gui.SetLinearFilter(false);
@@ -192,14 +205,14 @@ TEST_F(GraphicsTest, PopStateRestoresAndResendsTheSavedState)
     g.SetTextureAddressMode(kAddressWrap);
     g.SetLinearFilter(false);
     g.SetClipRect(0, 0, 1, 1);
-    renderer->Clear();
+    renderer->ClearLog();
     g.PopState();
     EXPECT_EQ(g.GetColor(), Color(1, 2, 3, 4));
     EXPECT_EQ(g.GetTranslateX(), 0.0f);
     EXPECT_EQ(renderer->log,
               (Log{"clip 10,20 30x40", "blend 4,5", "addressU 1", "addressV 1", "mag 2", "min 2"}));
 
-    renderer->Clear();
+    renderer->ClearLog();
     g.PopState();  // nothing saved any more
     EXPECT_TRUE(renderer->log.empty());
     EXPECT_EQ(g.GetColor(), Color(1, 2, 3, 4));
@@ -482,7 +495,7 @@ TEST_F(GraphicsTest, GuiQueueReplaysEveryKindInOrderWithItsState)
     // Afterwards: the state from before the flush, an empty queue, queueing again.
     EXPECT_EQ(gui.GetTranslateX(), 10.0f);
     EXPECT_FALSE(gui.IsActive());
-    renderer->Clear();
+    renderer->ClearLog();
     gui.Flush();
     EXPECT_TRUE(renderer->DrawLog().empty());
     gui.DrawRect(0, 0, 1, 1);
@@ -503,7 +516,7 @@ TEST_F(GraphicsTest, DrawsMadeWhileFlushingGoStraightToTheRenderer)
     gui.DrawRect(0, 0, 9, 9);
     gui.Flush();
     EXPECT_EQ(renderer->DrawLog(), (Log{"rect 3,4 1x1 ff000000", "rect 0,0 9x9 ff000000"}));
-    renderer->Clear();
+    renderer->ClearLog();
     gui.Flush();
     EXPECT_TRUE(renderer->DrawLog().empty());
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 using namespace Brio;
 using BrioTest::RecordingRenderer;
@@ -326,12 +327,12 @@ TEST_F(SimpleFontDraw, AlphaAtMostTwoDrawsNothing)
         std::size_t draws;
     } cases[] = {{0, 0}, {2, 0}, {3, 1}, {255, 1}};
     for (const auto& c : cases) {
-        renderer->Clear();
+        renderer->ClearLog();
         g.SetColor(Color(255, 255, 255, c.alpha));
         g.DrawString(L"A", 0, 10, -1, nullptr);
         EXPECT_EQ(renderer->draws.size(), c.draws) << c.alpha;
     }
-    renderer->Clear();
+    renderer->ClearLog();
     g.SetColor(Color::White);
     font.mImage.reset();
     g.DrawString(L"A", 0, 10, -1, nullptr);
@@ -346,7 +347,7 @@ TEST_F(SimpleFontDraw, WindowScaleKeepsGlyphPixelsAndRestoresEverything)
     g.SetTintImages(false);
     g.SetBlendMode(1);
     g.SetLinearFilter(true);
-    renderer->Clear();
+    renderer->ClearLog();
     font.SetScale(2.0f, 2.0f);  // a pixel-aligned draw ignores the font's scale
     font.DrawString(g, 10.2f, 20, MakeTranslationTransform(1, 2), L"AB", Color::White);
 
@@ -374,6 +375,28 @@ TEST_F(SimpleFontDraw, WindowScaleKeepsGlyphPixelsAndRestoresEverything)
     EXPECT_NE(std::find(log.begin(), at, "min 0"), at);
 }
 
+// A window scale that is not finite leaves nothing to align to: the text is not drawn, and the
+// renderer's scale and clip and the translation are left as they were.
+TEST_F(SimpleFontDraw, AWindowScaleThatIsNotFiniteDrawsNothingAndChangesNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const BrioVector2 scales[] = {{std::nanf(""), 1.0f}, {1.0f, std::nanf("")}, {inf, 1.0f}, {1.0f, -inf}};
+    for (const BrioVector2& scale : scales) {
+        SCOPED_TRACE(RecordingRenderer::Num(scale.x) + "," + RecordingRenderer::Num(scale.y));
+        renderer->scale = scale;
+        renderer->clip.Set(10, 20, 100, 200);
+        g.SetTranslation(3, 4);
+        renderer->ClearLog();
+        font.DrawString(g, 10, 20, BrioTransform2D(), L"AB", Color::White);
+        EXPECT_TRUE(renderer->draws.empty());
+        for (const std::string& entry : renderer->log)
+            EXPECT_TRUE(entry.rfind("scale", 0) != 0 && entry.rfind("clip", 0) != 0) << entry;
+        EXPECT_EQ(renderer->clip.mWidth, 100.0f);
+        EXPECT_EQ(g.GetTranslateX(), 3.0f);
+        EXPECT_EQ(g.GetTranslateY(), 4.0f);
+    }
+}
+
 TEST_F(SimpleFontDraw, FilteringScaleOrRotationDrawTransformed)
 {
     font.SetScale(2.0f, 2.0f);
@@ -389,7 +412,7 @@ TEST_F(SimpleFontDraw, FilteringScaleOrRotationDrawTransformed)
         {"rotation", false, rotated, 0},
     };
     for (const auto& c : cases) {
-        renderer->Clear();
+        renderer->ClearLog();
         font.SetFiltering(c.filtering);
         font.DrawString(g, 10, 20, c.transform, L"AZB", Color::White);
         const auto& d = OnlyDraw();

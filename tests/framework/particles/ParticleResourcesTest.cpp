@@ -282,7 +282,7 @@ TEST_F(ParticleResourcesTest, DrawsItsParticlesAsOneSpriteBatch)
     system.SetTintBytes(255, 255, 255, 128);  // the effective alpha is (128 / 255)^2
 
     g.SetColor(Color(1, 2, 3, 4));
-    renderer->Clear();
+    renderer->ClearLog();
     system.Render(g);
     EXPECT_EQ(renderer->DrawLog(), std::vector<std::string>{"batchT 4"});
     // Additive while drawing, then the context's blending again.
@@ -313,7 +313,7 @@ TEST_F(ParticleResourcesTest, DrawsItsParticlesAsOneSpriteBatch)
     }
 
     // The context's translation moves every sprite.
-    renderer->Clear();
+    renderer->ClearLog();
     g.SetTranslation(7.0f, 0.0f);
     system.Render(g);
     ASSERT_EQ(renderer->draws.size(), 1u);
@@ -340,14 +340,14 @@ TEST_F(ParticleResourcesTest, ManagerDrawsItsShownSystemsInOrder)
     EXPECT_EQ(hidden->GetParticleCount(), 1);
 
     Graphics g;
-    renderer->Clear();
+    renderer->ClearLog();
     manager.Render(g);
     ASSERT_EQ(renderer->DrawLog(), (std::vector<std::string>{"batchT 1", "batchT 1"}));
     EXPECT_NEAR(renderer->draws[0].spritesT[0].mMatrix.m20, 10.0f + first->GetParticle(0).mLocation.x, 1e-4f);
     EXPECT_NEAR(renderer->draws[1].spritesT[0].mMatrix.m20, 30.0f + last->GetParticle(0).mLocation.x, 1e-4f);
 
     manager.SetSystemHidden(hidden, false);
-    renderer->Clear();
+    renderer->ClearLog();
     manager.Render(g);
     EXPECT_EQ(renderer->DrawLog().size(), 3u);
 }

@@ -268,6 +268,9 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         {"volume saved as nan", with("<mfSoundVolume>0.5<", "<mfSoundVolume>nan<"), true},
         {"mismatched end tag", with("</mfActiveTime>", "</mfActive>"), true},
         {"end tag longer than its element's", with("</mfActiveTime>", "</mfActiveTimeAndMore>"), true},
+        {"mismatched start tag", with("<mfActiveTime>", "<mfActive>"), true},
+        {"start tag longer than its element's", with("<mfActiveTime>", "<mfActiveTimeAndMore>"), true},
+        {"start tag of another element", with("<miPoints>", "<mfActiveTime>"), true},
         {"damaged end tag of a trophy's pointer", with("</px>", "</\t\tpx>"), true},
         {"text after the archive", good + "<more/>", true},
         {"malformed UTF-8", with("<m_Name>Zo", "<m_Name>Z\xC3("), false},
@@ -335,6 +338,25 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
         manager.SetInt("MasterVolume", 40);
         EXPECT_TRUE(manager.SaveCurrentProfile());
         EXPECT_EQ(ProfileManager(mFolder).GetInt("MasterVolume", volume, 100), 40);
+    }
+}
+
+// A tag that names another element is refused, and the reason names the element expected.
+TEST_F(ProfileArchive, AWrongTagIsRefusedWithTheElementsName)
+{
+    const struct {
+        std::string from, to, why;
+    } cases[] = {
+        {"<mfActiveTime>", "<mfActive>", "a start tag other than <mfActiveTime>"},
+        {"</mfActiveTime>", "</mfActive>", "a closing tag other than </mfActiveTime>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::wstring name;
+        PlayerProfile profile;
+        std::string why;
+        EXPECT_FALSE(Brio::ReadProfileArchive(Replace(kVersion5Profile, c.from, c.to), name, &profile, &why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
 }
 

@@ -262,10 +262,10 @@ TEST_F(ContentArchiveTest, ASavedSceneDrawsAsItDid)
     ASSERT_TRUE(loaded);
 
     Brio::Graphics g;
-    resources.renderer->Clear();
+    resources.renderer->ClearLog();
     scene->Draw(g);
     const auto before = resources.renderer->DrawLog();
-    resources.renderer->Clear();
+    resources.renderer->ClearLog();
     loaded->Draw(g);
     const auto after = resources.renderer->DrawLog();
     EXPECT_GE(before.size(), 12u);

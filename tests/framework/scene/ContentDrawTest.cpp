@@ -103,7 +103,7 @@ TEST_F(ContentDrawTest, CellStripsFollowTheAnimationTiming)
         {false, true, 0.39f, 0, 0},
     };
     for (const Case& c : cases) {
-        renderer->Clear();
+        renderer->ClearLog();
         Brio::TImageCellRenderable strip(c.horizontal ? &wide : &tall, c.horizontal, c.bottomUp);
         strip.Update(c.seconds);
         strip.Draw(g, at);
@@ -146,7 +146,7 @@ TEST_F(ContentDrawTest, ImageExPlaysItsGridFromTheStartFrame)
     EXPECT_EQ(RectText(images[0].params.mSource), "16,16 16x16");  // column 1, row 1
     EXPECT_EQ(RectText(images[1].params.mSource), "32,0 16x16");
     // A source rectangle narrower than the cell is centred by the offset.
-    renderer->Clear();
+    renderer->ClearLog();
     ex.SetSourceRect(4, 2, 8, 8);
     ex.Draw(g, at);
     EXPECT_EQ(RectText(Images()[0].params.mSource), "36,2 8x8");
@@ -161,7 +161,7 @@ TEST_F(ContentDrawTest, ImageExPlaysItsGridFromTheStartFrame)
     Brio::TImageExRenderable empty;
     EXPECT_EQ(empty.GetFrameCount(), 1);
     EXPECT_EQ(empty.GetWidth(), 0);
-    renderer->Clear();
+    renderer->ClearLog();
     empty.Draw(g, at);
     EXPECT_TRUE(renderer->draws.empty());
 }
@@ -205,12 +205,12 @@ TEST_F(ContentDrawTest, ImageExPansWrappableImagesOnly)
     Brio::TImageExRenderable still(&plain);
     still.SetPanSpeed(30.0f, 0.0f);
     still.Update(1.0f);
-    renderer->Clear();
+    renderer->ClearLog();
     still.Draw(g, at);
     ASSERT_EQ(Images().size(), 1u);
     EXPECT_EQ(RectText(Images()[0].params.mSource), "0,0 64x64");
     still.SetSourceRect(-1, 0, 64, 64);
-    renderer->Clear();
+    renderer->ClearLog();
     still.Draw(g, at);
     EXPECT_TRUE(Images().empty());
 }
@@ -239,7 +239,7 @@ TEST_F(ContentDrawTest, ImageExBlendFilteringAndColourAreRestored)
     // With its own colour: own x inherited.
     ex.SetColor(Color(0xFF00FF00u));
     ex.SetUseOwnColor(true);
-    renderer->Clear();
+    renderer->ClearLog();
     ex.Draw(g, at);
     EXPECT_EQ(Images()[0].params.mColor, 0x8000FF00u);
 }
@@ -260,7 +260,7 @@ TEST_F(ContentDrawTest, ImageExFaderFadesAndHides)
         {0.95f, false, 1, 0xFFFFFFFFu}, // no longer has any effect
     };
     for (const Case& c : cases) {
-        renderer->Clear();
+        renderer->ClearLog();
         Brio::TImageExRenderable ex(&image);
         ex.SetColor(Color(0xFF336699u));
         ex.SetUseOwnColor(c.useOwn);

@@ -255,7 +255,7 @@ TEST_F(Buttons, ADisabledButtonShowsItsDisabledImageAndIsNeverHit)
     button.SetBounds(30, 40, 20, 20);
     manager->AddWidget(&button);
     button.SetDisabled(true);
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     button.Draw(g);
     ASSERT_EQ(renderer->draws.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(Buttons, StateImagesAreDrawnCentredRotatedAndScaledAtTheWidgetsPlace)
     };
     for (const auto& c : cases) {
         c.setUp();
-        renderer->Clear();
+        renderer->ClearLog();
         Graphics g;
         g.SetTranslation(100, 100);  // not used for the image
         g.SetColor(Color::Rose);
@@ -334,13 +334,13 @@ TEST_F(Buttons, WithoutImagesAButtonIsABevelledBox)
     for (const auto& c : cases) {
         button.mIsDown = c.pressed;
         button.mIsOver = c.pressed;
-        renderer->Clear();
+        renderer->ClearLog();
         Graphics g;
         button.Draw(g);
         EXPECT_EQ(renderer->DrawLog(), c.fills) << (c.pressed ? "pressed" : "raised");
     }
     button.mFrameNoDraw = true;
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     button.Draw(g);
     EXPECT_TRUE(renderer->DrawLog().empty()) << "frameless and without a label: nothing";

@@ -187,7 +187,7 @@ TEST_F(Sliders, TheTrackIsDrawnFromItsThreeColumns)
     slider.Resize(0, 0, 100, 20);
     slider.SetValue(0.5);
     slider.mDrawOutline = true;
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     slider.Draw(g);
     Log expected = {"image 0,6 mask 47"};
@@ -208,7 +208,7 @@ TEST_F(Sliders, TheTrackIsDrawnFromItsThreeColumns)
 
     SizedImage narrow(2, 8);  // columns of no width
     slider.mTrackImage = &narrow;
-    renderer->Clear();
+    renderer->ClearLog();
     slider.Draw(g);
     EXPECT_EQ(renderer->draws.size(), 2u) << "only the thumb and the outline";
 }
@@ -262,7 +262,7 @@ TEST_F(Controls, ACheckBoxDrawsItsImageItsRectangleOrABox)
     };
     for (const auto& c : cases) {
         c.setUp();
-        renderer->Clear();
+        renderer->ClearLog();
         Graphics g;
         box.Draw(g);
         EXPECT_EQ(renderer->DrawLog(), c.drawn) << c.what;
@@ -275,7 +275,7 @@ TEST_F(Controls, ACheckBoxDrawsItsImageItsRectangleOrABox)
     box.mUncheckedImage = &unchecked;
     box.mUncheckedRect = Rect(0, 0, 5, 5);
     box.SetChecked(true, false);
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     box.Draw(g);
     ASSERT_EQ(renderer->draws.size(), 1u);
@@ -417,7 +417,7 @@ TEST_F(Scrollbars, TrackThumbAndArrowsDraw)
     bar.SetMaxValue(100);
     bar.SetPageSize(20);
     bar.SetValue(40);  // thumb 83..117
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     bar.Draw(g);
     EXPECT_EQ(renderer->DrawLog(),
@@ -427,7 +427,7 @@ TEST_F(Scrollbars, TrackThumbAndArrowsDraw)
 
     // Arrows: four rows of 1, 3, 5 and 7 pixels, pointing up for id 0 and down for id 1.
     const auto arrowRows = [&](ScrollbuttonWidget& button) {
-        renderer->Clear();
+        renderer->ClearLog();
         button.Draw(g);
         Log rows;
         for (const std::string& entry : renderer->DrawLog())

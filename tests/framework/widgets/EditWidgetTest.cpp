@@ -299,7 +299,7 @@ TEST_F(EditBox, DrawsBackgroundTextSelectionAndOutline)
 {
     edit.SetText(L"abcdef", true);
     Select(4, 1);
-    renderer->Clear();
+    renderer->ClearLog();
     font.drawn.clear();
     Graphics g;
     edit.Draw(g);
@@ -309,7 +309,7 @@ TEST_F(EditBox, DrawsBackgroundTextSelectionAndOutline)
 
     manager->SetFocus(nullptr);
     Select(-1, 1);
-    renderer->Clear();
+    renderer->ClearLog();
     font.drawn.clear();
     edit.Draw(g);
     EXPECT_EQ(renderer->DrawLog(), (Log{"fillT 100,10 200x20 ffffffff", "rect 0,0 199x19 ff000000"}))

@@ -245,7 +245,7 @@ TEST_F(WidgetTree, NumbersDrawOneClippedCellPerDigit)
         {INT_MAX, {-15, -5, -35, -65, -35, -75, -25, -55, -35, -65}},
     };
     for (const auto& c : cases) {
-        renderer->Clear();
+        renderer->ClearLog();
         Graphics g;
         w.DrawNumber(g, c.number, 5, 3, &strip, 2);
         std::vector<float> xs;
@@ -257,7 +257,7 @@ TEST_F(WidgetTree, NumbersDrawOneClippedCellPerDigit)
         EXPECT_EQ(xs, c.stripX) << c.number;
         EXPECT_EQ(w.GetNumDigits(c.number), static_cast<int>(c.stripX.size()));
     }
-    renderer->Clear();
+    renderer->ClearLog();
     Graphics g;
     w.DrawNumber(g, -5, 0, 0, &strip, 0);
     w.DrawNumber(g, 5, 0, 0, nullptr, 0);

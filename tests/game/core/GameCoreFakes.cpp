@@ -82,6 +82,9 @@ void RecordingHud::ShowTrophyAward(const std::wstring& name)
 }
 void RecordingHud::BeginClose(float seconds) { mLog->push_back("hud.BeginClose " + Number(seconds)); }
 void RecordingHud::DisableButtons(bool disable) { mLog->push_back("hud.DisableButtons " + Flag(disable)); }
+void RecordingHud::SetYesNoOnly(bool only) { mLog->push_back("hud.SetYesNoOnly " + Flag(only)); }
+void RecordingHud::SetJournalFrozen(bool frozen) { mLog->push_back("hud.SetJournalFrozen " + Flag(frozen)); }
+void RecordingHud::SetMenuAllowed(bool allowed) { mLog->push_back("hud.SetMenuAllowed " + Flag(allowed)); }
 void RecordingHud::Build() { mLog->push_back("hud.Build"); }
 void RecordingHud::DrawOverlay(Brio::Graphics&) { mLog->push_back("hud.DrawOverlay"); }
 void RecordingHud::Tick(float dt) { mLog->push_back("hud.Tick " + Number(dt)); }
@@ -90,23 +93,22 @@ void RecordingHud::OnScreenRemoved() { mLog->push_back("hud.OnScreenRemoved"); }
 
 // --- FakeOverlayScreen -----------------------------------------------------------------------
 
-void FakeOverlayScreen::SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds)
+void FakeOverlayScreen::SetDisplayTime(float seconds)
 {
-    scene = shown;
     displayTime = seconds;
     if (mLog)
-        mLog->push_back("majorHint.SetScene " + Number(seconds));
+        mLog->push_back("majorHint.SetDisplayTime " + Number(seconds));
 }
-void FakeOverlayScreen::Start()
+void FakeOverlayScreen::Show()
 {
     active = true;
     if (mLog)
-        mLog->push_back("majorHint.Start");
+        mLog->push_back("majorHint.Show");
 }
-void FakeOverlayScreen::BringToFront()
+void FakeOverlayScreen::BringWidgetsToFront()
 {
     if (mLog)
-        mLog->push_back("majorHint.BringToFront");
+        mLog->push_back("majorHint.BringWidgetsToFront");
 }
 
 boost::shared_ptr<Brio::TMenuIntereface> RecordingSpawner::Create(Brio::GamesBase&)
@@ -129,7 +131,7 @@ std::shared_ptr<Brio::IOverlayScreen> RecordingScreens::AddScreen(const std::str
 
 void RecordingScreens::Update(float dt) { mLog->push_back("screens.Update " + Number(dt)); }
 void RecordingScreens::Draw(Brio::Graphics&) { mLog->push_back("screens.Draw"); }
-void RecordingScreens::BringToFront() { mLog->push_back("screens.BringToFront"); }
+void RecordingScreens::BringAllToFront() { mLog->push_back("screens.BringAllToFront"); }
 
 // --- FakeGameApp -----------------------------------------------------------------------------
 
@@ -185,19 +187,29 @@ void FakeGameApp::RemoveScreenDeferred(Brio::GamesBase& screen)
     log.push_back(std::string("app.RemoveScreenDeferred ") + screen.GetClassName());
 }
 
+void FakeGameApp::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)
+{
+    log.push_back(std::string("app.PushScreen") + (replace ? " replace" : ""));
+    pushedScreens.push_back(std::move(screen));
+}
+
 void FakeGameApp::PopToBottomScreen()
 {
     log.push_back("app.PopToBottomScreen");
 }
 
-std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::GamesBase&)
+std::shared_ptr<Brio::IScreensManager> FakeGameApp::CreateScreensManager(Brio::GamesBase& screen)
 {
+    if (makeScreens)
+        return makeScreens(screen);
     screens = std::make_shared<RecordingScreens>(log);
     return screens;
 }
 
-std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio::GamesBase&)
+std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio::GamesBase& screen)
 {
+    if (makeMajorHint)
+        return makeMajorHint(screen);
     majorHint = std::make_shared<FakeOverlayScreen>(log);
     return majorHint;
 }

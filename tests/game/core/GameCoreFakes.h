@@ -83,6 +83,9 @@ public:
     void KeyDown(int key) override;
     void OnScreenRemoved() override;
     bool IsHelpShown() const override { return helpShown; }
+    void SetYesNoOnly(bool only) override;
+    void SetJournalFrozen(bool frozen) override;
+    void SetMenuAllowed(bool allowed) override;
 
     bool menuShown = false;
     bool helpShown = false;
@@ -114,9 +117,11 @@ public:
     FakeOverlayScreen() = default;
     explicit FakeOverlayScreen(GameLog& log) : mLog(&log) {}
     bool IsActive() const override { return active; }
-    void SetScene(const boost::shared_ptr<Brio::Scene>& shown, float seconds) override;
-    void Start() override;
-    void BringToFront() override;
+    void Show() override;
+    void Hide() override { active = false; }
+    void BringWidgetsToFront() override;
+    void SetScene(const boost::shared_ptr<Brio::Scene>& shown) override { scene = shown; }
+    void SetDisplayTime(float seconds) override;
 
     bool active = false;
     boost::shared_ptr<Brio::Scene> scene;
@@ -133,7 +138,7 @@ public:
                                                     std::shared_ptr<Brio::IOverlayScreen> screen) override;
     void Update(float dt) override;
     void Draw(Brio::Graphics& g) override;
-    void BringToFront() override;
+    void BringAllToFront() override;
 
     std::map<std::string, std::shared_ptr<Brio::IOverlayScreen>> screens;
 
@@ -171,6 +176,8 @@ public:
     void SetCursorImage(int index, Brio::Image* image) override { cursorImages[index & 15] = image; }
     void SetCursor(int index) override { cursor = index; }
     int GetCursor() override { return cursor; }
+    // Logged and kept in pushedScreens.
+    void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
 
     // --- the screen stack, logged ("app.PushScreen TestScreen", "app.PushScreenDeferred ...") ---
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
@@ -192,6 +199,7 @@ public:
     Brio::Image* cursorImages[16] = {};
     int cursor = 0;
     Brio::NotebookInfo* notebook = nullptr;
+    std::vector<std::shared_ptr<Brio::Widget>> pushedScreens;
     // Sound ids that get no instance.
     std::vector<int> silentSounds;
     std::vector<std::shared_ptr<FakeSoundInstance>> played;
@@ -203,6 +211,10 @@ public:
     // The screens manager of the screen made last.
     std::shared_ptr<RecordingScreens> screens;
     std::shared_ptr<FakeOverlayScreen> majorHint;
+    // When set, they make the screens manager and the major-hint overlay instead of the
+    // recording ones (the game's own, for the tests of the overlays).
+    std::function<std::shared_ptr<Brio::IScreensManager>(Brio::GamesBase&)> makeScreens;
+    std::function<std::shared_ptr<Brio::IOverlayScreen>(Brio::GamesBase&)> makeMajorHint;
 };
 
 } // namespace BrioTest

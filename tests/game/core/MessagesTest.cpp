@@ -257,8 +257,8 @@ TEST_F(MessagesTest, TheOverlayButtonsLieInFrontHiddenAndExclusive)
     EXPECT_EQ(old->GetParent(), nullptr);
     EXPECT_EQ(manager.GetChildren().size(), 6u);
     EXPECT_EQ(app.majorHint, majorHint) << "one major-hint screen";
-    const int major = FindInLog(app.log, "majorHint.BringToFront");
-    const int screens = FindInLog(app.log, "screens.BringToFront");
+    const int major = FindInLog(app.log, "majorHint.BringWidgetsToFront");
+    const int screens = FindInLog(app.log, "screens.BringAllToFront");
     const int hudFront = FindInLog(app.log, "hud.BringButtonsToFront");
     EXPECT_TRUE(major >= 0 && major < screens && screens < hudFront);
 }

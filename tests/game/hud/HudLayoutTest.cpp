@@ -8,6 +8,7 @@
 #include "framework/scene/TransModifier.h"
 #include "framework/scene/WidgetContent.h"
 #include "framework/scene/WidgetFader.h"
+#include "game/screens/NotebookScreen.h"
 #include "game/screens/SettingsDialog.h"
 
 #include <algorithm>
@@ -311,8 +312,14 @@ TEST_F(HudTest, AClickOnTheJournalFreezesItsAnimationForTwoSeconds)
     Click(note);
     EXPECT_TRUE(hud.IsJournalBusy());
     EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 1);
-    EXPECT_EQ(hud.GetBusyCount(), 0) << "no journal opens in this build";
-    Run(screen, 1.5f);
+    EXPECT_EQ(hud.GetBusyCount(), 1) << "the journal counts as busy until it has gone";
+    EXPECT_TRUE(EntriesOf(app.log, "app.PushScreen").empty()) << "pushed after the fade time";
+    Step(screen);
+    ASSERT_EQ(EntriesOf(app.log, "app.PushScreen"), std::vector<std::string>{"app.PushScreen"});
+    ASSERT_EQ(app.pushedScreens.size(), 1u);
+    const auto journal = std::dynamic_pointer_cast<Brio::NotebookScreen>(app.pushedScreens.front());
+    ASSERT_TRUE(journal);
+    Run(screen, 1.4f);
     note.MouseLeave();
     EXPECT_TRUE(hud.IsJournalOpen()) << "frozen: leaving does not close it";
     Run(screen, 0.4f);
@@ -321,6 +328,16 @@ TEST_F(HudTest, AClickOnTheJournalFreezesItsAnimationForTwoSeconds)
     EXPECT_FALSE(hud.IsJournalBusy());
     EXPECT_FALSE(hud.IsJournalOpen()) << "the leave comes 2.01 s after the click";
     EXPECT_TRUE(hud.IsJournalAnimating());
+
+    // The journal's own HUD is quiet; leaving the screen gives the count back, once.
+    const auto& own = static_cast<const TMenuWidget&>(*journal->GetHud());
+    EXPECT_TRUE(own.IsJournalFrozen());
+    EXPECT_FALSE(own.IsMenuAllowed());
+    manager->AddWidget(journal.get());
+    EXPECT_EQ(hud.GetBusyCount(), 1);
+    manager->RemoveWidget(journal.get());
+    EXPECT_EQ(hud.GetBusyCount(), 0);
+    app.pushedScreens.clear();
 }
 
 TEST_F(HudTest, EveryButtonSoundsOnHoverAndTheMainOnesSwitchTogether)
@@ -340,7 +357,7 @@ TEST_F(HudTest, EveryButtonSoundsOnHoverAndTheMainOnesSwitchTogether)
     EXPECT_EQ(screen.helps, 1);
     Click(*hud.GetResetButton());
     EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 2);
-    EXPECT_EQ(hud.GetBusyCount(), 0) << "no trophy room opens in this build";
+    EXPECT_EQ(hud.GetBusyCount(), 1) << "the trophy room is on its way";
 
     EXPECT_FALSE(hud.AreButtonsDisabled());
     hud.DisableButtons(true);

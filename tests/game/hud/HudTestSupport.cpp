@@ -3,6 +3,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "game/screens/ScreenOverlays.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,23 @@ const char* const HudTest::kMenuScene = R"(<scene>
     <InfFader name="NoteFader" Path="IMAGE_GLOW" transx="50" transy="700" visible="false"/>
     <clip name="Reset" transx="130" transy="700"/>
     <clip name="Hint" transx="512" transy="700"/>
-    <clip name="Compass" transx="512" transy="700"/>
+    <clip name="Compass" transx="512" transy="700">
+      <InfFader name="Glow" Path="IMAGE_GLOW"/>
+    </clip>
+    <clip name="CompassIm">
+      <clip name="Load">
+        <InfFader name="1" Path="IMAGE_GLOW" Looping="false"/><InfFader name="2" Path="IMAGE_GLOW" Looping="false"/>
+        <InfFader name="3" Path="IMAGE_GLOW" Looping="false"/><InfFader name="4" Path="IMAGE_GLOW" Looping="false"/>
+      </clip>
+    </clip>
+    <text name="HintText" sText="TXT_HINT"/>
+    <InfFader name="HintRefFader" Path="IMAGE_GLOW"/>
+    <rotator name="Wheel1_1"/><rotator name="Wheel1_2"/>
+    <rotator name="Wheel3_1"/><rotator name="Wheel3_2"/>
+    <clip name="ObsParticleA"/><clip name="ObsParticleB"/>
+    <clip name="HoleParticles"><clip name="1"/><clip name="2"/></clip>
     <clip name="Question" transx="880" transy="700"/>
     <clip name="Menu" transx="970" transy="730"/>
-    <clip name="ExMin"><clip name="Button"/></clip>
-    <clip name="MinigameEndButt"><clip name="ButtonClip"><clip name="Button"/></clip></clip>
     <clip name="MenuSquare" visible="false"/>
     <clip name="MenuImg" visible="false"/>
     <ImageEx name="continueIm" Path="IMAGE_GLOW" visible="false"/>
@@ -34,11 +47,31 @@ const char* const HudTest::kMenuScene = R"(<scene>
       <clip name="YES_CLIP" transx="450" transy="420"><clip name="YesBtn"/></clip>
       <clip name="NO_CLIP" transx="570" transy="420"><clip name="NoBtn"/></clip>
     </clip>
-    <clip name="Trophy" visible="false"/>
+    <clip name="Trophy" visible="false">
+      <clip name="Frame1"/>
+      <text name="TrophyName" sText="TXT_TROPHY"/>
+    </clip>
     <InfFader name="ControlFader" Path="IMAGE_GLOW"/>
+    <!--panel-->
   </root>
 </scene>
 )";
+
+std::string HudTest::PanelClips()
+{
+    std::string clips = R"(<ImageEx name="E" Path="IMAGE_GLOW"/><ImageEx name="S" Path="IMAGE_GLOW" visible="false"/>
+    <ImageEx name="Progress" Path="IMAGE_BAR" transx="300" transy="700" visible="false"/>
+    <clip name="ExMin" visible="false"><clip name="Button"/></clip>
+    <clip name="MinigameEndButt" transx="800" transy="790"><clip name="ButtonClip"><clip name="Button"/>
+      <clip name="FinishText"/><clip name="SkipText" visible="false"/></clip></clip>)";
+    for (int i = 1; i <= 13; ++i)
+        for (const char* prefix : {"C_", "RC_"})
+            clips += std::string("<ImageEx name=\"") + prefix + std::to_string(i) + "\" Path=\"IMAGE_RING\" visible=\"false\"/>";
+    for (int i = 1; i <= 12; ++i)
+        for (const char* prefix : {"EE_", "ES_", "SE_"})
+            clips += std::string("<ImageEx name=\"") + prefix + std::to_string(i) + "\" Path=\"IMAGE_RING\" visible=\"false\"/>";
+    return clips;
+}
 
 HudTest::HudTest()
 {
@@ -71,6 +104,7 @@ HudTest::HudTest()
         {"IMAGE_MM_OK_SIGN", 48, 48},          {"IMAGE_MM_OK_SIGN_H", 48, 48},
         {"IMAGE_MM_OK_SIGN_O", 48, 48},        {"IMAGE_MM_FAIL_SIGN", 48, 48},
         {"IMAGE_MM_FAIL_SIGN_H", 48, 48},      {"IMAGE_MM_FAIL_SIGN_O", 48, 48},
+        {"IMAGE_BAR", 500, 20},
     };
     std::string records;
     for (const auto& image : images) {
@@ -78,7 +112,10 @@ HudTest::HudTest()
         renderer->Know(path + ".png", image.width, image.height);
         records += std::string("<Image id=\"") + image.id + "\" path=\"" + path + "\"/>";
     }
-    for (const char* sound : {"SND_COMMON_GUI_OVER", "SND_COMMON_MENUCLICK", "SND_COMMON_NOTEBOOK_OPEN"})
+    renderer->Know("images/IMAGE_RING.png", 128, 32);
+    records += R"(<Image id="IMAGE_RING" path="images/IMAGE_RING" cols="4" anim="once" framedelay="5"/>)";
+    for (const char* sound : {"SND_COMMON_GUI_OVER", "SND_COMMON_MENUCLICK", "SND_COMMON_NOTEBOOK_OPEN",
+                              "SND_COMMON_HINT", "SND_COMMON_NEW_TROPHY", "SND_COMMON_HIGHLIGHT", "SND_COMMON_ON_TIME_END"})
         records += std::string("<Sound id=\"") + sound + "\" path=\"sounds/" + sound + "\"/>";
     renderer->Know("fonts/_sheet.png", 8, 5);
     files.Add("fonts/main.txt", kFontScript);
@@ -87,15 +124,19 @@ HudTest::HudTest()
         "hud.xml", "<ResourceManifest><Resources id=\"Hud\">" + records + "</Resources></ResourceManifest>"))
         << resources->GetErrorText();
     EXPECT_TRUE(resources->LoadResources("Hud")) << resources->GetErrorText();
-    files.Add("properties/Menu.xml", kMenuScene);
+    std::string menu = kMenuScene;
+    menu.replace(menu.find("<!--panel-->"), 12, PanelClips());
+    files.Add("properties/Menu.xml", menu);
     files.Add("properties/SceneOptions.xml", R"(<scene><root>
       <clip name="musicVolumeSlider"/><clip name="soundVolumeSlider"/>
       <clip name="cursorCheckbox"/><clip name="fullscreenCheckbox"/><clip name="exit"/>
     </root></scene>)");
 
     manager->SetMouseRects(Brio::Rect(0, 0, 1024, 768), Brio::Rect(0, 0, 1024, 768));
+    // The game's own overlays, so that the HUD's help dialog is built as in the game.
+    app.makeScreens = [](Brio::GamesBase& game) { return std::make_shared<Brio::cScreensManager>(&game); };
     Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
-    Brio::TMenuWidget::RestartHintRecharge();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
     app.log.clear();
 }
 
@@ -104,7 +145,7 @@ HudTest::~HudTest()
     for (const std::unique_ptr<HudScreen>& screen : screens)
         manager->RemoveWidget(screen.get());
     screens.clear();
-    Brio::TMenuWidget::RestartHintRecharge();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
 }
 
 HudScreen& HudTest::MakeScreen()

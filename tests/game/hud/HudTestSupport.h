@@ -2,8 +2,8 @@
 
 // The world of a HUD test: the game core tests' application and current player, the HUD maker
 // of the game, a resource list with the HUD's images, sounds and font, the HUD scene
-// "properties\Menu.xml" and the options scene served from memory, and a game screen in a widget manager whose HUD is
-// the real one. Time runs in fixed steps.
+// "properties\Menu.xml" and the options scene served from memory, and a game screen in a
+// widget manager whose HUD and overlays are the game's own. Time runs in fixed steps.
 
 #include "framework/scene/SceneResources.h"
 #include "game/core/CoreTestSupport.h"
@@ -41,17 +41,26 @@ public:
     bool RequestHint() override
     {
         ++hints;
-        return true;
+        return hintAnswer;
     }
     void ShowHelp() override { ++helps; }
     void ReturnHeldItem() override { ++heldItemReturns; }
+    void SkipMinigame() override { ++skips; }
+    void ExitMinigame() override
+    {
+        ++exits;
+        GamesBase::ExitMinigame();
+    }
 
     Brio::TMenuWidget& Hud() const { return static_cast<Brio::TMenuWidget&>(*GetHud()); }
 
     std::vector<int> buttonIds;
     int hints = 0;
+    bool hintAnswer = true;
     int helps = 0;
     int heldItemReturns = 0;
+    int skips = 0;
+    int exits = 0;
 };
 
 class HudTest : public CoreTest {
@@ -59,6 +68,10 @@ protected:
     static constexpr float kStep = 0.1f;
     // Every clip the HUD places a button on or shows, hides, animates or links.
     static const char* const kMenuScene;
+    // The minigame panel's clips of the HUD scene: the two panels, the thirteen rings of each
+    // kind and the twelve pieces of each change (images of four cells), the bar (an image 500
+    // pixels wide) and the two minigame buttons' clips.
+    static std::string PanelClips();
 
     HudTest();
     ~HudTest() override;

@@ -5,6 +5,9 @@
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/TransModifier.h"
 #include "game/core/LocationSave.h"
 
 #include <boost/bind/bind.hpp>
@@ -157,20 +160,6 @@ TEST_F(HudTest, ThePointsCopyFollowsThePlayerAtMostEveryTenthTickOfAnyHud)
     EXPECT_EQ(a.GetPoints(), 70);
 }
 
-TEST_F(HudTest, APanelChangeEndsAtOnceUntilThePanelIsAnimated)
-{
-    HudScreen& screen = MakeScreen();
-    TMenuWidget& hud = screen.Hud();
-    int changed = 0;
-    hud.ChangePanelMode(2, [&changed] { ++changed; });
-    EXPECT_EQ(hud.GetPanelMode(), 2);
-    EXPECT_EQ(changed, 1);
-    hud.ChangePanelMode(2, [&changed] { ++changed; });
-    EXPECT_EQ(changed, 2) << "the mode that shows already";
-    hud.SetPanelMode(0);
-    EXPECT_EQ(hud.GetPanelMode(), 0);
-}
-
 TEST_F(HudStateTest, TheLocationsLiveHudReadsTheModeAndTheSharedRecharge)
 {
     const auto saving = MakeRoom(true);
@@ -187,26 +176,51 @@ TEST_F(HudStateTest, TheLocationsLiveHudReadsTheModeAndTheSharedRecharge)
     EXPECT_EQ(Hud(*room).GetPanelMode(), 2);
     EXPECT_FLOAT_EQ(TMenuWidget::GetHintRechargeTime(), 30.0f);
 
-    // The recharge runs on in whichever HUD ticks, and the next save writes what is left.
+    // The recharge runs on in whichever built HUD ticks, and the next save writes what is left.
     const auto minigame = MakeRoom();
+    Hud(*minigame).Build();
     for (int i = 0; i < 100; ++i)
         Hud(*minigame).Tick(kStep);
     EXPECT_NEAR(TMenuWidget::GetHintRechargeTime(), 20.0f, 1e-3f);
     const std::string again = SaveToBytes(*room);
-    TMenuWidget::RestartHintRecharge();
+    TMenuWidget::SetHintRechargeTime(0.0f);
     const auto later = MakeRoom();
     ASSERT_EQ(Load(*later, again).status, Brio::LocationLoadResult::Read);
     EXPECT_EQ(Hud(*later).GetPanelMode(), 2);
     EXPECT_NEAR(TMenuWidget::GetHintRechargeTime(), 20.0f, 1e-3f);
 }
 
-TEST_F(HudStateTest, AnInterruptedPanelChangeEndsAtTheFirstTickAfterTheLoad)
+TEST_F(HudStateTest, ASaveWithARechargeRunningLoadsWithTheCompassRecharging)
 {
     const auto saving = MakeRoom(true);
-    auto& part = static_cast<HudPartWriter&>(*saving->GetHud());
-    part.mode = 1;
-    part.changing = true;
-    part.onChanged = boost::bind(&HudRoom::mPanelShown, saving.get());
+    static_cast<HudPartWriter&>(*saving->GetHud()).recharge = 30.0f;
+    const std::string archive = SaveToBytes(*saving);
+
+    const auto room = MakeRoom();
+    Hud(*room).Build();
+    ASSERT_TRUE(Hud(*room).IsHintReady());
+    ASSERT_EQ(Load(*room, archive).status, Brio::LocationLoadResult::Read);
+    EXPECT_FLOAT_EQ(TMenuWidget::GetHintRechargeTime(), 30.0f);
+    EXPECT_FALSE(Hud(*room).IsHintReady());
+    const auto wheel = boost::dynamic_pointer_cast<Brio::TRotator>(
+        Hud(*room).GetScene()->GetClip("_root.Wheel1_1")->GetTransModifier());
+    ASSERT_TRUE(wheel);
+    EXPECT_FLOAT_EQ(wheel->fRotationSpeed, 100.0f) << "half the recharge left: half speed";
+
+    // Without a recharge the compass is ready after the load.
+    const auto idle = MakeRoom(true);
+    const auto ready = MakeRoom();
+    Hud(*ready).Build();
+    ASSERT_EQ(Load(*ready, SaveToBytes(*idle)).status, Brio::LocationLoadResult::Read);
+    EXPECT_TRUE(Hud(*ready).IsHintReady());
+    EXPECT_EQ(TMenuWidget::GetHintRechargeTime(), 0.0f);
+}
+
+TEST_F(HudStateTest, AnInterruptedPanelChangeEndsAtTheFirstTickAfterTheLoad)
+{
+    const auto saving = MakeRoom();
+    Hud(*saving).ChangePanelMode(1, boost::bind(&HudRoom::mPanelShown, saving.get()));
+    ASSERT_TRUE(Hud(*saving).IsPanelChanging());
     const std::string archive = SaveToBytes(*saving);
 
     const auto room = MakeRoom();

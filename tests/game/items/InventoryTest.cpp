@@ -304,7 +304,7 @@ TEST_F(InventoryTest, AnInactiveBarDrawsNothingAndRefusesButItemsCanStillBeRemov
     EXPECT_FALSE(key2->IsActive());
     EXPECT_FALSE(inventory->TakeItem(key->GetId()));
 
-    renderer->Clear();
+    renderer->ClearLog();
     Brio::Graphics g;
     inventory->Draw(g, Brio::BrioTransform2D());
     Brio::GetGuiGraphics(g).Flush();
@@ -324,7 +324,7 @@ TEST_F(InventoryTest, AnInactiveBarDrawsNothingAndRefusesButItemsCanStillBeRemov
     EXPECT_TRUE(ring->IsActive());
     EXPECT_FALSE(ring2->IsActive()) << "a stacked item stays behind the shown one";
 
-    renderer->Clear();
+    renderer->ClearLog();
     inventory->Draw(g, Brio::BrioTransform2D());
     Brio::GetGuiGraphics(g).Flush();
     Brio::GetGuiGraphics(g).ClearQueue();

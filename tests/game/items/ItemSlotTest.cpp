@@ -314,12 +314,12 @@ TEST_F(ItemSlotTest, TheSlotDrawsItsItem)
     ItemPtr item = Held("Owl");
     ASSERT_TRUE(slot->PutItem(item));
     Brio::Graphics g;
-    renderer->Clear();
+    renderer->ClearLog();
     slot->DrawByOwner(g);
     EXPECT_EQ(renderer->draws.size(), 1u);
     EXPECT_EQ(renderer->draws.front().image, &slotImage);
     slot->mSetActive(false);
-    renderer->Clear();
+    renderer->ClearLog();
     slot->DrawByOwner(g);
     EXPECT_TRUE(renderer->draws.empty());
 }

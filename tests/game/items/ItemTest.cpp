@@ -254,7 +254,7 @@ TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
     const ItemPtr item = MakeItem("Key", 100, 100);
     Brio::Graphics g;
     const auto drawn = [&] {
-        renderer->Clear();
+        renderer->ClearLog();
         item->DrawByOwner(g);
         item->Draw(g, Brio::BrioTransform2D());
         Brio::GetGuiGraphics(g).Flush();
@@ -294,7 +294,7 @@ TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
 
     // Hidden or inactive items draw nothing.
     item->SetHidden(true);
-    renderer->Clear();
+    renderer->ClearLog();
     item->Draw(g, Brio::BrioTransform2D());
     Brio::GetGuiGraphics(g).Flush();
     Brio::GetGuiGraphics(g).ClearQueue();
@@ -473,7 +473,7 @@ TEST_F(ItemTest, AGlowingItemDrawsItsScenesGlowTemplateUnderItself)
     const ItemPtr item = MakeItem("Key", 100, 100, scene);
     Brio::Graphics g;
     const auto images = [&] {
-        renderer->Clear();
+        renderer->ClearLog();
         item->Draw(g, Brio::BrioTransform2D());
         std::vector<Brio::Image*> drawn;
         for (const auto& draw : renderer->draws)

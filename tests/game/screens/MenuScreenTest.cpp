@@ -1,20 +1,28 @@
 // The main menu on the demo data, in the game's application with the real widget manager: its
 // build, the location factory behind Play, the exit question, the keys and the window's close
-// request, and the input blocker during the fade to a location.
+// request, the input blocker during the fade to a location, and the player's frames: the name a
+// new player types, the first start, the frame with the current player's name and the way to
+// the list of players.
 #include "ScreensTestSupport.h"
 
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/ResourceGroup.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/RenderableString.h"
+#include "framework/scene/TransModifier.h"
+#include "framework/widgets/EditWidget.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
+#include "game/screens/TrophyRoom.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +30,7 @@
 using namespace BrioTest;
 using Brio::TMenuScreen;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -39,6 +48,7 @@ public:
         log.push_back("SaveAndQuit");
         GameApp::SaveAndQuit();
     }
+    void SetWindowed(bool windowed) { mWindowed = windowed; }
 
     std::vector<std::string> log;
 };
@@ -114,6 +124,26 @@ protected:
             });
         }
     }
+    // Keys and text as the widget manager hands them to the focused widget.
+    void Type(const std::wstring& text)
+    {
+        for (const wchar_t c : text)
+            manager->KeyChar(c);
+    }
+    void Paste(const std::wstring& text)
+    {
+        static_cast<FakeServices&>(*system->mServices).clipboard = text;
+        manager->KeyChar(22);
+    }
+    void PressEnter() { manager->KeyDown(TMenuScreen::kEnterKey); }
+    void Frame() { game->Update(1.0f / 60.0f); }
+    std::wstring NameShown(const char* clip) const
+    {
+        const auto text = boost::dynamic_pointer_cast<Brio::TRenderableString>(
+            menu->GetMenuScene()->GetClip(clip)->GetContent());
+        return text ? text->GetText() : L"(no text)";
+    }
+    Brio::ClipPtr NameFrame() const { return menu->GetMenuScene()->GetClip(TMenuScreen::kNameFrameClip); }
     std::string TopName() const
     {
         Brio::Widget* top = game->GetTopScreen();
@@ -230,11 +260,33 @@ TEST_F(MenuTest, ALocationNotInTheBuildIsReportedAndTheMenuStaysUsable)
     Player("TLabirynth");
     ClickMenu("_root.Menu.button1");
     EXPECT_EQ(Messages().back(), "TLocationA is not part of this build yet");
-    ClickMenu("_root.Bar.button4");
-    EXPECT_EQ(Messages().back(), "TTrophyRoom is not part of this build yet");
     ClickMenu("_root.Menu.button2");
     EXPECT_TRUE(menu->GetOptions()->IsShown());
-    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(MenuTest, TrophiesOpensTheTrophyRoomInPlaceOfTheMenuAndItsCloseBringsTheMenuBackRebuilt)
+{
+    Brio::ButtonEx* oldPlay = menu->GetPlayButton();
+    ClickMenu("_root.Bar.button4");
+    EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 1);
+    EXPECT_TRUE(menu->GetInputBlocker()->GetHitWhenHidden()) << "clicks during the fade are swallowed";
+    // The room's group loads behind the loading screen.
+    Run(0.05f);
+    Brio::WaitForLoaderIdle();
+    Run(0.05f);
+    auto* room = dynamic_cast<Brio::TTrophyRoom*>(game->GetTopScreen());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(game->GetScreens().size(), 2u) << "the menu stays below";
+    EXPECT_EQ(menu->GetManager(), nullptr);
+
+    room->Close();
+    Run(0.05f);
+    ASSERT_EQ(game->GetTopScreen(), menu.get());
+    EXPECT_EQ(game->GetScreens().size(), 1u);
+    EXPECT_NE(menu->GetPlayButton(), oldPlay) << "rebuilt";
+    EXPECT_FALSE(menu->GetInputBlocker()->GetHitWhenHidden());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MenuTest, ClicksDuringTheFadeToALocationAreSwallowed)
@@ -325,21 +377,287 @@ TEST_F(MenuTest, EQuitsAtOnceAndEscapeAsksUnlessTheNameIsBeingTyped)
     EXPECT_EQ(saved->miPoints, 12);
 }
 
-TEST_F(MenuTest, ASceneWithoutTheQuestionIsReportedAndExitEndsTheGameAtOnce)
+TEST_F(MenuTest, ASceneWithoutTheQuestionOrTheNamesIsReportedAndTheMenuStaysUsable)
 {
     game->PopScreen();
     ReplaceDataFile("properties/SceneMainMenu.xml", R"(<scene><root>
   <clip name="Menu" transx="512" transy="350"><clip name="button3"/></clip>
+  <clip name="PlayerNameFrame" transx="230" transy="560" visible="false">
+    <text name="name" sText=""/>
+    <clip name="nameShadow"/>
+  </clip>
 </root></scene>)");
+    Player("TLocationA");
     testing::internal::CaptureStderr();
     PushMenu();
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_THAT(reported, HasSubstr("properties\\SceneMainMenu.xml"));
     EXPECT_THAT(reported, HasSubstr("\"_root.YESNO\" is missing"));
-    // Missing clips leave their buttons and animations out; the rest of the menu works.
+    EXPECT_THAT(reported, HasSubstr("\"_root.PlayerNameFrame.nameShadow\" is missing"));
+    EXPECT_THAT(reported, Not(HasSubstr("\"_root.PlayerNameFrame.name\" is missing")));
+    // Missing clips leave their buttons, texts and animations out; the rest of the menu works.
     Run(3.0f);
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    EXPECT_TRUE(NameFrame()->IsVisible());
+    EXPECT_EQ(NameShown("_root.PlayerNameFrame.name"), L"Ann");
     ClickMenu("_root.Menu.button3");
     Run(0.05f);
     EXPECT_EQ(game->log, std::vector<std::string>{"SaveAndQuit"});
     EXPECT_TRUE(game->ShouldQuit());
+}
+
+// --- the player's frames ---------------------------------------------------------------------
+
+TEST_F(MenuTest, TheCreateFramesOkShowsOnlyForANameNoPlayerHas)
+{
+    MakeProfiles({L"Ann"});
+    ASSERT_TRUE(Brio::SelectPlayerProfile(L"Ann"));
+    menu->ShowCreateProfileFrame(true);
+    Brio::EditWidget* edit = menu->GetNameEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(manager->GetFocusWidget(), edit);
+    EXPECT_TRUE(menu->GetCreateCancelButton()->IsVisible()) << "a player exists: the frame can be cancelled";
+
+    struct Case {
+        const char* what;
+        std::wstring typed;
+        std::wstring pasted;
+        std::wstring text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"spaces only", L"   ", L"", L"   ", false},
+        {"an existing player's exact name", L"Ann", L"", L"Ann", false},
+        {"the same name in other letter case", L"ann", L"", L"ann", true},
+        {"the name with a space after it", L"Ann ", L"", L"Ann ", true},
+        {"11 characters typed", L"Abcdefghijk", L"", L"Abcdefghij", true},
+        {"a paste with a line break", L"", L"Zed\nNext line", L"Zed", true},
+        {"a paste past 10 characters", L"Ab", L"cdefghijklmn", L"Abcdefghij", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetText(L"", true);
+        Type(c.typed);
+        if (!c.pasted.empty())
+            Paste(c.pasted);
+        Frame();
+        EXPECT_EQ(edit->GetText(), c.text);
+        EXPECT_EQ(menu->GetCreateOkButton()->IsVisible(), c.ok);
+    }
+    // Tabs and line feeds count as blanks too; a name erased back to blanks hides OK again.
+    edit->SetText(L" \t\n ", true);
+    Frame();
+    EXPECT_FALSE(menu->GetCreateOkButton()->IsVisible());
+
+    // Enter with OK hidden does nothing; the name a player has is refused even in the frame of
+    // its typing, before the check of the next frame.
+    edit->SetText(L"", true);
+    Type(L"Bea");
+    Frame();
+    edit->SetText(L"", true);
+    Type(L"Ann");
+    PressEnter();
+    EXPECT_EQ(profiles->GetProfileCount(), 1);
+    EXPECT_TRUE(menu->IsCreateFrameOpen());
+    EXPECT_EQ(edit->GetText(), L"Ann") << "Enter types nothing";
+
+    // Enter with a valid name is OK.
+    Type(L"a");
+    PressEnter();
+    EXPECT_EQ(profiles->GetProfileCount(), 2);
+    EXPECT_EQ(CurrentName(), L"Anna");
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_FALSE(edit->IsVisible());
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    EXPECT_EQ(NameShown(TMenuScreen::kNameClip), L"Anna");
+    EXPECT_EQ(NameShown(TMenuScreen::kNameShadowClip), L"Anna");
+}
+
+TEST_F(MenuTest, TheFirstStartAsksForTheFirstPlayersName)
+{
+    StubEveryLocation();
+    game->SetMusicVolume(0.25f);
+    game->SetSfxVolume(0.5f);
+    game->SetWindowed(true);
+    Run(1.4f);
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_TRUE(menu->IsPlayEnabled());
+    Run(0.2f);
+    ASSERT_TRUE(menu->IsCreateFrameOpen());
+    EXPECT_TRUE(menu->GetMenuScene()->GetClip(TMenuScreen::kCreateFrameClip)->IsVisible());
+    EXPECT_TRUE(menu->GetNameEdit()->IsVisible());
+    EXPECT_EQ(manager->GetFocusWidget(), menu->GetNameEdit());
+    EXPECT_FALSE(menu->GetCreateOkButton()->IsVisible());
+    EXPECT_FALSE(menu->GetCreateCancelButton()->IsVisible()) << "the first player cannot cancel";
+    EXPECT_TRUE(menu->GetCreateCancelButton()->IsDisabled());
+    EXPECT_FALSE(menu->IsPlayEnabled());
+    EXPECT_FALSE(menu->IsPlayerNameFrameShown());
+
+    // Play does nothing; the click gives the keyboard to the menu, where Escape opens the
+    // options and not the exit question.
+    ClickMenu("_root.Menu.button1");
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 0);
+    EXPECT_EQ(manager->GetFocusWidget(), menu.get());
+    manager->KeyDown(27);
+    EXPECT_TRUE(menu->GetOptions()->IsShown());
+    EXPECT_FALSE(menu->IsExitQuestionShown());
+    menu->GetOptions()->SetVisible(false);
+
+    // A click in the box gives it the keyboard back; OK makes the player.
+    const Brio::Point box = menu->GetNameEdit()->GetAbsPos();
+    Click(box.mX + 20, box.mY + 20);
+    Type(L"Tester");
+    Frame();
+    ASSERT_TRUE(menu->GetCreateOkButton()->IsVisible());
+    ClickMenu("_root.CreateProfileFrame.OKButtH");
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_EQ(CurrentName(), L"Tester");
+    EXPECT_TRUE(std::filesystem::exists(Brio::GetUserFolder() + "Profile_01.xml"));
+    std::shared_ptr<Brio::PlayerProfile> saved;
+    Brio::ProfileManager reader(Brio::GetUserFolder());
+    ASSERT_TRUE(reader.LoadProfileByName(saved, L"Tester"));
+    EXPECT_EQ(saved->mTrophies.size(), 19u);
+    EXPECT_FLOAT_EQ(saved->GetMusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(saved->GetSoundVolume(), 0.5f);
+    EXPECT_FALSE(saved->mbFullscreen);
+    EXPECT_FLOAT_EQ(game->GetMusicVolume(), 0.25f) << "the settings in effect stay";
+
+    // Play is on, and the name frame comes down from above its place and bobs as it lands.
+    EXPECT_TRUE(menu->IsPlayEnabled());
+    EXPECT_TRUE(menu->GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    const Brio::ClipPtr frame = NameFrame();
+    EXPECT_TRUE(frame->IsVisible());
+    EXPECT_FLOAT_EQ(frame->GetPosition().y, -200.0f);
+    Run(0.5f);
+    EXPECT_NEAR(frame->GetPosition().y, 560.0f, 0.01f);
+    EXPECT_TRUE(boost::dynamic_pointer_cast<Brio::TWaver>(frame->GetTransModifier()));
+    EXPECT_EQ(NameShown(TMenuScreen::kNameClip), L"Tester");
+    ClickMenu("_root.Menu.button1");
+    EXPECT_EQ(made, std::vector<std::string>{"TLocationA"});
+}
+
+TEST_F(MenuTest, CancelWithPlayersListedSelectsTheFirst)
+{
+    MakeProfiles({L"Ann", L"Bea"});
+    Run(1.6f);
+    ASSERT_TRUE(menu->IsCreateFrameOpen()) << "no player was recorded as current";
+    EXPECT_TRUE(menu->GetCreateCancelButton()->IsVisible());
+    EXPECT_FALSE(menu->IsPlayEnabled());
+    ClickMenu("_root.CreateProfileFrame.FailButtH");
+    EXPECT_EQ(CurrentName(), L"Ann");
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    EXPECT_TRUE(menu->IsPlayEnabled()) << "the chosen player can play";
+    EXPECT_EQ(profiles->GetProfileCount(), 2);
+}
+
+TEST_F(MenuTest, TheRecordedPlayerIsSelectedAndComesBackAfterEveryBuild)
+{
+    MakeProfiles({L"Ann", L"Bea"});
+    ASSERT_TRUE(Brio::SelectPlayerProfile(L"Bea"));
+    profiles->RememberCurrentProfile();
+    Brio::SetCurrentPlayerProfile(nullptr);
+    Run(1.6f);
+    EXPECT_EQ(CurrentName(), L"Bea");
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+
+    // Back from a screen that replaced it, the menu is rebuilt; the frame comes in 1.5 s later.
+    Brio::ButtonEx* oldPlay = menu->GetPlayButton();
+    game->PushScreen(std::make_shared<StubLocation>("Pushed"), true);
+    Run(0.05f);
+    game->PopScreen();
+    Run(0.05f);
+    ASSERT_EQ(game->GetTopScreen(), menu.get());
+    EXPECT_NE(menu->GetPlayButton(), oldPlay);
+    EXPECT_FALSE(menu->IsPlayerNameFrameShown());
+    EXPECT_FALSE(NameFrame()->IsVisible());
+    Run(1.4f);
+    EXPECT_FALSE(menu->IsPlayerNameFrameShown());
+    Run(0.1f);
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    EXPECT_TRUE(NameFrame()->IsVisible());
+    EXPECT_EQ(NameShown(TMenuScreen::kNameClip), L"Bea");
+}
+
+TEST_F(MenuTest, TheChangeProfileButtonOpensTheChooserAndItsChoiceSlidesBackIn)
+{
+    MakeProfiles({L"Ann", L"Bea"});
+    ASSERT_TRUE(Brio::SelectPlayerProfile(L"Ann"));
+    Run(2.2f);
+    ASSERT_TRUE(menu->IsPlayerNameFrameShown());
+    ClickMenu("_root.PlayerNameFrame.Button");
+    EXPECT_FALSE(menu->IsPlayerNameFrameShown());
+    EXPECT_TRUE(menu->GetChooser()->IsVisible());
+    Run(0.2f);
+    EXPECT_TRUE(NameFrame()->IsVisible()) << "still sliding out";
+    EXPECT_LT(NameFrame()->GetPosition().y, 560.0f);
+
+    // The choice is made while the frame is still on its way out: it comes back from above.
+    menu->GetChooser()->SelectRow(1);
+    menu->GetChooser()->OnOk();
+    EXPECT_EQ(CurrentName(), L"Bea");
+    EXPECT_FALSE(menu->GetChooser()->IsVisible());
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    Run(0.6f);
+    EXPECT_TRUE(NameFrame()->IsVisible());
+    EXPECT_NEAR(NameFrame()->GetPosition().y, 560.0f, 0.01f);
+    EXPECT_EQ(NameShown(TMenuScreen::kNameClip), L"Bea");
+
+    // Hidden in full: the frame goes up out of sight, then back to its place, invisible.
+    ClickMenu("_root.PlayerNameFrame.Button");
+    Run(0.6f);
+    EXPECT_FALSE(NameFrame()->IsVisible());
+    EXPECT_NEAR(NameFrame()->GetPosition().y, 560.0f, 0.01f);
+
+    // New opens the create frame, with its cancel.
+    menu->GetChooser()->OnNew();
+    EXPECT_TRUE(menu->IsCreateFrameOpen());
+    EXPECT_TRUE(menu->GetCreateCancelButton()->IsVisible());
+    ClickMenu("_root.CreateProfileFrame.FailButtH");
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_EQ(CurrentName(), L"Bea");
+    EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+}
+
+TEST_F(MenuTest, TheExitQuestionBeforeAnyPlayerExists)
+{
+    // No within the first 1.5 s: there is no name to show yet.
+    ClickMenu("_root.Menu.button3");
+    ASSERT_TRUE(menu->IsExitQuestionShown());
+    ClickMenu("_root.YESNO.NO_CLIP.NoBtn");
+    EXPECT_FALSE(menu->IsExitQuestionShown());
+    EXPECT_FALSE(menu->IsPlayerNameFrameShown());
+    EXPECT_FALSE(NameFrame()->IsVisible());
+    Run(1.6f);
+    EXPECT_TRUE(menu->IsCreateFrameOpen());
+
+    // The window's close button over the open frame: the frame makes way for the question,
+    // and No opens it again.
+    game->OnCloseRequest();
+    EXPECT_TRUE(menu->IsExitQuestionShown());
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_FALSE(menu->GetNameEdit()->IsVisible());
+    ClickMenu("_root.YESNO.NO_CLIP.NoBtn");
+    EXPECT_FALSE(menu->IsExitQuestionShown());
+    EXPECT_TRUE(menu->IsCreateFrameOpen());
+    EXPECT_EQ(manager->GetFocusWidget(), menu->GetNameEdit());
+    game->OnCloseRequest();
+    ClickMenu("_root.YESNO.YES_CLIP.YesBtn");
+    Run(0.05f);
+    EXPECT_EQ(game->log, std::vector<std::string>{"SaveAndQuit"});
+}
+
+TEST_F(MenuTest, AQuestionOpenWhenThePlayerIsSettledKeepsTheCreateFrameForItsNo)
+{
+    ClickMenu("_root.Menu.button3");
+    Run(1.6f);
+    EXPECT_TRUE(menu->IsExitQuestionShown());
+    EXPECT_FALSE(menu->IsCreateFrameOpen());
+    EXPECT_FALSE(menu->IsPlayEnabled());
+    ClickMenu("_root.YESNO.NO_CLIP.NoBtn");
+    EXPECT_FALSE(menu->IsExitQuestionShown());
+    EXPECT_TRUE(menu->IsCreateFrameOpen());
 }

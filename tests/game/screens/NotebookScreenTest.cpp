@@ -406,7 +406,9 @@ TEST_F(NotebookScreenTest, ClosingRemovesTheScreenOnceAndGivesTheCursorBack)
     app.cursor = 7;
     Open();
     EXPECT_EQ(app.cursor, 0);
-    EXPECT_THAT(Entries("hud."), testing::IsSupersetOf({"hud.BringButtonsToFront", "hud.DisableButtons true"}));
+    EXPECT_THAT(Entries("hud."), testing::IsSupersetOf({"hud.SetJournalFrozen true", "hud.SetMenuAllowed false",
+                                                        "hud.BringButtonsToFront", "hud.DisableButtons true",
+                                                        "hud.SetYesNoOnly true"}));
     // A window-close request finds no question here: the journal goes on, not paused.
     EXPECT_FALSE(journal->ShowQuitQuestion([] {}));
     EXPECT_FALSE(journal->IsPaused());

@@ -18,6 +18,7 @@
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
+#include "game/core/ProfileOperations.h"
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
@@ -199,9 +200,9 @@ public:
 // What the program sees of the process while it runs: its per-user folder, the headless drivers
 // and the registry; all put back when the run ends.
 struct PlayDriver::Environment {
-    Environment()
-        : xdg("XDG_DATA_HOME", home.Path().c_str()), video("SDL_VIDEODRIVER", "dummy"),
-          audio("SDL_AUDIODRIVER", "dummy"), savedSystem(Brio::gSystem)
+    explicit Environment(const std::string& dataHome)
+        : xdg("XDG_DATA_HOME", dataHome.empty() ? home.Path().c_str() : dataHome.c_str()),
+          video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy"), savedSystem(Brio::gSystem)
     {
     }
     ~Environment() { Brio::gSystem = savedSystem; }
@@ -298,7 +299,8 @@ void PlayDriver::Start()
     if (mStarted)
         Fail("Start: the game was started already");
     mStarted = true;
-    mEnvironment = std::make_unique<Environment>();
+    mEnvironment = std::make_unique<Environment>(mOptions.dataHome);
+    mUserFolder = Brio::GameUserFolder();
     mLookups = std::make_unique<LookupRecorder>();
     if (mOptions.profile) {
         std::string error;
@@ -311,6 +313,8 @@ void PlayDriver::Start()
     Brio::gGameTime = 0.0f;
     // A new program: the objects' glimmer starts its countdown afresh.
     Brio::TakeUseGamesBase::ResetGlimmerState();
+    // Nor a player: the one an earlier run in this process chose is not this program's.
+    Brio::SetCurrentPlayerProfile(nullptr);
     std::srand(mOptions.seed);
     Brio::SRand(mOptions.seed);
 
@@ -354,6 +358,11 @@ void PlayDriver::Start()
     focus.kind = platform::EventKind::FocusGained;
     platform::PushEvent(focus, mSystem->Loop()->GetWindow()->Id());
     ObserveScreens();
+}
+
+std::string PlayDriver::GetUserFolder() const
+{
+    return mUserFolder;
 }
 
 void PlayDriver::End(int status)
@@ -752,6 +761,28 @@ void PlayDriver::Drag(const Aim& from, const Aim& to)
     Step();
 }
 
+void PlayDriver::Wheel(const Aim& aim, int notches)
+{
+    RequireRunning("wheel");
+    const Target target = Resolve(aim);
+    const int x = static_cast<int>(std::lround(target.window.x));
+    const int y = static_cast<int>(std::lround(target.window.y));
+    Note("wheel " + std::to_string(notches) + " over " + target.what + " at (" + std::to_string(x) + ", " +
+         std::to_string(y) + ")");
+    MovePointer(x, y);
+    Step();
+    if (mEnded)
+        return;
+    platform::Event event;
+    event.kind = platform::EventKind::Wheel;
+    event.x = x;
+    event.y = y;
+    event.wheel = notches;
+    if (!platform::PushEvent(event, mSystem->Loop()->GetWindow()->Id()))
+        Fail("the window system refused an event");
+    Step();
+}
+
 void PlayDriver::PressKey(int key, bool ctrl, bool alt)
 {
     RequireRunning("press key");
@@ -830,16 +861,18 @@ void PlayDriver::UseHeldItemOn(const Aim& aim)
 void PlayDriver::SkipMinigame(float timeout)
 {
     static const char* const kButton = "_root.MinigameEndButt.ButtonClip.Button";
+    static constexpr float kEndButtonSettle = 1.0f;
     Note("skip the minigame");
     const auto shown = [this] {
         Brio::Scene* hud = HudScene(AsGame(TopScreen()));
         const Brio::ClipPtr clip = hud ? hud->GetClip(kButton) : Brio::ClipPtr();
         const auto controller =
             clip ? boost::dynamic_pointer_cast<Brio::TWidgetControler>(clip->GetContent()) : nullptr;
-        return controller && controller->GetWidget() && Clickable(*controller->GetWidget()) &&
-               controller->GetWidget()->IsVisible();
+        return controller && controller->GetWidget() && Clickable(*controller->GetWidget());
     };
     WaitUntil(shown, std::string("the HUD's finish/skip button ") + kButton, timeout);
+    // It slides in and settles.
+    Run(kEndButtonSettle);
     Click(kButton);
 }
 

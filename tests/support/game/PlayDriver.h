@@ -86,6 +86,9 @@ struct PlayOptions {
     // A player written into the per-user folder before the start, as tools/makeprofile writes
     // one: the current player, whose "Play" enters the location it names.
     std::optional<Brio::ProfileSeed> profile;
+    // The home of the per-user folder ($XDG_DATA_HOME), kept after the run so that another run
+    // starts on what this one left; empty: a fresh one, removed when the run ends.
+    std::string dataHome;
 };
 
 class PlayDriver {
@@ -103,6 +106,8 @@ public:
     // The program's start up to its first frame: services, application, per-user folder,
     // window, game data. A start-up that fails ends the program (exit status 1) and throws.
     void Start();
+    // The per-user folder of the run (profiles, settings).
+    std::string GetUserFolder() const;
 
     // --- time ---
     // One pass of the main loop each, a frame of kStep unless the window is minimized.
@@ -137,6 +142,8 @@ public:
     void RightClick(const Aim& aim);
     // Pressed at from, moved over a few frames, let go at to.
     void Drag(const Aim& from, const Aim& to);
+    // The mouse wheel turned by the notches over the aim, positive away from the player.
+    void Wheel(const Aim& aim, int notches);
     void PressKey(int key, bool ctrl = false, bool alt = false);
     void TypeText(const std::string& utf8);
     // The window's close button.
@@ -221,6 +228,7 @@ private:
     std::string mShownTutorial;
     bool mFastForwarding = false;
     int mFastFrames = 0;
+    std::string mUserFolder;
 };
 
 } // namespace BrioTest

@@ -3,7 +3,8 @@
 // A location of the tests that the driver can push into the real game: a room on a scene of its
 // own, whose HUD the game's HUD maker made. When it first comes on top it builds as a location
 // does: its scene, its HUD hung into the clip "_root.Hud" and built from the game data's
-// "properties\Menu.xml", the fade overlay revealed. It writes down its save requests.
+// "properties\Menu.xml", the fade overlay revealed. It writes down its save requests, and it
+// answers every hint request with a hint.
 
 #include "game/core/TakeUseGamesBase.h"
 #include "support/TempFolder.h"
@@ -21,12 +22,18 @@ public:
     const char* GetClassName() const override { return "TestLocation"; }
     void OnBecameTop() override;
     void RequestSave() override { ++saveRequests; }
+    bool RequestHint() override
+    {
+        ++hintRequests;
+        return true;
+    }
     void Draw(Brio::Graphics& g) override;
 
     // The HUD the game gave it; fails the test when it is not the game's.
     Brio::TMenuWidget& Hud() const;
 
     int saveRequests = 0;
+    int hintRequests = 0;
 
 private:
     TempFolder mFolder;

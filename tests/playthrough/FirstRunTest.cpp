@@ -1,0 +1,157 @@
+// A new player's first run of the real game on the demo data, in a per-user folder of its own:
+// the splash, the loading screen and the intro lead to the main menu, which asks for a name; the
+// new player can press Play, a second player is made through the list of players, and the game
+// ends through its exit question. A second run on the same folder starts with the player the
+// first one left current.
+#include "support/game/PlayDriver.h"
+
+#include "framework/core/System.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/RenderableString.h"
+#include "framework/scene/Scene.h"
+#include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/EditWidget.h"
+#include "game/core/ProfileOperations.h"
+#include "game/screens/ChooseProfileWidget.h"
+#include "game/screens/MenuScreen.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+namespace keys = platform::keys;
+
+namespace {
+
+// The screens that came on top, in order, as the driver's log has them.
+std::vector<std::string> ScreensOnTop(const PlayDriver& game)
+{
+    std::vector<std::string> screens;
+    const std::string marker = " screen ";
+    for (const std::string& line : game.GetActionLog()) {
+        const std::size_t at = line.find(marker);
+        const std::size_t end = line.rfind(" on top");
+        if (at != std::string::npos && end != std::string::npos && end > at)
+            screens.push_back(line.substr(at + marker.size(), end - at - marker.size()));
+    }
+    return screens;
+}
+
+Brio::TMenuScreen& Menu(PlayDriver& game)
+{
+    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
+    if (!menu)
+        throw BrioTest::PlayFailure("the main menu is not on top");
+    return *menu;
+}
+
+std::wstring NameShown(PlayDriver& game)
+{
+    const Brio::ClipPtr clip = Menu(game).GetMenuScene()->GetClip(Brio::TMenuScreen::kNameClip);
+    const auto text = clip ? boost::dynamic_pointer_cast<Brio::TRenderableString>(clip->GetContent()) : nullptr;
+    return text ? text->GetText() : L"(no text)";
+}
+
+std::wstring CurrentName()
+{
+    const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+    return player ? player->m_Name : L"(none)";
+}
+
+// The middle of a widget that is not in the top screen's scene (the chooser's buttons).
+Aim CentreOf(const Brio::Widget& widget)
+{
+    const Brio::Point at = widget.GetAbsPos();
+    return Aim::At(static_cast<float>(at.mX) + widget.mWidth / 2.0f, static_cast<float>(at.mY) + widget.mHeight / 2.0f);
+}
+
+} // namespace
+
+TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunKeepsThePlayer)
+{
+    BrioTest::TempFolder home;
+    BrioTest::PlayOptions options;
+    options.dataHome = home.Path();
+    {
+        PlayDriver game(options);
+        game.Start();
+        game.FastForwardToScreen("TMenuScreen");
+        EXPECT_EQ(ScreensOnTop(game), (std::vector<std::string>{"Brio::TSplashScreen", "Brio::LoadingScreen",
+                                                                "Brio::WowScreen", "TMenuScreen"}));
+        EXPECT_FALSE(std::filesystem::exists(game.GetUserFolder() + "/Profile_01.xml"));
+
+        // 1.5 s after the menu is built it asks for the first player's name.
+        game.Run(1.4f);
+        EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
+        game.WaitUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 0.2f);
+        EXPECT_FALSE(Menu(game).GetCreateCancelButton()->IsVisible());
+        game.TypeText("Tester");
+        game.PressKey(keys::Enter);
+        EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
+        EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
+        EXPECT_EQ(NameShown(game), L"Tester");
+        EXPECT_EQ(CurrentName(), L"Tester");
+        ASSERT_TRUE(std::filesystem::exists(game.GetUserFolder() + "/Profile_01.xml"));
+        std::shared_ptr<Brio::PlayerProfile> saved;
+        ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfileByName(saved, L"Tester"));
+        EXPECT_EQ(saved->mTrophies.size(), 19u);
+
+        // Play goes to location A through the factory; until location A is built that is
+        // reported and the menu stays.
+        game.Run(3.0f);
+        game.Click("_root.Menu.button1");
+        game.Run(0.5f);
+        EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
+        EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+
+        // The change-profile button opens the list of players; New opens the create frame.
+        game.Click("_root.PlayerNameFrame.Button");
+        Brio::ChooseProfileWidget* chooser = Menu(game).GetChooser();
+        ASSERT_TRUE(chooser->IsVisible());
+        EXPECT_FALSE(Menu(game).IsPlayerNameFrameShown());
+        EXPECT_EQ(chooser->GetNames(), std::vector<std::wstring>{L"Tester"});
+        game.Step();
+        game.Click(CentreOf(*chooser->GetNewButton()));
+        EXPECT_FALSE(chooser->IsVisible());
+        ASSERT_TRUE(Menu(game).IsCreateFrameOpen());
+        EXPECT_TRUE(Menu(game).GetCreateCancelButton()->IsVisible());
+        game.TypeText("Second");
+        game.PressKey(keys::Enter);
+        EXPECT_EQ(CurrentName(), L"Second");
+        EXPECT_TRUE(std::filesystem::exists(game.GetUserFolder() + "/Profile_02.xml"));
+        EXPECT_EQ(NameShown(game), L"Second");
+
+        // Exit and Yes end the game.
+        game.Run(1.0f);
+        game.Click("_root.Menu.button3");
+        ASSERT_TRUE(Menu(game).IsExitQuestionShown());
+        game.Click("_root.YESNO.YES_CLIP.YesBtn");
+        EXPECT_EQ(game.WaitForEnd(2.0f), 0);
+        EXPECT_EQ(game.GetMessages().size(), 1u);
+        const auto missed = game.GetUnexpectedLookups({});
+        EXPECT_TRUE(missed.empty()) << "the demo data holds every name the run asks for:\n"
+                                    << BrioTest::LookupRecorder::Describe(missed);
+    }
+
+    // The next run on the same folder starts with the player the last one left current.
+    PlayDriver game(options);
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    std::wstring last;
+    ASSERT_TRUE(Brio::System::GetProfileManager()->GetLastProfileName(last));
+    EXPECT_EQ(last, L"Second");
+    game.Run(1.6f);
+    EXPECT_EQ(CurrentName(), L"Second");
+    EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
+    EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
+    EXPECT_EQ(NameShown(game), L"Second");
+    EXPECT_TRUE(Menu(game).IsPlayEnabled());
+}

@@ -1,0 +1,152 @@
+// The HUD's compass and trophy pop-up in the real game on the demo data, for a new player in the
+// test location: a hint taken through the compass darkens it for a minute while the indicator
+// empties, then it is ready again; the sliders' sets solved earn the player's first trophy,
+// whose pop-up comes as the trophy tutorial, closed by a click and remembered in the profile.
+#include "support/game/PlayDriver.h"
+#include "support/game/TestLocation.h"
+#include "support/StatsRecording.h"
+
+#include "framework/core/System.h"
+#include "framework/profiles/GameStatsCollector.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
+#include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
+#include "game/core/HintEffects.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/trophies/TrophyTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+using BrioTest::TestLocation;
+
+namespace {
+
+class HintCompass : public ::testing::Test {
+protected:
+    // The player is the process's: the next run starts without one.
+    ~HintCompass() override
+    {
+        Brio::GamesBase::TrophyNotices().clear();
+        Brio::TMenuWidget::SetHintRechargeTime(0.0f);
+        if (game.IsRunning())
+            Brio::SetCurrentPlayerProfile(nullptr);
+    }
+
+    // The game loaded, a new player, and the test location on top with its HUD.
+    void StartAtLocation()
+    {
+        game.Start();
+        game.FastForwardToScreen("TMenuScreen");
+        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
+        location = std::make_shared<TestLocation>();
+        game.PushScreen(location);
+        game.WaitForScreen("TestLocation");
+        game.Run(0.5f);
+    }
+
+    // Distinct frames among those drawn from the frame on.
+    std::size_t DistinctFramesSince(int frame) const
+    {
+        const std::vector<std::uint64_t> frames = game.ChecksumsSince(frame);
+        return std::set<std::uint64_t>(frames.begin(), frames.end()).size();
+    }
+
+    PlayDriver game;
+    std::shared_ptr<TestLocation> location;
+};
+
+TEST_F(HintCompass, AHintDarkensTheCompassForAMinuteThenItIsReadyAgain)
+{
+    StartAtLocation();
+    Brio::TMenuWidget& hud = location->Hud();
+    ASSERT_TRUE(hud.IsHintReady());
+
+    game.Click("_root.Hint");
+    EXPECT_EQ(location->hintRequests, 1);
+    EXPECT_FALSE(hud.IsHintReady());
+    EXPECT_NEAR(Brio::TMenuWidget::GetHintRechargeTime(), 60.0f, 0.1f);
+
+    // The indicator empties over the minute: the frames keep changing.
+    int frame = game.GetFrameCount();
+    game.Run(2.0f);
+    EXPECT_GT(DistinctFramesSince(frame), 10u);
+    game.Click("_root.Hint");
+    EXPECT_EQ(location->hintRequests, 1) << "no hint while it recharges";
+    game.FastForward(40.0f);
+    frame = game.GetFrameCount();
+    game.Run(2.0f);
+    EXPECT_GT(DistinctFramesSince(frame), 10u);
+    EXPECT_FALSE(hud.IsHintReady());
+
+    game.FastForwardUntil([&] { return hud.IsHintReady(); }, "the compass ready again", 20.0f);
+    EXPECT_EQ(Brio::TMenuWidget::GetHintRechargeTime(), 0.0f);
+    game.Run(0.5f);
+    game.Click("_root.Hint");
+    EXPECT_EQ(location->hintRequests, 2);
+
+    const std::vector<BrioTest::ExpectedMiss> expected = {
+        {Brio::LookupKind::SceneVariable, "MajorHint*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the test room sets no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mb*", "the test room sets no sub-view values"},
+        {Brio::LookupKind::Clip, "_root.Hint", "looked for in the room's scene before the HUD's"},
+    };
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << "the HUD's data holds what it asks for:\n"
+                                << BrioTest::LookupRecorder::Describe(missed);
+}
+
+TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByTheProfile)
+{
+    StartAtLocation();
+    Brio::TMenuWidget& hud = location->Hud();
+    const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+    ASSERT_TRUE(player);
+    Brio::TrophyTable(player);
+
+    // The sliders' sets solved, as the sliders minigame tells the player's statistics.
+    const auto& listeners = Brio::GameStatsCollectorProbe::Listeners(*player->GetStatsCollector());
+    for (const char* set : {"Zero", "First", "Second", "Third"}) {
+        SCOPED_TRACE(set);
+        Brio::sLevelInfo sliders;
+        sliders.sName = "SlidersMinigame";
+        for (int stage = 0; stage < 3; ++stage) {
+            for (const auto& listener : listeners)
+                listener->OnStageSolved(sliders);
+        }
+        for (const auto& listener : listeners)
+            listener->OnMinigameSolved(sliders);
+    }
+    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+
+    const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
+    game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == tutorial; }, tutorial,
+                   5.0f);
+    EXPECT_TRUE(hud.IsTrophyShown());
+    EXPECT_TRUE(hud.IsBusy());
+    EXPECT_FALSE(Brio::IsGameCompleted("Trophy"));
+
+    game.Click(Aim::At(512.0f, 450.0f));
+    game.Run(0.5f);
+    EXPECT_FALSE(location->IsMessageVisible());
+    EXPECT_FALSE(hud.IsTrophyShown());
+    EXPECT_FALSE(hud.IsBusy());
+    EXPECT_TRUE(Brio::GamesBase::TrophyNotices().empty()) << "the notice was shown";
+    EXPECT_TRUE(Brio::IsGameCompleted("Trophy"));
+
+    ASSERT_TRUE(Brio::SaveCurrentProfile());
+    std::shared_ptr<Brio::PlayerProfile> saved;
+    ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfile(saved, player->GetPath()));
+    EXPECT_TRUE(saved->IsGameCompleted("Trophy"));
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+// A location of the tests that opens a minigame as every location does (LaunchMinigame), so that
+// a test can start any minigame in the real game without the location that opens it: the driver
+// pushes the launcher, which launches the minigame the maker makes when it first comes on top,
+// and writes down what the minigame tells it.
+//
+//     auto launcher = std::make_shared<MinigameLauncher>([](MinigameLauncher& at) {
+//         auto wheels = std::make_shared<Brio::TMinigameWheels2D>(Brio::GetGameApp(), "D");
+//         wheels->SetWinCallback([&at] { at.Note("win"); });
+//         return wheels;
+//     });
+//     game.PushScreen(launcher);
+//     game.WaitForScreen("TMinigameWheels2D");
+//
+// Heard() holds, in order: what the maker's callbacks report, "closed" for the close callback of
+// the minigame's screen, and the statistics events of the current player's collector while the
+// minigame is up ("OnStageSolved TestMinigame"...).
+
+#include "support/game/TestLocation.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Brio {
+class PuzzleMinigame;
+} // namespace Brio
+
+namespace BrioTest {
+
+class MinigameLauncher : public TestLocation {
+public:
+    using Maker = std::function<std::shared_ptr<Brio::PuzzleMinigame>(MinigameLauncher&)>;
+
+    explicit MinigameLauncher(Maker make);
+    ~MinigameLauncher() override;
+
+    const char* GetClassName() const override { return "MinigameLauncher"; }
+    // The room's build, then the first launch.
+    void OnBecameTop() override;
+
+    // Opens the minigame: made the first time, the same object after.
+    void Launch();
+    void Note(const std::string& what) { mHeard->push_back(what); }
+    const std::vector<std::string>& Heard() const { return *mHeard; }
+
+    const std::shared_ptr<Brio::PuzzleMinigame>& GetMinigame() const { return mMinigame; }
+    int GetLaunches() const { return mLaunches; }
+
+private:
+    Maker mMake;
+    std::shared_ptr<Brio::PuzzleMinigame> mMinigame;
+    // Shared with the listener the player's collector keeps, which may outlive the launcher.
+    std::shared_ptr<std::vector<std::string>> mHeard;
+    bool mListening = false;
+    int mLaunches = 0;
+};
+
+} // namespace BrioTest
