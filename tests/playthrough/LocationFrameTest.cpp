@@ -147,7 +147,8 @@ void OpenChestAndPlaceIdol(PlayDriver& game, TLocationTest& location)
     game.PickItem("TestIdol");
     game.UseHeldItemOn("Pedestal");
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("idol 1"));
-    game.Run(1.0f);
+    // The critical moment shows for its display time, then fades out.
+    game.Run(4.0f);
     Settle(game, location);
 }
 
@@ -194,7 +195,7 @@ TEST(LocationFrame, Walkthrough)
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Camp());
     Settle(game, location);
     game.Click("Casket");
-    game.WaitForScreen("TestPuzzle");
+    game.WaitForScreen("TestMinigame");
     const Brio::GamesBase* puzzle = location.GetPuzzle().get();
     game.SolveMinigame();
     game.WaitForScreen("TLocationTest");
@@ -226,8 +227,11 @@ TEST(LocationFrame, Walkthrough)
     game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 
-    // The driver looks for a HUD clip in the location's scene before the HUD's.
+    // The driver looks for a HUD clip in the location's scene before the HUD's; the tests'
+    // minigame sets none of a sub-view's values.
     std::vector<ExpectedMiss> expected = ExpectedMisses();
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the tests' minigame sets no sub-view values"});
     expected.push_back({Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"});
     expected.push_back(
         {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"});

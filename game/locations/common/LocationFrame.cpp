@@ -17,6 +17,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/minigames/common/PuzzleMinigame.h"
 
 #include <cstdio>
 #include <utility>
@@ -259,7 +260,9 @@ void LocationFrame::SceneReady(sSubGame* first)
     if (GetHud())
         GetHud()->Build();
     OnSceneReady(true);
-    TMenuWidget::RestartHintRecharge();
+    // The hint recharge is the game HUD's own; a HUD of another kind has none.
+    if (auto* hud = dynamic_cast<TMenuWidget*>(GetHud().get()))
+        hud->RestartHintRecharge();
     if (first != nullptr)
         GoToSubGame(first);
 }
@@ -377,20 +380,12 @@ bool LocationFrame::LaunchMinigame(std::shared_ptr<GamesBase>& holder,
     }
     for (const char* sound : stopSounds)
         StopSoundsNamed(sound, false);
+    // The push is the minigames' own (after the fade time, unless it is on the stack); the
+    // latch ends with it.
     mLaunchPending = true;
-    const CommandPtr command = AddDelayedCall(boost::function<void()>(), GetFadeTime());
-    command->AddFinishCallback(
-        boost::bind(&LocationFrame::PushLaunched, this, std::weak_ptr<GamesBase>(holder)));
+    PushMinigameAfterFade(*this, holder);
+    AddDelayedCall([this] { mLaunchPending = false; }, GetFadeTime())->SetPersistent(false);
     return true;
-}
-
-void LocationFrame::PushLaunched(std::weak_ptr<GamesBase> minigame)
-{
-    mLaunchPending = false;
-    const std::shared_ptr<GamesBase> screen = minigame.lock();
-    if (screen)
-        if (IGameApp* app = GetGameApp())
-            app->PushScreen(screen, false);
 }
 
 void LocationFrame::ReturnFromMinigame()

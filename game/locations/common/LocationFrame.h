@@ -193,8 +193,9 @@ protected:
 
     // --- hand-overs ---
     // A minigame over the location: made on the first launch only (make gives it its result
-    // callback), its close callback set, then pushed after the fade time. The sounds named are
-    // stopped first. False, nothing done, while a departure or another push is pending.
+    // callback), its close callback set, then pushed after the fade time as every minigame is
+    // (PushMinigameAfterFade). The sounds named are stopped first. False, nothing done, while a
+    // departure or another push is pending.
     bool LaunchMinigame(std::shared_ptr<GamesBase>& holder, const std::function<std::shared_ptr<GamesBase>()>& make,
                         boost::function<void()> onExit, std::initializer_list<const char*> stopSounds = {});
     // The minigame's exit: the inventory inactive, the HUD at the minigame panel and switched
@@ -237,7 +238,6 @@ private:
         std::function<void()> reset;
     };
     void RunBuildScene();
-    void PushLaunched(std::weak_ptr<GamesBase> minigame);
     void AddField(sSavedField field) { mFields.push_back(std::move(field)); }
 
     std::vector<sSubGame*> mFrameSubGames;

@@ -224,16 +224,10 @@ std::string ScreenName(const std::shared_ptr<Brio::Widget>& screen)
 
 } // namespace
 
-void FakeGameApp::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)
-{
-    log.push_back("app.PushScreen " + ScreenName(screen) + (replace ? " replace" : ""));
-    pushed.push_back(std::move(screen));
-}
-
 void FakeGameApp::PushScreenDeferred(std::shared_ptr<Brio::Widget> screen, bool replace)
 {
     log.push_back("app.PushScreenDeferred " + ScreenName(screen) + (replace ? " replace" : ""));
-    pushed.push_back(std::move(screen));
+    pushedScreens.push_back(std::move(screen));
 }
 
 void FakeGameApp::PopScreenDeferred()

@@ -179,15 +179,12 @@ public:
     // Logged and kept in pushedScreens.
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
 
-    // --- the screen stack, logged ("app.PushScreen TestScreen", "app.PushScreenDeferred ...") ---
-    void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
+    // --- the screen stack, logged ("app.PushScreenDeferred TestScreen"), kept in pushedScreens ---
     void PushScreenDeferred(std::shared_ptr<Brio::Widget> screen, bool replace) override;
     void PopScreenDeferred() override;
     // makeLocation's answer, logged; not listed without it.
     Brio::sLocationMade MakeLocation(const std::string& className) override;
     std::function<Brio::sLocationMade(const std::string&)> makeLocation;
-    // The screens pushed, at once or deferred, in order.
-    std::vector<std::shared_ptr<Brio::Widget>> pushed;
 
     GameLog log;
     std::map<std::string, int> properties;

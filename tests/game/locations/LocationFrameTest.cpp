@@ -292,7 +292,7 @@ TEST_F(LocationFrameTest, TheFirstEntryCutsceneDependsOnTheProfileBool)
         if (c.profile)
             player->SetBool("CutsceneT_completed", c.flagSet);
         app.log.clear();
-        app.pushed.clear();
+        app.pushedScreens.clear();
         auto made = std::make_shared<FrameRoom>();
         made->mEntry.firstCutsceneFlag = "CutsceneT_completed";
         made->mEntry.firstCutsceneScript = "properties\\Cutscenes\\CutsceneT.xml";
@@ -300,8 +300,8 @@ TEST_F(LocationFrameTest, TheFirstEntryCutsceneDependsOnTheProfileBool)
         manager.AddWidget(room.get());
         Tick();
         if (c.cutscene) {
-            ASSERT_EQ(app.pushed.size(), 1u);
-            EXPECT_TRUE(std::dynamic_pointer_cast<Brio::Cutscene>(app.pushed[0]));
+            ASSERT_EQ(app.pushedScreens.size(), 1u);
+            EXPECT_TRUE(std::dynamic_pointer_cast<Brio::Cutscene>(app.pushedScreens[0]));
             EXPECT_EQ(made->builds, 0) << "the cutscene member queues the start";
             Tick();
             EXPECT_EQ(made->builds, 0) << "the start queues the build";
@@ -416,14 +416,14 @@ TEST_F(LocationFrameTest, AMinigameIsMadeOnceAndPushedAfterTheFadeTime)
     app.log.clear();
     ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, exit));
     EXPECT_FALSE(entered->LaunchMinigame(entered->minigame, make, exit)) << "its push is pending";
-    EXPECT_TRUE(app.pushed.empty());
+    EXPECT_TRUE(app.pushedScreens.empty());
     Tick();
-    ASSERT_EQ(app.pushed.size(), 1u);
-    EXPECT_EQ(app.pushed[0], entered->minigame);
+    ASSERT_EQ(app.pushedScreens.size(), 1u);
+    EXPECT_EQ(app.pushedScreens[0], entered->minigame);
     ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, exit));
     Tick();
-    ASSERT_EQ(app.pushed.size(), 2u);
-    EXPECT_EQ(app.pushed[1], app.pushed[0]) << "the same minigame again";
+    ASSERT_EQ(app.pushedScreens.size(), 2u);
+    EXPECT_EQ(app.pushedScreens[1], app.pushedScreens[0]) << "the same minigame again";
     EXPECT_EQ(made, 1);
 }
 

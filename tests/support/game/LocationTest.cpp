@@ -2,6 +2,8 @@
 
 #include "support/game/LocationTest.h"
 
+#include "support/game/TestMinigame.h"
+
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "game/hints/HintRules.h"
 #include "framework/graphics/Color.h"
@@ -98,7 +100,6 @@ void TLocationTest::BuildScene()
         if (item)
             AddObjectAt(item, 0.0f, 0.0f, true);
     }
-    CreateItemRef("TestMachete", "Machete", "TestMacheteDef");
 
     // The cave.
     SetCurrentSubGame(&mCave);
@@ -155,7 +156,11 @@ void TLocationTest::mCasketClick(Brio::ActiveObject& /*object*/)
         return;
     LaunchMinigame(
         mPuzzle,
-        [this] { return std::make_shared<TestPuzzle>(boost::bind(&TLocationTest::mPuzzleSolved, this)); },
+        [this] {
+            auto puzzle = std::make_shared<TestMinigame>();
+            puzzle->SetWinCallback(boost::bind(&TLocationTest::mPuzzleSolved, this));
+            return puzzle;
+        },
         boost::bind(&TLocationTest::mPuzzleExit, this), {"SOUND_TEST_WIND"});
 }
 
@@ -244,49 +249,6 @@ std::string TLocationTest::DescribeOwnFields() const
         << (mPedestal ? (mPedestal->GetItem() ? mPedestal->GetItem()->GetName() : std::string("empty")) : "-")
         << "\n";
     return out.str();
-}
-
-// --- the puzzle -----------------------------------------------------------------------------
-
-TestPuzzle::TestPuzzle(boost::function<void()> onSolved)
-    : GamesBase(Brio::GetGameApp()), mOnSolved(std::move(onSolved))
-{
-}
-
-void TestPuzzle::OnAddedToManager(Brio::WidgetManager* manager)
-{
-    GamesBase::OnAddedToManager(manager);
-    OnSceneReady(false);
-}
-
-void TestPuzzle::Draw(Brio::Graphics& g)
-{
-    g.SetColor(Brio::Color(40, 60, 90, 255));
-    g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
-    g.SetColor(mSolved ? Brio::Color(90, 200, 90, 255) : Brio::Color(200, 160, 60, 255));
-    g.FillRect(462.0f, 334.0f, 100.0f, 100.0f);
-    DrawOverlays(g);
-}
-
-void TestPuzzle::MouseDown(int x, int y, int clickCount)
-{
-    GamesBase::MouseDown(x, y, clickCount);
-    if (mSolved || x < 462 || y < 334 || x >= 562 || y >= 434)
-        return;
-    mSolved = true;
-    if (mOnSolved)
-        mOnSolved();
-    AddDelayedCall(boost::bind(&GamesBase::CloseScreen, this), 0.5f);
-}
-
-std::vector<Brio::sMinigameMove> TestPuzzle::GetSolution() const
-{
-    if (mSolved)
-        return {};
-    Brio::sMinigameMove press;
-    press.at.x = 512.0f;
-    press.at.y = 384.0f;
-    return {press};
 }
 
 // --- the labyrinth --------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // cutscene and hands the player over through a labyrinth to the next location.
 // Its first entry in a profile plays the opening cutscene. Names no game code uses.
 //
-// The puzzle and the labyrinth are the test stand-ins below until the game has its own screens.
+// The casket's puzzle is the tests' minigame (TestMinigame.h); the labyrinth is the stand-in below
+// until the game has its own screen.
 
 #include "game/core/MinigameSolution.h"
 #include "game/locations/common/LocationFrame.h"
@@ -85,25 +86,6 @@ private:
     // Not saved.
     std::shared_ptr<Brio::GamesBase> mPuzzle;
     int mPuzzleExits = 0;
-};
-
-// The puzzle behind the casket: one stone in the middle to press, which its solver presses. The
-// win runs the result callback at once; the puzzle leaves the stack half a second later.
-class TestPuzzle : public Brio::GamesBase, public Brio::IMinigameSolution {
-public:
-    explicit TestPuzzle(boost::function<void()> onSolved);
-    const char* GetClassName() const override { return "TestPuzzle"; }
-    void OnAddedToManager(Brio::WidgetManager* manager) override;
-    void Draw(Brio::Graphics& g) override;
-    void MouseDown(int x, int y, int clickCount) override;
-    std::vector<Brio::sMinigameMove> GetSolution() const override;
-    bool IsReadyForMove() const override { return !mSolved; }
-
-    bool IsSolved() const { return mSolved; }
-
-private:
-    boost::function<void()> mOnSolved;
-    bool mSolved = false;
 };
 
 // The labyrinth between two locations: its level file read into the game's level model, the
