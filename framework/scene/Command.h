@@ -45,6 +45,7 @@ public:
     // wrapper is not registered, so the update callback of such a command is saved as absent.
     void SetUpdateScale(float k);
 
+    const ActionCallback& GetAction() const { return mAction; }
     std::string GetName() const { return mName; }
     void SetName(const std::string& name) { mName = name; }
     // A command that is not alive gets no more updates and is dropped, without its finish

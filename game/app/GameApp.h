@@ -81,7 +81,7 @@ public:
     void PopScreenDeferred() override;
     // Pops every screen above the bottom one.
     virtual void PopToBottomDeferred();
-    virtual void PushScreenDeferred(ScreenPtr screen, bool replace);
+    void PushScreenDeferred(ScreenPtr screen, bool replace) override;
     // Any operation, queued as the stack operations are.
     void QueueOperation(boost::function<void()> operation) { Defer(std::move(operation)); }
     // Bottom first.

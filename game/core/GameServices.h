@@ -104,6 +104,8 @@ public:
     virtual void PushScreen(std::shared_ptr<Widget> /*screen*/, bool /*replace*/) {}
     // The top screen leaves the stack in the application's next update.
     virtual void PopScreenDeferred() {}
+    // The screen goes on top in the application's next update.
+    virtual void PushScreenDeferred(std::shared_ptr<Widget> /*screen*/, bool /*replace*/) {}
     // A playable screen on top saves the game in progress; then the game ends.
     virtual void SaveAndQuit() {}
     // The location factory's answer for the class name (compared whole, case-sensitively).

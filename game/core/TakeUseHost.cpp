@@ -18,10 +18,27 @@ TakeUseHost::sSubGame::sSubGame()
     Reset();
 }
 
+namespace {
+
+// The container's objects go while the scene that holds it still has their clips, so that each
+// leaves its clip; the scene's clear would otherwise drop them from a scene without clips.
+void EmptyContainer(const boost::shared_ptr<ObjectsContainer>& container)
+{
+    if (!container)
+        return;
+    std::vector<boost::shared_ptr<BaseObject>> contained;
+    container->GetObjects(contained);
+    for (const boost::shared_ptr<BaseObject>& object : contained)
+        container->RemoveObject(object);
+}
+
+} // namespace
+
 TakeUseHost::sSubGame::~sSubGame()
 {
     objects.clear();
     itemSlots.clear();
+    EmptyContainer(container);
     container.reset();
     if (scene)
         scene->Clear();
@@ -37,6 +54,7 @@ void TakeUseHost::sSubGame::Reset()
     mbNoWalkSnd = false;
     objects.clear();
     itemSlots.clear();
+    EmptyContainer(container);
     container = boost::make_shared<ObjectsContainer>();
     if (scene)
         scene->Clear();

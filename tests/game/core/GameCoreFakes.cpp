@@ -214,4 +214,31 @@ std::shared_ptr<Brio::IOverlayScreen> FakeGameApp::CreateFadingSceneScreen(Brio:
     return majorHint;
 }
 
+namespace {
+
+std::string ScreenName(const std::shared_ptr<Brio::Widget>& screen)
+{
+    const auto* game = dynamic_cast<const Brio::GamesBase*>(screen.get());
+    return game ? game->GetClassName() : screen ? "widget" : "none";
+}
+
+} // namespace
+
+void FakeGameApp::PushScreenDeferred(std::shared_ptr<Brio::Widget> screen, bool replace)
+{
+    log.push_back("app.PushScreenDeferred " + ScreenName(screen) + (replace ? " replace" : ""));
+    pushedScreens.push_back(std::move(screen));
+}
+
+void FakeGameApp::PopScreenDeferred()
+{
+    log.push_back("app.PopScreenDeferred");
+}
+
+Brio::sLocationMade FakeGameApp::MakeLocation(const std::string& className)
+{
+    log.push_back("app.MakeLocation " + className);
+    return makeLocation ? makeLocation(className) : Brio::sLocationMade();
+}
+
 } // namespace BrioTest

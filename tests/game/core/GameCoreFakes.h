@@ -179,6 +179,13 @@ public:
     // Logged and kept in pushedScreens.
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace) override;
 
+    // --- the screen stack, logged ("app.PushScreenDeferred TestScreen"), kept in pushedScreens ---
+    void PushScreenDeferred(std::shared_ptr<Brio::Widget> screen, bool replace) override;
+    void PopScreenDeferred() override;
+    // makeLocation's answer, logged; not listed without it.
+    Brio::sLocationMade MakeLocation(const std::string& className) override;
+    std::function<Brio::sLocationMade(const std::string&)> makeLocation;
+
     GameLog log;
     std::map<std::string, int> properties;
     float musicVolume = 0.5f;

@@ -1,0 +1,477 @@
+#include "game/locations/common/LocationFrame.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/System.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/profiles/GameStatsCollector.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Scene.h"
+#include "framework/sound/MusicInterface.h"
+#include "game/core/NotebookInfo.h"
+#include "game/core/ProfileOperations.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemCondition.h"
+#include "game/items/ItemSlot.h"
+#include "game/minigames/common/PuzzleMinigame.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+namespace Brio {
+
+namespace {
+
+LabyrinthMaker& Labyrinths()
+{
+    static LabyrinthMaker maker;
+    return maker;
+}
+
+} // namespace
+
+const char* const LocationFrame::kCutsceneScene = "properties\\SceneCutscene.xml";
+
+LocationFrame::LocationFrame(IGameApp* app) : TakeUseGamesBase(app) {}
+
+LocationFrame::LocationFrame() : TakeUseGamesBase() {}
+
+LocationFrame::~LocationFrame()
+{
+    // The held item and the inventory go before the members of the location class.
+    mHeldItem.reset();
+    if (mInventory)
+        mInventory->Clear();
+}
+
+void LocationFrame::SetLabyrinthMaker(LabyrinthMaker maker)
+{
+    Labyrinths() = std::move(maker);
+}
+
+const LabyrinthMaker& LocationFrame::GetLabyrinthMaker()
+{
+    return Labyrinths();
+}
+
+// --- construction -------------------------------------------------------------------------
+
+void LocationFrame::SetUpSubGames(std::initializer_list<sSubGame*> subGames,
+                                  std::initializer_list<HOSubgame*> hiddenObjects, bool setFont)
+{
+    std::vector<sSubGame*> records;
+    for (sSubGame* subGame : subGames)
+        if (subGame != nullptr)
+            records.push_back(subGame);
+    mFrameSubGames = records;
+    for (HOSubgame* ho : hiddenObjects) {
+        if (ho == nullptr)
+            continue;
+        mHiddenObjects.push_back(ho);
+        records.push_back(&ho->GetSubGame());
+    }
+    for (std::size_t at = 0; at < records.size(); at += 5) {
+        sSubGame* five[5] = {};
+        for (std::size_t i = 0; i < 5 && at + i < records.size(); ++i)
+            five[i] = records[at + i];
+        AddSubGames(five[0], five[1], five[2], five[3], five[4]);
+    }
+    if (setFont) {
+        if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+            SetFont(resources->GetFont("FONT_DEFAULT").get());
+    }
+    if (!mFrameSubGames.empty())
+        SetCurrentSubGame(mFrameSubGames.front());
+}
+
+// --- entry --------------------------------------------------------------------------------
+
+void LocationFrame::OnAddedToManager(WidgetManager* manager)
+{
+    TakeUseGamesBase::OnAddedToManager(manager);
+    if (mEntry.faderToFront)
+        BringFaderToFront();
+    QueueStayTimers();
+    if (!mEntry.firstCutsceneFlag.empty() && IsFirstEntryCutsceneDue()) {
+        GetCommandManager().AddCommand(boost::bind(&LocationFrame::ShowFirstEntryCutscene, this), 0.0f, 0.0f);
+        if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+            profile->SetBool(mEntry.firstCutsceneFlag, true);
+    } else {
+        StartScreen();
+    }
+    TakeResourceGroups();
+    LoadAtlases();
+    QueueResourceGroups();
+}
+
+bool LocationFrame::IsFirstEntryCutsceneDue() const
+{
+    const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
+    return !profile || !profile->GetBool(mEntry.firstCutsceneFlag, false);
+}
+
+void LocationFrame::ShowFirstEntryCutscene()
+{
+    auto cutscene = std::make_shared<Cutscene>(GetGameApp(), mEntry.firstCutsceneScript, kCutsceneScene);
+    cutscene->SetFadeOutOnEnd(true);
+    if (IGameApp* app = GetGameApp())
+        app->PushScreen(cutscene, false);
+    GetCommandManager().AddCommand(boost::bind(&LocationFrame::StartScreen, this), 0.0f, 0.0f);
+}
+
+void LocationFrame::TakeResourceGroups()
+{
+    mGroupHandles.clear();
+    for (const std::string& name : mEntry.groups)
+        mGroupHandles.push_back(gApp != nullptr ? gApp->GetResourceGroup(name) : ResourceGroupRef());
+}
+
+void LocationFrame::LoadAtlases()
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (!resources)
+        return;
+    for (const std::string& atlas : mEntry.atlases)
+        if (!resources->LoadAtlasSet(atlas))
+            std::fprintf(stderr, "%s: the atlas set %s does not load: %s\n", GetClassName(), atlas.c_str(),
+                         resources->GetErrorText().c_str());
+}
+
+void LocationFrame::QueueResourceGroups()
+{
+    const std::vector<std::string>& order = mEntry.queueOrder.empty() ? mEntry.groups : mEntry.queueOrder;
+    bool queued = false;
+    for (const std::string& name : order) {
+        for (std::size_t i = 0; i < mEntry.groups.size() && i < mGroupHandles.size(); ++i)
+            if (mEntry.groups[i] == name)
+                queued = QueueResourceGroup(mGroupHandles[i]) || queued;
+    }
+    if (queued)
+        StartBackgroundLoading();
+}
+
+void LocationFrame::StartScreen()
+{
+    GetCommandManager().AddCommand(boost::bind(&LocationFrame::RunBuildScene, this), 0.0f, GetFadeTime());
+}
+
+void LocationFrame::RunBuildScene()
+{
+    BuildScene();
+}
+
+// --- building blocks ----------------------------------------------------------------------
+
+void LocationFrame::BeginBuild()
+{
+    ClearScene();
+    if (!mFrameSubGames.empty())
+        SetCurrentSubGame(mFrameSubGames.front());
+    if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
+        music->SelectPlayList(GetClassName());
+}
+
+void LocationFrame::SetLevelParams(int param1, int param2)
+{
+    if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector()) {
+        stats->SetLevelParam1(param1);
+        stats->SetLevelParam2(param2);
+    }
+}
+
+void LocationFrame::LoadSubScene(sSubGame& subGame, std::initializer_list<const char*> tables,
+                                 const std::string& sceneFile)
+{
+    subGame.container = boost::make_shared<ObjectsContainer>();
+    subGame.objects.clear();
+    if (subGame.scene)
+        subGame.scene->Clear();
+    else
+        subGame.scene = Scene::Create();
+    if (IGameApp* app = GetGameApp())
+        for (const char* table : tables)
+            app->LoadProperties(table);
+    subGame.scene->LoadFile(sceneFile);
+}
+
+void LocationFrame::PlaceHud(sSubGame& subGame, const std::string& inventoryClip, const std::string& itemsClip)
+{
+    if (!subGame.scene)
+        return;
+    if (GetHud())
+        subGame.scene->ReplaceClipContent("_root.Menu", GetHud(), "Menu", false);
+    if (mInventory && !inventoryClip.empty())
+        subGame.scene->ReplaceClipContent(inventoryClip, mInventory, "Inventory", true);
+    subGame.scene->ReplaceClipContent(itemsClip, subGame.container, "Items", false);
+}
+
+boost::shared_ptr<ActiveObject> LocationFrame::MakeObject(const std::string& name, ActiveObject::ClickHandler onClick,
+                                                          ActiveObject::UseHandler onUse,
+                                                          const std::string& parentPath)
+{
+    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, name + "Def");
+    if (!object)
+        return object;
+    if (onClick)
+        object->SetClickHandler(std::move(onClick));
+    if (onUse)
+        object->SetUseHandler(std::move(onUse));
+    return object;
+}
+
+boost::shared_ptr<ItemSlot> LocationFrame::MakeSlot(
+    const std::string& parentPath, const std::string& name, const std::string& acceptType,
+    const std::string& correctItem, boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onCorrect,
+    boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onAny)
+{
+    const boost::shared_ptr<ItemCondition> accept =
+        acceptType.empty() ? boost::shared_ptr<ItemCondition>() : boost::make_shared<ItemTypeCondition>(acceptType);
+    const boost::shared_ptr<ItemCondition> correct =
+        correctItem.empty() ? boost::shared_ptr<ItemCondition>() : boost::make_shared<ItemNameCondition>(correctItem);
+    boost::shared_ptr<ItemSlot> slot =
+        CreateItemSlot(parentPath, name, name + "Def", accept, correct, std::move(onCorrect));
+    if (slot && onAny)
+        slot->SetOnItemChanged(std::move(onAny));
+    return slot;
+}
+
+void LocationFrame::SetUpHiddenObjects(HOSubgame& hiddenObjects, const std::string& sceneFile,
+                                       boost::function<void()> onFinished)
+{
+    hiddenObjects.ReadElementList(sceneFile, GetSharedThis());
+    hiddenObjects.SetFinishCallback(std::move(onFinished));
+}
+
+void LocationFrame::LoadCryticMoments(const std::string& path)
+{
+    mCryticMoments = Scene::Create();
+    mCryticMoments->LoadFile(path);
+}
+
+void LocationFrame::SceneReady(sSubGame* first)
+{
+    if (GetHud())
+        GetHud()->Build();
+    OnSceneReady(true);
+    // The hint recharge is the game HUD's own; a HUD of another kind has none.
+    if (auto* hud = dynamic_cast<TMenuWidget*>(GetHud().get()))
+        hud->RestartHintRecharge();
+    if (first != nullptr)
+        GoToSubGame(first);
+}
+
+void LocationFrame::FinishBuild(const std::string& placeId, bool requestLoad, bool requestSave)
+{
+    if (IGameApp* app = GetGameApp())
+        if (NotebookInfo* notebook = app->GetNotebookInfo())
+            notebook->SetLocationDiscovered(placeId);
+    // Asked of the update after the one that built the scene.
+    mLoadAfterBuild = requestLoad;
+    mSaveAfterBuild = requestSave;
+}
+
+// --- the screen's life --------------------------------------------------------------------
+
+void LocationFrame::UpdateTime(float dt)
+{
+    TakeUseGamesBase::UpdateTime(dt);
+    if (mLoadAfterBuild)
+        RequestLoadState();
+    if (mSaveAfterBuild)
+        RequestSaveState();
+    mLoadAfterBuild = false;
+    mSaveAfterBuild = false;
+    if (mInventory)
+        mInventory->UpdateFlights(dt);
+    UpdateLocation(dt);
+}
+
+void LocationFrame::Draw(Graphics& g)
+{
+    sSubGame* current = GetCurrentSubGame();
+    if (current == nullptr || !current->scene)
+        return;
+    const boost::shared_ptr<Scene> scene = current->scene;
+    scene->SetClipContent("_root.Picked", mHeldItem);
+    scene->Draw(g);
+    DrawParticles(g);
+    DrawOverlays(g);
+    scene->SetClipContent("_root.Picked", boost::shared_ptr<TClipContent>());
+    TakeUseGamesBase::Draw(g);
+}
+
+void LocationFrame::ClearScene()
+{
+    for (const sSavedField& field : mFields)
+        field.reset();
+    TakeUseGamesBase::ClearScene();
+    for (HOSubgame* hiddenObjects : mHiddenObjects)
+        hiddenObjects->Reset();
+    for (sSubGame* subGame : mFrameSubGames)
+        subGame->Reset();
+}
+
+void LocationFrame::DoClose()
+{
+    BeforeClose();
+    const CommandPtr command = AddDelayedCall(boost::function<void()>(), GetFadeTime());
+    IGameApp* app = GetGameApp();
+    command->AddFinishCallback([app] {
+        if (app != nullptr)
+            app->PopScreenDeferred();
+    });
+    command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, false));
+}
+
+void LocationFrame::RequestSave()
+{
+    SaveLocationState();
+}
+
+void LocationFrame::OnItemTaken()
+{
+    for (HOSubgame* hiddenObjects : mHiddenObjects)
+        hiddenObjects->CollectPickedItem();
+    TakeUseGamesBase::OnItemTaken();
+}
+
+void LocationFrame::SaveOwnState(boost::archive::binary_oarchive& ar)
+{
+    for (const sSavedField& field : mFields)
+        field.save(ar);
+    for (const HOSubgame* hiddenObjects : mHiddenObjects)
+        hiddenObjects->SaveState(ar);
+}
+
+void LocationFrame::LoadOwnState(BoundedIArchive& ar)
+{
+    for (const sSavedField& field : mFields)
+        field.load(ar);
+    for (HOSubgame* hiddenObjects : mHiddenObjects)
+        hiddenObjects->LoadState(ar);
+}
+
+void LocationFrame::RestartAfterFailedLoad()
+{
+    TakeUseGamesBase::RestartAfterFailedLoad();
+    BuildScene();
+}
+
+// --- hand-overs ---------------------------------------------------------------------------
+
+bool LocationFrame::LaunchMinigame(std::shared_ptr<GamesBase>& holder,
+                                   const std::function<std::shared_ptr<GamesBase>()>& make,
+                                   boost::function<void()> onExit, std::initializer_list<const char*> stopSounds)
+{
+    if (mDeparting || mLaunchPending)
+        return false;
+    if (!holder) {
+        holder = make ? make() : nullptr;
+        if (!holder)
+            return false;
+        holder->SetOnCloseCallback(std::move(onExit));
+    }
+    for (const char* sound : stopSounds)
+        StopSoundsNamed(sound, false);
+    // The push is the minigames' own (after the fade time, unless it is on the stack); the
+    // latch ends with it.
+    mLaunchPending = true;
+    PushMinigameAfterFade(*this, holder);
+    AddDelayedCall([this] { mLaunchPending = false; }, GetFadeTime())->SetPersistent(false);
+    return true;
+}
+
+void LocationFrame::ReturnFromMinigame()
+{
+    if (GetHud())
+        GetHud()->SetPanelMode(kMinigamePanel);
+    SwitchHudToInventory();
+}
+
+void LocationFrame::SwitchHudToInventory()
+{
+    SetInventoryActive(false);
+    if (!GetHud()) {
+        SetInventoryActive(true);
+        return;
+    }
+    const boost::shared_ptr<Inventory> inventory = mInventory;
+    GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
+        if (inventory)
+            inventory->mSetActive(true);
+    });
+}
+
+void LocationFrame::ShowCutscene(const std::string& script, boost::function<void()> onEnd, bool stopAll)
+{
+    if (stopAll)
+        StopAllSounds(true);
+    mCutscene = std::make_shared<Cutscene>(GetGameApp(), script, kCutsceneScene);
+    mCutscene->SetFadeOutOnEnd(true);
+    mCutscene->SetOnEnd(std::move(onEnd));
+    if (IGameApp* app = GetGameApp())
+        app->PushScreen(mCutscene, false);
+}
+
+void LocationFrame::ChangeSubScene(sSubGame& target, const std::string& placeId)
+{
+    if (IGameApp* app = GetGameApp())
+        if (NotebookInfo* notebook = app->GetNotebookInfo())
+            notebook->SetLocationDiscovered(placeId);
+    GoToSubGame(&target);
+}
+
+bool LocationFrame::HandOver(const sHandOver& handOver)
+{
+    if (mDeparting)
+        return false;
+    mDeparting = true;
+    IGameApp* app = GetGameApp();
+    if (handOver.saveFirst)
+        RequestSave();
+    const sLocationMade made = app != nullptr ? app->MakeLocation(handOver.nextClass) : sLocationMade();
+    std::shared_ptr<Widget> next = made.screen;
+    if (next && handOver.throughLabyrinth) {
+        const LabyrinthMaker& labyrinth = GetLabyrinthMaker();
+        next = labyrinth ? labyrinth(app, handOver.labyrinthLevel, next) : nullptr;
+        if (!next) {
+            ReportNotInBuild("TLabirynth");
+            Close();
+            return true;
+        }
+    }
+    if (!next) {
+        // The chain is still being built: the player is told, the save stays for "Play".
+        ReportNotInBuild(handOver.nextClass);
+        if (handOver.afterCutscene && mCutscene && app != nullptr)
+            app->RemoveScreenDeferred(*mCutscene);
+        Close();
+        return true;
+    }
+    const CommandPtr command =
+        AddDelayedCall(boost::function<void()>(), handOver.afterCutscene ? 0.0f : GetFadeTime());
+    if (handOver.afterCutscene) {
+        SetCurrentSubGame(nullptr);
+        if (mCutscene && app != nullptr)
+            app->RemoveScreenDeferred(*mCutscene);
+    }
+    command->AddFinishCallback([app, next] {
+        if (app != nullptr)
+            app->PushScreenDeferred(next, false);
+    });
+    command->AddFinishCallback([this, app] {
+        if (app != nullptr)
+            app->RemoveScreenDeferred(*this);
+    });
+    command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, true));
+    return true;
+}
+
+} // namespace Brio

@@ -1,0 +1,264 @@
+#pragma once
+// The shape every location of the chain shares: a take-and-use screen with its sub-scenes, its
+// resource groups, its own saved fields and its hand-overs to minigames, cutscenes and the next
+// location. A location class derives from it, fills its entry description and its saved fields
+// in its constructor, and writes its BuildScene from the steps offered here, in the order its
+// own description gives; the frame imposes no order of its own on the build.
+//
+// The core's and the application's names for what the location texts call otherwise:
+//   Start / Close                   TGameBaseWidget::StartScreen / DoClose
+//   SaveNow, SaveOnLeave            GamesBase::RequestSave (writes the save at once here)
+//   Leave, Exit (button 10002)      GamesBase::ExitToMenu
+//   OnMessageHidden, OnStartHintClosed  GamesBase::OnTutorialClosed
+//   Skip, SkipMinigame              GamesBase::MinigameAction
+//   ShowStartHint                   GamesBase::ShowHelp
+//   DrawHintEffects                 GamesBase::DrawOverlays
+//   SetPlayList, SwitchPlaylist     MusicInterface::SelectPlayList
+//   ShowCriticMoment, ShowCryticMoment  GamesBase::ShowMajorHint ("MajorHint" overlay)
+//   SetIdleEffects                  TakeUseGamesBase::SetGlimmeringEnabled
+//   SetGlimmerParticle              TakeUseGamesBase::SetGlimmeringParticle
+//   ShowHintAtPoint                 TakeUseGamesBase::ShowMinigameHint
+//   Inventory::AddItemDirect        Inventory::AddItemAtPlace (TakeUseGamesBase::PutIntoInventory)
+//   SetMode / SwitchMode, SetPanel / SwitchPanel  TMenuIntereface::SetPanelMode / ChangePanelMode
+//
+// Each location class registers its named members under its class name and exports itself for
+// the save under the same name (LOCATION_EXPORT_KEY below), which is also what GetClassName
+// returns and the key of its row in the application's location factory.
+
+#include "framework/resources/ResourceGroup.h"
+#include "framework/scene/ActiveObject.h"
+#include "game/core/HOSubgame.h"
+#include "game/core/TakeUseGamesBase.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace Brio {
+
+class ActiveObject;
+class Cutscene;
+class ItemSlot;
+class Scene;
+class Widget;
+
+// What a location does when it joins the widget manager.
+struct sLocationEntry {
+    // The resource groups, in the order their handles are taken.
+    std::vector<std::string> groups;
+    // The order the handles are queued for the background load; empty: the order above.
+    std::vector<std::string> queueOrder;
+    // The atlas sets: the location's own, then its minigames', then its cutscenes'.
+    std::vector<std::string> atlases;
+    bool faderToFront = true;
+    // The profile bool that records the first-entry cutscene ("CutsceneA_completed"); empty
+    // when the location opens without one.
+    std::string firstCutsceneFlag;
+    // The script of that cutscene.
+    std::string firstCutsceneScript;
+};
+
+// The screen that carries the player from a location to the next one through a labyrinth: it
+// is made with the application, its level file (empty: its default) and the location to push
+// once it is finished.
+using LabyrinthMaker = std::function<std::shared_ptr<Widget>(IGameApp* app, const std::string& levelFile,
+                                                            std::shared_ptr<Widget> next)>;
+
+class LocationFrame : public TakeUseGamesBase {
+public:
+    // The scene file every location cutscene plays in.
+    static const char* const kCutsceneScene;
+    // The HUD panel kinds the minigame return uses.
+    static constexpr int kInventoryPanel = 0;
+    static constexpr int kMinigamePanel = 2;
+
+    ~LocationFrame() override;
+
+    // --- the widget's life ---
+    // The base entry, the fader to the front, the first-entry cutscene test (or the start), the
+    // groups, the atlases and the background load, in that order.
+    void OnAddedToManager(WidgetManager* manager) override;
+    // Queues BuildScene after the fade time.
+    void StartScreen() override;
+    // The base update (loads and saves asked for), the inventory's flights, then UpdateLocation.
+    void UpdateTime(float dt) override;
+    // The current sub-scene with the held item at "_root.Picked" (during this draw only), the
+    // particles, the overlays, then the widget's children. Nothing without a current sub-scene.
+    void Draw(Graphics& g) override;
+    // The fields back to their start values, the base clear, every hidden-object sub-scene and
+    // sub-scene record reset.
+    void ClearScene() override;
+    // Fades out, then leaves the screen stack unsolved.
+    void DoClose() override;
+    // Writes the save at once.
+    void RequestSave() override;
+    // The hidden-object sub-scenes collect the item first, then the base offers it to the
+    // lists.
+    void OnItemTaken() override;
+    // The fields in the order they were declared, then each hidden-object sub-scene's state.
+    void SaveOwnState(boost::archive::binary_oarchive& ar) override;
+    void LoadOwnState(BoundedIArchive& ar) override;
+    void RestartAfterFailedLoad() override;
+
+    // --- the process-wide labyrinth screen ---
+    // The maker of the labyrinth screen of the hand-overs; empty: none in this build.
+    static void SetLabyrinthMaker(LabyrinthMaker maker);
+    static const LabyrinthMaker& GetLabyrinthMaker();
+
+    // --- what tests and hand-overs look at ---
+    bool IsDeparting() const { return mDeparting; }
+    bool IsLaunchPending() const { return mLaunchPending; }
+    const std::shared_ptr<Cutscene>& GetCutscene() const { return mCutscene; }
+    const sLocationEntry& GetEntry() const { return mEntry; }
+    const std::vector<ResourceGroupRef>& GetGroupHandles() const { return mGroupHandles; }
+    const boost::shared_ptr<Scene>& GetCryticMoments() const { return mCryticMoments; }
+
+    // The save writes only the take-and-use part; the fields travel in SaveOwnState.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<TakeUseGamesBase>(*this);
+    }
+
+protected:
+    // With the application; the default one takes the current application (a save's copy).
+    explicit LocationFrame(IGameApp* app);
+    LocationFrame();
+
+    // --- construction ---
+    // The sub-scene records in order (null skipped, five a call to the base), then the
+    // hidden-object sub-scenes' records; the font "FONT_DEFAULT" when asked; the first record
+    // made current.
+    void SetUpSubGames(std::initializer_list<sSubGame*> subGames, std::initializer_list<HOSubgame*> hiddenObjects,
+                       bool setFont = true);
+    // A saved field, in save order, with the value it takes when the scene is cleared: ints
+    // as 4 bytes, bools as 1, positions, shared pointers of scene objects, hints and commands,
+    // callbacks by their registered name.
+    template <class T>
+    void SavedField(T& field, T start = T());
+
+    // --- entry steps ---
+    // True when the first-entry cutscene is due: no profile, or its bool unset.
+    bool IsFirstEntryCutsceneDue() const;
+    // The cutscene over the location, then the start queued beneath it.
+    virtual void ShowFirstEntryCutscene();
+    void TakeResourceGroups();
+    void LoadAtlases();
+    void QueueResourceGroups();
+    // Timers that run for the whole stay, queued before the start.
+    virtual void QueueStayTimers() {}
+
+    // --- building blocks of BuildScene ---
+    // The scene builder, run once from the command the start queued.
+    virtual void BuildScene() = 0;
+    // ClearScene, the first sub-scene current, the music play list named after the class.
+    void BeginBuild();
+    // The current profile's statistics parameters; nothing without a profile.
+    void SetLevelParams(int param1, int param2);
+    // The record's container and scene made new, the string tables read, then its scene file.
+    void LoadSubScene(sSubGame& subGame, std::initializer_list<const char*> tables, const std::string& sceneFile);
+    // The HUD as "Menu" at "_root.Menu", the inventory at its clip (transform kept; none for an
+    // empty clip path), the record's own container at its clip (each sub-scene shows its own
+    // objects).
+    void PlaceHud(sSubGame& subGame, const std::string& inventoryClip = "_root.Inventory",
+                  const std::string& itemsClip = "_root.Items");
+    // An object of the current sub-scene under the parent clip, described by name + "Def",
+    // with its handlers; empty when it cannot be made.
+    boost::shared_ptr<ActiveObject> MakeObject(const std::string& name, ActiveObject::ClickHandler onClick,
+                                               ActiveObject::UseHandler onUse = ActiveObject::UseHandler(),
+                                               const std::string& parentPath = "_root");
+    // A slot under the parent that takes items of the type and holds its correct item, with
+    // the handlers of the correct item and of any item.
+    boost::shared_ptr<ItemSlot> MakeSlot(const std::string& parentPath, const std::string& name,
+                                         const std::string& acceptType, const std::string& correctItem,
+                                         boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onCorrect,
+                                         boost::function<void(ItemSlot&, boost::shared_ptr<Item>&, bool)> onAny);
+    // The hidden-object sub-scene read from its file with its finish callback.
+    void SetUpHiddenObjects(HOSubgame& hiddenObjects, const std::string& sceneFile, boost::function<void()> onFinished);
+    // The CryticMoments scene read into its member.
+    void LoadCryticMoments(const std::string& path);
+    // The HUD built (its scene and widgets), OnSceneReady, the HUD's hint recharge restarted,
+    // the first sub-scene entered.
+    void SceneReady(sSubGame* first);
+    // The notebook's place, then the load and the save asked for the update after this one.
+    void FinishBuild(const std::string& placeId, bool requestLoad = true, bool requestSave = true);
+    // The location's per-frame work.
+    virtual void UpdateLocation(float /*dt*/) {}
+
+    // --- hand-overs ---
+    // A minigame over the location: made on the first launch only (make gives it its result
+    // callback), its close callback set, then pushed after the fade time as every minigame is
+    // (PushMinigameAfterFade). The sounds named are stopped first. False, nothing done, while a
+    // departure or another push is pending.
+    bool LaunchMinigame(std::shared_ptr<GamesBase>& holder, const std::function<std::shared_ptr<GamesBase>()>& make,
+                        boost::function<void()> onExit, std::initializer_list<const char*> stopSounds = {});
+    // The minigame's exit: the inventory inactive, the HUD at the minigame panel and switched
+    // to the inventory, which becomes active again once the HUD has switched.
+    void ReturnFromMinigame();
+    // The inventory inactive while the HUD switches to the inventory panel, active again once
+    // it has (the way back from a hidden-object sub-scene).
+    void SwitchHudToInventory();
+    // A cutscene over the location, kept in the cutscene holder; onEnd runs when it has faded
+    // out. stopAll stops every sound of the location first.
+    void ShowCutscene(const std::string& script, boost::function<void()> onEnd, bool stopAll = true);
+    // The notebook's place of the target, then the switch to it.
+    void ChangeSubScene(sSubGame& target, const std::string& placeId);
+
+    // How the next location is reached.
+    struct sHandOver {
+        // The class name of the next location (its factory row).
+        std::string nextClass;
+        // The hand-over follows the cutscene in the holder, which is removed (no delay).
+        bool afterCutscene = false;
+        // Written before leaving (the labyrinth hand-overs).
+        bool saveFirst = false;
+        // Through a labyrinth with this level file ("": its default).
+        bool throughLabyrinth = false;
+        std::string labyrinthLevel;
+    };
+    // The next location made through the application's factory and pushed, this one removed
+    // and reported solved, after the fade time from play or at once after a cutscene. Once a
+    // departure has started further ones are ignored (false). A successor not in this build is
+    // reported and the location closes to the menu, its save kept.
+    bool HandOver(const sHandOver& handOver);
+
+    sLocationEntry mEntry;
+    boost::shared_ptr<Scene> mCryticMoments;
+
+private:
+    struct sSavedField {
+        std::function<void(boost::archive::binary_oarchive&)> save;
+        std::function<void(BoundedIArchive&)> load;
+        std::function<void()> reset;
+    };
+    void RunBuildScene();
+    void AddField(sSavedField field) { mFields.push_back(std::move(field)); }
+
+    std::vector<sSubGame*> mFrameSubGames;
+    std::vector<HOSubgame*> mHiddenObjects;
+    std::vector<ResourceGroupRef> mGroupHandles;
+    std::vector<sSavedField> mFields;
+    std::shared_ptr<Cutscene> mCutscene;
+    bool mDeparting = false;
+    bool mLaunchPending = false;
+    bool mLoadAfterBuild = false;
+    bool mSaveAfterBuild = false;
+};
+
+} // namespace Brio
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(Brio::LocationFrame)
+
+#include "game/locations/common/LocationFrame.inl"
+
+// Exports a location class for the save under its class name (in the class's header, after
+// its declaration); LOCATION_EXPORT_IMPLEMENT goes into its source file, which must include
+// framework/functioninfo/BoundedIArchive.h first.
+#define LOCATION_EXPORT_KEY(T, name) BOOST_CLASS_EXPORT_KEY2(T, name)
+#define LOCATION_EXPORT_IMPLEMENT(T) BOOST_CLASS_EXPORT_IMPLEMENT(T)

@@ -1,0 +1,72 @@
+// The saved fields of a location (LocationFrame::SavedField).
+#pragma once
+
+#include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/StoredPtr.h"
+
+#include <cstdint>
+
+#include <boost/archive/binary_oarchive.hpp>
+
+namespace Brio::LocationFields {
+
+inline void Save(boost::archive::binary_oarchive& ar, const int& value)
+{
+    const std::int32_t word = value;
+    ar << word;
+}
+inline void Load(BoundedIArchive& ar, int& value)
+{
+    std::int32_t word = 0;
+    ar >> word;
+    value = word;
+}
+
+template <class T>
+void Save(boost::archive::binary_oarchive& ar, const T& value)
+{
+    ar << value;
+}
+template <class T>
+void Load(BoundedIArchive& ar, T& value)
+{
+    ar >> value;
+}
+
+template <class T>
+void Save(boost::archive::binary_oarchive& ar, const boost::shared_ptr<T>& value)
+{
+    ar << value;
+}
+template <class T>
+void Load(BoundedIArchive& ar, boost::shared_ptr<T>& value)
+{
+    LoadStoredSPtr(ar, value);
+}
+
+template <class Sig>
+void Save(boost::archive::binary_oarchive& ar, const boost::function<Sig>& value)
+{
+    SaveBoostFunction(ar, value);
+}
+template <class Sig>
+void Load(BoundedIArchive& ar, boost::function<Sig>& value)
+{
+    LoadBoostFunction(ar, value);
+}
+
+} // namespace Brio::LocationFields
+
+namespace Brio {
+
+template <class T>
+void LocationFrame::SavedField(T& field, T start)
+{
+    T* at = &field;
+    AddField({[at](boost::archive::binary_oarchive& ar) { LocationFields::Save(ar, *at); },
+              [at](BoundedIArchive& ar) { LocationFields::Load(ar, *at); },
+              [at, start] { *at = start; }});
+}
+
+} // namespace Brio

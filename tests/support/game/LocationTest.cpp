@@ -1,0 +1,330 @@
+#include "framework/functioninfo/BoundedIArchive.h"
+
+#include "support/game/LocationTest.h"
+
+#include "support/game/TestMinigame.h"
+
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "game/hints/HintRules.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/scene/Scene.h"
+#include "game/core/MinigamePointer.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
+#include "game/minigames/labyrinth/LabLevel.h"
+#include "game/minigames/labyrinth/LabPathSearch.h"
+
+#include <sstream>
+
+#include <boost/bind/bind.hpp>
+
+LOCATION_EXPORT_IMPLEMENT(BrioTest::TLocationTest)
+
+namespace BrioTest {
+
+using boost::placeholders::_1;
+using boost::placeholders::_2;
+using boost::placeholders::_3;
+
+namespace {
+
+const Brio::nsFunctionInfo::FunctionInfoTable gLocationTestFunctions(TLocationTest::kClassName, {
+    {"mChestUse", &TLocationTest::mChestUse},
+    {"mCasketClick", &TLocationTest::mCasketClick},
+    {"mGoToCave", &TLocationTest::mGoToCave},
+    {"mGoToCamp", &TLocationTest::mGoToCamp},
+    {"mNicheClick", &TLocationTest::mNicheClick},
+    {"mTunnelClick", &TLocationTest::mTunnelClick},
+    {"mPedestalChanged", &TLocationTest::mPedestalChanged},
+    {"mHoDone", &TLocationTest::mHoDone},
+    {"mPuzzleSolved", &TLocationTest::mPuzzleSolved},
+    {"mPuzzleExit", &TLocationTest::mPuzzleExit},
+    {"mLeave", &TLocationTest::mLeave},
+});
+
+const char* const kLabyrinthLevel = "properties\\MinigameInstances\\Labirynth\\1.bin";
+
+} // namespace
+
+// --- the location ---------------------------------------------------------------------------
+
+TLocationTest::TLocationTest() : LocationFrame(), mNextClass("TLocationA")
+{
+    Construct();
+}
+
+TLocationTest::TLocationTest(Brio::IGameApp* app, std::string nextClass)
+    : LocationFrame(app), mNextClass(std::move(nextClass))
+{
+    Construct();
+}
+
+void TLocationTest::Construct()
+{
+    SetUpSubGames({&mCamp, &mCave}, {&mNiche});
+    SavedField(mbChestOpen);
+    SavedField(mbIdolPlaced);
+    SavedField(mbHoDone);
+    SavedField(mbPuzzleSolved);
+    SavedField(miCaveVisits);
+    SavedField(mCasketPointer);
+    SavedField(mTunnelPassage);
+    SavedField(mPedestal);
+    mEntry.groups = {"TestGame", "TestCutscene", "RotateGame"};
+    mEntry.queueOrder = {"RotateGame", "TestCutscene", "TestGame"};
+    mEntry.atlases = {"properties/atlases/Location_Test_atlas.xml", "properties/atlases/CutsceneTest_atlas.xml"};
+    mEntry.firstCutsceneFlag = kCutsceneFlag;
+    mEntry.firstCutsceneScript = "properties\\Cutscenes\\CutsceneTestStart.xml";
+}
+
+void TLocationTest::BuildScene()
+{
+    BeginBuild();
+    SetLevelParams(2, 1);
+    LoadSubScene(mCamp, {"properties\\localized\\Test1.xml"}, "properties\\SceneTest1.xml");
+    LoadSubScene(mCave, {"properties\\localized\\Test2.xml"}, "properties\\SceneTest2.xml");
+    PlaceHud(mCamp);
+    PlaceHud(mCave);
+
+    // The camp.
+    SetCurrentSubGame(&mCamp);
+    MakeObject("Chest", {}, boost::bind(&TLocationTest::mChestUse, this, _1, _2), "_root.Tents");
+    const auto casket = MakeObject("Casket", boost::bind(&TLocationTest::mCasketClick, this, _1), {}, "_root.Tents");
+    const auto entrance = MakeObject("CaveEntrance", boost::bind(&TLocationTest::mGoToCave, this, _1));
+    mCasketPointer = AddMinigamePointer("M1", casket, true);
+    AddChangeLocationPtr("ArrowT2", "ArrowL", "", entrance, true);
+    const std::pair<const char*, const char*> lying[] = {{"TestKey", "Key"}, {"TestTorch", "Torch"}};
+    for (const auto& [name, type] : lying) {
+        const boost::shared_ptr<Brio::Item> item = CreateItemByName(name, type, std::string(name) + "Def");
+        if (item)
+            AddObjectAt(item, 0.0f, 0.0f, true);
+    }
+
+    // The cave.
+    SetCurrentSubGame(&mCave);
+    const auto exit = MakeObject("CaveExit", boost::bind(&TLocationTest::mGoToCamp, this, _1));
+    MakeObject("Niche", boost::bind(&TLocationTest::mNicheClick, this, _1));
+    const auto tunnel = MakeObject("Tunnel", boost::bind(&TLocationTest::mTunnelClick, this, _1));
+    AddChangeLocationPtr("ArrowT1", "Arrow", "", exit, true);
+    mTunnelPassage = AddChangeLocationPtr("ArrowNext", "ArrowL", "", tunnel, false);
+    mPedestal = MakeSlot("_root", "Pedestal", "Idol", "TestIdol",
+                         boost::bind(&TLocationTest::mPedestalChanged, this, _1, _2, _3), {});
+    if (const boost::shared_ptr<Brio::Item> idol = CreateItemByName("TestIdol", "Idol", "TestIdolDef"))
+        AddObjectAt(idol, 0.0f, 0.0f, true);
+
+    // The niche's hidden objects.
+    SetUpHiddenObjects(mNiche, "properties\\SceneTest_HO.xml", boost::bind(&TLocationTest::mHoDone, this));
+    PlaceHud(mNiche.GetSubGame(), std::string());
+
+    LoadCryticMoments("properties/CryticMoments/Test.xml");
+    SceneReady(&mCamp);
+    mNiche.OnSubGameChanged(GetCurrentSubGame());
+    AddPickHint(10, &mCamp, "TestKey", 1, nullptr);
+    AddUseHint(20, &mCamp, "TestKey", "Chest", 1, Brio::MakeRequiredHint(10));
+    AddPickHint(30, &mCave, "TestIdol", 1, nullptr);
+    FinishBuild("T1");
+}
+
+void TLocationTest::ShowFirstEntryCutscene()
+{
+    // The cutscene's text is in the camp's table.
+    if (Brio::IGameApp* app = GetGameApp())
+        app->LoadProperties("properties\\localized\\Test1.xml");
+    LocationFrame::ShowFirstEntryCutscene();
+}
+
+void TLocationTest::UpdateLocation(float /*dt*/)
+{
+    mNiche.UpdateCursor();
+}
+
+Brio::eUseResult TLocationTest::mChestUse(Brio::ActiveObject& object, boost::shared_ptr<Brio::Item>& item)
+{
+    if (!item || item->GetName() != "TestKey")
+        return Brio::USE_WRONG;
+    item.reset();
+    mbChestOpen = true;
+    object.SetHintText(std::string());
+    PlaySoundNamed("SND_TEST_CHEST_OPEN", 0, 1.0, false, 0.0f, false);
+    return Brio::USE_CORRECT;
+}
+
+void TLocationTest::mCasketClick(Brio::ActiveObject& /*object*/)
+{
+    if (mbPuzzleSolved)
+        return;
+    LaunchMinigame(
+        mPuzzle,
+        [this] {
+            auto puzzle = std::make_shared<TestMinigame>();
+            puzzle->SetWinCallback(boost::bind(&TLocationTest::mPuzzleSolved, this));
+            return puzzle;
+        },
+        boost::bind(&TLocationTest::mPuzzleExit, this), {"SOUND_TEST_WIND"});
+}
+
+void TLocationTest::mGoToCave(Brio::ActiveObject& /*object*/)
+{
+    ++miCaveVisits;
+    ReturnHeldItem();
+    ChangeSubScene(mCave, "T2");
+    mNiche.OnSubGameChanged(GetCurrentSubGame());
+}
+
+void TLocationTest::mGoToCamp(Brio::ActiveObject& /*object*/)
+{
+    ReturnHeldItem();
+    ChangeSubScene(mCamp, "T1");
+    mNiche.OnSubGameChanged(GetCurrentSubGame());
+}
+
+void TLocationTest::mNicheClick(Brio::ActiveObject& object)
+{
+    if (mbHoDone)
+        return;
+    ReturnHeldItem();
+    object.mSetActive(false);
+    GoToSubGame(&mNiche.GetSubGame());
+    mNiche.OnSubGameChanged(GetCurrentSubGame());
+}
+
+void TLocationTest::mHoDone()
+{
+    mbHoDone = true;
+    GoToSubGame(&mCave);
+    mNiche.OnSubGameChanged(GetCurrentSubGame());
+    SwitchHudToInventory();
+}
+
+void TLocationTest::mPedestalChanged(Brio::ItemSlot& slot, boost::shared_ptr<Brio::Item>& /*item*/, bool putIn)
+{
+    mbIdolPlaced = putIn;
+    if (!putIn)
+        return;
+    slot.mLockSlot(true);
+    ShowMajorHint(mCryticMoments);
+    if (mTunnelPassage)
+        mTunnelPassage->SetEnabled(true);
+}
+
+void TLocationTest::mPuzzleSolved()
+{
+    mbPuzzleSolved = true;
+    if (mCasketPointer)
+        mCasketPointer->mMinigamePointerEnable(false);
+}
+
+void TLocationTest::mPuzzleExit()
+{
+    ++mPuzzleExits;
+    ReturnFromMinigame();
+}
+
+void TLocationTest::mTunnelClick(Brio::ActiveObject& /*object*/)
+{
+    if (!mbIdolPlaced || IsDeparting())
+        return;
+    AddStoryNote("TEST_END_NOTE", "T2");
+    ShowCutscene("properties\\Cutscenes\\CutsceneTestEnd.xml", boost::bind(&TLocationTest::mLeave, this));
+}
+
+void TLocationTest::mLeave()
+{
+    sHandOver handOver;
+    handOver.nextClass = mNextClass;
+    handOver.afterCutscene = true;
+    handOver.throughLabyrinth = true;
+    handOver.labyrinthLevel = kLabyrinthLevel;
+    HandOver(handOver);
+}
+
+std::string TLocationTest::DescribeOwnFields() const
+{
+    std::ostringstream out;
+    out << "chest " << mbChestOpen << ", idol " << mbIdolPlaced << ", hidden objects " << mbHoDone << ", puzzle "
+        << mbPuzzleSolved << ", cave visits " << miCaveVisits << "\n";
+    out << "casket pointer " << (mCasketPointer ? (mCasketPointer->IsEnabled() ? "on" : "off") : "-")
+        << ", tunnel passage " << (mTunnelPassage ? "kept" : "-") << ", pedestal "
+        << (mPedestal ? (mPedestal->GetItem() ? mPedestal->GetItem()->GetName() : std::string("empty")) : "-")
+        << "\n";
+    return out.str();
+}
+
+// --- the labyrinth --------------------------------------------------------------------------
+
+TestLabyrinth::TestLabyrinth(Brio::IGameApp* app, const std::string& levelFile, std::shared_ptr<Brio::Widget> next)
+    : GamesBase(app), mLevel(std::make_unique<Brio::cLabLevel>()), mNext(std::move(next))
+{
+    if (!levelFile.empty())
+        mLevel->LoadFromFile(levelFile);
+}
+
+TestLabyrinth::~TestLabyrinth() = default;
+
+Brio::BrioVector2 TestLabyrinth::CellPoint(int column, int row)
+{
+    return Brio::BrioVector2(16.0f + 12.0f * static_cast<float>(column) + 6.0f,
+                             16.0f + 12.0f * static_cast<float>(row) + 6.0f);
+}
+
+void TestLabyrinth::Draw(Brio::Graphics& g)
+{
+    g.SetColor(Brio::Color(20, 20, 20, 255));
+    g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
+    g.SetColor(Brio::Color(120, 110, 90, 255));
+    for (int row = 0; row < mLevel->GetRows(); ++row)
+        for (int column = 0; column < mLevel->GetColumns(); ++column)
+            if (!mLevel->IsFree(column, row)) {
+                const Brio::BrioVector2 at = CellPoint(column, row);
+                g.FillRect(at.x - 6.0f, at.y - 6.0f, 12.0f, 12.0f);
+            }
+    DrawOverlays(g);
+}
+
+void TestLabyrinth::MouseDown(int x, int y, int clickCount)
+{
+    GamesBase::MouseDown(x, y, clickCount);
+    if (mFinished)
+        return;
+    const int column = (x - 16) / 12;
+    const int row = (y - 16) / 12;
+    if (column != mLevel->GetGoalColumn() || row != mLevel->GetGoalRow())
+        return;
+    const std::shared_ptr<Brio::cFinalPath> path = mLevel->FindPath(column, row);
+    if (!path)
+        return;
+    mStepsWalked = path->GetCount();
+    mFinished = true;
+    Brio::IGameApp* app = GetGameApp();
+    if (app == nullptr)
+        return;
+    app->PushScreenDeferred(mNext, false);
+    app->RemoveScreenDeferred(*this);
+}
+
+std::vector<Brio::sMinigameMove> TestLabyrinth::GetSolution() const
+{
+    if (mFinished || !mLevel->FindPath(mLevel->GetGoalColumn(), mLevel->GetGoalRow()))
+        return {};
+    Brio::sMinigameMove walk;
+    const Brio::BrioVector2 goal = CellPoint(mLevel->GetGoalColumn(), mLevel->GetGoalRow());
+    walk.at.x = goal.x;
+    walk.at.y = goal.y;
+    return {walk};
+}
+
+ScopedTestLabyrinth::ScopedTestLabyrinth() : mPrevious(Brio::LocationFrame::GetLabyrinthMaker())
+{
+    Brio::LocationFrame::SetLabyrinthMaker(
+        [](Brio::IGameApp* app, const std::string& levelFile, std::shared_ptr<Brio::Widget> next) {
+            return std::make_shared<TestLabyrinth>(app, levelFile, std::move(next));
+        });
+}
+
+ScopedTestLabyrinth::~ScopedTestLabyrinth()
+{
+    Brio::LocationFrame::SetLabyrinthMaker(mPrevious);
+}
+
+} // namespace BrioTest
