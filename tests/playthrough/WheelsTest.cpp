@@ -111,6 +111,25 @@ protected:
         return clip && clip->IsVisible() && (!image || image->IsVisible());
     }
 
+    // Every name the run looked up is in the demo data, but for what the frame looks up in every
+    // minigame.
+    void ExpectDataComplete() const
+    {
+        const std::vector<BrioTest::ExpectedMiss> expected = {
+            {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame's scene sets no sub-view values"},
+            {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame's scene sets no sub-view values"},
+            {Brio::LookupKind::SceneVariable, "LocationStartHint", "the minigame's scene sets no sub-view values"},
+            {Brio::LookupKind::SceneVariable, "mb*", "the minigame's scene sets no sub-view values"},
+            {Brio::LookupKind::Clip, "_root.Question", "looked for in the minigame's scene before the HUD's"},
+            {Brio::LookupKind::Clip, "_root.MinigameEndButt.ButtonClip.Button",
+             "looked for in the minigame's scene before the HUD's"},
+            {Brio::LookupKind::Clip, "_root.ExMin.Button", "looked for in the minigame's scene before the HUD's"},
+        };
+        const auto missed = game->GetUnexpectedLookups(expected);
+        EXPECT_TRUE(missed.empty()) << "the demo data holds what the wheels ask for:\n"
+                                    << BrioTest::LookupRecorder::Describe(missed);
+    }
+
     std::unique_ptr<PlayDriver> game;
     std::shared_ptr<MinigameLauncher> launcher;
 };
@@ -157,6 +176,7 @@ TEST_F(Wheels, ANewPlayerIsTaughtThenSolvesEveryStageAndWins)
     EXPECT_THAT(launcher->Heard(), Not(Contains(testing::StartsWith("exit"))));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameSolved TMinigameWheels2D"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressD, -1), 8);
+    ExpectDataComplete();
 }
 
 TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
@@ -254,6 +274,7 @@ TEST_F(Wheels, ACountLeftByAWinFinishesAtOnceAndKShowsItsLava)
     game->WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_THAT(launcher->Heard(), Contains("win"));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameSolved TMinigameWheels2D"));
+    ExpectDataComplete();
 }
 
 } // namespace
