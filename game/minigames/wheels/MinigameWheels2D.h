@@ -68,7 +68,12 @@ public:
 protected:
     bool ReadTuning(const TuningVariables& variable, std::string& error) override;
     void BuildBoard() override;
-    void StartTutorial() override { TutorialStep(0); }
+    // Not over a game that finished at its set-up.
+    void StartTutorial() override
+    {
+        if (!IsFinished())
+            TutorialStep(0);
+    }
     void ReportToLocation() override;
     // Solved when the game was won, not merely skipped.
     bool IsSolved() const override { return IsFinished() && mGame.IsWon(); }
