@@ -41,10 +41,15 @@ bool ReadWheelsTuning(const std::function<std::string(const std::string&)>& vari
 
 WheelsGame::WheelsGame(int savedWheelCount) : mSavedWheelCount(savedWheelCount) {}
 
-bool WheelsGame::SetUp(int maxWheels, int complexity)
+void WheelsGame::SetTuning(int maxWheels, int complexity)
 {
     mMaxWheels = std::clamp(maxWheels, kFirstWheelCount, kMostWheels);
     mComplexity = std::clamp(complexity, 1, kWheelsMaxComplexity);
+}
+
+bool WheelsGame::SetUp(int maxWheels, int complexity)
+{
+    SetTuning(maxWheels, complexity);
     ResetStages();
     // A count saved after the last stage wins at the first replay past the maximum.
     for (int stage = StagesToResume(); stage > 0; --stage) {

@@ -60,6 +60,8 @@ public:
     // then new links and a scramble. False when the replay passed the maximum: the game is won,
     // and nothing is linked or scrambled.
     bool SetUp(int maxWheels, int complexity);
+    // The tuning's maximum (clamped to 4 to 7) and scramble length (at least 1) alone.
+    void SetTuning(int maxWheels, int complexity);
 
     // The first stage: four wheels, target 1. Links and positions stay as they were.
     void ResetStages();
