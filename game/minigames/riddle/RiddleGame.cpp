@@ -267,7 +267,7 @@ void TRiddleGame::BuildToothButtons()
         const std::shared_ptr<ButtonWidget> button = CreateButton(nullptr, L"", nullptr, kFirstToothButton + k);
         if (!button)
             continue;
-        button->Resize(static_cast<float>(static_cast<int>(at.x + k * w)), static_cast<float>(static_cast<int>(at.y)),
+        button->SetBounds(static_cast<int>(at.x + k * w), static_cast<int>(at.y),
                        static_cast<int>(w - 4.0f), static_cast<int>(h));
         button->SetVisible(false);
         button->SetHitWhenHidden(true);
