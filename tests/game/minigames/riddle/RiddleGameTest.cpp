@@ -499,15 +499,17 @@ TEST_F(RiddleGameTest, TheRiddlesSolvedAreReadClampedAndStoredAtMostThree)
 TEST_F(RiddleGameTest, TheTutorialRunsOncePerProfile)
 {
     Open();
+    EXPECT_TRUE(game->IsTutorialVisible()) << "its panel";
     EXPECT_FALSE(Brio::IsGameCompleted(TRiddleGame::kTutorialSeen));
     game->TutorialStep(1);
+    EXPECT_TRUE(game->IsMessageVisible());
     game->TutorialStep(2);
     EXPECT_TRUE(Brio::IsGameCompleted(TRiddleGame::kTutorialSeen));
-    const std::size_t logged = app.log.size();
+
     Open();
-    game->TutorialStep(0);
-    EXPECT_EQ(BrioTest::EntriesOf(std::vector<std::string>(app.log.begin() + logged, app.log.end()), "tutorial").size(),
-              0u);
+    EXPECT_FALSE(game->IsTutorialVisible());
+    game->TutorialStep(1);
+    EXPECT_FALSE(game->IsMessageVisible()) << "every step ends at once once seen";
 }
 
 } // namespace
