@@ -617,8 +617,9 @@ void TwoMatchingMinigame::ReportPair(bool correct)
     if (!IsTutorialSeen())
         return;
     ReportMove(correct);
-    if (correct && mHud && GetGameApp() != nullptr)
-        mHud->AddPoints(GetGameApp()->GetIntProperty(kPointsProperty));
+    // Through the screen: the HUD shows the profile's points, which keep them.
+    if (correct && GetGameApp() != nullptr)
+        AddPoints(GetGameApp()->GetIntProperty(kPointsProperty));
 }
 
 void TwoMatchingMinigame::OnPairDone()
