@@ -149,6 +149,8 @@ TEST_F(PairMatching, ANewPlayerIsTaughtOnTheFirstStageAndTheDriverSolvesTheRest)
     game.WaitUntil([&] { return Brio::IsGameCompleted(TwoMatchingMinigame::kClassName); }, "the tutorial's end", 10.0f);
     game.WaitUntil([&] { return model.GetCurrentStage() == 1 && !model.IsBoardCleared(); }, "the second stage", 10.0f);
     EXPECT_EQ(Counters(1), 1) << "the first stage's counter";
+    game.Run(4.0f);
+    EXPECT_EQ(model.GetCurrentStage(), 1) << "the tutorial's pair moves the stage on once";
 
     game.SolveMinigame(20.0f);
     game.WaitForScreen("MinigameLauncher", 10.0f);

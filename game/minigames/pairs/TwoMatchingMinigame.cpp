@@ -17,6 +17,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -557,7 +558,8 @@ TwoMatchingMinigame::TwoMatchingMinigame(IGameApp* app, const std::string& level
 {
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
         SetFont(resources->GetFont("FONT_DEFAULT").get());
-    mStartStage = GetProgress();
+    // A stage below the first (a profile written by hand) starts at the first.
+    mStartStage = std::max(GetProgress(), 0);
 }
 
 void TwoMatchingMinigame::BuildBoard()
@@ -565,6 +567,7 @@ void TwoMatchingMinigame::BuildBoard()
     mStartSoundDue = !mHud || mHud->GetPanelMode() == 0;
     mSolvedRun = false;
     mTutorialButton = -1;
+    mAdvancedFrom = -1;
     if (!mGame) {
         mGame = std::make_shared<TwoMatchingGame>(this);
         mGame->LoadLevels(LevelPath(mLevelSet));
@@ -627,12 +630,19 @@ void TwoMatchingMinigame::OnPairDone()
     AnimateZoomBack(1.0f);
     if (!IsTutorialSeen() || !mGame)
         return;
+    // The tutorial's end and the flight's end both come here for the tutorial's pair, in either
+    // order: the stage moves on once.
+    const int stage = mGame->GetCurrentStage();
+    if (mAdvancedFrom == stage)
+        return;
+    mAdvancedFrom = stage;
     DustBurst();
     const std::weak_ptr<TwoMatchingGame> game = mGame;
     AddCommand(
-        [game] {
+        [game, stage] {
             if (const std::shared_ptr<TwoMatchingGame> live = game.lock())
-                live->StartLevel(live->GetCurrentStage() + 1);
+                if (live->GetCurrentStage() == stage)
+                    live->StartLevel(stage + 1);
         },
         0.0f, kNextStageSeconds)
         ->SetPersistent(false);

@@ -170,6 +170,8 @@ private:
     // The tile the tutorial's close-up waits for; -1 for none.
     int mTutorialButton = -1;
     int mTutorialStep = -1;
+    // The stage whose found pair has its next stage queued; -1 for none.
+    int mAdvancedFrom = -1;
 };
 
 } // namespace Brio
