@@ -120,7 +120,7 @@ public:
     int mMode = 0;
     int mWidth = 1;
     int mHeight = 1;
-    std::string mName;       // the file the image was loaded from
+    std::string mName;       // the resource id the image was loaded under
     std::string mAlphaName;  // the file of its alpha picture
     int mResourceTag = 0;
     std::int16_t mStageCount = 0;

@@ -211,6 +211,8 @@ ResourceManager::LoadResult ResourceManager::LoadImageRecord(ImageRes& record, b
             image = fresh;
             created = true;
         }
+        // An image is named by its resource id.
+        image->mName = record.mId;
         if (mImagesInFlight.count(image.get()))
             return LoadResult::ElsewhereInProgress;
         if (!created && image->IsLoaded()) {
