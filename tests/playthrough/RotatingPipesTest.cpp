@@ -123,7 +123,7 @@ TEST_F(RotatingPipes, EveryLevelOfLocationLsSetIsPlayedToTheLastWhichCloses)
     EXPECT_EQ(pipes.GetLevelCount(), 3);
     EXPECT_EQ(pipes.GetLevelIndex(), 0);
     const HintPathPlan plan(pipes);
-    game->SolveMinigame(plan, 120.0f);
+    game->SolveMinigame(plan, 30.0f);
     game->WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_TRUE(pipes.IsAllDone());
     EXPECT_EQ(pipes.GetLevelIndex(), 3);

@@ -192,10 +192,16 @@ bool TRotateGame::ReadTuning(const TuningVariables& /*variable*/, std::string& e
 void TRotateGame::BuildBoard()
 {
     const boost::shared_ptr<Scene>& scene = GetMinigameScene();
+    ++mBoards;
     mResetBlocked = true;
     ReportMinigameLeft(Progress());
     mLevelSolved = false;
     mFirstCellButton.reset();
+    for (const std::shared_ptr<ButtonWidget>& button : mCellButtons)
+        if (button) {
+            button->SetDisabled(true);
+            button->SetHitWhenHidden(false);
+        }
 
     mResetObject = CreateActiveObject("_root", "ResetArea", "ResetAreaDef");
     if (mResetObject)
@@ -275,9 +281,17 @@ void TRotateGame::MakeCellClips(sPipeCell& cell, int row, int column, const Clip
                       "tubeIm");
     cell.clip = pipe;
 
-    const std::shared_ptr<ButtonWidget> button =
-        CreateButton(nullptr, std::wstring(), FindRotateImage(kImagePipe1), CellButtonId(row, column));
+    // A cell's button is made once per id and taken again by later boards.
+    const std::size_t slot = static_cast<std::size_t>(CellButtonId(row, column) - kFirstCellId);
+    if (slot >= mCellButtons.size())
+        mCellButtons.resize(slot + 1);
+    std::shared_ptr<ButtonWidget>& button = mCellButtons[slot];
+    if (!button)
+        button = CreateButton(nullptr, std::wstring(), FindRotateImage(kImagePipe1), CellButtonId(row, column));
+    else if (button->GetManager() == nullptr && GetManager() != nullptr)
+        GetManager()->AddWidget(button.get());
     if (button) {
+        button->SetDisabled(false);
         button->SetVisible(false);
         button->SetHitWhenHidden(true);
         button->SetBounds(0, 0, mBaseWidth, mBaseHeight);
@@ -321,6 +335,8 @@ void TRotateGame::SetHingeState(int hinge, bool immediate)
                 glow->SetCycles(glow->IsFadingIn() ? 1 : 0);
             }
         }
+    if (hinge >= kHingeCount)
+        return;
     if (const ClipPtr clip = SceneClip(Indexed("_root.Rotate.Hinges.GlowHinge%d", hinge + 1)))
         if (const auto next = FaderOf(clip)) {
             clip->SetVisible(true);
@@ -387,9 +403,21 @@ void TRotateGame::OnCellClick(int row, int column)
     cell.turning = true;
     if (cell.clip)
         RotateTo(cell.clip->GetTransformPtr(), kTurnDegreesPerSecond, kTurnSeconds, 0.0f, false);
-    // The board outlives the commands: a build clears them before it remakes the cells.
-    AddDelayedCall([&cell] { cell.turning = false; }, kTurnSeconds)->SetPersistent(false);
-    AddDelayedCall([this] { CheckFlow(); }, kTurnSeconds)->SetPersistent(false);
+    // A reset may remake the board meanwhile: the turn's end then finds another board.
+    AddDelayedCall(
+        [this, row, column, board = mBoards] {
+            if (board == mBoards)
+                mGrid.GetCell(row, column).turning = false;
+        },
+        kTurnSeconds)
+        ->SetPersistent(false);
+    AddDelayedCall(
+        [this, board = mBoards] {
+            if (board == mBoards)
+                CheckFlow();
+        },
+        kTurnSeconds)
+        ->SetPersistent(false);
 }
 
 void TRotateGame::CheckFlow()

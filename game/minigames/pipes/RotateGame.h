@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -131,6 +132,8 @@ private:
     boost::function<void(int, bool)> mOnFinish;
     boost::function<void()> mOnClose;
     std::shared_ptr<ButtonWidget> mFirstCellButton;
+    // By board index; those beyond the current board disabled.
+    std::vector<std::shared_ptr<ButtonWidget>> mCellButtons;
     boost::shared_ptr<ActiveObject> mResetObject;
     bool mTutorial = false;
     bool mPipesBlocked = false;
@@ -140,6 +143,8 @@ private:
     // Set at every push until that push's first build has handed the HUD over.
     bool mFirstBuild = true;
     int mLevelCount = 1;
+    // Boards built so far: a turn's delayed end belongs to the board it started on.
+    int mBoards = 0;
     int mBaseWidth = 0;
     int mBaseHeight = 0;
     float mHintDelay = RotateLevelReader::kDefaultHintDelay;

@@ -216,13 +216,14 @@ TEST_F(RotateDemoData, TheScenesHoldTheClipsAndFindTheResourcesTheMinigameNames)
     resources->DeleteResources("");
 }
 
-TEST_F(RotateDemoData, TheTutorialTextsAreThere)
+TEST_F(RotateDemoData, TheTutorialAndHelpTextsAreThere)
 {
     BrioAppBase app;
     PropertiesParser parser(&app);
     ASSERT_TRUE(parser.ParsePropertiesFile("properties\\localized\\Rotate.xml")) << parser.GetErrorText();
     for (const char* id : {"ROTATE_HINT_1", "ROTATE_HINT_2", "ROTATE_HINT_3", "ROTATE_HINT_4", "ROTATE_HINT_6",
-                           "ROTATE_HINT_7"}) {
+                           "ROTATE_HINT_7", "ROTATE_HELP_TITLE", "ROTATE_HELP_TURN", "ROTATE_HELP_PATH",
+                           "ROTATE_HELP_RESET"}) {
         const auto text = app.GetStrings().find(id);
         ASSERT_NE(text, app.GetStrings().end()) << id;
         EXPECT_FALSE(text->second.empty()) << id;

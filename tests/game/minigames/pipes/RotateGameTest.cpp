@@ -292,3 +292,24 @@ TEST_F(RotateGameTest, TheLevelIndexIsKeptWhenTheScreenLeaves)
 }
 
 } // namespace
+
+TEST_F(RotateGameTest, AResetDuringATurnBuildsAFreshBoardThatTheTurnLeavesAlone)
+{
+    Open();
+    Run(TRotateGame::kResetBlockedSeconds + kStep);
+    EXPECT_FALSE(game->IsResetBlocked());
+    const int resets = Plays("SND_ROT_RESET");
+    game->ButtonPress(game->CellButtonId(0, 0), 0, 1);
+    EXPECT_TRUE(game->GetGrid().GetCell(0, 0).turning);
+    game->RestartLevel(false);
+    Run(0.125f);
+    EXPECT_EQ(Plays("SND_ROT_RESET"), resets + 1);
+    EXPECT_TRUE(game->IsResetBlocked()) << "blocked again by the build";
+    EXPECT_FALSE(game->GetGrid().GetCell(0, 0).turning) << "the new board's cell";
+    game->ButtonPress(game->CellButtonId(0, 0), 0, 1);
+    Run(0.125f);
+    EXPECT_TRUE(game->GetGrid().GetCell(0, 0).turning) << "the old turn's end does not touch the new turn";
+    Run(0.25f);
+    EXPECT_FALSE(game->GetGrid().GetCell(0, 0).turning);
+    EXPECT_FALSE(game->IsLevelSolved());
+}
