@@ -70,7 +70,12 @@ void PuzzleMinigame::OnAddedToManager(WidgetManager* manager)
 void PuzzleMinigame::StartScreen()
 {
     GetCommandManager().Clear();
-    AddCommand(boost::bind(&PuzzleMinigame::Build, this), 0.0f, GetFadeTime())->SetPersistent(false);
+    QueueBuild(GetFadeTime());
+}
+
+void PuzzleMinigame::QueueBuild(float delay)
+{
+    AddCommand(boost::bind(&PuzzleMinigame::Build, this), 0.0f, delay)->SetPersistent(false);
 }
 
 void PuzzleMinigame::OnRemovedFromManager(WidgetManager* manager)

@@ -142,6 +142,9 @@ protected:
     void EndTutorial();
     // The HUD's countdown bar starts, OnTimeUp its end.
     void StartCountdown();
+    // The build after the delay, the commands under way left running (StartScreen clears them
+    // and waits the fade time): a minigame building its board again.
+    void QueueBuild(float delay);
     // The game's HUD; null for another HUD (a test's) or none.
     TMenuWidget* GetMenuWidget() const;
     // The progress int written to the profile when the screen leaves.

@@ -2,7 +2,7 @@
 
 #include "framework/core/Random.h"
 #include "framework/scene/ImageRenderable.h"
-#include "game/minigames/pipes/PipesRandom.h"
+#include "game/minigames/common/MinigameRandom.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void sPipeCell::Turn()
 
 int sPipeCell::TurnRandomly()
 {
-    const int k = PipesRand() % 4;
+    const int k = MinigameRand() % 4;
     endA = (endA + k) & 3;
     endB = (endB + k) & 3;
     if (clip)

@@ -46,7 +46,7 @@ struct sPipeCell {
     bool HasEnd(int direction) const;
     // Both ends a quarter turn clockwise: up, right, down, left, up.
     void Turn();
-    // Both ends k quarter turns on, k = PipesRand() mod 4, and the clip turned by -90 x k
+    // Both ends k quarter turns on, k = MinigameRand() mod 4, and the clip turned by -90 x k
     // degrees (a clip turned by -90 degrees shows its piece one step on); returns k.
     int TurnRandomly();
     // The neighbour the oil goes on to: through end A, else end B, a neighbour that has an end

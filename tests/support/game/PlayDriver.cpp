@@ -883,6 +883,16 @@ void PlayDriver::SolveMinigame(float timeout)
     auto* solution = dynamic_cast<Brio::IMinigameSolution*>(top);
     if (!solution)
         Fail("solve the minigame: " + (top ? ScreenName(*top) : std::string("(no screen)")) + " has no solver");
+    SolveMinigame(*solution, timeout);
+}
+
+void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float timeout)
+{
+    RequireRunning("solve the minigame");
+    Brio::Widget* top = TopScreen();
+    if (!top)
+        Fail("solve the minigame: no screen");
+    const Brio::IMinigameSolution* solution = &planned;
     const std::string name = ScreenName(*top);
     Note("solve " + name);
     const auto stillTop = [this, top] { return !mEnded && TopScreen() == top; };

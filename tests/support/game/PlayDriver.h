@@ -38,6 +38,7 @@
 
 namespace Brio {
 class GameApp;
+class IMinigameSolution;
 class Widget;
 } // namespace Brio
 
@@ -157,6 +158,8 @@ public:
     // Plays the moves the top minigame's own solver gives, until it has none left or the
     // minigame has left the top.
     void SolveMinigame(float timeout = kDefaultTimeout);
+    // The same with the moves a test plans for a minigame that has no solver of its own.
+    void SolveMinigame(const Brio::IMinigameSolution& solution, float timeout = kDefaultTimeout);
 
     // --- for tests only: a screen that no player path reaches yet ---
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace = false);

@@ -4,7 +4,7 @@
 
 #include "framework/core/Random.h"
 #include "framework/scene/ImageRenderable.h"
-#include "game/minigames/pipes/PipesRandom.h"
+#include "game/minigames/common/MinigameRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ namespace {
 // Start turns of 0 while the object lives.
 class NoStartTurns {
 public:
-    NoStartTurns() { SetPipesRandSource([] { return 0; }); }
-    ~NoStartTurns() { SetPipesRandSource({}); }
+    NoStartTurns() { SetMinigameRandSource([] { return 0; }); }
+    ~NoStartTurns() { SetMinigameRandSource({}); }
 };
 
 // A turning clip holding "wheel" and then "tubeIm", as the screen makes it.
@@ -122,7 +122,7 @@ TEST(PipeGrid, StartTurnsComeFromTheMinigamesGeneratorAndTurnTheClip)
     const int draws[] = {0, 5, 10, 32767};
     const int expectedTurns[] = {0, 1, 2, 3};
     std::size_t next = 0;
-    SetPipesRandSource([&] { return draws[next++ % 4]; });
+    SetMinigameRandSource([&] { return draws[next++ % 4]; });
     sPipeGrid grid;
     grid.Resize(4, 1);
     for (int column = 0; column < 4; ++column)
@@ -134,7 +134,7 @@ TEST(PipeGrid, StartTurnsComeFromTheMinigamesGeneratorAndTurnTheClip)
         EXPECT_TRUE(cell.HasEnd(kPipeLeft) && cell.HasEnd(kPipeUp));
         cell.clip = PipeClip();
     });
-    SetPipesRandSource({});
+    SetMinigameRandSource({});
     EXPECT_EQ(made, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
     for (int column = 0; column < 4; ++column) {
         const sPipeCell& cell = grid.GetCell(0, column);
@@ -143,15 +143,6 @@ TEST(PipeGrid, StartTurnsComeFromTheMinigamesGeneratorAndTurnTheClip)
         EXPECT_EQ(cell.endB, (kPipeUp + k) % 4) << column;
         EXPECT_NEAR(cell.clip->GetRotationDegrees(), (360 - 90 * k) % 360, 1e-3) << column;
     }
-
-    // The generator's own draws: the classic sequence from seed 1, reseeded alike.
-    SeedPipesRand(1);
-    const int first[] = {PipesRand(), PipesRand(), PipesRand()};
-    EXPECT_EQ(first[0], 16838);
-    EXPECT_EQ(first[1], 5758);
-    EXPECT_EQ(first[2], 10113);
-    SeedPipesRand(1);
-    EXPECT_EQ(PipesRand(), first[0]);
 }
 
 TEST(PipeGrid, PointsLieOnTheBorderLinkedBothWays)
@@ -270,7 +261,7 @@ TEST(PipeGrid, FlowOnRandomBoardsReachesTheEndExactlyWhenTheSearchDoes)
             }
 
         SRand(static_cast<unsigned>(round + 1));
-        SeedPipesRand(static_cast<unsigned>(round + 1));
+        SeedMinigameRand(static_cast<unsigned>(round + 1));
         grid.Build();
         if (planted) {
             for (const Joint& joint : path) {

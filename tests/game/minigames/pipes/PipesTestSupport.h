@@ -136,4 +136,49 @@ inline std::optional<int> TurnsToJoin(const Brio::sPipeCell& cell, int a, int b)
     return std::nullopt;
 }
 
+// A cell of the hint's path with the directions the oil comes in from and goes out to.
+struct Joint {
+    Place at;
+    int in;
+    int out;
+};
+
+inline int DirectionTo(Place from, Place to)
+{
+    for (int d = 0; d < 4; ++d)
+        if (Step(from, d) == to)
+            return d;
+    return -1;
+}
+
+// The hint cells in number order joined into a path from the start point to the end point;
+// empty, with the fault, when they do not form one.
+inline std::vector<Joint> HintPath(const Brio::sPipeGrid& grid, const Brio::PipeHintMap& hints, std::string& fault)
+{
+    std::vector<Place> cells;
+    for (const auto& [number, cell] : hints)
+        cells.emplace_back(cell.row, cell.column);
+    const Brio::sPipePoint start = grid.GetStartPlace();
+    const Brio::sPipePoint end = grid.GetEndPlace();
+    if (cells.empty() || cells.front() != Place{start.row, start.column}) {
+        fault = "hint 1 is not the cell the start faces";
+        return {};
+    }
+    if (cells.back() != Place{end.row, end.column}) {
+        fault = "the last hint is not the cell the end faces";
+        return {};
+    }
+    std::vector<Joint> path;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int in = i == 0 ? Brio::sPipeCell::Opposite(start.direction) : DirectionTo(cells[i], cells[i - 1]);
+        const int out = i + 1 == cells.size() ? Brio::sPipeCell::Opposite(end.direction) : DirectionTo(cells[i], cells[i + 1]);
+        if (in < 0 || out < 0 || in == out) {
+            fault = "hint " + std::to_string(i + 1) + " is not beside the cells before and after it";
+            return {};
+        }
+        path.push_back({cells[i], in, out});
+    }
+    return path;
+}
+
 } // namespace BrioTest

@@ -12,7 +12,7 @@
 #include "framework/resources/PropertiesParser.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/resources/ResourceManager.h"
-#include "game/minigames/pipes/PipesRandom.h"
+#include "game/minigames/common/MinigameRandom.h"
 #include "platform/RenderDevice.h"
 #include "support/ServiceFakes.h"
 
@@ -32,51 +32,6 @@ const DemoSet kSets[] = {
     {"properties/SceneA_Rotate.xml", 2},
     {"properties/SceneL_Rotate.xml", 3},
 };
-
-// A cell of the hint's path with the directions the oil comes in from and goes out to.
-struct Joint {
-    Place at;
-    int in;
-    int out;
-};
-
-int DirectionTo(Place from, Place to)
-{
-    for (int d = 0; d < 4; ++d)
-        if (Step(from, d) == to)
-            return d;
-    return -1;
-}
-
-// The hint cells in number order joined into a path from the start point to the end point;
-// empty, with the fault, when they do not form one.
-std::vector<Joint> HintPath(const sPipeGrid& grid, const PipeHintMap& hints, std::string& fault)
-{
-    std::vector<Place> cells;
-    for (const auto& [number, cell] : hints)
-        cells.emplace_back(cell.row, cell.column);
-    const sPipePoint start = grid.GetStartPlace();
-    const sPipePoint end = grid.GetEndPlace();
-    if (cells.empty() || cells.front() != Place{start.row, start.column}) {
-        fault = "hint 1 is not the cell the start faces";
-        return {};
-    }
-    if (cells.back() != Place{end.row, end.column}) {
-        fault = "the last hint is not the cell the end faces";
-        return {};
-    }
-    std::vector<Joint> path;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int in = i == 0 ? sPipeCell::Opposite(start.direction) : DirectionTo(cells[i], cells[i - 1]);
-        const int out = i + 1 == cells.size() ? sPipeCell::Opposite(end.direction) : DirectionTo(cells[i], cells[i + 1]);
-        if (in < 0 || out < 0 || in == out) {
-            fault = "hint " + std::to_string(i + 1) + " is not beside the cells before and after it";
-            return {};
-        }
-        path.push_back({cells[i], in, out});
-    }
-    return path;
-}
 
 class RotateDemoData : public ::testing::Test {
 protected:
@@ -174,7 +129,7 @@ TEST_F(RotateDemoData, EveryLevelIsSolvedByTurningThePiecesAlongItsHint)
                 SCOPED_TRACE(std::string(set.file) + " level " + std::to_string(index) + " seed " +
                              std::to_string(seed));
                 SRand(seed);
-                SeedPipesRand(seed);
+                SeedMinigameRand(seed);
                 sPipeGrid grid;
                 PipeHintMap hints;
                 ASSERT_TRUE(reader.LoadLevel(index, grid, hints));
@@ -261,13 +216,14 @@ TEST_F(RotateDemoData, TheScenesHoldTheClipsAndFindTheResourcesTheMinigameNames)
     resources->DeleteResources("");
 }
 
-TEST_F(RotateDemoData, TheTutorialTextsAreThere)
+TEST_F(RotateDemoData, TheTutorialAndHelpTextsAreThere)
 {
     BrioAppBase app;
     PropertiesParser parser(&app);
     ASSERT_TRUE(parser.ParsePropertiesFile("properties\\localized\\Rotate.xml")) << parser.GetErrorText();
     for (const char* id : {"ROTATE_HINT_1", "ROTATE_HINT_2", "ROTATE_HINT_3", "ROTATE_HINT_4", "ROTATE_HINT_6",
-                           "ROTATE_HINT_7"}) {
+                           "ROTATE_HINT_7", "ROTATE_HELP_TITLE", "ROTATE_HELP_TURN", "ROTATE_HELP_PATH",
+                           "ROTATE_HELP_RESET"}) {
         const auto text = app.GetStrings().find(id);
         ASSERT_NE(text, app.GetStrings().end()) << id;
         EXPECT_FALSE(text->second.empty()) << id;

@@ -1,0 +1,182 @@
+// The rotating pipes in the real game on the demo data, opened by the launcher as a location
+// opens them: the driver plays every level of location L's set by clicking the cells, the turns
+// planned by the test from the pieces' ends along each level's hint path (the pipes have no
+// solver); location A's set in single-level mode; and the skip through the HUD's button.
+#include "game/minigames/pipes/PipesTestSupport.h"
+#include "support/game/MinigameLauncher.h"
+#include "support/game/PlayDriver.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "game/app/GameApp.h"
+#include "game/core/MinigameSolution.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/minigames/pipes/RotateGame.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Brio::TRotateGame;
+using BrioTest::MinigameLauncher;
+using BrioTest::PlayDriver;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+namespace {
+
+const char* const kSceneL = "properties/SceneL_Rotate.xml";
+const char* const kSceneA = "properties/SceneA_Rotate.xml";
+
+// The clicks that join the level's hint path from the pieces' ends as they lie: read only.
+class HintPathPlan : public Brio::IMinigameSolution {
+public:
+    explicit HintPathPlan(const TRotateGame& game) : mGame(game) {}
+
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        std::vector<Brio::sMinigameMove> moves;
+        if (mGame.IsLevelSolved())
+            return moves;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        std::string fault;
+        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
+            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
+            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
+            Brio::sMinigameMove move;
+            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
+            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
+        }
+        return moves;
+    }
+
+    bool IsReadyForMove() const override
+    {
+        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
+            return false;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        for (int row = 0; row < grid.GetHeight(); ++row)
+            for (int column = 0; column < grid.GetWidth(); ++column)
+                if (grid.GetCell(row, column).turning)
+                    return false;
+        return true;
+    }
+
+private:
+    const TRotateGame& mGame;
+};
+
+class RotatingPipes : public ::testing::Test {
+protected:
+    // A player who saw the tutorial, at the main menu, and the launcher above it opening the
+    // pipes of the scene file; the finish callback heard as "finish <levels> <all done>", the
+    // close callback as "rotate closed".
+    void Launch(const char* scene, bool singleLevel)
+    {
+        BrioTest::PlayOptions options;
+        Brio::ProfileSeed player;
+        player.location = "TLocationA";
+        player.completedGames = {TRotateGame::kClassName};
+        options.profile = player;
+        game = std::make_unique<PlayDriver>(options);
+        game->Start();
+        game->FastForwardToScreen("TMenuScreen");
+        game->FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
+        launcher = std::make_shared<MinigameLauncher>([scene, singleLevel](MinigameLauncher& at) {
+            auto pipes = std::make_shared<TRotateGame>(Brio::GetGameApp(), scene);
+            pipes->SetOnFinish([&at](int levels, bool allDone) {
+                at.Note("finish " + std::to_string(levels) + (allDone ? " all" : ""));
+            });
+            pipes->SetOnClose([&at] { at.Note("rotate closed"); });
+            if (singleLevel)
+                pipes->SetSingleLevelMode();
+            return pipes;
+        });
+        game->PushScreen(launcher);
+        game->WaitForScreen(TRotateGame::kClassName);
+        game->WaitUntil([&] { return Pipes().IsSceneReady(); }, "the pipes' build", 5.0f);
+    }
+
+    TRotateGame& Pipes() const { return static_cast<TRotateGame&>(*launcher->GetMinigame()); }
+    int SavedLevel(const char* scene) const
+    {
+        return Brio::GetCurrentPlayerProfile()->GetInt(std::string(scene) + TRotateGame::kClassName, -1);
+    }
+
+    // The statistics of the builds, then of the close.
+    static std::vector<std::string> Stages(int builds)
+    {
+        return std::vector<std::string>(static_cast<std::size_t>(builds), "OnStageStarted TRotateGame");
+    }
+
+    std::unique_ptr<PlayDriver> game;
+    std::shared_ptr<MinigameLauncher> launcher;
+};
+
+TEST_F(RotatingPipes, EveryLevelOfLocationLsSetIsPlayedToTheLastWhichCloses)
+{
+    Launch(kSceneL, false);
+    TRotateGame& pipes = Pipes();
+    EXPECT_EQ(pipes.GetLevelCount(), 3);
+    EXPECT_EQ(pipes.GetLevelIndex(), 0);
+    const HintPathPlan plan(pipes);
+    game->SolveMinigame(plan, 30.0f);
+    game->WaitForScreen("MinigameLauncher", 10.0f);
+    EXPECT_TRUE(pipes.IsAllDone());
+    EXPECT_EQ(pipes.GetLevelIndex(), 3);
+    EXPECT_EQ(SavedLevel(kSceneL), 3) << "the level index is kept as the player's progress";
+    const std::vector<std::string>& heard = launcher->Heard();
+    EXPECT_THAT(heard, ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame", "finish 1",
+                                   "OnStageStarted TRotateGame", "finish 2", "OnStageStarted TRotateGame",
+                                   "finish 3 all", "rotate closed", "OnStageSolved TRotateGame",
+                                   "OnMinigameSolved TRotateGame", "closed"));
+
+    const std::vector<BrioTest::ExpectedMiss> expected = {
+        {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mb*", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::Clip, "_root.Question", "looked for in the minigame's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.MinigameEndButt.ButtonClip.Button",
+         "looked for in the minigame's scene before the HUD's"},
+    };
+    const auto missed = game->GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << "the demo data holds what the pipes ask for:\n"
+                                << BrioTest::LookupRecorder::Describe(missed);
+}
+
+TEST_F(RotatingPipes, LocationAPlaysItsSecondLevelAloneWhichCloses)
+{
+    Launch(kSceneA, true);
+    TRotateGame& pipes = Pipes();
+    EXPECT_EQ(pipes.GetLevelIndex(), 1);
+    EXPECT_EQ(pipes.GetLevelCount(), 2);
+    EXPECT_TRUE(pipes.GetGrid().GetStartPlace() == (Brio::sPipePoint{Brio::kPipeDown, 0, 2}));
+    const HintPathPlan plan(pipes);
+    game->SolveMinigame(plan, 60.0f);
+    game->WaitForScreen("MinigameLauncher", 10.0f);
+    EXPECT_EQ(SavedLevel(kSceneA), 2);
+    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
+                                               "finish 2 all", "rotate closed", "OnStageSolved TRotateGame",
+                                               "OnMinigameSolved TRotateGame", "closed"));
+}
+
+TEST_F(RotatingPipes, TheSkipAfterTheEmptyBarEndsTheSetUnsolved)
+{
+    Launch(kSceneL, false);
+    TRotateGame& pipes = Pipes();
+    const auto& hud = static_cast<const Brio::TMenuWidget&>(*pipes.GetHud());
+    game->FastForwardUntil([&] { return hud.IsEndButtonShown(); }, "the finish/skip button", 90.0f);
+    game->SkipMinigame();
+    game->WaitForScreen("MinigameLauncher", 10.0f);
+    EXPECT_FALSE(pipes.IsAllDone()) << "a skipped game is not solved";
+    EXPECT_EQ(SavedLevel(kSceneL), 3) << "the level count, as after the last level";
+    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
+                                               "finish 3 all", "rotate closed", "OnStageFailed TRotateGame",
+                                               "OnMinigameFailed TRotateGame", "closed"));
+}
+
+} // namespace
