@@ -270,7 +270,11 @@ void TrapMiniGame::ButtonDepress(int id, int button)
             PlayOnce("SOUND_MINIGAME_TRAP_RESET");
             mNoRestartInStage = false;
         } else {
-            RequestMove(kArrowMoves[id - kArrowButtonId]);
+            const int arrow = id - kArrowButtonId;
+            RequestMove(kArrowMoves[arrow]);
+            // A click on the arrow the tutorial zooms onto ends its close-up.
+            if (IsTutorialActive() && !mOnCloseUpEnd.empty() && arrow < static_cast<int>(mArrows.size()))
+                EndZoomOnWidget(mArrows[static_cast<std::size_t>(arrow)].get());
         }
         return;
     }
@@ -392,6 +396,7 @@ void TrapMiniGame::StartStage()
     mBoard.LoadStage(mSetName, mStage);
     mBoard.BuildBoard();
     ReportMinigameLeft(mStage);
+    StartStageLightning();
     CreateLever();
     BuildBoard();
     StartFires();
@@ -511,6 +516,7 @@ void TrapMiniGame::CreateArrows()
         if (!button)
             continue;
         button->SetImages(nullptr, glow, glow);
+        button->SetHitRect(Rect(0, 0, kArrowWidth, kArrowHeight));
         button->Resize(at.x + offset.x - kArrowWidth / 2.0f, at.y + offset.y - kArrowHeight / 2.0f, kArrowWidth,
                        kArrowHeight);
         mArrows.push_back(std::move(button));
@@ -538,6 +544,57 @@ void TrapMiniGame::DropArrows()
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();
+}
+
+// --- the gates' lightning ------------------------------------------------------------------------
+
+void TrapMiniGame::StartStageLightning()
+{
+    mLightningStopped = false;
+    for (int gate = 0; gate < 3; ++gate) {
+        if (mGateFlicker[gate])
+            CancelCommand(mGateFlicker[gate]);
+        mGateFlicker[gate].reset();
+        if (gate >= 3 - GetStagesLeft())
+            mGateFlicker[gate] = AddCommand(boost::bind(&TrapMiniGame::FlickerStageLightning, this, gate), 0.0f,
+                                            static_cast<float>(gate) * 0.2f);
+    }
+}
+
+void TrapMiniGame::FlickerStageLightning(int gate)
+{
+    if (mLightningStopped || gate < 0 || gate >= 3)
+        return;
+    const std::string name = std::string(kTrembleClip) + ".stage_" + std::to_string(gate + 1);
+    const ClipPtr a = Clip(name + "a");
+    const ClipPtr b = Clip(name + "b");
+    if (a && b) {
+        const std::string boltName = "gate" + std::to_string(gate + 1);
+        const char* const parents[] = {"_root.tremble.StageLightnings", "_root.tremble.LightningsOnStage"};
+        const char* const bolts[] = {kBoltImage, "IMAGE_MINIGAME_TRAP_BOLT_2"};
+        const bool swap = MinigameRand() % 2 != 0;
+        for (int i = 0; i < 2; ++i) {
+            const ClipPtr parent = Clip(parents[i]);
+            if (!parent)
+                continue;
+            parent->RemoveChild(boltName);
+            if (const ClipPtr bolt = CreateStretchedImage(bolts[(i + (swap ? 1 : 0)) % 2], a->GetPosition(), b->GetPosition())) {
+                parent->AdoptChild(bolt);
+                bolt->SetName(boltName);
+            }
+        }
+    }
+    mGateFlicker[gate] =
+        AddCommand(boost::bind(&TrapMiniGame::FlickerStageLightning, this, gate), 0.0f, Rand(0.5f) + 0.1f);
+}
+
+void TrapMiniGame::StopStageLightning()
+{
+    mLightningStopped = true;
+    for (const char* parent : {"_root.tremble.StageLightnings", "_root.tremble.LightningsOnStage"}) {
+        if (const ClipPtr clip = Clip(parent))
+            clip->RemoveAllChildren();
+    }
 }
 
 // --- fire --------------------------------------------------------------------------------------
@@ -638,9 +695,7 @@ void TrapMiniGame::FlyFireball(std::size_t index)
     TrapFireEmitter& emitter = emitters[index];
     emitter.changed = false;
     ++mFireballsFlown;
-    const ClipPtr board = BoardClip();
-    const BrioVector2 start = GetCellScenePosition(TrapCell{emitter.column, emitter.row});
-    if (board) {
+    if (const ClipPtr board = BoardClip()) {
         if (const ClipPtr ball = AttachParticleToObject("PARTICLE_TRAP_FIRE_FIGURE", kBoardClip)) {
             const BrioVector2 centre = mGeometry.CellCentre(emitter.column, emitter.row);
             ball->GetTransformPtr()->SetPosition(centre.x, centre.y);
@@ -650,7 +705,6 @@ void TrapMiniGame::FlyFireball(std::size_t index)
             AddCommand(boost::bind(&TrapMiniGame::RemoveBoardChild, this, ClipPtr(ball)), 0.0f, 2.0f);
         }
     }
-    (void)start;
     AddCommand(boost::bind(&TrapMiniGame::ShootFireball, this, index), 0.0f, kFireballFollowUp);
 }
 
@@ -694,7 +748,11 @@ void TrapMiniGame::AnimateCharacter(ClipPtr clip, float dx, float dy, float time
         AddCommand(boost::bind(&TrapMiniGame::AnimateCharacter, this, clip, dx, dy, time, 0.0f, push), 0.0f, delay);
         return;
     }
-    (void)push;
+    if (push) {
+        SetPieceImage(clip, "IMAGE_MINIGAME_TRAP_PUSH_ANIM");
+        AddCommand(boost::bind(&TrapMiniGame::SetPieceImage, this, clip, std::string(kStepAnim)), 0.0f,
+                   std::max(0.0f, time - 0.01f));
+    }
     const TrapDirection move = dx < 0.0f   ? TrapDirection::Left
                                : dx > 0.0f ? TrapDirection::Right
                                : dy < 0.0f ? TrapDirection::Up
@@ -706,6 +764,12 @@ void TrapMiniGame::AnimateCharacter(ClipPtr clip, float dx, float dy, float time
     mFacing = turn.facing;
     if (time > 0.0f)
         MoveTo(clip->GetTransformPtr(), dx / time, dy / time, time, 0.0f, false);
+}
+
+void TrapMiniGame::SetPieceImage(ClipPtr clip, const std::string& imageId)
+{
+    if (Image* image = FindImage(imageId); clip && image != nullptr)
+        clip->SetContent(boost::make_shared<TImageRenderable>(image, true));
 }
 
 void TrapMiniGame::OnFigureMoved(TrapCell from, TrapCell to)
@@ -838,6 +902,7 @@ void TrapMiniGame::OnStageWon()
         PlaySoundNamedLater(2.5f, "SOUND_MINIGAME_TRAP_BRIDGE_CRUSH", 0, 1.0, false, 0.0f, false);
         AddCommand(boost::bind(&TrapMiniGame::ShakeShort, this, Clip(kTrembleClip), 0.0f), 0.0f, 2.5f);
     }
+    AddCommand(boost::bind(&TrapMiniGame::StopStageLightning, this), 0.0f, 1.8f);
     AddCommand(boost::bind(&TrapMiniGame::StageFinished, this, true), 0.0f, kStageWonTime);
 }
 
@@ -876,7 +941,6 @@ void TrapMiniGame::NewBoard()
     DropArrows();
     mSetUp = false;
     const TrapStage& stage = mBoard.GetStage();
-    const ClipPtr effects = Clip(kEffectsClip);
     for (int column = 0; column < stage.size; ++column) {
         for (int row = 0; row < stage.size; ++row) {
             const int kind = stage.Cell(column, row).kind;
@@ -886,7 +950,6 @@ void TrapMiniGame::NewBoard()
             SpawnParticles("PARTICLE_TRAP_NEW_LEVEL", at.x, at.y, true);
         }
     }
-    (void)effects;
     Shake(Clip(kTrembleClip), 20, 160.0f, 0.0f);
     PlayOnce("SOUND_MINIGAME_TRAP_BRIDGE_CRUSH");
     const float width = gApp != nullptr ? static_cast<float>(gApp->GetWidth()) : 1024.0f;

@@ -63,6 +63,8 @@ public:
     // The short shake's length: the shaking flag clears this long after its start.
     static constexpr float kShortShakeTime = 1.51f;
     static constexpr float kHintStep = 0.5f;
+    // A step of the character, from the press to the end of her slide.
+    static constexpr float kStepTime = 0.6f;
 
     TrapMiniGame(IGameApp* app, const std::string& setName);
     ~TrapMiniGame() override;
@@ -144,6 +146,8 @@ public:
     // Each hint trail effect: the cell and the seconds after the request it starts.
     const std::vector<std::pair<TrapCell, float>>& GetHintTrail() const { return mHintTrail; }
     int GetFireballsFlown() const { return mFireballsFlown; }
+    // Gate k (0-based) flickers: it still closes the way.
+    bool IsGateFlickering(int gate) const { return gate >= 0 && gate < 3 && mGateFlicker[gate] && !mLightningStopped; }
 
 private:
     ClipPtr BoardClip() const;
@@ -159,6 +163,7 @@ private:
     void ShakeNow(const ClipPtr& clip, int passes, float amplitude, float delay);
     void NewBoard();
     void RemoveBoardChild(ClipPtr clip);
+    void SetPieceImage(ClipPtr clip, const std::string& imageId);
     // The fire: flames at stage start, lines traced after moves, fireballs.
     void StartFires();
     BrioVector2 StatueMouth(const TrapFireEmitter& emitter) const;
@@ -166,6 +171,10 @@ private:
     void UpdateFireLines(TrapCell cell, bool atStart);
     void ShootFireball(std::size_t index);
     void FlyFireball(std::size_t index);
+    // The lightning of the gates still closed, each redrawn now and then.
+    void StartStageLightning();
+    void FlickerStageLightning(int gate);
+    void StopStageLightning();
     // The cell lies between the two crystals of one pair, searched across the move.
     bool InsideCrystalPair(TrapCell target, bool horizontalMove) const;
     void OnFirstModeSwitched();
@@ -200,6 +209,8 @@ private:
     float mFireballSpeed = 0.0f;
     float mSecondsPerCell = 0.0f;
     int mFireballsFlown = 0;
+    CommandPtr mGateFlicker[3];
+    bool mLightningStopped = false;
 };
 
 } // namespace Brio

@@ -237,6 +237,10 @@ TEST_F(TrapScreenTest, TheBoardIsDrawnWithCheckeredTilesEndTilesAndItsPieces)
     EXPECT_TRUE(board->FindChild(TrapMiniGame::PieceName(hero)));
     EXPECT_EQ(trap.GetArrows().size(), 4u);
     EXPECT_TRUE(trap.GetLever());
+    // Three stages left: every gate flickers.
+    EXPECT_EQ(trap.GetStagesLeft(), 3);
+    for (int gate = 0; gate < 3; ++gate)
+        EXPECT_TRUE(trap.IsGateFlickering(gate)) << gate;
 }
 
 TEST_F(TrapScreenTest, LeavingDuringStageTwoReopensThereAndTheLastStageWritesOne)
@@ -262,6 +266,11 @@ TEST_F(TrapScreenTest, LeavingDuringStageTwoReopensThereAndTheLastStageWritesOne
     Run(TrapMiniGame::kStageWonTime + TrapMiniGame::kNewBoardTime + 0.5f);
     WaitUntil([&] { return again.IsSetUp(); });
     EXPECT_EQ(again.GetStage(), 3);
+    // One stage left: only the last gate flickers.
+    EXPECT_EQ(again.GetStagesLeft(), 1);
+    EXPECT_FALSE(again.IsGateFlickering(0));
+    EXPECT_FALSE(again.IsGateFlickering(1));
+    EXPECT_TRUE(again.IsGateFlickering(2));
     ASSERT_TRUE(PlayStage());
     WaitUntil([this] { return !OnStack(); }, 12.0f);
     EXPECT_EQ(finished, 1);
