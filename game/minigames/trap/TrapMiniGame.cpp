@@ -578,7 +578,8 @@ void TrapMiniGame::FlickerStageLightning(int gate)
             if (!parent)
                 continue;
             parent->RemoveChild(boltName);
-            if (const ClipPtr bolt = CreateStretchedImage(bolts[(i + (swap ? 1 : 0)) % 2], a->GetPosition(), b->GetPosition())) {
+            const char* const image = bolts[(i + (swap ? 1 : 0)) % 2];
+            if (const ClipPtr bolt = CreateStretchedImage(image, a->GetPosition(), b->GetPosition())) {
                 parent->AdoptChild(bolt);
                 bolt->SetName(boltName);
             }
@@ -1019,7 +1020,9 @@ void TrapMiniGame::RunTutorialStep(int step)
 {
     if (!IsTutorialActive() || !mTrapScene)
         return;
-    const auto next = [this](int k) { return boost::function<void()>(boost::bind(&TrapMiniGame::RunTutorialStep, this, k)); };
+    const auto next = [this](int k) {
+        return boost::function<void()>(boost::bind(&TrapMiniGame::RunTutorialStep, this, k));
+    };
     if (mStage == 1) {
         switch (step) {
         case 0: ShowTutorialPanel(SceneText("TUTORIAL_1"), next(1), true, true); break;

@@ -226,8 +226,8 @@ TEST_F(TrapScreenTest, TheBoardIsDrawnWithCheckeredTilesEndTilesAndItsPieces)
         const int column = static_cast<int>(std::lround((at.x + 240.0f - cell / 2.0f) / cell));
         const int row = static_cast<int>(std::lround((at.y + 240.0f - cell / 2.0f) / cell));
         const bool red = (column + row) % 2 == 0;
-        const std::string id = column == size - 1 ? (red ? "IMAGE_MINIGAME_TRAP_END_RED" : "IMAGE_MINIGAME_TRAP_END_WHITE")
-                                                  : (red ? "IMAGE_MINIGAME_TRAP_BLOCK_RED" : "IMAGE_MINIGAME_TRAP_BLOCK_WHITE");
+        const std::string kind = column == size - 1 ? "END" : "BLOCK";
+        const std::string id = "IMAGE_MINIGAME_TRAP_" + kind + (red ? "_RED" : "_WHITE");
         EXPECT_EQ(picture->GetImage(), res.GetImage(id)) << column << "," << row;
         ++tiles;
     }
