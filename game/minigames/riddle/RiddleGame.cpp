@@ -41,8 +41,8 @@ const char* const kSwitchSound = "SOUND_ANCIENT_CHEST_SWITCH_LETTER";
 const char* const kLevelSound = "SOUND_ANCIENT_CHEST_LEVEL_FINISHED";
 const char* const kNewRiddleSound = "SOUND_ANCIENT_CHEST_NEW_RIDDLE";
 const char* const kTeethSound = "SOUND_ANCIENT_CHEST_TEETH_MOVE";
-const char* const kStartSound = "SND_COMMON_MG_START";
-const char* const kFinishSound = "SND_COMMON_MG_FINISH";
+const char* const kRiddleStartSound = "SND_COMMON_MG_START";
+const char* const kRiddleFinishSound = "SND_COMMON_MG_FINISH";
 const char* const kHintParticle = "PARTICLE_ANCIENT_CHEST_HINT";
 const char* const kLetterParticles[] = {"PARTICLE_ANCIENT_CHEST_A", "PARTICLE_ANCIENT_CHEST_X",
                                         "PARTICLE_ANCIENT_CHEST_Z"};
@@ -60,7 +60,7 @@ const Color kFixedColor(254, 254, 98, 255);
 const Color kWhite(255, 255, 255, 255);
 const Color kBlack(0, 0, 0, 255);
 
-void PlayOnce(GamesBase& game, const char* id)
+void PlayRiddleOnce(GamesBase& game, const char* id)
 {
     game.PlaySoundNamed(id, 0, 1.0, false, 0.0f, false);
 }
@@ -238,7 +238,7 @@ void TRiddleGame::BuildScene()
             hud->SetQuestionScene(0, help);
     }
     mbTextsBuilt = true;
-    PlayOnce(*this, kStartSound);
+    PlayRiddleOnce(*this, kRiddleStartSound);
 }
 
 void TRiddleGame::LightSolvedSign(int riddle)
@@ -412,7 +412,7 @@ void TRiddleGame::OnToothClick(int id)
         mLetters[r][k] = mLetters[r + 1][k];
     mLetters[kRows - 1][k] = first;
     ShowAnswer();
-    PlayOnce(*this, kSwitchSound);
+    PlayRiddleOnce(*this, kSwitchSound);
     if (IsAnswerSpelled())
         RiddleSolved();
 }
@@ -453,7 +453,7 @@ void TRiddleGame::SetToothLetter(wchar_t letter, int tooth)
     }
     mbLetterFixed[tooth] = true;
     ShowAnswer();
-    PlayOnce(*this, kSwitchSound);
+    PlayRiddleOnce(*this, kSwitchSound);
     if (IsAnswerSpelled())
         RiddleSolved();
 }
@@ -465,7 +465,7 @@ void TRiddleGame::RiddleSolved()
     mbInputLocked = true;
     LightSign(solved);
     if (miRiddle >= kRiddles) {
-        PlaySoundNamedLater(kSoundDelay, kFinishSound, 0, 1.0, false, 0.0f, false);
+        PlaySoundNamedLater(kSoundDelay, kRiddleFinishSound, 0, 1.0, false, 0.0f, false);
         Win(true);
         return;
     }
@@ -499,7 +499,7 @@ void TRiddleGame::NewRiddle()
     }
     AddCommand(boost::bind(&TRiddleGame::PrepareRiddle, this, true), 0.0f, 0.0f);
     AddCommand(boost::bind(&TRiddleGame::UnlockInput, this), 0.0f, 0.0f);
-    PlayOnce(*this, kNewRiddleSound);
+    PlayRiddleOnce(*this, kNewRiddleSound);
 }
 
 void TRiddleGame::SkipMinigame()
@@ -537,7 +537,7 @@ float TRiddleGame::OpenChest()
         const int pair = std::min(j, kTeeth - 1 - j) + 1;
         MoveTo(mTeeth[j]->GetTransformPtr(), 0.0f, pair * kTeethStep / kTeethTime, kTeethTime, 0.0f, false);
     }
-    PlayOnce(*this, kTeethSound);
+    PlayRiddleOnce(*this, kTeethSound);
     mScene->RemoveClip("_root.Question");
     mScene->RemoveClip("_root.QuestionShadow");
     if (const ClipPtr item = mScene->GetClip("_root.ItemClip")) {

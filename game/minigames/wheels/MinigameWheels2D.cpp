@@ -25,9 +25,9 @@ const char* const kRotateEnd = "SOUND_WHEELS_ROTATE_END";
 const char* const kMoveLoop = "SOUND_WHEELS_MOVE_LOOP";
 const char* const kMoveEnd = "SOUND_WHEELS_MOVE_END";
 const char* const kWheelSpawn = "SOUND_WHEELS_WHEEL_SPAWN";
-const char* const kResetSound = "SOUND_WHEELS_RESET";
+const char* const kWheelsResetSound = "SOUND_WHEELS_RESET";
 const char* const kLevelFinished = "SOUND_WHEELS2D_LEVEL_FINISHED";
-const char* const kHintSound = "SND_COMMON_HINT";
+const char* const kWheelsHintSound = "SND_COMMON_HINT";
 
 constexpr float kFollowDelay = 0.002f;
 constexpr float kGlowFade = 1.0f;
@@ -442,7 +442,7 @@ void TMinigameWheels2D::OnReset()
     SpinWheels(mTuning.resetTime);
     UpdateGoodGlows(true);
     AddCommand([this] { EnableInput(); }, 0.0f, mTuning.resetTime + kResetSettle)->SetPersistent(false);
-    PlaySoundNamed(kResetSound, 0, 1.0, false, -1.0f, false);
+    PlaySoundNamed(kWheelsResetSound, 0, 1.0, false, -1.0f, false);
     ReportMinigameSolved(false);
     ReportMinigameLeft(mGame.GetStagesSolved());
 }
@@ -460,7 +460,7 @@ bool TMinigameWheels2D::ShowHint()
     for (const WheelsHintArrow& arrow : hint.arrows)
         AddCommand([this, arrow] { ShowHintArrow(arrow.wheel, arrow.order); }, 0.0f, arrow.delay)
             ->SetPersistent(false);
-    PlaySoundNamed(kHintSound, 0, 1.0, false, -1.0f, false);
+    PlaySoundNamed(kWheelsHintSound, 0, 1.0, false, -1.0f, false);
     return true;
 }
 

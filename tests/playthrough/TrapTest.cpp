@@ -1,0 +1,202 @@
+// The trap board in the real game on the demo data, opened above a location as location H opens
+// it, with its callbacks heard by the test: the three stages of set "H" played with the
+// on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage;
+// and a run that asks a hint through the HUD and skips the set.
+#include "support/game/PlayDriver.h"
+#include "support/game/TestLocation.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ReadStream.h"
+#include "game/app/GameApp.h"
+#include "game/core/ProfileOperations.h"
+#include "game/minigames/trap/TrapMiniGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Brio::TrapMiniGame;
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+using BrioTest::TestLocation;
+
+namespace {
+
+std::string ReadDataFile(const std::string& name)
+{
+    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
+    if (!stream)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+    bytes.resize(stream->Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// The moves kept beside a stage's board: the letters after "Solution:".
+std::string SolutionOf(const std::string& set, int stage)
+{
+    const std::string text = ReadDataFile(Brio::TrapLevelPath(set, stage));
+    const std::size_t label = text.find("Solution:");
+    std::string moves;
+    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
+         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
+        if (text[i] != ' ')
+            moves += text[i];
+    return moves;
+}
+
+int ArrowId(char letter)
+{
+    const std::string order = "UDLR";
+    return TrapMiniGame::kArrowButtonId + static_cast<int>(order.find(letter));
+}
+
+class Trap : public ::testing::Test {
+protected:
+    ~Trap() override
+    {
+        if (game.IsRunning())
+            Brio::SetCurrentPlayerProfile(nullptr);
+    }
+
+    void StartAtLocation()
+    {
+        game.Start();
+        game.FastForwardToScreen("TMenuScreen");
+        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
+        location = std::make_shared<TestLocation>();
+        game.PushScreen(location);
+        game.WaitForScreen("TestLocation");
+        game.Run(0.5f);
+    }
+
+    // What location H does: the screen made with the application and its set, its callbacks
+    // given, pushed above the location; then until its set-up ran.
+    void OpenTrap()
+    {
+        trap = std::make_shared<TrapMiniGame>(Brio::GetGameApp(), "H");
+        trap->SetFinishedCallback([this] { ++finished; });
+        trap->SetClosedCallback([this] { ++closed; });
+        game.PushScreen(trap);
+        game.WaitForScreen("TrapMiniGame");
+        game.WaitUntil([&] { return trap->IsSetUp(); }, "the trap's set-up", 2.0f);
+        game.Run(0.5f);
+    }
+
+    void WaitForMoves()
+    {
+        game.WaitUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); }, "the board takes moves",
+                       4.0f);
+    }
+
+    // Each move a click on its arrow, once the board takes moves again.
+    void Play(const std::string& moves)
+    {
+        for (const char move : moves) {
+            WaitForMoves();
+            const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
+            game.Click(Aim(ArrowId(move)));
+            game.Run(TrapMiniGame::kStepTime);
+            EXPECT_NE(trap->GetBoard().GetCharacterCell(), before) << "move " << move << " of " << moves;
+        }
+    }
+
+    // The stage's solution played; the stage won, and its frame's checksum.
+    std::uint64_t PlayStage(int stage)
+    {
+        EXPECT_EQ(trap->GetStage(), stage);
+        Play(SolutionOf("H", stage));
+        EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
+        game.Run(0.1f);
+        return game.GetFrameChecksums().back();
+    }
+
+    void WaitForText(const std::string& text)
+    {
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 5.0f);
+    }
+
+    void NextStage()
+    {
+        game.WaitUntil([&] { return !trap->IsSetUp(); }, "the stage's end", TrapMiniGame::kStageWonTime + 1.0f);
+        game.WaitUntil([&] { return trap->IsSetUp(); }, "the next board", TrapMiniGame::kNewBoardTime + 1.0f);
+    }
+
+    PlayDriver game;
+    std::shared_ptr<TestLocation> location;
+    std::shared_ptr<TrapMiniGame> trap;
+    int finished = 0;
+    int closed = 0;
+};
+
+TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame("TrapMiniGame");
+    OpenTrap();
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "TrapMiniGame"}));
+    EXPECT_EQ(trap->GetArrows().size(), 4u);
+
+    std::vector<std::uint64_t> won;
+    won.push_back(PlayStage(1));
+    NextStage();
+    won.push_back(PlayStage(2));
+    NextStage();
+    won.push_back(PlayStage(3));
+    game.WaitForScreen("TestLocation", TrapMiniGame::kStageWonTime + 2.0f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(won[0], won[1]);
+    EXPECT_NE(won[1], won[2]);
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
+}
+
+TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
+{
+    StartAtLocation();
+    OpenTrap();
+    EXPECT_TRUE(trap->IsTutorialActive());
+    WaitForText("tutorial TRAP_TUTORIAL_1");
+    game.Click(Aim::At(512.0f, 400.0f));
+    WaitForText("message TRAP_TUTORIAL_2");
+    game.Click(Aim(ArrowId('U')));
+    WaitForText("message TRAP_TUTORIAL_3");
+    WaitForMoves();
+    game.Click(Aim(ArrowId('R')));
+    WaitForText("message TRAP_TUTORIAL_4");
+    game.Click(Aim::At(512.0f, 400.0f));
+    WaitForMoves();
+
+    // The arrow keys wait for the end of the tutorial, in the second stage.
+    const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
+    game.PressKey(40);
+    game.Run(0.6f);
+    EXPECT_EQ(trap->GetBoard().GetCharacterCell(), before);
+    EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
+}
+
+TEST_F(Trap, ASecondRunAsksAHintAndSkips)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame("TrapMiniGame");
+    OpenTrap();
+    EXPECT_FALSE(trap->IsTutorialActive());
+    WaitForMoves();
+    // The HUD's panel turns to the minigame's first.
+    game.Run(2.5f);
+    game.Click("_root.Hint");
+    EXPECT_FALSE(trap->GetHintTrail().empty()) << "the HUD's hint button shows the next scripted move";
+
+    // What the HUD's finish button runs.
+    trap->SkipMinigame();
+    game.WaitForScreen("TestLocation", 2.0f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
+}
+
+} // namespace
