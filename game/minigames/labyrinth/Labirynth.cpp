@@ -338,8 +338,10 @@ std::vector<sMinigameMove> TLabirynth::GetSolution() const
         return std::make_pair(p.x / cLabPathSearch::kUnit, p.y / cLabPathSearch::kUnit);
     };
     for (int k = 1; k + 1 < route->GetCount(); ++k) {
-        const auto [column, row] = cellOf(k);
-        const auto [nextColumn, nextRow] = cellOf(k + 1);
+        const std::pair<int, int> cell = cellOf(k);
+        const std::pair<int, int> next = cellOf(k + 1);
+        const int column = cell.first, row = cell.second;
+        const int nextColumn = next.first, nextRow = next.second;
         const int wanted = nextRow < row ? 0 : nextColumn > column ? 1 : nextRow > row ? 2 : 3;
         const auto freeAhead = [&](int direction) {
             return level.IsFree(column + cLabDirection::kColumn[direction], row + cLabDirection::kRow[direction]);
