@@ -1,7 +1,7 @@
 #pragma once
 // What moves on a labyrinth level: the character, the arrows the player lays and the hint
 // runner, and what the level asks of the screen that holds it. Positions are pixels from the
-// level's top-left corner; a half-cell is 40 x 40, and a piece at rest on half-cell (c, r)
+// level's top-left corner; a half-cell is 40 x 40, and anything at rest on half-cell (c, r)
 // stands at (c x 40 + 8, r x 40 + 8). Directions: 0 up, 1 right, 2 down, 3 left.
 
 #include <cstdint>
