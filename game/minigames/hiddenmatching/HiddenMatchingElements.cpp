@@ -177,6 +177,7 @@ void HiddenMatchingElements::BuildScene()
     mbWon = false;
     mbSkipping = false;
     mbFirstChosen = false;
+    miZoomedCell = -1;
     mOnPairResult.clear();
     // The group is loading in the background when the opening location did not load it.
     if (mResourceGroup)

@@ -98,7 +98,8 @@ public:
     // The HUD's question button without a help page: nothing.
     void ShowHelp() override {}
     using TakeUseGamesBase::ButtonPress;
-    void ButtonPress(int id) override { OnButtonPress(id); }
+    // A cell's click; the tutorial's close-up on a cell ends with it.
+    void ButtonPress(int id) override;
 
     // --- set-up and board ---
     void BuildScene();
@@ -131,6 +132,8 @@ public:
     void ShowHintPair();
     void TutorialStep(int step, bool result);
     void StartSkipCountdownIfSeen();
+    // The skip countdown ran out: the HUD's finish/skip button comes up.
+    void OnSkipCountdownEnd();
 
     // --- what tests and the driver look at ---
     const std::vector<CellPtr>& GetCells() const { return mCells; }
@@ -191,6 +194,8 @@ private:
     bool mbSetUp = false;
     // The skip is under way: a second one does nothing.
     bool mbSkipping = false;
+    // The cell the tutorial's close-up is on; -1 when none.
+    int miZoomedCell = -1;
     bool mbCloseRequested = false;
 };
 

@@ -71,6 +71,17 @@ float HmeParticleWait(const std::shared_ptr<noxParticleSystem>& system)
 
 // --- clicks ------------------------------------------------------------------------------------
 
+void HiddenMatchingElements::ButtonPress(int id)
+{
+    OnButtonPress(id);
+    if (miZoomedCell >= 0 && id == CellButtonId(miZoomedCell)) {
+        const CellPtr cell = CellAt(miZoomedCell);
+        miZoomedCell = -1;
+        if (cell && cell->button)
+            EndZoomOnWidget(cell->button.get());
+    }
+}
+
 void HiddenMatchingElements::OnButtonPress(int id)
 {
     if (id < kFirstCellButton || id >= kFirstCellButton + static_cast<int>(mCells.size()))
@@ -435,10 +446,13 @@ void HiddenMatchingElements::TutorialStep(int step, bool result)
         }
         ShowTutorialMessage("HIDDEN_MATCH_EL_TUTORIAL_2", boost::function<void()>(), false);
         Widget* first = mCells.front()->button.get();
-        if (first != nullptr)
+        if (first != nullptr) {
+            // The close-up ends with the click on the first plate.
+            miZoomedCell = 0;
             ZoomOnWidget(first, boost::bind(&HiddenMatchingElements::TutorialStep, this, 2, false), 0, 1.0f);
-        else
+        } else {
             TutorialStep(2, false);
+        }
         break;
     }
     case 2:
@@ -473,7 +487,13 @@ void HiddenMatchingElements::TutorialStep(int step, bool result)
 void HiddenMatchingElements::StartSkipCountdownIfSeen()
 {
     if (IsGameCompleted(kTutorialSeen) && mHud)
-        mHud->StartCountdown(kSkipCountdown, boost::function<void()>());
+        mHud->StartCountdown(kSkipCountdown, boost::bind(&HiddenMatchingElements::OnSkipCountdownEnd, this));
+}
+
+void HiddenMatchingElements::OnSkipCountdownEnd()
+{
+    if (TMenuWidget* hud = dynamic_cast<TMenuWidget*>(mHud.get()))
+        hud->RefreshProgress();
 }
 
 } // namespace Brio
