@@ -40,7 +40,8 @@ inline const HiddenMatchingLevelCase kHiddenMatchingLevelCases[] = {
      "", "2 x 2, 12 x 12"},
 
     // --- the root ---
-    {"EmptyDocument", "", false, "Brak sekcji 'HiddenMatchingElements'", kPreviousHiddenMatchingTable},
+    {"NoElementAtAll", "<?xml version=\"1.0\"?>\n<!-- no levels -->\n", false, "Brak sekcji 'HiddenMatchingElements'",
+     kPreviousHiddenMatchingTable},
     {"AnotherRoot", R"(<Levels><Level nr="1" row="3" col="3"/></Levels>)", false,
      "Oczekiwałem sekcji 'HiddenMatchingElements' a dostałem 'Levels'", kPreviousHiddenMatchingTable},
     {"EndTagFirst", R"(</Levels><HiddenMatchingElements/>)", false, "Nieoczekiwana sekcja 'Levels'",
