@@ -42,13 +42,14 @@ const char* const kManifests[] = {
     "properties/MiraVost_res_sounds.xml", "properties/2DGame_res2.xml",
 };
 // The atlas sets start-up loads, and those a screen loads with its group (the credits, the
-// journal, the trophy room).
+// journal, the trophy room) or a location with a minigame's group.
 const char* const kAtlases[] = {
     "properties/atlases/TitleScreen_atlas.xml", "properties/atlases/WowScreen_atlas.xml",
     "properties/atlases/Common_atlas_1.xml", "properties/atlases/Common_atlas_2.xml",
     "properties/atlases/Credits_atlas.xml",
     "properties/atlases/Notebook_atlas.xml",
     "properties/atlases/Trophies_atlas.xml",
+    "properties/atlases/Minigame_HiddenMatching_atlas.xml",
 };
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml",

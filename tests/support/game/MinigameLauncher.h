@@ -25,14 +25,14 @@
 #include <vector>
 
 namespace Brio {
-class PuzzleMinigame;
+class GamesBase;
 } // namespace Brio
 
 namespace BrioTest {
 
 class MinigameLauncher : public TestLocation {
 public:
-    using Maker = std::function<std::shared_ptr<Brio::PuzzleMinigame>(MinigameLauncher&)>;
+    using Maker = std::function<std::shared_ptr<Brio::GamesBase>(MinigameLauncher&)>;
 
     explicit MinigameLauncher(Maker make);
     ~MinigameLauncher() override;
@@ -46,12 +46,12 @@ public:
     void Note(const std::string& what) { mHeard->push_back(what); }
     const std::vector<std::string>& Heard() const { return *mHeard; }
 
-    const std::shared_ptr<Brio::PuzzleMinigame>& GetMinigame() const { return mMinigame; }
+    const std::shared_ptr<Brio::GamesBase>& GetMinigame() const { return mMinigame; }
     int GetLaunches() const { return mLaunches; }
 
 private:
     Maker mMake;
-    std::shared_ptr<Brio::PuzzleMinigame> mMinigame;
+    std::shared_ptr<Brio::GamesBase> mMinigame;
     // Shared with the listener the player's collector keeps, which may outlive the launcher.
     std::shared_ptr<std::vector<std::string>> mHeard;
     bool mListening = false;
