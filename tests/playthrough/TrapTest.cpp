@@ -1,7 +1,7 @@
 // The trap board in the real game on the demo data, opened above a location as location H opens
 // it, with its callbacks heard by the test: the three stages of set "H" played with the
-// on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage;
-// and a run that asks a hint through the HUD and skips the set.
+// on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage
+// and of the second; and a run that asks a hint through the HUD and skips the set.
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -177,6 +177,46 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     game.Run(0.6f);
     EXPECT_EQ(trap->GetBoard().GetCharacterCell(), before);
     EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
+}
+
+TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOncePerPlayer)
+{
+    StartAtLocation();
+    // The player left during the second stage before seeing its tutorial.
+    Brio::GetCurrentPlayerProfile()->SetInt("HTrapMiniGame", 2);
+    OpenTrap();
+    EXPECT_EQ(trap->GetStage(), 2);
+    EXPECT_TRUE(trap->IsTutorialActive());
+    WaitForText("tutorial TRAP_TUTORIAL_5");
+    game.Click(Aim::At(512.0f, 400.0f));
+    WaitForText("message TRAP_TUTORIAL_6");
+    game.Run(0.5f);
+    // The second move pushes the small figure into the fire: the fireball breaks the crystal
+    // pair, and the tutorial turns to the lever.
+    Play(SolutionOf("H", 2).substr(0, 2));
+    WaitForText("message TRAP_TUTORIAL_8");
+    EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
+    // A message pointing at a spot takes no click: the next message or the screen's own close
+    // action ends it.
+    trap->CloseMessage();
+    WaitForText("message TRAP_TUTORIAL_9");
+    EXPECT_TRUE(Brio::IsGameCompleted("TrapMiniGame"));
+    EXPECT_FALSE(trap->IsTutorialActive());
+
+    // Seen once: the keys move her now, and the next visit shows no tutorial.
+    WaitForMoves();
+    const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
+    const char third = SolutionOf("H", 2).at(2);
+    game.PressKey(third == 'U' ? 38 : third == 'D' ? 40 : third == 'L' ? 37 : 39);
+    game.Run(TrapMiniGame::kStepTime);
+    EXPECT_NE(trap->GetBoard().GetCharacterCell(), before);
+    trap->ExitMinigame();
+    game.WaitForScreen("TestLocation", 2.0f);
+    const std::size_t shown = game.GetMessages().size();
+    OpenTrap();
+    game.Run(1.0f);
+    for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
+        EXPECT_EQ(game.GetMessages()[i].rfind("tutorial", 0), std::string::npos) << game.GetMessages()[i];
 }
 
 TEST_F(Trap, ASecondRunAsksAHintAndSkips)
