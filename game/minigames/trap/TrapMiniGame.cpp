@@ -460,11 +460,12 @@ void TrapMiniGame::BuildBoard()
     if (const ClipPtr effects = Clip(kEffectsClip))
         effects->RemoveAllChildren();
 
+    // The tiles' pictures looked up once a board: [last column][red].
+    Image* const tiles[2][2] = {{FindImage(kBlockWhite), block}, {FindImage(kEndWhite), FindImage(kEndRed)}};
     for (int column = 0; column < size; ++column) {
         for (int row = 0; row < size; ++row) {
             const bool red = (column + row) % 2 == 0;
-            const char* tile = column == size - 1 ? (red ? kEndRed : kEndWhite) : (red ? kBlockRed : kBlockWhite);
-            PlaceOnBoard(tile, TrapCell{column, row}, "", 0.0f);
+            PlaceOnBoard(*board, tiles[column == size - 1][red], TrapCell{column, row}, "", 0.0f);
         }
     }
     const TrapStage& stage = mBoard.GetStage();
@@ -475,7 +476,7 @@ void TrapMiniGame::BuildBoard()
             if (piece.kind == Kind::Empty)
                 continue;
             if (piece.kind == Kind::Character) {
-                if (const ClipPtr clip = PlaceOnBoard(kStepAnim, cell, PieceName(cell), 0.0f))
+                if (const ClipPtr clip = PlaceOnBoard(*board, FindImage(kStepAnim), cell, PieceName(cell), 0.0f))
                     SetCharacterPicture(clip, kStepAnim, false);
                 continue;
             }
@@ -485,7 +486,7 @@ void TrapMiniGame::BuildBoard()
                 degrees = StatueDegrees(emitter != nullptr ? emitter->direction : TrapDirection::None);
             }
             if (const char* image = FigureImage(piece.kind))
-                PlaceOnBoard(image, cell, PieceName(cell), degrees);
+                PlaceOnBoard(*board, FindImage(image), cell, PieceName(cell), degrees);
             if (piece.kind == Kind::Crystals && piece.distance > 0) {
                 const TrapCell partner = piece.vertical ? TrapCell{column, row + piece.distance}
                                                         : TrapCell{column + piece.distance, row};
@@ -504,20 +505,20 @@ void TrapMiniGame::BuildBoard()
     CreateArrows();
 }
 
-ClipPtr TrapMiniGame::PlaceOnBoard(const std::string& imageId, TrapCell cell, const std::string& name, float degrees)
+ClipPtr TrapMiniGame::PlaceOnBoard(ClipBase& board, Image* image, TrapCell cell, const std::string& name,
+                                   float degrees)
 {
-    const ClipPtr board = BoardClip();
-    Image* image = FindImage(imageId);
-    if (!board || image == nullptr)
+    if (image == nullptr)
         return ClipPtr();
-    const ClipPtr clip = board->CreateChild(boost::make_shared<TImageRenderable>(image, true), name);
+    const ClipPtr clip = board.CreateChild(boost::make_shared<TImageRenderable>(image, true), name);
     if (!clip)
         return clip;
     const boost::shared_ptr<TTransform> transform = clip->GetTransformPtr();
     const BrioVector2 centre = mGeometry.CellCentre(cell.column, cell.row);
     transform->SetPosition(centre.x, centre.y);
     transform->SetScale(mGeometry.tileScale);
-    transform->SetRotationDegrees(degrees);
+    if (degrees != 0.0f)
+        transform->SetRotationDegrees(degrees);
     return clip;
 }
 

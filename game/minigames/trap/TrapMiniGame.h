@@ -160,7 +160,8 @@ private:
     ClipPtr BoardClip() const;
     ClipPtr Clip(const std::string& path) const;
     void BuildBoard();
-    ClipPtr PlaceOnBoard(const std::string& imageId, TrapCell cell, const std::string& name, float degrees);
+    // A picture in a new child of the board clip at the cell's centre, at the tile scale.
+    ClipPtr PlaceOnBoard(ClipBase& board, Image* image, TrapCell cell, const std::string& name, float degrees);
     void CreateArrows();
     void CreateLever();
     void PulseArrows();
