@@ -1,7 +1,8 @@
 // The trap board screen on the demo data, in the game's application with the real widget
 // manager, HUD and screen stack: the stage kept in the profile, stages played along their kept
 // solutions with the on-screen arrows, the lever's restart, the skip, the close's statistics,
-// the tutorial of set "H", the board's pictures and the hint script.
+// the tutorial of set "H", the board's pictures, the hint script with its constraint test, the
+// statues' fire, destroyed pieces, the arrows and the heroine's picture, and the won stage.
 #include "game/screens/ScreensTestSupport.h"
 
 #include "TrapTestSupport.h"
