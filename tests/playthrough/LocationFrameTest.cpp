@@ -228,8 +228,15 @@ TEST(LocationFrame, Walkthrough)
     const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
     ASSERT_NE(labyrinth, nullptr);
     EXPECT_EQ(labyrinth->GetLevelPath(), "properties\\MinigameInstances\\Labirynth\\1.bin");
-    game.FastForwardUntil([&] { return labyrinth->IsSceneReady() && labyrinth->IsReadyForMove(); }, "the labyrinth's build");
-    game.SolveMinigame();
+    // The solver's moves made as a player makes them; the walk to the goal fast-forwarded.
+    game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth's build");
+    const std::vector<Brio::sMinigameMove> moves = labyrinth->GetSolution();
+    ASSERT_FALSE(moves.empty());
+    for (const Brio::sMinigameMove& move : moves) {
+        ASSERT_EQ(move.kind, Brio::sMinigameMove::kClick);
+        game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth ready for a move");
+        game.Click(move.at.name.empty() ? BrioTest::Aim::At(move.at.x, move.at.y) : BrioTest::Aim(move.at.name));
+    }
     game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 
