@@ -1,7 +1,8 @@
 #pragma once
 
 // A location of the tests that opens a minigame as every location does (LaunchMinigame), so that
-// a test can start any minigame in the real game without the location that opens it: the driver
+// a test can start any minigame (a puzzle minigame or another game screen such as the riddle
+// chest) in the real game without the location that opens it: the driver
 // pushes the launcher, which launches the minigame the maker makes when it first comes on top,
 // and writes down what the minigame tells it.
 //
