@@ -535,7 +535,7 @@ TEST_F(LocationFrameTest, HandOversPushTheNextLocationRemoveThisOneAndReportItSo
 TEST_F(LocationFrameTest, ALabyrinthHandOverMakesTheGamesLabyrinthOnTheLevelGiven)
 {
     const auto next = std::make_shared<FrameRoom>();
-    for (const std::string level : {std::string(), std::string("properties\\MinigameInstances\\Labirynth\\2.bin")}) {
+    for (const std::string& level : {std::string(), std::string("properties\\MinigameInstances\\Labirynth\\2.bin")}) {
         SCOPED_TRACE(level);
         const std::shared_ptr<Brio::Widget> made = Brio::LocationFrame::GetLabyrinthMaker()(&app, level, next);
         const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(made.get());
