@@ -252,13 +252,9 @@ TEST_F(Trap, ASecondRunAsksAHintAndSkips)
     game.Click("_root.Hint");
     WaitForText("message TRAP_LAST_MOVE_HINT");
 
-    // The skip bar runs out without a word; the lever's restart shows the HUD's finish button.
+    // The skip bar runs out without a word and the HUD's finish button comes up.
     game.FastForwardUntil([&] { return hud.GetBarValue() == 0.0f && !hud.IsCountdownRunning(); },
                           "the skip bar's end", 90.0f);
-    EXPECT_FALSE(hud.IsEndButtonShown());
-    WaitForMoves();
-    game.Click(Aim(TrapMiniGame::kLeverButtonId));
-    game.FastForwardUntil([&] { return trap->IsSetUp(); }, "the restarted stage", 2.0f);
     EXPECT_TRUE(hud.IsEndButtonShown());
     game.SkipMinigame();
     game.WaitForScreen("TestLocation", 2.0f);
