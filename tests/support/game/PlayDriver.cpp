@@ -387,6 +387,10 @@ void PlayDriver::Pass()
     if (Brio::gLoaderBusy)
         Brio::WaitForLoaderIdle();
     mSystem->services->ticks += mFastForwarding ? kTicksPerLongStep : 1;
+    // A fast-forwarded frame's draws are made, but no pixel of it is written: nobody sees it,
+    // and the next frame read back draws everything again.
+    if (platform::RenderDevice* device = Device())
+        device->SetPixelsSkipped(mFastForwarding);
     Brio::WinMainLoop* loop = mSystem->Loop();
     const bool more = loop->RunPass();
     if (more && !loop->IsMinimizedNow()) {
@@ -409,11 +413,16 @@ void PlayDriver::Pass()
     ObserveScreens();
 }
 
-void PlayDriver::RecordFrame()
+platform::RenderDevice* PlayDriver::Device()
 {
     const auto renderer = std::dynamic_pointer_cast<Brio::D3D9Renderer>(Brio::System::GetRenderer());
+    return renderer ? renderer->GetDevice() : nullptr;
+}
+
+void PlayDriver::RecordFrame()
+{
     const auto zoom = Brio::System::GetZoomManager();
-    platform::RenderDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    platform::RenderDevice* device = Device();
     std::uint64_t checksum = 0;
     if (device && zoom) {
         const Brio::ZoomRect& view = zoom->GetViewport();
