@@ -159,7 +159,8 @@ public:
     // Waits for the HUD's finish/skip button of the minigame on top and clicks it.
     void SkipMinigame(float timeout = kDefaultTimeout);
     // Plays the moves the top minigame's own solver gives, until it has none left or the
-    // minigame has left the top.
+    // minigame has left the top. The frames between the moves keep the 1/60 s step but are not
+    // read back (no checksum; they do not count in GetFrameCount).
     void SolveMinigame(float timeout = kDefaultTimeout);
     // The same with the moves a test plans for a minigame that has no solver of its own.
     void SolveMinigame(const Brio::IMinigameSolution& solution, float timeout = kDefaultTimeout);
@@ -235,6 +236,9 @@ private:
     std::string mShownMessage;
     std::string mShownTutorial;
     bool mFastForwarding = false;
+    // Frames of the 1/60 s step that no check looks at (a solver's waits between its moves):
+    // drawn without pixels and not read back, as fast-forwarded ones.
+    bool mUnwatched = false;
     int mFastFrames = 0;
     std::string mUserFolder;
 };
