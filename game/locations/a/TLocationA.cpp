@@ -306,6 +306,10 @@ void TLocationA::ClearScene()
 
 void TLocationA::UpdateLocation(float dt)
 {
+    // The HUD gives its buttons back after each message it blocked them for; the tutorial
+    // keeps the hint, reset and question buttons out of reach until it is done.
+    if (!mbTutorialDone && IsSceneReady())
+        EnableHudButtons(false);
     UpdateHelpHint(dt);
     mHiddenObjects.UpdateCursor();
     WatchShedMoment();
@@ -633,8 +637,10 @@ void TLocationA::mOnHoCompleted()
         if (mExcavations->GetButton())
             mExcavations->GetButton()->SetOverCursor(0);
     }
-    if (mExcavationsHint)
+    if (mExcavationsHint) {
         mExcavationsHint->SetCount(0);
+        RebuildActionFlags();
+    }
     if (mCasketPointer)
         AddDelayedCall(boost::bind(&MinigamePointer::mMinigamePointerEnable, mCasketPointer, true), 2.0f);
     SetObjectsActive({&mCasket}, true);
@@ -695,8 +701,10 @@ void TLocationA::mOpenCasket()
         if (mShedKey)
             mShedKey->SetPickable(false);
     }
-    if (mCasketHint)
+    if (mCasketHint) {
         mCasketHint->SetCount(0);
+        RebuildActionFlags();
+    }
     PlaySoundNamed("SND_COMMON_CHEST_OPEN_02", 0, 1.0, false, 0.0f, false);
     mEnableImageA("_root.casket", true);
     mCasketPointer->mMinigamePointerEnable(false);
