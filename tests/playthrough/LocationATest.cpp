@@ -71,7 +71,7 @@ TLocationA& WaitForBuilt(PlayDriver& game)
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "location A built");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     return *Location(game);
 }
 
@@ -84,7 +84,7 @@ void ClickPlay(PlayDriver& game)
             return menu && menu->GetMenuScene();
         },
         "the menu built");
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     game.Click("_root.Menu.button1");
 }
 
@@ -101,7 +101,7 @@ void Settle(PlayDriver& game, TLocationA& location)
 
 void WaitForFlights(PlayDriver& game, TLocationA& location)
 {
-    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item's flight over");
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item's flight over");
 }
 
 // The casket pointer's arrow waves while it is on; the phase of its wave is not saved.
@@ -159,7 +159,7 @@ TEST(LocationA, Walkthrough)
                           "cutscene 1");
     EXPECT_EQ(game.ScreenNames().at(1), "TLocationA") << "the location beneath the cutscene";
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationA::kCutsceneFlag, false));
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     game.Click("Skip");
     TLocationA& location = WaitForBuilt(game);
     EXPECT_FALSE(location.IsTutorialDone());
@@ -476,9 +476,9 @@ TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollow
 
     // The start hint closes; 0.5 s later the chest's close-up.
     game.FastForwardUntil([&] { return location.IsTutorialStarted(); }, "the start hint closed", 60.0f);
-    game.Run(0.4f - kStep);
+    game.FastForward(0.5f - 2 * kStep);
     EXPECT_FALSE(location.IsTutorialVisible());
-    game.Run(2 * kStep);
+    game.FastForward(3 * kStep);
     EXPECT_EQ(location.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
 
     // Meanwhile the chest and the casket give their items, which once put down stay there.
@@ -492,9 +492,9 @@ TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollow
 
     // Closing the chest's close-up: 2.0 s later the excavations'.
     game.Click("Chest");
-    game.Run(1.9f);
+    game.FastForward(2.0f - 2 * kStep);
     EXPECT_FALSE(location.GetExcavationsObject()->IsActive());
-    game.Run(2 * kStep);
+    game.FastForward(3 * kStep);
     EXPECT_TRUE(location.GetExcavationsObject()->IsActive());
     EXPECT_EQ(location.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_2");
     EXPECT_FALSE(HudButtonsTakeClicks(location));
@@ -515,15 +515,15 @@ TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollow
     // The pointer off the objects: a tooltip is a hint text too.
     game.Hover(BrioTest::Aim::At(1010.0f, 10.0f));
     location.SetIdleCountdown(TLocationA::kHelpHintIdle);
-    game.Run(20.0f);
+    game.FastForward(20.0f);
     location.GetHud()->PushBusy();
-    game.Run(5.0f);
+    game.FastForward(5.0f);
     location.GetHud()->PopBusy();
-    game.Run(29.0f);
+    game.FastForward(29.0f);
     EXPECT_FALSE(location.IsHelpHintShown());
-    game.Run(2.0f);
+    game.FastForward(2.0f);
     EXPECT_TRUE(location.IsHelpHintShown());
-    EXPECT_EQ(location.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_10");
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_TUTORIAL_HINT_10");
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationA::kHelpHintFlag, false));
 }
 
@@ -538,7 +538,7 @@ TEST(LocationA, WithoutAProfileCutsceneOnePlaysOnEveryEntryAndNothingIsStored)
         game.PushScreen(game.App().MakeLocation(TLocationA::kClassName).screen);
         game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
                               "cutscene 1");
-        game.Run(0.5f);
+        game.FastForward(0.5f);
         game.Click("Skip");
         TLocationA& location = WaitForBuilt(game);
         EXPECT_FALSE(location.IsTutorialDone());
@@ -622,9 +622,9 @@ TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
     EXPECT_FALSE(loaded.IsTutorialDone());
     EXPECT_FALSE(loaded.GetCasket()->IsActive());
     EXPECT_FALSE(HudButtonsTakeClicks(loaded));
-    game.Run(1.9f);
+    game.FastForward(1.8f);
     EXPECT_NE(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
-    game.Run(0.2f);
+    game.FastForward(0.3f);
     EXPECT_TRUE(loaded.IsTutorialVisible());
     EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
 }

@@ -814,9 +814,10 @@ void TLocationA::UpdateHelpHint(float dt)
     if (!mbTutorialDone || mbHelpHintShown || !GetHud())
         return;
     SetIdleCountdown(GetIdleCountdown() - dt);
-    const bool hintTextShown = (mTooltipHint && mTooltipHint->IsVisible()) ||
-                               (mTutorialHint && mTutorialHint->IsVisible()) ||
-                               (mMajorHintScreen && mMajorHintScreen->IsActive());
+    // A hint that was never shown is untimed, which reads as visible.
+    const auto onScreen = [](const std::shared_ptr<Hint>& hint) { return hint && hint->IsTimed() && hint->IsVisible(); };
+    const bool hintTextShown =
+        onScreen(mTooltipHint) || onScreen(mTutorialHint) || (mMajorHintScreen && mMajorHintScreen->IsActive());
     if (GetHud()->IsBusy() || GetHud()->IsTrophyShown() || hintTextShown) {
         SetIdleCountdown(kHelpHintIdle);
         return;
