@@ -33,6 +33,8 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -274,6 +276,14 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location->mMakeTreesSound();
         }
         Seed seed{name, SaveArchive(*location)};
+        // A seed that does not read back would leave A's own fields unfuzzed.
+        const auto reader = FreshLocationA();
+        const Brio::LocationLoadResult read =
+            Brio::LocationSave::ReadBytes(*reader, Brio::LocationSave::Seal(seed.bytes));
+        if (read.status != Brio::LocationLoadResult::Read) {
+            std::fprintf(stderr, "location A's seed %s does not read back: %s\n", name, read.message.c_str());
+            std::abort();
+        }
         Brio::GamesBase::TrophyNotices().clear();
         return seed;
     };
