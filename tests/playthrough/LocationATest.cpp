@@ -19,6 +19,7 @@
 #include "game/minigames/pipes/RotateGame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationTest.h"
 #include "support/game/StateDump.h"
 #include "support/TempFolder.h"
 
@@ -266,19 +267,23 @@ TEST(LocationA, Walkthrough)
     Settle(game, again);
     // The path trace was revealed by the build: the player leaves 0.5 s after the click; a
     // second click meanwhile starts no second departure.
+    // What location B looks up, once it is in the build, is its own run's to report.
+    const auto missedInA = game.GetUnexpectedLookups(ExpectedMisses());
     game.Click("path");
     game.Click("path");
     game.FastForwardUntil([&] { return !Location(game); }, "the departure", 10.0f);
     const std::vector<std::string> screens = game.ScreenNames();
     const std::vector<std::string>& messages = game.GetMessages();
     const bool bPushed = !screens.empty() && screens.back() == "TLocationB";
-    const bool bNotBuilt = std::count(messages.begin(), messages.end(), "TLocationB is not part of this build yet") == 1;
-    EXPECT_TRUE(bPushed != bNotBuilt) << "one location B asked of the factory; screens: " << testing::PrintToString(screens)
+    const bool bNotBuilt =
+        std::count(messages.begin(), messages.end(), "TLocationB is not part of this build yet") == 1;
+    EXPECT_TRUE(bPushed != bNotBuilt) << "one location B asked of the factory; screens: "
+                                      << testing::PrintToString(screens)
                                       << ", messages: " << testing::PrintToString(messages);
 
     for (std::uint64_t frame : frames)
         EXPECT_NE(frame, 0u);
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = bPushed ? missedInA : game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -321,7 +326,8 @@ boost::shared_ptr<Brio::ActiveObject> Object(TLocationA& location, const std::st
 int NotesNamed(const std::string& name)
 {
     const auto& notes = Brio::GetGameApp()->GetNotebookInfo()->GetNotes();
-    return static_cast<int>(std::count_if(notes.begin(), notes.end(), [&](const auto& note) { return note.name == name; }));
+    return static_cast<int>(
+        std::count_if(notes.begin(), notes.end(), [&](const auto& note) { return note.name == name; }));
 }
 
 bool HudButtonsTakeClicks(TLocationA& location)
@@ -356,7 +362,8 @@ TEST(LocationA, TheBuildFollowsWhetherTheProfileHasDoneTheTutorial)
 {
     struct Case {
         bool tutorialDone;
-        const char* objects;  // wallRuins path tents spade Chest cloths casket statues2 statues3 ceramics traces Excavations
+        // wallRuins path tents spade Chest cloths casket statues2 statues3 ceramics traces Excavations
+        const char* objects;
     };
     for (const Case& c : {Case{false, "objects off off on on on off off off off off off off"},
                           Case{true, "objects on on on on on on on on on on on on"}}) {
@@ -447,7 +454,13 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
     // Opened, the chest and the casket answer the keys otherwise; the shed takes nothing more.
     game.UseHeldItemOn("Chest");
     EXPECT_THAT(location.DescribeOwnFields(), HasSubstr("chest 1"));
-    location.mOpenCasket();
+    // A lost rotate game opens nothing; a won one opens the casket 0.1 s later.
+    location.OnRotateGameFinished(0, false);
+    game.FastForward(0.3f);
+    EXPECT_FALSE(location.GetShedKey());
+    location.OnRotateGameFinished(1, true);
+    EXPECT_FALSE(location.GetShedKey());
+    game.FastForward(0.2f);
     EXPECT_TRUE(location.GetShedKey());
     const std::pair<Handler, const char*> opened[] = {{&TLocationA::mChestTst, "A_CHEST_OPENED_WARNING"},
                                                       {&TLocationA::mCasketTestFunc, "A_CASKET_KEY2_WARNING"}};
@@ -627,4 +640,33 @@ TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
     game.FastForward(0.3f);
     EXPECT_TRUE(loaded.IsTutorialVisible());
     EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
+}
+
+TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)
+{
+    PlayDriver game(PlayerInA(true));
+    TLocationA& location = EnterA(game);
+    // Location B as the factory may make it: the tests' location stands in for it.
+    game.App().GetLocationFactory().SetMaker(
+        TLocationA::kNextLocation, [](Brio::IGameApp* app) { return std::make_shared<BrioTest::TLocationTest>(app); });
+    Settle(game, location);
+
+    // Without the torch the cut path does not lead on.
+    boost::shared_ptr<Brio::Item> machete = location.CreateItemRef("Machete", "Machete", "MacheteDef");
+    EXPECT_EQ(location.mPathTestFunc(*Object(location, "path"), machete), Brio::USE_CORRECT);
+    Settle(game, location);
+    game.Click("path");
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_NEED_TORCH");
+    Settle(game, location);
+
+    boost::shared_ptr<Brio::Item> shedKey = location.CreateItemRef("ShedKey", "ShedKey", "ShedKeyDef");
+    EXPECT_EQ(location.mShedTestFunc(*Object(location, "shed"), shedKey), Brio::USE_CORRECT);
+    game.FastForwardUntil([&] { return location.IsTorchTaken(); }, "the torch", 30.0f);
+    Settle(game, location);
+    // The departure starts 0.5 s after a click; a second click meanwhile makes no second B.
+    game.Click("path");
+    game.Click("path");
+    game.FastForwardUntil([&game] { return dynamic_cast<BrioTest::TLocationTest*>(game.TopScreen()) != nullptr; },
+                          "location B", 10.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 }

@@ -71,6 +71,7 @@ const nsFunctionInfo::FunctionInfoTable gLocationAFunctions(TLocationA::kClassNa
 namespace LocationAData {
 
 const char* const kSceneFile = "properties\\SceneA.xml";
+const char* const kStringsFile = "properties\\localized\\A.xml";
 const char* const kHiddenObjectsFile = "properties\\SceneA_HO.xml";
 const char* const kMomentsFile = "properties/CryticMoments/A.xml";
 const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene1.xml";
@@ -170,6 +171,9 @@ void TLocationA::ShowFirstEntryCutscene()
 
 void TLocationA::mShowCutscene()
 {
+    // The cutscene's text is in A's table, which the build reads only later.
+    if (IGameApp* app = GetGameApp())
+        app->LoadProperties(LocationAData::kStringsFile);
     LocationFrame::ShowFirstEntryCutscene();
 }
 
@@ -191,7 +195,8 @@ void TLocationA::BuildScene()
 {
     BeginBuild();
     SetLevelParams(3, 0);
-    LoadSubScene(mSceneA, {"properties\\localized\\A.xml", "properties\\localized\\Tutorial.xml"}, LocationAData::kSceneFile);
+    LoadSubScene(mSceneA, {LocationAData::kStringsFile, "properties\\localized\\Tutorial.xml"},
+                 LocationAData::kSceneFile);
     PlaceHud(mSceneA);
     SetCurrentSubGame(&mSceneA);
 
@@ -257,7 +262,8 @@ void TLocationA::BuildScene()
     mCasketPointer = AddMinigamePointer("M1", mCasket, false);
     mPathPointer = AddChangeLocationPtr("MacroB", "ArrowL", "SND_COMMON_MACRO_PTR", mPath, false);
 
-    SetUpHiddenObjects(mHiddenObjects, LocationAData::kHiddenObjectsFile, boost::bind(&TLocationA::mOnHoCompleted, this));
+    SetUpHiddenObjects(mHiddenObjects, LocationAData::kHiddenObjectsFile,
+                       boost::bind(&TLocationA::mOnHoCompleted, this));
     PlaceHud(mHiddenObjects.GetSubGame(), std::string());
 
     mSceneA.mbNoWalkSnd = true;
@@ -327,7 +333,8 @@ void TLocationA::EnableHudButtons(bool enable)
     auto* hud = dynamic_cast<TMenuWidget*>(GetHud().get());
     if (hud == nullptr)
         return;
-    for (const std::shared_ptr<ButtonEx>& button : {hud->GetHintButton(), hud->GetResetButton(), hud->GetQuestionButton()})
+    for (const std::shared_ptr<ButtonEx>& button :
+         {hud->GetHintButton(), hud->GetResetButton(), hud->GetQuestionButton()})
         if (button)
             button->SetHitWhenHidden(enable);
 }
@@ -557,7 +564,8 @@ void TLocationA::RevealPathTrace()
     mbPathTraceRevealed = true;
     if (IGameApp* app = GetGameApp())
         if (NotebookInfo* notebook = app->GetNotebookInfo())
-            notebook->AddNote(LocationAData::kTraceNote, LocationAData::kPlaceId, "A_SignHint1", app->GetString("A_NOTE_TRACE_2"));
+            notebook->AddNote(LocationAData::kTraceNote, LocationAData::kPlaceId, "A_SignHint1",
+                              app->GetString("A_NOTE_TRACE_2"));
 }
 
 void TLocationA::mClothsTriggerFunc(ActiveObject& /*object*/)
@@ -569,13 +577,15 @@ void TLocationA::mClothsTriggerFunc(ActiveObject& /*object*/)
         mTents->SetHintText(VarText("EmptyTentHint"));
     if (IGameApp* app = GetGameApp())
         if (NotebookInfo* notebook = app->GetNotebookInfo())
-            notebook->AddNote(LocationAData::kTraceNote, LocationAData::kPlaceId, "A_SignHint0", app->GetString("A_NOTE_TRACE_1"));
+            notebook->AddNote(LocationAData::kTraceNote, LocationAData::kPlaceId, "A_SignHint0",
+                              app->GetString("A_NOTE_TRACE_1"));
 }
 
 void TLocationA::Observe(ActiveObject& object, const char* variable, const char* hintId, const char* noteId)
 {
     const BrioVector2 at = object.GetPosition();
-    RevealObservable(at.x, at.y, LocationAData::kPlaceId, hintId, noteId, VarText(variable), LocationAData::kMessageFade);
+    RevealObservable(at.x, at.y, LocationAData::kPlaceId, hintId, noteId, VarText(variable),
+                     LocationAData::kMessageFade);
     mOnMessageClosed = boost::bind(&TLocationA::mObservationHint, this);
 }
 
@@ -815,7 +825,9 @@ void TLocationA::UpdateHelpHint(float dt)
         return;
     SetIdleCountdown(GetIdleCountdown() - dt);
     // A hint that was never shown is untimed, which reads as visible.
-    const auto onScreen = [](const std::shared_ptr<Hint>& hint) { return hint && hint->IsTimed() && hint->IsVisible(); };
+    const auto onScreen = [](const std::shared_ptr<Hint>& hint) {
+        return hint && hint->IsTimed() && hint->IsVisible();
+    };
     const bool hintTextShown =
         onScreen(mTooltipHint) || onScreen(mTutorialHint) || (mMajorHintScreen && mMajorHintScreen->IsActive());
     if (GetHud()->IsBusy() || GetHud()->IsTrophyShown() || hintTextShown) {
