@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/a/TLocationA.h"
 
 #include <utility>
 
@@ -16,7 +17,7 @@ const struct {
     const char* className;
     MakeFunction make;
 } kLocations[] = {
-    {"TLocationA", nullptr},
+    {"TLocationA", &MakeLocationA},
     {"TLocationB", nullptr},
     {"TMemoBoard", nullptr},
     {"TLocationD", nullptr},

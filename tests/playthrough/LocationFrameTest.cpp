@@ -258,6 +258,7 @@ TEST(LocationFrame, PlayWithoutTheLocationInTheBuildSaysSo)
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     SelectTester();
+    game.App().GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
     game.Click("_root.Menu.button1");
     game.Run(1.0f);
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
