@@ -68,7 +68,7 @@ protected:
 
     void WaitForInput()
     {
-        game.WaitUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
     }
 
     // Clicks each tooth until it shows its letter of the answer.
@@ -105,7 +105,7 @@ TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
     for (std::size_t n = 1; n < frames.size(); ++n)
         EXPECT_NE(frames[n], frames[n - 1]) << "riddle " << n + 1 << " looks like the one before";
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("MinigameLauncher", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 3);
 }
 
@@ -119,13 +119,14 @@ TEST_F(Riddle, HintsAloneAnswerTheRiddles)
             // The hint's recharge is not waited for.
             Brio::TMenuWidget::SetHintRechargeTime(0.0f);
             game.Click("_root.Hint");
-            game.WaitUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint", 5.0f);
-            game.Run(1.5f);
+            game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                  5.0f);
+            game.FastForward(1.5f);
         }
         ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
     }
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("MinigameLauncher", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
 }
 
 TEST_F(Riddle, SkippedDuringTheSecondRiddle)
@@ -143,7 +144,7 @@ TEST_F(Riddle, SkippedDuringTheSecondRiddle)
     game.SkipMinigame();
     game.WaitUntil([&] { return riddle->IsWon(); }, "the skip", 2.0f);
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("MinigameLauncher", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 1);
     EXPECT_EQ(launcher->Heard().back(), "closed");
     EXPECT_NE(std::find(launcher->Heard().begin(), launcher->Heard().end(), "OnMinigameFailed TRiddleGame"),
