@@ -311,6 +311,7 @@ TEST_F(DriverTest, ReachesTheEndOfTheLoadingThread)
     PlayDriver game;
     game.Start();
     EXPECT_FALSE(game.App().AreSplashesDone());
+    game.WatchUntil([&game] { return game.App().AreSplashesDone(); }, "the splashes' end");
     game.WaitForLoading();
     EXPECT_TRUE(game.App().IsLoadingDone());
     EXPECT_EQ(game.App().GetLoadingError(), "");

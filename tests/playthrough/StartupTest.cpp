@@ -72,14 +72,14 @@ TEST(Startup, TheSplashTheLoadingScreenAndTheIntroLeadToTheMainMenu)
     game.Start();
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"Brio::TSplashScreen"});
     const int first = game.GetFrameCount();
-    game.WaitForScreen("LoadingScreen");
+    game.WatchForScreen("LoadingScreen");
     const std::vector<std::uint64_t> splash = game.ChecksumsSince(first);
     EXPECT_GT(Distinct(splash), 20u) << "the splash fades in and out";
     game.WaitForScreen("WowScreen");
     EXPECT_TRUE(game.App().IsLoadingDone());
     EXPECT_EQ(game.App().GetLoadingError(), "");
     const int intro = game.GetFrameCount();
-    game.WaitForScreen("TMenuScreen");
+    game.WatchForScreen("TMenuScreen");
     EXPECT_GT(Distinct(game.ChecksumsSince(intro)), 20u) << "the intro's picture and title fade";
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(ScreensOnTop(game),

@@ -492,9 +492,16 @@ void PlayDriver::Run(float seconds)
     Step(static_cast<int>(std::lround(seconds / FrameStep())));
 }
 
-void PlayDriver::WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout)
+void PlayDriver::Wait(const std::function<bool()>& done, const std::string& what, float timeout, bool watched)
 {
     RequireRunning(("wait for " + what).c_str());
+    const bool wasUnwatched = mUnwatched;
+    mUnwatched = !watched;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mUnwatched, wasUnwatched};
     const int frames = static_cast<int>(std::lround(timeout / FrameStep()));
     for (int i = 0; i <= frames; ++i) {
         if (done())
@@ -507,18 +514,38 @@ void PlayDriver::WaitUntil(const std::function<bool()>& done, const std::string&
     Fail("waiting for " + what + ": not after " + Number(timeout) + " s; screens: " + Join(ScreenNames()));
 }
 
-void PlayDriver::WaitForScreen(const std::string& name, float timeout)
+void PlayDriver::WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout)
 {
-    Note("wait for screen " + name);
-    const auto matches = [this, &name] {
-        Brio::Widget* top = TopScreen();
+    Wait(done, what, timeout, false);
+}
+
+void PlayDriver::WatchUntil(const std::function<bool()>& done, const std::string& what, float timeout)
+{
+    Wait(done, what, timeout, true);
+}
+
+std::function<bool()> PlayDriver::ScreenOnTop(PlayDriver& driver, const std::string& name)
+{
+    return [&driver, name] {
+        Brio::Widget* top = driver.TopScreen();
         if (!top)
             return false;
         const std::string full = ScreenName(*top);
         const std::size_t colon = full.rfind("::");
         return full == name || (colon != std::string::npos && full.substr(colon + 2) == name);
     };
-    WaitUntil(matches, "screen " + name + " on top", timeout);
+}
+
+void PlayDriver::WaitForScreen(const std::string& name, float timeout)
+{
+    Note("wait for screen " + name);
+    Wait(ScreenOnTop(*this, name), "screen " + name + " on top", timeout, false);
+}
+
+void PlayDriver::WatchForScreen(const std::string& name, float timeout)
+{
+    Note("watch for screen " + name);
+    Wait(ScreenOnTop(*this, name), "screen " + name + " on top", timeout, true);
 }
 
 void PlayDriver::WaitForLoading(float timeout)
@@ -913,18 +940,9 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
             return Aim(aim.name);
         return Aim::At(aim.x, aim.y);
     };
-    // The waits between moves watch no frame: their frames keep the 1/60 s step, unread.
-    const bool wasUnwatched = mUnwatched;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{mUnwatched, wasUnwatched};
     int played = 0;
     while (stillTop()) {
-        mUnwatched = true;
         WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
-        mUnwatched = wasUnwatched;
         if (!stillTop())
             return;
         const std::vector<Brio::sMinigameMove> moves = solution->GetSolution();
@@ -933,9 +951,7 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
         for (const Brio::sMinigameMove& move : moves) {
             if (++played > kMostSolverMoves)
                 Fail("solve " + name + ": its solver gave more than " + std::to_string(kMostSolverMoves) + " moves");
-            mUnwatched = true;
             WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
-            mUnwatched = wasUnwatched;
             if (!stillTop())
                 return;
             switch (move.kind) {

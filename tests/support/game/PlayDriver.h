@@ -114,15 +114,21 @@ public:
     std::string GetUserFolder() const;
 
     // --- time ---
-    // One pass of the main loop each, a frame of kStep unless the window is minimized.
+    // One pass of the main loop each, a frame of kStep unless the window is minimized; each
+    // frame read back.
     void Step(int frames = 1);
     void Run(float seconds);
     // Frames until the condition holds (checked before each); fails after timeout game seconds
-    // with the text of what was waited for.
+    // with the text of what was waited for. A wait's frames keep the kStep of game time but are
+    // not looked at: their draws are made, no pixel is written, none is read back (no checksum,
+    // not counted in GetFrameCount). The Wait* calls below wait the same way.
     void WaitUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
+    // As WaitUntil, each frame read back: for a check of the frames on the way.
+    void WatchUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
     // Until the top screen has the name: the game's class name of a game screen, else its C++
     // type (with or without its namespace).
     void WaitForScreen(const std::string& name, float timeout = kDefaultTimeout);
+    void WatchForScreen(const std::string& name, float timeout = kDefaultTimeout);
     // Until the loading thread has ended and its completion ran.
     void WaitForLoading(float timeout = kDefaultTimeout);
     // Until the program has ended; its exit status.
@@ -159,8 +165,7 @@ public:
     // Waits for the HUD's finish/skip button of the minigame on top and clicks it.
     void SkipMinigame(float timeout = kDefaultTimeout);
     // Plays the moves the top minigame's own solver gives, until it has none left or the
-    // minigame has left the top. The frames between the moves keep the 1/60 s step but are not
-    // read back (no checksum; they do not count in GetFrameCount).
+    // minigame has left the top; the frames between the moves are waited as WaitUntil's.
     void SolveMinigame(float timeout = kDefaultTimeout);
     // The same with the moves a test plans for a minigame that has no solver of its own.
     void SolveMinigame(const Brio::IMinigameSolution& solution, float timeout = kDefaultTimeout);
@@ -236,9 +241,11 @@ private:
     std::string mShownMessage;
     std::string mShownTutorial;
     bool mFastForwarding = false;
-    // Frames of the 1/60 s step that no check looks at (a solver's waits between its moves):
-    // drawn without pixels and not read back, as fast-forwarded ones.
+    // Frames of the 1/60 s step that no check looks at (a wait): drawn without pixels and not
+    // read back, as fast-forwarded ones.
     bool mUnwatched = false;
+    void Wait(const std::function<bool()>& done, const std::string& what, float timeout, bool watched);
+    static std::function<bool()> ScreenOnTop(PlayDriver& driver, const std::string& name);
     int mFastFrames = 0;
     std::string mUserFolder;
 };
