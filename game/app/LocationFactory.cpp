@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/c/TMemoBoard.h"
 
 #include <utility>
 
@@ -18,7 +19,7 @@ const struct {
 } kLocations[] = {
     {"TLocationA", nullptr},
     {"TLocationB", nullptr},
-    {"TMemoBoard", nullptr},
+    {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
     {"TLocationD", nullptr},
     {"TLocationE", nullptr},
     {"TLocationF", nullptr},
