@@ -1248,11 +1248,13 @@ void TMemoBoard::PlayGemsAppear(const std::string& particleId)
     for (int i = 0; i < miGemCount && root; ++i) {
         const BrioVector2 at = GemCentre(i);
         const std::shared_ptr<noxParticleSystem> system = SpawnParticles(particleId, at.x - 40.0f, at.y, false);
-        if (!system)
+        const ClipPtr star = system ? root->CreateChild(boost::shared_ptr<TClipContent>(), std::string()) : ClipPtr();
+        if (!star) {
+            // Without the star the gems still appear, at once.
+            AddCommand([this] { SpawnOnGems("PARTICLE_SIGN_SPARKLE2", miGemCount); }, 0.0f, 0.0f);
+            AddCommand(boost::bind(&TMemoBoard::RevealGems, this), 0.0f, 0.0f);
             continue;
-        const ClipPtr star = root->CreateChild(boost::shared_ptr<TClipContent>(), std::string());
-        if (!star)
-            continue;
+        }
         const auto drawn = boost::make_shared<TTransformTree>(boost::make_shared<TParticleRenderable>(system));
         drawn->SetContent(boost::make_shared<TParticleUpdatable>(system, false));
         star->SetContent(drawn);
