@@ -26,11 +26,12 @@ using Brio::TMemoBoard;
 
 namespace {
 
-BrioTest::PlayOptions BoardOptions()
+BrioTest::PlayOptions BoardOptions(std::vector<std::string> completed = {})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed seed;
     seed.location = TMemoBoard::kClassName;
+    seed.completedGames = std::move(completed);
     options.profile = seed;
     return options;
 }
@@ -62,8 +63,9 @@ TMemoBoard& EnterThroughPlay(PlayDriver& game, bool selectPlayer)
             return menu && menu->GetMenuScene();
         },
         "the menu built");
-    if (selectPlayer)
+    if (selectPlayer) {
         EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
+    }
     game.Run(1.0f);
     game.Click("_root.Menu.button1");
     return WaitForBoard(game);
@@ -151,6 +153,19 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
     EXPECT_FALSE(board.IsPlayActive()) << "the last gem on its hole won the stage";
 }
 
+// The exit hands over to location D through the factory: D itself, or, while D is not in this
+// build, the message that says so. The profile records the board as ended.
+void LeaveThroughExit(PlayDriver& game)
+{
+    game.Click("Exit");
+    game.Run(2.0f);
+    const bool handedOver = game.ScreenNames().back() == "TLocationD";
+    const bool notInBuild = !game.GetMessages().empty() &&
+                            game.GetMessages().back() == "TLocationD is not part of this build yet";
+    EXPECT_TRUE(handedOver || notInBuild) << game.ScreenNames().back();
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
+}
+
 std::vector<ExpectedMiss> ExpectedMisses()
 {
     std::vector<ExpectedMiss> expected =
@@ -164,6 +179,8 @@ std::vector<ExpectedMiss> ExpectedMisses()
          "the common tutorial texts are not in the demo data yet"},
         {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
         {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.MinigameEndButt.ButtonClip.Button",
+         "looked for in the location's scene before the HUD's"},
     };
     expected.insert(expected.end(), common.begin(), common.end());
     return expected;
@@ -207,14 +224,29 @@ TEST(LocationC, Walkthrough)
     EXPECT_FALSE(board->IsInMinigame());
     EXPECT_TRUE(board->IsLastStageWon());
     Settle(game, *board);
-    game.Click("Exit");
-    game.Run(2.0f);
-    const bool handedOver = game.ScreenNames().back() == "TLocationD";
-    const bool notInBuild = !game.GetMessages().empty() &&
-                            game.GetMessages().back() == "TLocationD is not part of this build yet";
-    EXPECT_TRUE(handedOver || notInBuild) << game.ScreenNames().back();
-    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
+    LeaveThroughExit(game);
 
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
+{
+    PlayDriver game(BoardOptions({"MemoGame"}));
+    game.Start();
+    TMemoBoard& board = EnterThroughPlay(game, true);
+    Settle(game, board);
+    Launch(game, board);
+    EXPECT_FALSE(board.IsAcceptCloseUp()) << "no launch tutorial for a player who has seen it";
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());
+    ASSERT_TRUE(hud);
+    game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the countdown run out", 90.0f);
+    game.SkipMinigame();
+    EXPECT_FALSE(board.IsInMinigame());
+    game.FastForwardUntil([&] { return board.IsMinigameEnded(); }, "the end of the board game");
+    EXPECT_FALSE(board.IsLastStageWon());
+    Settle(game, board);
+    LeaveThroughExit(game);
     const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -1189,8 +1189,13 @@ void TMemoBoard::OnResetTutorialDone()
 
 void TMemoBoard::StartSkipCountdown()
 {
-    if (IsGameCompleted(kCompletedGame) && GetHud())
-        GetHud()->StartCountdown(60.0f, boost::function<void()>());
+    if (!IsGameCompleted(kCompletedGame) || !GetHud())
+        return;
+    // Once the countdown runs out the HUD's end button offers the skip.
+    GetHud()->StartCountdown(60.0f, [this] {
+        if (TMenuWidget* hud = GameHud(GetHud()))
+            hud->RefreshProgress();
+    });
 }
 
 // --- leaving --------------------------------------------------------------------------------
