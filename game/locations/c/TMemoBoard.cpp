@@ -309,6 +309,8 @@ void TMemoBoard::CreateAcceptButton()
         mAcceptButton->SetEnterHandler([this] { mEnableImageA("_root.AcceptButton.glow", true); });
         mAcceptButton->SetLeaveHandler([this] { mEnableImageA("_root.AcceptButton.glow", false); });
         mAcceptButton->mSetActive(false);
+        // Its clip rides on the board; the button takes clicks where it is drawn.
+        mAcceptButton->SetFollowClip(true);
     }
     mEnableImageA("_root.AcceptButton.buttonImage", false);
 }
@@ -640,10 +642,9 @@ void TMemoBoard::OnBoardBounce(BouncingBody* body, int kind)
 void TMemoBoard::OnBoardLanded()
 {
     mbPlayActive = true;
-    // Not cleared here: the list is being walked; the next start clears it, and a stopped
-    // body runs no more stop callbacks until it is stopped again.
+    // The body runs a copy of its list: clearing it here is safe.
     if (mBoardBody)
-        AddCommand([this] { if (mBoardBody && mbPlayActive) mBoardBody->ClearStopCallbacks(); }, 0.0f, 0.0f);
+        mBoardBody->ClearStopCallbacks();
     SetObjectActive(mAcceptButton, true);
     SetHolesActive(true);
     SetObjectActive(mResetButton, true);
@@ -672,10 +673,8 @@ void TMemoBoard::ScatterGem(BouncingBody* body)
 {
     if (body == nullptr || !mBoardBody)
         return;
-    // The list is being walked: it is emptied after this bounce.
-    const boost::weak_ptr<BouncingBody> weak = mGemBodies[static_cast<std::size_t>(std::max(GemIndexOf(body), 0))];
-    AddCommand([weak] { if (const boost::shared_ptr<BouncingBody> b = weak.lock()) b->ClearBounceCallbacks(); }, 0.0f,
-               0.0f);
+    // Both callbacks act on the first hit only (the body runs a copy of its list).
+    body->ClearBounceCallbacks();
     const BrioVector2 v = body->GetVelocity();
     const float half = std::max(mBoardBody->GetHalfWidth(), 1.0f);
     const float push = (body->GetPosition().x - mBoardBody->GetPosition().x) / half * 30.0f;
@@ -686,15 +685,19 @@ void TMemoBoard::ScatterGem(BouncingBody* body)
 
 void TMemoBoard::DraggingStep()
 {
-    BrioVector2 p = GetCursorPosition();
+    // The cursor is kept over the board's well while it drags a gem.
+    const BrioVector2 p = GetCursorPosition();
+    BrioVector2 kept = p;
     if (p.x < 356.0f)
-        SetCursorPosition(357.0f, p.y, false);
+        kept.x = 357.0f;
     else if (p.x > 668.0f)
-        SetCursorPosition(667.0f, p.y, false);
-    else if (p.y > 566.0f)
-        SetCursorPosition(p.x, 565.0f, false);
+        kept.x = 667.0f;
+    if (p.y > 566.0f)
+        kept.y = 565.0f;
     else if (p.y < 94.0f)
-        SetCursorPosition(p.x, 95.0f, false);
+        kept.y = 95.0f;
+    if (kept.x != p.x || kept.y != p.y)
+        SetCursorPosition(kept.x, kept.y, false);
     mDraggedGem->SetPositionVec(p);
     mDraggedGem->Stop();
 }
