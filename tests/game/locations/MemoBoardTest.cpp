@@ -6,6 +6,9 @@
 #include "framework/scene/SceneResources.h"
 
 #include "framework/graphics/Graphics.h"
+#include "framework/particles/ParticleManager.h"
+#include "framework/particles/ParticleSystemInfo.h"
+#include "framework/scene/Fader.h"
 #include "framework/input/InputManager.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/BouncingBody.h"
@@ -74,6 +77,20 @@ protected:
         for (const Brio::DataGen::ImageItem& item : out.images)
             image(item.label, item.width, item.height);
         image("IMAGE_ARROW", 64, 64);
+        // Every effect of the board: a second of sparks.
+        Brio::TNoxParticleSystemInfo spark;
+        spark.mTextureName = "spark.png";
+        renderer->Know("fx/spark.png", 4, 4);
+        spark.nEmission = 10.0f;
+        spark.fLifetime = 0.5f;
+        spark.fParticleLifeMin = 0.5f;
+        spark.fParticleLifeMax = 0.5f;
+        files.Add("fx/spark.xml", Brio::WriteParticleSystemInfo(spark));
+        for (const char* particle :
+             {"PARTICLE_HOLE_HINT", "PARTICLE_JEWEL_SPARKLE", "PARTICLE_CRYSTALS_APPEAR", "PARTICLE_SIGN_SPARKLE2",
+              "PARTICLE_ITEM_BANG", "PARTICLE_JEWEL_GOOD", "PARTICLE_JEWEL_BAD", "PARTICLE_CRYSTALS_DISAPPEAR",
+              "PARTICLE_BOARD_BANG", "PARTICLE_MEMO_WATER"})
+            records += "<Particle id=\"" + std::string(particle) + "\" path=\"fx/spark.xml\"/>";
         EXPECT_TRUE(resources->ParseResourcesData(
             "memo.xml", "<ResourceManifest><Resources id=\"MemoGame\">" + records + "</Resources></ResourceManifest>"))
             << resources->GetErrorText();
@@ -368,12 +385,12 @@ TEST_F(MemoBoardTest, TheResetKeepsTheHolesAndShowsTheGemsAgain)
     const auto image = boost::dynamic_pointer_cast<Brio::TImageRenderable>(entered.GetGemNode(0)->GetRenderable());
     ASSERT_TRUE(image);
     bool hidden = false;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         Tick();
         hidden = hidden || !image->IsVisible();
     }
     EXPECT_TRUE(hidden) << "the restart hides the gems for the appear show";
-    EXPECT_TRUE(image->IsVisible()) << "the appear show reveals them (at once without its particle)";
+    EXPECT_TRUE(image->IsVisible()) << "the appear show reveals them";
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(entered.GetTargetHole(i), holes[static_cast<std::size_t>(i)]) << "the same holes";
         EXPECT_TRUE(entered.IsGemOnTarget(i));
@@ -517,3 +534,36 @@ TEST_F(MemoBoardTest, ClosingWhileTheGameRunsReportsItUnsolved)
 }
 
 } // namespace
+
+TEST_F(MemoBoardTest, TheAppearShowSpiralsAStarIntoEachGemThenSparklesAndGlows)
+{
+    TMemoBoard& entered = EnterRunning(3);
+    Run(5.5f);
+    entered.ClearGlows();
+    entered.ClearGlows();  // harmless with none shown
+    Brio::noxParticleManager& particles = *entered.GetParticleManager();
+    particles.KillAll();
+    particles.Update(0.0f);
+    const Brio::ClipPtr root = entered.GetBoardScene()->GetRoot();
+    const int clips = root->GetChildCount();
+    entered.HideGems();
+    entered.PlayGemsAppear("PARTICLE_CRYSTALS_APPEAR");
+    EXPECT_EQ(root->GetChildCount(), clips + 3) << "a star for each gem";
+    EXPECT_EQ(particles.GetCount(), 3);
+    const auto glow = [&](int gem) {
+        return entered.GetBoardScene()->GetContentAs<Brio::TFaderInf>("_root.Glow" +
+                                                                      std::to_string(entered.GetGemType(gem)) + ".glow");
+    };
+    ASSERT_TRUE(glow(0));
+    EXPECT_FALSE(glow(0)->IsRunning());
+    Run(1.05f);
+    EXPECT_EQ(root->GetChildCount(), clips) << "the stars have gone";
+    EXPECT_GE(particles.GetCount(), 9) << "three sparkles on each of the three gems";
+    const auto image = boost::dynamic_pointer_cast<Brio::TImageRenderable>(entered.GetGemNode(2)->GetRenderable());
+    EXPECT_TRUE(image->IsVisible());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(glow(i)->IsRunning()) << "the glow of gem " << i;
+    entered.ClearGlows();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(glow(i)->IsRunning());
+}
