@@ -21,6 +21,8 @@
 #include "game/core/ProfileOperations.h"
 #include "framework/scene/ImageRenderable.h"
 #include "game/items/Item.h"
+#include "game/minigames/common/MinigameRandom.h"
+#include "framework/core/Random.h"
 #include "game/locations/c/TMemoBoard.h"
 #include "tools/datagen/LocationData.h"
 
@@ -69,6 +71,9 @@ protected:
         system->mResourceManager = resources;
         // The cursor the drops read.
         system->mInputManager = std::make_shared<Brio::InputManager>();
+        // The colours, holes and scatter the same in every order the tests run in.
+        Brio::SRand(20240601);
+        Brio::SeedMinigameRand(Brio::kMinigameRandSeed);
         std::string records;
         const auto image = [&](const std::string& id, int width, int height) {
             renderer->Know("images/" + id + ".png", width, height);
