@@ -149,7 +149,8 @@ void CirclePath::SetArc(float x, float y, float radius, bool reverse, bool short
     const bool otherSide = flip != shortArc;
     const float r = radius;
     const float s = x * x + y * y;
-    const float d = std::sqrt(16.0f * s * s * x * x - 16.0f * s * (s * s - 4.0f * r * r * y * y));
+    // Zero for an end point level with the start (y = 0), where rounding may leave it below 0.
+    const float d = std::sqrt(std::max(0.0f, 16.0f * s * s * x * x - 16.0f * s * (s * s - 4.0f * r * r * y * y)));
     const float k = otherSide ? 1.0f : -1.0f;
     mCenter.x = (k * d + 4.0f * s * x) / (8.0f * s);
     if (y != 0.0f) {

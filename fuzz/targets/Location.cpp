@@ -4,11 +4,15 @@
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
 // The same bytes are also read into location A, whose own fields and hidden-object part follow
 // the common part.
+// An input that begins with 'M' is the memory board's progress instead, which it keeps in the
+// profile: six flags and the gem count as a player may edit them, then the board's entry, build
+// and a few frames of play.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/particles/ParticleSystemInfo.h"
 #include "framework/particles/ParticleSystemRef.h"
+#include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Fader.h"
@@ -16,8 +20,10 @@
 #include "framework/scene/MemoryFiles.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/core/GamesBase.h"
 #include "game/core/LocationSave.h"
+#include "game/core/ProfileOperations.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
@@ -25,6 +31,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/a/TLocationA.h"
+#include "game/locations/c/TMemoBoard.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -303,11 +310,62 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.SetGlimmeringEnabled(false);
             location.FindObject("Lever")->SetPosition(Brio::BrioVector2(110, 90));
         }),
+        // The memory board: a fresh profile, a game running at three gems, an ended game.
+        Seed{"memo-fresh", std::string("M\0\0\0\0\0\0\2\0\0\0", 11)},
+        Seed{"memo-running", std::string("M\1\1\0\1\1\1\3\0\0\0", 11)},
+        Seed{"memo-ended", std::string("M\1\0\1\1\1\1\4\0\0\0", 11)},
     };
 }
 
+namespace {
+
+constexpr char kMemoBoardCase = 'M';
+
+// The memory board's profile values from the bytes after the selector: MEMO_SAVED,
+// MEMO_IN_MINIGAME, MEMO_MINIGAME_ENDED, MEMO_HIDDEN_CRYSTAL_FOUND, MEMO_TUTORIAL_VERIF_DISP and
+// MEMO_TUTORIAL_PICKUP_DISP (the low bit of a byte each), then MEMO_ITEMS_COUNT (four bytes,
+// little-endian).
+void PlayMemoBoard(const std::uint8_t* data, std::size_t size)
+{
+    PrepareWorld();
+    const auto byte = [&](std::size_t i) -> std::uint32_t { return i < size ? data[i] : 0u; };
+    auto profile = std::make_shared<Brio::PlayerProfile>();
+    const char* const flags[] = {"MEMO_SAVED", "MEMO_IN_MINIGAME", "MEMO_MINIGAME_ENDED", "MEMO_HIDDEN_CRYSTAL_FOUND",
+                                 "MEMO_TUTORIAL_VERIF_DISP", "MEMO_TUTORIAL_PICKUP_DISP"};
+    for (std::size_t i = 0; i < 6; ++i)
+        profile->SetBool(flags[i], (byte(1 + i) & 1u) != 0);
+    profile->SetInt("MEMO_ITEMS_COUNT",
+                    static_cast<std::int32_t>(byte(7) | byte(8) << 8 | byte(9) << 16 | byte(10) << 24));
+    Brio::SetCurrentPlayerProfile(profile);
+    {
+        Brio::WidgetManager manager(nullptr);
+        auto board = std::make_shared<Brio::TMemoBoard>(nullptr);
+        manager.AddWidget(board.get());
+        for (int frame = 0; frame < 8; ++frame)
+            board->UpdateTime(0.25f);
+        // The accept button, a gem picked and dropped, the skip.
+        board->OnButtonDepress(Brio::TMemoBoard::kAcceptButtonId);
+        for (int frame = 0; frame < 12; ++frame)
+            board->UpdateTime(0.25f);
+        board->OnButtonDepress(Brio::TMemoBoard::kFirstGemButton);
+        board->DropGem();
+        board->SkipMinigame();
+        for (int frame = 0; frame < 8; ++frame)
+            board->UpdateTime(0.5f);
+        manager.RemoveWidget(board.get());
+    }
+    Brio::SetCurrentPlayerProfile(nullptr);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size > 0 && data[0] == kMemoBoardCase) {
+        PlayMemoBoard(data, size);
+        Brio::GamesBase::TrophyNotices().clear();
+        return 0;
+    }
     const auto location = FreshLocation();
     const std::string sealed =
         Brio::LocationSave::Seal(std::string(reinterpret_cast<const char*>(data), size));

@@ -2,6 +2,7 @@
 
 #include "framework/widgets/Widget.h"
 #include "game/locations/a/TLocationA.h"
+#include "game/locations/c/TMemoBoard.h"
 
 #include <utility>
 
@@ -19,7 +20,7 @@ const struct {
 } kLocations[] = {
     {"TLocationA", &MakeLocationA},
     {"TLocationB", nullptr},
-    {"TMemoBoard", nullptr},
+    {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
     {"TLocationD", nullptr},
     {"TLocationE", nullptr},
     {"TLocationF", nullptr},

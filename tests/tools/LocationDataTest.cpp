@@ -387,6 +387,30 @@ TEST(LocationData, LaysOutOnRectanglesThatNeverOverlapAndShrinksDefaultsToFit)
                 HasSubstr("the scene S1 has more to lay out than its play area holds (1 rectangles)"));
 }
 
+TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)
+{
+    const LocationOutput out = Write("scene S1 properties/S1.xml area 676 150 1016 664\n"
+                                     "object Hole%d 0..16 def Hole size 20x20 nohint\n"
+                                     "object Gate size 120x60\n"
+                                     "clip _root.Glow%d 1..7 fader\n");
+    const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
+    for (const auto& [path, r] : placed) {
+        EXPECT_GE(r.x - r.width / 2.0f, 676.0f) << path;
+        EXPECT_GE(r.y - r.height / 2.0f, 150.0f) << path;
+        EXPECT_LE(r.x + r.width / 2.0f, 1016.0f) << path;
+        EXPECT_LE(r.y + r.height / 2.0f, 664.0f) << path;
+    }
+    const std::string& xml = FindFile(out.files, "properties\\S1.xml")->data;
+    const std::string shared = "<struct name=\"Hole\" Width=\"20\" Height=\"20\"/>";
+    EXPECT_THAT(xml, HasSubstr(shared));
+    EXPECT_EQ(xml.find(shared), xml.rfind(shared)) << "written once";
+
+    // Two objects that share a description but differ in it are refused; so is an empty area.
+    EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject A def Same size 20x20\nobject B def Same size 30x30\n"),
+                HasSubstr("the variable Same"));
+    EXPECT_THAT(Faults("scene S1 properties/S1.xml area 500 150 400 664\n"), HasSubstr("the area's right"));
+}
+
 TEST(LocationData, ImagesSoundsGroupsAndPlayList)
 {
     const LocationOutput out = Write(R"(

@@ -366,10 +366,21 @@ private:
     void Add(Variable variable)
     {
         const auto [at, added] = mLines.emplace(variable.name, variable.line);
+        // Objects that share one description (def) write it once.
+        if (!added && variable.isStruct && SameAsWritten(variable))
+            return;
         if (!added)
             RefuseWrite("the variable " + variable.name + " of " + LineText(variable.line) + " is made already by " +
                    LineText(at->second));
         mList.push_back(std::move(variable));
+    }
+
+    bool SameAsWritten(const Variable& variable) const
+    {
+        for (const Variable& written : mList)
+            if (written.name == variable.name)
+                return written.isStruct && written.fields == variable.fields;
+        return false;
     }
 
     std::vector<Variable> mList;
@@ -475,7 +486,14 @@ private:
         for (const ClipDef& clip : scene.clips)
             if (IsShown(clip) && !heldByLaidOut(clip.path))
                 requests.push_back({clip.path, ClipSize(clip), clip.size.width == 0});
-        const std::map<std::string, PlacedRect> placed = LayOut(scene, requests, mArea);
+        LayoutArea area = mArea;
+        if (scene.areaRight > scene.areaLeft && scene.areaBottom > scene.areaTop) {
+            area.left = scene.areaLeft;
+            area.top = scene.areaTop;
+            area.right = scene.areaRight;
+            area.bottom = scene.areaBottom;
+        }
+        const std::map<std::string, PlacedRect> placed = LayOut(scene, requests, area);
         mOut.layout[PakPath(scene.file)] = placed;
         const auto place = [&](Node& node, const std::string& path) {
             const auto at = placed.find(path);

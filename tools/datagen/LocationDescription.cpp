@@ -504,6 +504,12 @@ private:
                 scene.list = true;
             else if (f.Take("nowalksound"))
                 scene.noWalkSound = true;
+            else if (f.Take("area")) {
+                scene.areaLeft = f.Int("the area's left", 0, 1024);
+                scene.areaTop = f.Int("the area's top", 0, 768);
+                scene.areaRight = f.Int("the area's right", scene.areaLeft + 1, 1024);
+                scene.areaBottom = f.Int("the area's bottom", scene.areaTop + 1, 768);
+            }
             else if (scene.hiddenObjects && f.Take("columns"))
                 scene.columns = f.Int("the rows of a column", 1, 50);
             else if (scene.hiddenObjects && f.Take("spacing"))

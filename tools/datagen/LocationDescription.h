@@ -39,8 +39,10 @@
 // Scenes: each statement below a scene line belongs to that scene, up to the next scene line.
 //
 //   scene <Id> <file> [group <G>] [strings <path>] [inventory <clip>] [items <clip>] [list]
-//         [nowalksound]                     a sub-scene: <Id> names its made names and is the
-//                                           notebook place; "list" adds "_root.List"
+//         [nowalksound] [area <left> <top> <right> <bottom>]
+//                                           a sub-scene: <Id> names its made names and is the
+//                                           notebook place; "list" adds "_root.List"; "area"
+//                                           keeps its laid-out things inside that rectangle
 //   hoscene <Id> <file> [group <G>] [strings <path>] [columns <n>] [spacing <n>] [cursor <IMAGE>]
 //                                           a hidden-object scene
 //   starthint <ID> ["<text>"] [sound <SND>] [noauto] [at <x> <y>]
@@ -190,6 +192,11 @@ struct SceneDef {
     std::string itemsClip = "Items";
     bool list = false;
     bool noWalkSound = false;
+    // The rectangle its things are laid out in (left, top, right, bottom); all 0: the play area.
+    int areaLeft = 0;
+    int areaTop = 0;
+    int areaRight = 0;
+    int areaBottom = 0;
     int columns = 0;     // hidden-object list; 0: the list's default
     int spacing = 0;
     std::string cursor;  // image id of the hidden-object cursor

@@ -100,6 +100,18 @@ TEST(PathTest, ArcGeometry)
         }
     }
 
+    // An end point level with the start, at radii below the distance, as a gem flies home along
+    // a floor: rounding once made the centre (and so the whole arc) not a number.
+    for (const float x : {2.1f, 2.3f, -2.9f, 4.2f, 9.2f, 59.255f, 200.0f}) {
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(std::to_string(x) + (reverse ? " reverse" : ""));
+            const float radius = 0.66f * std::fabs(x);
+            const CirclePath level = CirclePath::FromDuration(0.5f, x, 0.0f, radius, reverse, true);
+            EXPECT_NEAR(level.GetDuration(), 0.5f, 1e-4f);
+            EXPECT_TRUE(At(level.GetPoint(0.5f), x, 0.0f, 1e-3f * (std::fabs(x) > 1.0f ? std::fabs(x) : 1.0f)));
+        }
+    }
+
     // By angle: the angle points from the start to the centre; speed along the arc.
     const CirclePath quarter(10.0f, 90.0f, 90.0f, 5.0f);
     EXPECT_TRUE(At(quarter.GetCenter(), 0.0f, -10.0f));

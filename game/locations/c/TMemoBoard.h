@@ -1,0 +1,252 @@
+#pragma once
+// Location C, the memory board: a stone board with 17 holes in a cave wall. The gems of a stage
+// lie on random holes; the accept button drops the board, whose landing scatters them, and the
+// player puts each back on its hole from memory, dragging it with the mouse. Three stages, of
+// 2, 3 and 4 gems; then the board rises out of the picture and the exit to location D opens.
+// The way in: the chink hides a crystal, the crystal goes on its slot, the launcher starts the
+// board game.
+//
+// Unlike the other locations the board keeps no location save: its progress lives in seven
+// profile values ("MEMO_..."), so leaving and coming back resumes the board game at its stage.
+// Its start (button 10001) is the start of the board, not the scene builder; the entry queues
+// the builder itself.
+
+#include "framework/graphics/Geometry.h"
+#include "game/locations/common/LocationFrame.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Brio {
+
+class BouncingBody;
+class ChangeLocationPtr;
+class ClipBase;
+class MinigamePointer;
+class PathWalker;
+class TCommand;
+class TTransformTree;
+
+class TMemoBoard : public LocationFrame {
+public:
+    static constexpr const char* kClassName = "TMemoBoard";
+    static constexpr int kMaxGems = 4;
+    static constexpr int kHoleCount = 17;
+    static constexpr int kColourCount = 7;
+    // Button ids of the board.
+    static constexpr int kFirstGemButton = 9850;
+    static constexpr int kResetButtonId = 9857;
+    static constexpr int kAcceptButtonId = 10004;
+    // The board's centre at rest and the bounds of its bodies.
+    static constexpr float kBoardX = 509.0f;
+    static constexpr float kBoardY = 285.0f;
+    static constexpr float kFloorY = 565.0f;
+    static constexpr float kLeftWall = 357.0f;
+    static constexpr float kRightWall = 667.0f;
+
+    // The hole table: hole j ("Hole<j>") relative to the board's centre.
+    static const std::array<Point, kHoleCount> kHoles;
+
+    explicit TMemoBoard(IGameApp* app);
+    ~TMemoBoard() override;
+
+    const char* GetClassName() const override { return kClassName; }
+
+    // --- the screen's life ---
+    void OnAddedToManager(WidgetManager* manager) override;
+    void OnRemovedFromManager(WidgetManager* manager) override;
+    void Update() override;
+    void Draw(Graphics& g) override;
+    void MouseUp(int x, int y) override;
+    using LocationFrame::MouseUp;
+    // The board's (re)start.
+    void StartScreen() override;
+    // Leaving without finishing.
+    void DoClose() override;
+    // The board writes no location save.
+    void RequestSave() override {}
+    void SkipMinigame() override;
+    void OnQuitAsked() override;
+    bool ShowHint() override;
+    void ButtonDepress(int id, int button) override;
+
+    // --- progress in the profile ---
+    void LoadProgress();
+    void SaveProgress() const;
+
+    // --- the board's rules ---
+    void OnButtonDepress(int id);
+    void DropBoard();
+    void SetBoardInMotion(float gravity);
+    void BeginFall();
+    void FallFast();
+    void PickGem(int id);
+    void DropGem();
+    // The first hole (table order) inside the rectangle that no other gem covers; -1 when none.
+    int FindFreeHole(const Rect& area) const;
+    bool IsHoleFree(const BrioVector2& point) const;
+    bool IsGemOnTarget(int gem) const;
+    bool CheckAllGems(bool withParticles);
+    void Verify();
+    void AdvanceStage();
+    void VanishAndRestart();
+    void ParkGems();
+    void StopBodies();
+    void FinishBoard();
+    void EndMinigame();
+    float ReturnGemsToTargets();
+
+    // --- the way in, tutorials and exit ---
+    void OnChinkClick(ActiveObject& object);
+    eUseResult UseOnCrystalSlot(ActiveObject& object, boost::shared_ptr<Item>& item);
+    void CreateLauncher();
+    void LaunchBoardGame(ActiveObject& object);
+    void ZoomOnAcceptButton();
+    void OnVerifyTutorialDone();
+    void OnResetTutorialDone();
+    void StartSkipCountdown();
+    // A callback that shows the pick-up message on the board.
+    static boost::function<void()> MakePickupGemsMessage(TMemoBoard& board, boost::function<void()> onClose,
+                                                         bool blocking);
+    void GoToNextLocation(ActiveObject& object);
+
+    // --- effects ---
+    void PlayGemsAppear(const std::string& particleId);
+    void RevealGems();
+    void HideGems();
+    void ShowGlows();
+    void ClearGlows();
+    void PlaceGlow(int gem);
+    void SpawnOnGems(const std::string& particleId, int count);
+    void BoardBang();
+    static void AddShakePaths(PathWalker& walker);
+    void ResetShake();
+
+    // --- what tests and the driver look at ---
+    int GetGemCount() const { return miGemCount; }
+    int GetGemType(int gem) const { return miGemTypes[static_cast<std::size_t>(gem)]; }
+    const boost::shared_ptr<BouncingBody>& GetBoardBody() const { return mBoardBody; }
+    const boost::shared_ptr<BouncingBody>& GetGemBody(int gem) const { return mGemBodies[static_cast<std::size_t>(gem)]; }
+    const boost::shared_ptr<TTransformTree>& GetGemNode(int gem) const { return mGemNodes[static_cast<std::size_t>(gem)]; }
+    const boost::shared_ptr<TTransformTree>& GetGemsTree() const { return mGemsTree; }
+    // The widget of gem i's hit button.
+    Widget* GetGemButton(int gem) const;
+    const boost::shared_ptr<BouncingBody>& GetDraggedGem() const { return mDraggedGem; }
+    // The point gem i belongs on: the board's current centre plus its hole.
+    BrioVector2 GetTargetPoint(int gem) const;
+    // The hole of the table a gem belongs on (index into kHoles).
+    int GetTargetHole(int gem) const;
+    BrioVector2 GetBoardCentre() const;
+    const std::vector<Point>& GetHoleOffsets() const { return mHoleOffsets; }
+    const boost::shared_ptr<Scene>& GetBoardScene() const { return mBoardScene; }
+    const boost::shared_ptr<ActiveObject>& GetAcceptButton() const { return mAcceptButton; }
+    const boost::shared_ptr<ActiveObject>& GetResetButton() const { return mResetButton; }
+    const boost::shared_ptr<ActiveObject>& GetCrystalSlot() const { return mCrystalSlot; }
+    const boost::shared_ptr<ActiveObject>& GetLauncher() const { return mLauncher; }
+    const boost::shared_ptr<ActiveObject>& GetExitObject() const { return mExitObject; }
+    const boost::shared_ptr<ActiveObject>& GetHoleObject(int hole) const
+    {
+        return mGateAndHoles[static_cast<std::size_t>(hole) + 1];
+    }
+    const boost::shared_ptr<ChangeLocationPtr>& GetExitPointer() const { return mExitPointer; }
+    const boost::shared_ptr<TCommand>& GetPendingRestart() const { return mPendingRestart; }
+    sSubGame& GetBoardSubGame() { return mBoardSubGame; }
+    bool IsPlayActive() const { return mbPlayActive; }
+    bool IsInMinigame() const { return mbInMinigame; }
+    bool IsMinigameEnded() const { return mbMinigameEnded; }
+    bool IsCrystalFound() const { return mbCrystalFound; }
+    bool IsLastStageWon() const { return mbLastStageWon; }
+    bool IsTutorialShowing() const { return mbTutorialShowing; }
+    bool IsAcceptCloseUp() const { return mbAcceptCloseUp; }
+    bool IsVerifyTutorialShown() const { return mbVerifyTutorialShown; }
+    bool IsPickupTutorialShown() const { return mbPickupTutorialShown; }
+    bool AreHintsAdded() const { return mbHintsAdded; }
+    int GetFreeWrongChecks() const { return miFreeWrongChecks; }
+    // The gem count MEMO_ITEMS_COUNT asks for, kept to the board's 2 to 4.
+    static int ClampGemCount(int count);
+
+protected:
+    void BuildScene() override;
+    void UpdateLocation(float dt) override;
+
+private:
+    void CreateBoard(int count);
+    void AddGem();
+    void CreateAcceptButton();
+    void CreateResetButton();
+    void CreateCrystalSlot();
+    void CreateSpider();
+    void AnimateSpider(boost::shared_ptr<ClipBase> clip);
+    void FlyBat();
+    void SparkleGem();
+    void PlaceAcceptButton();
+    void DraggingStep();
+    void OnBoardBounce(BouncingBody* body, int kind);
+    void OnBoardLanded();
+    void OnGemBounce(BouncingBody* body, int kind);
+    void ScatterGem(BouncingBody* body);
+    void ShowCrackStages(bool stage1, bool stage2, bool stage3);
+    void AddHintRules();
+    void OnAcceptClick();
+    // Zooms on the accept button; a click on it ends the close-up.
+    void ZoomOnAccept(boost::function<void()> onEnd, bool consumesClick);
+    void SetObjectActive(const boost::shared_ptr<ActiveObject>& object, bool active);
+    void SetHolesActive(bool active);
+    // Stops the board's looping sounds with a fade.
+    void StopBoardSounds();
+    // The hole object of a hole table entry; empty when none matches.
+    boost::shared_ptr<ActiveObject> HoleOf(const Point& offset) const;
+    int GemIndexOf(const BouncingBody* body) const;
+    BrioVector2 GemCentre(int gem) const;
+    Rect GemRect(int gem) const;
+
+    ResourceGroupRef mGroupHandle;
+    int miGemCount = 4;
+    std::array<int, kColourCount> miGemTypes{};
+    boost::shared_ptr<TTransformTree> mBoardNode;
+    boost::shared_ptr<BouncingBody> mBoardBody;
+    std::array<boost::shared_ptr<TTransformTree>, kMaxGems> mGemNodes;
+    boost::shared_ptr<TTransformTree> mGemsTree;
+    std::array<boost::shared_ptr<BouncingBody>, kMaxGems> mGemBodies;
+    boost::shared_ptr<BouncingBody> mDraggedGem;
+    // Never set: the stage highlight has no parent and is drawn nowhere.
+    boost::shared_ptr<TTransformTree> mHighlightParent;
+    std::array<boost::shared_ptr<ClipBase>, 2> mSpiders;
+    sSubGame mBoardSubGame;
+    boost::shared_ptr<Scene> mBoardScene;
+    boost::shared_ptr<ClipBase> mBangClip;
+    std::vector<Point> mHoleOffsets;
+    bool mbCrystalFound = false;
+    bool mbShuffleOnStart = true;
+    bool mbLastStageWon = false;
+    bool mbPlayActive = false;
+    boost::shared_ptr<ActiveObject> mCrystalSlot;
+    boost::shared_ptr<MinigamePointer> mLauncherPointer;
+    boost::shared_ptr<ActiveObject> mLauncher;
+    std::array<boost::shared_ptr<ActiveObject>, kHoleCount + 1> mGateAndHoles;
+    boost::shared_ptr<TTransformTree> mBangNode;
+    boost::shared_ptr<ActiveObject> mAcceptButton;
+    boost::shared_ptr<ActiveObject> mResetButton;
+    std::string mSavedGlimmer;
+    bool mbVerifyTutorialShown = false;
+    bool mbPickupTutorialShown = false;
+    bool mbInMinigame = false;
+    bool mbHintsAdded = false;
+    boost::shared_ptr<ActiveObject> mExitObject;
+    boost::shared_ptr<ChangeLocationPtr> mExitPointer;
+    int miFreeWrongChecks = 1;
+    bool mbTutorialShowing = false;
+    boost::shared_ptr<TCommand> mPendingRestart;
+    bool mbMinigameEnded = false;
+    // A close-up on the accept button runs; the click that ends it does nothing more when the
+    // flag below is set (the check tutorial's).
+    bool mbAcceptCloseUp = false;
+    bool mbCloseUpConsumesClick = false;
+    // The gems' hit buttons (ids 9850 + i), kept by the screen's made widgets.
+    std::array<Widget*, kMaxGems> mGemButtons{};
+};
+
+} // namespace Brio

@@ -1,0 +1,252 @@
+// Location C, the memory board, played in the real game on its generated data: "Play" on a
+// profile whose current location is the board; the crystal out of the chink onto its slot, the
+// launcher, the tutorials, then each stage played back from memory (the driver notes where each
+// gem lies before the board falls and drags it back there), a stay cut short by the HUD's exit
+// and resumed through "Play", the end, and the exit towards location D.
+
+#include "support/game/PlayDriver.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/BouncingBody.h"
+#include "game/app/GameApp.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/locations/c/TMemoBoard.h"
+#include "game/screens/MenuScreen.h"
+#include "support/game/LocationDescriptions.h"
+
+#include <gtest/gtest.h>
+
+using BrioTest::Aim;
+using BrioTest::ExpectedMiss;
+using BrioTest::LookupRecorder;
+using BrioTest::PlayDriver;
+using Brio::TMemoBoard;
+
+namespace {
+
+BrioTest::PlayOptions BoardOptions(std::vector<std::string> completed = {})
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = TMemoBoard::kClassName;
+    seed.completedGames = std::move(completed);
+    options.profile = seed;
+    return options;
+}
+
+TMemoBoard* Board(PlayDriver& game)
+{
+    return dynamic_cast<TMemoBoard*>(game.TopScreen());
+}
+
+// Until the board is built and its first start has run.
+TMemoBoard& WaitForBoard(PlayDriver& game)
+{
+    game.FastForwardUntil(
+        [&game] {
+            TMemoBoard* board = Board(game);
+            return board && board->IsSceneReady() && board->GetResetButton();
+        },
+        "the memory board built and started");
+    return *Board(game);
+}
+
+// Play in the menu, with the profile's player (selected as the menu will, the first time).
+TMemoBoard& EnterThroughPlay(PlayDriver& game, bool selectPlayer)
+{
+    game.WaitForScreen("TMenuScreen");
+    game.FastForwardUntil(
+        [&game] {
+            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
+            return menu && menu->GetMenuScene();
+        },
+        "the menu built");
+    if (selectPlayer) {
+        EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
+    }
+    game.Run(1.0f);
+    game.Click("_root.Menu.button1");
+    return WaitForBoard(game);
+}
+
+// Until no start hint, tutorial or message covers the scene and the HUD takes input again.
+void Settle(PlayDriver& game, TMemoBoard& board)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());
+    game.WaitUntil(
+        [&] { return !board.IsTutorialVisible() && !board.IsMessageVisible() && (!hud || !hud->IsClosing()); },
+        "nothing over the scene", 120.0f);
+}
+
+// The crystal from the chink onto its slot, then the launcher: the board game runs.
+void Launch(PlayDriver& game, TMemoBoard& board)
+{
+    game.Click("Chink");
+    game.WaitUntil([&] { return board.GetInventory()->GetFlights().empty(); }, "the crystal in the inventory");
+    game.PickItem("HiddenCrystal");
+    game.UseHeldItemOn("HiddenCrystalSlot");
+    ASSERT_TRUE(board.GetLauncher()) << "the crystal made the launcher";
+    Settle(game, board);
+    game.Click("M2");
+    EXPECT_TRUE(board.IsInMinigame());
+    EXPECT_TRUE(board.IsCrystalFound());
+}
+
+// The points each gem belongs on, relative to the board's centre, noted before the fall.
+std::vector<Brio::BrioVector2> NoteHoles(const TMemoBoard& board)
+{
+    std::vector<Brio::BrioVector2> holes;
+    const Brio::BrioVector2 centre = board.GetBoardCentre();
+    for (int i = 0; i < board.GetGemCount(); ++i) {
+        const Brio::BrioVector2 at = board.GetGemBody(i)->GetPosition();
+        holes.emplace_back(at.x - centre.x, at.y - centre.y);
+    }
+    return holes;
+}
+
+// Accept drops the board; once it has landed each gem is clicked and its hole clicked. The
+// check tutorial of a new player comes with the first drop: its close-up ends on the accept
+// button, and the reset tutorial is clicked away.
+void PlayStage(PlayDriver& game, TMemoBoard& board)
+{
+    game.WaitUntil([&] { return board.GetAcceptButton()->IsActive(); }, "the accept button");
+    const int gems = board.GetGemCount();
+    const std::vector<Brio::BrioVector2> holes = NoteHoles(board);
+    for (int i = 0; i < gems; ++i)
+        EXPECT_TRUE(board.IsGemOnTarget(i)) << "gem " << i << " lies on its hole before the fall";
+    game.Click("AcceptButton");
+    game.FastForwardUntil([&] { return board.IsPlayActive(); }, "the board landed");
+    game.WaitUntil(
+        [&] {
+            for (int i = 0; i < gems; ++i)
+                if (!board.GetGemBody(i)->IsStopped())
+                    return false;
+            return true;
+        },
+        "the gems at rest", 10.0f);
+    // Gems may lie on one another: the driver clicks a gem that is off its hole and brings back
+    // whichever gem the click picked up.
+    for (int moves = 0; moves < 3 * gems && board.IsPlayActive(); ++moves) {
+        int off = 0;
+        while (off < gems && board.IsGemOnTarget(off))
+            ++off;
+        ASSERT_LT(off, gems) << "every gem is back but the stage is not won";
+        game.Click(Aim(TMemoBoard::kFirstGemButton + off));
+        int picked = -1;
+        for (int i = 0; i < gems; ++i)
+            if (board.GetDraggedGem() == board.GetGemBody(i))
+                picked = i;
+        ASSERT_GE(picked, 0) << "the click picked up a gem";
+        const Brio::BrioVector2 centre = board.GetBoardCentre();
+        game.Click(Aim::At(centre.x + holes[picked].x, centre.y + holes[picked].y));
+        EXPECT_FALSE(board.GetDraggedGem());
+        if (board.IsAcceptCloseUp()) {
+            game.Click("AcceptButton");
+            EXPECT_EQ(game.GetMessages().back(), "message MEMO_TUT_RESET");
+            game.Click(Aim::At(512.0f, 65.0f));
+            game.WaitUntil([&] { return !board.IsMessageVisible(); }, "the reset tutorial closed", 5.0f);
+            EXPECT_TRUE(Brio::IsGameCompleted("MemoGame"));
+        }
+    }
+    EXPECT_FALSE(board.IsPlayActive()) << "the last gem on its hole won the stage";
+}
+
+// The exit hands over to location D through the factory: D itself, or, while D is not in this
+// build, the message that says so. The profile records the board as ended.
+void LeaveThroughExit(PlayDriver& game)
+{
+    game.Click("Exit");
+    game.Run(2.0f);
+    const bool handedOver = game.ScreenNames().back() == "TLocationD";
+    const bool notInBuild = !game.GetMessages().empty() &&
+                            game.GetMessages().back() == "TLocationD is not part of this build yet";
+    EXPECT_TRUE(handedOver || notInBuild) << game.ScreenNames().back();
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
+}
+
+std::vector<ExpectedMiss> ExpectedMisses()
+{
+    std::vector<ExpectedMiss> expected =
+        BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TMemoBoard::kClassName));
+    const std::vector<ExpectedMiss> common = {
+        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
+        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
+        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
+         "the common tutorial texts are not in the demo data yet"},
+        {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.MinigameEndButt.ButtonClip.Button",
+         "looked for in the location's scene before the HUD's"},
+    };
+    expected.insert(expected.end(), common.begin(), common.end());
+    return expected;
+}
+
+} // namespace
+
+TEST(LocationC, Walkthrough)
+{
+    PlayDriver game(BoardOptions());
+    game.Start();
+    TMemoBoard* board = &EnterThroughPlay(game, true);
+    Settle(game, *board);
+    EXPECT_EQ(board->GetGemCount(), 2);
+    Launch(game, *board);
+
+    // Stage 1 (the launch tutorial's close-up ends on the accept button, which drops the board).
+    PlayStage(game, *board);
+    game.FastForwardUntil([&] { return board->GetGemCount() == 3 && board->GetAcceptButton()->IsActive(); },
+                          "stage 2");
+
+    // Leaving through the HUD's exit during stage 2; Play resumes the board game at stage 2.
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    game.WaitForScreen("TMenuScreen");
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("MEMO_ITEMS_COUNT", 0), 3);
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_HIDDEN_CRYSTAL_FOUND", false));
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_IN_MINIGAME", false));
+    board = &EnterThroughPlay(game, false);
+    EXPECT_EQ(board->GetGemCount(), 3);
+    EXPECT_TRUE(board->IsInMinigame());
+    EXPECT_TRUE(board->IsCrystalFound());
+    PlayStage(game, *board);
+    game.FastForwardUntil([&] { return board->GetGemCount() == 4 && board->GetAcceptButton()->IsActive(); },
+                          "stage 3");
+    PlayStage(game, *board);
+
+    // The end: the board rises away, the exit opens.
+    game.FastForwardUntil([&] { return board->IsMinigameEnded(); }, "the end of the board game");
+    EXPECT_FALSE(board->IsInMinigame());
+    EXPECT_TRUE(board->IsLastStageWon());
+    Settle(game, *board);
+    LeaveThroughExit(game);
+
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
+{
+    PlayDriver game(BoardOptions({"MemoGame"}));
+    game.Start();
+    TMemoBoard& board = EnterThroughPlay(game, true);
+    Settle(game, board);
+    Launch(game, board);
+    EXPECT_FALSE(board.IsAcceptCloseUp()) << "no launch tutorial for a player who has seen it";
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());
+    ASSERT_TRUE(hud);
+    game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the countdown run out", 90.0f);
+    game.SkipMinigame();
+    EXPECT_FALSE(board.IsInMinigame());
+    game.FastForwardUntil([&] { return board.IsMinigameEnded(); }, "the end of the board game");
+    EXPECT_FALSE(board.IsLastStageWon());
+    Settle(game, board);
+    LeaveThroughExit(game);
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
