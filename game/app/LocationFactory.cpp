@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/d/TLocationD.h"
 
 #include <utility>
 
@@ -19,7 +20,7 @@ const struct {
     {"TLocationA", nullptr},
     {"TLocationB", nullptr},
     {"TMemoBoard", nullptr},
-    {"TLocationD", nullptr},
+    {"TLocationD", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationD>(app); }},
     {"TLocationE", nullptr},
     {"TLocationF", nullptr},
     {"TLocationG", nullptr},
