@@ -2,6 +2,8 @@
 // location of two sub-views, with objects, item slots, items in the scene, the inventory and on
 // the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
+// Each input is also read into location D of the game, built without its data files (its
+// objects, clips and items are missing, its fields and pointers are all there).
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -22,6 +24,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/locations/d/TLocationD.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -200,6 +203,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location D as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationD> FreshLocationD()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationD>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -248,7 +262,22 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.lampLit = 3;
         location.GetHud()->SetPanelMode(2);
     };
+    const auto saveD = [](const char* name, const std::function<void(Brio::TLocationD&)>& play) {
+        const auto location = FreshLocationD();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     return {
+        saveD("d_fresh", [](Brio::TLocationD&) {}),
+        // The pending ambient effects, a ruby handed back later, the D2 flags.
+        saveD("d_played", [](Brio::TLocationD& location) {
+            location.mD2ReturnRuby(12, 34);
+            location.mD2Game1Win(true);
+            location.mD1ChangeFireHint(2);
+            location.UpdateTime(0.5f);
+        }),
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
@@ -275,6 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         location->UpdateTime(0.5f);
         location->UpdateTime(3.0f);
         SaveArchive(*location);
+    }
+    const auto locationD = FreshLocationD();
+    if (Brio::LocationSave::ReadBytes(*locationD, sealed).status == Brio::LocationLoadResult::Read) {
+        locationD->UpdateTime(0.5f);
+        locationD->UpdateTime(3.0f);
+        SaveArchive(*locationD);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

@@ -12,11 +12,13 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/d/TLocationD.h"
+#include "game/minigames/riddle/RiddleGame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/StateDump.h"
@@ -24,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -389,6 +392,160 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
     EXPECT_EQ(Dump(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameD2());
     // The ambient effects come back pending, each once.
+    const std::map<std::string, int> effects = {{"TLocationD::mD2PlaySpider", 1},
+                                                {"TLocationD::mMakeBat", 1},
+                                                {"TLocationD::mMakeEyes", 1},
+                                                {"TLocationD::mMakeGlowWorm", 1}};
+    EXPECT_EQ(Commands(again), effects);
+}
+
+namespace {
+
+void WaitForInventory(PlayDriver& game, TLocationD& location)
+{
+    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
+}
+
+// Until nothing covers the scene and the HUD takes input again.
+void Settle(PlayDriver& game, TLocationD& location)
+{
+    game.WaitUntil(
+        [&] {
+            return !location.IsTutorialVisible() && !location.IsMessageVisible() && !location.IsMajorHintActive() &&
+                   location.IsSubGameReady();
+        },
+        "nothing over the scene", 120.0f);
+}
+
+int CountInInventory(const TLocationD& location, const std::string& name)
+{
+    int count = 0;
+    for (const std::string& item : InventoryNames(location))
+        count += item == name ? 1 : 0;
+    return count;
+}
+
+// An item lying in the current sub-scene (the inventory may hold one of the same name).
+void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
+{
+    Settle(game, location);
+    const Brio::TakeUseHost::sSubGame* current = location.GetCurrentSubGame();
+    ASSERT_NE(current, nullptr);
+    std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
+    current->container->GetObjects(objects);
+    for (const auto& object : objects)
+        if (dynamic_cast<const Brio::Item*>(object.get()) && object->GetName() == name) {
+            const Brio::BrioVector2 at = object->GetPosition();
+            game.Click(BrioTest::Aim::At(at.x, at.y));
+            WaitForInventory(game, location);
+            return;
+        }
+    FAIL() << "no " << name << " lies in the scene";
+}
+
+// The item taken from the inventory bar onto the cursor. The machete is taken by a click on its
+// place; a click on the place of an item the location laid in its scene does not reach it in the
+// headless run yet, so those are taken as the bar's click does.
+void Hold(PlayDriver& game, TLocationD& location, const std::string& item)
+{
+    if (item == "Machete") {
+        game.PickItem(item);
+        return;
+    }
+    const boost::shared_ptr<Brio::Inventory>& bar = location.GetInventory();
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
+        if (!bar->GetGroup(place).items.empty() && bar->GetGroup(place).name == item) {
+            ASSERT_TRUE(location.PickItem(bar->GetGroup(place).items.back().get())) << item;
+            return;
+        }
+    FAIL() << "no " << item << " in the inventory";
+}
+
+// The held item back to the bar, by the right button.
+void PutBack(PlayDriver& game, TLocationD& location)
+{
+    if (!location.GetHeldItem())
+        return;
+    game.RightClick(BrioTest::Aim::At(512, 100));
+    WaitForInventory(game, location);
+}
+
+// An item offered stays on the cursor when it was answered: the next use takes it from there.
+void Use(PlayDriver& game, TLocationD& location, const std::string& item, const std::string& target)
+{
+    Settle(game, location);
+    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+        PutBack(game, location);
+    if (!location.GetHeldItem())
+        Hold(game, location, item);
+    // The held item follows the pointer onto the target, as a drag there would carry it.
+    if (const auto object = ObjectNamed(*location.GetCurrentSubGame(), target)) {
+        const Brio::BrioVector2 at = object->GetPosition();
+        location.GetHeldItem()->MoveTo(at.x, at.y);
+    }
+    game.UseHeldItemOn(target);
+}
+
+void Go(PlayDriver& game, TLocationD& location, const std::string& passage, const Brio::TakeUseHost::sSubGame& to)
+{
+    Settle(game, location);
+    game.Click(passage);
+    EXPECT_EQ(location.GetCurrentSubGame(), &to) << passage;
+    game.Run(0.5f);
+}
+
+// The three rubies picked, burnt black in three fires and taken out with the machete.
+void BurnRubies(PlayDriver& game, TLocationD& location)
+{
+    for (int n = 0; n < 3; ++n)
+        PickLying(game, location, "Ruby");
+    ASSERT_EQ(CountInInventory(location, "Ruby"), 3);
+    for (const char* fire : {"Fire1", "Fire2", "Fire3"})
+        Use(game, location, "Ruby", fire);
+    game.Run(3.5f);
+    for (const char* fire : {"Fire1", "Fire2", "Fire3"}) {
+        Use(game, location, "Machete", fire);
+        game.Run(1.0f);
+        WaitForInventory(game, location);
+    }
+    PutBack(game, location);
+    EXPECT_EQ(location.GetRubiesFromFire(), 3);
+    EXPECT_EQ(CountInInventory(location, "BlackRuby"), 3);
+    for (const auto& fire : location.GetFires())
+        EXPECT_EQ(fire->GetHintText(), "") << "the third black ruby empties the fires' hints";
+}
+
+// The black rubies in the masks' sockets; the door sinks and the cubbies wake.
+void FillMasks(PlayDriver& game, TLocationD& location)
+{
+    Go(game, location, "D1GotoD2", location.SubGameD2());
+    for (const char* mask : {"Face2", "Face2", "Face4"})
+        Use(game, location, "BlackRuby", mask);
+    EXPECT_FALSE(location.GetStonyPlate(1)->IsActive()) << "the plates are locked behind the open door";
+    game.Run(5.0f);
+    EXPECT_TRUE(location.GetCuby(1)->IsActive());
+    EXPECT_TRUE(location.GetCuby(2)->IsActive());
+}
+
+} // namespace
+
+TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
+{
+    PlayDriver game(TesterAtD());
+    TLocationD& location = StartInD(game);
+
+    BurnRubies(game, location);
+    FillMasks(game, location);
+
+    // After the door: leave through the HUD's exit and Play again (once the pointers have slid in).
+    game.Run(3.0f);
+    Settle(game, location);
+    const std::string played = Dump(location);
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationD& again = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(again), played);
     const std::map<std::string, int> effects = {{"TLocationD::mD2PlaySpider", 1},
                                                 {"TLocationD::mMakeBat", 1},
                                                 {"TLocationD::mMakeEyes", 1},

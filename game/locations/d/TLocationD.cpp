@@ -372,10 +372,10 @@ void TLocationD::BuildD1()
 
     mpWheelsPointer = AddMinigamePointer("M1", mpCentralCircle, false);
 
+    // Each ruby lies at its item clip under its place "_root.Ruby<n>".
     const char* const rubies[] = {"RubyDef", "Ruby2Def", "Ruby3Def"};
     for (int n = 1; n <= 3; ++n) {
-        const boost::shared_ptr<Item> ruby =
-            CreateItem("Ruby", "Ruby", rubies[n - 1], DNumbered("_root.Ruby", n));
+        const boost::shared_ptr<Item> ruby = CreateItem("Ruby", "Ruby", rubies[n - 1], DNumbered("_root.Ruby", n));
         if (!ruby)
             continue;
         ruby->SetUseHitMask(false);
@@ -593,22 +593,28 @@ void TLocationD::mD1BlackRubyFromFire(boost::weak_ptr<ActiveObject> fire, boost:
         black->SetVisible(false);
     if (red)
         red->SetVisible(false);
-    // The creation collects the new ruby through the held item: the player's is set aside.
-    boost::shared_ptr<Item> held;
-    held.swap(GetHeldItem());
     if (object) {
         int x = 0;
         int y = 0;
         WholePixels(ObjectPosition(*object), x, y);
-        CreateItemAt("BlackRuby", "BlackRuby", "BlackRubyDef", static_cast<float>(x), static_cast<float>(y));
+        CollectNewItem("BlackRuby", "BlackRuby", "BlackRubyDef", x, y);
     }
     if (miRubiesFromFire++ == 2)
         mD1ChangeFireHint(3);
     PlaySoundNamed("SOUND_D_RUBY_FROM_FIRE", 0, 1.0, false, 0.0f, false);
-    if (held) {
-        ReturnHeldItem();
-        GetHeldItem() = held;
-    }
+}
+
+void TLocationD::CollectNewItem(const std::string& name, const std::string& type, const std::string& desc, int x,
+                                int y)
+{
+    boost::shared_ptr<Item> held;
+    held.swap(GetHeldItem());
+    const boost::shared_ptr<Item> made =
+        CreateItemAtRef(name, type, desc, static_cast<float>(x), static_cast<float>(y));
+    if (made && GetHeldItem() == made && !GetInventory()->PutItem(GetHeldItem()))
+        PutIntoInventory(made);
+    GetHeldItem().reset();
+    GetHeldItem() = held;
 }
 
 void TLocationD::mD1ChangeFireHint(int mode)
@@ -861,7 +867,7 @@ void TLocationD::WrongRubySequence(ActiveObject& mask, const std::string& glow,
 
 void TLocationD::mD2ReturnRuby(int x, int y)
 {
-    CreateItemAt("Ruby", "Ruby", "RubyDef", static_cast<float>(x), static_cast<float>(y));
+    CollectNewItem("Ruby", "Ruby", "RubyDef", x, y);
     if (mpD2GotoD1)
         mpD2GotoD1->mSetActive(true);
 }
@@ -1067,7 +1073,7 @@ void TLocationD::mD2CubbyOpen(int cubby)
     int x = 0;
     int y = 0;
     WholePixels(at, x, y);
-    CreateItemAt("Wheel", "Wheel", "WheelDef", static_cast<float>(x), static_cast<float>(y));
+    CollectNewItem("Wheel", "Wheel", "WheelDef", x, y);
     if (const HintPtr& hint = cubby == 1 ? mpCuby1Hint : mpCuby2Hint)
         hint->SetCount(0);
 }
