@@ -13,6 +13,7 @@
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/cutscenes/Cutscene.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
 #include "game/items/Inventory.h"
@@ -551,4 +552,112 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
                                                 {"TLocationD::mMakeEyes", 1},
                                                 {"TLocationD::mMakeGlowWorm", 1}};
     EXPECT_EQ(Commands(again), effects);
+}
+
+TEST(LocationD, Walkthrough)
+{
+    PlayDriver game(TesterAtD());
+    TLocationD& d = StartInD(game);
+    const int entered = game.GetFrameCount();
+    BurnRubies(game, d);
+    FillMasks(game, d);
+    game.Run(3.0f);
+
+    // The riddle chest skipped; the pair matching solved by its solver (their tutorials were
+    // seen in their own runs).
+    // (As the riddle's own scripted runs do: its tutorial seen, the finish button's skip run.)
+    Settle(game, d);
+    Brio::AddCompletedGame(Brio::TRiddleGame::kTutorialSeen);
+    game.Click("Cuby1");
+    game.WaitForScreen("TRiddleGame");
+    game.Run(2.0f);
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(d.GetRiddleGame().get());
+    ASSERT_NE(riddle, nullptr);
+    riddle->SkipMinigame();
+    game.WaitForScreen(TLocationD::kClassName);
+    game.Run(1.0f);
+    WaitForInventory(game, d);
+    EXPECT_EQ(CountInInventory(d, "Wheel"), 1);
+    Settle(game, d);
+    Brio::AddCompletedGame("TwoMatchingMinigame");
+    game.Click("Cuby2");
+    game.WaitForScreen("TwoMatchingMinigame");
+    game.SolveMinigame();
+    game.WaitForScreen(TLocationD::kClassName);
+    game.Run(1.0f);
+    WaitForInventory(game, d);
+    EXPECT_EQ(CountInInventory(d, "Wheel"), 2);
+    EXPECT_EQ(d.GetWheelsPicked(), 2);
+
+    // The D3 button search, any order; the third wheel and its critical moment.
+    game.WaitUntil([&] { return d.GetInventory()->IsActive(); }, "the inventory back");
+    Go(game, d, "D2GotoD1", d.SubGameD1());
+    Go(game, d, "D1GotoD3", d.SubGameD3());
+    Settle(game, d);
+    game.Click("Cubby");
+    game.WaitUntil([&] { return d.GetHoList() && d.GetHoList()->IsShown(); }, "the button list");
+    for (int n : {10, 1, 7, 3, 5, 2, 9, 4, 8, 6}) {
+        Settle(game, d);
+        game.Click("Button" + std::to_string(n));
+    }
+    EXPECT_EQ(d.GetButtonsPressed(), 10);
+    EXPECT_FALSE(d.GetHoList()) << "the list is finished and dropped";
+    game.Run(2.5f);
+    game.WaitUntil([&] { return d.GetInventory()->IsActive(); }, "the inventory back");
+    PickLying(game, d, "Wheel");
+    EXPECT_EQ(d.GetWheelsPicked(), 3);
+    game.WaitUntil([&] { return d.IsMajorHintActive(); }, "the critical moment");
+    game.WaitUntil([&] { return !d.IsMajorHintActive(); }, "the critical moment over");
+    WaitForInventory(game, d);
+
+    // The wheels on their axes, the wheels minigame solved, the gate.
+    Go(game, d, "D3GotoD1", d.SubGameD1());
+    for (const char* axis : {"Axis2", "Axis3", "Axis4"})
+        Use(game, d, "Wheel", axis);
+    EXPECT_TRUE(d.IsWheelsGameReady());
+    Settle(game, d);
+    Brio::AddCompletedGame("TMinigameWheels2D");
+    game.Click("Table");
+    game.WaitForScreen("TMinigameWheels2D");
+    game.SolveMinigame();
+    game.WaitForScreen(TLocationD::kClassName);
+    EXPECT_TRUE(d.IsGateOpened());
+    EXPECT_FALSE(d.GetShadowCommand()) << "the shadow stops for good";
+
+    // The exit: the trace, its text, the departure once, cutscene 3, the hand-over.
+    game.Run(3.5f);
+    Settle(game, d);
+    game.Click("Exit");
+    EXPECT_TRUE(d.IsScratchOpened());
+    // D is read while it is on the stack; the hand-over removes it.
+    bool sawCutscene = false;
+    int departures = 0;
+    game.FastForwardUntil(
+        [&] {
+            const std::vector<std::string> names = game.ScreenNames();
+            const bool present = std::find(names.begin(), names.end(), TLocationD::kClassName) != names.end();
+            if (present)
+                departures = d.GetDepartures();
+            sawCutscene = sawCutscene || dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr;
+            return !present;
+        },
+        "cutscene 3 and the hand-over");
+    EXPECT_TRUE(sawCutscene);
+    EXPECT_EQ(departures, 1);
+    const std::vector<std::string> messages = game.GetMessages();
+    const bool notInBuild =
+        std::find(messages.begin(), messages.end(), "TLocationE is not part of this build yet") != messages.end();
+    const std::vector<std::string> screens = game.ScreenNames();
+    EXPECT_TRUE(notInBuild || screens.back() == TLocationD::kNextClass) << testing::PrintToString(screens);
+    EXPECT_GT(game.GetFrameCount(), entered);
+
+    // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
+    // matching's help page looks its shown texts up as ids.
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
+    for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
+        expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -611,8 +611,16 @@ void TLocationD::CollectNewItem(const std::string& name, const std::string& type
     held.swap(GetHeldItem());
     const boost::shared_ptr<Item> made =
         CreateItemAtRef(name, type, desc, static_cast<float>(x), static_cast<float>(y));
-    if (made && GetHeldItem() == made && !GetInventory()->PutItem(GetHeldItem()))
-        PutIntoInventory(made);
+    const boost::shared_ptr<Inventory> bar = GetInventory();
+    if (made && bar && GetHeldItem() == made) {
+        // The bar is inactive while the HUD switches back from a minigame: it takes the item
+        // all the same and stays as it was.
+        const bool active = bar->IsActive();
+        bar->mSetActive(true);
+        made->StartFloatingParticle();
+        bar->PutItem(GetHeldItem());
+        bar->mSetActive(active);
+    }
     GetHeldItem().reset();
     GetHeldItem() = held;
 }
