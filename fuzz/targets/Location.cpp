@@ -7,6 +7,8 @@
 // An input that begins with 'M' is the memory board's progress instead, which it keeps in the
 // profile: six flags and the gem count as a player may edit them, then the board's entry, build
 // and a few frames of play.
+// Each input is also read into location D of the game, built without its data files (its
+// objects, clips and items are missing, its fields and pointers are all there).
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -32,6 +34,7 @@
 #include "game/items/ItemSlot.h"
 #include "game/locations/a/TLocationA.h"
 #include "game/locations/c/TMemoBoard.h"
+#include "game/locations/d/TLocationD.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -212,6 +215,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location D as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationD> FreshLocationD()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationD>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -294,9 +308,24 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Brio::GamesBase::TrophyNotices().clear();
         return seed;
     };
+    const auto saveD = [](const char* name, const std::function<void(Brio::TLocationD&)>& play) {
+        const auto location = FreshLocationD();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     return {
         saveA("locationA", false),
         saveA("locationA-loops", true),
+        saveD("d_fresh", [](Brio::TLocationD&) {}),
+        // The pending ambient effects, a ruby handed back later, the D2 flags.
+        saveD("d_played", [](Brio::TLocationD& location) {
+            location.mD2ReturnRuby(12, 34);
+            location.mD2Game1Win(true);
+            location.mD1ChangeFireHint(2);
+            location.UpdateTime(0.5f);
+        }),
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
@@ -380,6 +409,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         locationA->UpdateTime(0.5f);
         locationA->UpdateTime(3.0f);
         SaveArchive(*locationA);
+    }
+    const auto locationD = FreshLocationD();
+    if (Brio::LocationSave::ReadBytes(*locationD, sealed).status == Brio::LocationLoadResult::Read) {
+        locationD->UpdateTime(0.5f);
+        locationD->UpdateTime(3.0f);
+        SaveArchive(*locationD);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

@@ -3,6 +3,7 @@
 #include "framework/widgets/Widget.h"
 #include "game/locations/a/TLocationA.h"
 #include "game/locations/c/TMemoBoard.h"
+#include "game/locations/d/TLocationD.h"
 
 #include <utility>
 
@@ -21,7 +22,7 @@ const struct {
     {"TLocationA", &MakeLocationA},
     {"TLocationB", nullptr},
     {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
-    {"TLocationD", nullptr},
+    {"TLocationD", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationD>(app); }},
     {"TLocationE", nullptr},
     {"TLocationF", nullptr},
     {"TLocationG", nullptr},

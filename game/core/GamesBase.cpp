@@ -832,6 +832,7 @@ void GamesBase::ResetOverlays()
         manager->mExclusiveMouse = false;
     CloseMessage();
     CloseOverlays();
+    OnOverlaysReset();
 }
 
 // --- points and statistics ----------------------------------------------------------------

@@ -244,8 +244,11 @@ public:
     void CloseMessage();
     void HideTutorial();
     void CloseOverlays();
-    // Ends every message, tutorial and close-up without running their callbacks.
+    // Ends every message, tutorial and close-up without running their callbacks, then runs
+    // OnOverlaysReset.
     void ResetOverlays();
+    // What a screen does after each overlay reset; nothing here.
+    virtual void OnOverlaysReset() {}
 
     // Shows the message for the seconds (-1: a day); the seconds, 0 for an empty id (or the
     // shown text again, which hides it), 1 while the HUD's help is shown.
@@ -330,6 +333,8 @@ public:
     // The scene full screen on the major-hint screen, from the command manager's next tick.
     void ShowMajorHint(const boost::shared_ptr<Scene>& scene);
     void StartMajorHintScreen();
+    // The major-hint overlay is shown.
+    bool IsMajorHintActive() const { return mMajorHintScreen && mMajorHintScreen->IsActive(); }
     // The sound played with an observation ("SND_COMMON_HINT" in this game).
     static void SetHintSoundId(const std::string& id);
     const boost::shared_ptr<Path>& GetCursorPath() const { return mCursorPath; }

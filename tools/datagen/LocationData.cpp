@@ -699,7 +699,11 @@ private:
                 }
             }
         }
+        // Objects that share a description element take the first one's.
+        std::set<std::string> described;
         for (const ObjectDef& object : scene.objects) {
+            if (!described.insert(object.element).second)
+                continue;
             std::vector<std::pair<std::string, std::string>> fields;
             const SizeDef size = mSizes.at(ObjectImageId(scene, object));
             fields.emplace_back("Width", std::to_string(size.width));

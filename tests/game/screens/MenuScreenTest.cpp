@@ -248,10 +248,10 @@ TEST_F(MenuTest, ALocationNotInTheBuildIsReportedAndTheMenuStaysUsable)
     EXPECT_TRUE(Messages().empty());
 
     // The factory's rows have no makers in this build.
-    Player("TLocationD");
+    Player("TLocationL");
     ClickMenu("_root.Menu.button1");
     EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 1);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"TLocationD is not part of this build yet"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"TLocationL is not part of this build yet"});
     EXPECT_FALSE(menu->GetInputBlocker()->GetHitWhenHidden());
     Run(0.1f);
     EXPECT_EQ(game->GetScreens().size(), 1u);
