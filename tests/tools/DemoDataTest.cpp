@@ -51,6 +51,9 @@ const char* const kAtlases[] = {
     "properties/atlases/Trophies_atlas.xml",
     "properties/atlases/Minigame_HiddenMatching_atlas.xml",
     "properties/atlases/Minigame_Riddle_atlas.xml",
+    "properties/atlases/Minigame_Sliders_atlas.xml",
+    "properties/atlases/Minigame_TwoMatching_atlas.xml",
+    "properties/atlases/Minigame_Wheels_atlas.xml",
 };
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml",

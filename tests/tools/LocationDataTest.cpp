@@ -405,9 +405,12 @@ TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)
     EXPECT_THAT(xml, HasSubstr(shared));
     EXPECT_EQ(xml.find(shared), xml.rfind(shared)) << "written once";
 
-    // Two objects that share a description but differ in it are refused; so is an empty area.
-    EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject A def Same size 20x20\nobject B def Same size 30x30\n"),
-                HasSubstr("the variable Same"));
+    // Of two objects that share a description, the first one's is written; an empty area is refused.
+    const LocationOutput shared2 =
+        Write("scene S1 properties/S1.xml\nobject A def Same size 20x20\nobject B def Same size 30x30\n");
+    const std::string& xml2 = FindFile(shared2.files, "properties\\S1.xml")->data;
+    EXPECT_THAT(xml2, HasSubstr("<struct name=\"Same\" Width=\"20\" Height=\"20\" Hint=\"S1_A_HINT\"/>"));
+    EXPECT_EQ(xml2.find("name=\"Same\""), xml2.rfind("name=\"Same\""));
     EXPECT_THAT(Faults("scene S1 properties/S1.xml area 500 150 400 664\n"), HasSubstr("the area's right"));
 }
 

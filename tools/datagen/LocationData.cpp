@@ -699,7 +699,8 @@ private:
                 }
             }
         }
-        // Objects that share a description element take the first one's.
+        // Objects sharing a description element get the first one's: a scene file holds one
+        // description of a name.
         std::set<std::string> described;
         for (const ObjectDef& object : scene.objects) {
             if (!described.insert(object.element).second)
