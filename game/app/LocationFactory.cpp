@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/b/TLocationB.h"
 
 #include <utility>
 
@@ -17,7 +18,7 @@ const struct {
     MakeFunction make;
 } kLocations[] = {
     {"TLocationA", nullptr},
-    {"TLocationB", nullptr},
+    {"TLocationB", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationB>(app); }},
     {"TMemoBoard", nullptr},
     {"TLocationD", nullptr},
     {"TLocationE", nullptr},
