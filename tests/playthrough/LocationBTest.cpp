@@ -23,6 +23,9 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/StateDump.h"
 
+#include <algorithm>
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,16 +33,19 @@ using Brio::TLocationB;
 using BrioTest::ExpectedMiss;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
+using BrioTest::Aim;
 using testing::HasSubstr;
 
 namespace {
 
+// The player has seen the sliders' tutorial (the sliders' own runs play it).
 BrioTest::PlayOptions PlayerAtB(std::vector<std::pair<std::string, bool>> bools = {})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed seed;
     seed.location = TLocationB::kClassName;
     seed.bools = std::move(bools);
+    seed.completedGames = {Brio::SlidersMinigame::kClassName};
     options.profile = seed;
     return options;
 }
@@ -84,9 +90,18 @@ TLocationB& Enter(PlayDriver& game)
     return EnterThroughPlay(game);
 }
 
+// The ambient timers' time left depends on the frames between the dump and the save: their
+// lines keep the name only.
 std::string Dump(const TLocationB& location)
 {
-    return BrioTest::DumpLocationState(location, location.DescribeOwnFields());
+    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("command TLocationB::makeanim", 0) == 0)
+            line = line.substr(0, line.find(" in "));
+        out += line + "\n";
+    }
+    return out;
 }
 
 // Until no message, tutorial or critical moment covers the scene and the HUD takes input.
@@ -164,4 +179,202 @@ TEST(LocationB, EntryState)
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
     EXPECT_THAT(location.DescribeOwnFields(), HasSubstr("passage kept"));
     EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", "TLocationB"));
+}
+
+namespace {
+
+// The common sounds and texts the demo data does not have yet, and what the driver looks up
+// in the location's scene before the HUD's.
+std::vector<ExpectedMiss> ExpectedMisses()
+{
+    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationB::kClassName));
+    const std::vector<ExpectedMiss> common = {
+        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
+         "the common tutorial texts are not in the demo data yet"},
+        {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.Note", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"},
+        {Brio::LookupKind::Clip, "_root.Sketch.image",
+         "the notebook fades out the sketch of its page before it has shown one"},
+    };
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the sliders' scene sets no sub-view values"});
+    expected.insert(expected.end(), common.begin(), common.end());
+    return expected;
+}
+
+// The frame shown now, which a checkpoint keeps.
+std::uint64_t Checkpoint(PlayDriver& game, std::vector<std::uint64_t>& frames)
+{
+    game.Step();
+    frames.push_back(game.GetFrameChecksums().back());
+    return frames.back();
+}
+
+// The snakes, the wall hole, the statue and the trunk: every crystal found, the eyes open. (The
+// HUD's buttons cover some places of the inventory: the way keeps it to five items.)
+void FindCrystalsAndWakeSnakes(PlayDriver& game, TLocationB& location)
+{
+    for (const char* item : {"BlCrys", "StoneL", "Rock", "Stick"})
+        Take(game, location, item);
+
+    Use(game, location, "StoneL", "Scale");
+    ASSERT_TRUE(location.GetEye(2) && location.GetEye(3)) << "the scale opens the orange and white eyes";
+    // The help hint follows the small stone once per player; it waits for its close.
+    EXPECT_TRUE(location.IsHelpHintShown());
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
+    EXPECT_TRUE(location.IsMessageVisible());
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 384.0f));
+
+    // The stick before the rock is refused; the rock opens the hole, the stick finds the crystal.
+    Use(game, location, "Stick", "StoneLocker");
+    EXPECT_FALSE(location.IsHoleOpened());
+    game.RightClick(Aim::At(512.0f, 600.0f));
+    WaitForInventory(game, location);
+    Use(game, location, "Rock", "StoneLocker");
+    EXPECT_TRUE(location.IsHoleOpened());
+    Use(game, location, "Stick", "StoneLocker");
+    Take(game, location, "WhCrys");
+
+    Settle(game, location);
+    game.Click("UseStatue_ShowTooth");
+    game.Run(2.5f);
+    Take(game, location, "StoneK");
+    Use(game, location, "StoneK", "Tooth_Place");
+    ASSERT_TRUE(location.GetEye(1)) << "the tooth opens the blue eye";
+
+    Settle(game, location);
+    game.Click("UseTrunk_ShowOrCrystal");
+    Take(game, location, "OrCrys");
+}
+
+// Three crystals into the eyes, two of them wrong; the wrong ones swapped into place.
+void FillEyes(PlayDriver& game, TLocationB& location)
+{
+    Use(game, location, "BlCrys", "Eye_Blue");
+    Use(game, location, "OrCrys", "Eye_White");
+    Use(game, location, "WhCrys", "Eye_Orange");
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_TRUE(location.IsMessageVisible()) << "the crystals are not all right";
+    Settle(game, location);
+    // The orange crystal out of the white eye and into the orange one, which hands over the
+    // white crystal for its own eye.
+    game.Click("Eye_White");
+    ASSERT_TRUE(location.GetHeldItem());
+    EXPECT_EQ(location.GetHeldItem()->GetName(), "OrCrys");
+    game.UseHeldItemOn("Eye_Orange");
+    ASSERT_TRUE(location.GetHeldItem());
+    EXPECT_EQ(location.GetHeldItem()->GetName(), "WhCrys");
+    game.UseHeldItemOn("Eye_White");
+    EXPECT_EQ(location.GetEyesCorrect(), 4);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+}
+
+// The hidden objects behind the gate, each element clicked, then back at the entrance.
+void ClearHiddenObjects(PlayDriver& game, TLocationB& location)
+{
+    Settle(game, location);
+    game.Click("GateButt");
+    game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.HiddenObjects().GetSubGame(); },
+                   "the hidden objects");
+    const int elements = static_cast<int>(location.HiddenObjects().GetElements().size());
+    ASSERT_GT(elements, 0);
+    for (int k = 1; k <= elements; ++k) {
+        Settle(game, location);
+        game.Click("_root.Element" + std::to_string(k));
+    }
+    game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.Entrance(); }, "back at the entrance");
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    EXPECT_TRUE(location.IsHoDone());
+    // The gate rises and takes clicks again.
+    game.WaitUntil([&] { return location.GetGate()->IsActive(); }, "the gate risen", 10.0f);
+}
+
+} // namespace
+
+TEST(LocationB, Walkthrough)
+{
+    PlayDriver game(PlayerAtB());
+    TLocationB& entered = Enter(game);
+    std::vector<std::uint64_t> frames;
+    Checkpoint(game, frames);
+
+    FindCrystalsAndWakeSnakes(game, entered);
+    Checkpoint(game, frames);
+    FillEyes(game, entered);
+    // The critical moment of the woken gate.
+    game.Run(4.0f);
+    Settle(game, entered);
+    Checkpoint(game, frames);
+
+    // Leaving through the HUD's exit writes the save; Play again restores it.
+    const std::string played = Dump(entered);
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationB& location = EnterThroughPlay(game);
+    EXPECT_NE(&location, &entered);
+    EXPECT_EQ(Dump(location), played);
+    Settle(game, location);
+
+    ClearHiddenObjects(game, location);
+    Checkpoint(game, frames);
+
+    // The sliders "Zero" behind the risen gate, solved by their own solver; the gate opens.
+    Settle(game, location);
+    game.Click("GateButt");
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    game.SolveMinigame(120.0f);
+    game.WaitForScreen(TLocationB::kClassName, 30.0f);
+    EXPECT_TRUE(location.IsSlidersSolved());
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    game.Run(1.5f);
+    EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
+    Checkpoint(game, frames);
+
+    // The trace: its message, the notebook's tutorial, then the departure on its own.
+    Settle(game, location);
+    game.Click("GateButt");
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_TRUE(location.HasContinuation());
+    game.WaitUntil([&] { return location.IsTutorialVisible(); }, "the notebook's tutorial", 30.0f);
+    Checkpoint(game, frames);
+    game.Click("_root.Note");
+    game.WaitForScreen("GamesBase");
+    // The notebook's own tutorial for a new player, one click a text, then its cross.
+    for (int step = 1; step <= 4; ++step) {
+        const std::string text = "message TUT_HINT_" + std::to_string(step);
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 5.0f);
+        game.Click(Aim::At(512.0f, 450.0f));
+    }
+    game.Run(0.5f);
+    game.Click("_root.Exit2");
+    game.WaitUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2", 30.0f);
+    Checkpoint(game, frames);
+
+    // The hand-over asks the factory for the memory board: pushed when it is in this build,
+    // else the player is told and the location closes to the menu.
+    game.FastForwardUntil(
+        [&game] {
+            return game.ScreenNames().back() == TLocationB::kNextClass ||
+                   (game.ScreenNames() == std::vector<std::string>{"TMenuScreen"} && !game.GetMessages().empty());
+        },
+        "the memory board or its message");
+    game.Run(2.0f);
+    const std::string notInBuild = "TMemoBoard is not part of this build yet";
+    if (game.ScreenNames().back() == TLocationB::kNextClass)
+        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
+    else
+        EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), notInBuild), 1)
+            << "one departure";
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

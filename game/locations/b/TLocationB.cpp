@@ -718,12 +718,16 @@ void TLocationB::ShowTraceTutorial()
     const std::weak_ptr<ButtonEx> weakNote = note;
     ButtonEx::Callback open = note->mOnClick;
     note->mOnClick = [this, weakNote, open] {
-        if (const std::shared_ptr<ButtonEx> button = weakNote.lock()) {
-            button->mOnClick = open;
-            EndZoomOnWidget(button.get());
+        // Putting the notebook's own click back ends this one: what it needs is copied first.
+        TLocationB* const location = this;
+        const ButtonEx::Callback openNotebook = open;
+        const std::shared_ptr<ButtonEx> button = weakNote.lock();
+        if (button) {
+            button->mOnClick = openNotebook;
+            location->EndZoomOnWidget(button.get());
         }
-        if (open)
-            open();
+        if (openNotebook)
+            openNotebook();
     };
     ZoomOnWidget(note.get(), boost::bind(&TLocationB::AfterNotebookZoom, this), -1, 1.0f);
 }
