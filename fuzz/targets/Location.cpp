@@ -2,6 +2,7 @@
 // location of two sub-views, with objects, item slots, items in the scene, the inventory and on
 // the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
+// The same bytes are also read into location B as a save of the game would load it.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -22,6 +23,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/locations/b/TLocationB.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -248,7 +250,9 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.lampLit = 3;
         location.GetHud()->SetPanelMode(2);
     };
+    PrepareWorld();
     return {
+        {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
@@ -276,6 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         location->UpdateTime(3.0f);
         SaveArchive(*location);
     }
+    const auto locationB = std::make_shared<Brio::TLocationB>();
+    if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)
+        SaveArchive(*locationB);
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
 }

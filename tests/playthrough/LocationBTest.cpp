@@ -10,6 +10,7 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
@@ -90,8 +91,8 @@ TLocationB& Enter(PlayDriver& game)
     return EnterThroughPlay(game);
 }
 
-// The ambient timers' time left depends on the frames between the dump and the save: their
-// lines keep the name only.
+// The ambient timers' time left and the bobbing of the gate's minigame arrow depend on the
+// frames between the dump and the save: their lines keep the name only.
 std::string Dump(const TLocationB& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
@@ -99,6 +100,8 @@ std::string Dump(const TLocationB& location)
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("command TLocationB::makeanim", 0) == 0)
             line = line.substr(0, line.find(" in "));
+        if (line.find(" GateMinigamepointer @") != std::string::npos)
+            line = line.substr(0, line.find(" @"));
         out += line + "\n";
     }
     return out;
@@ -377,4 +380,268 @@ TEST(LocationB, Walkthrough)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
     const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+namespace {
+
+boost::shared_ptr<Brio::ActiveObject> Object(TLocationB& location, const std::string& name)
+{
+    for (const auto& object : location.Entrance().objects)
+        if (object && object->GetName() == name)
+            if (auto active = boost::dynamic_pointer_cast<Brio::ActiveObject>(object))
+                return active;
+    ADD_FAILURE() << "no object " << name;
+    return {};
+}
+
+boost::shared_ptr<Brio::Item> Crystal(TLocationB& location, const std::string& name)
+{
+    return location.CreateItemByName(name, "Crystal", name + "Def");
+}
+
+// The snakes take their parts: the four eyes exist.
+void OpenEyes(TLocationB& location)
+{
+    auto tooth = location.CreateItemByName("StoneK", "Game", "StoneKDef");
+    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), tooth), Brio::USE_CORRECT);
+    auto scale = location.CreateItemByName("StoneL", "Game", "StoneLDef");
+    EXPECT_EQ(location.rightsnakeinit(*Object(location, "Scale"), scale), Brio::USE_CORRECT);
+}
+
+// Puts the crystal into the eye (0 green, 1 blue, 2 orange, 3 white) as a player's use does;
+// the use's answer, and what the player holds after it in held.
+int Put(TLocationB& location, int eye, const std::string& crystal, boost::shared_ptr<Brio::Item>* held = nullptr)
+{
+    boost::shared_ptr<Brio::Item> item = Crystal(location, crystal);
+    const int result = location.GetEye(eye)->Use(item);
+    if (held)
+        *held = item;
+    return result;
+}
+
+int HintCount(const TLocationB& location, int crystal)
+{
+    return location.GetCrystalHint(crystal)->GetCount();
+}
+
+bool Glowing(TLocationB& location, const char* clip)
+{
+    const auto glow = location.Entrance().scene->GetContentAs<Brio::TFaderInf>(clip);
+    return glow && glow->IsRunning();
+}
+
+// The location built again from its scene files, as after a refused save.
+void Rebuild(PlayDriver& game, TLocationB& location)
+{
+    location.RestartAfterFailedLoad();
+    game.Run(0.2f);
+}
+
+// The four eyes right: the gate wakes.
+void WakeGate(TLocationB& location)
+{
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(Put(location, 2, "OrCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(Put(location, 3, "WhCrys"), Brio::USE_CORRECT);
+}
+
+} // namespace
+
+// The eyes: puts, takes and swaps, with the counters, the answers, the glows and the crystal
+// hints they leave; all four right lock every eye and show the critical moment once.
+TEST(LocationB, EyesCountTheirCrystalsAndPointTheHintsAtWrongOnes)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+    enum { kBl, kOr, kWh };
+
+    // A first correct put scores; a wrong one is answered 2 and its hint points at it again.
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 2);
+    EXPECT_TRUE(location.GetEye(1)->IsLocked());
+    EXPECT_TRUE(Glowing(location, "_root.EyeBGlow"));
+    EXPECT_EQ(HintCount(location, kBl), 0);
+    EXPECT_EQ(Put(location, 2, "WhCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 3);
+    EXPECT_FALSE(location.GetEye(2)->IsLocked());
+    EXPECT_EQ(HintCount(location, kWh), 9999);
+
+    // Taken out again: counted down, the hint done.
+    location.GetEye(2)->TakeItem();
+    EXPECT_EQ(location.GetCrystalsPlaced(), 2);
+    EXPECT_EQ(HintCount(location, kWh), 0);
+
+    // Four placed with two wrong: the warning; a right crystal into a wrong eye's place swaps.
+    EXPECT_EQ(Put(location, 2, "WhCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(Put(location, 3, "OrCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+    EXPECT_TRUE(location.IsMessageVisible());
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "B_CRISTALS_INCORECT");
+    EXPECT_EQ(HintCount(location, kOr), 9999);
+    boost::shared_ptr<Brio::Item> held;
+    EXPECT_EQ(Put(location, 3, "WhCrys", &held), Brio::USE_CORRECT);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->GetName(), "OrCrys") << "the wrong crystal comes out";
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4) << "out and in";
+    EXPECT_EQ(location.GetEyesCorrect(), 3);
+    EXPECT_FALSE(location.IsOverlayShown());
+
+    // The orange crystal into the orange eye, which swaps out the white one lying there.
+    boost::shared_ptr<Brio::Item> white = held;
+    EXPECT_EQ(location.GetEye(2)->Use(white), Brio::USE_CORRECT);
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->GetName(), "WhCrys");
+    EXPECT_EQ(location.GetEyesCorrect(), 4);
+    for (int eye = 0; eye < 4; ++eye)
+        EXPECT_TRUE(location.GetEye(eye)->IsLocked()) << eye;
+    EXPECT_EQ(location.GetGate()->GetHintText(), "");
+    EXPECT_EQ(location.GetGate()->GetButton()->GetOverCursor(), 13);
+    EXPECT_TRUE(Glowing(location, "_root.Gate.GateGlow"));
+
+    // An eye that had its crystal once answers 2 for it from then on.
+    Rebuild(game, location);
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    location.GetEye(1)->mLockSlot(false);
+    location.GetEye(1)->TakeItem();
+    EXPECT_EQ(location.GetEyesCorrect(), 1);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_WRONG) << "correct, without credit";
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+}
+
+// The gate, one step a click: nothing before the four eyes; then the hidden objects; then the
+// sliders (their finish button opens the gate, their exit leaves it shut and the next click
+// pushes the same minigame); then the trace; then the departure, once.
+TEST(LocationB, TheGateTakesOneStepAClick)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+    Brio::ActiveObject& gate = *location.GetGate();
+
+    location.gateclick(gate);
+    game.Run(0.2f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.Entrance()) << "fewer than four eyes";
+    WakeGate(location);
+    game.Run(4.0f);
+    Settle(game, location);
+    location.gateclick(gate);
+    game.Run(0.2f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.HiddenObjects().GetSubGame());
+    EXPECT_EQ(game.ScreenNames().back(), TLocationB::kClassName) << "never the sliders first";
+
+    // The hidden objects done: the gate rises 160 pixels in 4 s and takes clicks again after.
+    const float gateY = location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y;
+    location.mOnHoCompleted();
+    EXPECT_TRUE(location.IsHoDone());
+    EXPECT_FALSE(location.GetGate()->IsActive());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    game.Run(4.2f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y, gateY - 160.0f, 1.0f);
+    EXPECT_TRUE(location.GetGate()->IsActive());
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    Settle(game, location);
+
+    // The sliders, left through their exit: the gate stays shut; the next click, the same game.
+    location.gateclick(gate);
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    const Brio::GamesBase* sliders = location.GetSliders().get();
+    game.Run(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.WaitForScreen(TLocationB::kClassName);
+    EXPECT_FALSE(location.IsSlidersSolved());
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    location.gateclick(gate);
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    EXPECT_EQ(game.TopScreen(), sliders) << "the same minigame again";
+    // Its finish button opens the gate as a solve does.
+    game.Run(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).SkipMinigame();
+    game.WaitForScreen(TLocationB::kClassName);
+    EXPECT_TRUE(location.IsSlidersSolved());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    game.Run(1.5f);
+    EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
+
+    // The trace, then the departure; clicks after it has started do nothing more.
+    Settle(game, location);
+    location.gateclick(gate);
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_FALSE(location.GetTrace()->IsActive());
+    location.gateclick(gate);
+    game.Step();
+    EXPECT_TRUE(location.IsLeaving());
+    location.gateclick(gate);
+    location.LeaveByGate();
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2");
+    EXPECT_EQ(game.ScreenNames().size(), 3u) << "one cutscene over the location";
+}
+
+namespace {
+
+// The game written, left to the menu and continued with "Play": the location its save restores.
+TLocationB& SaveAndContinue(PlayDriver& game, TLocationB& location, bool settle = true)
+{
+    if (settle)
+        Settle(game, location);
+    location.RequestSave();
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    return EnterThroughPlay(game);
+}
+
+bool QuestionAndResetEnabled(const TLocationB& location)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    return hud && !hud->GetQuestionButton()->IsDisabled() && !hud->GetResetButton()->IsDisabled();
+}
+
+} // namespace
+
+// Saves in each state of the gate come back as they were; the trace's continuation has no name,
+// so it is written absent and a loaded game leaves at the next click on the gate; a save taken
+// during the trace's tutorial gives the HUD's question and reset buttons back.
+TEST(LocationB, SavesKeepEachStateOfTheGate)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB* location = &Enter(game);
+    const auto roundTrip = [&](const char* state) {
+        const std::string before = Dump(*location);
+        location = &SaveAndContinue(game, *location);
+        EXPECT_EQ(Dump(*location), before) << state;
+    };
+
+    WakeGate(*location);
+    game.Run(4.0f);
+    roundTrip("woken");
+    location->mOnHoCompleted();
+    game.Run(4.5f);
+    roundTrip("risen");
+    location->OpenSlidersGate();
+    game.Run(5.5f);
+    roundTrip("open");
+    EXPECT_TRUE(location->IsSlidersSolved());
+
+    // The trace from the gate: its continuation is written absent, with the registry's report.
+    Settle(game, *location);
+    location->gateclick(*location->GetGate());
+    EXPECT_TRUE(location->HasContinuation());
+    EXPECT_FALSE(QuestionAndResetEnabled(*location)) << "during the trace";
+    testing::internal::CaptureStdout();
+    location->RequestSave();
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(report, HasSubstr("Saving boost::function failed - There is no function info"));
+    location = &SaveAndContinue(game, *location, false);
+    EXPECT_TRUE(location->IsTraceRevealed());
+    EXPECT_FALSE(location->HasContinuation());
+    EXPECT_TRUE(QuestionAndResetEnabled(*location)) << "given back after the load";
+
+    // One click on the gate leaves: cutscene 2.
+    location->gateclick(*location->GetGate());
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2");
 }

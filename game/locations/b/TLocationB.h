@@ -97,6 +97,7 @@ public:
     // The kept pick hints of "BlCrys", "OrCrys", "WhCrys" in this order.
     const HintPtr& GetCrystalHint(int index) const { return mCrystalHints[index]; }
     const boost::shared_ptr<ActiveObject>& GetGate() const { return mGate; }
+    const boost::shared_ptr<ActiveObject>& GetTrace() const { return mTrace; }
     const boost::shared_ptr<MinigamePointer>& GetGatePointer() const { return mGatePointer; }
     const boost::shared_ptr<ChangeLocationPtr>& GetPassage() const { return mPassage; }
     const std::shared_ptr<GamesBase>& GetSliders() const { return mSliders; }
