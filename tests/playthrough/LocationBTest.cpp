@@ -111,7 +111,7 @@ std::string Dump(const TLocationB& location)
 void Settle(PlayDriver& game, TLocationB& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.WaitUntil(
+    game.FastForwardUntil(
         [&] {
             return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing()) &&
                    !location.IsOverlayShown();
@@ -121,7 +121,7 @@ void Settle(PlayDriver& game, TLocationB& location)
 
 void WaitForInventory(PlayDriver& game, TLocationB& location)
 {
-    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
 }
 
 // A click on an item lying in the scene takes it into the inventory.
@@ -644,4 +644,74 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     // One click on the gate leaves: cutscene 2.
     location->gateclick(*location->GetGate());
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2");
+}
+
+// The statue slides 40 pixels left in 2 s and frees the stone tooth; the trunk frees the orange
+// crystal; the wall takes the rock, then the stick, which pulls out the white crystal (the stick
+// first is refused with 0); a snake that has its part no longer answers a click.
+TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+
+    const float statueX = location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x;
+    location.statuteuse(*Object(location, "UseStatue_ShowTooth"));
+    EXPECT_FALSE(Object(location, "UseStatue_ShowTooth")->IsActive());
+    EXPECT_TRUE(InScene(location, "StoneK"));
+    game.Run(1.0f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 20.0f, 1.0f);
+    game.Run(1.5f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 40.0f, 0.01f);
+
+    const auto trunk = Object(location, "UseTrunk_ShowOrCrystal");
+    location.trunkuse(*trunk);
+    EXPECT_FALSE(trunk->IsActive());
+    EXPECT_TRUE(InScene(location, "OrCrys"));
+
+    const auto wall = Object(location, "StoneLocker");
+    auto stick = location.CreateItemByName("Stick", "Game", "StickDef");
+    EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_NOT_HANDLED);
+    EXPECT_TRUE(stick) << "kept";
+    EXPECT_FALSE(location.IsHoleOpened());
+    auto rock = location.CreateItemByName("Rock", "Game", "RockDef");
+    EXPECT_EQ(location.wallholeuse(*wall, rock), Brio::USE_CORRECT);
+    EXPECT_FALSE(rock) << "used up";
+    EXPECT_TRUE(location.IsHoleOpened());
+    EXPECT_EQ(wall->GetHintText(), "B_HOLE_HINT_2");
+    EXPECT_FALSE(InScene(location, "WhCrys"));
+    EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_CORRECT);
+    EXPECT_FALSE(wall->IsActive());
+    EXPECT_TRUE(InScene(location, "WhCrys"));
+
+    // Wrong parts are answered 2; the right ones end the snakes' clicks.
+    auto rockAgain = location.CreateItemByName("Rock", "Game", "RockDef");
+    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), rockAgain), Brio::USE_WRONG);
+    EXPECT_FALSE(Object(location, "Snake_1")->GetClickHandler().empty());
+    OpenEyes(location);
+    EXPECT_TRUE(Object(location, "Snake_1")->GetClickHandler().empty());
+    EXPECT_TRUE(Object(location, "Snake_2")->GetClickHandler().empty());
+    EXPECT_EQ(Object(location, "Snake_2")->GetHintText(), "");
+}
+
+// The help hint: after 30 s without action, once for the player; never again, also after
+// "Play" brings the location back.
+TEST(LocationB, TheHelpHintShowsOncePerPlayer)
+{
+    PlayDriver game(PlayerAtB());
+    TLocationB& location = Enter(game);
+    EXPECT_FALSE(location.IsHelpHintShown());
+    game.FastForward(25.0f);
+    EXPECT_FALSE(location.IsMessageVisible());
+    game.FastForwardUntil([&] { return location.IsMessageVisible(); }, "the help hint", 10.0f);
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_TUTORIAL_HINT_10");
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
+    game.Click(Aim::At(512.0f, 384.0f));
+    Settle(game, location);
+    game.FastForward(40.0f);
+    EXPECT_FALSE(location.IsMessageVisible()) << "once";
+
+    TLocationB& again = SaveAndContinue(game, location);
+    EXPECT_TRUE(again.IsHelpHintShown());
+    game.FastForward(40.0f);
+    EXPECT_FALSE(again.IsMessageVisible());
 }
