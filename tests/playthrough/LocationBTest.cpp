@@ -65,7 +65,7 @@ TLocationB& WaitForBuilt(PlayDriver& game)
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "location B built");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     return *Location(game);
 }
 
@@ -79,7 +79,7 @@ TLocationB& EnterThroughPlay(PlayDriver& game)
             return menu && menu->GetMenuScene();
         },
         "the menu built");
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester")) << "the seeded player";
     game.Click("_root.Menu.button1");
     return WaitForBuilt(game);
@@ -230,7 +230,7 @@ void FindCrystalsAndWakeSnakes(PlayDriver& game, TLocationB& location)
     EXPECT_TRUE(location.IsHelpHintShown());
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
     EXPECT_TRUE(location.IsMessageVisible());
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     game.Click(Aim::At(512.0f, 384.0f));
 
     // The stick before the rock is refused; the rock opens the hole, the stick finds the crystal.
@@ -245,7 +245,7 @@ void FindCrystalsAndWakeSnakes(PlayDriver& game, TLocationB& location)
 
     Settle(game, location);
     game.Click("UseStatue_ShowTooth");
-    game.Run(2.5f);
+    game.FastForward(2.5f);
     Take(game, location, "StoneK");
     Use(game, location, "StoneK", "Tooth_Place");
     ASSERT_TRUE(location.GetEye(1)) << "the tooth opens the blue eye";
@@ -311,7 +311,7 @@ TEST(LocationB, Walkthrough)
     Checkpoint(game, frames);
     FillEyes(game, entered);
     // The critical moment of the woken gate.
-    game.Run(4.0f);
+    game.FastForward(4.0f);
     Settle(game, entered);
     Checkpoint(game, frames);
 
@@ -336,7 +336,7 @@ TEST(LocationB, Walkthrough)
     game.WaitForScreen(TLocationB::kClassName, 30.0f);
     EXPECT_TRUE(location.IsSlidersSolved());
     game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
-    game.Run(1.5f);
+    game.FastForward(1.5f);
     EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
     Checkpoint(game, frames);
 
@@ -355,7 +355,7 @@ TEST(LocationB, Walkthrough)
         game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 5.0f);
         game.Click(Aim::At(512.0f, 450.0f));
     }
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     game.Click("_root.Exit2");
     game.WaitUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2", 30.0f);
     Checkpoint(game, frames);
@@ -368,7 +368,7 @@ TEST(LocationB, Walkthrough)
                    (game.ScreenNames() == std::vector<std::string>{"TMenuScreen"} && !game.GetMessages().empty());
         },
         "the memory board or its message");
-    game.Run(2.0f);
+    game.FastForward(2.0f);
     const std::string notInBuild = "TMemoBoard is not part of this build yet";
     if (game.ScreenNames().back() == TLocationB::kNextClass)
         EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
@@ -434,7 +434,7 @@ bool Glowing(TLocationB& location, const char* clip)
 void Rebuild(PlayDriver& game, TLocationB& location)
 {
     location.RestartAfterFailedLoad();
-    game.Run(0.2f);
+    game.FastForward(0.2f);
 }
 
 // The four eyes right: the gate wakes.
@@ -523,13 +523,13 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     Brio::ActiveObject& gate = *location.GetGate();
 
     location.gateclick(gate);
-    game.Run(0.2f);
+    game.FastForward(0.2f);
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Entrance()) << "fewer than four eyes";
     WakeGate(location);
-    game.Run(4.0f);
+    game.FastForward(4.0f);
     Settle(game, location);
     location.gateclick(gate);
-    game.Run(0.2f);
+    game.FastForward(0.2f);
     EXPECT_EQ(location.GetCurrentSubGame(), &location.HiddenObjects().GetSubGame());
     EXPECT_EQ(game.ScreenNames().back(), TLocationB::kClassName) << "never the sliders first";
 
@@ -539,7 +539,7 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     EXPECT_TRUE(location.IsHoDone());
     EXPECT_FALSE(location.GetGate()->IsActive());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
-    game.Run(4.2f);
+    game.FastForward(4.2f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y, gateY - 160.0f, 1.0f);
     EXPECT_TRUE(location.GetGate()->IsActive());
     EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
@@ -549,7 +549,7 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     location.gateclick(gate);
     game.WaitForScreen(Brio::SlidersMinigame::kClassName);
     const Brio::GamesBase* sliders = location.GetSliders().get();
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
     game.WaitForScreen(TLocationB::kClassName);
     EXPECT_FALSE(location.IsSlidersSolved());
@@ -559,12 +559,12 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     game.WaitForScreen(Brio::SlidersMinigame::kClassName);
     EXPECT_EQ(game.TopScreen(), sliders) << "the same minigame again";
     // Its finish button opens the gate as a solve does.
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).SkipMinigame();
     game.WaitForScreen(TLocationB::kClassName);
     EXPECT_TRUE(location.IsSlidersSolved());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
-    game.Run(1.5f);
+    game.FastForward(1.5f);
     EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
 
     // The trace, then the departure; clicks after it has started do nothing more.
@@ -617,13 +617,13 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     };
 
     WakeGate(*location);
-    game.Run(4.0f);
+    game.FastForward(4.0f);
     roundTrip("woken");
     location->mOnHoCompleted();
-    game.Run(4.5f);
+    game.FastForward(4.5f);
     roundTrip("risen");
     location->OpenSlidersGate();
-    game.Run(5.5f);
+    game.FastForward(5.5f);
     roundTrip("open");
     EXPECT_TRUE(location->IsSlidersSolved());
 
@@ -658,9 +658,9 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
     location.statuteuse(*Object(location, "UseStatue_ShowTooth"));
     EXPECT_FALSE(Object(location, "UseStatue_ShowTooth")->IsActive());
     EXPECT_TRUE(InScene(location, "StoneK"));
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 20.0f, 1.0f);
-    game.Run(1.5f);
+    game.FastForward(1.5f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 40.0f, 0.01f);
 
     const auto trunk = Object(location, "UseTrunk_ShowOrCrystal");
