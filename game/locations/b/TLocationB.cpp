@@ -180,6 +180,9 @@ void TLocationB::ClearScene()
     for (boost::shared_ptr<TCommand>& command : mCommandRefs)
         if (command)
             GetCommandManager().RemoveCommand(command);
+    // The moments' text is B's own: its table is read before the scene that shows it.
+    if (IGameApp* app = GetGameApp())
+        app->LoadProperties(kStrings);
     LoadCryticMoments(kCryticMoments);
 }
 
