@@ -53,6 +53,32 @@ function(brio_library name)
     endif()
   endif()
   add_library(${name} STATIC ${srcs})
+  brio_unity_groups(${name} ${srcs})
+endfunction()
+
+# brio_unity_groups(target sources...): unity batches that never mix folders. Each folder's
+# sources are batched by eight in their sorted order, so a source shares its batch only with
+# its neighbours: names kept in anonymous namespaces of two folders cannot meet, and a file
+# added to one folder moves no other folder's batches.
+function(brio_unity_groups target)
+  if(NOT BRIO_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(last_dir "")
+  set(index 0)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(dir ${src} DIRECTORY)
+    if(NOT dir STREQUAL last_dir)
+      set(last_dir ${dir})
+      set(index 0)
+    endif()
+    math(EXPR batch "${index} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    string(MAKE_C_IDENTIFIER "${rel}_${batch}" group)
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # brio_check_layers(): a step of every build that fails when a source includes a header of a

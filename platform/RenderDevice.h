@@ -130,6 +130,10 @@ public:
 
     // Reads a rectangle of the window's back buffer (or of the off-screen surface).
     virtual bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) = 0;
+
+    // Frames nobody looks at (a scripted run hurrying on): while on, draws, clears and presents
+    // are taken and dropped, so no pixel is written. A device that cannot skip them draws.
+    virtual void SetPixelsSkipped(bool /*skipped*/) {}
 };
 
 class Window;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 namespace raster {
@@ -138,7 +139,8 @@ void BlendSpan(BlendKind kind, const State& st, std::uint32_t* dst, const std::u
 {
     switch (kind) {
     case BlendKind::Copy:
-        std::copy(src, src + n, dst);
+        // Spans never overlap; memcpy stays fast where a sanitizer runtime replaces memmove.
+        std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(*dst));
         break;
     case BlendKind::Normal:
         for (int i = 0; i < n; ++i) dst[i] = BlendNormal(dst[i], src[i]);
@@ -225,7 +227,7 @@ void NearestSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uin
                         std::max(FixedTexel(w.v), FixedTexel(lastV)) < t.height;
     if (inside && w.du == std::int64_t(1) << 32 && w.dv == 0) {  // a run of one texel row
         const std::uint32_t* row = t.pixels + static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch;
-        std::copy(row + FixedTexel(w.u), row + FixedTexel(w.u) + n, out);
+        std::memcpy(out, row + FixedTexel(w.u), static_cast<std::size_t>(n) * sizeof(*out));
         return;
     }
     if (inside) {

@@ -103,7 +103,7 @@ public:
 
     void Present() override
     {
-        if (mWindow) {
+        if (mWindow && !mPixelsSkipped) {
             SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
             if (surface) {
                 const int w = std::min(surface->w, mBackWidth), h = std::min(surface->h, mBackHeight);
@@ -129,6 +129,7 @@ public:
 
     void Clear(std::uint32_t color) override
     {
+        if (mPixelsSkipped) return;
         const raster::Surface surface = Current();
         const raster::Clip clip = ViewportClip(surface);
         if (!mTarget) {
@@ -157,11 +158,12 @@ public:
     DeviceTexture* GetRenderTarget() const override { return mTarget; }
 
     void SetVSync(bool on) override { mVSync = on; }
+    void SetPixelsSkipped(bool skipped) override { mPixelsSkipped = skipped; }
 
     void DrawTriangles(const DeviceVertex* vertices, int count) override
     {
         count -= count % 3;
-        if (!vertices || count <= 0) return;
+        if (!vertices || count <= 0 || mPixelsSkipped) return;
         UpdateTransform();
         const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
@@ -202,7 +204,7 @@ public:
     void DrawLines(const DeviceLineVertex* vertices, int count) override
     {
         count -= count % 2;
-        if (!vertices || count <= 0) return;
+        if (!vertices || count <= 0 || mPixelsSkipped) return;
         UpdateTransform();
         const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
@@ -338,6 +340,7 @@ private:
     SoftwareTexture* mTarget = nullptr;
     std::vector<raster::Pixel> mPixels;
     std::atomic<bool> mLost{false};
+    bool mPixelsSkipped = false;
 };
 
 } // namespace

@@ -2,7 +2,8 @@
 // location of two sub-views, with objects, item slots, items in the scene, the inventory and on
 // the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
-// The same bytes are also read into location B as a save of the game would load it.
+// The same bytes are also read into location A, whose own fields and hidden-object part follow
+// the common part, and into location B as a save of the game would load it.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -23,6 +24,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/locations/a/TLocationA.h"
 #include "game/locations/b/TLocationB.h"
 #include "support/ServiceFakes.h"
 
@@ -32,6 +34,8 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -207,6 +211,21 @@ std::string SaveArchive(Brio::GamesBase& screen)
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
 }
 
+// Location A before its build: empty scenes of its own in its two sub-views (its scene files
+// are the game's data, not this target's).
+std::shared_ptr<Brio::TLocationA> FreshLocationA()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationA>();
+    location->Update();
+    for (Brio::TakeUseGamesBase::sSubGame* view : {&location->SceneA(), &location->Excavations().GetSubGame()}) {
+        view->scene = Brio::Scene::Create();
+        view->container = boost::make_shared<Brio::ObjectsContainer>();
+    }
+    location->OnSceneReady(false);
+    return location;
+}
+
 } // namespace
 
 BOOST_CLASS_EXPORT_GUID(FuzzLocation, "FuzzLocation")
@@ -250,9 +269,30 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.lampLit = 3;
         location.GetHud()->SetPanelMode(2);
     };
+    // Location A: fresh, and with its ambient loops pending (commands bound to A by name).
+    const auto saveA = [](const char* name, bool loops) {
+        const auto location = FreshLocationA();
+        if (loops) {
+            location->mMakeBirds();
+            location->mMakeTreesSound();
+        }
+        Seed seed{name, SaveArchive(*location)};
+        // A seed that does not read back would leave A's own fields unfuzzed.
+        const auto reader = FreshLocationA();
+        const Brio::LocationLoadResult read =
+            Brio::LocationSave::ReadBytes(*reader, Brio::LocationSave::Seal(seed.bytes));
+        if (read.status != Brio::LocationLoadResult::Read) {
+            std::fprintf(stderr, "location A's seed %s does not read back: %s\n", name, read.message.c_str());
+            std::abort();
+        }
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     PrepareWorld();
     return {
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
+        saveA("locationA", false),
+        saveA("locationA-loops", true),
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
@@ -279,6 +319,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         location->UpdateTime(0.5f);
         location->UpdateTime(3.0f);
         SaveArchive(*location);
+    }
+    const auto locationA = FreshLocationA();
+    if (Brio::LocationSave::ReadBytes(*locationA, sealed).status == Brio::LocationLoadResult::Read) {
+        locationA->UpdateTime(0.5f);
+        locationA->UpdateTime(3.0f);
+        SaveArchive(*locationA);
     }
     const auto locationB = std::make_shared<Brio::TLocationB>();
     if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)

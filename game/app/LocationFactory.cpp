@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/a/TLocationA.h"
 #include "game/locations/b/TLocationB.h"
 
 #include <utility>
@@ -17,8 +18,8 @@ const struct {
     const char* className;
     MakeFunction make;
 } kLocations[] = {
-    {"TLocationA", nullptr},
-    {"TLocationB", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationB>(app); }},
+    {"TLocationA", &MakeLocationA},
+    {"TLocationB", &MakeLocationB},
     {"TMemoBoard", nullptr},
     {"TLocationD", nullptr},
     {"TLocationE", nullptr},

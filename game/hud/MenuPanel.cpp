@@ -364,6 +364,10 @@ void TMenuWidget::OnTimeUp()
     }
     if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->TimeUp();
+    // The skip countdown is over: the finish/skip button comes up for every screen, whether or
+    // not its callback brought it.
+    if (mEndOnEmptyAllowed && !mEndButtonShown)
+        RefreshProgress();
     const ClipPtr bar = mHudScene ? mHudScene->GetClip(kProgressClip) : ClipPtr();
     const ClipPtr root = mHudScene ? mHudScene->GetClip("_root") : ClipPtr();
     if (!bar || !root || mOwner == nullptr)

@@ -299,7 +299,8 @@ private:
     void EndPanelChange();
     // The countdown's part of the tick.
     void StepCountdown(float dt);
-    // The bar has emptied: the callback, the statistics, the sparks over the bar.
+    // The bar has emptied: the callback, the statistics, the finish/skip button when an empty
+    // bar may end the minigame, the sparks over the bar.
     void OnTimeUp();
     void OnEndButtonClick();
     void OnExitMinigameClick();

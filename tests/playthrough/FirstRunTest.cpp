@@ -13,6 +13,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/EditWidget.h"
+#include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
@@ -104,8 +105,9 @@ TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunK
         ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfileByName(saved, L"Tester"));
         EXPECT_EQ(saved->mTrophies.size(), 19u);
 
-        // Play goes to location A through the factory; until location A is built that is
-        // reported and the menu stays.
+        // Play goes to location A through the factory (its own run is LocationA's); with its
+        // row empty, as in a build without it, that is reported and the menu stays.
+        game.App().GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
         game.Run(3.0f);
         game.Click("_root.Menu.button1");
         game.Run(0.5f);

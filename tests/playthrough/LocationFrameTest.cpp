@@ -3,7 +3,7 @@
 // cutscene, then a player picks and uses items, fills the pedestal, switches between the camp and
 // the cave, clears the niche's hidden objects, solves the casket's puzzle, leaves through the
 // HUD's exit and comes back to the same state, and leaves through the tunnel: the end cutscene,
-// the labyrinth solved by its route search, and the next location.
+// the game's labyrinth solved by its solver, and the next location.
 
 #include "support/game/PlayDriver.h"
 
@@ -13,6 +13,7 @@
 #include "game/cutscenes/Cutscene.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
+#include "game/minigames/labyrinth/Labirynth.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationTest.h"
@@ -29,12 +30,14 @@ using BrioTest::TLocationTest;
 namespace {
 
 // The player's profile continues in "TLocationA", whose factory row the test fills with the
-// test location; its successor row "TLocationB" gets another one.
+// test location; its successor row "TLocationB" gets another one. The labyrinth's tutorial was
+// seen before.
 BrioTest::PlayOptions TesterOptions()
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed seed;
     seed.location = "TLocationA";
+    seed.completedGames = {"TLabirynth"};
     options.profile = seed;
     return options;
 }
@@ -169,7 +172,6 @@ std::vector<ExpectedMiss> ExpectedMisses()
 
 TEST(LocationFrame, Walkthrough)
 {
-    BrioTest::ScopedTestLabyrinth labyrinth;
     PlayDriver game(TesterOptions());
     StartInMenu(game);
     TLocationTest& location = FirstEntry(game);
@@ -218,11 +220,23 @@ TEST(LocationFrame, Walkthrough)
     EXPECT_EQ(again.GetCurrentSubGame(), &again.Cave()) << "where the player left";
     Settle(game, again);
 
-    // The tunnel: the end cutscene, the labyrinth solved by its route search, the next location.
+    // The tunnel: the end cutscene, the game's labyrinth on the location's level solved by its
+    // solver, the next location.
     game.Click("Tunnel");
-    game.FastForwardToScreen("TestLabyrinth");
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLabyrinth"}));
-    game.SolveMinigame();
+    game.FastForwardToScreen("TLabirynth");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLabirynth"}));
+    const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
+    ASSERT_NE(labyrinth, nullptr);
+    EXPECT_EQ(labyrinth->GetLevelPath(), "properties\\MinigameInstances\\Labirynth\\1.bin");
+    // The solver's moves made as a player makes them; the walk to the goal fast-forwarded.
+    game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth's build");
+    const std::vector<Brio::sMinigameMove> moves = labyrinth->GetSolution();
+    ASSERT_FALSE(moves.empty());
+    for (const Brio::sMinigameMove& move : moves) {
+        ASSERT_EQ(move.kind, Brio::sMinigameMove::kClick);
+        game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth ready for a move");
+        game.Click(move.at.name.empty() ? BrioTest::Aim::At(move.at.x, move.at.y) : BrioTest::Aim(move.at.name));
+    }
     game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 
@@ -244,6 +258,7 @@ TEST(LocationFrame, PlayWithoutTheLocationInTheBuildSaysSo)
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     SelectTester();
+    game.App().GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
     game.Click("_root.Menu.button1");
     game.Run(1.0f);
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});

@@ -1,11 +1,14 @@
-// The riddle chest in the real game on the demo data, opened above a location as location F
-// opens it (set "F", its own resource group): the four riddles spelled by clicking the teeth,
-// the chest opening and the exit callback; a run answered by the HUD's hint button alone; and a
-// run skipped during the second riddle.
+// The riddle chest in the real game on the demo data, opened by the minigame launcher as
+// location F opens it (set "F", its own resource group): the four riddles spelled by clicking
+// the teeth, the chest opening and the exit callback; a run answered by the HUD's hint button
+// alone; and a run skipped through the HUD's finish/skip button during the second riddle, once
+// the skip countdown has run out.
+#include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
-#include "support/game/TestLocation.h"
 
+#include "framework/core/System.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
@@ -14,14 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 using Brio::TRiddleGame;
 using BrioTest::Aim;
+using BrioTest::MinigameLauncher;
 using BrioTest::PlayDriver;
-using BrioTest::TestLocation;
 
 namespace {
 
@@ -35,30 +39,36 @@ protected:
             Brio::SetCurrentPlayerProfile(nullptr);
     }
 
-    void StartAtLocation()
+    // A player who has seen the chest's tutorial, in the main menu.
+    void StartWithPlayer()
     {
         game.Start();
         game.FastForwardToScreen("TMenuScreen");
         ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
-        location = std::make_shared<TestLocation>();
-        game.PushScreen(location);
-        game.WaitForScreen("TestLocation");
-        game.Run(0.5f);
+        Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
     }
 
-    // What location F does: the chest of set "F" with its own group, its exit callback heard.
+    // What location F does: the chest's atlas set loaded at the entry, the chest of set "F"
+    // with its own group, launched as every minigame is, its exit callback heard.
     void OpenRiddle()
     {
-        riddle = std::make_shared<TRiddleGame>("F", "Riddle_F", Brio::GetGameApp(), true);
-        riddle->SetExitCallback([this](bool done) { exits.push_back(done); });
-        game.PushScreen(riddle);
+        const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+        ASSERT_TRUE(resources && resources->LoadAtlasSet("properties/atlases/Minigame_Riddle_atlas.xml"))
+            << (resources ? resources->GetErrorText() : std::string("no resource manager"));
+        launcher = std::make_shared<MinigameLauncher>([this](MinigameLauncher&) {
+            auto chest = std::make_shared<TRiddleGame>("F", "Riddle_F", Brio::GetGameApp(), true);
+            chest->SetExitCallback([this](bool done) { exits.push_back(done); });
+            return chest;
+        });
+        game.PushScreen(launcher);
         game.WaitForScreen("TRiddleGame");
+        riddle = static_cast<TRiddleGame*>(launcher->GetMinigame().get());
         game.WaitUntil([&] { return riddle->IsSetUp(); }, "the riddle's set-up", 5.0f);
     }
 
     void WaitForInput()
     {
-        game.WaitUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
     }
 
     // Clicks each tooth until it shows its letter of the answer.
@@ -73,17 +83,16 @@ protected:
     }
 
     PlayDriver game;
-    std::shared_ptr<TestLocation> location;
-    std::shared_ptr<TRiddleGame> riddle;
+    std::shared_ptr<MinigameLauncher> launcher;
+    TRiddleGame* riddle = nullptr;
     std::vector<bool> exits;
 };
 
 TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
 {
-    StartAtLocation();
-    Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
+    StartWithPlayer();
     OpenRiddle();
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "TRiddleGame"}));
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "MinigameLauncher", "TRiddleGame"}));
     std::vector<std::uint64_t> frames;
     for (int n = 0; n < TRiddleGame::kRiddles; ++n) {
         WaitForInput();
@@ -96,14 +105,13 @@ TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
     for (std::size_t n = 1; n < frames.size(); ++n)
         EXPECT_NE(frames[n], frames[n - 1]) << "riddle " << n + 1 << " looks like the one before";
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("TestLocation", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 3);
 }
 
 TEST_F(Riddle, HintsAloneAnswerTheRiddles)
 {
-    StartAtLocation();
-    Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
+    StartWithPlayer();
     OpenRiddle();
     for (int n = 0; n < TRiddleGame::kRiddles; ++n) {
         WaitForInput();
@@ -111,30 +119,37 @@ TEST_F(Riddle, HintsAloneAnswerTheRiddles)
             // The hint's recharge is not waited for.
             Brio::TMenuWidget::SetHintRechargeTime(0.0f);
             game.Click("_root.Hint");
-            game.WaitUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint", 5.0f);
-            game.Run(1.5f);
+            game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                  5.0f);
+            game.FastForward(1.5f);
         }
         ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
     }
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("TestLocation", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
 }
 
 TEST_F(Riddle, SkippedDuringTheSecondRiddle)
 {
-    StartAtLocation();
-    Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
+    StartWithPlayer();
     OpenRiddle();
     WaitForInput();
     SpellByClicks();
     WaitForInput();
     EXPECT_EQ(riddle->GetAnswer(), kAnswersF[1]);
-    // What the HUD's finish button runs.
-    riddle->SkipMinigame();
+    // The skip countdown runs out; then the player takes the HUD's finish/skip button.
+    const auto& hud = static_cast<const Brio::TMenuWidget&>(*riddle->GetHud());
+    EXPECT_FALSE(hud.IsEndButtonShown());
+    game.FastForwardUntil([&] { return hud.IsEndButtonShown(); }, "the skip countdown's end", 70.0f);
+    game.SkipMinigame();
     game.WaitUntil([&] { return riddle->IsWon(); }, "the skip", 2.0f);
     EXPECT_EQ(exits, std::vector<bool>{true});
-    game.WaitForScreen("TestLocation", 8.0f);
+    game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 1);
+    EXPECT_EQ(launcher->Heard().back(), "closed");
+    EXPECT_NE(std::find(launcher->Heard().begin(), launcher->Heard().end(), "OnMinigameFailed TRiddleGame"),
+              launcher->Heard().end())
+        << "the statistics hear a skip as not solved";
 }
 
 } // namespace

@@ -143,7 +143,9 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Run(2.0f);
 
     // Play continues where the player's game stands, a location not in this build yet (a name
-    // the factory does not know starts a new game).
+    // the factory does not know starts a new game, in location A, whose row is emptied here as
+    // in a build without it).
+    game.App().GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages().back(), "TLocationA is not part of this build yet");

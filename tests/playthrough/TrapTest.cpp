@@ -1,7 +1,7 @@
 // The trap board in the real game on the demo data, opened above a location as location H opens
 // it, with its callbacks heard by the test: the three stages of set "H" played with the
-// on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage;
-// and a run that asks a hint through the HUD and skips the set.
+// on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage
+// and of the second; and a run that asks a hint through the HUD and skips the set.
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -10,6 +10,8 @@
 #include "framework/resources/ReadStream.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/minigames/common/PuzzleMinigame.h"
 #include "game/minigames/trap/TrapMiniGame.h"
 
 #include <gtest/gtest.h>
@@ -74,23 +76,27 @@ protected:
         game.Run(0.5f);
     }
 
-    // What location H does: the screen made with the application and its set, its callbacks
-    // given, pushed above the location; then until its set-up ran.
+    // What location H does through the location frame's launch: the screen made on the first
+    // launch with the application and its set and kept for the next, its callbacks given, pushed
+    // above the location after the location's fade time; then until its set-up ran.
     void OpenTrap()
     {
-        trap = std::make_shared<TrapMiniGame>(Brio::GetGameApp(), "H");
-        trap->SetFinishedCallback([this] { ++finished; });
-        trap->SetClosedCallback([this] { ++closed; });
-        game.PushScreen(trap);
+        if (!trap) {
+            trap = std::make_shared<TrapMiniGame>(Brio::GetGameApp(), "H");
+            trap->SetFinishedCallback([this] { ++finished; });
+            trap->SetClosedCallback([this] { ++closed; });
+            trap->SetOnCloseCallback([this] { ++returned; });
+        }
+        Brio::PushMinigameAfterFade(*location, trap);
         game.WaitForScreen("TrapMiniGame");
-        game.WaitUntil([&] { return trap->IsSetUp(); }, "the trap's set-up", 2.0f);
-        game.Run(0.5f);
+        game.FastForwardUntil([&] { return trap->IsSetUp(); }, "the trap's set-up", 2.0f);
+        game.FastForward(0.5f);
     }
 
     void WaitForMoves()
     {
-        game.WaitUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); }, "the board takes moves",
-                       4.0f);
+        game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); },
+                              "the board takes moves", 4.0f);
     }
 
     // Each move a click on its arrow, once the board takes moves again.
@@ -100,7 +106,7 @@ protected:
             WaitForMoves();
             const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
             game.Click(Aim(ArrowId(move)));
-            game.Run(TrapMiniGame::kStepTime);
+            game.FastForward(TrapMiniGame::kStepTime);
             EXPECT_NE(trap->GetBoard().GetCharacterCell(), before) << "move " << move << " of " << moves;
         }
     }
@@ -117,13 +123,14 @@ protected:
 
     void WaitForText(const std::string& text)
     {
-        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 5.0f);
+        game.FastForwardUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text,
+                              5.0f);
     }
 
     void NextStage()
     {
-        game.WaitUntil([&] { return !trap->IsSetUp(); }, "the stage's end", TrapMiniGame::kStageWonTime + 1.0f);
-        game.WaitUntil([&] { return trap->IsSetUp(); }, "the next board", TrapMiniGame::kNewBoardTime + 1.0f);
+        game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", TrapMiniGame::kStageWonTime + 1.0f);
+        game.FastForwardUntil([&] { return trap->IsSetUp(); }, "the next board", TrapMiniGame::kNewBoardTime + 1.0f);
     }
 
     PlayDriver game;
@@ -131,6 +138,8 @@ protected:
     std::shared_ptr<TrapMiniGame> trap;
     int finished = 0;
     int closed = 0;
+    // The location heard the screen go.
+    int returned = 0;
 };
 
 TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
@@ -147,9 +156,10 @@ TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
     won.push_back(PlayStage(2));
     NextStage();
     won.push_back(PlayStage(3));
-    game.WaitForScreen("TestLocation", TrapMiniGame::kStageWonTime + 2.0f);
+    game.FastForwardToScreen("TestLocation", TrapMiniGame::kStageWonTime + 2.0f);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(returned, 1);
     EXPECT_NE(won[0], won[1]);
     EXPECT_NE(won[1], won[2]);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
@@ -174,9 +184,53 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     // The arrow keys wait for the end of the tutorial, in the second stage.
     const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
     game.PressKey(40);
-    game.Run(0.6f);
+    game.FastForward(0.6f);
     EXPECT_EQ(trap->GetBoard().GetCharacterCell(), before);
     EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
+}
+
+TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOncePerPlayer)
+{
+    StartAtLocation();
+    // The player left during the second stage before seeing its tutorial.
+    Brio::GetCurrentPlayerProfile()->SetInt("HTrapMiniGame", 2);
+    OpenTrap();
+    EXPECT_EQ(trap->GetStage(), 2);
+    EXPECT_TRUE(trap->IsTutorialActive());
+    WaitForText("tutorial TRAP_TUTORIAL_5");
+    game.Click(Aim::At(512.0f, 400.0f));
+    WaitForText("message TRAP_TUTORIAL_6");
+    game.FastForward(0.5f);
+    // The second move pushes the small figure into the fire: the fireball breaks the crystal
+    // pair, and the tutorial turns to the lever.
+    Play(SolutionOf("H", 2).substr(0, 2));
+    WaitForText("message TRAP_TUTORIAL_8");
+    EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
+    // A message pointing at a spot takes no click: the next message or the screen's own close
+    // action ends it.
+    trap->CloseMessage();
+    WaitForText("message TRAP_TUTORIAL_9");
+    EXPECT_TRUE(Brio::IsGameCompleted("TrapMiniGame"));
+    EXPECT_FALSE(trap->IsTutorialActive());
+
+    // Seen once: the keys move her now, and the next visit shows no tutorial.
+    WaitForMoves();
+    const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
+    const char third = SolutionOf("H", 2).at(2);
+    game.PressKey(third == 'U' ? 38 : third == 'D' ? 40 : third == 'L' ? 37 : 39);
+    game.FastForward(TrapMiniGame::kStepTime);
+    EXPECT_NE(trap->GetBoard().GetCharacterCell(), before);
+    trap->ExitMinigame();
+    game.WaitForScreen("TestLocation", 2.0f);
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(finished, 0);
+    const std::size_t shown = game.GetMessages().size();
+    // The location's second launch opens the same screen, at the stage it left.
+    OpenTrap();
+    EXPECT_EQ(trap->GetStage(), 2);
+    game.FastForward(1.0f);
+    for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
+        EXPECT_EQ(game.GetMessages()[i].rfind("tutorial", 0), std::string::npos) << game.GetMessages()[i];
 }
 
 TEST_F(Trap, ASecondRunAsksAHintAndSkips)
@@ -187,15 +241,27 @@ TEST_F(Trap, ASecondRunAsksAHintAndSkips)
     EXPECT_FALSE(trap->IsTutorialActive());
     WaitForMoves();
     // The HUD's panel turns to the minigame's first.
-    game.Run(2.5f);
+    game.FastForward(2.5f);
     game.Click("_root.Hint");
     EXPECT_FALSE(trap->GetHintTrail().empty()) << "the HUD's hint button shows the next scripted move";
+    // The push the script planned: once the button has recharged, no move is left to show.
+    Play(SolutionOf("H", 1).substr(0, 1));
+    WaitForMoves();
+    const auto& hud = static_cast<const Brio::TMenuWidget&>(*trap->GetHud());
+    game.FastForwardUntil([&] { return hud.IsHintReady(); }, "the hint button's recharge", 90.0f);
+    game.Click("_root.Hint");
+    WaitForText("message TRAP_LAST_MOVE_HINT");
 
-    // What the HUD's finish button runs.
-    trap->SkipMinigame();
+    // The skip bar runs out without a word and the HUD's finish button comes up.
+    game.FastForwardUntil([&] { return hud.GetBarValue() == 0.0f && !hud.IsCountdownRunning(); },
+                          "the skip bar's end", 90.0f);
+    EXPECT_TRUE(hud.IsEndButtonShown());
+    game.SkipMinigame();
     game.WaitForScreen("TestLocation", 2.0f);
+    EXPECT_FALSE(trap->AreAllStagesSolved());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(returned, 1);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
 }
 

@@ -41,14 +41,16 @@ const char* const kManifests[] = {
     "properties/MiraVost_res.xml",   "properties/MiraVost_res_fonts.xml", "properties/MiraVost_res_mgBackgr.xml",
     "properties/MiraVost_res_sounds.xml", "properties/2DGame_res2.xml",
 };
-// The atlas sets start-up loads, and those a screen loads with its group (the credits, the
-// journal, the trophy room).
+// The atlas sets start-up loads, those a screen loads with its group (the credits, the
+// journal, the trophy room), and a minigame's that the locations opening it load.
 const char* const kAtlases[] = {
     "properties/atlases/TitleScreen_atlas.xml", "properties/atlases/WowScreen_atlas.xml",
     "properties/atlases/Common_atlas_1.xml", "properties/atlases/Common_atlas_2.xml",
     "properties/atlases/Credits_atlas.xml",
     "properties/atlases/Notebook_atlas.xml",
     "properties/atlases/Trophies_atlas.xml",
+    "properties/atlases/Minigame_HiddenMatching_atlas.xml",
+    "properties/atlases/Minigame_Riddle_atlas.xml",
 };
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml",

@@ -108,6 +108,11 @@ constexpr int kHintAgain = 9999;
 
 } // namespace
 
+std::shared_ptr<Widget> MakeLocationB(IGameApp* app)
+{
+    return std::make_shared<TLocationB>(app);
+}
+
 TLocationB::TLocationB() : LocationFrame()
 {
     Construct();

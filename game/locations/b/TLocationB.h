@@ -165,6 +165,9 @@ private:
     bool mbLeaving = false;
 };
 
+// The maker of the application's location factory.
+std::shared_ptr<Widget> MakeLocationB(IGameApp* app);
+
 } // namespace Brio
 
 LOCATION_EXPORT_KEY(Brio::TLocationB, "TLocationB")

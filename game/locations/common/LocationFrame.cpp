@@ -18,6 +18,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/minigames/common/PuzzleMinigame.h"
+#include "game/minigames/labyrinth/Labirynth.h"
 
 #include <cstdio>
 #include <utility>
@@ -29,9 +30,19 @@ namespace Brio {
 
 namespace {
 
+// The game's labyrinth on the level file (empty: its default), the next location after it.
+std::shared_ptr<Widget> MakeGameLabyrinth(IGameApp* app, const std::string& levelFile, std::shared_ptr<Widget> next)
+{
+    auto labyrinth = std::make_shared<TLabirynth>(app);
+    if (!levelFile.empty())
+        labyrinth->SetLevelPath(levelFile);
+    labyrinth->SetNextScreen(std::move(next));
+    return labyrinth;
+}
+
 LabyrinthMaker& Labyrinths()
 {
-    static LabyrinthMaker maker;
+    static LabyrinthMaker maker = MakeGameLabyrinth;
     return maker;
 }
 
@@ -53,7 +64,7 @@ LocationFrame::~LocationFrame()
 
 void LocationFrame::SetLabyrinthMaker(LabyrinthMaker maker)
 {
-    Labyrinths() = std::move(maker);
+    Labyrinths() = maker ? std::move(maker) : LabyrinthMaker(MakeGameLabyrinth);
 }
 
 const LabyrinthMaker& LocationFrame::GetLabyrinthMaker()

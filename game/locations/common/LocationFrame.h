@@ -107,7 +107,8 @@ public:
     void RestartAfterFailedLoad() override;
 
     // --- the process-wide labyrinth screen ---
-    // The maker of the labyrinth screen of the hand-overs; empty: none in this build.
+    // The maker of the labyrinth screen of the hand-overs; the game's TLabirynth unless one
+    // is set (empty puts the game's back).
     static void SetLabyrinthMaker(LabyrinthMaker maker);
     static const LabyrinthMaker& GetLabyrinthMaker();
 

@@ -216,12 +216,6 @@ void PuzzleMinigame::StartCountdown()
         mHud->StartCountdown(kCountdownSeconds, [this] { OnTimeUp(); });
 }
 
-void PuzzleMinigame::OnTimeUp()
-{
-    if (TMenuWidget* hud = GetMenuWidget())
-        hud->RefreshProgress();
-}
-
 // --- the end ------------------------------------------------------------------------------------
 
 void PuzzleMinigame::Finish()

@@ -44,8 +44,8 @@
 // - ReportToLocation: its location callbacks, at the close; IsMinigameLeft tells an exit from a
 //   finish, IsFinished a finish.
 // - IsSolved: the outcome the statistics hear (default: finished and not left).
-// - SkipMinigame (default Finish), RequestHint, OnTimeUp (default: the finish/skip button comes
-//   when an empty bar may end the game), and where a minigame departs from the frame:
+// - SkipMinigame (default Finish), RequestHint, OnTimeUp (default nothing; the HUD brings the
+//   finish/skip button itself), and where a minigame departs from the frame:
 //   HandOverHud, PlayStartSound, ReportOutcome, Draw.
 //
 // A minigame's callbacks to its location are its own setters; the location sets them when it
@@ -127,7 +127,7 @@ protected:
     virtual void ReportToLocation() {}
     virtual bool IsSolved() const { return mFinished && !IsMinigameLeft(); }
     // The bar emptied.
-    virtual void OnTimeUp();
+    virtual void OnTimeUp() {}
     // firstBuild: the object's first build.
     virtual void HandOverHud(bool firstBuild);
     virtual void PlayStartSound(bool firstBuild);

@@ -37,12 +37,19 @@ const char* TrapElementName(const XMLElement& element)
 }
 
 // A whole text as a decimal stream conversion reads it: no white space, nothing after the number.
+// One stream serves every number of a type: making and imbuing a stream costs more than reading.
 template <class Number>
 bool ConvertWholeTrapNumber(const char* text, Number& value)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    in >> std::noskipws >> value;
+    static thread_local std::istringstream in = [] {
+        std::istringstream stream;
+        stream.imbue(std::locale::classic());
+        stream >> std::noskipws;
+        return stream;
+    }();
+    in.clear();
+    in.str(text);
+    in >> value;
     return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 

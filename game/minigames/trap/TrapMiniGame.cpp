@@ -3,14 +3,18 @@
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
+#include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
+#include "framework/scene/WidgetContent.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/ProfileOperations.h"
@@ -49,6 +53,7 @@ const char* const kBlockWhite = "IMAGE_MINIGAME_TRAP_BLOCK_WHITE";
 const char* const kEndRed = "IMAGE_MINIGAME_TRAP_END_RED";
 const char* const kEndWhite = "IMAGE_MINIGAME_TRAP_END_WHITE";
 const char* const kStepAnim = "IMAGE_MINIGAME_TRAP_STEP_ANIM";
+const char* const kPushAnim = "IMAGE_MINIGAME_TRAP_PUSH_ANIM";
 const char* const kArrowGlow = "IMAGE_MINIGAME_TRAP_ARROW_GLOW";
 const char* const kHandImage = "IMAGE_MINIGAME_TRAP_HAND";
 const char* const kBoltImage = "IMAGE_MINIGAME_TRAP_BOLT_1";
@@ -57,8 +62,18 @@ constexpr float kMessageFade = 0.2f;
 constexpr float kSkipSeconds = 6.0f;
 constexpr float kPieceMoveTime = 0.5f;
 constexpr float kFireballFollowUp = 1.0f;
+// After the follow-up, the fireball's particles leave the manager; later still its clip goes.
+constexpr float kFireballRelease = 0.5f;
+constexpr float kFireballClipTime = 2.0f;
+// A destroyed piece stays at full alpha, then fades out.
+constexpr float kDestroyedStay = 0.5f;
+constexpr float kDestroyedFade = 1.0f;
+// The spoiled piece's hand: alpha up to full and down to 0, a second each.
+constexpr float kHandBlink = 1.0f;
 constexpr int kArrowWidth = 60;
 constexpr int kArrowHeight = 64;
+// Each arrow's turn, arrows 1 to 4 (Up, Down, Left, Right).
+constexpr float kArrowDegrees[] = {0.0f, 180.0f, 90.0f, -90.0f};
 // How far the statue's mouth lies from its cell centre, in picture pixels.
 constexpr float kMouthOffset = 144.0f / 2.5f;
 
@@ -71,6 +86,12 @@ Image* FindImage(const std::string& id)
 bool DataFileExists(const std::string& path)
 {
     return OpenDataStream(path) != nullptr;
+}
+
+// A std-owned widget for a clip content that keeps boost pointers.
+boost::shared_ptr<Widget> TrapButtonAsWidget(const std::shared_ptr<ButtonWidget>& button)
+{
+    return boost::shared_ptr<Widget>(button.get(), [keep = button](Widget*) {});
 }
 
 BrioVector2 DirectionVector(TrapDirection direction)
@@ -184,6 +205,7 @@ TrapMiniGame::TrapMiniGame(IGameApp* app, const std::string& setName)
         mResourceGroup = gApp->GetResourceGroup(kGroupName);
     mTrapScene = Scene::Create();
     mTrapScene->SetOwner(this);
+    mArrowNode = boost::make_shared<TTransformTree>();
     if (app != nullptr)
         app->LoadProperties(kStringsFile);
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
@@ -322,6 +344,7 @@ void TrapMiniGame::Start()
 {
     mBoard.GetStage().hints.clear();
     mBoard.GetStage().emitters.clear();
+    DropFlames();
     DropArrows();
     mHintTrail.clear();
     GetCommandManager().Clear();
@@ -430,17 +453,19 @@ void TrapMiniGame::BuildBoard()
         std::fprintf(stderr, "The image %s has no width; tiles keep scale 1\n", kBlockRed);
     mGeometry = ComputeTrapGeometry(boardSize, size, blockWidth);
     mFacing = TrapDirection::Up;
+    mSpoiledHand.reset();
     if (!board)
         return;
     board->RemoveAllChildren();
     if (const ClipPtr effects = Clip(kEffectsClip))
         effects->RemoveAllChildren();
 
+    // The tiles' pictures looked up once a board: [last column][red].
+    Image* const tiles[2][2] = {{FindImage(kBlockWhite), block}, {FindImage(kEndWhite), FindImage(kEndRed)}};
     for (int column = 0; column < size; ++column) {
         for (int row = 0; row < size; ++row) {
             const bool red = (column + row) % 2 == 0;
-            const char* tile = column == size - 1 ? (red ? kEndRed : kEndWhite) : (red ? kBlockRed : kBlockWhite);
-            PlaceOnBoard(tile, TrapCell{column, row}, "", 0.0f);
+            PlaceOnBoard(*board, tiles[column == size - 1][red], TrapCell{column, row}, "", 0.0f);
         }
     }
     const TrapStage& stage = mBoard.GetStage();
@@ -451,7 +476,8 @@ void TrapMiniGame::BuildBoard()
             if (piece.kind == Kind::Empty)
                 continue;
             if (piece.kind == Kind::Character) {
-                PlaceOnBoard(kStepAnim, cell, PieceName(cell), 0.0f);
+                if (const ClipPtr clip = PlaceOnBoard(*board, FindImage(kStepAnim), cell, PieceName(cell), 0.0f))
+                    SetCharacterPicture(clip, kStepAnim, false);
                 continue;
             }
             float degrees = 0.0f;
@@ -460,7 +486,7 @@ void TrapMiniGame::BuildBoard()
                 degrees = StatueDegrees(emitter != nullptr ? emitter->direction : TrapDirection::None);
             }
             if (const char* image = FigureImage(piece.kind))
-                PlaceOnBoard(image, cell, PieceName(cell), degrees);
+                PlaceOnBoard(*board, FindImage(image), cell, PieceName(cell), degrees);
             if (piece.kind == Kind::Crystals && piece.distance > 0) {
                 const TrapCell partner = piece.vertical ? TrapCell{column, row + piece.distance}
                                                         : TrapCell{column + piece.distance, row};
@@ -479,20 +505,20 @@ void TrapMiniGame::BuildBoard()
     CreateArrows();
 }
 
-ClipPtr TrapMiniGame::PlaceOnBoard(const std::string& imageId, TrapCell cell, const std::string& name, float degrees)
+ClipPtr TrapMiniGame::PlaceOnBoard(ClipBase& board, Image* image, TrapCell cell, const std::string& name,
+                                   float degrees)
 {
-    const ClipPtr board = BoardClip();
-    Image* image = FindImage(imageId);
-    if (!board || image == nullptr)
+    if (image == nullptr)
         return ClipPtr();
-    const ClipPtr clip = board->CreateChild(boost::make_shared<TImageRenderable>(image, true), name);
+    const ClipPtr clip = board.CreateChild(boost::make_shared<TImageRenderable>(image, true), name);
     if (!clip)
         return clip;
     const boost::shared_ptr<TTransform> transform = clip->GetTransformPtr();
     const BrioVector2 centre = mGeometry.CellCentre(cell.column, cell.row);
     transform->SetPosition(centre.x, centre.y);
     transform->SetScale(mGeometry.tileScale);
-    transform->SetRotationDegrees(degrees);
+    if (degrees != 0.0f)
+        transform->SetRotationDegrees(degrees);
     return clip;
 }
 
@@ -500,25 +526,35 @@ void TrapMiniGame::CreateArrows()
 {
     DropArrows();
     const TrapCell character = mBoard.GetCharacterCell();
-    if (!mBoard.IsOnBoard(character))
+    const ClipPtr board = BoardClip();
+    if (!mBoard.IsOnBoard(character) || !board)
         return;
     const BrioVector2 at = GetCellScenePosition(character);
     const ClipPtr group = Clip(kArrowsClip);
     if (group)
         group->SetAbsolutePosition(at.x, at.y);
+    // The buttons follow nodes under the arrow node, which stands on the character's cell.
+    const BrioVector2 centre = mGeometry.CellCentre(character.column, character.row);
+    mArrowNode->SetParentMatrix(board->GetWorldMatrix());
+    mArrowNode->SetScale(1.0f);
+    mArrowNode->SetRotation(0.0f);
+    mArrowNode->SetPosition(centre.x, centre.y);
     Image* glow = FindImage(kArrowGlow);
     for (int i = 1; i <= 4; ++i) {
         const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i));
         if (!arrow)
             break;
-        const BrioVector2 offset = arrow->GetPosition();
         std::shared_ptr<ButtonWidget> button = CreateButton(nullptr, L"", nullptr, kArrowButtonId + i - 1);
         if (!button)
             continue;
         button->SetImages(nullptr, glow, glow);
         button->SetHitRect(Rect(0, 0, kArrowWidth, kArrowHeight));
-        button->Resize(at.x + offset.x - kArrowWidth / 2.0f, at.y + offset.y - kArrowHeight / 2.0f, kArrowWidth,
-                       kArrowHeight);
+        button->Resize(0.0f, 0.0f, kArrowWidth, kArrowHeight);
+        const auto node = boost::make_shared<TTransformTree>();
+        node->SetPosition(arrow->GetPosition());
+        node->SetRotationDegrees(kArrowDegrees[i - 1]);
+        node->SetContent(boost::make_shared<TWidgetUpdatable>(TrapButtonAsWidget(button)));
+        mArrowNode->AddChild(node);
         mArrows.push_back(std::move(button));
     }
     if (!mArrowsPulsing) {
@@ -529,18 +565,20 @@ void TrapMiniGame::CreateArrows()
 
 void TrapMiniGame::PulseArrows()
 {
-    const ClipPtr group = Clip(kArrowsClip);
-    if (!group || mArrows.empty()) {
+    if (mArrows.empty()) {
         mArrowsPulsing = false;
         return;
     }
-    ScaleTo(group->GetTransformPtr(), 0.1f, 0.5f, 0.0f, false);
-    ScaleTo(group->GetTransformPtr(), -0.1f, 0.5f, 0.5f, false);
+    ScaleTo(mArrowNode, 0.1f, 0.5f, 0.0f, false);
+    ScaleTo(mArrowNode, -0.1f, 0.5f, 0.5f, false);
     AddCommand(boost::bind(&TrapMiniGame::PulseArrows, this), 0.0f, 1.0f);
 }
 
 void TrapMiniGame::DropArrows()
 {
+    // The node's children hold the buttons.
+    if (mArrowNode)
+        mArrowNode->Reset();
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();
@@ -609,11 +647,25 @@ void TrapMiniGame::StartFires()
         emitter.reach = mBoard.GetSize();
         emitter.drawnLength = mBoard.GetSize();
     }
+    mFlames.assign(emitters.size(), nullptr);
     for (std::size_t i = 0; i < emitters.size(); ++i) {
         UpdateFireLines(TrapCell{emitters[i].column, emitters[i].row}, true);
         const BrioVector2 mouth = StatueMouth(emitters[i]);
-        SpawnParticles("PARTICLE_TRAP_FIRE_ON_FIGURE", mouth.x, mouth.y, true);
+        mFlames[i] = SpawnParticles("PARTICLE_TRAP_FIRE_ON_FIGURE", mouth.x, mouth.y, true);
     }
+}
+
+void TrapMiniGame::DropFlames()
+{
+    for (const std::shared_ptr<noxParticleSystem>& flame : mFlames)
+        DropParticleSystem(flame);
+    mFlames.clear();
+}
+
+void TrapMiniGame::PauseFlame(std::size_t index, bool paused)
+{
+    if (index < mFlames.size() && mFlames[index])
+        mFlames[index]->SetPaused(paused);
 }
 
 BrioVector2 TrapMiniGame::StatueMouth(const TrapFireEmitter& emitter) const
@@ -684,6 +736,7 @@ void TrapMiniGame::ShootFireball(std::size_t index)
         ScheduleDestroy(when, *crystal);
         PlaySoundNamedLater(when, "SOUND_MINIGAME_TRAP_CRYSTAL_CRUSH", 0, 1.0, false, 0.0f, false);
     }
+    PauseFlame(index, true);
     PlaySoundNamedLater(0.5f, "SOUND_MINIGAME_TRAP_FIRE_BLOW", 0, 1.0, false, 0.0f, false);
     AddCommand(boost::bind(&TrapMiniGame::FlyFireball, this, index), 0.0f, 0.5f);
 }
@@ -696,17 +749,34 @@ void TrapMiniGame::FlyFireball(std::size_t index)
     TrapFireEmitter& emitter = emitters[index];
     emitter.changed = false;
     ++mFireballsFlown;
-    if (const ClipPtr board = BoardClip()) {
-        if (const ClipPtr ball = AttachParticleToObject("PARTICLE_TRAP_FIRE_FIGURE", kBoardClip)) {
-            const BrioVector2 centre = mGeometry.CellCentre(emitter.column, emitter.row);
-            ball->GetTransformPtr()->SetPosition(centre.x, centre.y);
-            const BrioVector2 way = DirectionVector(emitter.direction);
-            MoveTo(ball->GetTransformPtr(), way.x * mFireballSpeed, way.y * mFireballSpeed,
-                   static_cast<float>(emitter.reach) * mSecondsPerCell, 0.0f, false);
-            AddCommand(boost::bind(&TrapMiniGame::RemoveBoardChild, this, ClipPtr(ball)), 0.0f, 2.0f);
-        }
+    std::shared_ptr<noxParticleSystem> system;
+    if (const ClipPtr ball = AttachParticleToObject("PARTICLE_TRAP_FIRE_FIGURE", kBoardClip)) {
+        if (const auto holder = boost::dynamic_pointer_cast<TParticleControler>(ball->GetContent()))
+            system = holder->GetParticleSystem();
+        const BrioVector2 centre = mGeometry.CellCentre(emitter.column, emitter.row);
+        ball->GetTransformPtr()->SetPosition(centre.x, centre.y);
+        const BrioVector2 way = DirectionVector(emitter.direction);
+        MoveTo(ball->GetTransformPtr(), way.x * mFireballSpeed, way.y * mFireballSpeed,
+               static_cast<float>(emitter.reach) * mSecondsPerCell, 0.0f, false);
+        AddCommand(boost::bind(&TrapMiniGame::RemoveBoardChild, this, ClipPtr(ball)), 0.0f, kFireballClipTime);
     }
-    AddCommand(boost::bind(&TrapMiniGame::ShootFireball, this, index), 0.0f, kFireballFollowUp);
+    AddCommand(boost::bind(&TrapMiniGame::EndFireball, this, index, system), 0.0f, kFireballFollowUp);
+}
+
+void TrapMiniGame::EndFireball(std::size_t index, std::shared_ptr<noxParticleSystem> ball)
+{
+    if (ball) {
+        ball->StopEmitting();
+        AddCommand(boost::bind(&TrapMiniGame::DropParticleSystem, this, ball), 0.0f, kFireballRelease);
+    }
+    PauseFlame(index, false);
+    ShootFireball(index);
+}
+
+void TrapMiniGame::DropParticleSystem(std::shared_ptr<noxParticleSystem> system)
+{
+    if (noxParticleManager* particles = GetParticleManager())
+        particles->RemoveSystem(system);
 }
 
 void TrapMiniGame::RemoveBoardChild(ClipPtr clip)
@@ -729,6 +799,7 @@ void TrapMiniGame::OnPieceMoved(TrapCell from, TrapCell to, bool character, floa
         PlaySoundNamedLater(delay, "SOUND_MINIGAME_TRAP_MOVING", 0, 1.0, false, 0.0f, false);
         if (const ClipPtr group = Clip(kArrowsClip))
             MoveTo(group->GetTransformPtr(), dx / kPieceMoveTime, dy / kPieceMoveTime, kPieceMoveTime, delay, false);
+        MoveTo(mArrowNode, dx / kPieceMoveTime, dy / kPieceMoveTime, kPieceMoveTime, delay, false);
         for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
             arrow->Resize(arrow->mX + dx, arrow->mY + dy, arrow->mWidth, arrow->mHeight);
         if (clip)
@@ -749,11 +820,10 @@ void TrapMiniGame::AnimateCharacter(ClipPtr clip, float dx, float dy, float time
         AddCommand(boost::bind(&TrapMiniGame::AnimateCharacter, this, clip, dx, dy, time, 0.0f, push), 0.0f, delay);
         return;
     }
-    if (push) {
-        SetPieceImage(clip, "IMAGE_MINIGAME_TRAP_PUSH_ANIM");
-        AddCommand(boost::bind(&TrapMiniGame::SetPieceImage, this, clip, std::string(kStepAnim)), 0.0f,
+    SetCharacterPicture(clip, push ? kPushAnim : "", true);
+    if (push)
+        AddCommand(boost::bind(&TrapMiniGame::SetCharacterPicture, this, clip, std::string(kStepAnim), false), 0.0f,
                    std::max(0.0f, time - 0.01f));
-    }
     const TrapDirection move = dx < 0.0f   ? TrapDirection::Left
                                : dx > 0.0f ? TrapDirection::Right
                                : dy < 0.0f ? TrapDirection::Up
@@ -767,10 +837,28 @@ void TrapMiniGame::AnimateCharacter(ClipPtr clip, float dx, float dy, float time
         MoveTo(clip->GetTransformPtr(), dx / time, dy / time, time, 0.0f, false);
 }
 
-void TrapMiniGame::SetPieceImage(ClipPtr clip, const std::string& imageId)
+void TrapMiniGame::SetCharacterPicture(ClipPtr clip, const std::string& imageId, bool play)
 {
-    if (Image* image = FindImage(imageId); clip && image != nullptr)
-        clip->SetContent(boost::make_shared<TImageRenderable>(image, true));
+    if (!clip)
+        return;
+    boost::shared_ptr<TImageExRenderable> picture = boost::dynamic_pointer_cast<TImageExRenderable>(clip->GetContent());
+    if (!picture) {
+        picture = boost::make_shared<TImageExRenderable>();
+        clip->SetContent(picture);
+    }
+    if (!imageId.empty()) {
+        if (Image* image = FindImage(imageId))
+            picture->SetImage(image);
+    }
+    picture->Play(0);
+    if (!play)
+        picture->Pause();
+    // The renderable owns the callback: a plain pointer keeps no cycle.
+    TImageExRenderable* const self = picture.get();
+    picture->SetEndCallback([self] {
+        self->Rewind();
+        self->Pause();
+    });
 }
 
 void TrapMiniGame::OnFigureMoved(TrapCell from, TrapCell to)
@@ -791,19 +879,11 @@ void TrapMiniGame::ScheduleDestroy(float delay, TrapCell cell)
 
 void TrapMiniGame::OnPieceDestroyed(const TrapDestroyedPiece& piece)
 {
-    const ClipPtr board = BoardClip();
-    auto fade = [&](TrapCell cell) {
-        const ClipPtr clip = board ? board->FindChild(PieceName(cell)) : ClipPtr();
-        if (!clip)
-            return;
-        clip->SetName("");
-        AddCommand(boost::bind(&TrapMiniGame::RemoveBoardChild, this, clip), 0.0f, 1.5f);
-    };
-    fade(piece.cell);
+    FadeOutPiece(piece.cell, piece.kind);
     const BrioVector2 at = GetCellScenePosition(piece.cell);
     if (piece.kind == Kind::Crystals || piece.kind == Kind::FigureSmall || piece.kind == Kind::FigureWithRock) {
         if (piece.kind == Kind::Crystals && piece.hasPartner) {
-            fade(piece.partner);
+            FadeOutPiece(piece.partner, Kind::Crystals);
             if (const ClipPtr effects = Clip(kEffectsClip)) {
                 effects->RemoveChild(std::to_string(piece.cell.column) + std::to_string(piece.cell.row) + "-" +
                                      std::to_string(piece.partner.column) + std::to_string(piece.partner.row));
@@ -820,6 +900,22 @@ void TrapMiniGame::OnPieceDestroyed(const TrapDestroyedPiece& piece)
         return;
     }
     PlayOnce("SOUND_MINIGAME_TRAP_STATUE_CRUSH");
+}
+
+void TrapMiniGame::FadeOutPiece(TrapCell cell, int kind)
+{
+    const ClipPtr board = BoardClip();
+    const ClipPtr clip = board ? board->FindChild(PieceName(cell)) : ClipPtr();
+    if (!clip)
+        return;
+    const char* const image = FigureImage(kind);
+    const boost::shared_ptr<TClipContent> content = clip->GetContent();
+    const bool picture = boost::dynamic_pointer_cast<TImageRenderable>(content) ||
+                         boost::dynamic_pointer_cast<TImageExRenderable>(content);
+    if (picture && image != nullptr)
+        clip->SetContent(ShowFadingImage(image, 0.0f, kDestroyedFade, kDestroyedStay, 1.0f, 1.0f, nullptr));
+    clip->SetName("");
+    AddCommand(boost::bind(&TrapMiniGame::RemoveBoardChild, this, clip), 0.0f, kDestroyedStay + kDestroyedFade);
 }
 
 void TrapMiniGame::ShowBadMove()
@@ -957,6 +1053,7 @@ void TrapMiniGame::NewBoard()
     const float height = gApp != nullptr ? static_cast<float>(gApp->GetHeight()) : 768.0f;
     SpawnParticlesDelayed("PARTICLE_TRAP_NEW_BOARD", width / 2.0f, height / 2.0f, 1.0f, true);
     mBoard.GetStage().emitters.clear();
+    DropFlames();
     AddCommand(boost::bind(&TrapMiniGame::SetUpScene, this), 0.0f, kNewBoardTime);
     mFacing = TrapDirection::Up;
 }
@@ -1124,8 +1221,9 @@ bool TrapMiniGame::IsMoveAcceptable(TrapCell from, TrapCell to)
                 listed = listed || sameCell(cell, *statue);
             if (!listed)
                 continue;
+            // A statue without fire, or one that burns at the cell, spoils the plan.
             const TrapFireEmitter* emitter = mBoard.FindEmitter(statue->column, statue->row);
-            if (emitter == nullptr || emitter->direction != OppositeDirection(direction))
+            if (emitter == nullptr || emitter->direction == OppositeDirection(direction))
                 return false;
         }
     }
@@ -1156,10 +1254,14 @@ void TrapMiniGame::PointAtSpoiledPiece(TrapCell to)
         onClose = boost::bind(&TrapMiniGame::RunTutorialStep, this, 3);
     ShowMessageAutoTimeWithCallback(SceneText("Restart"), kMessageFade, onClose);
     const ClipPtr board = BoardClip();
-    Image* hand = FindImage(kHandImage);
-    if (!board || hand == nullptr)
+    if (!board || FindImage(kHandImage) == nullptr)
         return;
-    const ClipPtr clip = board->CreateChild(boost::make_shared<TImageRenderable>(hand, true), "");
+    // Transparent first, then up to full and down to nothing, over and over.
+    const boost::shared_ptr<TFaderInf> blinking =
+        ShowPulsingImage(kHandImage, kHandBlink, kHandBlink, 1.0f, 1.0f, 0.0f, true, nullptr);
+    const ClipPtr clip = board->CreateChild(blinking, "");
+    if (!clip)
+        return;
     const BrioVector2 centre = mGeometry.CellCentre(to.column, to.row);
     clip->GetTransformPtr()->SetPosition(centre.x, centre.y);
     clip->GetTransformPtr()->SetScale(mGeometry.tileScale);

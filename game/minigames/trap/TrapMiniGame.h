@@ -25,6 +25,7 @@ class ButtonWidget;
 class Scene;
 class TImageExRenderable;
 class TTransformTree;
+class noxParticleSystem;
 
 // The character's turn for a move: the angle in degrees and her new facing. A 180° turn takes
 // its sense from positiveHalfTurn.
@@ -146,6 +147,12 @@ public:
     // Each hint trail effect: the cell and the seconds after the request it starts.
     const std::vector<std::pair<TrapCell, float>>& GetHintTrail() const { return mHintTrail; }
     int GetFireballsFlown() const { return mFireballsFlown; }
+    // Each fire statue's flame at its mouth, in the order of the board's emitters.
+    const std::vector<std::shared_ptr<noxParticleSystem>>& GetFlames() const { return mFlames; }
+    // The node the arrow buttons follow, placed at the character's cell.
+    const boost::shared_ptr<TTransformTree>& GetArrowNode() const { return mArrowNode; }
+    // The blinking hand over the piece that spoiled the hint script; empty before.
+    const ClipPtr& GetSpoiledHand() const { return mSpoiledHand; }
     // Gate k (0-based) flickers: it still closes the way.
     bool IsGateFlickering(int gate) const { return gate >= 0 && gate < 3 && mGateFlicker[gate] && !mLightningStopped; }
 
@@ -153,17 +160,23 @@ private:
     ClipPtr BoardClip() const;
     ClipPtr Clip(const std::string& path) const;
     void BuildBoard();
-    ClipPtr PlaceOnBoard(const std::string& imageId, TrapCell cell, const std::string& name, float degrees);
+    // A picture in a new child of the board clip at the cell's centre, at the tile scale.
+    ClipPtr PlaceOnBoard(ClipBase& board, Image* image, TrapCell cell, const std::string& name, float degrees);
     void CreateArrows();
     void CreateLever();
     void PulseArrows();
     void DropArrows();
     void AnimateCharacter(ClipPtr clip, float dx, float dy, float time, float delay, bool push);
+    // The character's picture becomes the image, from its first frame; playing while she moves,
+    // rewound and paused when its animation ends.
+    void SetCharacterPicture(ClipPtr clip, const std::string& imageId, bool play);
     void SetShaking(bool shaking) { mShaking = shaking; }
     void ShakeNow(const ClipPtr& clip, int passes, float amplitude, float delay);
     void NewBoard();
     void RemoveBoardChild(ClipPtr clip);
-    void SetPieceImage(ClipPtr clip, const std::string& imageId);
+    // The piece's picture fades out (at once at full alpha, fading after 0.5 s over 1.0 s); the
+    // clip loses its name.
+    void FadeOutPiece(TrapCell cell, int kind);
     // The fire: flames at stage start, lines traced after moves, fireballs.
     void StartFires();
     BrioVector2 StatueMouth(const TrapFireEmitter& emitter) const;
@@ -171,6 +184,13 @@ private:
     void UpdateFireLines(TrapCell cell, bool atStart);
     void ShootFireball(std::size_t index);
     void FlyFireball(std::size_t index);
+    // The fireball's follow-up: it stops emitting, the statue's flame burns again and the
+    // emitter may shoot again.
+    void EndFireball(std::size_t index, std::shared_ptr<noxParticleSystem> ball);
+    void DropParticleSystem(std::shared_ptr<noxParticleSystem> system);
+    void PauseFlame(std::size_t index, bool paused);
+    // The statues' flames leave with their emitters.
+    void DropFlames();
     // The lightning of the gates still closed, each redrawn now and then.
     void StartStageLightning();
     void FlickerStageLightning(int gate);
@@ -204,6 +224,7 @@ private:
     std::vector<std::shared_ptr<ButtonWidget>> mArrows;
     std::shared_ptr<ButtonEx> mLever;
     boost::shared_ptr<TTransformTree> mArrowNode;
+    std::vector<std::shared_ptr<noxParticleSystem>> mFlames;
     std::vector<std::pair<TrapCell, float>> mHintTrail;
     ClipPtr mSpoiledHand;
     float mFireballSpeed = 0.0f;

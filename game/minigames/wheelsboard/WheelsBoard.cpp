@@ -29,7 +29,7 @@ const char* const TWheelsBoard::kNextLocation = "TLocationE";
 
 namespace {
 
-const char* const kMenuClip = "_root.Menu";
+const char* const kWheelsBoardMenuClip = "_root.Menu";
 const char* const kWheelsClip = "_root.Wheels";
 const char* const kFliesClip = "_root.FlysParticle";
 const char* const kBatClip = "_root.FlyingBat";
@@ -64,7 +64,7 @@ const sPlaces kStonePlaces[] = {
       {120.0f, 20.0f}}},
 };
 
-Image* FindImage(const std::string& id)
+Image* FindWheelsBoardImage(const std::string& id)
 {
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     return resources && resources->HasImage(id) ? resources->GetImage(id) : nullptr;
@@ -227,13 +227,13 @@ void TWheelsBoard::BuildScene()
 
     mBoardTree = boost::make_shared<TTransformTree>();
     if (mHud)
-        mBoardScene->ReplaceClipContent(kMenuClip, mHud, "Menu", true);
+        mBoardScene->ReplaceClipContent(kWheelsBoardMenuClip, mHud, "Menu", true);
     mBoardScene->ReplaceClipContent(kWheelsClip, mBoardTree, "Wheels", true);
     if (mFliesTree)
         mBoardScene->ReplaceClipContent(kFliesClip, mFliesTree, "FlysParticle", true);
 
     const int count = std::clamp(mStoneCount, kFirstStones, kEndStones - 1);
-    if (Image* monument = FindImage("IMAGE_WHEELS_MONUMENT_" + std::to_string(count - 3)))
+    if (Image* monument = FindWheelsBoardImage("IMAGE_WHEELS_MONUMENT_" + std::to_string(count - 3)))
         mBoardTree->SetRenderable(boost::make_shared<TImageRenderable>(monument, true));
     mBoardTree->SetPosition(kBoardX, kBoardY);
 
@@ -248,7 +248,7 @@ void TWheelsBoard::BuildScene()
         stone.frame = mTarget;
     }
     const auto symbol = boost::make_shared<TTransformTree>();
-    if (Image* image = FindImage("IMAGE_WHEELS_MIDDLE_SYMBOL_" + std::to_string(mTarget + 1)))
+    if (Image* image = FindWheelsBoardImage("IMAGE_WHEELS_MIDDLE_SYMBOL_" + std::to_string(mTarget + 1)))
         symbol->SetRenderable(boost::make_shared<TImageRenderable>(image, true));
     mBoardTree->AddChild(symbol);
     symbol->SetPosition(0.0f, kSymbolY);
@@ -261,7 +261,8 @@ void TWheelsBoard::BuildScene()
         tree->SetPosition(StonePlace(count, i));
         std::array<Image*, kPictures>& pictures = mStonePictures[static_cast<std::size_t>(i)];
         for (int k = 0; k < mPictureCount && k < kPictures; ++k)
-            pictures[static_cast<std::size_t>(k)] = FindImage(Numbered("IMAGE_WHEELS_STONE_", {count, i + 1, k + 1}));
+            pictures[static_cast<std::size_t>(k)] =
+                FindWheelsBoardImage(Numbered("IMAGE_WHEELS_STONE_", {count, i + 1, k + 1}));
         mStoneTrees.push_back(tree);
         const sStone& stone = mStones[static_cast<std::size_t>(i)];
         ShowStonePicture(i, stone.frame + 1 < stone.frames ? stone.frame + 1 : 0, 1);
@@ -270,7 +271,8 @@ void TWheelsBoard::BuildScene()
     for (int i = 0; i < count; ++i) {
         Image* first = mStonePictures[static_cast<std::size_t>(i)][0];
         auto button = std::make_shared<ButtonEx>(StoneButtonId(i), this);
-        button->SetImages(nullptr, FindImage(Numbered("IMAGE_WHEELS_STONE_BUTTON_OVER_", {count, i + 1})), nullptr);
+        button->SetImages(nullptr, FindWheelsBoardImage(Numbered("IMAGE_WHEELS_STONE_BUTTON_OVER_", {count, i + 1})),
+                          nullptr);
         if (first != nullptr)
             button->SetBounds(0, 0, static_cast<int>(first->GetCelWidth()), static_cast<int>(first->GetCelHeight()));
         if (manager != nullptr)
@@ -458,7 +460,7 @@ void TWheelsBoard::FlyBat()
 {
     float duration = 0.0f;
     if (mBoardScene)
-        LaunchBatFlight(*this, kBatSound, mBoardScene->GetClip(kBatClip), &duration, FindImage(kBatImage));
+        LaunchBatFlight(*this, kBatSound, mBoardScene->GetClip(kBatClip), &duration, FindWheelsBoardImage(kBatImage));
     AddCommand(boost::bind(&TWheelsBoard::FlyBat, this), 0.0f, duration + kReturnDelay + Rand(kBatRandomDelay));
 }
 

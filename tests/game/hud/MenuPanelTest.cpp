@@ -217,6 +217,8 @@ TEST_F(PanelTest, ABarStartedAgainFillsToWhereItWasAndDrainsFromThere)
     int timeUps = 0;
     HudScreen& screen = RunningCountdown(timeUps);
     TMenuWidget& hud = screen.Hud();
+    // The bar alone: an empty one brings no finish button that would keep it from starting.
+    hud.SetEndOnEmptyAllowed(false);
     RunTo(screen, 31.0f);
     EXPECT_NEAR(hud.GetBarValue(), 0.5f, 0.001f);
     hud.StartCountdown(60.0f, [&timeUps] { timeUps += 10; });
@@ -293,19 +295,11 @@ TEST_F(PanelTest, AnEmptyBarBringsTheFinishButtonAndTheSparks)
     RunTo(screen, 64.4f);
     EXPECT_EQ(root->GetChildCount(), clips) << "gone after 3.2 s";
 
-    // RefreshProgress brings the button when the bar is empty and that may end the game.
+    // The empty bar brought the button, as it may end the game: slid up, then bouncing.
     Brio::ButtonEx& button = *hud.GetEndButton();
-    hud.SetEndOnEmptyAllowed(false);
-    hud.RefreshProgress();
-    EXPECT_FALSE(hud.IsEndButtonShown());
-    EXPECT_FALSE(TakesMouse(button));
-    hud.SetEndOnEmptyAllowed(true);
-    hud.RefreshProgress();
     EXPECT_TRUE(hud.IsEndButtonShown());
     EXPECT_TRUE(TakesMouse(button));
     const Brio::ClipPtr clip = hud.GetScene()->GetClip("_root.MinigameEndButt.ButtonClip");
-    Restart();
-    RunTo(screen, 0.2f);
     EXPECT_NEAR(clip->GetAbsolutePosition().y, 790.0f - 54.0f, 1.0f) << "slid up";
     EXPECT_TRUE(clip->GetTransModifier()) << "then bouncing";
 
@@ -328,6 +322,27 @@ TEST_F(PanelTest, AnEmptyBarBringsTheFinishButtonAndTheSparks)
     EXPECT_TRUE(hud.IsEndButtonShown());
     EXPECT_TRUE(TakesMouse(button));
     EXPECT_FALSE(hud.IsBarFilling());
+}
+
+TEST_F(PanelTest, TheFinishButtonComesWithAnEmptyBarOnlyWhenThatMayEndTheGame)
+{
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        HudScreen& screen = MakeScreen();
+        TMenuWidget& hud = screen.Hud();
+        hud.SetEndOnEmptyAllowed(allowed);
+        hud.SetPanelMode(2);
+        // No time-up callback, as the screens that are not puzzle minigames start it.
+        hud.StartCountdown(60.0f, {});
+        Restart();
+        RunTo(screen, 60.9f);
+        EXPECT_FALSE(hud.IsEndButtonShown()) << "not before the bar is empty";
+        RunTo(screen, 61.1f);
+        EXPECT_EQ(hud.IsEndButtonShown(), allowed);
+        EXPECT_EQ(TakesMouse(*hud.GetEndButton()), allowed);
+        hud.RefreshProgress();
+        EXPECT_EQ(hud.IsEndButtonShown(), allowed);
+    }
 }
 
 TEST_F(PanelTest, TheSparksGoWithTheScreen)

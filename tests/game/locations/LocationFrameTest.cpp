@@ -15,6 +15,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/common/LocationFrame.h"
+#include "game/minigames/labyrinth/Labirynth.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <boost/bind/bind.hpp>
@@ -529,6 +530,24 @@ TEST_F(LocationFrameTest, HandOversPushTheNextLocationRemoveThisOneAndReportItSo
         manager.RemoveWidget(room.get());
         room.reset();
     }
+}
+
+TEST_F(LocationFrameTest, ALabyrinthHandOverMakesTheGamesLabyrinthOnTheLevelGiven)
+{
+    const auto next = std::make_shared<FrameRoom>();
+    for (const std::string& level : {std::string(), std::string("properties\\MinigameInstances\\Labirynth\\2.bin")}) {
+        SCOPED_TRACE(level);
+        const std::shared_ptr<Brio::Widget> made = Brio::LocationFrame::GetLabyrinthMaker()(&app, level, next);
+        const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(made.get());
+        ASSERT_NE(labyrinth, nullptr);
+        EXPECT_EQ(labyrinth->GetLevelPath(), level.empty() ? Brio::TLabirynth::kDefaultLevel : level);
+    }
+    // A test's maker stands in until an empty one puts the game's back.
+    Brio::LocationFrame::SetLabyrinthMaker(
+        [](Brio::IGameApp*, const std::string&, std::shared_ptr<Brio::Widget>) { return std::make_shared<LoggedMinigame>(); });
+    EXPECT_NE(dynamic_cast<LoggedMinigame*>(Brio::LocationFrame::GetLabyrinthMaker()(&app, "", next).get()), nullptr);
+    Brio::LocationFrame::SetLabyrinthMaker({});
+    EXPECT_NE(dynamic_cast<Brio::TLabirynth*>(Brio::LocationFrame::GetLabyrinthMaker()(&app, "", next).get()), nullptr);
 }
 
 TEST_F(LocationFrameTest, ASuccessorNotInTheBuildClosesToTheMenuAndKeepsTheSave)

@@ -256,7 +256,9 @@ TEST_F(MenuTest, ALocationNotInTheBuildIsReportedAndTheMenuStaysUsable)
     Run(0.1f);
     EXPECT_EQ(game->GetScreens().size(), 1u);
 
-    // The new game goes through the same table; the menu still takes clicks.
+    // The new game goes through the same table (location A's row emptied here, as in a build
+    // without it); the menu still takes clicks.
+    game->GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
     Player("TLabirynth");
     ClickMenu("_root.Menu.button1");
     EXPECT_EQ(Messages().back(), "TLocationA is not part of this build yet");

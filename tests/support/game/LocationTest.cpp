@@ -6,14 +6,10 @@
 
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "game/hints/HintRules.h"
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Graphics.h"
 #include "framework/scene/Scene.h"
 #include "game/core/MinigamePointer.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
-#include "game/minigames/labyrinth/LabLevel.h"
-#include "game/minigames/labyrinth/LabPathSearch.h"
 
 #include <sstream>
 
@@ -249,82 +245,6 @@ std::string TLocationTest::DescribeOwnFields() const
         << (mPedestal ? (mPedestal->GetItem() ? mPedestal->GetItem()->GetName() : std::string("empty")) : "-")
         << "\n";
     return out.str();
-}
-
-// --- the labyrinth --------------------------------------------------------------------------
-
-TestLabyrinth::TestLabyrinth(Brio::IGameApp* app, const std::string& levelFile, std::shared_ptr<Brio::Widget> next)
-    : GamesBase(app), mLevel(std::make_unique<Brio::cLabLevel>()), mNext(std::move(next))
-{
-    if (!levelFile.empty())
-        mLevel->LoadFromFile(levelFile);
-}
-
-TestLabyrinth::~TestLabyrinth() = default;
-
-Brio::BrioVector2 TestLabyrinth::CellPoint(int column, int row)
-{
-    return Brio::BrioVector2(16.0f + 12.0f * static_cast<float>(column) + 6.0f,
-                             16.0f + 12.0f * static_cast<float>(row) + 6.0f);
-}
-
-void TestLabyrinth::Draw(Brio::Graphics& g)
-{
-    g.SetColor(Brio::Color(20, 20, 20, 255));
-    g.FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
-    g.SetColor(Brio::Color(120, 110, 90, 255));
-    for (int row = 0; row < mLevel->GetRows(); ++row)
-        for (int column = 0; column < mLevel->GetColumns(); ++column)
-            if (!mLevel->IsFree(column, row)) {
-                const Brio::BrioVector2 at = CellPoint(column, row);
-                g.FillRect(at.x - 6.0f, at.y - 6.0f, 12.0f, 12.0f);
-            }
-    DrawOverlays(g);
-}
-
-void TestLabyrinth::MouseDown(int x, int y, int clickCount)
-{
-    GamesBase::MouseDown(x, y, clickCount);
-    if (mFinished)
-        return;
-    const int column = (x - 16) / 12;
-    const int row = (y - 16) / 12;
-    if (column != mLevel->GetGoalColumn() || row != mLevel->GetGoalRow())
-        return;
-    const std::shared_ptr<Brio::cFinalPath> path = mLevel->FindPath(column, row);
-    if (!path)
-        return;
-    mStepsWalked = path->GetCount();
-    mFinished = true;
-    Brio::IGameApp* app = GetGameApp();
-    if (app == nullptr)
-        return;
-    app->PushScreenDeferred(mNext, false);
-    app->RemoveScreenDeferred(*this);
-}
-
-std::vector<Brio::sMinigameMove> TestLabyrinth::GetSolution() const
-{
-    if (mFinished || !mLevel->FindPath(mLevel->GetGoalColumn(), mLevel->GetGoalRow()))
-        return {};
-    Brio::sMinigameMove walk;
-    const Brio::BrioVector2 goal = CellPoint(mLevel->GetGoalColumn(), mLevel->GetGoalRow());
-    walk.at.x = goal.x;
-    walk.at.y = goal.y;
-    return {walk};
-}
-
-ScopedTestLabyrinth::ScopedTestLabyrinth() : mPrevious(Brio::LocationFrame::GetLabyrinthMaker())
-{
-    Brio::LocationFrame::SetLabyrinthMaker(
-        [](Brio::IGameApp* app, const std::string& levelFile, std::shared_ptr<Brio::Widget> next) {
-            return std::make_shared<TestLabyrinth>(app, levelFile, std::move(next));
-        });
-}
-
-ScopedTestLabyrinth::~ScopedTestLabyrinth()
-{
-    Brio::LocationFrame::SetLabyrinthMaker(mPrevious);
 }
 
 } // namespace BrioTest

@@ -7,10 +7,8 @@
 // cutscene and hands the player over through a labyrinth to the next location.
 // Its first entry in a profile plays the opening cutscene. Names no game code uses.
 //
-// The casket's puzzle is the tests' minigame (TestMinigame.h); the labyrinth is the stand-in below
-// until the game has its own screen.
+// The casket's puzzle is the tests' minigame (TestMinigame.h); the labyrinth is the game's.
 
-#include "game/core/MinigameSolution.h"
 #include "game/locations/common/LocationFrame.h"
 
 #include <memory>
@@ -20,7 +18,6 @@ namespace Brio {
 class ChangeLocationPtr;
 class ItemSlot;
 class MinigamePointer;
-class cLabLevel;
 } // namespace Brio
 
 namespace BrioTest {
@@ -86,43 +83,6 @@ private:
     // Not saved.
     std::shared_ptr<Brio::GamesBase> mPuzzle;
     int mPuzzleExits = 0;
-};
-
-// The labyrinth between two locations: its level file read into the game's level model, the
-// way out found by the game's route search and walked by one click on the goal; then the next
-// location is pushed and the labyrinth leaves.
-class TestLabyrinth : public Brio::GamesBase, public Brio::IMinigameSolution {
-public:
-    TestLabyrinth(Brio::IGameApp* app, const std::string& levelFile, std::shared_ptr<Brio::Widget> next);
-    ~TestLabyrinth() override;
-    const char* GetClassName() const override { return "TestLabyrinth"; }
-    void Draw(Brio::Graphics& g) override;
-    void MouseDown(int x, int y, int clickCount) override;
-    std::vector<Brio::sMinigameMove> GetSolution() const override;
-    bool IsReadyForMove() const override { return !mFinished; }
-
-    const Brio::cLabLevel& GetLevel() const { return *mLevel; }
-    int GetStepsWalked() const { return mStepsWalked; }
-
-    // The game point of a half-cell's middle.
-    static Brio::BrioVector2 CellPoint(int column, int row);
-
-private:
-    std::unique_ptr<Brio::cLabLevel> mLevel;
-    std::shared_ptr<Brio::Widget> mNext;
-    bool mFinished = false;
-    int mStepsWalked = 0;
-};
-
-// The labyrinth maker the frame's hand-overs use while a test runs; the previous one is put
-// back at the end.
-class ScopedTestLabyrinth {
-public:
-    ScopedTestLabyrinth();
-    ~ScopedTestLabyrinth();
-
-private:
-    Brio::LabyrinthMaker mPrevious;
 };
 
 } // namespace BrioTest

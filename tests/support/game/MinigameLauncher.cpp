@@ -68,7 +68,7 @@ void MinigameLauncher::Launch()
     }
     ++mLaunches;
     const bool made = static_cast<bool>(mMinigame);
-    Brio::PuzzleMinigame& minigame = Brio::LaunchMinigame(*this, mMinigame, [this] { return mMake(*this); });
+    Brio::GamesBase& minigame = Brio::LaunchMinigame(*this, mMinigame, [this] { return mMake(*this); });
     if (!made)
         minigame.SetOnCloseCallback([heard = mHeard] { heard->push_back("closed"); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A location of the tests that opens a minigame as every location does (LaunchMinigame), so that
-// a test can start any minigame in the real game without the location that opens it: the driver
+// a test can start any minigame (a puzzle minigame or another game screen such as the riddle
+// chest) in the real game without the location that opens it: the driver
 // pushes the launcher, which launches the minigame the maker makes when it first comes on top,
 // and writes down what the minigame tells it.
 //
@@ -25,14 +26,14 @@
 #include <vector>
 
 namespace Brio {
-class PuzzleMinigame;
+class GamesBase;
 } // namespace Brio
 
 namespace BrioTest {
 
 class MinigameLauncher : public TestLocation {
 public:
-    using Maker = std::function<std::shared_ptr<Brio::PuzzleMinigame>(MinigameLauncher&)>;
+    using Maker = std::function<std::shared_ptr<Brio::GamesBase>(MinigameLauncher&)>;
 
     explicit MinigameLauncher(Maker make);
     ~MinigameLauncher() override;
@@ -46,12 +47,12 @@ public:
     void Note(const std::string& what) { mHeard->push_back(what); }
     const std::vector<std::string>& Heard() const { return *mHeard; }
 
-    const std::shared_ptr<Brio::PuzzleMinigame>& GetMinigame() const { return mMinigame; }
+    const std::shared_ptr<Brio::GamesBase>& GetMinigame() const { return mMinigame; }
     int GetLaunches() const { return mLaunches; }
 
 private:
     Maker mMake;
-    std::shared_ptr<Brio::PuzzleMinigame> mMinigame;
+    std::shared_ptr<Brio::GamesBase> mMinigame;
     // Shared with the listener the player's collector keeps, which may outlive the launcher.
     std::shared_ptr<std::vector<std::string>> mHeard;
     bool mListening = false;

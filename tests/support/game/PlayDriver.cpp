@@ -423,10 +423,15 @@ void PlayDriver::Pass()
     if (Brio::gLoaderBusy)
         Brio::WaitForLoaderIdle();
     mSystem->services->ticks += mFastForwarding ? kTicksPerLongStep : 1;
+    // A fast-forwarded frame's draws are made, but no pixel of it is written: nobody sees it,
+    // and the next frame read back draws everything again.
+    const bool unseen = mFastForwarding || mUnwatched;
+    if (platform::RenderDevice* device = Device())
+        device->SetPixelsSkipped(unseen);
     Brio::WinMainLoop* loop = mSystem->Loop();
     const bool more = loop->RunPass();
     if (more && !loop->IsMinimizedNow()) {
-        if (mFastForwarding)
+        if (unseen)
             ++mFastFrames;
         else
             RecordFrame();
@@ -445,11 +450,16 @@ void PlayDriver::Pass()
     ObserveScreens();
 }
 
-void PlayDriver::RecordFrame()
+platform::RenderDevice* PlayDriver::Device()
 {
     const auto renderer = std::dynamic_pointer_cast<Brio::D3D9Renderer>(Brio::System::GetRenderer());
+    return renderer ? renderer->GetDevice() : nullptr;
+}
+
+void PlayDriver::RecordFrame()
+{
     const auto zoom = Brio::System::GetZoomManager();
-    platform::RenderDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    platform::RenderDevice* device = Device();
     std::uint64_t checksum = 0;
     if (device && zoom) {
         const Brio::ZoomRect& view = zoom->GetViewport();
@@ -943,9 +953,18 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
             return Aim(aim.name);
         return Aim::At(aim.x, aim.y);
     };
+    // The waits between moves watch no frame: their frames keep the 1/60 s step, unread.
+    const bool wasUnwatched = mUnwatched;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mUnwatched, wasUnwatched};
     int played = 0;
     while (stillTop()) {
+        mUnwatched = true;
         WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
+        mUnwatched = wasUnwatched;
         if (!stillTop())
             return;
         const std::vector<Brio::sMinigameMove> moves = solution->GetSolution();
@@ -954,7 +973,9 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
         for (const Brio::sMinigameMove& move : moves) {
             if (++played > kMostSolverMoves)
                 Fail("solve " + name + ": its solver gave more than " + std::to_string(kMostSolverMoves) + " moves");
+            mUnwatched = true;
             WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
+            mUnwatched = wasUnwatched;
             if (!stillTop())
                 return;
             switch (move.kind) {

@@ -7,7 +7,7 @@
 // and no sleeping; a loading thread or background load that runs is waited for before the next
 // frame, so every run of a script sees the same frames. The way to a state a script does not
 // watch (the start-up to the main menu, a menu settling) may be fast-forwarded: the same main
-// loop with its longest frame step, the frames drawn but not read back.
+// loop with its longest frame step, the frames' draws made but no pixel written, none read back.
 //
 // The script acts only through input a player has: mouse moves, clicks and drags aimed at the
 // on-screen place of a scene clip, a scene object or a widget, keys, typed text, the window's
@@ -41,6 +41,9 @@ class GameApp;
 class IMinigameSolution;
 class Widget;
 } // namespace Brio
+namespace platform {
+class RenderDevice;
+} // namespace platform
 
 namespace BrioTest {
 
@@ -129,9 +132,9 @@ public:
     // The main loop's longest frame step (a frame after a stall lasts this long).
     static constexpr float kLongStep = 0.1f;
     // As Run, WaitUntil, WaitForScreen and WaitForEnd, through the same main loop, each frame
-    // kLongStep of game time as on a machine too slow for the game, drawn and presented but not
-    // read back: these frames have no checksum and do not count in GetFrameCount. Timeouts are
-    // game seconds. What a test checks on the way keeps the 1/60 s frames.
+    // kLongStep of game time as on a machine too slow for the game, their draws made but no pixel
+    // written, none read back: these frames have no checksum and do not count in GetFrameCount.
+    // Timeouts are game seconds. What a test checks on the way keeps the 1/60 s frames.
     void FastForward(float seconds);
     void FastForwardUntil(const std::function<bool()>& done, const std::string& what, float timeout = kDefaultTimeout);
     void FastForwardToScreen(const std::string& name, float timeout = kDefaultTimeout);
@@ -156,7 +159,8 @@ public:
     // Waits for the HUD's finish/skip button of the minigame on top and clicks it.
     void SkipMinigame(float timeout = kDefaultTimeout);
     // Plays the moves the top minigame's own solver gives, until it has none left or the
-    // minigame has left the top.
+    // minigame has left the top. The frames between the moves keep the 1/60 s step but are not
+    // read back (no checksum; they do not count in GetFrameCount).
     void SolveMinigame(float timeout = kDefaultTimeout);
     // The same with the moves a test plans for a minigame that has no solver of its own.
     void SolveMinigame(const Brio::IMinigameSolution& solution, float timeout = kDefaultTimeout);
@@ -203,6 +207,8 @@ private:
     void RequireRunning(const char* action) const;
     // One pass of the main loop and what it presented.
     void Pass();
+    // The renderer's device; null before the start or on another renderer.
+    static platform::RenderDevice* Device();
     void End(int status);
     void ObserveScreens();
     void RecordFrame();
@@ -230,6 +236,9 @@ private:
     std::string mShownMessage;
     std::string mShownTutorial;
     bool mFastForwarding = false;
+    // Frames of the 1/60 s step that no check looks at (a solver's waits between its moves):
+    // drawn without pixels and not read back, as fast-forwarded ones.
+    bool mUnwatched = false;
     int mFastFrames = 0;
     std::string mUserFolder;
 };

@@ -1,13 +1,15 @@
 // The trap board screen on the demo data, in the game's application with the real widget
 // manager, HUD and screen stack: the stage kept in the profile, stages played along their kept
 // solutions with the on-screen arrows, the lever's restart, the skip, the close's statistics,
-// the tutorial of set "H", the board's pictures and the hint script.
+// the tutorial of set "H", the board's pictures, the hint script with its constraint test, the
+// statues' fire, destroyed pieces, the arrows and the heroine's picture, and the won stage.
 #include "game/screens/ScreensTestSupport.h"
 
 #include "TrapTestSupport.h"
 
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
+#include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/PakInterface.h"
@@ -15,17 +17,21 @@
 #include "framework/resources/ResourceGroup.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ParticleContent.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/minigames/trap/TrapMiniGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,9 +99,12 @@ protected:
         Brio::SetCurrentPlayerProfile(anna);
         if (anna && anna->GetStatsCollector())
             anna->GetStatsCollector()->AddListener(stats);
+        // Messages keep their text ids only with a font.
+        Brio::Hint::SetFont(resources->GetFont("FONT_DEFAULT").get());
     }
     ~TrapScreenTest() override
     {
+        Brio::Hint::SetFont(nullptr);
         screen.reset();
         game->Shutdown();
         game.reset();
@@ -405,4 +414,412 @@ TEST_F(TrapScreenTest, TheHintTrailCoversSourceAndDestinationEveryHalfSecond)
         h.done = true;
     ASSERT_TRUE(trap.RequestHint());
     EXPECT_TRUE(trap.GetHintTrail().empty());
+}
+
+// --- the hint's constraint test and its advance ---------------------------------------------------
+
+namespace {
+
+// The figure standing in a cell before the test: its kind and constraint attributes.
+using Figure = std::function<void(Brio::TrapPiece&)>;
+
+Figure Banned(int column, int row)
+{
+    return [=](Brio::TrapPiece& p) { p.bannedPlaces.push_back({static_cast<float>(column), static_cast<float>(row)}); };
+}
+Figure BlockFire(int column, int row)
+{
+    return [=](Brio::TrapPiece& p) { p.blockFire.push_back({static_cast<float>(column), static_cast<float>(row)}); };
+}
+const Figure kPlain = [](Brio::TrapPiece&) {};
+const Figure kBlocksAnyFire = [](Brio::TrapPiece& p) { p.blocksAnyFire = true; };
+const Figure kDestroyed = [](Brio::TrapPiece& p) { p.destroyed = true; };
+const Figure kNotMovable = [](Brio::TrapPiece& p) { p.notMovable = true; };
+
+Brio::TrapHint Hint(int sc, int sr, int dc, int dr, bool over = false, std::vector<Brio::TrapHint> alternatives = {})
+{
+    Brio::TrapHint hint;
+    hint.sourceColumn = static_cast<float>(sc);
+    hint.sourceRow = static_cast<float>(sr);
+    hint.destinationColumn = static_cast<float>(dc);
+    hint.destinationRow = static_cast<float>(dr);
+    hint.over = over;
+    hint.alternatives = std::move(alternatives);
+    return hint;
+}
+
+// "2,4>2,1" per hint, "+" when done, its alternatives in brackets.
+std::string HintsText(const std::vector<Brio::TrapHint>& hints)
+{
+    std::string text;
+    for (const Brio::TrapHint& hint : hints) {
+        if (!text.empty())
+            text += " ";
+        text += TrapCellText({static_cast<int>(hint.sourceColumn), static_cast<int>(hint.sourceRow)}) + ">" +
+                TrapCellText({static_cast<int>(hint.destinationColumn), static_cast<int>(hint.destinationRow)});
+        if (hint.done)
+            text += "+";
+        if (!hint.alternatives.empty())
+            text += "[" + HintsText(hint.alternatives) + "]";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(TrapScreenTest, TheConstraintTestFollowsTheFiguresAttributes)
+{
+    // A statue at the left end of row 4 burns right; a crystal pair spans row 1 from column 1
+    // to column 4.
+    const TrapPicture board = {"......", ".H..c.", "......", "......", ">.....", "......"};
+    const TrapPicture awayFire = {"......", ".H..c.", "......", "......", "<.....", "......"};
+    const TrapPicture shaded = {"......", ".H..c.", "......", "......", ">r....", "......"};
+    const TrapPicture noDir = {"......", ".H..c.", "......", "......", "F.....", "......"};
+    const TrapPicture topPair = {".H..c.", "......", "......", "......", ">.....", "......"};
+    struct Case {
+        const char* what;
+        const TrapPicture& picture;
+        Figure figure;
+        TrapCell from, to;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"no constraint, into fire", board, kPlain, {2, 3}, {2, 4}, true},
+        {"off the board", board, kPlain, {0, 3}, {-1, 3}, false},
+        {"onto a banned cell", board, Banned(2, 4), {2, 3}, {2, 4}, false},
+        {"beside a banned cell", board, Banned(3, 3), {2, 3}, {2, 4}, true},
+        {"blocks any fire, a statue burns at it", board, kBlocksAnyFire, {2, 3}, {2, 4}, false},
+        {"blocks any fire, the statue burns away", awayFire, kBlocksAnyFire, {2, 3}, {2, 4}, true},
+        {"blocks any fire, a rock shades it", shaded, kBlocksAnyFire, {2, 3}, {2, 4}, true},
+        {"blocks any fire, a statue without fire", noDir, kBlocksAnyFire, {2, 3}, {2, 4}, false},
+        {"blocks any fire, no statue in its lines", board, kBlocksAnyFire, {2, 2}, {2, 3}, true},
+        {"blocks the listed statue's fire", board, BlockFire(0, 4), {2, 3}, {2, 4}, false},
+        {"blocks another statue's fire", board, BlockFire(5, 5), {2, 3}, {2, 4}, true},
+        {"destroyed, pushed between the crystals", board, kDestroyed, {2, 2}, {2, 1}, false},
+        {"destroyed, beside the pair", board, kDestroyed, {0, 2}, {0, 1}, true},
+        {"destroyed, along the pair's row", board, kDestroyed, {5, 2}, {5, 1}, true},
+        {"not destroyed, between the crystals", board, kPlain, {2, 2}, {2, 1}, true},
+        {"not movable, an inner cell", board, kNotMovable, {2, 2}, {2, 3}, true},
+        {"not movable, the border", board, kNotMovable, {1, 2}, {0, 2}, false},
+        {"not movable, the border in fire", board, kNotMovable, {5, 3}, {5, 4}, true},
+        {"not movable, the border inside a pair", topPair, kNotMovable, {2, 1}, {2, 0}, true},
+        {"not movable, the corner", board, kNotMovable, {5, 1}, {5, 0}, false},
+    };
+    TrapMiniGame trap(game.get(), "I");
+    for (const Case& c : cases) {
+        LoadTrapPicture(trap.GetBoard(), c.picture);
+        if (trap.GetBoard().IsOnBoard(c.from)) {
+            Brio::TrapPiece& piece = trap.GetBoard().GetStage().Cell(c.from.column, c.from.row);
+            piece.kind = Brio::TrapPieceKind::FigureSmall;
+            c.figure(piece);
+        }
+        EXPECT_EQ(trap.IsMoveAcceptable(c.from, c.to), c.acceptable) << c.what;
+    }
+}
+
+TEST_F(TrapScreenTest, HintsAdvanceByAlternativesAndAreRepairedAlongTheirLines)
+{
+    using Hints = std::vector<Brio::TrapHint>;
+    struct Case {
+        const char* what;
+        Hints hints;
+        TrapCell from, to;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the planned move: done, the walk ends", {Hint(2, 4, 2, 1), Hint(2, 4, 2, 0)}, {2, 4}, {2, 1},
+         "2,4>2,1+ 2,4>2,0"},
+        {"an alternative: both done", {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4)}), Hint(3, 4, 3, 1)}, {2, 4}, {3, 4},
+         "2,4>2,1+[2,4>3,4+] 3,4>3,1"},
+        {"an alternative that is over: the next hint done",
+         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)}), Hint(3, 4, 3, 1)}, {2, 4}, {3, 4},
+         "2,4>2,1+[2,4>3,4+] 3,4>3,1+"},
+        {"an alternative that is over: the next hint takes its own first alternative",
+         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)}), Hint(3, 4, 3, 1, false, {Hint(5, 5, 5, 2)})}, {2, 4},
+         {3, 4}, "2,4>2,1+[2,4>3,4+] 5,5>5,2[5,5>5,2]"},
+        {"the last hint's alternative that is over", {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)})}, {2, 4},
+         {3, 4}, "2,4>2,1+[2,4>3,4+]"},
+        {"along its column: the source follows, its alternatives too",
+         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4)})}, {2, 4}, {2, 3}, "2,3>2,1[2,3>3,4]"},
+        {"off its column: a move back first", {Hint(2, 4, 2, 1)}, {2, 4}, {3, 4}, "3,4>2,4 2,4>2,1"},
+        {"along its row: the source follows", {Hint(1, 2, 4, 2)}, {1, 2}, {2, 2}, "2,2>4,2"},
+        {"off its row: a move back first", {Hint(1, 2, 4, 2)}, {1, 2}, {1, 3}, "1,3>1,2 1,2>4,2"},
+        {"a figure no hint plans", {Hint(1, 2, 4, 2)}, {3, 3}, {3, 4}, "1,2>4,2"},
+        {"a done hint is passed over", {[] { auto h = Hint(1, 2, 4, 2); h.done = true; return h; }()}, {1, 2},
+         {1, 3}, "1,2>4,2+"},
+    };
+    TrapMiniGame trap(game.get(), "I");
+    for (const Case& c : cases) {
+        trap.GetBoard().GetStage().hints = c.hints;
+        trap.AdvanceHints(c.from, c.to);
+        EXPECT_EQ(HintsText(trap.GetBoard().GetStage().hints), c.after) << c.what;
+    }
+}
+
+TEST_F(TrapScreenTest, ASpoilingMoveShowsRestartWithABlinkingHandUntilTheStageRestarts)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    // The heroine pushes the figure right, onto a cell its file bans.
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"......", "......", ".@s...", "......", "......", "......"}, 1,
+                                   "  <Hint number=\"1\" sx=\"3\" sy=\"3\" dx=\"3\" dy=\"5\"/>\n"));
+    TrapMiniGame& trap = Open("L");
+    trap.GetBoard().GetStage().Cell(2, 2).bannedPlaces.push_back({3.0f, 2.0f});
+    trap.ButtonDepress(ArrowId('R'), 0);
+    Run(kStep);
+    EXPECT_FALSE(trap.GetBoard().IsHintScriptValid());
+    EXPECT_EQ(trap.GetMessageHint().GetTextId(), "TRAP_RESTART");
+    // Refused while she moves.
+    EXPECT_FALSE(trap.RequestHint());
+
+    const Brio::ClipPtr hand = trap.GetSpoiledHand();
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->GetPosition(), trap.GetGeometry().CellCentre(3, 2));
+    EXPECT_FLOAT_EQ(hand->GetScale().x, trap.GetGeometry().tileScale);
+    const auto blinking = boost::dynamic_pointer_cast<Brio::TFaderInf>(hand->GetContent());
+    ASSERT_TRUE(blinking);
+    // Transparent first, full after a second, transparent after two, and again.
+    for (const float expected : {0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f}) {
+        EXPECT_NEAR(blinking->GetAlpha(), expected, 0.03f);
+        Run(0.5f);
+    }
+
+    trap.CloseMessage();
+    ASSERT_TRUE(trap.RequestHint());
+    EXPECT_EQ(trap.GetMessageHint().GetTextId(), "TRAP_RESTART");
+    EXPECT_TRUE(trap.GetHintTrail().empty());
+
+    trap.ButtonDepress(TrapMiniGame::kLeverButtonId, 0);
+    WaitUntil([&] { return trap.IsSetUp(); });
+    EXPECT_TRUE(trap.GetBoard().IsHintScriptValid());
+    EXPECT_FALSE(trap.GetSpoiledHand());
+    ASSERT_TRUE(trap.RequestHint());
+    EXPECT_EQ(trap.GetHintTrail().size(), 3u);
+}
+
+TEST_F(TrapScreenTest, AStageWithoutHintsShowsTheLastMoveText)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"....", ".@..", "....", "...."}, 1));
+    TrapMiniGame& trap = Open("L");
+    ASSERT_TRUE(trap.RequestHint());
+    EXPECT_EQ(trap.GetMessageHint().GetTextId(), "TRAP_LAST_MOVE_HINT");
+    EXPECT_TRUE(trap.GetHintTrail().empty());
+}
+
+// --- fire, destruction and the stage won ----------------------------------------------------------
+
+TEST_F(TrapScreenTest, ARockPushedIntoAStatuesLineStopsTheFlameAndAFireballFliesToIt)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    // On a 6 x 6 board the statue in the corner burns right along row 0; the rock goes up into
+    // that line, 3 cells from the statue.
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({">.....", "...r..", "...@..", "......", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    ASSERT_EQ(trap.GetBoard().GetSize(), 6);
+    const Brio::ClipPtr board = trap.GetTrapScene()->GetClip("_root.tremble.BoardBlocks");
+    const Brio::ClipPtr statue = board->FindChild("0/0");
+    ASSERT_TRUE(statue);
+    EXPECT_FLOAT_EQ(statue->GetRotationDegrees(), 180.0f) << "a statue burning right is turned";
+    ASSERT_EQ(trap.GetFlames().size(), 1u);
+    const std::shared_ptr<Brio::noxParticleSystem> flame = trap.GetFlames()[0];
+    ASSERT_TRUE(flame);
+    EXPECT_FALSE(flame->IsPaused());
+    sound->log.clear();
+
+    trap.ButtonDepress(ArrowId('U'), 0);
+    EXPECT_TRUE(flame->IsPaused()) << "the flame stops at once";
+    EXPECT_EQ(trap.GetBoard().GetStage().emitters[0].reach, 3);
+    Run(0.5f - kStep);
+    EXPECT_EQ(Plays("SOUND_MINIGAME_TRAP_FIRE_BLOW"), 0);
+    EXPECT_EQ(trap.GetFireballsFlown(), 0);
+    Run(2.0f * kStep);
+    EXPECT_EQ(Plays("SOUND_MINIGAME_TRAP_FIRE_BLOW"), 1);
+    EXPECT_EQ(trap.GetFireballsFlown(), 1);
+    // The fireball: a nameless particle clip leaving the statue's cell.
+    Brio::ClipPtr ball;
+    for (int i = 0; i < board->GetChildCount(); ++i)
+        if (boost::dynamic_pointer_cast<Brio::TParticleControler>(board->GetChild(i)->GetContent()))
+            ball = board->GetChild(i);
+    ASSERT_TRUE(ball);
+    Run(0.5f - 2.0f * kStep);
+    EXPECT_EQ(Plays("SOUND_MINIGAME_TRAP_FIREBALL_HIT_STATUE"), 0);
+    Run(2.0f * kStep);
+    EXPECT_EQ(Plays("SOUND_MINIGAME_TRAP_FIREBALL_HIT_STATUE"), 1) << "the hit a second after the push";
+    // Three cells in half a second.
+    EXPECT_NEAR(ball->GetPosition().x, trap.GetGeometry().CellCentre(3, 0).x, 0.5f);
+    EXPECT_NEAR(ball->GetPosition().y, trap.GetGeometry().CellCentre(3, 0).y, 0.5f);
+    EXPECT_TRUE(flame->IsPaused());
+    // A second after it flew the flame burns again; the ball's clip goes a second later.
+    Run(0.5f);
+    EXPECT_FALSE(flame->IsPaused());
+    Run(1.0f);
+    EXPECT_EQ(ball->GetParent(), nullptr);
+    EXPECT_EQ(trap.GetFireballsFlown(), 1) << "nothing changed since: no second fireball";
+
+    // A restart takes the flame away with its statue; the new board lights its own.
+    const Brio::noxParticleManager& particles = *trap.GetParticleManager();
+    const auto held = [&](const std::shared_ptr<Brio::noxParticleSystem>& system) {
+        for (int i = 0; i < particles.GetCount(); ++i)
+            if (particles.GetSystem(i) == system)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(held(flame));
+    trap.ButtonDepress(TrapMiniGame::kLeverButtonId, 0);
+    WaitUntil([&] { return trap.IsSetUp(); });
+    EXPECT_FALSE(held(flame));
+    ASSERT_EQ(trap.GetFlames().size(), 1u);
+    EXPECT_TRUE(held(trap.GetFlames()[0]));
+}
+
+TEST_F(TrapScreenTest, ADestroyedPieceFadesOutAfterHalfASecond)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    // The small figure pushed up between the crystals of row 1.
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"......", ".H..c.", "..s...", "..@...", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    const Brio::ClipPtr board = trap.GetTrapScene()->GetClip("_root.tremble.BoardBlocks");
+    trap.ButtonDepress(ArrowId('U'), 0);
+    const Brio::ClipPtr figure = board->FindChild("2/1");
+    ASSERT_TRUE(figure);
+    Run(Brio::TrapBoard::kDestroyDelay + kStep);
+    EXPECT_EQ(trap.GetBoard().GetKind(2, 1), Brio::TrapPieceKind::Empty);
+    EXPECT_EQ(figure->GetName(), "");
+    const auto fading = boost::dynamic_pointer_cast<Brio::TFader>(figure->GetContent());
+    ASSERT_TRUE(fading);
+    EXPECT_EQ(fading->GetImage(),
+              Brio::System::GetResourceManager()->GetImage("IMAGE_MINIGAME_TRAP_STATUE_1"));
+    EXPECT_FLOAT_EQ(fading->GetAlpha(), 1.0f);
+    Run(0.5f - 2.0f * kStep);
+    EXPECT_FLOAT_EQ(fading->GetAlpha(), 1.0f);
+    Run(0.5f);
+    EXPECT_NEAR(fading->GetAlpha(), 0.5f, 0.05f);
+    Run(0.5f + 2.0f * kStep);
+    EXPECT_EQ(figure->GetParent(), nullptr);
+}
+
+TEST_F(TrapScreenTest, TheStageWonChoreographyEndsAtFiveAndAHalfSeconds)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    // Two stages left: the heroine walks out through gate 2.
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"......", "......", "....@.", "......", "......", "......"}, 2));
+    TrapMiniGame& trap = Open("L");
+    const Brio::ClipPtr board = trap.GetTrapScene()->GetClip("_root.tremble.BoardBlocks");
+    const float cell = trap.GetGeometry().cell;
+    trap.ButtonDepress(ArrowId('R'), 0);
+    ASSERT_TRUE(trap.GetBoard().IsStageWon());
+    EXPECT_TRUE(trap.GetArrows().empty());
+    const Brio::ClipPtr heroine = board->FindChild("5/2");
+    ASSERT_TRUE(heroine);
+    const Brio::BrioVector2 start = trap.GetGeometry().CellCentre(4, 2);
+
+    Run(1.8f - kStep);
+    EXPECT_TRUE(trap.IsGateFlickering(1));
+    Run(2.0f * kStep);
+    EXPECT_FALSE(trap.IsGateFlickering(1)) << "the lightning stops at 1.8 s";
+    Run(2.5f - 1.8f);
+    // One cell on, less 15 pixels, to the gate's height, then 60 pixels through it.
+    const Brio::Scene& scene = *trap.GetTrapScene();
+    const float gateY = (scene.GetClip("_root.tremble.stage_2a")->GetAbsolutePosition().y +
+                         scene.GetClip("_root.tremble.stage_2b")->GetAbsolutePosition().y) /
+                        2.0f;
+    EXPECT_NEAR(heroine->GetPosition().x, start.x + cell + cell - 15.0f + 60.0f, 0.5f);
+    EXPECT_NEAR(heroine->GetAbsolutePosition().y, gateY, 0.5f);
+
+    Run(5.5f - 2.5f - 2.0f * kStep);
+    EXPECT_TRUE(stats->events.empty());
+    EXPECT_EQ(trap.GetStage(), 1);
+    Run(2.0f * kStep);
+    EXPECT_EQ(stats->events, (std::vector<std::string>{"stage solved"}));
+    EXPECT_EQ(trap.GetStage(), 2);
+}
+
+TEST_F(TrapScreenTest, AMissingBoardSizeIsReportedAndTheTilesKeepScaleOne)
+{
+    std::string scene = ReadDataFile("properties/SceneTrap.xml");
+    const std::size_t line = scene.find("<var name=\"BoardSize\"");
+    ASSERT_NE(line, std::string::npos);
+    scene.erase(line, scene.find('\n', line) - line);
+    ReplaceDataFile("properties/SceneTrap.xml", scene);
+    TrapMiniGame& trap = Open("I");
+    EXPECT_FLOAT_EQ(trap.GetGeometry().tileScale, 1.0f);
+    EXPECT_FLOAT_EQ(trap.GetGeometry().cell, 0.0f);
+    EXPECT_EQ(trap.GetArrows().size(), 4u);
+    // The board still plays.
+    const Brio::TrapCell start = trap.GetBoard().GetCharacterCell();
+    Play(Solution("I", 1).substr(0, 1));
+    Run(0.6f);
+    EXPECT_NE(trap.GetBoard().GetCharacterCell(), start);
+}
+
+TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhileSheMoves)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"......", "......", "......", ".@s...", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    const Brio::Scene& scene = *trap.GetTrapScene();
+    const auto arrowCentres = [&] {
+        std::vector<Brio::BrioVector2> centres;
+        for (const auto& arrow : trap.GetArrows())
+            centres.emplace_back(arrow->mX + arrow->mWidth / 2.0f, arrow->mY + arrow->mHeight / 2.0f);
+        return centres;
+    };
+    // Each arrow around the heroine's cell as its clip stands around "Arrows", turned its way.
+    const auto expectAround = [&](Brio::TrapCell cell) {
+        const Brio::BrioVector2 at = trap.GetCellScenePosition(cell);
+        const std::vector<Brio::BrioVector2> centres = arrowCentres();
+        ASSERT_EQ(centres.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const Brio::BrioVector2 offset = scene.GetClip("_root.Arrows." + std::to_string(i + 1))->GetPosition();
+            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].x, at.x + offset.x, 0.5f) << i;
+            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].y, at.y + offset.y, 0.5f) << i;
+        }
+    };
+    ASSERT_TRUE(trap.GetArrowNode());
+    EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 4);
+    const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(trap.GetArrowNode()->GetChild(i)->GetRotationDegrees(), turns[i]) << i;
+    // Between pulses the node stands at scale 1.
+    Run(1.0f - 2.0f * kStep);
+    WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
+    expectAround({1, 3});
+
+    const Brio::ClipPtr board = scene.GetClip("_root.tremble.BoardBlocks");
+    const auto picture = [&](Brio::TrapCell cell) {
+        const Brio::ClipPtr clip = board->FindChild(TrapMiniGame::PieceName(cell));
+        return clip ? boost::dynamic_pointer_cast<Brio::TImageExRenderable>(clip->GetContent())
+                    : boost::shared_ptr<Brio::TImageExRenderable>();
+    };
+    Brio::ResourceManager& res = *Brio::System::GetResourceManager();
+    ASSERT_TRUE(picture({1, 3}));
+    EXPECT_EQ(picture({1, 3})->GetImage(), res.GetImage("IMAGE_MINIGAME_TRAP_STEP_ANIM"));
+    EXPECT_TRUE(picture({1, 3})->IsPaused()) << "standing still";
+
+    // A push: the push picture plays, then the walk picture stands again.
+    trap.ButtonDepress(ArrowId('R'), 0);
+    const auto pushing = picture({2, 3});
+    ASSERT_TRUE(pushing);
+    EXPECT_EQ(pushing->GetImage(), res.GetImage("IMAGE_MINIGAME_TRAP_PUSH_ANIM"));
+    EXPECT_TRUE(pushing->IsPlaying());
+    EXPECT_FALSE(pushing->IsPaused());
+    Run(0.5f);
+    EXPECT_EQ(pushing->GetImage(), res.GetImage("IMAGE_MINIGAME_TRAP_STEP_ANIM"));
+    EXPECT_TRUE(pushing->IsPaused());
+    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
+    Run(1.0f);
+    WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
+    expectAround({2, 3});
+
+    // The won stage drops the arrows and the node's children.
+    Play("URRR");
+    EXPECT_TRUE(trap.GetBoard().IsStageWon());
+    EXPECT_TRUE(trap.GetArrows().empty());
+    EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 0);
 }
