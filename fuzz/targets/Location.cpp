@@ -3,7 +3,7 @@
 // the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
 // The same bytes are also read into location A, whose own fields and hidden-object part follow
-// the common part.
+// the common part, and into location B as a save of the game would load it.
 // An input that begins with 'M' is the memory board's progress instead, which it keeps in the
 // profile: six flags and the gem count as a player may edit them, then the board's entry, build
 // and a few frames of play.
@@ -33,6 +33,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/a/TLocationA.h"
+#include "game/locations/b/TLocationB.h"
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "support/ServiceFakes.h"
@@ -315,7 +316,9 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Brio::GamesBase::TrophyNotices().clear();
         return seed;
     };
+    PrepareWorld();
     return {
+        {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
         saveD("d_fresh", [](Brio::TLocationD&) {}),
@@ -416,6 +419,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         locationD->UpdateTime(3.0f);
         SaveArchive(*locationD);
     }
+    const auto locationB = std::make_shared<Brio::TLocationB>();
+    if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)
+        SaveArchive(*locationB);
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/widgets/Widget.h"
 #include "game/locations/a/TLocationA.h"
+#include "game/locations/b/TLocationB.h"
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 
@@ -20,7 +21,7 @@ const struct {
     MakeFunction make;
 } kLocations[] = {
     {"TLocationA", &MakeLocationA},
-    {"TLocationB", nullptr},
+    {"TLocationB", &MakeLocationB},
     {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
     {"TLocationD", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationD>(app); }},
     {"TLocationE", nullptr},

@@ -274,7 +274,8 @@ TEST(LocationA, Walkthrough)
     game.FastForwardUntil([&] { return !Location(game); }, "the departure", 10.0f);
     const std::vector<std::string> screens = game.ScreenNames();
     const std::vector<std::string>& messages = game.GetMessages();
-    const bool bPushed = !screens.empty() && screens.back() == "TLocationB";
+    // B, once in the build, may be loading its groups under the loading screen.
+    const bool bPushed = std::count(screens.begin(), screens.end(), "TLocationB") == 1;
     const bool bNotBuilt =
         std::count(messages.begin(), messages.end(), "TLocationB is not part of this build yet") == 1;
     EXPECT_TRUE(bPushed != bNotBuilt) << "one location B asked of the factory; screens: "

@@ -168,7 +168,9 @@ TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
             }
             ASSERT_TRUE(scene->QueryVarString("DefaultCantUse", text, ""));
             EXPECT_TRUE(HasText(text));
-            for (const char* anchor : {"_root.Menu", "_root.Items", "_root.Picked"})
+            for (const std::string& anchor :
+                 {std::string("_root.Menu"), "_root." + (def.hiddenObjects ? std::string("Items") : def.itemsClip),
+                  std::string("_root.Picked")})
                 EXPECT_TRUE(scene->GetClip(anchor)) << anchor;
             {
                 // Whether they are there, not only that they are.

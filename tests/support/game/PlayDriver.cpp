@@ -12,6 +12,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetContent.h"
+#include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
@@ -22,6 +23,7 @@
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
+#include "game/items/Item.h"
 #include "platform/Events.h"
 #include "platform/Mouse.h"
 #include "platform/RenderDevice.h"
@@ -120,25 +122,59 @@ bool OnGuiLayer(const Brio::Widget& widget)
     return false;
 }
 
-// A point of the widget (widget-manager coordinates) that its hit test takes: the centre when
-// it does, else the first of a grid over it; false when none does.
-bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point)
+// Whether a widget drawn after this one in the same container takes clicks at the point of the
+// container (the one a click there reaches first).
+bool CoveredAt(const Brio::Widget& widget, int x, int y)
+{
+    const Brio::WidgetContainer* parent = widget.GetParent();
+    if (!parent)
+        return false;
+    const auto& children = parent->GetChildren();
+    const auto self = std::find(children.begin(), children.end(), &widget);
+    if (self == children.end())
+        return false;
+    for (auto it = std::next(self); it != children.end(); ++it) {
+        const Brio::Widget& other = **it;
+        const int ox = static_cast<int>(other.mX);
+        const int oy = static_cast<int>(other.mY);
+        if (Clickable(other) && other.mMouseVisible && x >= ox && y >= oy && x < ox + other.mWidth &&
+            y < oy + other.mHeight)
+            return true;
+    }
+    return false;
+}
+
+// A point of the widget (widget-manager coordinates) that its hit test takes: the centre when it
+// does, else the first of a grid over it; false when none does. With uncovered, a point no
+// widget above it covers is preferred, as a player clicks the part of a thing they see (the
+// first point its hit test takes when every one is covered).
+bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point, bool uncovered = false)
 {
     const Brio::Point origin = widget.GetAbsPos();
     const int w = std::max(widget.mWidth, 1);
     const int h = std::max(widget.mHeight, 1);
-    const auto at = [&](int x, int y) {
-        point = Brio::BrioVector2(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y));
-        return true;
-    };
-    if (widget.IsPointVisible(w / 2, h / 2))
-        return at(w / 2, h / 2);
+    const int left = static_cast<int>(widget.mX);
+    const int top = static_cast<int>(widget.mY);
     constexpr int kGrid = 16;
+    std::vector<std::pair<int, int>> candidates = {{w / 2, h / 2}};
     for (int gy = 1; gy < kGrid; ++gy)
         for (int gx = 1; gx < kGrid; ++gx)
-            if (widget.IsPointVisible(w * gx / kGrid, h * gy / kGrid))
-                return at(w * gx / kGrid, h * gy / kGrid);
-    return false;
+            candidates.emplace_back(w * gx / kGrid, h * gy / kGrid);
+    bool found = false;
+    for (const auto& [x, y] : candidates) {
+        if (!widget.IsPointVisible(x, y))
+            continue;
+        const Brio::BrioVector2 at(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y));
+        if (!found) {
+            point = at;
+            found = true;
+        }
+        if (!uncovered || !CoveredAt(widget, left + x, top + y)) {
+            point = at;
+            return true;
+        }
+    }
+    return found;
 }
 
 Brio::GamesBase* AsGame(Brio::Widget* screen)
@@ -877,7 +913,11 @@ void PlayDriver::PickItem(const std::string& itemName)
         held.push_back(group.name);
         if (group.name != itemName)
             continue;
-        const Brio::BrioVector2 at = inventory.GetPlaceCenter(place);
+        // The first item of the place, where it shows.
+        Brio::BrioVector2 at = inventory.GetPlaceCenter(place);
+        const std::shared_ptr<Brio::ButtonEx>& button = group.items.front()->GetButton();
+        if (button && button->GetManager() && OnGuiLayer(*button))
+            HitPoint(*button, at, true);
         Click(Aim::AtGui(at.x, at.y));
         if (!mEnded && !game->GetHeldItem())
             Fail("pick item " + itemName + ": the click on its place left nothing held");

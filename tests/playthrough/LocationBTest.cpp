@@ -1,0 +1,717 @@
+// Location B, the temple entrance, played in the real game on its generated data: entered with
+// "Play" on a profile seeded at "TLocationB". The entry state; the eyes, the gate, the snakes,
+// the trunk, the statue and the wall hole; saves in each state of the gate; and the whole
+// location from the entry to the hand-over to the memory board.
+
+#include "support/game/PlayDriver.h"
+
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Scene.h"
+#include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
+#include "game/core/MinigamePointer.h"
+#include "game/core/ProfileOperations.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
+#include "game/locations/b/TLocationB.h"
+#include "game/minigames/sliders/SlidersMinigame.h"
+#include "game/screens/MenuScreen.h"
+#include "support/game/LocationDescriptions.h"
+#include "support/game/StateDump.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using Brio::TLocationB;
+using BrioTest::ExpectedMiss;
+using BrioTest::LookupRecorder;
+using BrioTest::PlayDriver;
+using BrioTest::Aim;
+using testing::HasSubstr;
+
+namespace {
+
+// The player has seen the sliders' tutorial (the sliders' own runs play it).
+BrioTest::PlayOptions PlayerAtB(std::vector<std::pair<std::string, bool>> bools = {})
+{
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed seed;
+    seed.location = TLocationB::kClassName;
+    seed.bools = std::move(bools);
+    seed.completedGames = {Brio::SlidersMinigame::kClassName};
+    options.profile = seed;
+    return options;
+}
+
+TLocationB* Location(PlayDriver& game)
+{
+    return dynamic_cast<TLocationB*>(game.TopScreen());
+}
+
+// Until the location's scene is built and its save read and written.
+TLocationB& WaitForBuilt(PlayDriver& game)
+{
+    game.FastForwardUntil(
+        [&game] {
+            TLocationB* location = Location(game);
+            return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
+        },
+        "location B built");
+    game.FastForward(0.5f);
+    return *Location(game);
+}
+
+// "Play" in the main menu, then the location built.
+TLocationB& EnterThroughPlay(PlayDriver& game)
+{
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForwardUntil(
+        [&game] {
+            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
+            return menu && menu->GetMenuScene();
+        },
+        "the menu built");
+    game.FastForward(1.0f);
+    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester")) << "the seeded player";
+    game.Click("_root.Menu.button1");
+    return WaitForBuilt(game);
+}
+
+TLocationB& Enter(PlayDriver& game)
+{
+    game.Start();
+    return EnterThroughPlay(game);
+}
+
+// The ambient timers' time left and the bobbing of the gate's minigame arrow depend on the
+// frames between the dump and the save: their lines keep the name only.
+std::string Dump(const TLocationB& location)
+{
+    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("command TLocationB::makeanim", 0) == 0)
+            line = line.substr(0, line.find(" in "));
+        if (line.find(" GateMinigamepointer @") != std::string::npos)
+            line = line.substr(0, line.find(" @"));
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Until no message, tutorial or critical moment covers the scene and the HUD takes input.
+void Settle(PlayDriver& game, TLocationB& location)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.FastForwardUntil(
+        [&] {
+            return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing()) &&
+                   !location.IsOverlayShown();
+        },
+        "nothing over the scene", 120.0f);
+}
+
+void WaitForInventory(PlayDriver& game, TLocationB& location)
+{
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
+}
+
+// A click on an item lying in the scene takes it into the inventory.
+void Take(PlayDriver& game, TLocationB& location, const std::string& item)
+{
+    Settle(game, location);
+    game.Click(item);
+    WaitForInventory(game, location);
+}
+
+void Use(PlayDriver& game, TLocationB& location, const std::string& item, const std::string& target)
+{
+    Settle(game, location);
+    game.PickItem(item);
+    game.UseHeldItemOn(target);
+}
+
+bool InInventory(const TLocationB& location, const std::string& name)
+{
+    const Brio::Inventory& inventory = *location.GetInventory();
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
+        for (const auto& item : inventory.GetGroup(place).items)
+            if (item && item->GetName() == name)
+                return true;
+    return false;
+}
+
+// An item lying in the entrance, visible.
+bool InScene(TLocationB& location, const std::string& name)
+{
+    std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
+    location.Entrance().container->GetObjects(objects);
+    for (const auto& object : objects)
+        if (object && object->GetName() == name && object->IsVisible())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(LocationB, EntryState)
+{
+    PlayDriver game(PlayerAtB());
+    TLocationB& location = Enter(game);
+    EXPECT_TRUE(InInventory(location, "Machete"));
+    for (const char* item : {"BlCrys", "StoneL", "Rock", "Stick"})
+        EXPECT_TRUE(InScene(location, item)) << item;
+    ASSERT_TRUE(location.GetEye(0));
+    EXPECT_EQ(location.GetEye(0)->GetItem()->GetName(), "GreenCrys");
+    EXPECT_TRUE(location.GetEye(0)->IsLocked());
+    const auto glow = location.Entrance().scene->GetContentAs<Brio::TFaderInf>("_root.EyeGGlow");
+    ASSERT_TRUE(glow);
+    EXPECT_TRUE(glow->IsRunning() && glow->IsLooping()) << "the green eye glows";
+    EXPECT_EQ(location.GetEyesCorrect(), 1);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 1);
+    EXPECT_FALSE(location.GetEye(1) || location.GetEye(2) || location.GetEye(3)) << "the other eyes come with the snakes";
+    ASSERT_TRUE(location.GetGatePointer());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    EXPECT_THAT(location.DescribeOwnFields(), HasSubstr("passage kept"));
+    EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", "TLocationB"));
+}
+
+namespace {
+
+// The common sounds and texts the demo data does not have yet, and what the driver looks up
+// in the location's scene before the HUD's.
+std::vector<ExpectedMiss> ExpectedMisses()
+{
+    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationB::kClassName));
+    const std::vector<ExpectedMiss> common = {
+        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
+         "the common tutorial texts are not in the demo data yet"},
+        {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Clip, "_root.Note", "looked for in the location's scene before the HUD's"},
+        {Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"},
+        {Brio::LookupKind::Clip, "_root.Sketch.image",
+         "the notebook fades out the sketch of its page before it has shown one"},
+    };
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the sliders' scene sets no sub-view values"});
+    expected.insert(expected.end(), common.begin(), common.end());
+    return expected;
+}
+
+// The frame shown now, which a checkpoint keeps.
+std::uint64_t Checkpoint(PlayDriver& game, std::vector<std::uint64_t>& frames)
+{
+    game.Step();
+    frames.push_back(game.GetFrameChecksums().back());
+    return frames.back();
+}
+
+// The snakes, the wall hole, the statue and the trunk: every crystal found, the eyes open. (The
+// HUD's buttons cover some places of the inventory: the way keeps it to five items.)
+void FindCrystalsAndWakeSnakes(PlayDriver& game, TLocationB& location)
+{
+    for (const char* item : {"BlCrys", "StoneL", "Rock", "Stick"})
+        Take(game, location, item);
+
+    Use(game, location, "StoneL", "Scale");
+    ASSERT_TRUE(location.GetEye(2) && location.GetEye(3)) << "the scale opens the orange and white eyes";
+    // The help hint follows the small stone once per player; it waits for its close.
+    EXPECT_TRUE(location.IsHelpHintShown());
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
+    EXPECT_TRUE(location.IsMessageVisible());
+    game.FastForward(0.5f);
+    game.Click(Aim::At(512.0f, 384.0f));
+
+    // The stick before the rock is refused; the rock opens the hole, the stick finds the crystal.
+    Use(game, location, "Stick", "StoneLocker");
+    EXPECT_FALSE(location.IsHoleOpened());
+    game.RightClick(Aim::At(512.0f, 600.0f));
+    WaitForInventory(game, location);
+    Use(game, location, "Rock", "StoneLocker");
+    EXPECT_TRUE(location.IsHoleOpened());
+    Use(game, location, "Stick", "StoneLocker");
+    Take(game, location, "WhCrys");
+
+    Settle(game, location);
+    game.Click("UseStatue_ShowTooth");
+    game.FastForward(2.5f);
+    Take(game, location, "StoneK");
+    Use(game, location, "StoneK", "Tooth_Place");
+    ASSERT_TRUE(location.GetEye(1)) << "the tooth opens the blue eye";
+
+    Settle(game, location);
+    game.Click("UseTrunk_ShowOrCrystal");
+    Take(game, location, "OrCrys");
+}
+
+// Three crystals into the eyes, two of them wrong; the wrong ones swapped into place.
+void FillEyes(PlayDriver& game, TLocationB& location)
+{
+    Use(game, location, "BlCrys", "Eye_Blue");
+    Use(game, location, "OrCrys", "Eye_White");
+    Use(game, location, "WhCrys", "Eye_Orange");
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_TRUE(location.IsMessageVisible()) << "the crystals are not all right";
+    Settle(game, location);
+    // The orange crystal out of the white eye and into the orange one, which hands over the
+    // white crystal for its own eye.
+    game.Click("Eye_White");
+    ASSERT_TRUE(location.GetHeldItem());
+    EXPECT_EQ(location.GetHeldItem()->GetName(), "OrCrys");
+    game.UseHeldItemOn("Eye_Orange");
+    ASSERT_TRUE(location.GetHeldItem());
+    EXPECT_EQ(location.GetHeldItem()->GetName(), "WhCrys");
+    game.UseHeldItemOn("Eye_White");
+    EXPECT_EQ(location.GetEyesCorrect(), 4);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+}
+
+// The hidden objects behind the gate, each element clicked, then back at the entrance.
+void ClearHiddenObjects(PlayDriver& game, TLocationB& location)
+{
+    Settle(game, location);
+    game.Click("GateButt");
+    game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.HiddenObjects().GetSubGame(); },
+                   "the hidden objects");
+    const int elements = static_cast<int>(location.HiddenObjects().GetElements().size());
+    ASSERT_GT(elements, 0);
+    for (int k = 1; k <= elements; ++k) {
+        Settle(game, location);
+        game.Click("_root.Element" + std::to_string(k));
+    }
+    game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.Entrance(); }, "back at the entrance");
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    EXPECT_TRUE(location.IsHoDone());
+    // The gate rises and takes clicks again.
+    game.WaitUntil([&] { return location.GetGate()->IsActive(); }, "the gate risen", 10.0f);
+}
+
+} // namespace
+
+TEST(LocationB, Walkthrough)
+{
+    PlayDriver game(PlayerAtB());
+    TLocationB& entered = Enter(game);
+    std::vector<std::uint64_t> frames;
+    Checkpoint(game, frames);
+
+    FindCrystalsAndWakeSnakes(game, entered);
+    Checkpoint(game, frames);
+    FillEyes(game, entered);
+    // The critical moment of the woken gate.
+    game.FastForward(4.0f);
+    Settle(game, entered);
+    Checkpoint(game, frames);
+
+    // Leaving through the HUD's exit writes the save; Play again restores it.
+    const std::string played = Dump(entered);
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationB& location = EnterThroughPlay(game);
+    EXPECT_NE(&location, &entered);
+    EXPECT_EQ(Dump(location), played);
+    Settle(game, location);
+
+    ClearHiddenObjects(game, location);
+    Checkpoint(game, frames);
+
+    // The sliders "Zero" behind the risen gate, solved by their own solver; the gate opens.
+    Settle(game, location);
+    game.Click("GateButt");
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    game.SolveMinigame(120.0f);
+    game.WaitForScreen(TLocationB::kClassName, 30.0f);
+    EXPECT_TRUE(location.IsSlidersSolved());
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    game.FastForward(1.5f);
+    EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
+    Checkpoint(game, frames);
+
+    // The trace: its message, the notebook's tutorial, then the departure on its own.
+    Settle(game, location);
+    game.Click("GateButt");
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_TRUE(location.HasContinuation());
+    game.WaitUntil([&] { return location.IsTutorialVisible(); }, "the notebook's tutorial", 30.0f);
+    Checkpoint(game, frames);
+    game.Click("_root.Note");
+    game.WaitForScreen("GamesBase");
+    // The notebook's own tutorial for a new player, one click a text, then its cross.
+    for (int step = 1; step <= 4; ++step) {
+        const std::string text = "message TUT_HINT_" + std::to_string(step);
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 5.0f);
+        game.Click(Aim::At(512.0f, 450.0f));
+    }
+    game.FastForward(0.5f);
+    game.Click("_root.Exit2");
+    game.WaitUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2", 30.0f);
+    Checkpoint(game, frames);
+
+    // The hand-over asks the factory for the memory board: pushed when it is in this build,
+    // else the player is told and the location closes to the menu.
+    game.FastForwardUntil(
+        [&game] {
+            return game.ScreenNames().back() == TLocationB::kNextClass ||
+                   (game.ScreenNames() == std::vector<std::string>{"TMenuScreen"} && !game.GetMessages().empty());
+        },
+        "the memory board or its message");
+    game.FastForward(2.0f);
+    const std::string notInBuild = "TMemoBoard is not part of this build yet";
+    if (game.ScreenNames().back() == TLocationB::kNextClass)
+        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
+    else
+        EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), notInBuild), 1)
+            << "one departure";
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+namespace {
+
+boost::shared_ptr<Brio::ActiveObject> Object(TLocationB& location, const std::string& name)
+{
+    for (const auto& object : location.Entrance().objects)
+        if (object && object->GetName() == name)
+            if (auto active = boost::dynamic_pointer_cast<Brio::ActiveObject>(object))
+                return active;
+    ADD_FAILURE() << "no object " << name;
+    return {};
+}
+
+boost::shared_ptr<Brio::Item> Crystal(TLocationB& location, const std::string& name)
+{
+    return location.CreateItemByName(name, "Crystal", name + "Def");
+}
+
+// The snakes take their parts: the four eyes exist.
+void OpenEyes(TLocationB& location)
+{
+    auto tooth = location.CreateItemByName("StoneK", "Game", "StoneKDef");
+    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), tooth), Brio::USE_CORRECT);
+    auto scale = location.CreateItemByName("StoneL", "Game", "StoneLDef");
+    EXPECT_EQ(location.rightsnakeinit(*Object(location, "Scale"), scale), Brio::USE_CORRECT);
+}
+
+// Puts the crystal into the eye (0 green, 1 blue, 2 orange, 3 white) as a player's use does;
+// the use's answer, and what the player holds after it in held.
+int Put(TLocationB& location, int eye, const std::string& crystal, boost::shared_ptr<Brio::Item>* held = nullptr)
+{
+    boost::shared_ptr<Brio::Item> item = Crystal(location, crystal);
+    const int result = location.GetEye(eye)->Use(item);
+    if (held)
+        *held = item;
+    return result;
+}
+
+int HintCount(const TLocationB& location, int crystal)
+{
+    return location.GetCrystalHint(crystal)->GetCount();
+}
+
+bool Glowing(TLocationB& location, const char* clip)
+{
+    const auto glow = location.Entrance().scene->GetContentAs<Brio::TFaderInf>(clip);
+    return glow && glow->IsRunning();
+}
+
+// The location built again from its scene files, as after a refused save.
+void Rebuild(PlayDriver& game, TLocationB& location)
+{
+    location.RestartAfterFailedLoad();
+    game.FastForward(0.2f);
+}
+
+// The four eyes right: the gate wakes.
+void WakeGate(TLocationB& location)
+{
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(Put(location, 2, "OrCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(Put(location, 3, "WhCrys"), Brio::USE_CORRECT);
+}
+
+} // namespace
+
+// The eyes: puts, takes and swaps, with the counters, the answers, the glows and the crystal
+// hints they leave; all four right lock every eye and show the critical moment once.
+TEST(LocationB, EyesCountTheirCrystalsAndPointTheHintsAtWrongOnes)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+    enum { kBl, kOr, kWh };
+
+    // A first correct put scores; a wrong one is answered 2 and its hint points at it again.
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 2);
+    EXPECT_TRUE(location.GetEye(1)->IsLocked());
+    EXPECT_TRUE(Glowing(location, "_root.EyeBGlow"));
+    EXPECT_EQ(HintCount(location, kBl), 0);
+    EXPECT_EQ(Put(location, 2, "WhCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 3);
+    EXPECT_FALSE(location.GetEye(2)->IsLocked());
+    EXPECT_EQ(HintCount(location, kWh), 9999);
+
+    // Taken out again: counted down, the hint done.
+    location.GetEye(2)->TakeItem();
+    EXPECT_EQ(location.GetCrystalsPlaced(), 2);
+    EXPECT_EQ(HintCount(location, kWh), 0);
+
+    // Four placed with two wrong: the warning; a right crystal into a wrong eye's place swaps.
+    EXPECT_EQ(Put(location, 2, "WhCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(Put(location, 3, "OrCrys"), Brio::USE_WRONG);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4);
+    EXPECT_TRUE(location.IsMessageVisible());
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "B_CRISTALS_INCORECT");
+    EXPECT_EQ(HintCount(location, kOr), 9999);
+    boost::shared_ptr<Brio::Item> held;
+    EXPECT_EQ(Put(location, 3, "WhCrys", &held), Brio::USE_CORRECT);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->GetName(), "OrCrys") << "the wrong crystal comes out";
+    EXPECT_EQ(location.GetCrystalsPlaced(), 4) << "out and in";
+    EXPECT_EQ(location.GetEyesCorrect(), 3);
+    EXPECT_FALSE(location.IsOverlayShown());
+
+    // The orange crystal into the orange eye, which swaps out the white one lying there.
+    boost::shared_ptr<Brio::Item> white = held;
+    EXPECT_EQ(location.GetEye(2)->Use(white), Brio::USE_CORRECT);
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->GetName(), "WhCrys");
+    EXPECT_EQ(location.GetEyesCorrect(), 4);
+    for (int eye = 0; eye < 4; ++eye)
+        EXPECT_TRUE(location.GetEye(eye)->IsLocked()) << eye;
+    EXPECT_EQ(location.GetGate()->GetHintText(), "");
+    EXPECT_EQ(location.GetGate()->GetButton()->GetOverCursor(), 13);
+    EXPECT_TRUE(Glowing(location, "_root.Gate.GateGlow"));
+
+    // An eye that had its crystal once answers 2 for it from then on.
+    Rebuild(game, location);
+    OpenEyes(location);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_CORRECT);
+    location.GetEye(1)->mLockSlot(false);
+    location.GetEye(1)->TakeItem();
+    EXPECT_EQ(location.GetEyesCorrect(), 1);
+    EXPECT_EQ(Put(location, 1, "BlCrys"), Brio::USE_WRONG) << "correct, without credit";
+    EXPECT_EQ(location.GetEyesCorrect(), 2);
+}
+
+// The gate, one step a click: nothing before the four eyes; then the hidden objects; then the
+// sliders (their finish button opens the gate, their exit leaves it shut and the next click
+// pushes the same minigame); then the trace; then the departure, once.
+TEST(LocationB, TheGateTakesOneStepAClick)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+    Brio::ActiveObject& gate = *location.GetGate();
+
+    location.gateclick(gate);
+    game.FastForward(0.2f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.Entrance()) << "fewer than four eyes";
+    WakeGate(location);
+    game.FastForward(4.0f);
+    Settle(game, location);
+    location.gateclick(gate);
+    game.FastForward(0.2f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.HiddenObjects().GetSubGame());
+    EXPECT_EQ(game.ScreenNames().back(), TLocationB::kClassName) << "never the sliders first";
+
+    // The hidden objects done: the gate rises 160 pixels in 4 s and takes clicks again after.
+    const float gateY = location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y;
+    location.mOnHoCompleted();
+    EXPECT_TRUE(location.IsHoDone());
+    EXPECT_FALSE(location.GetGate()->IsActive());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    game.FastForward(4.2f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y, gateY - 160.0f, 1.0f);
+    EXPECT_TRUE(location.GetGate()->IsActive());
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    Settle(game, location);
+
+    // The sliders, left through their exit: the gate stays shut; the next click, the same game.
+    location.gateclick(gate);
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    const Brio::GamesBase* sliders = location.GetSliders().get();
+    game.FastForward(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.WaitForScreen(TLocationB::kClassName);
+    EXPECT_FALSE(location.IsSlidersSolved());
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    location.gateclick(gate);
+    game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    EXPECT_EQ(game.TopScreen(), sliders) << "the same minigame again";
+    // Its finish button opens the gate as a solve does.
+    game.FastForward(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).SkipMinigame();
+    game.WaitForScreen(TLocationB::kClassName);
+    EXPECT_TRUE(location.IsSlidersSolved());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    game.FastForward(1.5f);
+    EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
+
+    // The trace, then the departure; clicks after it has started do nothing more.
+    Settle(game, location);
+    location.gateclick(gate);
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_FALSE(location.GetTrace()->IsActive());
+    location.gateclick(gate);
+    game.Step();
+    EXPECT_TRUE(location.IsLeaving());
+    location.gateclick(gate);
+    location.LeaveByGate();
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2");
+    EXPECT_EQ(game.ScreenNames().size(), 3u) << "one cutscene over the location";
+}
+
+namespace {
+
+// The game written, left to the menu and continued with "Play": the location its save restores.
+TLocationB& SaveAndContinue(PlayDriver& game, TLocationB& location, bool settle = true)
+{
+    if (settle)
+        Settle(game, location);
+    location.RequestSave();
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    return EnterThroughPlay(game);
+}
+
+bool QuestionAndResetEnabled(const TLocationB& location)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    return hud && !hud->GetQuestionButton()->IsDisabled() && !hud->GetResetButton()->IsDisabled();
+}
+
+} // namespace
+
+// Saves in each state of the gate come back as they were; the trace's continuation has no name,
+// so it is written absent and a loaded game leaves at the next click on the gate; a save taken
+// during the trace's tutorial gives the HUD's question and reset buttons back.
+TEST(LocationB, SavesKeepEachStateOfTheGate)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB* location = &Enter(game);
+    const auto roundTrip = [&](const char* state) {
+        const std::string before = Dump(*location);
+        location = &SaveAndContinue(game, *location);
+        EXPECT_EQ(Dump(*location), before) << state;
+    };
+
+    WakeGate(*location);
+    game.FastForward(4.0f);
+    roundTrip("woken");
+    location->mOnHoCompleted();
+    game.FastForward(4.5f);
+    roundTrip("risen");
+    location->OpenSlidersGate();
+    game.FastForward(5.5f);
+    roundTrip("open");
+    EXPECT_TRUE(location->IsSlidersSolved());
+
+    // The trace from the gate: its continuation is written absent, with the registry's report.
+    Settle(game, *location);
+    location->gateclick(*location->GetGate());
+    EXPECT_TRUE(location->HasContinuation());
+    EXPECT_FALSE(QuestionAndResetEnabled(*location)) << "during the trace";
+    testing::internal::CaptureStdout();
+    location->RequestSave();
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(report, HasSubstr("Saving boost::function failed - There is no function info"));
+    location = &SaveAndContinue(game, *location, false);
+    EXPECT_TRUE(location->IsTraceRevealed());
+    EXPECT_FALSE(location->HasContinuation());
+    EXPECT_TRUE(QuestionAndResetEnabled(*location)) << "given back after the load";
+
+    // One click on the gate leaves: cutscene 2.
+    location->gateclick(*location->GetGate());
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2");
+}
+
+// The statue slides 40 pixels left in 2 s and frees the stone tooth; the trunk frees the orange
+// crystal; the wall takes the rock, then the stick, which pulls out the white crystal (the stick
+// first is refused with 0); a snake that has its part no longer answers a click.
+TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
+{
+    PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
+    TLocationB& location = Enter(game);
+
+    const float statueX = location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x;
+    location.statuteuse(*Object(location, "UseStatue_ShowTooth"));
+    EXPECT_FALSE(Object(location, "UseStatue_ShowTooth")->IsActive());
+    EXPECT_TRUE(InScene(location, "StoneK"));
+    game.FastForward(1.0f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 20.0f, 1.0f);
+    game.FastForward(1.5f);
+    EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 40.0f, 0.01f);
+
+    const auto trunk = Object(location, "UseTrunk_ShowOrCrystal");
+    location.trunkuse(*trunk);
+    EXPECT_FALSE(trunk->IsActive());
+    EXPECT_TRUE(InScene(location, "OrCrys"));
+
+    const auto wall = Object(location, "StoneLocker");
+    auto stick = location.CreateItemByName("Stick", "Game", "StickDef");
+    EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_NOT_HANDLED);
+    EXPECT_TRUE(stick) << "kept";
+    EXPECT_FALSE(location.IsHoleOpened());
+    auto rock = location.CreateItemByName("Rock", "Game", "RockDef");
+    EXPECT_EQ(location.wallholeuse(*wall, rock), Brio::USE_CORRECT);
+    EXPECT_FALSE(rock) << "used up";
+    EXPECT_TRUE(location.IsHoleOpened());
+    EXPECT_EQ(wall->GetHintText(), "B_HOLE_HINT_2");
+    EXPECT_FALSE(InScene(location, "WhCrys"));
+    EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_CORRECT);
+    EXPECT_FALSE(wall->IsActive());
+    EXPECT_TRUE(InScene(location, "WhCrys"));
+
+    // Wrong parts are answered 2; the right ones end the snakes' clicks.
+    auto rockAgain = location.CreateItemByName("Rock", "Game", "RockDef");
+    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), rockAgain), Brio::USE_WRONG);
+    EXPECT_FALSE(Object(location, "Snake_1")->GetClickHandler().empty());
+    OpenEyes(location);
+    EXPECT_TRUE(Object(location, "Snake_1")->GetClickHandler().empty());
+    EXPECT_TRUE(Object(location, "Snake_2")->GetClickHandler().empty());
+    EXPECT_EQ(Object(location, "Snake_2")->GetHintText(), "");
+}
+
+// The help hint: after 30 s without action, once for the player; never again, also after
+// "Play" brings the location back.
+TEST(LocationB, TheHelpHintShowsOncePerPlayer)
+{
+    PlayDriver game(PlayerAtB());
+    TLocationB& location = Enter(game);
+    EXPECT_FALSE(location.IsHelpHintShown());
+    game.FastForward(25.0f);
+    EXPECT_FALSE(location.IsMessageVisible());
+    game.FastForwardUntil([&] { return location.IsMessageVisible(); }, "the help hint", 10.0f);
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_TUTORIAL_HINT_10");
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
+    game.Click(Aim::At(512.0f, 384.0f));
+    Settle(game, location);
+    game.FastForward(40.0f);
+    EXPECT_FALSE(location.IsMessageVisible()) << "once";
+
+    TLocationB& again = SaveAndContinue(game, location);
+    EXPECT_TRUE(again.IsHelpHintShown());
+    game.FastForward(40.0f);
+    EXPECT_FALSE(again.IsMessageVisible());
+}
