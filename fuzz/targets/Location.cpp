@@ -2,6 +2,7 @@
 // location of two sub-views, with objects, item slots, items in the scene, the inventory and on
 // the cursor, running commands, a fader, a path walk, particles, hint rules and the HUD's part.
 // The input is the archive inside the envelope; it is sealed so that the body's readers see it.
+// The same bytes are also read into location E, whose own saved fields follow the common part.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -22,6 +23,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/locations/e/TLocationE.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -248,7 +250,15 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.lampLit = 3;
         location.GetHud()->SetPanelMode(2);
     };
+    // Location E without its data: its sub-scenes empty, its lists and fields as cleared.
+    const auto locationE = [] {
+        PrepareWorld();
+        Brio::TLocationE location;
+        location.ClearScene();
+        return Seed{"location-e", SaveArchive(location)};
+    };
     return {
+        locationE(),
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
@@ -275,6 +285,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         location->UpdateTime(0.5f);
         location->UpdateTime(3.0f);
         SaveArchive(*location);
+    }
+    Brio::TLocationE locationE;
+    if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
+        locationE.UpdateTime(0.5f);
+        SaveArchive(locationE);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

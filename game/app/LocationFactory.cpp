@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/locations/e/TLocationE.h"
 
 #include <utility>
 
@@ -20,7 +21,7 @@ const struct {
     {"TLocationB", nullptr},
     {"TMemoBoard", nullptr},
     {"TLocationD", nullptr},
-    {"TLocationE", nullptr},
+    {"TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationE>(app); }},
     {"TLocationF", nullptr},
     {"TLocationG", nullptr},
     {"TLocationH", nullptr},
