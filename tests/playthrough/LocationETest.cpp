@@ -513,3 +513,127 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
     game.WaitUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
                    "the inventory back");
 }
+
+namespace {
+
+// The end gate won and clicked (twice: it finishes once), the footprints seen or not.
+void LeaveThroughTheEndGate(PlayDriver& game, TLocationE& location, bool footprintsSeen)
+{
+    location.mE1WinSliders(1);
+    location.mE1AxeFinal();
+    if (footprintsSeen)
+        location.mE1FootprintsClick(*FindObject(location.SubGame(0), "E1Footprints"));
+    Settle(game, location);
+    location.mE1EndGateClick(*location.GetGate(1));
+    location.mE1EndGateClick(*location.GetGate(1));
+}
+
+} // namespace
+
+TEST(LocationE, EndCutsceneAndHandOverToF)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    std::vector<std::string> asked;
+    game.App().GetLocationFactory().SetMaker("TLocationF", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
+        asked.push_back("TLocationF");
+        // Any location stands in for F here.
+        return std::make_shared<TLocationE>(app);
+    });
+    LeaveThroughTheEndGate(game, location, true);
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 4");
+    EXPECT_EQ(location.GetCutscene4().get(), game.TopScreen());
+    EXPECT_TRUE(location.GetSounds().empty()) << "E's sounds stopped";
+    game.FastForwardUntil([&] { return !asked.empty(); }, "F asked of the factory");
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && Location(game) != nullptr; }, "F pushed");
+    EXPECT_EQ(asked, std::vector<std::string>{"TLocationF"});
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationE"}));
+}
+
+TEST(LocationE, WithoutFInTheBuildTheEndSaysSoAndKeepsTheSave)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    game.App().GetLocationFactory().SetMaker("TLocationF", Brio::LocationMaker());
+    LeaveThroughTheEndGate(game, location, false);
+    EXPECT_TRUE(location.IsFootprintsSeen()) << "shown on the way out";
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 4", 60.0f);
+    game.FastForwardToScreen("TMenuScreen", 60.0f);
+    EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationF is not part of this build yet")));
+    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+}
+
+TEST(LocationE, RefusalsShowTheirMessage)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    using Use = Brio::eUseResult (TLocationE::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
+    const struct {
+        int subGame;
+        const char* object;
+        Use handler;
+        const char* item;
+        Brio::eUseResult result;
+    } cases[] = {
+        {0, "E1Tree1", &TLocationE::mE1TreeUse, "Hammer", Brio::USE_WRONG},
+        {0, "E1Tree2", &TLocationE::mE1TreeUse, "Axe", Brio::USE_WRONG},
+        {0, "E1Tree3", &TLocationE::mE1TreeUse, "Scale", Brio::USE_NOT_HANDLED},
+        {0, "E1Stones", &TLocationE::mE1StonesUse, "Hammer", Brio::USE_WRONG},
+        {0, "E1Lianas", &TLocationE::mE1LianasUse, "Machete", Brio::USE_WRONG},
+        {0, "E1Gate1", &TLocationE::mE1GatesTest, "Hammer", Brio::USE_WRONG},
+        {0, "E1Gate3", &TLocationE::mE1GatesTest, "Bowl", Brio::USE_NOT_HANDLED},
+        {0, "E1Root", &TLocationE::mE1RootUse, "Machete", Brio::USE_WRONG},
+        {0, "E1Branch", &TLocationE::mE1BranchUse, "Statute", Brio::USE_WRONG},
+        {1, "E2Tree", &TLocationE::mE2TreeUse, "Machete", Brio::USE_WRONG},
+        {1, "E2Balance", &TLocationE::mE2Balance1Use, "Statute", Brio::USE_WRONG},
+        {1, "E2Balance", &TLocationE::mE2Balance1Use, "BetterRock", Brio::USE_NOT_HANDLED},
+        {1, "E2Stream", &TLocationE::mE2StreamUse, "Scale", Brio::USE_WRONG},
+        {2, "E3Cabinet", &TLocationE::mE3CabinetUse, "Axe", Brio::USE_WRONG},
+        {2, "E3Pedestal", &TLocationE::mE3PedestalUse, "Statute", Brio::USE_WRONG},
+        {2, "E3Statute1", &TLocationE::mE3Statute1Use, "Bowl", Brio::USE_WRONG},
+        {2, "E3Statute2", &TLocationE::mE3Statute2Use, "BowlWater", Brio::USE_WRONG},
+        {3, "E4StoneShelf1", &TLocationE::mE4Shelf1Use, "Machete", Brio::USE_WRONG},
+        {3, "E4StoneShelf2", &TLocationE::mE4Shelf2Use, "Machete", Brio::USE_NOT_HANDLED},
+    };
+    for (const auto& row : cases) {
+        SwitchTo(location, row.subGame);
+        const auto object = FindObject(location.SubGame(row.subGame), row.object);
+        ASSERT_TRUE(object) << row.object;
+        auto item = MakeItem(location, row.item);
+        const std::size_t shown = game.GetMessages().size();
+        EXPECT_EQ((location.*row.handler)(*object, item), row.result) << row.object << " " << row.item;
+        EXPECT_TRUE(item) << "kept";
+        game.Step();
+        EXPECT_EQ(game.GetMessages().size() > shown, row.result == Brio::USE_WRONG) << row.object << " " << row.item;
+        location.HideMessage();
+    }
+}
+
+TEST(LocationE, ButtonPressedByHandRisesAgain)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    const auto& slot = location.GetButton();
+    // Under the lianas the button refuses rocks; the machete on it cuts them.
+    auto rock = MakeItem(location, "Rock");
+    EXPECT_EQ(location.mE1ButtonUse(*slot, rock), Brio::USE_WRONG);
+    auto machete = MakeItem(location, "Machete");
+    EXPECT_EQ(location.mE1ButtonUse(*slot, machete), Brio::USE_CORRECT);
+    EXPECT_FALSE(location.IsTableLianas());
+
+    // A hand press: down 1.5 s, up 1.5 s, the slot locked meanwhile.
+    const auto button = location.SubGame(0).scene->GetTransform("_root.Button");
+    ASSERT_TRUE(button);
+    const float top = button->GetPosition().y;
+    location.mE1ButtonClick(*slot);
+    EXPECT_TRUE(location.IsButtonPressed());
+    EXPECT_TRUE(slot->IsLocked());
+    game.Run(1.5f);
+    EXPECT_NEAR(button->GetPosition().y, top + 10.5f, 0.5f);
+    game.Run(1.6f);
+    EXPECT_FALSE(location.IsButtonPressed());
+    EXPECT_FALSE(slot->IsLocked());
+    EXPECT_NEAR(button->GetPosition().y, top, 0.5f);
+}
