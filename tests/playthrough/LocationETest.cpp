@@ -6,6 +6,7 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/Random.h"
+#include "framework/functioninfo/FunctionInfo.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
@@ -636,4 +637,22 @@ TEST(LocationE, ButtonPressedByHandRisesAgain)
     EXPECT_FALSE(location.IsButtonPressed());
     EXPECT_FALSE(slot->IsLocked());
     EXPECT_NEAR(button->GetPosition().y, top, 0.5f);
+}
+
+TEST(LocationE, NamedCallbacksAreRegisteredUnderTheClassName)
+{
+    const char* const names[] = {
+        "mGotoE1", "mGotoE2", "mGotoE3", "mGotoE4", "mGotoE5", "mE1StonesClick", "mE1ButtonClick", "mE1EndGateClick",
+        "mE1FootprintsClick", "mE1ClickGate1", "mE1ClickGate3", "mE1WinSliders", "mE1TableUse", "mE1ButtonUse",
+        "mE1StonesUse", "mE1TreeUse", "mE1LianasUse", "mE1GatesTest", "mE1BranchUse", "mE1RootUse", "mE1ButSlotFun",
+        "mE1DepressButton", "mE1FadeTableSigns", "mSetButtonPressed", "mE1FadeWallSigns", "mE1AxeFinal", "mE2RockHit",
+        "mE2RockHitLast", "mE2RimClick", "mE3CabinetClick", "mE2RootUse", "mE2StreamUse", "mE2Balance1Use",
+        "mE2TreeUse", "mE3CabinetUse", "mE3Statute1Use", "mE3Statute2Use", "mE3PedestalUse", "mE3EnableFigure",
+        "mE4Shelf1Use", "mE4Shelf2Use", "mE4OpenPostument", "mE5Win", "mE4SpawnAxe"};
+    EXPECT_EQ(std::size(names), 44u);
+    for (const char* name : names) {
+        EXPECT_NE(Brio::FindFunctionInfoByName(std::string("TLocationE::") + name), nullptr) << name;
+        EXPECT_EQ(Brio::FindFunctionInfoByName(std::string("TLocationE::") + name + "x"), nullptr) << name;
+    }
+    EXPECT_EQ(Brio::FindFunctionInfoByName("TLocationE::mgotoe1"), nullptr) << "names keep their case";
 }
