@@ -9,6 +9,7 @@
 // and a few frames of play.
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
+// The same bytes are also read into location E, whose own saved fields follow the common part.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -36,6 +37,7 @@
 #include "game/locations/b/TLocationB.h"
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
+#include "game/locations/e/TLocationE.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -316,8 +318,16 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Brio::GamesBase::TrophyNotices().clear();
         return seed;
     };
+    // Location E without its data: its sub-scenes empty, its lists and fields as cleared.
+    const auto locationE = [] {
+        PrepareWorld();
+        Brio::TLocationE location;
+        location.ClearScene();
+        return Seed{"location-e", SaveArchive(location)};
+    };
     PrepareWorld();
     return {
+        locationE(),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -422,6 +432,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto locationB = std::make_shared<Brio::TLocationB>();
     if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)
         SaveArchive(*locationB);
+    Brio::TLocationE locationE;
+    if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
+        locationE.UpdateTime(0.5f);
+        SaveArchive(locationE);
+    }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
 }

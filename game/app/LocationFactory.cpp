@@ -5,6 +5,7 @@
 #include "game/locations/b/TLocationB.h"
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
+#include "game/locations/e/TLocationE.h"
 
 #include <utility>
 
@@ -24,7 +25,7 @@ const struct {
     {"TLocationB", &MakeLocationB},
     {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
     {"TLocationD", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationD>(app); }},
-    {"TLocationE", nullptr},
+    {"TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationE>(app); }},
     {"TLocationF", nullptr},
     {"TLocationG", nullptr},
     {"TLocationH", nullptr},

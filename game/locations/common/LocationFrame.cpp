@@ -481,7 +481,8 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
         if (app != nullptr)
             app->RemoveScreenDeferred(*this);
     });
-    command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, true));
+    if (handOver.reportSolved)
+        command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, true));
     return true;
 }
 

@@ -222,6 +222,9 @@ protected:
         // Through a labyrinth with this level file ("": its default).
         bool throughLabyrinth = false;
         std::string labyrinthLevel;
+        // The location reports itself solved when the next one is pushed; false: it did so
+        // before the hand-over.
+        bool reportSolved = true;
     };
     // The next location made through the application's factory and pushed, this one removed
     // and reported solved, after the fade time from play or at once after a cutscene. Once a

@@ -298,6 +298,8 @@ TEST_F(BoardTest, ThreeStagesOfFourFiveAndSixStonesThenLocationEFromTheFactory)
 
 TEST_F(BoardTest, WithoutLocationEInTheBuildTheEndIsReportedAndTheBoardStays)
 {
+    // A build whose factory row for E has no maker.
+    game->GetLocationFactory().SetMaker("TLocationE", Brio::LocationMaker());
     Open();
     for (int stage = 0; stage < 3; ++stage) {
         WaitUntil([this] { return board->IsPlaying(); });
