@@ -648,7 +648,9 @@ TEST(LocationD, Walkthrough)
     const bool notInBuild =
         std::find(messages.begin(), messages.end(), "TLocationE is not part of this build yet") != messages.end();
     const std::vector<std::string> screens = game.ScreenNames();
-    EXPECT_TRUE(notInBuild || screens.back() == TLocationD::kNextClass) << testing::PrintToString(screens);
+    // E comes in under its loading screen.
+    EXPECT_TRUE(notInBuild || std::find(screens.begin(), screens.end(), TLocationD::kNextClass) != screens.end())
+        << testing::PrintToString(screens);
     EXPECT_GT(game.GetFrameCount(), entered);
 
     // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair

@@ -66,6 +66,8 @@ TEST(WheelsBoard, ThreeStagesPlayedByClickingStonesThenLocationEIsNotBuiltYet)
     PlayDriver game;
     game.Start();
     game.WaitForScreen("TMenuScreen");
+    // The board's way on while location E is not in the build.
+    game.App().GetLocationFactory().SetMaker("TLocationE", Brio::LocationMaker());
     auto board = std::make_shared<TWheelsBoard>(&game.App());
     game.PushScreen(board);
     game.WaitForScreen("TWheelsBoard");
