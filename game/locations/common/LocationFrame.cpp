@@ -8,6 +8,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
+#include "framework/scene/WidgetFader.h"
 #include "framework/sound/MusicInterface.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
@@ -276,6 +277,10 @@ void LocationFrame::SceneReady(sSubGame* first)
         hud->RestartHintRecharge();
     if (first != nullptr)
         GoToSubGame(first);
+    // The screen's black overlay, opaque since the location came on screen, fades out on the
+    // built scene.
+    if (GetOverlay() && GetOverlay()->IsVisible() && GetOverlay()->GetAlpha() > 0.0f && !IsOverlayFading())
+        RevealFromOverlay();
 }
 
 void LocationFrame::FinishBuild(const std::string& placeId, bool requestLoad, bool requestSave)
