@@ -107,8 +107,8 @@ std::vector<Brio::BrioVector2> NoteHoles(const TMemoBoard& board)
 }
 
 // Accept drops the board; once it has landed each gem is clicked and its hole clicked. The
-// check tutorial of a new player comes with the first drop: its close-up ends on the accept
-// button, and the reset tutorial is clicked away.
+// check tutorial of a new player comes with the first drop that does not win the stage: its
+// close-up ends on the accept button, and the reset tutorial is clicked away.
 void PlayStage(PlayDriver& game, TMemoBoard& board)
 {
     game.WaitUntil([&] { return board.GetAcceptButton()->IsActive(); }, "the accept button");
@@ -189,9 +189,7 @@ std::vector<ExpectedMiss> ExpectedMisses()
 
 } // namespace
 
-// Off until the check tutorial's close-up and the stage it wins agree again: the close-up can
-// be left on an accept button that the won stage has switched off.
-TEST(LocationC, DISABLED_Walkthrough)
+TEST(LocationC, Walkthrough)
 {
     PlayDriver game(BoardOptions());
     game.Start();

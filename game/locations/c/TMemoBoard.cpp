@@ -783,19 +783,23 @@ void TMemoBoard::DropGem()
     dragged->SetPosition(centre.x + static_cast<float>(kHoles[static_cast<std::size_t>(hole)].mX),
                          centre.y + static_cast<float>(kHoles[static_cast<std::size_t>(hole)].mY));
     dragged->Stop();
-    if (!mbVerifyTutorialShown) {
+    const int t = GemIndexOf(dragged.get());
+    const bool onTarget = t >= 0 && IsGemOnTarget(t);
+    const bool winsStage = onTarget && CheckAllGems(false);
+    // The check tutorial ends on the accept button: not on a drop that wins the stage, which
+    // switches that button off; a later drop shows it.
+    if (!mbVerifyTutorialShown && !winsStage) {
         mbTutorialShowing = true;
         ShowTutorialMessage("MEMO_TUT_VERIFY", boost::function<void()>(), false);
         ZoomOnAccept(boost::bind(&TMemoBoard::OnVerifyTutorialDone, this), true);
         mbVerifyTutorialShown = true;
     }
-    const int t = GemIndexOf(dragged.get());
-    if (t >= 0 && IsGemOnTarget(t)) {
+    if (onTarget) {
         const BrioVector2 at = GemCentre(t);
         SpawnParticles("PARTICLE_JEWEL_GOOD", at.x, at.y, true);
         if (const boost::shared_ptr<ActiveObject> target = HoleOf(mHoleOffsets[static_cast<std::size_t>(t)]))
             target->SetGlimmering(false);
-        if (CheckAllGems(false)) {
+        if (winsStage) {
             CheckAllGems(true);
             AdvanceStage();
         }

@@ -516,6 +516,53 @@ TEST_F(MemoBoardTest, TutorialsComeOnceAtTheirMoments)
     EXPECT_TRUE(entered.GetAcceptButton()->IsActive());
 }
 
+// The check tutorial ends on the accept button, which a won stage switches off: the drop that
+// wins the stage shows none, and the next stage's first drop brings it.
+TEST_F(MemoBoardTest, ADropThatWinsTheStageLeavesTheCheckTutorialToALaterDrop)
+{
+    TMemoBoard& entered = EnterRunning(2, false);
+    Run(1.0f);
+    DropAndLand();
+    entered.CloseMessage();
+    Run(0.5f);
+    // The second gem landed on its own hole: putting the first back wins the stage.
+    entered.GetGemBody(1)->SetPositionVec(entered.GetTargetPoint(1));
+    entered.GetGemBody(1)->Stop();
+    ASSERT_TRUE(entered.IsGemOnTarget(1));
+    DragGemTo(0, entered.GetTargetPoint(0));
+    EXPECT_FALSE(entered.IsPlayActive()) << "won";
+    EXPECT_FALSE(entered.IsTutorialShowing());
+    EXPECT_FALSE(entered.IsAcceptCloseUp()) << "no close-up on the switched-off button";
+    EXPECT_FALSE(entered.IsMessageVisible());
+
+    Run(5.1f);
+    ASSERT_EQ(entered.GetGemCount(), 3);
+    DropAndLand();
+    // A gem whose hole no other gem lies over, put back.
+    const auto covered = [&](int gem) {
+        const BrioVector2 p = entered.GetTargetPoint(gem);
+        for (int other = 0; other < entered.GetGemCount(); ++other) {
+            const Brio::Rect r = entered.GetGemBody(other)->GetRect();
+            if (other != gem && p.x >= r.mX && p.x <= r.mX + r.mWidth && p.y >= r.mY && p.y <= r.mY + r.mHeight)
+                return true;
+        }
+        return false;
+    };
+    int gem = 0;
+    while (gem < entered.GetGemCount() && covered(gem))
+        ++gem;
+    ASSERT_LT(gem, entered.GetGemCount());
+    DragGemTo(gem, entered.GetTargetPoint(gem));
+    ASSERT_TRUE(entered.IsGemOnTarget(gem));
+    ASSERT_TRUE(entered.IsPlayActive());
+    EXPECT_TRUE(entered.IsTutorialShowing()) << "the first drop of the next stage";
+    EXPECT_TRUE(entered.IsAcceptCloseUp());
+    EXPECT_TRUE(entered.GetAcceptButton()->IsActive());
+    entered.OnVerifyTutorialDone();
+    entered.OnResetTutorialDone();
+    EXPECT_TRUE(Brio::IsGameCompleted("MemoGame"));
+}
+
 TEST_F(MemoBoardTest, AQuitRequestDuringADragLetsTheGemFall)
 {
     TMemoBoard& entered = EnterRunning(2);
