@@ -6,6 +6,7 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/WidgetFader.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
@@ -168,6 +169,7 @@ TEST(LocationA, Walkthrough)
 
     // The tutorial: the start hint closes, the chest's close-up, then the excavations'.
     Settle(game, location);
+    EXPECT_FALSE(location.GetOverlay() && location.GetOverlay()->IsVisible()) << "the scene faded in from black";
     game.FastForwardUntil([&] { return location.IsTutorialVisible(); }, "the tutorial's first panel");
     game.Click("Chest");
     game.FastForwardUntil(
