@@ -210,6 +210,9 @@ TEST(LocationA, Walkthrough)
     game.Click("_root.exit");
     // The quit question holds the location still.
     const std::string played = Dump(location);
+    // The location left, by its handle: Play builds a new one from the save.
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    ASSERT_EQ(left.lock().get(), &location);
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     ClickPlay(game);
     game.FastForwardUntil(
@@ -219,7 +222,7 @@ TEST(LocationA, Walkthrough)
         },
         "location A loaded");
     TLocationA& again = *Location(game);
-    EXPECT_NE(&again, &location);
+    EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(again), played);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationA"})) << "no cutscene again";
     frames.push_back(Checkpoint(game));

@@ -317,11 +317,14 @@ TEST(LocationB, Walkthrough)
 
     // Leaving through the HUD's exit writes the save; Play again restores it.
     const std::string played = Dump(entered);
+    // The location left, by its handle: Play builds a new one from the save.
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    ASSERT_EQ(left.lock().get(), &entered);
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     TLocationB& location = EnterThroughPlay(game);
-    EXPECT_NE(&location, &entered);
+    EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(location), played);
     Settle(game, location);
 

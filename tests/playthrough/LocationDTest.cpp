@@ -384,12 +384,15 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
     game.Click("Skeleton");
     game.Run(3.0f);
     const std::string played = Dump(location);
+    // The location left, by its handle: Play builds a new one from the save.
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    ASSERT_EQ(left.lock().get(), &location);
     EXPECT_THAT(played, testing::HasSubstr("skeleton 1"));
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     TLocationD& again = EnterThroughPlay(game);
-    EXPECT_NE(&again, &location);
+    EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameD2());
     // The ambient effects come back pending, each once.

@@ -211,11 +211,14 @@ TEST(LocationFrame, Walkthrough)
 
     // Leaving through the HUD's exit writes the save; Play again restores it.
     const std::string played = Dump(location);
+    // The location left, by its handle: Play builds a new one from the save.
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    ASSERT_EQ(left.lock().get(), &location);
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     TLocationTest& again = EnterThroughPlay(game);
-    EXPECT_NE(&again, &location);
+    EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.Cave()) << "where the player left";
     Settle(game, again);
