@@ -14,7 +14,7 @@
 // UpdateLevel runs the play: the screen calls it once per frame with the frame's time.
 
 #include "framework/scene/ClipContent.h"
-#include "game/minigames/labyrinth/LabPieces.h"
+#include "game/minigames/labyrinth/LabMovers.h"
 
 #include <memory>
 #include <string>
