@@ -18,6 +18,7 @@
 #include "game/app/LocationFactory.h"
 #include "game/core/ProfileOperations.h"
 #include "game/locations/common/LocationFrame.h"
+#include "game/locations/common/LocationMakers.h"
 #include "support/game/LocationTest.h"
 #include "support/game/PlayDriver.h"
 
@@ -138,6 +139,7 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
 
 // Every class the factory can make in this build, then the tests' location.
 const bool gRegistered = [] {
+    Brio::RegisterLocationMakers();
     const Brio::LocationFactory factory;
     std::vector<std::string> classes;
     for (const Brio::sLocationRow& row : factory.GetRows())

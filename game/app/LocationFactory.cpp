@@ -1,11 +1,6 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
-#include "game/locations/a/TLocationA.h"
-#include "game/locations/b/TLocationB.h"
-#include "game/locations/c/TMemoBoard.h"
-#include "game/locations/d/TLocationD.h"
-#include "game/locations/e/TLocationE.h"
 
 #include <utility>
 
@@ -13,34 +8,43 @@ namespace Brio {
 
 namespace {
 
-using MakeFunction = std::shared_ptr<Widget> (*)(IGameApp* app);
+// The game's rows, in the order a class name is compared with them.
+const char* const kClassNames[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
+                                   "TLocationE", "TLocationF", "TLocationG", "TLocationH",
+                                   "TLocationI", "TLocationJ", "TLocationK", "TLocationL", nullptr};
 
-// The game's rows, in the order a class name is compared with them. A location that is built
-// puts its maker here (a function making it with the application), one row per line.
-const struct {
-    const char* className;
-    MakeFunction make;
-} kLocations[] = {
-    {"TLocationA", &MakeLocationA},
-    {"TLocationB", &MakeLocationB},
-    {"TMemoBoard", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TMemoBoard>(app); }},
-    {"TLocationD", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationD>(app); }},
-    {"TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> { return std::make_shared<TLocationE>(app); }},
-    {"TLocationF", nullptr},
-    {"TLocationG", nullptr},
-    {"TLocationH", nullptr},
-    {"TLocationI", nullptr},
-    {"TLocationJ", nullptr},
-    {"TLocationK", nullptr},
-    {"TLocationL", nullptr},
-};
+// The makers of the locations in this build, by class name: the locations register them
+// (RegisterLocationMakers) before an application is made.
+std::vector<sLocationRow>& BuiltMakers()
+{
+    static std::vector<sLocationRow> makers;
+    return makers;
+}
 
 } // namespace
 
 LocationFactory::LocationFactory()
 {
-    for (const auto& location : kLocations)
-        mRows.push_back({location.className, location.make ? LocationMaker(location.make) : LocationMaker()});
+    for (const char* const* name = kClassNames; *name != nullptr; ++name)
+        mRows.push_back({*name, LocationMaker()});
+    for (const sLocationRow& built : BuiltMakers())
+        SetMaker(built.className, built.make);
+}
+
+bool LocationFactory::SetBuiltMaker(const char* className, LocationMaker make)
+{
+    for (const char* const* name = kClassNames; *name != nullptr; ++name) {
+        if (std::string(*name) != className)
+            continue;
+        for (sLocationRow& built : BuiltMakers())
+            if (std::string(built.className) == className) {
+                built.make = std::move(make);
+                return true;
+            }
+        BuiltMakers().push_back({*name, std::move(make)});
+        return true;
+    }
+    return false;
 }
 
 const sLocationRow* LocationFactory::Find(const std::string& className) const
@@ -76,14 +80,7 @@ bool LocationFactory::SetMaker(const std::string& className, LocationMaker make)
 
 const char* const* LocationFactory::GetClassNames()
 {
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> list;
-        for (const auto& location : kLocations)
-            list.push_back(location.className);
-        list.push_back(nullptr);
-        return list;
-    }();
-    return names.data();
+    return kClassNames;
 }
 
 } // namespace Brio

@@ -1,7 +1,8 @@
 #pragma once
 // The location factory: the twelve location classes a player's game may continue in, in this
-// order, each row holding the maker of its location. A location joins the build by filling
-// its row (LocationFactory.cpp); a row without a maker is a location not in this build yet.
+// order, each row holding the maker of its location. A location joins the build by registering
+// its maker (game/locations/common/LocationMakers.cpp); a row without a maker is a location not
+// in this build yet.
 
 #include "game/core/GameServices.h"
 
@@ -37,6 +38,9 @@ public:
 
     // The rows' class names in order, null-terminated; they live as long as the program.
     static const char* const* GetClassNames();
+    // The maker every factory made from now on puts in the class's row; false for a name no row
+    // has.
+    static bool SetBuiltMaker(const char* className, LocationMaker make);
 
 private:
     std::vector<sLocationRow> mRows;

@@ -16,6 +16,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
+#include "game/locations/common/LocationMakers.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
@@ -335,6 +336,8 @@ void PlayDriver::Start()
     if (mStarted)
         Fail("Start: the game was started already");
     mStarted = true;
+    // The locations of this build, as the program's entry registers them.
+    Brio::RegisterLocationMakers();
     mEnvironment = std::make_unique<Environment>(mOptions.dataHome);
     mUserFolder = Brio::GameUserFolder();
     mLookups = std::make_unique<LookupRecorder>();
