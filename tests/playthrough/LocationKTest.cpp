@@ -13,6 +13,8 @@
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
+#include "framework/scene/Path.h"
+#include "framework/scene/Transform.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
 #include "framework/sound/AudiereMusicInterface.h"
@@ -118,6 +120,12 @@ bool PassageOpen(const TLocationK::sSubGame& subGame, const std::string& objectN
 {
     const auto object = BrioTest::FindObject(subGame, objectName);
     return object && !object->GetEnterHandler().empty();
+}
+
+// The door's arrow has been switched on (it slid in).
+bool ArrowShown(const TLocationK& location, int door)
+{
+    return location.GetDoorArrow(door) && location.GetDoorArrow(door)->GetSlideCommand();
 }
 
 boost::shared_ptr<Brio::Item> MakeItem(TLocationK& location, const std::string& name, const std::string& type)
@@ -295,10 +303,10 @@ TEST(LocationK, SubSceneSwitchPlaysCutsceneEightOnceAndMovesTheLava)
         }
         if (step.pointer) {
             EXPECT_FALSE(location.GetAltarPointer()->IsEnabled()) << "not at once";
-            game.Run(0.6f);
+            game.FastForward(0.6f);
             EXPECT_TRUE(location.GetAltarPointer()->IsEnabled()) << "0.5 s later";
         }
-        game.Run(2.0f);
+        game.FastForward(2.0f);
         EXPECT_EQ(Playing(location, "SND_MK_LAVA"), step.lava);
     }
     EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().back().name, "K2_NOTE_TRACE");
@@ -375,7 +383,7 @@ TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
     for (int door = 0; door < 2; ++door) {
         EXPECT_FALSE(location.IsDoorWon(door)) << door;
         EXPECT_TRUE(location.GetDoorGame(door)) << "kept for the next launch " << door;
-        EXPECT_FALSE(PassageOpen(location.SubGameK1(), "K1SecretDoor" + std::to_string(door + 1))) << door;
+        EXPECT_FALSE(ArrowShown(location, door)) << door;
     }
     EXPECT_FALSE(location.IsWheelsWon());
     const std::shared_ptr<Brio::GamesBase> wheels = location.GetWheelsGame();
@@ -434,4 +442,480 @@ TEST(LocationK, FiguresTakenThenLeaveAndPlayKeepThem)
     EXPECT_EQ(Commands(again), loops);
     BrioTest::Settle(game, again);
     EXPECT_NE(Checkpoint(game), entered);
+}
+
+// --- the puzzles --------------------------------------------------------------------------
+
+namespace {
+
+std::string Messages(const PlayDriver& game, std::size_t from)
+{
+    std::string joined;
+    for (std::size_t i = from; i < game.GetMessages().size(); ++i)
+        joined += game.GetMessages()[i] + "\n";
+    return joined;
+}
+
+// The fader stopped, so that a restart shows.
+boost::shared_ptr<Brio::TFaderInf> StoppedFader(const TLocationK::sSubGame& subGame, const std::string& path)
+{
+    const auto fader = subGame.scene->GetContentAs<Brio::TFaderInf>(path);
+    if (fader)
+        fader->SetRunning(false);
+    return fader;
+}
+
+int PendingCalls(const TLocationK& location, const std::string& member)
+{
+    const std::map<std::string, int> commands = Commands(location);
+    const auto found = commands.find("TLocationK::" + member);
+    return found == commands.end() ? 0 : found->second;
+}
+
+// K2 entered and cutscene 8 played out.
+void EnterChamber(PlayDriver& game, TLocationK& location)
+{
+    location.SwitchToSubScene(location.SubGameK2());
+    WaitOutCutscene(game, location);
+}
+
+} // namespace
+
+TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    const auto figure = [&](const char* name) { return BrioTest::FindItem(location.SubGameK1(), name); };
+    auto machete = MakeItem(location, "Machete", "Machete");
+    auto dummy = MakeItem(location, "Rock", "Rock");
+
+    // The gate and the pylons before the figures: nothing, and 2 without a message of "can't use".
+    location.mK1GateClick(*location.GetGate());
+    EXPECT_FALSE(location.IsGateOpen());
+    EXPECT_EQ(location.mK1Pylon1Use(*location.GetPylon(1), machete), Brio::USE_WRONG);
+    EXPECT_EQ(location.mK1Pylon2Use(*location.GetPylon(2), dummy), Brio::USE_NOT_HANDLED);
+    EXPECT_EQ(location.mK1GateUse(*location.GetGate(), machete), Brio::USE_NOT_HANDLED) << "no warning before";
+
+    // (figure, pedestal, put in (else taken out), figures counted, pedestal locked, all done)
+    const struct {
+        const char* figure;
+        int pedestal;
+        bool putIn;
+        int count;
+        bool locked;
+        bool done;
+    } steps[] = {
+        {"HO_Fish", 1, true, 0, false, false},  {"HO_Fish", 1, false, 0, false, false},
+        {"HO_Fire", 1, true, 1, true, false},   {"HO_Fish", 2, true, 2, true, false},
+        {"HO_Bird", 3, true, 3, true, false},   {"HO_Bird", 3, false, 2, true, false},
+        {"HO_Bird", 3, true, 3, true, false},   {"HO_Human", 4, true, 4, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.figure) + (step.putIn ? " onto " : " off ") + std::to_string(step.pedestal));
+        const auto& pedestal = location.GetPedestal(step.pedestal);
+        boost::shared_ptr<Brio::Item> item = figure(step.figure);
+        if (step.putIn && !pedestal->GetItem()) {
+            ASSERT_TRUE(item);
+            EXPECT_EQ(pedestal->Use(item), step.count > location.GetFiguresPlaced() ? Brio::USE_CORRECT : Brio::USE_WRONG);
+        } else if (!step.putIn && !pedestal->IsLocked()) {
+            EXPECT_TRUE(pedestal->TakeItem());
+        } else {
+            // A correct figure taken out (the lock is the player's only guard): the callback.
+            boost::shared_ptr<Brio::Item> held = pedestal->GetItem();
+            location.mK1OnFigureOK(*pedestal, held, step.putIn);
+        }
+        EXPECT_EQ(location.GetFiguresPlaced(), step.count);
+        EXPECT_EQ(pedestal->IsLocked(), step.locked);
+        EXPECT_EQ(location.IsFiguresDone(), step.done);
+    }
+
+    // The fourth: the essences wake at once, the lightning ends 0.6 s later, once.
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(location.GetEssenceStone(n)->IsActive()) << n;
+        EXPECT_TRUE(ParticleRunning(location.SubGameK1(), "_root.Essence" + std::to_string(n))) << n;
+        EXPECT_EQ(location.GetPedestal(n)->GetHintText(), "") << n;
+    }
+    EXPECT_EQ(PendingCalls(location, "mK1EndLightning"), 1);
+    EXPECT_TRUE(ImageVisible(location.SubGameK1(), "_root.Lightning"));
+    EXPECT_TRUE(Playing(location, "SND_MK_CRYSTALS"));
+    game.FastForward(0.5f);
+    EXPECT_TRUE(ImageVisible(location.SubGameK1(), "_root.Lightning")) << "not before 0.6 s";
+    game.FastForward(0.2f);
+    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Lightning"));
+    EXPECT_FALSE(Playing(location, "SND_MK_CRYSTALS"));
+    EXPECT_EQ(PendingCalls(location, "mK1EndLightning"), 0);
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    EXPECT_EQ(location.GetGate()->GetHintText(), "K1_GATE_HINT2");
+    game.FastForwardUntil([&] { return location.IsMajorHintActive(); }, "the critical moment", 5.0f);
+    BrioTest::Settle(game, location);
+
+    // The machete on a pylon: both fall; a second use is refused; the figures count no more.
+    EXPECT_EQ(location.mK1Pylon2Use(*location.GetPylon(2), machete), Brio::USE_CORRECT);
+    EXPECT_TRUE(location.IsPylonsDestroyed());
+    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Pylon1"));
+    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Pylon2"));
+    EXPECT_TRUE(ParticleRunning(location.SubGameK1(), "_root.Pylon1Expl"));
+    EXPECT_EQ(location.mK1Pylon1Use(*location.GetPylon(1), machete), Brio::USE_WRONG);
+    boost::shared_ptr<Brio::Item> held = location.GetPedestal(4)->GetItem();
+    location.mK1OnFigureOK(*location.GetPedestal(4), held, false);
+    EXPECT_EQ(location.GetFiguresPlaced(), 4) << "not counted once the pylons fell";
+
+    // The gate: its trace, the doors, no further clicks; the machete warned off.
+    std::size_t shown = game.GetMessages().size();
+    EXPECT_EQ(location.mK1GateUse(*location.GetGate(), machete), Brio::USE_WRONG);
+    game.Step();
+    EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_MACHETE_GATE"));
+    location.HideMessage();
+    const std::size_t notes = game.App().GetNotebookInfo()->GetNotes().size();
+    location.mK1GateClick(*location.GetGate());
+    EXPECT_TRUE(location.IsGateOpen());
+    EXPECT_TRUE(location.GetGate()->GetClickHandler().empty());
+    EXPECT_FALSE(location.GetGate()->GetUseHandler().empty());
+    EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
+    EXPECT_EQ(location.GetStoredHint(90)->GetCount(), 0);
+    EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().size(), notes + 1);
+    EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().back().name, "K1_DoorsHint");
+    for (int door = 0; door < 2; ++door) {
+        EXPECT_TRUE(location.GetSecretDoor(door)->IsActive()) << door;
+        EXPECT_TRUE(location.GetDoorPointer(door)->IsEnabled()) << door;
+    }
+    BrioTest::Settle(game, location);
+
+    // An essence: water from the second stone; a second one is refused while it is out.
+    location.mK1PostumentClick(*location.GetEssenceStone(2));
+    EXPECT_TRUE(location.IsEssenceOut());
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_TRUE(BrioTest::InInventory(location, "WaterEssence"));
+    EXPECT_EQ(location.GetStoredHint(210)->GetCount(), 0);
+    shown = game.GetMessages().size();
+    location.mK1PostumentClick(*location.GetEssenceStone(1));
+    game.Step();
+    EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_ESSENCE_DENY"));
+    EXPECT_FALSE(BrioTest::InInventory(location, "FireEssence"));
+    location.HideMessage();
+
+    // Door 1 won before door 0 opens only the way to K3.
+    location.mK1DoorMinigameWin(1);
+    EXPECT_TRUE(location.IsDoorWon(1));
+    EXPECT_FALSE(location.IsDoorWon(0));
+    EXPECT_TRUE(ArrowShown(location, 1));
+    EXPECT_FALSE(ArrowShown(location, 0));
+    EXPECT_FALSE(location.GetDoorPointer(1)->IsEnabled());
+    EXPECT_TRUE(location.GetDoorPointer(0)->IsEnabled());
+    EXPECT_EQ(location.GetStoredHint(110)->GetCount(), 0);
+    EXPECT_EQ(location.GetStoredHint(100)->GetCount(), 9999);
+    const auto door = location.SubGameK1().scene->GetClip("_root.Door2");
+    const float before = door->GetPosition().x;
+    game.FastForward(3.0f);
+    EXPECT_NEAR(door->GetPosition().x - before, 1.2f * 16.0f * 3.0f, 1.0f);
+    location.mK1DoorClick(*location.GetSecretDoor(1));
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGameK3()) << "through the won door";
+    WaitOutCutscene(game, location);
+
+    // A painting: its note once, then its text only.
+    location.SwitchToSubScene(location.SubGameK1());
+    BrioTest::Settle(game, location);
+    const auto painting = BrioTest::FindObject(location.SubGameK1(), "K1Painting3");
+    const std::size_t notesBefore = game.App().GetNotebookInfo()->GetNotes().size();
+    location.mK1PaintingClick(*painting);
+    EXPECT_TRUE(location.IsPaintingSeen(3));
+    EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().size(), notesBefore + 1);
+    BrioTest::Settle(game, location);
+    shown = game.GetMessages().size();
+    location.mK1PaintingClick(*painting);
+    game.Step();
+    EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().size(), notesBefore + 1);
+    EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_OBSERVATION3"));
+}
+
+TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    TLocationK::sSubGame& k2 = location.SubGameK2();
+    boost::shared_ptr<Brio::Item> none;
+    EXPECT_EQ(location.mK2Altar(none), Brio::USE_WRONG);
+
+    // (essence, heads turned, result, the flare that runs, the message 3 s later)
+    const struct {
+        const char* essence;
+        bool heads;
+        Brio::eUseResult result;
+        const char* flare;
+        const char* message;
+    } cases[] = {
+        {"WaterEssence", false, Brio::USE_WRONG, "_root.EffectUp1", "K2_NOTHING_HAPPENED"},
+        {"EarthEssence", false, Brio::USE_WRONG, "_root.EffectUp2", "K2_NOTHING_HAPPENED"},
+        {"FireEssence", false, Brio::USE_WRONG, nullptr, "K2_FIRE_ON_ALTAR"},
+        {"AirEssence", true, Brio::USE_WRONG, "_root.Effect3", "K2_NOTHING_HAPPENED"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.essence);
+        if (row.heads && !location.IsHeadsRotated())
+            location.mKRotateHeads();
+        location.GetStoredHint(210)->SetCount(0);
+        const std::string element = std::string(row.essence).substr(0, std::string(row.essence).size() - 7);
+        auto item = MakeItem(location, row.essence, "Essence");
+        const std::size_t shown = game.GetMessages().size();
+        EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), item), row.result);
+        EXPECT_FALSE(item) << "the essence is used up";
+        EXPECT_TRUE(ParticleRunning(k2, "_root." + element + "Particle"));
+        EXPECT_TRUE(ImageVisible(k2, "_root.Baloon1"));
+        EXPECT_EQ(location.GetStoredHint(210)->GetCount(), row.flare ? 1 : 0) << "re-armed for a wrong essence";
+        for (const char* flare : {"_root.Effect1", "_root.Effect2", "_root.Effect3", "_root.EffectUp1",
+                                  "_root.EffectUp2", "_root.EffectUp3"})
+            EXPECT_EQ(ParticleRunning(k2, flare), row.flare && std::string(flare) == row.flare) << flare;
+        EXPECT_TRUE(location.GetK2GotoK1()->IsActive()) << "the way back stays";
+        game.FastForward(2.2f);
+        EXPECT_FALSE(ParticleRunning(k2, "_root." + element + "Particle")) << "the glow ends after 2 s";
+        EXPECT_FALSE(location.IsEssenceOut());
+        game.FastForward(1.0f);
+        EXPECT_THAT(Messages(game, shown), testing::HasSubstr(row.message));
+        if (row.flare)
+            EXPECT_FALSE(ParticleRunning(k2, row.flare)) << "the flare stops after 3 s";
+        game.FastForward(1.5f);
+        EXPECT_FALSE(ImageVisible(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
+        location.HideMessage();
+    }
+    // The machete is warned off the altars; other items are not taken.
+    auto machete = MakeItem(location, "Machete", "Machete");
+    auto rock = MakeItem(location, "Rock", "Rock");
+    EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), machete), Brio::USE_WRONG);
+    EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), rock), Brio::USE_NOT_HANDLED);
+    EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), machete), Brio::USE_WRONG);
+    EXPECT_EQ(location.mK23TargetUse(*location.GetTarget(2), machete), Brio::USE_WRONG);
+
+    // Fire after the turn: the correct use, and no way back.
+    auto fire = MakeItem(location, "FireEssence", "Essence");
+    EXPECT_EQ(location.mK2Altar(fire), Brio::USE_CORRECT);
+    EXPECT_FALSE(location.GetK2GotoK1()->IsActive());
+    EXPECT_FALSE(PassageOpen(k2, "K2GotoK1"));
+    EXPECT_FALSE(location.GetTarget(2)->IsActive());
+    EXPECT_FALSE(location.GetTarget(3)->IsActive());
+}
+
+namespace {
+
+// The fire used after the turn of the heads; the steps of the hit checked against its
+// timeline, ending in the hand-over.
+void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjectiles)
+{
+    TLocationK::sSubGame& k2 = location.SubGameK2();
+    TLocationK::sSubGame& k3 = location.SubGameK3();
+    // Held beyond its removal from the screens, for the checks of its departure.
+    std::shared_ptr<Brio::Widget> kept;
+    for (const auto& screen : game.App().GetScreens())
+        if (screen.get() == &location)
+            kept = screen;
+    location.mKRotateHeads();
+    for (const TLocationK::sSubGame* chamber : {&k2, &k3}) {
+        StoppedFader(*chamber, "_root.Bridge");
+        StoppedFader(*chamber, "_root.TargetDown");
+    }
+    location.mK2PauseParticles();
+    const auto first = k2.scene->GetClip("_root.Projectile1");
+    const auto second = k2.scene->GetClip("_root.Projectile2");
+    if (withProjectiles) {
+        first->SetPosition(0.0f, 0.0f);
+        second->SetPosition(0.0f, 0.0f);
+    }
+    auto fire = MakeItem(location, "FireEssence", "Essence");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), fire), Brio::USE_CORRECT);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    if (withProjectiles) {
+        EXPECT_EQ(reported, "");
+        // Back at their start positions, on their circles.
+        EXPECT_EQ(first->GetPosition().x, location.GetProjectileStart(1).x);
+        EXPECT_EQ(second->GetPosition().y, location.GetProjectileStart(2).y);
+        EXPECT_TRUE(ParticleRunning(k2, "_root.Projectile1"));
+        const Brio::CirclePath path1(450.0f, -45.0f, 60.0f, -500.0f);
+        const Brio::CirclePath path2(350.0f, -135.0f, 44.0f, 300.0f);
+        const float hit = path2.GetDuration();
+        game.Run(hit - 0.05f);
+        EXPECT_FALSE(ImageVisible(k2, "_root.TargetAnim")) << "not hit yet";
+        game.Run(0.1f);
+        EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "hit when the second walker ends";
+        const Brio::BrioVector2 end2 = path2.GetPoint(hit);
+        EXPECT_NEAR(second->GetPosition().x, location.GetProjectileStart(2).x + end2.x, 1.0f);
+        EXPECT_NEAR(second->GetPosition().y, location.GetProjectileStart(2).y + end2.y, 1.0f);
+        EXPECT_FALSE(ParticleRunning(k2, "_root.Projectile1")) << "paused at the hit";
+        // The first projectile ends its own circle a moment later.
+        game.Run(path1.GetDuration() - hit);
+        const Brio::BrioVector2 end1 = path1.GetPoint(path1.GetDuration());
+        EXPECT_NEAR(first->GetPosition().x, location.GetProjectileStart(1).x + end1.x, 1.0f);
+        EXPECT_NEAR(first->GetPosition().y, location.GetProjectileStart(1).y + end1.y, 1.0f);
+    } else {
+        EXPECT_THAT(reported, testing::HasSubstr("projectile"));
+        EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "hit at once without projectiles";
+    }
+    // The hit's timeline from here (the bridge's crush at 0.1 s and the capture at 2.0 s are
+    // sounds played once).
+    for (const TLocationK::sSubGame* chamber : {&k2, &k3}) {
+        EXPECT_FALSE(ImageVisible(*chamber, "_root.Target"));
+        EXPECT_TRUE(ImageVisible(*chamber, "_root.TargetAnim"));
+    }
+    EXPECT_TRUE(ParticleRunning(k2, "_root.Explosion"));
+    EXPECT_TRUE(ParticleRunning(k2, "_root.SnakeFire"));
+    const auto snake = k2.scene->GetClip("_root.SnakeFire");
+    const Brio::BrioVector2 snakeFrom = snake->GetPosition();
+    game.FastForward(0.7f);
+    EXPECT_TRUE(ParticleRunning(k2, "_root.SnakeFire")) << "until 0.8 s";
+    game.FastForward(0.2f);
+    EXPECT_FALSE(ParticleRunning(k2, "_root.SnakeFire")) << "0.8 s";
+    EXPECT_GT(snake->GetPosition().y - snakeFrom.y, 400.0f * 0.6f) << "falling at 400 px/s";
+    EXPECT_LE(snake->GetPosition().y - snakeFrom.y, 400.0f * 0.8f + 0.5f) << "for 0.8 s";
+    for (const TLocationK::sSubGame* chamber : {&k2, &k3})
+        EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.Bridge")->IsRunning()) << "0.8 s";
+    EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "until 1.0 s";
+    game.FastForward(0.2f);
+    for (const TLocationK::sSubGame* chamber : {&k2, &k3}) {
+        EXPECT_FALSE(ImageVisible(*chamber, "_root.TargetAnim")) << "1.0 s";
+        EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.TargetDown")->IsRunning()) << "1.0 s";
+        EXPECT_TRUE(ParticleRunning(*chamber, "_root.Splash")) << "1.0 s";
+    }
+    EXPECT_FALSE(ImageVisible(k2, "_root.Baloon2")) << "until 1.5 s";
+    game.FastForward(0.5f);
+    EXPECT_TRUE(ImageVisible(k2, "_root.Baloon2")) << "1.5 s";
+    game.FastForward(4.2f);
+    EXPECT_FALSE(location.IsDeparting()) << "not before 6.0 s";
+    game.FastForward(0.4f);
+    EXPECT_TRUE(location.IsDeparting()) << "6.0 s";
+    EXPECT_EQ(location.GetHandOvers(), 1);
+    location.mK2FinishScene();
+    EXPECT_EQ(location.GetHandOvers(), 1) << "K leaves once";
+}
+
+// K handed over to L: L pushed (under its loading screen or built), or told not in the build.
+void ExpectHandedOverToL(PlayDriver& game)
+{
+    const bool lInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationK::kNextClass)->make);
+    game.FastForwardUntil(
+        [&] {
+            const std::vector<std::string> names = game.ScreenNames();
+            return std::find(names.begin(), names.end(), TLocationK::kClassName) == names.end();
+        },
+        "K left", 60.0f);
+    if (lInBuild) {
+        const std::vector<std::string> names = game.ScreenNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), TLocationK::kNextClass), names.end())
+            << testing::PrintToString(names);
+    } else {
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationL is not part of this build yet")));
+    }
+}
+
+} // namespace
+
+TEST(LocationK, TheFireHitsTheTargetAndKHandsOverToL)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    FireHitsTheTarget(game, location, true);
+    ExpectHandedOverToL(game);
+}
+
+TEST(LocationK, WithoutProjectileClipsTheFireStillHitsTheTarget)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    ASSERT_TRUE(location.SubGameK2().scene->RemoveClip("_root.Projectile2"));
+    FireHitsTheTarget(game, location, false);
+    ExpectHandedOverToL(game);
+}
+
+TEST(LocationK, TheFireBeforeTheTurnFallsIntoTheLava)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    TLocationK::sSubGame& k2 = location.SubGameK2();
+    auto fire = MakeItem(location, "FireEssence", "Essence");
+    EXPECT_EQ(location.mK2Altar(fire), Brio::USE_WRONG);
+    EXPECT_TRUE(ParticleRunning(k2, "_root.Projectile1"));
+    // The first projectile follows the K2 path, the second its circle; the second ends last.
+    const Brio::CirclePath path2(550.0f, -40.0f, 26.0f, 300.0f);
+    game.FastForward(path2.GetDuration() + 0.1f);
+    EXPECT_FALSE(ParticleRunning(k2, "_root.Projectile1")) << "paused when the walkers end";
+    EXPECT_FALSE(ImageVisible(k2, "_root.TargetAnim")) << "no hit";
+    EXPECT_TRUE(location.GetK2GotoK1()->IsActive());
+    game.FastForward(8.0f);
+    EXPECT_FALSE(location.IsDeparting());
+}
+
+TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    location.SwitchToSubScene(location.SubGameK3());
+    TLocationK::sSubGame& k3 = location.SubGameK3();
+    // (progress when left, the cat eyes restarted: 2, 3, 4)
+    const struct {
+        int progress;
+        bool eyes[3];
+    } cases[] = {{0, {false, false, false}}, {1, {true, false, false}}, {2, {true, true, false}},
+                 {3, {true, true, true}},    {4, {false, false, false}}, {-1, {false, false, false}}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.progress);
+        for (int n = 2; n <= 4; ++n)
+            StoppedFader(k3, "_root.CatEyes" + std::to_string(n));
+        location.mK3WheelsGameExit(row.progress);
+        for (int n = 2; n <= 4; ++n)
+            EXPECT_EQ(k3.scene->GetContentAs<Brio::TFaderInf>("_root.CatEyes" + std::to_string(n))->IsRunning(),
+                      row.eyes[n - 2])
+                << n;
+    }
+
+    // The win: all three eyes, the heads, the hints, the pointer.
+    game.FastForward(1.0f);
+    EXPECT_TRUE(location.GetAltarPointer()->IsEnabled());
+    for (int n = 2; n <= 4; ++n)
+        StoppedFader(k3, "_root.CatEyes" + std::to_string(n));
+    const auto head = location.SubGameK2().scene->GetTransform("_root.HeadL1");
+    const float turned = head->GetRotationDegrees();
+    location.mK3WheelsGameWon();
+    EXPECT_TRUE(location.IsWheelsWon());
+    EXPECT_TRUE(location.IsHeadsRotated());
+    for (int n = 2; n <= 4; ++n)
+        EXPECT_TRUE(k3.scene->GetContentAs<Brio::TFaderInf>("_root.CatEyes" + std::to_string(n))->IsRunning()) << n;
+    EXPECT_EQ(location.GetStoredHint(200)->GetCount(), 0);
+    EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
+    EXPECT_TRUE(ImageVisible(k3, "_root.Baloon"));
+    EXPECT_TRUE(ParticleRunning(k3, "_root.HeadParticle"));
+    game.FastForward(2.5f);
+    EXPECT_NEAR(head->GetRotationDegrees() - turned, 30.0f * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
+    game.FastForward(2.0f);
+    EXPECT_FALSE(ImageVisible(k3, "_root.Baloon"));
+    // The K3 altar no longer opens the wheels.
+    location.mK3AltarClick(*location.GetAltar(3));
+    game.FastForward(2.0f);
+    EXPECT_EQ(game.TopScreen(), &location);
+}
+
+TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    location.mK3WheelsGameWon();
+    game.FastForward(5.0f);
+    BrioTest::Settle(game, location);
+    const std::string played = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationK& again = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(PlayList(), "TLocationK_2") << "the music follows the loaded flag";
+    EXPECT_TRUE(again.IsHeadsRotated());
+    EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameK2());
+    const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
+    EXPECT_EQ(Commands(again), loops);
+    again.mK3AltarClick(*again.GetAltar(3));
+    game.FastForward(2.0f);
+    EXPECT_EQ(game.TopScreen(), &again) << "the wheels do not open again";
+    auto fire = MakeItem(again, "FireEssence", "Essence");
+    EXPECT_EQ(again.mK2Altar(fire), Brio::USE_CORRECT);
 }

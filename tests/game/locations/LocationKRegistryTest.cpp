@@ -1,6 +1,7 @@
-// Location K's names in the save: its export key, its 55 registered members in order, and the
-// callback records of each member shape: the form code and bound size written, the values after
-// the object, and what a load refuses.
+// Location K's part of the save (its 30 pointers, its counter and its sixteen flags in order) and
+// its names in the save: its export key, its 55 registered members in order, and the callback
+// records of each member shape: the form code and bound size written, the values after the
+// object, and what a load refuses.
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
@@ -9,6 +10,8 @@
 #include "framework/functioninfo/FunctionInfo.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/ActiveObject.h"
+#include "game/core/MinigamePointer.h"
+#include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/k/TLocationK.h"
@@ -135,6 +138,72 @@ void ExpectRefused(const std::string& bytes, const std::string& label)
     EXPECT_FALSE((*in).IsInStep());
     std::int32_t next = 0;
     EXPECT_THROW(*in >> next, Brio::ArchiveLoadError);
+}
+
+std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
+        write(ar);
+    }
+    return out.str();
+}
+
+// A location whose flags the played members set: the gate observed, the second door won, the
+// heads turned by the wheels, the second music.
+void Play(TLocationK& location)
+{
+    Brio::ActiveObject gate;
+    location.mK23GateClick(gate);
+    location.mK1DoorMinigameWin(1);
+    location.mK3WheelsGameWon();
+    location.mK2K3CutscenFinished();
+}
+
+TEST(LocationKSave, WritesItsPointersCounterAndFlagsInOrder)
+{
+    TLocationK location;
+    location.ClearScene();
+    Play(location);
+    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+        const boost::shared_ptr<Brio::MinigamePointer> gatePointer, door1Pointer, door2Pointer;
+        ar << gatePointer << door1Pointer << door2Pointer;
+        const boost::shared_ptr<Brio::ChangeLocationPtr> arrowK2, arrowK3;
+        ar << arrowK2 << arrowK3;
+        const boost::shared_ptr<Brio::ActiveObject> gate, door1, door2, pylon1, pylon2;
+        ar << gate << door1 << door2 << pylon1 << pylon2;
+        const boost::shared_ptr<Brio::ItemSlot> pedestal1, pedestal2, pedestal3, pedestal4;
+        ar << pedestal1 << pedestal2 << pedestal3 << pedestal4;
+        const boost::shared_ptr<Brio::ActiveObject> stone1, stone2, stone3, stone4, k2Target, k3Target, k2GotoK1;
+        ar << stone1 << stone2 << stone3 << stone4 << k2Target << k3Target << k2GotoK1;
+        const boost::shared_ptr<Brio::ChangeLocationPtr> backArrow;
+        const boost::shared_ptr<Brio::MinigamePointer> altarPointer;
+        ar << backArrow << altarPointer;
+        const Brio::HintPtr hint100, hint110, hint200, hint90, hint210;
+        ar << hint100 << hint110 << hint200 << hint90 << hint210;
+        const boost::shared_ptr<Brio::ActiveObject> k2Altar, k3Altar;
+        ar << k2Altar << k3Altar;
+        const std::int32_t figures = 0;
+        ar << figures;
+        // Figures, pylons, gate, heads, doors (2), paintings (4), head note, essence out, cutscene 8,
+        // gate note, wheels, second music.
+        for (const bool flag : {false, false, false, true, false, true, false, false, false, false, false, false,
+                                false, true, true, true})
+            ar << flag;
+    });
+    EXPECT_EQ(written, expected);
+
+    // Read back into a fresh location: the same fields.
+    TLocationK loaded;
+    {
+        InArchive in(written);
+        loaded.LoadOwnState(*in);
+    }
+    EXPECT_EQ(loaded.DescribeOwnFields(), location.DescribeOwnFields());
+    EXPECT_TRUE(loaded.IsSecondMusic());
+    EXPECT_TRUE(loaded.IsHeadsRotated());
 }
 
 TEST(LocationKRegistry, TheClassIsExportedUnderItsNameAndRegistersItsMembersInOrder)
