@@ -672,8 +672,9 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
         EXPECT_FALSE(location.IsEssenceOut());
         game.FastForward(1.0f);
         EXPECT_THAT(Messages(game, shown), testing::HasSubstr(row.message));
-        if (row.flare)
+        if (row.flare) {
             EXPECT_FALSE(ParticleRunning(k2, row.flare)) << "the flare stops after 3 s";
+        }
         game.FastForward(1.5f);
         EXPECT_FALSE(ImageVisible(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
         location.HideMessage();
@@ -918,4 +919,196 @@ TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
     EXPECT_EQ(game.TopScreen(), &again) << "the wheels do not open again";
     auto fire = MakeItem(again, "FireEssence", "Essence");
     EXPECT_EQ(again.mK2Altar(fire), Brio::USE_CORRECT);
+}
+
+// --- the walkthrough ----------------------------------------------------------------------
+
+namespace {
+
+// A player who has seen the tutorials of the three minigames in their own runs.
+BrioTest::PlayOptions AtKWithTutorialsSeen()
+{
+    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationK::kClassName);
+    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::SlidersMinigame::kClassName,
+                                       "TMinigameWheels2D"};
+    return options;
+}
+
+// The inventory's item used on the aim. The HUD's help button lies over some places of the bar
+// in the headless run, so the item is taken from its place as the bar's click takes it.
+void Use(PlayDriver& game, TLocationK& location, const std::string& item, const Aim& on)
+{
+    BrioTest::Settle(game, location);
+    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+        BrioTest::Release(game, location);
+    if (!location.GetHeldItem()) {
+        game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory usable");
+        const boost::shared_ptr<Brio::Inventory>& bar = location.GetInventory();
+        for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
+            if (!bar->GetGroup(place).items.empty() && bar->GetGroup(place).name == item) {
+                ASSERT_TRUE(location.PickItem(bar->GetGroup(place).items.back().get())) << item;
+                break;
+            }
+    }
+    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
+    game.UseHeldItemOn(on);
+}
+
+void PlayLaunched(PlayDriver& game, const TLocationK& location, bool solve)
+{
+    if (solve) {
+        BrioTest::SolveLaunchedMinigame(game, location);
+        return;
+    }
+    // The skip waits for the HUD's skip bar to fill.
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
+    game.FastForward(65.0f);
+    BrioTest::SkipLaunchedMinigame(game, location);
+}
+
+// From entering K with "Play" to the turn of the heads: the figures, the pylons, the gate, the
+// two doors, K2 with cutscene 8 (then a leave and Play), the water essence on the K2 altar, the
+// K3 altar and its wheels. The minigames are solved by their solvers, or skipped. The state of
+// K once the heads have turned is returned; frames are checked at each checkpoint.
+std::string PlayToTheTurnOfTheHeads(PlayDriver& game, bool solve, std::vector<std::uint64_t>& frames)
+{
+    TLocationK* k = &StartInK(game);
+    BrioTest::Settle(game, *k);
+    frames.push_back(Checkpoint(game));
+
+    // K1: the four figures on their pedestals; the lightning ends, the essences wake.
+    const char* const figures[][2] = {
+        {"HO_Fire", "K1Postument1"}, {"HO_Fish", "K1Postument2"}, {"HO_Bird", "K1Postument3"}, {"HO_Human", "K1Postument4"}};
+    for (const auto& figure : figures)
+        BrioTest::Take(game, *k, figure[0]);
+    for (const auto& figure : figures)
+        Use(game, *k, figure[0], Aim(figure[1]));
+    EXPECT_EQ(k->GetFiguresPlaced(), 4);
+    EXPECT_TRUE(k->IsFiguresDone());
+    game.FastForwardUntil([&] { return k->IsMajorHintActive(); }, "the critical moment", 5.0f);
+    BrioTest::Settle(game, *k);
+    EXPECT_FALSE(Playing(*k, "SND_MK_CRYSTALS"));
+    frames.push_back(Checkpoint(game));
+
+    // The machete on a pylon, the gate, the two doors.
+    Use(game, *k, "Machete", Aim("K1Pylon1"));
+    EXPECT_TRUE(k->IsPylonsDestroyed());
+    BrioTest::Release(game, *k);
+    BrioTest::ClickFree(game, *k, Aim("K1Gate"));
+    EXPECT_TRUE(k->IsGateOpen());
+    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor1"));
+    PlayLaunched(game, *k, solve);
+    game.FastForwardUntil([&] { return k->IsDoorWon(0); }, "door 0 won", 5.0f);
+    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor2"));
+    PlayLaunched(game, *k, solve);
+    game.FastForwardUntil([&] { return k->IsDoorWon(1); }, "door 1 won", 5.0f);
+    game.FastForward(3.5f);
+    BrioTest::Settle(game, *k);
+    frames.push_back(Checkpoint(game));
+
+    // K2 and cutscene 8, once.
+    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor1"));
+    EXPECT_EQ(k->GetCurrentSubGame(), &k->SubGameK2());
+    WaitOutCutscene(game, *k);
+    EXPECT_EQ(PlayList(), "TLocationK_2");
+    BrioTest::Settle(game, *k);
+    frames.push_back(Checkpoint(game));
+
+    // Leave through the HUD's exit and Play: the same state, the second play list.
+    const std::string beforeLeaving = Dump(*k);
+    BrioTest::LeaveThroughExit(game);
+    k = &EnterThroughPlay(game);
+    EXPECT_EQ(Dump(*k), beforeLeaving);
+    EXPECT_EQ(PlayList(), "TLocationK_2");
+    EXPECT_EQ(k->GetCurrentSubGame(), &k->SubGameK2());
+    BrioTest::Settle(game, *k);
+
+    // The water essence from K1 on the K2 altar: a flare.
+    BrioTest::GoTo(game, *k, "K2GotoK1", 0);
+    BrioTest::ClickFree(game, *k, Aim("K1EssenceB2"));
+    BrioTest::Collected(game, *k, "WaterEssence");
+    BrioTest::GoTo(game, *k, "K1SecretDoor1", 1);
+    EXPECT_FALSE(k->GetCutscene() && game.TopScreen() != k) << "no second cutscene";
+    Use(game, *k, "WaterEssence", Aim("K2Altar"));
+    EXPECT_TRUE(ParticleRunning(k->SubGameK2(), "_root.EffectUp1"));
+    EXPECT_FALSE(BrioTest::InInventory(*k, "WaterEssence"));
+    game.FastForward(4.5f);
+    BrioTest::Settle(game, *k);
+    EXPECT_FALSE(k->IsEssenceOut());
+
+    // The K3 altar and its wheels: the heads turn.
+    BrioTest::GoTo(game, *k, "K2GotoK1", 0);
+    BrioTest::GoTo(game, *k, "K1SecretDoor2", 2);
+    game.FastForward(1.0f);
+    EXPECT_TRUE(k->GetAltarPointer()->IsEnabled());
+    BrioTest::ClickFree(game, *k, Aim("K3Altar"));
+    PlayLaunched(game, *k, solve);
+    game.FastForwardUntil([&] { return k->IsHeadsRotated(); }, "the heads turned", 5.0f);
+    EXPECT_TRUE(k->IsWheelsWon());
+    game.FastForward(4.5f);
+    BrioTest::Settle(game, *k);
+    frames.push_back(Checkpoint(game));
+    return k->DescribeOwnFields();
+}
+
+// K once the heads have turned: every puzzle of K1 done, the water essence used (hint 210 armed
+// again), the wheels won, the second music.
+const char* const kTurned =
+    "figures 4, done 1, pylons 1, gate 1, heads 1, doors 11, paintings 0000, head note 0, essence out 0, cutscene 8 0, "
+    "gate note 0, wheels 1, music 2 1\n"
+    "pointers off off off altar off, arrows kept kept kept\n"
+    "gate on, doors on on, pylons on on, stones on on on on, targets on on, K2 to K1 on, altars on on\n"
+    "pedestals HO_Fire(locked) HO_Fish(locked) HO_Bird(locked) HO_Human(locked)\n"
+    "hints 0 0 0 0 1\n";
+
+} // namespace
+
+TEST(LocationK, Walkthrough)
+{
+    PlayDriver game(AtKWithTutorialsSeen());
+    std::vector<std::uint64_t> frames;
+    const std::string turned = PlayToTheTurnOfTheHeads(game, true, frames);
+    TLocationK* k = Location(game);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(turned, kTurned);
+
+    // The fire essence from K1 on the K2 altar: the hit, and L.
+    BrioTest::GoTo(game, *k, "K3GotoK1", 0);
+    BrioTest::ClickFree(game, *k, Aim("K1EssenceB1"));
+    BrioTest::Collected(game, *k, "FireEssence");
+    BrioTest::GoTo(game, *k, "K1SecretDoor1", 1);
+    Use(game, *k, "FireEssence", Aim("K2Altar"));
+    EXPECT_FALSE(k->GetK2GotoK1()->IsActive()) << "no way back";
+    game.FastForwardUntil([&] { return ImageVisible(k->SubGameK2(), "_root.TargetAnim"); }, "the hit", 3.0f);
+    frames.push_back(Checkpoint(game));
+    // The minigames' own data: the pair matching's scene sets none of a sub-view's values and its
+    // help page looks its shown texts up as ids; the HUD's exit is aimed at by its clip's name.
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the minigames' scenes set no sub-view values"});
+    for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
+        expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
+    for (const char* clip : {"_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
+        expected.push_back({Brio::LookupKind::Clip, clip, "the HUD's exit, aimed at by name"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+
+    ExpectHandedOverToL(game);
+    if (game.App().GetLocationFactory().Find(TLocationK::kNextClass)->make)
+        game.FastForwardUntil(
+            [&] {
+                const auto* l = dynamic_cast<const Brio::GamesBase*>(game.TopScreen());
+                return l && std::string(l->GetClassName()) == TLocationK::kNextClass && l->IsSceneReady();
+            },
+            "L built", 120.0f);
+    // Every checkpoint shows a frame of its own.
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
+}
+
+TEST(LocationK, WalkthroughWithEveryMinigameSkippedReachesTheSameState)
+{
+    PlayDriver game(AtKWithTutorialsSeen());
+    std::vector<std::uint64_t> frames;
+    EXPECT_EQ(PlayToTheTurnOfTheHeads(game, false, frames), kTurned);
 }
