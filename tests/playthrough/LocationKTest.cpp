@@ -146,6 +146,18 @@ TEST(LocationK, FreshBuild)
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationK"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGameK1());
 
+    // The entry: eight groups (cutscene 7's handle too, which location I fills), five atlas sets.
+    EXPECT_EQ(location.GetEntry().groups,
+              (std::vector<std::string>{"MacroK1", "MacroK2", "MacroK3", "Cutscene7", "Cutscene8", "WheelsMinigame2D",
+                                        "TwoMatchingMinigame", "SlidersGame"}));
+    EXPECT_EQ(location.GetGroupHandles().size(), 8u);
+    EXPECT_EQ(location.GetEntry().atlases,
+              (std::vector<std::string>{"properties/atlases/Location_K1_atlas.xml",
+                                        "properties/atlases/Location_K2_atlas.xml",
+                                        "properties/atlases/Location_K3_atlas.xml",
+                                        "properties/atlases/Minigame_TwoMatching_atlas.xml",
+                                        "properties/atlases/Minigame_Sliders_atlas.xml"}));
+
     // The objects of each sub-scene with their handlers: (sub-scene, name, click, use).
     const struct {
         int subGame;
@@ -845,6 +857,60 @@ TEST(LocationK, TheFireBeforeTheTurnFallsIntoTheLava)
     EXPECT_TRUE(location.GetK2GotoK1()->IsActive());
     game.FastForward(8.0f);
     EXPECT_FALSE(location.IsDeparting());
+}
+
+TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    EnterChamber(game, location);
+    const auto notes = [&] { return game.App().GetNotebookInfo()->GetNotes().size(); };
+    const auto object = [&](const char* name) { return BrioTest::FindObject(location.SubGameK2(), name); };
+    // (object clicked, a new note, the text shown)
+    const struct {
+        const char* object;
+        bool note;
+        const char* text;
+    } clicks[] = {
+        {"K2Target", true, "K2_OBSERVATION2"},  {"K2BigHead", false, "K2_OBSERVATION1"},
+        {"K2Target", false, "K2_OBSERVATION2"}, {"K2Gate", true, "K2_GATE_HINT1"},
+        {"K2Gate", false, nullptr},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.object);
+        BrioTest::Settle(game, location);
+        const std::size_t before = notes();
+        const std::size_t shown = game.GetMessages().size();
+        const auto clicked = object(click.object);
+        ASSERT_TRUE(clicked);
+        clicked->GetClickHandler()(*clicked);
+        game.Step();
+        EXPECT_EQ(notes(), before + (click.note ? 1 : 0));
+        if (click.text)
+            EXPECT_THAT(Messages(game, shown), testing::HasSubstr(click.text));
+        else
+            EXPECT_EQ(Messages(game, shown), "");
+    }
+    EXPECT_TRUE(location.IsHeadObservationSeen());
+    EXPECT_TRUE(location.IsGateObserved());
+}
+
+TEST(LocationK, TheLavaAndTheHandMoveOnlyInTheChamber)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    const auto hand = location.SubGameK2().scene->GetTransform("_root.KidnapperHand");
+    ASSERT_TRUE(hand);
+    // In K1 the loops only re-arm themselves.
+    game.FastForward(12.0f);
+    EXPECT_EQ(hand->GetRotationDegrees(), 0.0f);
+    const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
+    EXPECT_EQ(Commands(location), loops);
+    // In K2 the hand turns there and back.
+    EnterChamber(game, location);
+    game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) > 1.0f; }, "the hand moving", 15.0f);
+    game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) < 0.5f; }, "the hand back", 2.0f);
+    EXPECT_EQ(Commands(location), loops);
 }
 
 TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
