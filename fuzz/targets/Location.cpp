@@ -10,6 +10,8 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location I built without its data files, whose own fields and two hidden-object parts
+// follow the common part.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -38,6 +40,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/i/TLocationI.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -229,6 +232,17 @@ std::shared_ptr<Brio::TLocationD> FreshLocationD()
     return location;
 }
 
+// Location I as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationI> FreshLocationI()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationI>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -325,8 +339,26 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    const auto saveI = [](const char* name, const std::function<void(Brio::TLocationI&)>& play) {
+        const auto location = FreshLocationI();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     PrepareWorld();
     return {
+        saveI("i_fresh", [](Brio::TLocationI&) {}),
+        // The trap won, both doors open, the barrel crushed, a board placed, the raft on its way.
+        saveI("i_played", [](Brio::TLocationI& location) {
+            location.mWinTrap();
+            location.mWinSliders(0);
+            location.mWinSliders(1);
+            location.mI1AllowI3();
+            location.mStalsWin();
+            location.mI3WinHO();
+            location.UpdateTime(0.5f);
+        }),
         locationE(),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
@@ -436,6 +468,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationI = FreshLocationI();
+    if (Brio::LocationSave::ReadBytes(*locationI, sealed).status == Brio::LocationLoadResult::Read) {
+        locationI->UpdateTime(0.5f);
+        SaveArchive(*locationI);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
