@@ -327,6 +327,8 @@ void TLocationI::BuildScene()
     BuildI1();
     BuildI2();
     BuildI3();
+    // The searches' set-up makes their own records current without hiding I3's objects.
+    GoToSubGame(&mSubGameI1);
 
     SetUpHiddenObjects(mStalsHO, "properties\\SceneI3_HO2.xml", boost::bind(&TLocationI::mStalsWin, this));
     PlaceHud(mStalsHO.GetSubGame(), std::string());
@@ -987,6 +989,16 @@ void TLocationI::ResetAmbientFirstRuns()
 {
     gTreeSoundsFlag = true;
     gAnimalSoundsFlag = true;
+}
+
+bool TLocationI::IsTreeSoundsFirst()
+{
+    return gTreeSoundsFlag;
+}
+
+bool TLocationI::IsAnimalSoundsFirst()
+{
+    return gAnimalSoundsFlag;
 }
 
 void TLocationI::QueueLoop(int loop, boost::function<void()> callback, float delay)

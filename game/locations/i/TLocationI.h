@@ -102,6 +102,8 @@ public:
     // The tree and animal sounds skip their first occasion in a program run; tests start a
     // run afresh.
     static void ResetAmbientFirstRuns();
+    static bool IsTreeSoundsFirst();
+    static bool IsAnimalSoundsFirst();
 
     // --- what tests look at ---
     sSubGame& SubGame(int index);  // 0 = I1, 1 = I2, 2 = I3
