@@ -1039,7 +1039,8 @@ void TLocationI::RunParticleLoop(int loop)
         return;
     for (const sLoopEffect& effect : table.effects) {
         if (table.later)
-            AttachParticleToClipLater(effect.delay, effect.particle, effect.clip, boost::weak_ptr<Scene>());
+            AttachParticleToClipLater(effect.delay, effect.particle, effect.clip,
+                                      boost::weak_ptr<Scene>(mSubGameI1.scene));
         else
             AttachParticleToClip(effect.particle, effect.clip, nullptr);
     }
