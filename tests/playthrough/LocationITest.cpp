@@ -145,6 +145,24 @@ std::vector<ExpectedMiss> ExpectedMisses()
     return BrioTest::LocationExpectedMisses(TLocationI::kClassName);
 }
 
+// With the minigames' and the searches' own misses.
+std::vector<ExpectedMiss> PlayedMisses()
+{
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    const std::vector<ExpectedMiss> played = {
+        {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mbMajorHintAutoShow", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::SceneVariable, "mbNoWalkSnd", "the minigame scenes set no sub-view values"},
+        {Brio::LookupKind::Resource, "PARTICLE_COMMON_*", "not in the common data yet"},
+        {Brio::LookupKind::Clip, "_root.exit", "the HUD's clips are looked for in the search's scene first"},
+        {Brio::LookupKind::Clip, "_root.YESNO*", "the HUD's clips are looked for in the search's scene first"},
+    };
+    expected.insert(expected.end(), played.begin(), played.end());
+    return expected;
+}
+
 } // namespace
 
 TEST(LocationI, FreshBuild)
@@ -252,20 +270,7 @@ TEST(LocationI, FreshBuild)
     }
     EXPECT_TRUE(location.GetCryticMoments());
 
-    // The minigames' and the searches' own misses.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
-    const std::vector<ExpectedMiss> played = {
-        {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "mbMajorHintAutoShow", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "mbNoWalkSnd", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_*", "not in the common data yet"},
-        {Brio::LookupKind::Clip, "_root.exit", "the HUD's clips are looked for in the search's scene first"},
-        {Brio::LookupKind::Clip, "_root.YESNO*", "the HUD's clips are looked for in the search's scene first"},
-    };
-    expected.insert(expected.end(), played.begin(), played.end());
-    const auto missed = game.GetUnexpectedLookups(expected);
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -1163,19 +1168,114 @@ TEST(LocationI, Walkthrough)
         EXPECT_NE(frames[k], frames[k - 1]) << "checkpoint " << k;
     EXPECT_THAT(solved, testing::HasSubstr("stals won 1, gates open 11, trap won 1"));
 
-    // The minigames' and the searches' own misses.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
-    const std::vector<ExpectedMiss> played = {
-        {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "mbMajorHintAutoShow", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::SceneVariable, "mbNoWalkSnd", "the minigame scenes set no sub-view values"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_*", "not in the common data yet"},
-        {Brio::LookupKind::Clip, "_root.exit", "the HUD's clips are looked for in the search's scene first"},
-        {Brio::LookupKind::Clip, "_root.YESNO*", "the HUD's clips are looked for in the search's scene first"},
-    };
-    expected.insert(expected.end(), played.begin(), played.end());
-    const auto missed = game.GetUnexpectedLookups(expected);
+    const auto missed = game.GetUnexpectedLookups(PlayedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// Entered with Play: the doors and statues answer with their hint texts; leaving through the
+// HUD's exit and Play again gives the same built state, the gate's pointer still empty, and a
+// stalactites' search left in its middle goes on where it was.
+TEST(LocationI, LeaveAndPlayKeepTheState)
+{
+    PlayDriver game(AtLocationI());
+    TLocationI& location = StartInI(game);
+    Settle(game, location);
+    std::vector<std::uint64_t> frames = {Checkpoint(game)};
+    for (const auto& [object, text] : std::vector<std::pair<std::string, std::string>>{
+             {"I2Door", "message I1_I2DOOR_HINT"},
+             {"I3Door", "message I1_I3DOOR_HINT"},
+             {"Statute2", "message I1_STATUTE_HINT"}}) {
+        const std::size_t since = game.GetMessages().size();
+        BrioTest::ClickFree(game, location, Aim(object));
+        game.FastForward(0.3f);
+        EXPECT_TRUE(Shown(game, since, text)) << object;
+    }
+    Settle(game, location);
+    const std::string built = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationI& again = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(again), built);
+    EXPECT_FALSE(again.GetGatePointer());
+    EXPECT_TRUE(InInventory(again, "Machete"));
+    Settle(game, again);
+    frames.push_back(Checkpoint(game));
+
+    // The stalactites' search left after two finds.
+    again.mWinTrap();
+    Settle(game, again);
+    BrioTest::ClickFree(game, again, Aim("BrokenStals"));
+    FindElements(game, again, again.Stalactites(), 1, 2);
+    Settle(game, again);
+    frames.push_back(Checkpoint(game));
+    const std::string searching = DumpWithoutFlags(again);
+    BrioTest::LeaveThroughExit(game);
+    TLocationI& third = EnterThroughPlay(game);
+    EXPECT_EQ(DumpWithoutFlags(third), searching);
+    EXPECT_EQ(third.GetCurrentSubGame(), &third.Stalactites().GetSubGame());
+    EXPECT_EQ(third.Stalactites().GetList()->GetRemaining(), 5);
+    EXPECT_EQ(third.Cenote().GetList()->GetRemaining(), 7);
+    FindElements(game, third, third.Stalactites(), 3, 7);
+    game.FastForwardUntil([&] { return third.IsStalsHOWon(); }, "the stalactites won", 5.0f);
+    EXPECT_NE(frames[1], frames[2]);
+    const auto missed = game.GetUnexpectedLookups(PlayedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+namespace {
+
+// The minigame the last click launched, skipped through the HUD once its skip bar has run out.
+void SkipOnceAllowed(PlayDriver& game, TLocationI& location)
+{
+    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the minigame on top");
+    auto* minigame = dynamic_cast<Brio::GamesBase*>(game.TopScreen());
+    ASSERT_TRUE(minigame);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get());
+    ASSERT_TRUE(hud);
+    game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the finish button", 120.0f);
+    game.SkipMinigame();
+    game.FastForwardUntil([&] { return Location(game) == &location; }, "back in I", 20.0f);
+}
+
+} // namespace
+
+// Every minigame left through its skip gives the state its win gives.
+TEST(LocationI, SkippedMinigamesOpenWhatTheirWinsOpen)
+{
+    PlayDriver game(AtLocationI());
+    TLocationI& location = StartInI(game);
+    Settle(game, location);
+    BrioTest::ClickFree(game, location, Aim("M1"));
+    SkipOnceAllowed(game, location);
+    EXPECT_TRUE(location.IsTrapWon());
+    Settle(game, location);
+    BrioTest::ClickFree(game, location, Aim("I2Door"));
+    SkipOnceAllowed(game, location);
+    EXPECT_TRUE(location.IsGateOpen(0));
+    Settle(game, location);
+    BrioTest::ClickFree(game, location, Aim("I3Door"));
+    SkipOnceAllowed(game, location);
+    EXPECT_TRUE(location.IsGateOpen(1));
+
+    // The raft crossed by its members, then the gate's symbols skipped.
+    Settle(game, location);
+    location.mGate2Click(*location.GetObjectRef("I3Door"));
+    Settle(game, location);
+    ASSERT_EQ(location.GetCurrentSubGame(), &location.SubGame(2));
+    location.mI3WinHO();
+    const auto island = location.GetObjectRef("Island2");
+    for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
+             {"StalsAll", "StalsAll"}, {"ThinRoots", "Roots"}, {"LongPlank", "Plank"}}) {
+        auto item = MakeItem(location, name, type);
+        EXPECT_EQ(location.mIslands2Test(*island, item), Brio::USE_CORRECT) << name;
+    }
+    Settle(game, location);
+    location.mIslands2Click(*island);
+    Settle(game, location);
+    BrioTest::ClickFree(game, location, Aim("I3Gate"));
+    SkipOnceAllowed(game, location);
+    EXPECT_THAT(Fields(location), testing::StartsWith("stals won 0, gates open 11, trap won 1"));
+    EXPECT_THAT(Fields(location), testing::HasSubstr("pointers off off off, gate pointer off"));
+    EXPECT_THAT(Fields(location), testing::HasSubstr("hints 0 99999 0 0"));
+    EXPECT_TRUE(ArrowShown(location.SubGame(2), "ArrowJ"));
+    EXPECT_FALSE(location.GetObjectRef("I3Gate")->GetClickHandler().empty());
 }
