@@ -240,10 +240,8 @@ void TLocationI::Construct()
     SavedField(mpGateMinigamePointer);
 
     // Cutscene 7 plays here: its pictures come with I's groups.
-    mEntry.groups = {"MacroI1",      "MacroI2",     "MacroI3",
-                     "MacroI_HOstalactits", "MacroI_HOcenote", "TrapMiniGame",
-                     "SlidersGame",  "HiddenMatchingElements", "RotateGame",
-                     "Cutscene7"};
+    mEntry.groups = {"MacroI1",     "MacroI2",     "MacroI3",    "MacroI_HOstalactits",    "MacroI_HOcenote",
+                     "TrapMiniGame", "SlidersGame", "HiddenMatchingElements", "RotateGame", "Cutscene7"};
     mEntry.atlases = {"properties/atlases/Location_I1_atlas.xml",      "properties/atlases/Location_I2_atlas.xml",
                       "properties/atlases/Location_I3_atlas.xml",      "properties/atlases/Minigame_Rotate_atlas.xml",
                       "properties/atlases/Minigame_Trap_atlas.xml",    "properties/atlases/Minigame_Sliders_atlas.xml",
@@ -686,7 +684,7 @@ eUseResult TLocationI::mI3RootTest(ActiveObject& object, boost::shared_ptr<Item>
 
 // --- the raft -------------------------------------------------------------------------------
 
-void TLocationI::ShowCryticMomentOnce()
+void TLocationI::ShowRaftMoment()
 {
     ShowMajorHint(mCryticMoments);
 }
@@ -711,7 +709,7 @@ eUseResult TLocationI::mIslands2Test(ActiveObject& object, boost::shared_ptr<Ite
             ShowVarMessage("RaftFinished");
             object.SetHintText(std::string());
             if (mbStickPlaced)
-                ShowCryticMomentOnce();
+                ShowRaftMoment();
             else
                 object.SetHintText(SceneText("RaftStickNeeded"));
         } else if (miIslandsStage == 0) {
@@ -726,7 +724,7 @@ eUseResult TLocationI::mIslands2Test(ActiveObject& object, boost::shared_ptr<Ite
         mEnableImageA("_root.IslandsStick", true);
         if (miIslandsStage == 2) {
             object.SetHintText(std::string());
-            ShowCryticMomentOnce();
+            ShowRaftMoment();
         }
         ShowVarMessage("RaftStick");
         return USE_CORRECT;

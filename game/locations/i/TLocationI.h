@@ -160,7 +160,8 @@ private:
     void RestartFader(const std::string& path);
     // The hidden-object search entered after the fade time, as a minigame is.
     void EnterHiddenObjects(HOSubgame& search);
-    void ShowCryticMomentOnce();
+    // The raft finished: its CryticMoments scene.
+    void ShowRaftMoment();
     // The loop's command, not saved (a continued game starts the loops again).
     void QueueLoop(int loop, boost::function<void()> callback, float delay);
     void StartLoops();
