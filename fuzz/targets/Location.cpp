@@ -11,6 +11,8 @@
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
 // And into location K, likewise, as cleared and as played (its flags set, its loops pending).
+// And into location I built without its data files, whose own fields and two hidden-object parts
+// follow the common part.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -40,6 +42,7 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/k/TLocationK.h"
+#include "game/locations/i/TLocationI.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -231,6 +234,17 @@ std::shared_ptr<Brio::TLocationD> FreshLocationD()
     return location;
 }
 
+// Location I as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationI> FreshLocationI()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationI>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -343,8 +357,26 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         }
         return Seed{name, SaveArchive(location)};
     };
+    const auto saveI = [](const char* name, const std::function<void(Brio::TLocationI&)>& play) {
+        const auto location = FreshLocationI();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     PrepareWorld();
     return {
+        saveI("i_fresh", [](Brio::TLocationI&) {}),
+        // The trap won, both doors open, the barrel crushed, a board placed, the raft on its way.
+        saveI("i_played", [](Brio::TLocationI& location) {
+            location.mWinTrap();
+            location.mWinSliders(0);
+            location.mWinSliders(1);
+            location.mI1AllowI3();
+            location.mStalsWin();
+            location.mI3WinHO();
+            location.UpdateTime(0.5f);
+        }),
         locationE(),
         locationK("location-k", false),
         locationK("location-k-played", true),
@@ -462,6 +494,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         locationK.UpdateTime(0.5f);
         locationK.UpdateTime(6.0f);
         SaveArchive(locationK);
+    }
+    const auto locationI = FreshLocationI();
+    if (Brio::LocationSave::ReadBytes(*locationI, sealed).status == Brio::LocationLoadResult::Read) {
+        locationI->UpdateTime(0.5f);
+        SaveArchive(*locationI);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

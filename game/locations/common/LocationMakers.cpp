@@ -7,6 +7,7 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/k/TLocationK.h"
+#include "game/locations/i/TLocationI.h"
 
 #include <memory>
 
@@ -27,6 +28,9 @@ void RegisterLocationMakers()
     });
     LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationK>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationI", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationI>(app);
     });
 }
 
