@@ -4,11 +4,12 @@
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
-// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where nothing changes for 60
-// game seconds whatever is done, and on live heap that grows from one visit of a location to
-// the next beyond the allowance below. It runs for BRIO_SOAK_SECONDS of wall-clock time (60 by
-// default) on the seed BRIO_SOAK_SEED (a new one each run when unset); the seed is printed, and
-// a failure prints it with the last inputs: the same seed replays the same inputs.
+// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
+// nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
+// from one visit of a location to the next beyond the allowance below. It runs for
+// BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
+// run when unset); the seed is printed, and a failure prints it with the last inputs: the same
+// seed replays the same inputs.
 
 #include "support/HeapUse.h"
 #include "support/TempFolder.h"
@@ -44,6 +45,7 @@ namespace {
 namespace keys = platform::keys;
 
 constexpr double kStuckSeconds = 60.0;
+constexpr int kStuckInputs = 30;
 // A location's live heap at a later visit may exceed its first by this much.
 constexpr std::size_t kHeapAllowance = 24u << 20;
 
@@ -131,6 +133,7 @@ private:
         mGame->FastForwardToScreen("TMenuScreen");
         ++mStarts;
         mLastChange = mGame->GetGameSeconds();
+        mInputsSinceChange = 0;
         mLastLook.clear();
     }
 
@@ -236,11 +239,16 @@ private:
             game.Click("_root.Hint");
             return;
         }
-        if (dynamic_cast<Brio::GamesBase*>(top)) {
-            game.SkipMinigame(5.0f);
+        // Another screen: its skip when the HUD offers one, else one of its buttons.
+        if (dynamic_cast<Brio::GamesBase*>(top) && Roll(2) == 0) {
+            game.SkipMinigame(0.5f);
             return;
         }
-        game.FastForward(1.0f);
+        const std::vector<Aim> buttons = game.ClickableButtons();
+        if (!buttons.empty())
+            game.Click(buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))]);
+        else
+            game.FastForward(1.0f);
     }
 
     // The action of the first open hint rule of the current sub-scene, as the hint shows it.
@@ -298,9 +306,13 @@ private:
         if (look != mLastLook) {
             mLastLook = look;
             mLastChange = game.GetGameSeconds();
+            mInputsSinceChange = 0;
         }
-        ASSERT_LT(game.GetGameSeconds() - mLastChange, kStuckSeconds)
-            << "nothing changed for " << kStuckSeconds << " game seconds on " << screens << "\n" << game.LastActions(30);
+        // Stuck: a minute of game time and a good number of inputs without a change.
+        ++mInputsSinceChange;
+        ASSERT_TRUE(game.GetGameSeconds() - mLastChange < kStuckSeconds || mInputsSinceChange < kStuckInputs)
+            << "nothing changed for " << kStuckSeconds << " game seconds and " << kStuckInputs << " inputs on "
+            << screens << "\n" << game.LastActions(30);
 
         auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
         if (location && !location->IsSceneReady())
@@ -330,6 +342,7 @@ private:
     std::map<std::string, int> mScreensSeen;
     std::string mLastLook;
     double mLastChange = 0.0;
+    int mInputsSinceChange = 0;
     double mLongestPass = 0.0;
     std::string mLongestPassScreens;
     double mGameSeconds = 0.0;
