@@ -21,6 +21,7 @@
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/NotebookInfo.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseHost.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hints/HintRules.h"
@@ -28,6 +29,16 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/h/TLocationH.h"
+#include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
+#include "game/minigames/melody/OrderGame.h"
+#include "game/minigames/pipes/PipesTestSupport.h"
+#include "game/minigames/pipes/RotateGame.h"
+#include "game/minigames/sliders/SlidersMinigame.h"
+#include "game/minigames/trap/TrapLevel.h"
+#include "game/minigames/trap/TrapMiniGame.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ReadStream.h"
+#include "game/core/MinigameSolution.h"
 #include "support/game/StateDump.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -37,6 +48,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 using Brio::TLocationH;
@@ -67,6 +80,108 @@ bool ImageShown(const TLocationH::sSubGame& subGame, const std::string& path)
 std::string Dump(const TLocationH& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
+}
+
+// How many of the location's pending commands call each registered member.
+std::map<std::string, int> Commands(const TLocationH& location)
+{
+    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
+    std::map<std::string, int> counts;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("command TLocationH::", 0) == 0)
+            ++counts[line.substr(8, line.find(' ', 8) - 8)];
+    return counts;
+}
+
+// A stone clicked in the scene: it answers to "Stone" from then on.
+void TakeStone(PlayDriver& game, TLocationH& location, const std::string& stone)
+{
+    BrioTest::Settle(game, location);
+    BrioTest::Release(game, location);
+    game.Click(stone);
+    BrioTest::WaitForInventory(game, location);
+}
+
+// The inventory's item picked up at a point of its picture outside the HUD's help button, which
+// lies over the right of the first place and the left of the second.
+void PickFromInventory(PlayDriver& game, TLocationH& location, const std::string& item)
+{
+    const Brio::Inventory& inventory = *location.GetInventory();
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
+    game.Run(0.5f);
+    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
+    const auto underHelp = [help](int x, int y) {
+        if (!help)
+            return false;
+        const Brio::Point at = help->GetAbsPos();
+        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
+    };
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
+        const auto& group = inventory.GetGroup(place);
+        if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
+            continue;
+        Brio::ButtonEx& button = *group.items.front()->GetButton();
+        const Brio::BrioVector2 centre = inventory.GetPlaceCenter(place);
+        game.WaitUntil(
+            [&] {
+                const Brio::Point at = button.GetAbsPos();
+                return std::abs(at.mX + button.mWidth / 2 - static_cast<int>(centre.x)) <= 1 &&
+                       std::abs(at.mY + button.mHeight / 2 - static_cast<int>(centre.y)) <= 1;
+            },
+            item + " in its place");
+        const Brio::Point origin = button.GetAbsPos();
+        std::vector<int> columns = {button.mWidth / 2, button.mWidth / 4, 3 * button.mWidth / 4};
+        for (int x = 2; x < button.mWidth; x += 2)
+            columns.push_back(x);
+        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
+            for (const int x : columns) {
+                if (!button.IsPointVisible(x, y) || underHelp(origin.mX + x, origin.mY + y))
+                    continue;
+                game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
+                return;
+            }
+    }
+    ADD_FAILURE() << "no point of " << item << " in the inventory takes a click: "
+                  << testing::PrintToString(BrioTest::InventoryNames(location));
+}
+
+// The inventory's item used on the aim (picked first unless it is held already).
+void Use(PlayDriver& game, TLocationH& location, const std::string& item, const Aim& on)
+{
+    BrioTest::Settle(game, location);
+    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+        BrioTest::Release(game, location);
+    if (!location.GetHeldItem())
+        PickFromInventory(game, location, item);
+    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
+    game.UseHeldItemOn(on);
+}
+
+// The item lying in the current sub-scene clicked at its picture's middle: a name the
+// inventory also holds would aim at the inventory's.
+void TakeLying(PlayDriver& game, TLocationH& location, const std::string& name)
+{
+    BrioTest::Settle(game, location);
+    BrioTest::Release(game, location);
+    const auto item = BrioTest::FindItem(*location.GetCurrentSubGame(), name);
+    ASSERT_TRUE(item && item->GetButton()) << name;
+    const Brio::ButtonEx& button = *item->GetButton();
+    const Brio::Point at = button.GetAbsPos();
+    game.Click(Aim::AtGui(static_cast<float>(at.mX + button.mWidth / 2), static_cast<float>(at.mY + button.mHeight / 2)));
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_FALSE(BrioTest::FindItem(*location.GetCurrentSubGame(), name)) << name << " taken";
+}
+
+int CountNamed(const std::vector<std::string>& names, const std::string& name)
+{
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+}
+
+std::uint64_t LastFrame(PlayDriver& game)
+{
+    game.Step();
+    return game.GetFrameChecksums().back();
 }
 
 } // namespace
@@ -161,4 +276,481 @@ TEST(LocationH, FreshBuildPerSubScene)
 
     const auto missed = game.GetUnexpectedLookups(BrioTest::LocationExpectedMisses(TLocationH::kClassName));
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// Each scene shows its own sub-scene's objects: what H2 holds lies, draws and takes clicks in
+// H2, never in H1.
+TEST(LocationH, EachSceneShowsTheItemsOfItsOwnSubScene)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    TLocationH& location = StartInH(game);
+    for (int i = 0; i < 3; ++i) {
+        TLocationH::sSubGame& subGame = location.SubGame(i);
+        ASSERT_TRUE(subGame.scene && subGame.container) << i;
+        EXPECT_EQ(subGame.scene->GetContentAs<Brio::ObjectsContainer>("_root.Items"), subGame.container) << i;
+    }
+    const auto stone3 = BrioTest::FindItem(location.SubGame(1), "Stone3");
+    ASSERT_TRUE(stone3);
+    EXPECT_FALSE(BrioTest::FindItem(location.SubGame(0), "Stone3"));
+    const Brio::BrioVector2 at = Brio::GetWorldPosition(*stone3);
+    BrioTest::ClickFree(game, location, Aim::At(at.x, at.y));
+    game.Run(0.5f);
+    EXPECT_EQ(BrioTest::FindItem(location.SubGame(1), "Stone3"), stone3) << "H2's items take no click in H1";
+    EXPECT_FALSE(BrioTest::InInventory(location, "Stone"));
+
+    location.SwitchToSubScene(location.SubGame(1));
+    game.Run(1.0f);
+    TakeStone(game, location, "Stone3");
+    EXPECT_TRUE(BrioTest::InInventory(location, "Stone"));
+    EXPECT_FALSE(BrioTest::FindItem(location.SubGame(1), "Stone3"));
+}
+
+TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    TLocationH& location = StartInH(game);
+
+    // Any stone, held, answers to "Stone".
+    TakeStone(game, location, "Stone2");
+    PickFromInventory(game, location, "Stone");
+    ASSERT_TRUE(location.GetHeldItem());
+    EXPECT_EQ(location.GetHeldItem()->GetName(), "Stone");
+    EXPECT_EQ(location.GetHeldItem()->GetType(), "Stone");
+    BrioTest::Release(game, location);
+
+    // In H3 the gate starts the search: the gems are picked and fly to the list at 0.35, the
+    // machete goes back at once.
+    location.SwitchToSubScene(location.SubGame(2));
+    BrioTest::Settle(game, location);
+    EXPECT_FALSE(location.GetGem(0)->IsPickable());
+    game.Click("GateAct");
+    ASSERT_TRUE(location.IsGemSearchStarted());
+    const auto& list = location.GetGemList();
+    game.WaitUntil([&] { return list->IsShown(); }, "the list panel");
+    EXPECT_TRUE(list->IsActive());
+    EXPECT_FALSE(location.GetInventory()->IsActive());
+    EXPECT_FALSE(location.GetSmallKey()->IsPickable()) << "the small key waits for the end of the search";
+    const auto ruby = BrioTest::FindItem(location.SubGame(2), "Rubin2");
+    ASSERT_TRUE(ruby);
+    EXPECT_TRUE(ruby->IsPickable());
+    EXPECT_EQ(ruby->GetTint().mAlpha, 255);
+    BrioTest::ClickFree(game, location, "Rubin2");
+    EXPECT_FLOAT_EQ(ruby->GetBaseScale(), 0.35f) << "the gem flies to the list";
+    game.WaitUntil([&] { return list->GetRemaining() == 15; }, "the ruby in the list", 10.0f);
+    EXPECT_FALSE(BrioTest::InInventory(location, "Rubin2"));
+
+    location.GetInventory()->mSetActive(true);
+    PickFromInventory(game, location, "Machete");
+    EXPECT_FALSE(location.GetHeldItem()) << "a machete taken during the search goes straight back";
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
+}
+
+TEST(LocationH, AClearMakesTheListAnewAndTheBuildMakesEverythingOnce)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    TLocationH& location = StartInH(game);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> names;
+        for (const auto& object : location.SubGame(i).objects)
+            if (object && std::string(object->GetName()) != "Entrance")
+                names.push_back(object->GetName());
+        for (const std::string& name : names)
+            EXPECT_EQ(CountNamed(names, name), 1) << name << " in H" << i + 1;
+    }
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Machete"), 1);
+
+    const boost::shared_ptr<Brio::HiddenObjectsList> before = location.GetGemList();
+    location.ClearScene();
+    ASSERT_TRUE(location.GetGemList());
+    EXPECT_NE(location.GetGemList(), before);
+    EXPECT_EQ(location.GetGemList()->GetName(), "HHO");
+    EXPECT_EQ(location.GetGemList()->GetEntryCount(), 0);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
+    EXPECT_EQ(location.GetStalactitesLeft(), 4);
+    EXPECT_FALSE(location.GetGem(0));
+    EXPECT_FALSE(location.GetArrowI());
+}
+
+// End to end: H1's stones and key into the inventory, the objects answering with their texts,
+// then the HUD's exit and "Play" give back the same H.
+TEST(LocationH, EnteredWithPlayKeepsWhatWasTakenThroughExitAndPlay)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    TLocationH& location = StartInH(game);
+    const std::uint64_t entered = LastFrame(game);
+    TakeStone(game, location, "Stone1");
+    TakeStone(game, location, "Stone2");
+    BrioTest::Take(game, location, "Key");
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Stone"), 2);
+    const std::uint64_t taken = LastFrame(game);
+    EXPECT_NE(taken, entered) << "the items left the floor";
+
+    // Objects without a click of their own show their hint; the relief its observation.
+    const std::size_t shown = game.GetMessages().size();
+    BrioTest::ClickFree(game, location, "Pedestal3");
+    BrioTest::Settle(game, location);
+    BrioTest::ClickFree(game, location, "Relief");
+    game.Run(0.5f);
+    EXPECT_GT(game.GetMessages().size(), shown + 1) << testing::PrintToString(game.GetMessages());
+    EXPECT_TRUE(BrioTest::FindObject(location.SubGame(0), "Relief")->GetClickHandler().empty())
+        << "the relief tells its observation once";
+    BrioTest::Settle(game, location);
+
+    const std::string played = Dump(location);
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    BrioTest::LeaveThroughExit(game);
+    TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
+    EXPECT_TRUE(left.expired()) << "the location left is released";
+    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(again), "Stone"), 2);
+    EXPECT_NE(LastFrame(game), entered);
+    const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
+    EXPECT_EQ(Commands(again), loops) << "the loaded loops replace the ones the build started";
+}
+
+namespace {
+
+// A player who has seen the tutorials of H's five minigames.
+BrioTest::PlayOptions AtHWithTutorialsSeen()
+{
+    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationH::kClassName);
+    options.profile->completedGames = {Brio::TH1OrderGame::kTutorialSeen, "TrapMiniGame",
+                                       Brio::HiddenMatchingElements::kTutorialSeen, Brio::TRotateGame::kClassName,
+                                       Brio::SlidersMinigame::kClassName};
+    return options;
+}
+
+template <class Minigame>
+std::shared_ptr<Minigame> OnTop(PlayDriver& game, const char* what)
+{
+    game.FastForwardUntil([&] { return std::dynamic_pointer_cast<Minigame>(game.App().GetScreens().back()) != nullptr; },
+                          what);
+    return std::dynamic_pointer_cast<Minigame>(game.App().GetScreens().back());
+}
+
+void BackInH(PlayDriver& game, const TLocationH& location)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in H", 30.0f);
+}
+
+// The three melodies clicked as the screen plays them.
+void PlayMelody(PlayDriver& game, const TLocationH& location)
+{
+    const auto melody = OnTop<Brio::TH1OrderGame>(game, "the melody");
+    game.FastForwardUntil([&] { return melody->IsSetUp(); }, "the melody's set-up", 5.0f);
+    while (game.TopScreen() == melody.get() && melody->GetStagesLeft() > 0) {
+        game.FastForwardUntil([&] { return melody->IsMelodyStarted() && !melody->IsBusy(); }, "the melody's playback",
+                              30.0f);
+        const int stagesLeft = melody->GetStagesLeft();
+        for (const Brio::sOrderNote& note : std::vector<Brio::sOrderNote>(melody->GetCurrentSequence()))
+            game.Click("Stal" + std::to_string(note.index + 1));
+        game.FastForwardUntil([&] { return melody->GetStagesLeft() < stagesLeft; }, "the stage counted", 5.0f);
+    }
+    BackInH(game, location);
+}
+
+// The melody offers no skip button of the HUD yet: what that button runs.
+void SkipMelody(PlayDriver& game, const TLocationH& location)
+{
+    const auto melody = OnTop<Brio::TH1OrderGame>(game, "the melody");
+    game.FastForwardUntil([&] { return melody->IsSetUp(); }, "the melody's set-up", 5.0f);
+    melody->SkipMinigame();
+    BackInH(game, location);
+}
+
+std::string ReadDataFile(const std::string& name)
+{
+    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
+    if (!stream)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+    bytes.resize(stream->Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// The moves kept beside a stage's board of set "H": the letters after "Solution:".
+std::string TrapSolution(int stage)
+{
+    const std::string text = ReadDataFile(Brio::TrapLevelPath("H", stage));
+    const std::size_t label = text.find("Solution:");
+    std::string moves;
+    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
+         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
+        if (text[i] != ' ')
+            moves += text[i];
+    return moves;
+}
+
+// The trap's three stages played with its arrows along their kept solutions.
+void PlayTrap(PlayDriver& game, const TLocationH& location)
+{
+    const auto trap = OnTop<Brio::TrapMiniGame>(game, "the trap");
+    for (int stage = 1; stage <= 3; ++stage) {
+        game.FastForwardUntil([&] { return trap->IsSetUp() && trap->GetStage() == stage; }, "the trap's board", 10.0f);
+        game.FastForward(0.5f);
+        for (const char move : TrapSolution(stage)) {
+            game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); },
+                                  "the board takes moves", 4.0f);
+            game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
+            game.FastForward(Brio::TrapMiniGame::kStepTime);
+        }
+        ASSERT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
+        if (stage < 3)
+            game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", 10.0f);
+    }
+    BackInH(game, location);
+}
+
+// Both boards of the hidden symbols cleared pair by pair, as the hint pairs them.
+void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location)
+{
+    const auto symbols = OnTop<Brio::HiddenMatchingElements>(game, "the hidden symbols");
+    while (game.TopScreen() == symbols.get()) {
+        game.FastForwardUntil(
+            [&] { return game.TopScreen() != symbols.get() || (symbols->IsSetUp() && !symbols->IsInputLocked()); },
+            "the board", 12.0f);
+        if (game.TopScreen() != symbols.get() || symbols->GetPairsLeft() == 0) {
+            game.FastForward(0.5f);
+            continue;
+        }
+        const auto& cells = symbols->GetCells();
+        int first = -1;
+        int second = -1;
+        for (int i = 0; i < static_cast<int>(cells.size()) && second < 0; ++i)
+            for (int j = i + 1; j < static_cast<int>(cells.size()) && !cells[static_cast<std::size_t>(i)]->matched; ++j)
+                if (!cells[static_cast<std::size_t>(j)]->matched &&
+                    cells[static_cast<std::size_t>(i)]->kind == cells[static_cast<std::size_t>(j)]->kind) {
+                    first = i;
+                    second = j;
+                    break;
+                }
+        ASSERT_GE(second, 0) << "a pair left";
+        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(first)));
+        game.FastForward(0.3f);
+        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(second)));
+        game.FastForward(0.3f);
+    }
+    BackInH(game, location);
+}
+
+// The clicks that join the level's hint path from the pieces' ends as they lie.
+class HintPathPlan : public Brio::IMinigameSolution {
+public:
+    explicit HintPathPlan(const Brio::TRotateGame& game) : mGame(game) {}
+
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        std::vector<Brio::sMinigameMove> moves;
+        if (mGame.IsLevelSolved())
+            return moves;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        std::string fault;
+        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
+            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
+            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
+            Brio::sMinigameMove move;
+            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
+            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
+        }
+        return moves;
+    }
+
+    bool IsReadyForMove() const override
+    {
+        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
+            return false;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        for (int row = 0; row < grid.GetHeight(); ++row)
+            for (int column = 0; column < grid.GetWidth(); ++column)
+                if (grid.GetCell(row, column).turning)
+                    return false;
+        return true;
+    }
+
+private:
+    const Brio::TRotateGame& mGame;
+};
+
+void PlayRotate(PlayDriver& game, const TLocationH& location)
+{
+    const auto pipes = OnTop<Brio::TRotateGame>(game, "the rotating pipes");
+    game.FastForwardUntil([&] { return pipes->IsSceneReady(); }, "the pipes' build", 5.0f);
+    const HintPathPlan plan(*pipes);
+    game.SolveMinigame(plan, 30.0f);
+    BackInH(game, location);
+}
+
+// The minigame the last click opened: played, or skipped through the HUD.
+void PlayOrSkip(PlayDriver& game, const TLocationH& location, bool skip,
+                const std::function<void(PlayDriver&, const TLocationH&)>& play)
+{
+    if (skip)
+        BrioTest::SkipLaunchedMinigame(game, location);
+    else
+        play(game, location);
+}
+
+// A chest's statue out 2.2 s after it opened.
+void StatueOut(PlayDriver& game, TLocationH& location, int statues)
+{
+    game.FastForwardUntil([&] { return CountNamed(BrioTest::InventoryNames(location), "Statute") == statues; },
+                          "the statue in the inventory", 10.0f);
+}
+
+// H played from its entry to the final gate click; the minigames played or skipped. Returns
+// H's own fields at the moment the gate is unlocked.
+std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
+{
+    // H1: the floor's stones and key, the machete on the thin stalactites, the melody.
+    TakeStone(game, location, "Stone1");
+    TakeStone(game, location, "Stone2");
+    BrioTest::Take(game, location, "Key");
+    Use(game, location, "Machete", "ThinStal");
+    EXPECT_EQ(location.GetStalactitesLeft(), 3);
+    if (skip)
+        SkipMelody(game, location);
+    else
+        PlayMelody(game, location);
+    EXPECT_EQ(location.GetStalactitesLeft(), 0);
+    EXPECT_TRUE(location.IsStalactitesDone());
+    EXPECT_TRUE(PassageOpen(location.SubGame(0), "ThickStal"));
+    const std::uint64_t melodyDone = LastFrame(game);
+
+    // H2: stones, stairs, the three chests.
+    BrioTest::GoTo(game, location, "ThickStal", 1);
+    EXPECT_TRUE(location.GetMinigamePointer(0)->IsEnabled());
+    EXPECT_TRUE(location.GetMinigamePointer(1)->IsEnabled());
+    EXPECT_FALSE(location.GetMinigamePointer(2)->IsEnabled());
+    TakeStone(game, location, "Stone3");
+    TakeStone(game, location, "Stone4");
+    TakeLying(game, location, "Key");
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Key"), 2);
+    for (int stone = 1; stone <= 4; ++stone)
+        Use(game, location, "Stone", "Stairs");
+    EXPECT_EQ(location.GetStairsBuilt(), 4);
+    EXPECT_TRUE(location.GetMinigamePointer(2)->IsEnabled());
+    const std::uint64_t stairs = LastFrame(game);
+    EXPECT_NE(stairs, melodyDone);
+
+    BrioTest::ClickFree(game, location, "Chest1");
+    PlayOrSkip(game, location, skip, PlayHiddenSymbols);
+    StatueOut(game, location, 1);
+    BrioTest::ClickFree(game, location, "Chest2");
+    PlayOrSkip(game, location, skip, [](PlayDriver& driver, const TLocationH& at) {
+        BrioTest::SolveLaunchedMinigame(driver, at);
+    });
+    StatueOut(game, location, 2);
+    BrioTest::ClickFree(game, location, "Chest3");
+    PlayOrSkip(game, location, skip, PlayRotate);
+    StatueOut(game, location, 3);
+    for (int chest = 0; chest < 3; ++chest)
+        EXPECT_TRUE(location.IsChestOpen(chest)) << chest;
+
+    // H1: the statues, the doors, the trap.
+    BrioTest::GoTo(game, location, "Entrance", 0);
+    for (const char* pedestal : {"Pedestal1", "Pedestal2", "Pedestal4"})
+        Use(game, location, "Statute", pedestal);
+    EXPECT_EQ(location.GetStatuesPlaced(), 4);
+    EXPECT_TRUE(location.IsDoorsOpen());
+    EXPECT_TRUE(location.GetMinigamePointer(3)->IsEnabled());
+    BrioTest::ClickFree(game, location, "Corridor");
+    PlayOrSkip(game, location, skip, PlayTrap);
+    EXPECT_TRUE(location.IsTrapWon());
+    EXPECT_TRUE(PassageOpen(location.SubGame(0), "Corridor"));
+    BrioTest::GoTo(game, location, "Corridor", 2);
+
+    // H3: the search for the gems, with a leave through the HUD's exit on the way.
+    BrioTest::ClickFree(game, location, "GateAct");
+    EXPECT_TRUE(location.IsGemSearchStarted());
+    for (const char* gem : {"Ametyst1", "Ametyst2", "Emerald3", "Opal4"}) {
+        BrioTest::ClickFree(game, location, gem);
+        game.Run(0.2f);
+    }
+    BrioTest::Settle(game, location);
+    game.FastForwardUntil([&] { return location.GetGemList()->GetRemaining() == 12; }, "four gems in the list");
+    const std::string searching = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
+    EXPECT_EQ(Dump(again), searching);
+    EXPECT_TRUE(again.GetGemList()->IsShown()) << "the list panel back";
+    const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
+    EXPECT_EQ(Commands(again), loops);
+    for (const char* gem : {"Ametyst3", "Ametyst4", "Emerald1", "Emerald2", "Emerald4", "Opal1", "Opal2", "Opal3",
+                            "Rubin1", "Rubin2", "Rubin3", "Rubin4"}) {
+        BrioTest::ClickFree(game, again, gem);
+        game.Run(0.2f);
+    }
+    game.FastForwardUntil([&] { return again.IsGemSearchDone(); }, "the search done", 20.0f);
+    game.FastForwardUntil([&] { return BrioTest::InInventory(again, "Gems"); }, "the gems into the inventory", 10.0f);
+    BrioTest::Take(game, again, "SmallKey");
+
+    // The gate: the gems, then the keys, on the holes and on the gate mixed.
+    Use(game, again, "Gems", "GateAct");
+    EXPECT_EQ(again.GetGateState(), 1);
+    Use(game, again, "Key", "GateKeyAct1");
+    Use(game, again, "Key", "GateAct");
+    EXPECT_EQ(again.GetKeysLeft(), 1);
+    EXPECT_TRUE(again.IsKeyPlaced(0));
+    EXPECT_TRUE(again.IsKeyPlaced(1));
+
+    // The third key from the H1 chest.
+    BrioTest::GoTo(game, again, "Entrance", 0);
+    Use(game, again, "SmallKey", "Chest");
+    EXPECT_TRUE(again.IsH1ChestOpened());
+    BrioTest::Collected(game, again, "Key");
+    BrioTest::GoTo(game, again, "Corridor", 2);
+    Use(game, again, "Key", "GateKeyAct3");
+    EXPECT_EQ(again.GetGateState(), 2);
+    EXPECT_EQ(again.GetKeysLeft(), 0);
+    EXPECT_TRUE(PassageOpen(again.SubGame(2), "GateAct"));
+    return again.DescribeOwnFields();
+}
+
+// The gate clicked with every key in: the trace first, cutscene 6 once it is closed, then I.
+void LeaveThroughTheGate(PlayDriver& game, TLocationH& location)
+{
+    BrioTest::ClickFree(game, location, "GateAct");
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_FALSE(location.IsLeaving()) << "the ending waits for the trace's message";
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 6",
+                          60.0f);
+    EXPECT_EQ(game.ScreenNames().size(), 3u);
+    EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
+    EXPECT_THAT(game.GetMessages(), testing::Not(testing::Contains(std::string("TLocationI is not part of this build yet"))));
+    const bool iInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationI")->make);
+    if (iInBuild) {
+        game.FastForwardToScreen("TLocationI", 60.0f);
+        EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationI"}));
+    } else {
+        game.FastForwardToScreen("TMenuScreen", 60.0f);
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationI is not part of this build yet")));
+    }
+}
+
+} // namespace
+
+TEST(LocationH, Walkthrough)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    const std::string unlocked = PlayThroughH(game, location, false);
+    EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
+    auto& again = dynamic_cast<TLocationH&>(*game.TopScreen());
+    LeaveThroughTheGate(game, again);
+    std::vector<BrioTest::ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationH::kClassName);
+    expected.push_back({Brio::LookupKind::Clip, "_root.exit", "the HUD's exit, looked for in the scene first"});
+    expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    expected.push_back({Brio::LookupKind::Clip, "_root.YESNO*", "the HUD's question, looked for in the scene first"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+TEST(LocationH, WalkthroughWithEveryMinigameSkipped)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    const std::string unlocked = PlayThroughH(game, location, true);
+    EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
+    EXPECT_THAT(unlocked, testing::HasSubstr("statues 4"));
+    EXPECT_THAT(unlocked, testing::HasSubstr("chests open 111"));
 }

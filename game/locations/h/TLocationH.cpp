@@ -269,7 +269,8 @@ void TLocationH::OnItemTaken()
         return;
     const boost::shared_ptr<Item> item = held;
     if (mGemList && mGemList->CollectItem(held)) {
-        item->SetAnimationScale(0.35f);
+        // The list pulses the animation factor; the other one shrinks the gem on its way.
+        item->SetBaseScale(0.35f);
         return;
     }
     if (mbGemSearchStarted && !mbGemSearchDone) {
