@@ -584,9 +584,16 @@ void PlayRotate(PlayDriver& game, const TLocationH& location)
 void PlayOrSkip(PlayDriver& game, const TLocationH& location, bool skip,
                 const std::function<void(PlayDriver&, const TLocationH&)>& play)
 {
-    if (skip)
-        BrioTest::SkipLaunchedMinigame(game, location);
-    else
+    if (skip) {
+        // The HUD's finish/skip button once the minigame's bar ran out.
+        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
+        const auto* minigame = dynamic_cast<const Brio::GamesBase*>(game.TopScreen());
+        const auto* hud = minigame ? dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get()) : nullptr;
+        ASSERT_TRUE(hud);
+        game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the finish/skip button", 150.0f);
+        game.SkipMinigame();
+        BackInH(game, location);
+    } else
         play(game, location);
 }
 
