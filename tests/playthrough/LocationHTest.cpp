@@ -36,7 +36,9 @@
 #include "game/minigames/sliders/SlidersMinigame.h"
 #include "game/minigames/trap/TrapLevel.h"
 #include "game/minigames/trap/TrapMiniGame.h"
+#include "framework/core/System.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/resources/ReadStream.h"
 #include "game/core/MinigameSolution.h"
 #include "support/game/StateDump.h"
@@ -49,7 +51,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 using Brio::TLocationH;
@@ -109,7 +115,7 @@ void PickFromInventory(PlayDriver& game, TLocationH& location, const std::string
     const Brio::Inventory& inventory = *location.GetInventory();
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
     const auto underHelp = [help](int x, int y) {
         if (!help)
@@ -294,12 +300,12 @@ TEST(LocationH, EachSceneShowsTheItemsOfItsOwnSubScene)
     EXPECT_FALSE(BrioTest::FindItem(location.SubGame(0), "Stone3"));
     const Brio::BrioVector2 at = Brio::GetWorldPosition(*stone3);
     BrioTest::ClickFree(game, location, Aim::At(at.x, at.y));
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     EXPECT_EQ(BrioTest::FindItem(location.SubGame(1), "Stone3"), stone3) << "H2's items take no click in H1";
     EXPECT_FALSE(BrioTest::InInventory(location, "Stone"));
 
     location.SwitchToSubScene(location.SubGame(1));
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     TakeStone(game, location, "Stone3");
     EXPECT_TRUE(BrioTest::InInventory(location, "Stone"));
     EXPECT_FALSE(BrioTest::FindItem(location.SubGame(1), "Stone3"));
@@ -390,7 +396,7 @@ TEST(LocationH, EnteredWithPlayKeepsWhatWasTakenThroughExitAndPlay)
     BrioTest::ClickFree(game, location, "Pedestal3");
     BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, "Relief");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     EXPECT_GT(game.GetMessages().size(), shown + 1) << testing::PrintToString(game.GetMessages());
     EXPECT_TRUE(BrioTest::FindObject(location.SubGame(0), "Relief")->GetClickHandler().empty())
         << "the relief tells its observation once";
@@ -671,7 +677,7 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     EXPECT_TRUE(location.IsGemSearchStarted());
     for (const char* gem : {"Ametyst1", "Ametyst2", "Emerald3", "Opal4"}) {
         BrioTest::ClickFree(game, location, gem);
-        game.Run(0.2f);
+        game.FastForward(0.2f);
     }
     BrioTest::Settle(game, location);
     game.FastForwardUntil([&] { return location.GetGemList()->GetRemaining() == 12; }, "four gems in the list");
@@ -685,7 +691,7 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     for (const char* gem : {"Ametyst3", "Ametyst4", "Emerald1", "Emerald2", "Emerald4", "Opal1", "Opal2", "Opal3",
                             "Rubin1", "Rubin2", "Rubin3", "Rubin4"}) {
         BrioTest::ClickFree(game, again, gem);
-        game.Run(0.2f);
+        game.FastForward(0.2f);
     }
     game.FastForwardUntil([&] { return again.IsGemSearchDone(); }, "the search done", 20.0f);
     game.FastForwardUntil([&] { return BrioTest::InInventory(again, "Gems"); }, "the gems into the inventory", 10.0f);
@@ -760,4 +766,510 @@ TEST(LocationH, WalkthroughWithEveryMinigameSkipped)
     EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
     EXPECT_THAT(unlocked, testing::HasSubstr("statues 4"));
     EXPECT_THAT(unlocked, testing::HasSubstr("chests open 111"));
+}
+
+namespace {
+
+// An item of that name and type, made in the sub-scene's scene.
+boost::shared_ptr<Brio::Item> MakeItem(TLocationH& location, const std::string& name, const std::string& type)
+{
+    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
+    item->SetType(type);
+    return item;
+}
+
+float ClipY(const TLocationH::sSubGame& subGame, const std::string& path)
+{
+    const auto transform = subGame.scene->GetTransform(path);
+    return transform ? transform->GetPosition().y : -1.0f;
+}
+
+bool ShownMessage(PlayDriver& game, const std::string& textId)
+{
+    game.Step();
+    const auto& messages = game.GetMessages();
+    return std::find(messages.begin(), messages.end(), "message " + textId) != messages.end();
+}
+
+// The delays of the location's commands, in hundredths of a second.
+std::multiset<long> CommandDelays(const TLocationH& location)
+{
+    std::multiset<long> delays;
+    for (const auto& command : const_cast<TLocationH&>(location).GetCommandManager().GetCommands())
+        delays.insert(std::lround(command->GetDelay() * 100.0f));
+    return delays;
+}
+
+} // namespace
+
+// The machete cuts the thin stalactites once: they wave for a second, the fragments fall at the
+// speed their splash time assumes, the melody opens 3 s later; its reports 3, 2, 1 each count
+// once and finish the stalactites.
+TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    TLocationH::sSubGame& h1 = location.SubGame(0);
+    const auto thin = BrioTest::FindObject(h1, "ThinStal");
+    ASSERT_TRUE(thin);
+    boost::shared_ptr<Brio::Item> machete = MakeItem(location, "Machete", "Machete");
+
+    // Before the cut a click opens nothing.
+    location.mStalactitesClick(*thin);
+    game.FastForward(1.0f);
+    EXPECT_EQ(game.TopScreen(), &location);
+
+    // The fragments' start and speed from the C library's generator, as the cut draws them.
+    const float water = h1.scene->GetVarFloat("WaterLevel", 400.0f);
+    std::srand(4242);
+    std::vector<float> starts, speeds, falls, tops;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = "_root.Fragment" + std::to_string(n);
+        ASSERT_TRUE(h1.scene->GetClip(path)) << path;
+        starts.push_back(0.2f + 0.15f * static_cast<float>(std::rand() % 3));
+        speeds.push_back(200.0f + 10.0f * static_cast<float>(std::rand() % 4));
+        const float y = h1.scene->GetClip(path)->GetAbsolutePosition().y;
+        falls.push_back(std::fabs(y - water) / speeds.back() + starts.back());
+        tops.push_back(ClipY(h1, path));
+    }
+    const std::multiset<long> before = CommandDelays(location);
+    std::srand(4242);
+    EXPECT_EQ(location.mStalactitesTest(*thin, machete), Brio::USE_CORRECT);
+    EXPECT_TRUE(machete) << "the machete is kept";
+    EXPECT_EQ(location.mStalactitesTest(*thin, machete), Brio::USE_NOT_HANDLED) << "a second cut";
+    EXPECT_EQ(location.GetStalactitesLeft(), 3);
+    EXPECT_FALSE(thin->IsActive());
+    EXPECT_TRUE(thin->GetUseHandler().empty());
+    EXPECT_TRUE(thin->GetHintText().empty());
+
+    // The timeline: the waver off at 1 s, the melody at 3 s, each fragment stopping its wave at
+    // its start and splashing at T = |y - W| / D + t0.
+    std::multiset<long> added = CommandDelays(location);
+    for (const long delay : before)
+        added.erase(added.find(delay));
+    for (const float at : {1.0f, 3.0f})
+        EXPECT_GE(added.count(std::lround(at * 100.0f)), 1u) << at;
+    for (std::size_t i = 0; i < falls.size(); ++i) {
+        EXPECT_GE(added.count(std::lround(falls[i] * 100.0f)), 1u) << "splash of fragment " << i + 1;
+        EXPECT_GE(added.count(std::lround(starts[i] * 100.0f)), 1u) << "start of fragment " << i + 1;
+    }
+    ASSERT_TRUE(h1.scene->GetClip("_root.Stal1")->GetTransModifier()) << "the stalactites wave";
+    game.FastForward(1.1f);
+    EXPECT_FALSE(h1.scene->GetClip("_root.Stal1")->GetTransModifier()) << "for a second";
+    for (std::size_t i = 0; i < falls.size(); ++i)
+        EXPECT_NEAR(ClipY(h1, "_root.Fragment" + std::to_string(i + 1)) - tops[i], 0.6f * speeds[i],
+                    speeds[i] / 30.0f + 1.0f)
+            << "fragment " << i + 1 << " fell for 0.6 s at its speed";
+
+    // The melody 3 s after the cut; its reports, stray and repeated ones included.
+    OnTop<Brio::TH1OrderGame>(game, "the melody");
+    const struct {
+        int report;
+        int left;
+    } reports[] = {{0, 3}, {4, 3}, {-1, 3}, {3, 2}, {3, 2}, {2, 1}, {2, 1}, {1, 0}, {1, 0}, {0, 0}};
+    for (const auto& row : reports) {
+        location.mStalProgressFun(row.report);
+        EXPECT_EQ(location.GetStalactitesLeft(), row.left) << "report " << row.report;
+    }
+    EXPECT_TRUE(location.IsStalactitesDone());
+    EXPECT_FALSE(ImageShown(h1, "_root.Stal3"));
+    EXPECT_FALSE(ImageShown(h1, "_root.Stal1"));
+    EXPECT_EQ(location.GetKeptHint(0)->GetCount(), 0);
+    EXPECT_TRUE(PassageOpen(h1, "ThickStal"));
+    EXPECT_EQ(BrioTest::FindObject(h1, "ThickStal")->GetTooltipText(), "H1_GO_TO_H2");
+    EXPECT_EQ(thin->GetHintText(), h1.scene->GetVarString("PlayStalsHint2", ""));
+}
+
+TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(1));
+    BrioTest::Settle(game, location);
+
+    // Each chest opens once and yields its statue 2.2 s later; the inventory's state stays.
+    location.GetInventory()->mSetActive(false);
+    for (int chest = 0; chest < 3; ++chest) {
+        location.OpenChest(chest, location.GetChest(chest).get());
+        location.OpenChest(chest, location.GetChest(chest).get());
+        EXPECT_TRUE(location.IsChestOpen(chest));
+        EXPECT_FALSE(location.GetMinigamePointer(chest)->IsEnabled());
+        EXPECT_TRUE(location.GetChest(chest)->GetClickHandler().empty());
+        EXPECT_EQ(location.GetKeptHint(chest + 1)->GetCount(), 0);
+        EXPECT_TRUE(ImageShown(location.SubGame(1), "_root.Chest" + std::to_string(chest + 1) + "Img"));
+    }
+    game.FastForward(2.0f);
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Statute"), 0) << "not before 2.2 s";
+    game.FastForward(0.5f);
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Statute"), 3) << "one statue per chest";
+    EXPECT_FALSE(location.GetInventory()->IsActive()) << "the inventory's state restored";
+    location.GetInventory()->mSetActive(true);
+
+    // The statues on pedestals 1, 2 and 4; the third opens the doors.
+    location.SwitchToSubScene(location.SubGame(0));
+    TLocationH::sSubGame& h1 = location.SubGame(0);
+    const float doors = ClipY(h1, "_root.Doors");
+    boost::shared_ptr<Brio::Item> stone = MakeItem(location, "Stone", "Stone");
+    EXPECT_EQ(location.mPedestalTst1(*BrioTest::FindObject(h1, "Pedestal1"), stone), Brio::USE_WRONG);
+    EXPECT_TRUE(ShownMessage(game, "H1_PEDESTAL_STONE"));
+    int placed = 1;
+    for (const char* pedestal : {"Pedestal1", "Pedestal2", "Pedestal4"}) {
+        Use(game, location, "Statute", pedestal);
+        EXPECT_EQ(location.GetStatuesPlaced(), ++placed) << pedestal;
+        EXPECT_TRUE(ImageShown(h1, std::string("_root.") + pedestal + "Img"));
+        EXPECT_TRUE(BrioTest::FindObject(h1, pedestal)->GetUseHandler().empty());
+        EXPECT_EQ(location.IsDoorsOpen(), placed == 4);
+    }
+    EXPECT_TRUE(location.GetMinigamePointer(3)->IsEnabled()) << "the corridor's pointer";
+    game.FastForward(1.5f);
+    EXPECT_NEAR(ClipY(h1, "_root.Doors"), doors - 97.5f, 3.0f) << "halfway after 1.5 s";
+    game.FastForward(2.0f);
+    EXPECT_NEAR(ClipY(h1, "_root.Doors"), doors - 195.0f, 1.0f);
+}
+
+TEST(LocationH, ChestThreeWaitsForTheStairs)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(1));
+    TLocationH::sSubGame& h2 = location.SubGame(1);
+    const auto chest3 = location.GetChest(2);
+    BrioTest::ClickFree(game, location, "Chest3");
+    EXPECT_TRUE(ShownMessage(game, "H2_CHEST3_HINT"));
+    game.FastForward(1.0f);
+    EXPECT_EQ(game.TopScreen(), &location) << "no minigame before the stairs";
+    boost::shared_ptr<Brio::Item> key = MakeItem(location, "Key", "Key");
+    EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG);
+    EXPECT_TRUE(key) << "the key is kept";
+
+    for (int step = 1; step <= 4; ++step) {
+        boost::shared_ptr<Brio::Item> stone = MakeItem(location, "Stone", "Stone");
+        EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), stone), Brio::USE_CORRECT);
+        EXPECT_FALSE(stone) << "the stone is laid";
+        EXPECT_TRUE(ImageShown(h2, "_root.Stairs" + std::to_string(step)));
+        EXPECT_EQ(location.GetMinigamePointer(2)->IsEnabled(), step == 4);
+    }
+    boost::shared_ptr<Brio::Item> fifth = MakeItem(location, "Stone", "Stone");
+    EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), fifth), Brio::USE_NOT_HANDLED);
+    EXPECT_TRUE(chest3->GetHintText().empty());
+    EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG) << "now the wrong key's sound";
+
+    BrioTest::ClickFree(game, location, "Chest3");
+    OnTop<Brio::TRotateGame>(game, "chest 3's pipes");
+}
+
+// The gate as a table of states: what each item does in state 0, 1 and 2.
+TEST(LocationH, GateStatesWithGemsAndKeys)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(2));
+    BrioTest::Settle(game, location);
+    TLocationH::sSubGame& h3 = location.SubGame(2);
+    const auto gate = BrioTest::FindObject(h3, "GateAct");
+    const auto hole = [&](int i) { return BrioTest::FindObject(h3, "GateKeyAct" + std::to_string(i)); };
+    const float gems = ClipY(h3, "_root.GateGems");
+
+    const struct {
+        const char* item;
+        const char* type;
+        int on;  // 0 the gate, 1 to 3 a key hole
+        Brio::eUseResult result;
+        int state;
+        int keysLeft;
+        const char* message;
+    } steps[] = {
+        {"Key", "Key", 0, Brio::USE_WRONG, 0, 3, "H3_USELESS_KEY"},
+        {"SmallKey", "SmallKey", 0, Brio::USE_WRONG, 0, 3, "H3_SMALL_KEY_GATE"},
+        {"Machete", "Machete", 0, Brio::USE_WRONG, 0, 3, "H3_GATE_MACHETE"},
+        {"Stone", "Stone", 0, Brio::USE_NOT_HANDLED, 0, 3, nullptr},
+        {"Gems", "Gems", 0, Brio::USE_CORRECT, 1, 3, "H3_KEYS_GATE"},
+        {"Gems", "Gems", 0, Brio::USE_NOT_HANDLED, 1, 3, nullptr},
+        {"Stone", "Stone", 2, Brio::USE_NOT_HANDLED, 1, 3, nullptr},
+        {"Key", "Key", 2, Brio::USE_CORRECT, 1, 2, nullptr},
+        {"Key", "Key", 0, Brio::USE_CORRECT, 1, 1, nullptr},
+        {"Key", "Key", 0, Brio::USE_CORRECT, 2, 0, "H3_GATE_UNLOCKED"},
+        {"Key", "Key", 0, Brio::USE_WRONG, 2, 0, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.item) + " on " + std::to_string(step.on));
+        boost::shared_ptr<Brio::Item> item = MakeItem(location, step.item, step.type);
+        const Brio::eUseResult result = step.on == 0 ? location.mGateTest(*gate, item)
+                                        : step.on == 1 ? location.mGateKeyTest1(*hole(1), item)
+                                        : step.on == 2 ? location.mGateKeyTest2(*hole(2), item)
+                                                       : location.mGateKeyTest3(*hole(3), item);
+        EXPECT_EQ(result, step.result);
+        EXPECT_EQ(!item, step.result == Brio::USE_CORRECT) << "consumed when it fits";
+        EXPECT_EQ(location.GetGateState(), step.state);
+        EXPECT_EQ(location.GetKeysLeft(), step.keysLeft);
+        if (step.message) {
+            EXPECT_TRUE(ShownMessage(game, step.message));
+        }
+        location.CloseOverlays();
+    }
+    // The key in the second hole first, then two through the gate into the first empty ones.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(location.IsKeyPlaced(i)) << i;
+        EXPECT_FALSE(hole(i + 1)->IsActive()) << i;
+        EXPECT_TRUE(ImageShown(h3, "_root.GateGems.Hole" + std::to_string(i + 1))) << i;
+    }
+    EXPECT_FALSE(ImageShown(h3, "_root.Gate")) << "the gems set";
+    EXPECT_TRUE(PassageOpen(h3, "GateAct"));
+    EXPECT_TRUE(gate->GetHintText().empty());
+    game.FastForward(5.2f);
+    EXPECT_NEAR(ClipY(h3, "_root.GateGems"), gems - 175.0f, 1.0f) << "the gate's gems rose";
+}
+
+TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(2));
+    BrioTest::Settle(game, location);
+    const auto gate = BrioTest::FindObject(location.SubGame(2), "GateAct");
+    const auto ruby = location.GetGem(12);
+    location.mGateClick(*gate);
+    EXPECT_TRUE(location.IsGemSearchStarted());
+    EXPECT_FALSE(location.GetGem(0)) << "the gems are let go";
+    EXPECT_TRUE(ruby->IsPickable());
+    EXPECT_TRUE(ruby->GetHintText().empty());
+    EXPECT_EQ(gate->GetButton()->GetOverCursor(), 0);
+    BrioTest::ClickFree(game, location, "Rubin1");
+    game.WaitUntil([&] { return location.GetGemList()->GetRemaining() == 15; }, "a ruby found", 10.0f);
+    location.mGateClick(*gate);
+    EXPECT_EQ(location.GetGemList()->GetRemaining(), 15) << "the search goes on, not anew";
+    EXPECT_FALSE(location.IsLeaving()) << "keys missing: nothing more";
+}
+
+// Where the player is, what the list panel and the inventory do, and the first-visit entries.
+TEST(LocationH, SubSceneSwitchesTheirPanelsAndFirstVisits)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    Brio::NotebookInfo& notebook = *game.App().GetNotebookInfo();
+    const auto discovered = [&notebook](const std::string& place) {
+        const auto& places = notebook.ListDiscoveredLocations();
+        return std::find(places.begin(), places.end(), place) != places.end();
+    };
+    EXPECT_TRUE(discovered("H1"));
+    EXPECT_FALSE(discovered("H2"));
+
+    // Through the thick stalactite only once the melody is complete.
+    const auto thick = BrioTest::FindObject(location.SubGame(0), "ThickStal");
+    location.mGoToH2(*thick);
+    EXPECT_EQ(location.GetCurrentSubGameIndex(), 0);
+    for (int stalactite : {3, 2, 1})
+        location.mStalProgressFun(stalactite);
+    location.mGoToH2(*thick);
+    EXPECT_EQ(location.GetCurrentSubGameIndex(), 1);
+    EXPECT_TRUE(discovered("H2"));
+    EXPECT_FALSE(location.IsVisitPending(1));
+    EXPECT_TRUE(location.GetMinigamePointer(0)->IsEnabled());
+    EXPECT_TRUE(location.GetMinigamePointer(1)->IsEnabled());
+    EXPECT_FALSE(location.GetMinigamePointer(2)->IsEnabled()) << "chest 3 waits for the stairs";
+
+    // H3 during the search: the list panel; leaving it: the inventory's; back: the list and the
+    // held item returned.
+    location.SwitchToSubScene(location.SubGame(2));
+    EXPECT_TRUE(discovered("H3"));
+    BrioTest::Settle(game, location);
+    location.mGateClick(*BrioTest::FindObject(location.SubGame(2), "GateAct"));
+    const auto& list = location.GetGemList();
+    game.WaitUntil([&] { return list->IsShown(); }, "the list panel");
+    EXPECT_FALSE(location.GetInventory()->IsActive());
+    BrioTest::GoTo(game, location, "Entrance", 0);
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory panel");
+    PickFromInventory(game, location, "Machete");
+    ASSERT_TRUE(location.GetHeldItem());
+    location.SwitchToSubScene(location.SubGame(2));
+    EXPECT_FALSE(location.GetHeldItem()) << "returned to the inventory";
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
+    EXPECT_FALSE(location.GetInventory()->IsActive());
+    EXPECT_FALSE(list->IsShown()) << "until the panel has switched";
+    game.WaitUntil([&] { return list->IsShown(); }, "the list panel again");
+    EXPECT_FALSE(location.IsVisitPending(2));
+}
+
+// The five minigames over H: made once and kept, the gate's sound stopped at every opening,
+// the way back through the HUD, and a minigame left unsolved changing nothing else.
+TEST(LocationH, MinigamesAreKeptAndLeftUnsolvedChangeNothing)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(1));
+    BrioTest::Settle(game, location);
+    const int gateSound = Brio::System::GetResourceManager()->GetSoundId("SOUND_GATE_MOVE");
+    ASSERT_GE(gateSound, 0);
+    const auto hasGateSound = [&location, gateSound] {
+        for (const auto& sound : location.GetSounds())
+            if (sound.soundId == gateSound)
+                return true;
+        return false;
+    };
+
+    for (int chest : {0, 1}) {
+        SCOPED_TRACE(chest);
+        location.PlaySoundNamed("SOUND_GATE_MOVE", 0, 1.0, true, 3.0f, false);
+        ASSERT_TRUE(hasGateSound());
+        BrioTest::ClickFree(game, location, "Chest" + std::to_string(chest + 1));
+        EXPECT_FALSE(hasGateSound()) << "a minigame's opening stops the gate's sound";
+        // The click counted on the chest's hint; from here on only the way back changes.
+        const std::string before = location.DescribeOwnFields();
+        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the chest's minigame");
+        const std::shared_ptr<Brio::GamesBase> first = location.GetChestMinigame(chest);
+        ASSERT_TRUE(first);
+        game.FastForward(1.0f);
+        // The HUD's exit of a minigame: left unsolved.
+        first->ExitMinigame();
+        BackInH(game, location);
+        EXPECT_FALSE(location.GetInventory()->IsActive()) << "while the HUD switches back";
+        game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory again", 5.0f);
+        EXPECT_EQ(location.DescribeOwnFields(), before);
+        EXPECT_FALSE(location.IsChestOpen(chest));
+
+        BrioTest::ClickFree(game, location, "Chest" + std::to_string(chest + 1));
+        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the chest's minigame again");
+        EXPECT_EQ(location.GetChestMinigame(chest), first) << "the same minigame, kept";
+        game.FastForward(1.0f);
+        first->ExitMinigame();
+        BackInH(game, location);
+    }
+    EXPECT_FALSE(location.GetTrap());
+    EXPECT_FALSE(location.GetMelody());
+}
+
+// The ending as a stack: H, then cutscene 6 over it, then I alone; the cutscene's story note
+// under H1. Once the final action ran, further gate clicks start nothing.
+TEST(LocationH, EndingThroughCutsceneSixToI)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    std::vector<std::string> asked;
+    game.App().GetLocationFactory().SetMaker("TLocationI", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
+        asked.push_back("TLocationI");
+        // Any location stands in for I here.
+        return std::make_shared<TLocationH>(app);
+    });
+    location.SwitchToSubScene(location.SubGame(2));
+    const auto gate = BrioTest::FindObject(location.SubGame(2), "GateAct");
+    location.mFinalAction();
+    EXPECT_TRUE(location.IsLeaving());
+    location.mFinalAction();
+    location.mGateClick(*gate);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationH"}));
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 6");
+    EXPECT_EQ(game.ScreenNames().size(), 3u);
+    EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
+    const Brio::NotebookInfo& notebook = *game.App().GetNotebookInfo();
+    bool noted = false;
+    for (const auto& note : notebook.GetNotes()) {
+        if (note.name == "CUTSCENE6_TEXT" && note.location >= 0)
+            noted = notebook.GetLocations()[static_cast<std::size_t>(note.location)].name == "H1";
+    }
+    EXPECT_TRUE(noted) << "cutscene 6's text under H1";
+    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens()[1];
+    ASSERT_EQ(left.lock().get(), &location);
+    game.FastForwardUntil([&] { return !asked.empty(); }, "I asked of the factory", 60.0f);
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2; }, "I pushed");
+    EXPECT_EQ(asked, std::vector<std::string>{"TLocationI"}) << "once";
+    game.FastForward(0.5f);
+    EXPECT_TRUE(left.expired()) << "H is removed";
+    ASSERT_GE(game.ScreenNames().size(), 2u);
+    EXPECT_EQ(game.ScreenNames()[1], "TLocationH") << "I's stand-in, building under its loading screen";
+}
+
+TEST(LocationH, WithoutIInTheBuildTheEndSaysSoAndKeepsTheSave)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    game.App().GetLocationFactory().SetMaker("TLocationI", Brio::LocationMaker());
+    location.mFinalAction();
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 6");
+    game.FastForwardToScreen("TMenuScreen", 60.0f);
+    EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationI is not part of this build yet")));
+    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+    EXPECT_TRUE(std::filesystem::exists(Brio::GamesBase::GetLocationSavePath())) << "the save kept for Play";
+}
+
+// A save written with the gems set and one key in keeps the hole filled and closed.
+TEST(LocationH, ASaveBeforeTheGateIsUnlockedKeepsTheFilledHoles)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(2));
+    TLocationH::sSubGame& h3 = location.SubGame(2);
+    boost::shared_ptr<Brio::Item> gems = MakeItem(location, "Gems", "Gems");
+    ASSERT_EQ(location.mGateTest(*BrioTest::FindObject(h3, "GateAct"), gems), Brio::USE_CORRECT);
+    boost::shared_ptr<Brio::Item> key = MakeItem(location, "Key", "Key");
+    ASSERT_EQ(location.mGateKeyTest2(*BrioTest::FindObject(h3, "GateKeyAct2"), key), Brio::USE_CORRECT);
+    game.FastForward(1.0f);
+    BrioTest::Settle(game, location);
+    const std::string played = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
+    EXPECT_EQ(Dump(again), played);
+    TLocationH::sSubGame& loaded = again.SubGame(2);
+    EXPECT_EQ(again.GetGateState(), 1);
+    EXPECT_EQ(again.GetKeysLeft(), 2);
+    EXPECT_TRUE(again.IsKeyPlaced(1));
+    EXPECT_FALSE(BrioTest::FindObject(loaded, "GateKeyAct2")->IsActive());
+    EXPECT_TRUE(BrioTest::FindObject(loaded, "GateKeyAct1")->IsActive());
+    EXPECT_TRUE(ImageShown(loaded, "_root.GateGems.Hole2"));
+    EXPECT_FALSE(ImageShown(loaded, "_root.GateGems.Hole1"));
+}
+
+TEST(LocationH, HintListAndItsConditions)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    TLocationH& location = StartInH(game);
+    ASSERT_EQ(location.GetHintCount(), 50);
+    const std::vector<int> indices = {10,  15,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120,
+                                      130, 140, 150, 160, 170, 180, 210, 220, 230, 240, 250, 260, 260,
+                                      270, 280, 290, 300, 310, 320, 330, 340, 350, 360, 190, 200, 370,
+                                      410, 420, 430, 380, 390, 400, 440};
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_EQ(location.GetHint(static_cast<int>(i))->GetIndex(), indices[i]) << "hint " << i + 1;
+    for (int i = 46; i < 50; ++i)
+        EXPECT_EQ(location.GetHint(i)->GetIndex(), 4095) << "hint " << i + 1;
+    EXPECT_EQ(location.GetKeptHint(0), location.GetHint(4));
+    EXPECT_EQ(location.GetKeptHint(3), location.GetHint(14));
+
+    // Play states as action flags: (hint number, flags set, holds).
+    const struct {
+        int hint;
+        std::vector<int> flags;
+        bool holds;
+    } cases[] = {
+        {5, {}, false},
+        {5, {30}, true},
+        {15, {70, 80, 90}, false},
+        {15, {70, 80, 90, 100}, true},
+        {19, {150, 160}, false},
+        {19, {150, 160, 170}, true},
+        {21, {}, false},
+        {21, {210}, true},
+        {36, {210}, true},
+        // Each key hinted at its hole or at the gate, whichever is not done.
+        {40, {}, true},
+        {40, {380}, false},
+        {43, {}, true},
+        {43, {410}, false},
+        {45, {430}, false},
+        // The final gate click once the gems and the three keys are in, by any way.
+        {46, {370, 380, 390}, false},
+        {46, {380, 390, 400}, false},
+        {46, {370, 380, 390, 400}, true},
+        {46, {370, 410, 420, 430}, true},
+        {46, {370, 380, 420, 400}, true},
+    };
+    for (const auto& row : cases) {
+        location.GetActionFlags().fill(0);
+        for (int flag : row.flags)
+            location.GetActionFlags()[static_cast<std::size_t>(flag)] = 1;
+        EXPECT_EQ(location.GetHint(row.hint - 1)->IsConditionMet(), row.holds)
+            << "hint " << row.hint << " with " << testing::PrintToString(row.flags);
+    }
 }
