@@ -11,6 +11,8 @@
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/TransModifier.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/MinigamePointer.h"
 #include "game/hints/HintRules.h"
@@ -304,4 +306,35 @@ TEST(LocationHSave, WritesItsSeventyOneFieldsInOrder)
         ar << no << no << no;                            // key holes filled
     });
     EXPECT_EQ(written, expected);
+}
+
+// Built on the core's fakes, which hold no image, no item row yields an item: each is skipped
+// and the rest of the build stands: the list, the state, the sub-scenes, the handlers.
+using LocationHBare = BrioTest::CoreTest;
+
+TEST_F(LocationHBare, BuiltWithoutItsImagesItSkipsEveryItemRow)
+{
+    Brio::WidgetManager manager(nullptr);
+    auto location = std::make_shared<TLocationH>();
+    manager.AddWidget(location.get());
+    location->UpdateTime(0.0f);
+    ASSERT_TRUE(location->IsSceneReady());
+    for (int i = 0; i < TLocationH::kGems; ++i)
+        EXPECT_FALSE(location->GetGem(i)) << i;
+    EXPECT_FALSE(location->GetSmallKey());
+    ASSERT_TRUE(location->GetGemList());
+    EXPECT_EQ(location->GetGemList()->GetEntryCount(), 4);
+    EXPECT_EQ(location->GetStalactitesLeft(), 4);
+    EXPECT_EQ(location->GetStatuesPlaced(), 1);
+    EXPECT_EQ(location->GetKeysLeft(), 3);
+    EXPECT_EQ(location->GetCurrentSubGame(), &location->SubGame(0));
+    EXPECT_FALSE(location->IsVisitPending(0));
+    EXPECT_TRUE(location->IsVisitPending(2));
+    // Its handlers meet the missing objects without harm.
+    location->mStalProgressFun(3);
+    location->mCheesWin();
+    location->mOnHiddenCompleted();
+    location->UpdateTime(3.0f);
+    EXPECT_TRUE(location->IsTrapWon());
+    manager.RemoveWidget(location.get());
 }
