@@ -627,7 +627,8 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     EXPECT_EQ(location.GetStalactitesLeft(), 0);
     EXPECT_TRUE(location.IsStalactitesDone());
     EXPECT_TRUE(PassageOpen(location.SubGame(0), "ThickStal"));
-    const std::uint64_t melodyDone = LastFrame(game);
+    // A frame at each checkpoint: no two alike.
+    std::vector<std::uint64_t> checkpoints = {LastFrame(game)};
 
     // H2: stones, stairs, the three chests.
     BrioTest::GoTo(game, location, "ThickStal", 1);
@@ -642,8 +643,7 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
         Use(game, location, "Stone", "Stairs");
     EXPECT_EQ(location.GetStairsBuilt(), 4);
     EXPECT_TRUE(location.GetMinigamePointer(2)->IsEnabled());
-    const std::uint64_t stairs = LastFrame(game);
-    EXPECT_NE(stairs, melodyDone);
+    checkpoints.push_back(LastFrame(game));
 
     BrioTest::ClickFree(game, location, "Chest1");
     PlayOrSkip(game, location, skip, PlayHiddenSymbols);
@@ -658,6 +658,7 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     StatueOut(game, location, 3);
     for (int chest = 0; chest < 3; ++chest)
         EXPECT_TRUE(location.IsChestOpen(chest)) << chest;
+    checkpoints.push_back(LastFrame(game));
 
     // H1: the statues, the doors, the trap.
     BrioTest::GoTo(game, location, "Entrance", 0);
@@ -666,10 +667,15 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     EXPECT_EQ(location.GetStatuesPlaced(), 4);
     EXPECT_TRUE(location.IsDoorsOpen());
     EXPECT_TRUE(location.GetMinigamePointer(3)->IsEnabled());
+    BrioTest::Settle(game, location);
+    game.FastForward(3.0f);
+    checkpoints.push_back(LastFrame(game));
     BrioTest::ClickFree(game, location, "Corridor");
     PlayOrSkip(game, location, skip, PlayTrap);
     EXPECT_TRUE(location.IsTrapWon());
     EXPECT_TRUE(PassageOpen(location.SubGame(0), "Corridor"));
+    BrioTest::Settle(game, location);
+    checkpoints.push_back(LastFrame(game));
     BrioTest::GoTo(game, location, "Corridor", 2);
 
     // H3: the search for the gems, with a leave through the HUD's exit on the way.
@@ -716,6 +722,10 @@ std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
     EXPECT_EQ(again.GetGateState(), 2);
     EXPECT_EQ(again.GetKeysLeft(), 0);
     EXPECT_TRUE(PassageOpen(again.SubGame(2), "GateAct"));
+    BrioTest::Settle(game, again);
+    game.FastForward(5.0f);
+    checkpoints.push_back(LastFrame(game));
+    EXPECT_EQ(std::set<std::uint64_t>(checkpoints.begin(), checkpoints.end()).size(), checkpoints.size());
     return again.DescribeOwnFields();
 }
 
