@@ -353,9 +353,11 @@ void AudiereMusicInterface::Update(float step)
 
 PlayListEntry* AudiereMusicInterface::AddNewSong(PlayList& list, const std::string& musicId)
 {
+    // The ids come from the player's own count, not from the game's generator: how many songs
+    // the play lists hold changes nothing in the course of the game's random draws.
     int songId;
     do {
-        songId = Rand(2147383647) + 100000;
+        songId = mNextSongId++;
     } while (mTracks.count(songId) != 0);
     if (!LoadMusicResource(songId, musicId) || !Find(songId))
         return nullptr;

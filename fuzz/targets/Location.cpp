@@ -10,6 +10,7 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// Location H reads them built without its data files, as D does.
 // And into location K, likewise, as cleared and as played (its flags set, its loops pending).
 // And into location I built without its data files, whose own fields and two hidden-object parts
 // follow the common part.
@@ -41,6 +42,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/h/TLocationH.h"
 #include "game/locations/k/TLocationK.h"
 #include "game/locations/i/TLocationI.h"
 #include "support/ServiceFakes.h"
@@ -223,6 +225,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location H as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationH> FreshLocationH()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationH>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 // Location D as its scene builder leaves it without data.
 std::shared_ptr<Brio::TLocationD> FreshLocationD()
 {
@@ -341,6 +354,13 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    const auto saveH = [](const char* name, const std::function<void(Brio::TLocationH&)>& play) {
+        const auto location = FreshLocationH();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     // Location K without its data, cleared, and with its own fields and timed members in play.
     const auto locationK = [](const char* name, bool played) {
         PrepareWorld();
@@ -378,6 +398,16 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.UpdateTime(0.5f);
         }),
         locationE(),
+        saveH("h_fresh", [](Brio::TLocationH&) {}),
+        // Its own fields away from their start: the melody counted down, a chest's result, the
+        // gem search over, the pending bat and eyes.
+        saveH("h_played", [](Brio::TLocationH& location) {
+            location.mStalProgressFun(3);
+            location.mStalProgressFun(2);
+            location.mChestCallback3(5, false);
+            location.mOnHiddenCompleted();
+            location.UpdateTime(0.5f);
+        }),
         locationK("location-k", false),
         locationK("location-k-played", true),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
@@ -488,6 +518,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationH = FreshLocationH();
+    if (Brio::LocationSave::ReadBytes(*locationH, sealed).status == Brio::LocationLoadResult::Read) {
+        locationH->UpdateTime(0.5f);
+        SaveArchive(*locationH);
     }
     Brio::TLocationK locationK;
     if (Brio::LocationSave::ReadBytes(locationK, sealed).status == Brio::LocationLoadResult::Read) {

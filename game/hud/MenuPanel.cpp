@@ -266,8 +266,15 @@ void TMenuWidget::EndPanelChange()
     PopBusy();
     if (onChanged)
         onChanged();
+    // The steps left of the change that ended are dropped a moment later, unless another change
+    // started since: its steps are its own.
     if (mOwner != nullptr)
-        AddHudCommand([this] { CancelPanelCommands(); }, kPendingDropAfter);
+        AddHudCommand(
+            [this] {
+                if (!mPanelChanging)
+                    CancelPanelCommands();
+            },
+            kPendingDropAfter);
 }
 
 // --- the countdown bar ----------------------------------------------------------------------------------

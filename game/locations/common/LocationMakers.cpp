@@ -6,8 +6,9 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
-#include "game/locations/k/TLocationK.h"
+#include "game/locations/h/TLocationH.h"
 #include "game/locations/i/TLocationI.h"
+#include "game/locations/k/TLocationK.h"
 
 #include <memory>
 
@@ -26,11 +27,14 @@ void RegisterLocationMakers()
     LocationFactory::SetBuiltMaker("TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationE>(app);
     });
-    LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
-        return std::make_shared<TLocationK>(app);
+    LocationFactory::SetBuiltMaker("TLocationH", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationH>(app);
     });
     LocationFactory::SetBuiltMaker("TLocationI", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationI>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationK>(app);
     });
 }
 

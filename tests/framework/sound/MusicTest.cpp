@@ -189,6 +189,17 @@ TEST_F(Music, PlayListsComeFromTheSceneFile)
     EXPECT_EQ(player.GetCurrentPlayList().name, "DEFAULT");
 }
 
+// The songs' ids are the player's own: loading the lists draws nothing from the game's
+// generator, so a location's music changes no random course of the game.
+TEST_F(Music, LoadingThePlayListsLeavesTheGamesRandomDrawsAlone)
+{
+    Brio::SRand(77);
+    const int expected = Brio::Rand();
+    Brio::SRand(77);
+    LoadLists();
+    EXPECT_EQ(Brio::Rand(), expected);
+}
+
 TEST_F(Music, AnInOrderListWithoutFadesCutsFromSongToSong)
 {
     LoadLists();

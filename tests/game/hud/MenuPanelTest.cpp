@@ -174,6 +174,26 @@ TEST_F(PanelTest, ChangesThatNeedNoAnimation)
     EXPECT_FALSE(hud.IsBusy());
 }
 
+// A change started from the end of the one before, or just after it, runs to its own end: the
+// drop of the first change's steps leaves the second's alone.
+TEST_F(PanelTest, AChangeRightAfterAnotherRunsToItsEnd)
+{
+    HudScreen& screen = MakeScreen();
+    TMenuWidget& hud = screen.Hud();
+    int done = 0;
+    hud.ChangePanelMode(1, [&hud, &done] { hud.ChangePanelMode(0, [&done] { ++done; }); });
+    Restart();
+    RunTo(screen, 2.02f);
+    EXPECT_TRUE(hud.IsPanelChanging()) << "the second change under way";
+    RunTo(screen, 4.1f);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(hud.GetPanelMode(), 0);
+    EXPECT_FALSE(hud.IsPanelChanging());
+    EXPECT_FALSE(hud.IsBusy());
+    RunTo(screen, 4.3f);
+    EXPECT_TRUE(screen.GetPendingCommands().empty()) << "the pending steps are dropped";
+}
+
 TEST_F(PanelTest, TheCountdownFillsThenDrainsOverSixtySecondsOfPlay)
 {
     int timeUps = 0;
