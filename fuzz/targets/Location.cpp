@@ -10,6 +10,8 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location J, built without its data files: its handles, counters, flags and
+// hidden-object part follow the common part.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -38,6 +40,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/j/TLocationJ.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -229,6 +232,17 @@ std::shared_ptr<Brio::TLocationD> FreshLocationD()
     return location;
 }
 
+// Location J as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationJ> FreshLocationJ()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationJ>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -325,9 +339,20 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location J without its data, fresh and with a piece placed.
+    const auto locationJ = [](const char* name, bool played) {
+        const auto location = FreshLocationJ();
+        if (played) {
+            auto piece = location->CreateItemByName("Piece5", "Piece", "Piece5Def");
+            location->mJ1PieceFun(piece, 5, 3);
+        }
+        return Seed{name, SaveArchive(*location)};
+    };
     PrepareWorld();
     return {
         locationE(),
+        locationJ("location-j", false),
+        locationJ("location-j-piece", true),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -436,6 +461,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationJ = FreshLocationJ();
+    if (Brio::LocationSave::ReadBytes(*locationJ, sealed).status == Brio::LocationLoadResult::Read) {
+        locationJ->UpdateTime(0.5f);
+        SaveArchive(*locationJ);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
