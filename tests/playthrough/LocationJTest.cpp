@@ -1,7 +1,9 @@
 // Location J, the hall of statues, played in the real game on its generated data: entered with
 // "Play" on a profile seeded at "TLocationJ". The fresh build, the statue names, the hint rules,
 // a second build, the hidden-object part's claim on picked items, saves in each state, and the
-// pieces taken, the location left through the HUD and continued with "Play".
+// pieces taken, the location left through the HUD and continued with "Play". Then the play: the
+// pieces on their statues, the observations, the gate and its hidden-object scene, the trace,
+// and the way out through the second labyrinth to location K.
 
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
@@ -421,6 +423,21 @@ void EnterHiddenObjects(PlayDriver& game, TLocationJ& location)
                           "the hidden-object scene");
 }
 
+// Every piece put on its statue straight through the use handler.
+void PlaceAllPieces(TLocationJ& location)
+{
+    const struct {
+        int statue;
+        int piece;
+    } placements[] = {{1, 1}, {3, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {2, 8}, {7, 9}, {1, 10}};
+    for (const auto& row : placements) {
+        auto piece = location.CreateItemByName(Piece(row.piece), "Piece", Piece(row.piece) + "Def");
+        EXPECT_EQ(location.mJ1StatUse(*Object(location, "J1Statute" + std::to_string(row.statue)), piece),
+                  Brio::USE_CORRECT)
+            << row.piece;
+    }
+}
+
 } // namespace
 
 // Saves in the middle of the pieces, in the hidden-object scene and with the gate open come
@@ -510,4 +527,293 @@ TEST(LocationJ, PiecesTakenThenLeaveAndPlay)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
     const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+namespace {
+
+boost::shared_ptr<Brio::Item> MakePiece(TLocationJ& location, int k)
+{
+    return location.CreateItemByName(Piece(k), "Piece", Piece(k) + "Def");
+}
+
+bool FaderRunning(TLocationJ& location, const std::string& clip)
+{
+    const auto fader = location.J1().scene->GetContentAs<Brio::TFaderInf>(clip);
+    return fader && fader->IsRunning();
+}
+
+// The messages shown since the mark, by text id.
+std::vector<std::string> MessagesSince(PlayDriver& game, std::size_t mark)
+{
+    const std::vector<std::string>& all = game.GetMessages();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
+}
+
+} // namespace
+
+// (statue, item) -> the answer, with the counters and clips each use leaves.
+TEST(LocationJ, PiecesGoOnTheirStatuesOnly)
+{
+    PlayDriver game(PlayerAtJ());
+    TLocationJ& location = Enter(game);
+    const auto statue = [&](int n) { return Object(location, "J1Statute" + std::to_string(n)); };
+    const auto offer = [&](int n, boost::shared_ptr<Brio::Item> item) {
+        return location.mJ1StatUse(*statue(n), item);
+    };
+
+    // Statue 1 takes pieces 1 and 10 in either order; only the second completes it.
+    auto tenth = MakePiece(location, 10);
+    EXPECT_EQ(location.mJ1StatUse(*statue(1), tenth), Brio::USE_CORRECT);
+    EXPECT_FALSE(tenth) << "consumed";
+    EXPECT_TRUE(FaderRunning(location, "_root.PieceEnd10"));
+    EXPECT_EQ(location.GetPiecesMissing(0), 1);
+    EXPECT_FALSE(FaderRunning(location, "_root.Color0"));
+    EXPECT_FALSE(location.GetGate()->GetHintText().empty());
+    EXPECT_EQ(offer(1, MakePiece(location, 1)), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetPiecesMissing(0), 0);
+    EXPECT_TRUE(FaderRunning(location, "_root.Color0")) << "the completed statue's colour";
+    EXPECT_TRUE(location.GetGate()->GetHintText().empty());
+
+    // (statue, piece, answer) on the statues as they are now.
+    const struct {
+        int statue;
+        int piece;
+        Brio::eUseResult answer;
+    } cases[] = {
+        {1, 1, Brio::USE_NOT_HANDLED},  // completed
+        {1, 2, Brio::USE_NOT_HANDLED},  {4, 6, Brio::USE_NOT_HANDLED},  {8, 5, Brio::USE_NOT_HANDLED},
+        {12, 9, Brio::USE_NOT_HANDLED}, {2, 8, Brio::USE_CORRECT},      {3, 4, Brio::USE_CORRECT},
+        {7, 9, Brio::USE_CORRECT},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(offer(row.statue, MakePiece(location, row.piece)), row.answer)
+            << "piece " << row.piece << " on statue " << row.statue;
+    EXPECT_EQ(location.GetPiecesPlaced(), 5);
+    EXPECT_EQ(location.GetPiecesMissing(1), 1);
+    EXPECT_TRUE(FaderRunning(location, "_root.Color6"));
+    EXPECT_FALSE(FaderRunning(location, "_root.Color1"));
+
+    // The machete: its own warning, on a statue or on the gate.
+    Settle(game, location);
+    const std::size_t mark = game.GetMessages().size();
+    auto machete = location.CreateItemByName("Machete", "Machete", "MacheteDef");
+    EXPECT_EQ(location.mJ1StatUse(*statue(5), machete), Brio::USE_WRONG);
+    EXPECT_TRUE(machete) << "kept";
+    game.Step();
+    EXPECT_THAT(MessagesSince(game, mark), testing::Contains("message J1_MACHETE_STATUTE_WARNING"));
+    Settle(game, location);
+    EXPECT_EQ(location.mJ1GateUse(*location.GetGate(), machete), Brio::USE_WRONG);
+    game.Step();
+    EXPECT_THAT(MessagesSince(game, mark), testing::Contains("message J1_MACHETE_GATE_WARNING"));
+    auto piece = MakePiece(location, 2);
+    EXPECT_EQ(location.mJ1GateUse(*location.GetGate(), piece), Brio::USE_NOT_HANDLED);
+
+    // The tenth piece, on statue 5: the gate's image, its cursor and the crytic moment, once.
+    for (const auto& [n, k] : {std::pair<int, int>{3, 2}, {2, 3}, {4, 5}, {6, 7}})
+        EXPECT_EQ(offer(n, MakePiece(location, k)), Brio::USE_CORRECT) << k;
+    EXPECT_EQ(location.GetPiecesPlaced(), 9);
+    EXPECT_NE(location.GetGate()->GetButton()->GetOverCursor(), 13);
+    EXPECT_EQ(offer(5, MakePiece(location, 6)), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetPiecesPlaced(), 10);
+    EXPECT_TRUE(FaderRunning(location, "_root.Gate1"));
+    EXPECT_EQ(location.GetGate()->GetButton()->GetOverCursor(), 13);
+    game.Step(2);
+    EXPECT_TRUE(location.IsMajorHintActive());
+    for (int statue = 0; statue < 12; ++statue)
+        EXPECT_EQ(location.GetPiecesMissing(statue), 0) << statue;
+    EXPECT_EQ(offer(5, MakePiece(location, 6)), Brio::USE_NOT_HANDLED) << "no eleventh piece";
+    EXPECT_EQ(location.GetPiecesPlaced(), 10);
+}
+
+// A statue pair's observation once, from either statue; afterwards each statue shows its own
+// text; the reliefs' observation once from any relief.
+TEST(LocationJ, ObservationsOfStatuePairsAndReliefs)
+{
+    PlayDriver game(PlayerAtJ());
+    TLocationJ& location = Enter(game);
+    const auto notes = [&] {
+        std::vector<std::string> names;
+        for (const auto& note : game.App().GetNotebookInfo()->GetNotes())
+            names.push_back(note.name);
+        return names;
+    };
+    const std::size_t before = notes().size();
+
+    Observe(game, location, "J1Statute3");
+    EXPECT_TRUE(location.IsPairObserved(1));
+    EXPECT_FALSE(location.IsPairObserved(0) || location.IsPairObserved(2));
+    EXPECT_THAT(notes(), testing::Contains("J1_OBS_NOTE_2"));
+    EXPECT_EQ(notes().size(), before + 1);
+    std::size_t mark = game.GetMessages().size();
+    Observe(game, location, "J1Statute4");
+    EXPECT_EQ(notes().size(), before + 1) << "the pair's observation is revealed once";
+    EXPECT_THAT(MessagesSince(game, mark), testing::ElementsAre("message J1_OBSERVATION_4"));
+    mark = game.GetMessages().size();
+    Observe(game, location, "J1Statute3");
+    EXPECT_THAT(MessagesSince(game, mark), testing::ElementsAre("message J1_OBSERVATION_3"));
+
+    Observe(game, location, "J1Statute12");
+    EXPECT_TRUE(location.IsPairObserved(5));
+    EXPECT_THAT(notes(), testing::Contains("J1_OBS_NOTE_6"));
+
+    Observe(game, location, "J1Relief3");
+    EXPECT_TRUE(location.AreReliefsObserved());
+    EXPECT_THAT(notes(), testing::Contains("J1_OBS_NOTE_RELIEFS"));
+    const std::size_t afterReliefs = notes().size();
+    mark = game.GetMessages().size();
+    Observe(game, location, "J1Relief1");
+    game.Step();
+    EXPECT_EQ(notes().size(), afterReliefs);
+    EXPECT_THAT(MessagesSince(game, mark), testing::Not(testing::Contains("message J1_RELIEFS_HINT1")))
+        << "the reliefs' observation once";
+}
+
+// The gate: nothing before the tenth piece; then the hidden-object scene after the fade time;
+// its finish brings J1 back with the gate open.
+TEST(LocationJ, GateLeadsThroughTheHiddenObjectsAndOpens)
+{
+    PlayDriver game(PlayerAtJ());
+    TLocationJ& location = Enter(game);
+    Brio::ActiveObject& gate = *location.GetGate();
+    location.mJ1GateClick(gate);
+    game.FastForward(1.0f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.J1()) << "fewer than ten pieces";
+    EXPECT_EQ(game.ScreenNames().back(), TLocationJ::kClassName);
+
+    PlaceAllPieces(location);
+    Settle(game, location);
+    location.mJ1GateClick(gate);
+    location.mJ1GateClick(gate);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.J1()) << "the fade time first";
+    game.FastForward(location.GetFadeTime() + 0.2f);
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.HiddenObjects().GetSubGame());
+    EXPECT_TRUE(location.HiddenObjects().IsRunning());
+
+    // The finish: J1 again, the pointer "Mini1", the gate 100 pixels up in 1 s, rule 300 ended,
+    // the HUD switched with the inventory active at its end.
+    const auto gateClip = location.J1().scene->GetTransform("_root.Gate1");
+    ASSERT_TRUE(gateClip);
+    const float gateY = gateClip->GetPosition().y;
+    location.mJ1OnHoCompletedDel();
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.J1());
+    EXPECT_FALSE(location.HiddenObjects().IsRunning());
+    ASSERT_TRUE(location.GetGatePointer());
+    EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
+    EXPECT_TRUE(location.IsGateOpen());
+    EXPECT_TRUE(location.GetGateHint()->IsDone());
+    EXPECT_FALSE(location.GetInventory()->IsActive());
+    game.FastForward(0.5f);
+    EXPECT_NEAR(gateClip->GetPosition().y, gateY - 50.0f, 5.0f);
+    game.FastForward(1.0f);
+    EXPECT_NEAR(gateClip->GetPosition().y, gateY - 100.0f, 1.0f);
+    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory active", 10.0f);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->GetPanelMode(), 0);
+}
+
+// The trace clicked: its note with statistics credit, its image faded in 2 s later.
+TEST(LocationJ, TheTraceClickedIsCountedAndFadesIn)
+{
+    PlayDriver game(PlayerAtJ());
+    TLocationJ& location = Enter(game);
+    const int points = Brio::GetCurrentPlayerProfile()->miPoints;
+    Observe(game, location, "J1Trace");
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_FALSE(location.GetTrace()->IsActive());
+    EXPECT_TRUE(location.GetTrace()->GetClickHandler().empty());
+    EXPECT_GT(Brio::GetCurrentPlayerProfile()->miPoints, points) << "counted";
+    EXPECT_FALSE(FaderRunning(location, "_root.ChildrenTraceImg"));
+    game.FastForward(2.1f);
+    EXPECT_TRUE(FaderRunning(location, "_root.ChildrenTraceImg"));
+}
+
+namespace {
+
+// Location K's stand-in, and the labyrinth the hand-over makes, as the tests see them.
+struct sHandOverWatch {
+    std::vector<std::string> asked;
+    std::vector<std::string> levels;
+    std::vector<std::string> nextNames;
+};
+
+// K made by the factory as the test location (any screen stands in for K here); the game's
+// labyrinth made through the frame's maker, its level file and next screen recorded.
+std::shared_ptr<sHandOverWatch> WatchHandOver(PlayDriver& game)
+{
+    auto watch = std::make_shared<sHandOverWatch>();
+    game.App().GetLocationFactory().SetMaker(TLocationJ::kNextClass,
+                                             [watch](Brio::IGameApp*) -> std::shared_ptr<Brio::Widget> {
+                                                 watch->asked.push_back(TLocationJ::kNextClass);
+                                                 return std::make_shared<BrioTest::TestLocation>();
+                                             });
+    const Brio::LabyrinthMaker game_labyrinth = Brio::LocationFrame::GetLabyrinthMaker();
+    Brio::LocationFrame::SetLabyrinthMaker(
+        [watch, game_labyrinth](Brio::IGameApp* app, const std::string& level, std::shared_ptr<Brio::Widget> next) {
+            watch->levels.push_back(level);
+            const auto* screen = dynamic_cast<const Brio::GamesBase*>(next.get());
+            watch->nextNames.push_back(screen ? screen->GetClassName() : "?");
+            return game_labyrinth(app, level, std::move(next));
+        });
+    return watch;
+}
+
+// Puts the game's labyrinth back when a test ends.
+struct LabyrinthMakerReset {
+    ~LabyrinthMakerReset() { Brio::LocationFrame::SetLabyrinthMaker(Brio::LabyrinthMaker()); }
+};
+
+// J with all pieces placed and the hidden-object scene finished: the gate open.
+void OpenTheGate(PlayDriver& game, TLocationJ& location)
+{
+    PlaceAllPieces(location);
+    location.mJ1OnHoCompletedDel();
+    game.FastForward(1.5f);
+    Settle(game, location);
+}
+
+} // namespace
+
+// Leaving without the trace: a quiet reveal (no credit), the hand-over when its message closes;
+// J's save written before the labyrinth comes; the labyrinth on level 2 before K; one labyrinth
+// however often the gate is clicked.
+TEST(LocationJ, LeavingRevealsTheTraceQuietlyThenHandsOverOnce)
+{
+    LabyrinthMakerReset reset;
+    PlayDriver game(PlayerAtJ());
+    TLocationJ& location = Enter(game);
+    const auto watch = WatchHandOver(game);
+    OpenTheGate(game, location);
+
+    const int points = Brio::GetCurrentPlayerProfile()->miPoints;
+    // Held here, J outlives its removal from the stack, so that later clicks reach it.
+    const std::shared_ptr<Brio::Widget> held = game.App().GetScreens().back();
+    ASSERT_EQ(held.get(), &location);
+    location.mJ1GateClick(*location.GetGate());
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->miPoints, points) << "a quiet reveal earns nothing";
+    EXPECT_TRUE(location.IsMessageVisible());
+    game.FastForward(1.0f);
+    EXPECT_TRUE(watch->asked.empty()) << "the trace's message is read first";
+
+    // The message closed: J written, then after the fade time the labyrinth on top, J gone.
+    std::vector<std::vector<std::string>> timeline = {game.ScreenNames()};
+    game.Click(Aim::At(512.0f, 384.0f));
+    game.FastForwardUntil([&] { return !watch->asked.empty(); }, "K asked of the factory", 30.0f);
+    EXPECT_TRUE(location.IsLeaving());
+    EXPECT_FALSE(location.IsSavePending());
+    location.mJ1GateClick(*location.GetGate());
+    location.mJ1NextLevel();
+    location.mJ1NextLevelTry();
+    game.FastForwardUntil([&] { return game.ScreenNames().back() == "TLabirynth"; }, "the labyrinth", 10.0f);
+    timeline.push_back(game.ScreenNames());
+    location.mJ1GateClick(*location.GetGate());
+    game.FastForward(2.0f);
+    timeline.push_back(game.ScreenNames());
+    EXPECT_THAT(timeline, testing::ElementsAre(testing::ElementsAre("TMenuScreen", "TLocationJ"),
+                                               testing::ElementsAre("TMenuScreen", "TLabirynth"),
+                                               testing::ElementsAre("TMenuScreen", "TLabirynth")));
+    EXPECT_THAT(watch->asked, testing::ElementsAre(TLocationJ::kNextClass)) << "one K";
+    EXPECT_THAT(watch->levels, testing::ElementsAre(TLocationJ::kLabyrinthLevel)) << "one labyrinth, level 2";
+    EXPECT_THAT(watch->nextNames, testing::ElementsAre("TestLocation"));
 }
