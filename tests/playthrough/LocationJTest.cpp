@@ -5,6 +5,7 @@
 // pieces on their statues, the observations, the gate and its hidden-object scene, the trace,
 // and the way out through the second labyrinth to location K.
 
+#include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -41,57 +42,26 @@ using Brio::TLocationJ;
 using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
 using BrioTest::LookupRecorder;
+using BrioTest::InInventory;
 using BrioTest::PlayDriver;
+using BrioTest::Settle;
+using BrioTest::Take;
 
 namespace {
 
 BrioTest::PlayOptions PlayerAtJ()
 {
-    BrioTest::PlayOptions options;
-    Brio::ProfileSeed seed;
-    seed.location = TLocationJ::kClassName;
-    options.profile = seed;
-    return options;
-}
-
-TLocationJ* Location(PlayDriver& game)
-{
-    return dynamic_cast<TLocationJ*>(game.TopScreen());
-}
-
-// Until the location's scene is built and its save read and written.
-TLocationJ& WaitForBuilt(PlayDriver& game)
-{
-    game.FastForwardUntil(
-        [&game] {
-            TLocationJ* location = Location(game);
-            return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
-        },
-        "location J built");
-    game.FastForward(0.5f);
-    return *Location(game);
-}
-
-// "Play" in the main menu, then the location built.
-TLocationJ& EnterThroughPlay(PlayDriver& game)
-{
-    game.FastForwardToScreen("TMenuScreen");
-    game.FastForwardUntil(
-        [&game] {
-            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-            return menu && menu->GetMenuScene();
-        },
-        "the menu built");
-    game.FastForward(1.0f);
-    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester")) << "the seeded player";
-    game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
+    return BrioTest::AtLocation(TLocationJ::kClassName);
 }
 
 TLocationJ& Enter(PlayDriver& game)
 {
-    game.Start();
-    return EnterThroughPlay(game);
+    return BrioTest::StartIn<TLocationJ>(game);
+}
+
+TLocationJ& EnterThroughPlay(PlayDriver& game)
+{
+    return BrioTest::EnterThroughPlay<TLocationJ>(game);
 }
 
 // The bobbing of the gate's minigame arrow depends on the frames between the dump and the
@@ -113,41 +83,6 @@ std::string Dump(const TLocationJ& location)
         out += line + "\n";
     }
     return out;
-}
-
-// Until no message, tutorial or critical moment covers the scene and the HUD takes input.
-void Settle(PlayDriver& game, TLocationJ& location)
-{
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.FastForwardUntil(
-        [&] {
-            return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing()) &&
-                   !location.IsOverlayShown();
-        },
-        "nothing over the scene", 120.0f);
-}
-
-void WaitForInventory(PlayDriver& game, TLocationJ& location)
-{
-    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
-}
-
-// A click on an item lying in the scene takes it into the inventory.
-void Take(PlayDriver& game, TLocationJ& location, const std::string& item)
-{
-    Settle(game, location);
-    game.Click(item);
-    WaitForInventory(game, location);
-}
-
-bool InInventory(const TLocationJ& location, const std::string& name)
-{
-    const Brio::Inventory& inventory = *location.GetInventory();
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-        for (const auto& item : inventory.GetGroup(place).items)
-            if (item && item->GetName() == name)
-                return true;
-    return false;
 }
 
 // An item lying in J1, visible.
@@ -192,22 +127,17 @@ std::string Piece(int k)
     return "Piece" + std::to_string(k);
 }
 
-// The common sounds and texts the demo data does not have yet, and what the driver looks up
-// in the location's scene before the HUD's.
+// The location's and the common data's expected misses, and what the driver looks up in the
+// location's scene before the HUD's.
 std::vector<ExpectedMiss> ExpectedMisses()
 {
-    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationJ::kClassName));
-    const std::vector<ExpectedMiss> common = {
-        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
+    std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationJ::kClassName);
+    const std::vector<ExpectedMiss> more = {
         {Brio::LookupKind::Resource, "PARTICLE_COMMON_*", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
-        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
-         "the common tutorial texts are not in the demo data yet"},
         {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
         {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
     };
-    expected.insert(expected.end(), common.begin(), common.end());
+    expected.insert(expected.end(), more.begin(), more.end());
     return expected;
 }
 
@@ -224,9 +154,7 @@ TLocationJ& SaveAndContinue(PlayDriver& game, TLocationJ& location)
 {
     Settle(game, location);
     location.RequestSave();
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    BrioTest::LeaveThroughExit(game);
     return EnterThroughPlay(game);
 }
 
@@ -401,11 +329,14 @@ TEST(LocationJ, APickedItemGoesToTheHiddenObjectPartFirst)
 
 namespace {
 
-// The inventory's piece used on the statue as a player does.
+// The inventory's item used on the target through the driver's own pick (the HUD's help button
+// lies over part of the first inventory place, which a click on the picture may hit).
 void Use(PlayDriver& game, TLocationJ& location, const std::string& item, const std::string& target)
 {
     Settle(game, location);
+    BrioTest::Release(game, location);
     game.PickItem(item);
+    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
     game.UseHeldItemOn(target);
 }
 
@@ -509,9 +440,7 @@ TEST(LocationJ, PiecesTakenThenLeaveAndPlay)
     const std::string played = Dump(entered);
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.lock().get(), &entered);
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    BrioTest::LeaveThroughExit(game);
     TLocationJ& location = EnterThroughPlay(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(location), played);
