@@ -27,6 +27,10 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/j/TLocationJ.h"
+#include "game/minigames/labyrinth/LabLevel.h"
+#include "game/minigames/labyrinth/LabMovers.h"
+#include "game/minigames/labyrinth/Labirynth.h"
+#include "game/minigames/labyrinth/LabTestSupport.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/StateDump.h"
@@ -52,6 +56,14 @@ namespace {
 BrioTest::PlayOptions PlayerAtJ()
 {
     return BrioTest::AtLocation(TLocationJ::kClassName);
+}
+
+// The labyrinth's tutorial is played by its own runs.
+BrioTest::PlayOptions PlayerAtJWhoKnowsTheLabyrinth()
+{
+    BrioTest::PlayOptions options = PlayerAtJ();
+    options.profile->completedGames = {"TLabirynth"};
+    return options;
 }
 
 TLocationJ& Enter(PlayDriver& game)
@@ -659,6 +671,61 @@ TEST(LocationJ, TheTraceClickedIsCountedAndFadesIn)
 
 namespace {
 
+// The second labyrinth's keys lie partly off the route from its start to its goal, which its
+// own solver follows: the scripted player lays arrows along the level's routes through every key.
+class ThroughTheKeys : public Brio::IMinigameSolution {
+public:
+    explicit ThroughTheKeys(const Brio::TLabirynth& labyrinth) : mLabyrinth(labyrinth) {}
+
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        std::vector<Brio::sMinigameMove> moves;
+        const Brio::cLabLevel* level = mLabyrinth.GetLevel().get();
+        const auto arrows = level ? BrioTest::ArrowsThroughEveryKey(*level) : std::nullopt;
+        if (!arrows)
+            return moves;
+        for (const auto& [cell, wanted] : *arrows) {
+            const auto freeAhead = [&](int direction) {
+                const BrioTest::Cell ahead = BrioTest::Next(cell, direction);
+                return level->IsFree(ahead.first, ahead.second);
+            };
+            // An arrow is laid in its first free direction of down, left, up, right, then each
+            // click turns it on to the next free one.
+            int direction = -1;
+            if (const auto& arrow = level->ArrowAt(cell.first, cell.second))
+                direction = arrow->direction;
+            int clicks = 0;
+            while (direction != wanted && clicks < 5) {
+                if (direction < 0) {
+                    direction = 2;
+                    for (const int d : {2, 3, 0, 1})
+                        if (freeAhead(d)) {
+                            direction = d;
+                            break;
+                        }
+                } else {
+                    for (int turns = 0; turns < 4; ++turns)
+                        if (freeAhead(direction = (direction + 1) % 4))
+                            break;
+                }
+                ++clicks;
+            }
+            Brio::sMinigameMove move;
+            level->HalfCellCentre(cell.first, cell.second, move.at.x, move.at.y);
+            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
+        }
+        Brio::sMinigameMove start;
+        start.at.name = "_root.StartButton";
+        moves.push_back(start);
+        return moves;
+    }
+
+    bool IsReadyForMove() const override { return mLabyrinth.IsReadyForMove(); }
+
+private:
+    const Brio::TLabirynth& mLabyrinth;
+};
+
 // Location K's stand-in, and the labyrinth the hand-over makes, as the tests see them.
 struct sHandOverWatch {
     std::vector<std::string> asked;
@@ -709,7 +776,7 @@ void OpenTheGate(PlayDriver& game, TLocationJ& location)
 TEST(LocationJ, LeavingRevealsTheTraceQuietlyThenHandsOverOnce)
 {
     LabyrinthMakerReset reset;
-    PlayDriver game(PlayerAtJ());
+    PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
     TLocationJ& location = Enter(game);
     const auto watch = WatchHandOver(game);
     OpenTheGate(game, location);
@@ -739,10 +806,178 @@ TEST(LocationJ, LeavingRevealsTheTraceQuietlyThenHandsOverOnce)
     location.mJ1GateClick(*location.GetGate());
     game.FastForward(2.0f);
     timeline.push_back(game.ScreenNames());
+
+    // The labyrinth solved: K on top.
+    const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
+    ASSERT_TRUE(labyrinth);
+    EXPECT_EQ(labyrinth->GetLevelPath(), TLocationJ::kLabyrinthLevel);
+    game.SolveMinigame(ThroughTheKeys(*labyrinth), 120.0f);
+    game.FastForwardToScreen("TestLocation", 60.0f);
+    timeline.push_back(game.ScreenNames());
     EXPECT_THAT(timeline, testing::ElementsAre(testing::ElementsAre("TMenuScreen", "TLocationJ"),
                                                testing::ElementsAre("TMenuScreen", "TLabirynth"),
-                                               testing::ElementsAre("TMenuScreen", "TLabirynth")));
+                                               testing::ElementsAre("TMenuScreen", "TLabirynth"),
+                                               testing::ElementsAre("TMenuScreen", "TestLocation")));
     EXPECT_THAT(watch->asked, testing::ElementsAre(TLocationJ::kNextClass)) << "one K";
     EXPECT_THAT(watch->levels, testing::ElementsAre(TLocationJ::kLabyrinthLevel)) << "one labyrinth, level 2";
     EXPECT_THAT(watch->nextNames, testing::ElementsAre("TestLocation"));
+}
+
+namespace {
+
+// A piece taken from the hall and put on its statue.
+void PlacePiece(PlayDriver& game, TLocationJ& location, int piece, int statue)
+{
+    Take(game, location, Piece(piece));
+    Use(game, location, Piece(piece), "J1Statute" + std::to_string(statue));
+    EXPECT_FALSE(InInventory(location, Piece(piece))) << piece;
+}
+
+// The elements of the hidden-object scene clicked, then back in J1 with the gate open.
+void ClearHiddenObjects(PlayDriver& game, TLocationJ& location)
+{
+    BrioTest::ClickFree(game, location, "J1Gate");
+    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.HiddenObjects().GetSubGame(); },
+                          "the hidden-object scene");
+    const int elements = static_cast<int>(location.HiddenObjects().GetElements().size());
+    ASSERT_GT(elements, 0);
+    for (int k = 1; k <= elements; ++k) {
+        Settle(game, location);
+        game.Click("_root.Element" + std::to_string(k));
+    }
+    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.J1(); }, "back in J1", 30.0f);
+    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back", 10.0f);
+    EXPECT_TRUE(location.IsGateOpen());
+}
+
+bool InTheBuild(PlayDriver& game, const std::string& className)
+{
+    const Brio::sLocationRow* row = game.App().GetLocationFactory().Find(className);
+    return row && row->make;
+}
+
+} // namespace
+
+// The whole location on the demo data: entered with "Play", the reliefs and two statue pairs
+// observed, the ten pieces on their statues (the location left and continued after five), the
+// crytic moment, the hidden-object scene behind the gate, the gate open, the trace revealed on
+// the way out, the second labyrinth solved by its own route search and K built; without K in
+// this build the player is told so instead.
+TEST(LocationJ, Walkthrough)
+{
+    PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
+    TLocationJ* location = &Enter(game);
+    std::vector<std::uint64_t> frames;
+    Checkpoint(game, frames);
+
+    Observe(game, *location, "J1Relief2");
+    Observe(game, *location, "J1Statute2");
+    Observe(game, *location, "J1Statute5");
+    Settle(game, *location);
+    EXPECT_TRUE(location->AreReliefsObserved() && location->IsPairObserved(0) && location->IsPairObserved(2));
+    Checkpoint(game, frames);
+
+    const struct {
+        int piece;
+        int statue;
+    } placements[] = {{1, 1}, {2, 3}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 2}, {9, 7}, {10, 1}};
+    for (int i = 0; i < 5; ++i)
+        PlacePiece(game, *location, placements[i].piece, placements[i].statue);
+    EXPECT_EQ(location->GetPiecesPlaced(), 5);
+    Settle(game, *location);
+    Checkpoint(game, frames);
+
+    // Left through the HUD's exit and continued with "Play": the same state.
+    const std::string played = Dump(*location);
+    BrioTest::LeaveThroughExit(game);
+    location = &EnterThroughPlay(game);
+    EXPECT_EQ(Dump(*location), played);
+
+    for (int i = 5; i < 10; ++i)
+        PlacePiece(game, *location, placements[i].piece, placements[i].statue);
+    EXPECT_EQ(location->GetPiecesPlaced(), 10);
+    game.FastForwardUntil([&] { return location->IsMajorHintActive(); }, "the crytic moment", 5.0f);
+    Checkpoint(game, frames);
+    Settle(game, *location);
+
+    ClearHiddenObjects(game, *location);
+    game.FastForward(1.5f);
+    Checkpoint(game, frames);
+
+    // Out through the gate: the trace not found yet is revealed quietly, its message read.
+    const bool kInBuild = InTheBuild(game, TLocationJ::kNextClass);
+    BrioTest::ClickFree(game, *location, "J1Gate");
+    EXPECT_TRUE(location->IsTraceRevealed());
+    EXPECT_TRUE(location->IsMessageVisible());
+    Checkpoint(game, frames);
+    game.Click(Aim::At(512.0f, 384.0f));
+    if (kInBuild) {
+        game.FastForwardToScreen("TLabirynth", 30.0f);
+        Checkpoint(game, frames);
+        const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
+        ASSERT_TRUE(labyrinth);
+        game.SolveMinigame(ThroughTheKeys(*labyrinth), 120.0f);
+        game.FastForwardToScreen(TLocationJ::kNextClass, 60.0f);
+        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationJ::kNextClass));
+    } else {
+        game.FastForwardToScreen("TMenuScreen", 30.0f);
+        const std::string notInBuild = std::string(TLocationJ::kNextClass) + " is not part of this build yet";
+        EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), notInBuild), 1) << "one departure";
+        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen"));
+    }
+
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
+    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// The labyrinth skipped through the HUD also brings K.
+TEST(LocationJ, TheLabyrinthSkippedAlsoBringsK)
+{
+    LabyrinthMakerReset reset;
+    PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
+    TLocationJ& location = Enter(game);
+    const auto watch = WatchHandOver(game);
+    OpenTheGate(game, location);
+    location.mJ1TraceClick(*location.GetTrace());
+    Settle(game, location);
+
+    location.mJ1GateClick(*location.GetGate());
+    game.FastForwardToScreen("TLabirynth", 10.0f);
+    const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
+    ASSERT_TRUE(labyrinth);
+    game.FastForwardUntil([&] { return static_cast<Brio::TMenuWidget&>(*labyrinth->GetHud()).IsEndButtonShown(); },
+                          "the finish/skip button", 90.0f);
+    game.SkipMinigame();
+    game.FastForwardToScreen("TestLocation", 10.0f);
+    EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", "TestLocation"));
+    EXPECT_THAT(watch->asked, testing::ElementsAre(TLocationJ::kNextClass));
+}
+
+// A quit in the labyrinth, then "Play": J again from the save written before it left, the gate
+// open, and the gate hands over again.
+TEST(LocationJ, AQuitInTheLabyrinthContinuesInJWithTheGateOpen)
+{
+    LabyrinthMakerReset reset;
+    PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
+    TLocationJ& location = Enter(game);
+    const auto watch = WatchHandOver(game);
+    OpenTheGate(game, location);
+    location.mJ1TraceClick(*location.GetTrace());
+    Settle(game, location);
+    location.mJ1GateClick(*location.GetGate());
+    game.FastForwardToScreen("TLabirynth", 10.0f);
+    game.FastForward(1.0f);
+
+    BrioTest::LeaveThroughExit(game);
+    TLocationJ& again = EnterThroughPlay(game);
+    EXPECT_TRUE(again.IsGateOpen());
+    EXPECT_TRUE(again.IsTraceRevealed());
+    EXPECT_FALSE(again.IsLeaving()) << "the guard is not saved";
+    ASSERT_TRUE(again.GetGatePointer());
+    BrioTest::ClickFree(game, again, "J1Gate");
+    game.FastForwardToScreen("TLabirynth", 10.0f);
+    EXPECT_EQ(watch->levels.size(), 2u) << "handed over again";
+    EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", "TLabirynth"));
 }
