@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace BrioTest;
+using namespace BrioTest::LabRuns;
 using Brio::cFinalPath;
 using Brio::cLabLevel;
 

@@ -681,12 +681,12 @@ public:
     {
         std::vector<Brio::sMinigameMove> moves;
         const Brio::cLabLevel* level = mLabyrinth.GetLevel().get();
-        const auto arrows = level ? BrioTest::ArrowsThroughEveryKey(*level) : std::nullopt;
+        const auto arrows = level ? BrioTest::LabRuns::ArrowsThroughEveryKey(*level) : std::nullopt;
         if (!arrows)
             return moves;
         for (const auto& [cell, wanted] : *arrows) {
             const auto freeAhead = [&](int direction) {
-                const BrioTest::Cell ahead = BrioTest::Next(cell, direction);
+                const BrioTest::Cell ahead = BrioTest::LabRuns::Next(cell, direction);
                 return level->IsFree(ahead.first, ahead.second);
             };
             // An arrow is laid in its first free direction of down, left, up, right, then each

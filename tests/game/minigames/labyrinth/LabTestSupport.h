@@ -166,6 +166,9 @@ inline bool Reachable(const Brio::cLabLevel& level, Cell start, Cell goal)
 }
 
 // --- runs of a level played with arrows, as the minigame walks them ---
+// (In a namespace of their own: other suites' helpers of the same names and pair types link into
+// the same test programs.)
+namespace LabRuns {
 
 // Directions of the character and the arrows: up, right, down, left.
 constexpr Cell kDirections[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -291,5 +294,7 @@ inline std::optional<std::map<Cell, int>> ArrowsThroughEveryKey(const Brio::cLab
     } while (std::next_permutation(keys.begin(), keys.end()));
     return std::nullopt;
 }
+
+} // namespace LabRuns
 
 } // namespace BrioTest
