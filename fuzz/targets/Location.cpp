@@ -10,6 +10,8 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location J, built without its data files: its handles, counters, flags and
+// hidden-object part follow the common part.
 // Location H reads them built without its data files, as D does.
 // And into location K, likewise, as cleared and as played (its flags set, its loops pending).
 // And into location I built without its data files, whose own fields and two hidden-object parts
@@ -42,6 +44,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/j/TLocationJ.h"
 #include "game/locations/h/TLocationH.h"
 #include "game/locations/k/TLocationK.h"
 #include "game/locations/i/TLocationI.h"
@@ -225,6 +228,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location J as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationJ> FreshLocationJ()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationJ>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 // Location H as its scene builder leaves it without data.
 std::shared_ptr<Brio::TLocationH> FreshLocationH()
 {
@@ -354,6 +368,15 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location J without its data, fresh and with a piece placed.
+    const auto locationJ = [](const char* name, bool played) {
+        const auto location = FreshLocationJ();
+        if (played) {
+            auto piece = location->CreateItemByName("Piece5", "Piece", "Piece5Def");
+            location->mJ1PieceFun(piece, 5, 3);
+        }
+        return Seed{name, SaveArchive(*location)};
+    };
     const auto saveH = [](const char* name, const std::function<void(Brio::TLocationH&)>& play) {
         const auto location = FreshLocationH();
         play(*location);
@@ -398,6 +421,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.UpdateTime(0.5f);
         }),
         locationE(),
+        locationJ("location-j", false),
+        locationJ("location-j-piece", true),
         saveH("h_fresh", [](Brio::TLocationH&) {}),
         // Its own fields away from their start: the melody counted down, a chest's result, the
         // gem search over, the pending bat and eyes.
@@ -518,6 +543,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationJ = FreshLocationJ();
+    if (Brio::LocationSave::ReadBytes(*locationJ, sealed).status == Brio::LocationLoadResult::Read) {
+        locationJ->UpdateTime(0.5f);
+        SaveArchive(*locationJ);
     }
     const auto locationH = FreshLocationH();
     if (Brio::LocationSave::ReadBytes(*locationH, sealed).status == Brio::LocationLoadResult::Read) {

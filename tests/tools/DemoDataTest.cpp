@@ -50,6 +50,7 @@ const char* const kAtlases[] = {
     "properties/atlases/Notebook_atlas.xml",
     "properties/atlases/Trophies_atlas.xml",
     "properties/atlases/Minigame_HiddenMatching_atlas.xml",
+    "properties/atlases/Minigame_Labirynth_atlas.xml",
     "properties/atlases/Minigame_Riddle_atlas.xml",
     "properties/atlases/Minigame_Sliders_atlas.xml",
     "properties/atlases/Minigame_TwoMatching_atlas.xml",

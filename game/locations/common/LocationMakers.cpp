@@ -8,6 +8,7 @@
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/h/TLocationH.h"
 #include "game/locations/i/TLocationI.h"
+#include "game/locations/j/TLocationJ.h"
 #include "game/locations/k/TLocationK.h"
 
 #include <memory>
@@ -32,6 +33,9 @@ void RegisterLocationMakers()
     });
     LocationFactory::SetBuiltMaker("TLocationI", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationI>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationJ", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationJ>(app);
     });
     LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationK>(app);

@@ -7,7 +7,10 @@
 #include "game/minigames/labyrinth/LabLevel.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -161,5 +164,137 @@ inline bool Reachable(const Brio::cLabLevel& level, Cell start, Cell goal)
     }
     return false;
 }
+
+// --- runs of a level played with arrows, as the minigame walks them ---
+// (In a namespace of their own: other suites' helpers of the same names and pair types link into
+// the same test programs.)
+namespace LabRuns {
+
+// Directions of the character and the arrows: up, right, down, left.
+constexpr Cell kDirections[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+
+inline Cell Next(Cell c, int direction)
+{
+    return {c.first + kDirections[direction].first, c.second + kDirections[direction].second};
+}
+
+inline int DirectionTo(Cell from, Cell to)
+{
+    if (to.first != from.first)
+        return to.first > from.first ? 1 : 3;
+    return to.second > from.second ? 2 : 0;
+}
+
+// Arrows may lie on free half-cells away from the border.
+inline bool ArrowMayLie(const Brio::cLabLevel& level, Cell c)
+{
+    return c.first >= 4 && c.first < level.GetColumns() - 2 && c.second >= 2 && c.second < level.GetRows() - 2 &&
+           level.IsFree(c.first, c.second);
+}
+
+// The start's first free direction (up, right, down, left), the one a run leaves it in.
+inline std::optional<int> FirstFreeDirection(const Brio::cLabLevel& level, Cell start)
+{
+    for (int direction = 0; direction < 4; ++direction)
+        if (const Cell n = Next(start, direction); level.IsFree(n.first, n.second))
+            return direction;
+    return std::nullopt;
+}
+
+// One run as the minigame plays it: the character leaves the start in its first free direction
+// and walks on half-cell by half-cell; the run ends when it enters the goal. On each half-cell it
+// takes a key lying there, then turns where an arrow points to a free half-cell (using the arrow
+// up), else walks straight on, else the run has failed. True when it reaches the goal holding
+// every key.
+inline bool RunSolves(const Brio::cLabLevel& level, std::map<Cell, int> arrows)
+{
+    const Cell start{level.GetStartColumn(), level.GetStartRow()};
+    const Cell goal{level.GetGoalColumn(), level.GetGoalRow()};
+    std::optional<int> direction = FirstFreeDirection(level, start);
+    if (!direction)
+        return false;
+    std::map<Cell, bool> taken;
+    Cell at = start;
+    for (int step = 0; step < 100000; ++step) {
+        at = Next(at, *direction);
+        if (at == goal)
+            return static_cast<int>(taken.size()) == level.GetKeysRemaining();
+        if (level.ItemAt(at.first, at.second) & Brio::cLabLevel::kKeyHere)
+            taken[at] = true;
+        const auto arrow = arrows.find(at);
+        if (arrow != arrows.end()) {
+            const Cell turn = Next(at, arrow->second);
+            if (level.IsFree(turn.first, turn.second)) {
+                direction = arrow->second;
+                arrows.erase(arrow);
+                continue;
+            }
+        }
+        if (const Cell ahead = Next(at, *direction); !level.IsFree(ahead.first, ahead.second))
+            return false;
+    }
+    return false;
+}
+
+// Arrows on every turn of the walk along the level's routes (each found once, then kept) from the
+// start through the half-cells in order to the goal; none when a turn falls where no arrow may
+// lie or on a half-cell that already has one.
+using Routes = std::map<std::pair<Cell, Cell>, std::shared_ptr<Brio::cFinalPath>>;
+
+inline std::optional<std::map<Cell, int>> ArrowsAlong(const Brio::cLabLevel& level, const std::vector<Cell>& through, Routes& routes)
+{
+    std::vector<Cell> walk{{level.GetStartColumn(), level.GetStartRow()}};
+    std::vector<Cell> targets = through;
+    targets.emplace_back(level.GetGoalColumn(), level.GetGoalRow());
+    for (const Cell& target : targets) {
+        const auto [known, added] = routes.try_emplace({walk.back(), target});
+        if (added)
+            known->second = Route(level, walk.back(), target);
+        const std::shared_ptr<Brio::cFinalPath>& path = known->second;
+        if (!path)
+            return std::nullopt;
+        const std::vector<Cell> corners = Corners(*path);
+        for (std::size_t k = 1; k < corners.size(); ++k)
+            for (Cell c = corners[k - 1]; c != corners[k];)
+                walk.push_back(c = Next(c, DirectionTo(c, corners[k])));
+    }
+    std::map<Cell, int> arrows;
+    for (std::size_t k = 1; k + 1 < walk.size(); ++k) {
+        const int in = DirectionTo(walk[k - 1], walk[k]);
+        const int out = DirectionTo(walk[k], walk[k + 1]);
+        if (in == out)
+            continue;
+        if (!ArrowMayLie(level, walk[k]) || !arrows.emplace(walk[k], out).second)
+            return std::nullopt;
+    }
+    return arrows;
+}
+
+inline std::vector<Cell> Keys(const Brio::cLabLevel& level)
+{
+    std::vector<Cell> keys;
+    for (int r = 0; r < level.GetRows(); ++r)
+        for (int c = 0; c < level.GetColumns(); ++c)
+            if (level.ItemAt(c, r) & Brio::cLabLevel::kKeyHere)
+                keys.emplace_back(c, r);
+    return keys;
+}
+
+// Arrows that make a run take every key on its way to the goal: along the routes through the
+// keys in some order (the first order that solves); none when no order does.
+inline std::optional<std::map<Cell, int>> ArrowsThroughEveryKey(const Brio::cLabLevel& level)
+{
+    std::vector<Cell> keys = Keys(level);
+    std::sort(keys.begin(), keys.end());
+    Routes routes;
+    do {
+        std::optional<std::map<Cell, int>> arrows = ArrowsAlong(level, keys, routes);
+        if (arrows && RunSolves(level, *arrows))
+            return arrows;
+    } while (std::next_permutation(keys.begin(), keys.end()));
+    return std::nullopt;
+}
+
+} // namespace LabRuns
 
 } // namespace BrioTest
