@@ -38,6 +38,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/l/TLocationL.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -325,9 +326,23 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location L without its data, and with the flags of a won chest and a pending door handle.
+    const auto locationL = [](const char* name, bool played) {
+        PrepareWorld();
+        Brio::TLocationL location;
+        location.ClearScene();
+        if (played) {
+            Brio::ActiveObject chest;
+            location.mL1ChestGameWin(chest, 3, true);
+            location.mL1TrapGameWin();
+        }
+        return Seed{name, SaveArchive(location)};
+    };
     PrepareWorld();
     return {
         locationE(),
+        locationL("location-l", false),
+        locationL("location-l-played", true),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -436,6 +451,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    Brio::TLocationL locationL;
+    if (Brio::LocationSave::ReadBytes(locationL, sealed).status == Brio::LocationLoadResult::Read) {
+        locationL.UpdateTime(0.5f);
+        SaveArchive(locationL);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;
