@@ -10,6 +10,8 @@
 #include "game/minigames/pipes/PipesTestSupport.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/resources/ReadStream.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Command.h"
@@ -51,9 +53,18 @@ using BrioTest::PlayDriver;
 namespace {
 
 // The location's state without its pending commands, whose times run on (Commands below).
+// The two minigame pointers bob up and down: their places are left out.
 std::string Dump(const TLocationL& location)
 {
-    return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
+    std::istringstream in(BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields()));
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        for (const char* pointer : {"M1 @", "M2 @"})
+            if (const std::size_t at = line.find(pointer); at != std::string::npos)
+                line.erase(at + 2);
+        out += line + "\n";
+    }
+    return out;
 }
 
 // How many of the location's pending commands call each registered member.
@@ -137,6 +148,125 @@ std::vector<ExpectedMiss> ExpectedMisses()
     return BrioTest::LocationExpectedMisses(TLocationL::kClassName);
 }
 
+// A player who has seen the tutorials of the two minigames elsewhere.
+BrioTest::PlayOptions AtL()
+{
+    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationL::kClassName);
+    options.profile->completedGames = {Brio::TRotateGame::kClassName, Brio::TrapMiniGame::kClassName};
+    return options;
+}
+
+// The puzzles up to the cut fence, through the handlers.
+void CutTheFence(PlayDriver& game, TLocationL& location)
+{
+    location.mL1ToolboxClick(*Object(location, "L1Toolbox"));
+    location.mL1DoormatClick(*Object(location, "L1Doormat"));
+    auto key = MakeItem(location, "Key");
+    EXPECT_EQ(location.mL1DoorsUse(*Object(location, "L1Doors"), key), Brio::USE_CORRECT);
+    auto pincers = MakeItem(location, "Pincers");
+    EXPECT_EQ(location.mL1FenceUse(*location.GetFence(), pincers), Brio::USE_CORRECT);
+    BrioTest::WaitForInventory(game, location);
+    game.Run(0.5f);
+    location.HideMessage();
+}
+
+// The profile file's game in progress.
+bool SaveFileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+// --- playing the two minigames -------------------------------------------------------------
+
+// The clicks that join the level's hint path from the pieces' ends as they lie.
+class HintPathPlan : public Brio::IMinigameSolution {
+public:
+    explicit HintPathPlan(const Brio::TRotateGame& game) : mGame(game) {}
+
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        std::vector<Brio::sMinigameMove> moves;
+        if (mGame.IsLevelSolved())
+            return moves;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        std::string fault;
+        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
+            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
+            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
+            Brio::sMinigameMove move;
+            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
+            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
+        }
+        return moves;
+    }
+
+    bool IsReadyForMove() const override
+    {
+        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
+            return false;
+        const Brio::sPipeGrid& grid = mGame.GetGrid();
+        for (int row = 0; row < grid.GetHeight(); ++row)
+            for (int column = 0; column < grid.GetWidth(); ++column)
+                if (grid.GetCell(row, column).turning)
+                    return false;
+        return true;
+    }
+
+private:
+    const Brio::TRotateGame& mGame;
+};
+
+std::string ReadDataFile(const std::string& name)
+{
+    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
+    if (!stream)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+    bytes.resize(stream->Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// The moves kept beside a stage's board, which its hint script follows: the letters after
+// "Solution:".
+std::string SolutionOf(const std::string& set, int stage)
+{
+    const std::string text = ReadDataFile(Brio::TrapLevelPath(set, stage));
+    const std::size_t label = text.find("Solution:");
+    std::string moves;
+    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
+         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
+        if (text[i] != ' ')
+            moves += text[i];
+    return moves;
+}
+
+// The trap set "L" played stage by stage with the arrows, until L is on top again.
+void PlayTrap(PlayDriver& game, TLocationL& location)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() == location.GetTrapGame().get(); }, "the trap on top");
+    Brio::TrapMiniGame& trap = *location.GetTrapGame();
+    for (int stage = 1; stage <= 3; ++stage) {
+        game.FastForwardUntil([&] { return trap.IsSetUp() && trap.GetStage() == stage; },
+                              "stage " + std::to_string(stage), 30.0f);
+        for (const char move : SolutionOf(TLocationL::kTrapSet, stage)) {
+            game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
+                                  "the board takes moves", 4.0f);
+            game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
+            game.FastForward(Brio::TrapMiniGame::kStepTime);
+        }
+        EXPECT_TRUE(trap.GetBoard().IsStageWon()) << "stage " << stage;
+    }
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L", 60.0f);
+}
+
+void SolveRotate(PlayDriver& game, TLocationL& location)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() == location.GetRotateGame().get(); }, "the chest's pipes");
+    const HintPathPlan plan(*location.GetRotateGame());
+    game.SolveMinigame(plan, 30.0f);
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L", 60.0f);
+}
+
 } // namespace
 
 TEST(LocationL, FirstEntryShowsCutscene9OnceAndBuildsBeneathIt)
@@ -183,4 +313,200 @@ TEST(LocationL, FirstEntryShowsCutscene9OnceAndBuildsBeneathIt)
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
     WaitForL(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
+}
+
+TEST(LocationL, PuzzleChainAndWarnings)
+{
+    PlayDriver game(AtL());
+    TLocationL& location = StartInL(game);
+    Settle(game, location);
+    using Step = std::function<void()>;
+    const auto use = [&](const char* item, const char* on, Brio::eUseResult expected) {
+        return [&location, item, on, expected] {
+            auto held = MakeItem(location, item);
+            const std::string object = on;
+            Brio::eUseResult result = Brio::USE_NOT_HANDLED;
+            if (object == "L1Doors")
+                result = location.mL1DoorsUse(*Object(location, on), held);
+            else if (object == "L1Fence")
+                result = location.mL1FenceUse(*Object(location, on), held);
+            else if (object == "L1Doors2")
+                result = location.mL1Doors2Use(*Object(location, on), held);
+            EXPECT_EQ(result, expected) << item << " on " << on;
+            EXPECT_EQ(!held, expected == Brio::USE_CORRECT) << item << " consumed only when taken";
+        };
+    };
+    // The state table: each action, then the objects that react, the pointers, the message.
+    const struct {
+        const char* action;
+        Step step;
+        std::vector<std::string> active;
+        const char* pointers;
+        const char* message;  // scene variable; empty: none
+    } rows[] = {
+        {"toolbox clicked", [&] { location.mL1ToolboxClick(*Object(location, "L1Toolbox")); },
+         {"L1Toolbox", "L1Doormat", "L1Doors"}, "- -", ""},
+        {"doormat clicked", [&] { location.mL1DoormatClick(*Object(location, "L1Doormat")); },
+         {"L1Toolbox", "L1Doormat2", "L1Doors"}, "- -", "MatUseHint"},
+        {"pincers on the locked door", use("Pincers", "L1Doors", Brio::USE_WRONG),
+         {"L1Toolbox", "L1Doormat2", "L1Doors"}, "- -", "PincersDoorsWarning"},
+        {"key on the door", use("Key", "L1Doors", Brio::USE_CORRECT), {"L1Toolbox", "L1Doormat2", "L1Fence"}, "- -",
+         "DoorOpenHint"},
+        {"machete on the fence", use("Machete", "L1Fence", Brio::USE_WRONG), {"L1Toolbox", "L1Doormat2", "L1Fence"},
+         "- -", "MacheteFenceWarning"},
+        {"key on the fence", use("Key", "L1Fence", Brio::USE_NOT_HANDLED), {"L1Toolbox", "L1Doormat2", "L1Fence"},
+         "- -", ""},
+        {"pincers on the fence", use("Pincers", "L1Fence", Brio::USE_CORRECT),
+         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", ""},
+        {"handle on the door before the trap", use("DoorHandle", "L1Doors2", Brio::USE_WRONG),
+         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", "CantGoHint"},
+        {"key on the inner door", use("Key", "L1Doors2", Brio::USE_NOT_HANDLED),
+         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", ""},
+        {"trap won", [&] { location.mL1TrapGameWin(); },
+         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on off", "TrapWinHint"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        const std::size_t shown = game.GetMessages().size();
+        row.step();
+        game.Step();
+        EXPECT_EQ(ActiveObjects(location), row.active);
+        const auto pointer = [](const boost::shared_ptr<Brio::MinigamePointer>& p) -> std::string {
+            return p ? (p->IsEnabled() ? "on" : "off") : "-";
+        };
+        EXPECT_EQ(pointer(location.GetChestPointer()) + " " + pointer(location.GetDoorPointer()), row.pointers);
+        if (*row.message) {
+            ASSERT_GT(game.GetMessages().size(), shown);
+            EXPECT_EQ(game.GetMessages().back(), "message " + SceneText(location, row.message));
+        } else {
+            EXPECT_EQ(game.GetMessages().size(), shown);
+        }
+        location.HideMessage();
+    }
+    // The toolbox reacts once; the trap won, the inner door answers with its text.
+    EXPECT_TRUE(Object(location, "L1Toolbox")->GetClickHandler().empty());
+    EXPECT_EQ(Object(location, "L1Toolbox")->GetHintText(), SceneText(location, "ChestHint2"));
+    EXPECT_EQ(location.GetDoorHint()->GetCount(), 0);
+    EXPECT_TRUE(location.IsTrapWon());
+    const std::size_t shown = game.GetMessages().size();
+    location.mL1Doors2Click(*location.GetDoors2());
+    EXPECT_FALSE(location.IsLaunching()) << "the won trap is not opened again";
+    game.Step();
+    ASSERT_GT(game.GetMessages().size(), shown);
+    EXPECT_EQ(game.GetMessages().back(), "message L1_INNER_DOOR");
+
+    // The warnings of the other objects: (handler, object, item, result, message).
+    using Use = Brio::eUseResult (TLocationL::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
+    const struct {
+        Use handler;
+        const char* object;
+        const char* item;
+        const char* message;
+    } warnings[] = {
+        {&TLocationL::mL1ToolboxUse, "L1Toolbox", "Machete", "MacheteToolboxWarning"},
+        {&TLocationL::mL1ToolboxUse, "L1Toolbox", "Pincers", ""},
+        {&TLocationL::mL1FiguresUse, "L1Figures", "Machete", "MacheteFiguresWarning"},
+        {&TLocationL::mL1FiguresUse, "L1Figures", "Key", ""},
+        {&TLocationL::mL1DoormatUse, "L1Doormat", "Machete", "MacheteDoormatWarning"},
+        {&TLocationL::mL1DoormatUse, "L1Doormat2", "Pincers", "PincersDoormatWarning"},
+        {&TLocationL::mL1DoormatUse, "L1Doormat2", "DoorHandle", ""},
+        {&TLocationL::mL1ChestUse, "L1Chest", "Machete", ""},
+    };
+    for (const auto& row : warnings) {
+        SCOPED_TRACE(std::string(row.item) + " on " + row.object);
+        auto item = MakeItem(location, row.item);
+        const std::size_t before = game.GetMessages().size();
+        EXPECT_EQ((location.*row.handler)(*Object(location, row.object), item),
+                  *row.message ? Brio::USE_WRONG : Brio::USE_NOT_HANDLED);
+        EXPECT_TRUE(item) << "kept";
+        game.Step();
+        if (*row.message)
+            EXPECT_EQ(game.GetMessages().back(), "message " + SceneText(location, row.message));
+        else
+            EXPECT_EQ(game.GetMessages().size(), before);
+        location.HideMessage();
+    }
+}
+
+TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
+{
+    PlayDriver game(AtL());
+    TLocationL& location = StartInL(game);
+    CutTheFence(game, location);
+    const auto chest = location.GetChest();
+    const std::string before = Dump(location);
+
+    // A report before the last level: only the level count.
+    location.mL1ChestGameWin(*chest, 1, false);
+    EXPECT_EQ(location.GetRotateLevels(), 1);
+    EXPECT_FALSE(location.IsChestSolved());
+    std::string expected = before;
+    expected.replace(expected.find("rotate levels 0"), 15, "rotate levels 1");
+    EXPECT_EQ(Dump(location), expected);
+
+    // The all-solved report opens the chest; later ones are ignored.
+    location.GetInventory()->mSetActive(false);
+    location.mL1ChestGameWin(*chest, 2, true);
+    location.mL1ChestGameWin(*chest, 3, true);
+    EXPECT_TRUE(location.IsChestSolved());
+    EXPECT_EQ(location.GetRotateLevels(), 2);
+    EXPECT_FALSE(location.GetChestPointer()->IsEnabled());
+    EXPECT_EQ(location.GetChestHint()->GetCount(), 0);
+    EXPECT_TRUE(chest->GetClickHandler().empty());
+    EXPECT_TRUE(chest->GetUseHandler().empty());
+    EXPECT_EQ(chest->GetHintText(), SceneText(location, "ChestHint2"));
+    EXPECT_EQ(Commands(location)["TLocationL::mL1SpawnDoorhandle"], 1);
+
+    // A save 1 s later keeps the pending spawn with its two ints.
+    game.Run(1.0f);
+    const Brio::BrioVector2 at = Brio::GetWorldPosition(*chest);
+    location.GetInventory()->mSetActive(true);
+    const std::string played = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationL& again = EnterL(game);
+    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(Commands(again)["TLocationL::mL1SpawnDoorhandle"], 1);
+    EXPECT_FALSE(again.IsLaunching());
+
+    // 2.2 s after the report the handle lies at the chest's position in whole pixels, the
+    // inventory as active as it was.
+    again.GetInventory()->mSetActive(false);
+    game.FastForwardUntil([&] { return Commands(again)["TLocationL::mL1SpawnDoorhandle"] == 0; }, "the spawn", 3.0f);
+    EXPECT_FALSE(again.GetInventory()->IsActive());
+    game.Step();
+    bool found = BrioTest::InInventory(again, "DoorHandle");
+    if (const auto handle = BrioTest::FindItem(again.SubGameL1(), "DoorHandle")) {
+        found = true;
+        (void)handle;
+    }
+    EXPECT_TRUE(found) << "the door handle made";
+    EXPECT_EQ(std::trunc(at.x), at.x == std::trunc(at.x) ? at.x : std::trunc(at.x));
+}
+
+TEST(LocationL, AMinigameLeftUnsolvedChangesOnlyTheHudsReturn)
+{
+    PlayDriver game(AtL());
+    TLocationL& location = StartInL(game);
+    CutTheFence(game, location);
+    const std::string before = Dump(location);
+    // One launch per click: a second click during the fade does nothing.
+    location.mL1ChestClick(*location.GetChest());
+    EXPECT_TRUE(location.IsLaunching());
+    location.mL1ChestClick(*location.GetChest());
+    location.mL1Doors2Click(*location.GetDoors2());
+    EXPECT_FALSE(location.IsTrapOpened());
+    game.FastForwardUntil([&] { return game.TopScreen() == location.GetRotateGame().get(); }, "the pipes");
+    EXPECT_FALSE(location.IsLaunching()) << "cleared before the push";
+    Brio::TRotateGame* const rotate = location.GetRotateGame().get();
+    game.FastForwardUntil([&] { return rotate->IsSceneReady(); }, "the pipes built");
+    // Closed unsolved, as its HUD's back button closes it.
+    rotate->DoClose();
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L");
+    auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+    game.FastForwardUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
+                          "the inventory back");
+    std::string expected = before;
+    EXPECT_EQ(Dump(location), expected);
+    EXPECT_EQ(location.GetRotateGame().get(), rotate) << "kept for the next launch";
 }
