@@ -10,6 +10,7 @@
 #include "game/minigames/pipes/PipesTestSupport.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -253,31 +254,41 @@ std::string SolutionOf(const std::string& set, int stage)
     return moves;
 }
 
-// The trap set "L": its first stage played with the arrows, the rest skipped as the HUD's finish
-// button skips it, until L is on top again.
+// The player's first trophy comes as the trophy tutorial, a message that holds the mouse for
+// the HUD's trophies button; it is closed as its own close action closes it.
+void CloseTrophyTutorial(PlayDriver& game, Brio::GamesBase& screen)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen.GetHud().get());
+    if (!hud || !hud->IsTrophyShown())
+        return;
+    screen.CloseMessage();
+    game.FastForward(0.5f);
+    ASSERT_FALSE(hud->IsTrophyShown()) << "the trophy tutorial closed";
+}
+
+// The trap set "L": each stage played with the arrows along its kept solution, which its hint
+// script follows, until L is on top again. Stage 1 earns the player's first trophy, whose
+// tutorial comes during stage 2 and takes the arrows' clicks until it is closed.
 void PlayTrap(PlayDriver& game, TLocationL& location)
 {
     game.FastForwardUntil([&] { return game.TopScreen() == location.GetTrapGame().get(); }, "the trap on top");
     Brio::TrapMiniGame& trap = *location.GetTrapGame();
-    for (int stage = 1; stage <= 1; ++stage) {
+    for (int stage = 1; stage <= 3; ++stage) {
         game.FastForwardUntil([&] { return trap.IsSetUp() && trap.GetStage() == stage; },
                               "stage " + std::to_string(stage), 30.0f);
         game.FastForward(0.5f);
-        // The player's first trophy may come meanwhile, as the trophy tutorial that a click closes.
-        if (const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap.GetHud().get()); hud && hud->IsTrophyShown()) {
-            game.Click(Aim::At(512.0f, 450.0f));
-            game.FastForward(0.5f);
-        }
         for (const char move : SolutionOf(TLocationL::kTrapSet, stage)) {
             game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
                                   "the board takes moves", 4.0f);
+            CloseTrophyTutorial(game, trap);
+            const Brio::TrapCell before = trap.GetBoard().GetCharacterCell();
             game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
             game.FastForward(Brio::TrapMiniGame::kStepTime);
+            EXPECT_NE(trap.GetBoard().GetCharacterCell(), before) << "stage " << stage << ", move " << move;
         }
-        EXPECT_TRUE(trap.GetBoard().IsStageWon()) << "stage " << stage;
+        ASSERT_TRUE(trap.GetBoard().IsStageWon()) << "stage " << stage;
+        EXPECT_TRUE(trap.GetBoard().IsHintScriptValid()) << "stage " << stage;
     }
-    game.FastForwardUntil([&] { return trap.IsSetUp() && trap.GetStage() == 2; }, "stage 2", 30.0f);
-    trap.SkipMinigame();
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L", 60.0f);
 }
 
@@ -573,6 +584,8 @@ TEST(LocationL, Walkthrough)
     Brio::SaveCurrentProfile();
     earned = TrophiesFinished();
     std::vector<std::uint64_t> frames;
+    // Every callback that L's saves hold is written by name, so a "Continue" loses none.
+    Brio::ResetUnmatchedCallbackCount();
 
     // "Play": cutscene 9, L built beneath it.
     BrioTest::ClickPlay(game);
@@ -622,6 +635,8 @@ TEST(LocationL, Walkthrough)
     EXPECT_TRUE(l.IsTrapWon());
     Settle(game, l);
     frames.push_back(Checkpoint(game));
+
+    EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u) << "a callback of L's saves written absent";
 
     // The handle opens the inner door: cutscene 10, the credits, the main menu.
     earned = TrophiesFinished();
