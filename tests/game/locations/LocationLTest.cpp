@@ -249,3 +249,53 @@ TEST(LocationLSave, WritesItsFieldsInOrderWithTheReservedFlagAlwaysZero)
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(location.IsReserved());
 }
+
+// A callback read back from a save is bound to the location the load made; the load's last pass
+// redirects it, so it calls the live L: a void() member and a use handler, each bound raw and
+// shared.
+TEST(LocationLRegistry, RebuiltCallbacksCallTheLiveLocationAfterTheFixUps)
+{
+    using Use = boost::function<Brio::eUseResult(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&)>;
+    const auto rebuilt = [](const std::string& bytes, auto& callback, const boost::shared_ptr<TLocationL>& live) {
+        Brio::StoredPtrLoadScope scope;
+        Brio::BoundedIArchive ar(bytes.data(), bytes.size(), boost::archive::no_header);
+        if (!Brio::LoadFunctionByName(ar, callback))
+            return boost::shared_ptr<TLocationL>();
+        boost::shared_ptr<TLocationL> loaded;
+        ar >> loaded;
+        Brio::RedirectStoredPtrs({}, {}, loaded, live, loaded.get(), live.get());
+        return loaded;
+    };
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "bound shared" : "bound raw");
+        {
+            const auto archived = boost::make_shared<TLocationL>();
+            const auto live = boost::make_shared<TLocationL>();
+            const boost::function<void()> saved =
+                shared ? boost::function<void()>(boost::bind(&TLocationL::mL1TrapGameWin, archived))
+                       : boost::function<void()>(boost::bind(&TLocationL::mL1TrapGameWin, archived.get()));
+            boost::function<void()> callback;
+            const auto loaded = rebuilt(OwnedRecord(saved, archived), callback, live);
+            ASSERT_TRUE(loaded);
+            callback();
+            EXPECT_TRUE(live->IsTrapWon());
+            EXPECT_FALSE(loaded->IsTrapWon());
+        }
+        {
+            // Only the live L has its trap won: the handle opens its inner door.
+            const auto archived = boost::make_shared<TLocationL>();
+            const auto live = boost::make_shared<TLocationL>();
+            live->mL1TrapGameWin();
+            const Use saved = shared ? Use(boost::bind(&TLocationL::mL1Doors2Use, archived, _1, _2))
+                                     : Use(boost::bind(&TLocationL::mL1Doors2Use, archived.get(), _1, _2));
+            Use callback;
+            const auto loaded = rebuilt(OwnedRecord(saved, archived), callback, live);
+            ASSERT_TRUE(loaded);
+            Brio::ActiveObject door;
+            auto handle = boost::make_shared<Brio::Item>();
+            handle->SetName("DoorHandle");
+            EXPECT_EQ(callback(door, handle), Brio::USE_CORRECT);
+            EXPECT_FALSE(handle) << "taken";
+        }
+    }
+}
