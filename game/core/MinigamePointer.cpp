@@ -138,7 +138,12 @@ MinigamePointer::MinigamePointer(const boost::shared_ptr<TakeUseHost>& owner, st
     Clear();
 }
 
-MinigamePointer::~MinigamePointer() = default;
+MinigamePointer::~MinigamePointer()
+{
+    // The slide's bounce calls this pointer: a slide still running stops with it.
+    if (mSlideCommand)
+        mSlideCommand->SetAlive(false);
+}
 
 bool MinigamePointer::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
 {

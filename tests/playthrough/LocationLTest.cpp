@@ -569,6 +569,69 @@ std::map<int, bool> TrophiesFinished()
 
 } // namespace
 
+namespace {
+
+// The toolbox gives the pincers, the doormat the key; the key opens the double door, the
+// pincers cut the fence: all by the player's clicks.
+void PlayToTheCutFence(PlayDriver& game, TLocationL& location)
+{
+    BrioTest::ClickFree(game, location, Aim("L1Toolbox"));
+    BrioTest::Collected(game, location, "Pincers");
+    BrioTest::ClickFree(game, location, Aim("L1Doormat"));
+    BrioTest::Take(game, location, "Key");
+    UseItem(game, location, "Key", Aim("L1Doors"));
+    EXPECT_TRUE(Active(location, "L1Fence"));
+    UseItem(game, location, "Pincers", Aim("L1Fence"));
+    EXPECT_EQ(ActiveObjects(location),
+              (std::vector<std::string>{"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}));
+}
+
+// What both minigames done leave in L, played or skipped: the chest open and the trap won,
+// both pointers off, both rules ended, the door handle with the player.
+void ExpectBothMinigamesDone(TLocationL& location)
+{
+    EXPECT_TRUE(location.IsChestSolved());
+    EXPECT_TRUE(location.IsTrapOpened());
+    EXPECT_TRUE(location.IsTrapWon());
+    EXPECT_FALSE(location.IsLaunching());
+    EXPECT_FALSE(location.GetChestPointer()->IsEnabled());
+    EXPECT_FALSE(location.GetDoorPointer()->IsEnabled());
+    EXPECT_EQ(location.GetChestHint()->GetCount(), 0);
+    EXPECT_EQ(location.GetDoorHint()->GetCount(), 0);
+    EXPECT_TRUE(BrioTest::InInventory(location, "DoorHandle"));
+    EXPECT_EQ(ActiveObjects(location),
+              (std::vector<std::string>{"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}));
+}
+
+// The minigame the last click launched, skipped with its HUD's finish button once its
+// countdown shows it, until L is on top again.
+void SkipThroughTheHud(PlayDriver& game, TLocationL& location)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
+    auto* screen = dynamic_cast<Brio::GamesBase*>(game.TopScreen());
+    ASSERT_TRUE(screen);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
+    ASSERT_TRUE(hud);
+    game.FastForwardUntil([&] { return hud->IsEndButtonShown() || hud->IsTrophyShown(); }, "the finish button",
+                          300.0f);
+    CloseTrophyTutorial(game, *screen);
+    game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the finish button", 300.0f);
+    game.SkipMinigame();
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L", 60.0f);
+}
+
+// L's state without the rotate game's level count, a statistic of how it was finished.
+std::string DumpWithoutLevels(const TLocationL& location)
+{
+    std::string dump = Dump(location);
+    const std::size_t at = dump.find(", rotate levels ");
+    if (at != std::string::npos)
+        dump.erase(at, dump.find('\n', at) - at);
+    return dump;
+}
+
+} // namespace
+
 TEST(LocationL, Walkthrough)
 {
     PlayDriver game(AtL());
@@ -597,15 +660,7 @@ TEST(LocationL, Walkthrough)
 
     // The toolbox gives the pincers, the doormat the key; the key opens the double door, the
     // pincers cut the fence.
-    BrioTest::ClickFree(game, location, Aim("L1Toolbox"));
-    BrioTest::Collected(game, location, "Pincers");
-    BrioTest::ClickFree(game, location, Aim("L1Doormat"));
-    BrioTest::Take(game, location, "Key");
-    UseItem(game, location, "Key", Aim("L1Doors"));
-    EXPECT_TRUE(Active(location, "L1Fence"));
-    UseItem(game, location, "Pincers", Aim("L1Fence"));
-    EXPECT_EQ(ActiveObjects(location),
-              (std::vector<std::string>{"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}));
+    PlayToTheCutFence(game, location);
     Settle(game, location);
     frames.push_back(Checkpoint(game));
 
@@ -632,8 +687,8 @@ TEST(LocationL, Walkthrough)
     // The inner door's trap, set "L", played along its hint script.
     BrioTest::ClickFree(game, l, Aim("L1Doors2"));
     PlayTrap(game, l);
-    EXPECT_TRUE(l.IsTrapWon());
     Settle(game, l);
+    ExpectBothMinigamesDone(l);
     frames.push_back(Checkpoint(game));
 
     EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u) << "a callback of L's saves written absent";
@@ -669,4 +724,27 @@ TEST(LocationL, Walkthrough)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
     const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// The second run: both minigames skipped through their HUD's finish button leave L as the
+// played ones do (the rotate game's level count aside), and a save keeps that state.
+TEST(LocationL, BothMinigamesSkippedThroughTheHudLeaveTheSameState)
+{
+    PlayDriver game(AtL());
+    TLocationL& location = StartInL(game);
+    Settle(game, location);
+    PlayToTheCutFence(game, location);
+
+    BrioTest::ClickFree(game, location, Aim("L1Chest"));
+    SkipThroughTheHud(game, location);
+    game.FastForwardUntil([&] { return BrioTest::InInventory(location, "DoorHandle"); }, "the door handle", 10.0f);
+    BrioTest::WaitForInventory(game, location);
+    BrioTest::ClickFree(game, location, Aim("L1Doors2"));
+    SkipThroughTheHud(game, location);
+    Settle(game, location);
+    ExpectBothMinigamesDone(location);
+
+    const std::string skipped = DumpWithoutLevels(location);
+    BrioTest::LeaveThroughExit(game);
+    EXPECT_EQ(DumpWithoutLevels(EnterL(game)), skipped);
 }
