@@ -11,6 +11,7 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/FunctionInfo.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -40,6 +41,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -747,4 +749,76 @@ TEST(LocationL, BothMinigamesSkippedThroughTheHudLeaveTheSameState)
     const std::string skipped = DumpWithoutLevels(location);
     BrioTest::LeaveThroughExit(game);
     EXPECT_EQ(DumpWithoutLevels(EnterL(game)), skipped);
+}
+
+namespace {
+
+// The name of the member a command's action calls.
+std::string ActionName(const boost::shared_ptr<Brio::TCommand>& command)
+{
+    const Brio::nsFunctionInfo::cFunctionInfoBase* entry =
+        command->GetAction().empty() ? nullptr
+                                     : Brio::FindFunctionInfoFor(Brio::GetBoundFunctionKey(command->GetAction()));
+    return entry ? entry->GetName() : std::string();
+}
+
+// Seconds until the pending command that calls the member runs; negative when none.
+float SecondsUntil(TLocationL& location, const std::string& member)
+{
+    for (const boost::shared_ptr<Brio::TCommand>& command : location.GetCommandManager().GetCommands())
+        if (command && command->IsAlive() && ActionName(command) == member)
+            return command->GetDelay() + command->GetTimeLeft();
+    return -1.0f;
+}
+
+} // namespace
+
+// The handle used: 1.0 s later the inner door opens and "LevelWin" shows for its display time
+// t; t + 3.0 s later the final action; then the fade, cutscene 10, the credits and L gone. With
+// a player the progress is reset; without one the end runs the same and touches nothing.
+TEST(LocationL, TheEndFollowsTheHandleOnAFixedTimeline)
+{
+    for (const bool withProfile : {true, false}) {
+        SCOPED_TRACE(withProfile ? "with a player" : "without a player");
+        PlayDriver game(AtL());
+        TLocationL& location = StartInL(game);
+        CutTheFence(game, location);
+        location.mL1TrapGameWin();
+        location.HideMessage();
+        const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+        const std::string savePath = Brio::GamesBase::GetLocationSavePath();
+        game.Step();
+        ASSERT_TRUE(SaveFileExists(savePath));
+        if (!withProfile)
+            Brio::SetCurrentPlayerProfile(nullptr);
+
+        auto handle = MakeItem(location, "DoorHandle");
+        ASSERT_EQ(location.mL1Doors2Use(*location.GetDoors2(), handle), Brio::USE_CORRECT);
+        EXPECT_NEAR(SecondsUntil(location, "TLocationL::mDoors2Open"), TLocationL::kDoorsOpenDelay, 1e-4f);
+        game.FastForward(0.9f);
+        EXPECT_GT(SecondsUntil(location, "TLocationL::mDoors2Open"), 0.0f) << "not before 1.0 s";
+        game.FastForward(0.1f);
+        EXPECT_LT(SecondsUntil(location, "TLocationL::mDoors2Open"), 0.0f) << "the inner door opened";
+        ASSERT_FALSE(game.GetMessages().empty());
+        EXPECT_EQ(game.GetMessages().back(), "message " + SceneText(location, "LevelWin"));
+        // The message's display time: whole seconds by the length of its id, at least 3.
+        const std::string levelWin = SceneText(location, "LevelWin");
+        const float shown = static_cast<float>(std::clamp(static_cast<int>(levelWin.size() * 0.12f), 3, 600));
+        const float untilFinal = SecondsUntil(location, "TLocationL::mFinalAction");
+        EXPECT_NEAR(untilFinal, shown + TLocationL::kFinalActionAfterMessage, 0.11f);
+        game.FastForward(untilFinal - 0.15f);
+        EXPECT_FALSE(location.IsProgressReset());
+        game.FastForward(0.3f);
+        EXPECT_TRUE(location.IsProgressReset()) << "the final action ran";
+
+        game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                              "cutscene 10", 10.0f);
+        game.FastForwardToScreen("TMenuScreen", 120.0f);
+        EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"}) << "cutscene 10, the credits, L gone";
+        // The player's values are gone with the progress; without a player nothing was touched.
+        EXPECT_EQ(player->GetBool("CutsceneL_completed", false), !withProfile);
+        EXPECT_EQ(SaveFileExists(savePath), !withProfile);
+        if (!withProfile)
+            Brio::SetCurrentPlayerProfile(player);
+    }
 }
