@@ -63,9 +63,10 @@ std::string Dump(const TLocationL& location)
     std::istringstream in(BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields()));
     std::string out;
     for (std::string line; std::getline(in, line);) {
-        for (const char* pointer : {"M1 @", "M2 @"})
+        for (const char* pointer : {" M1", " M2"})
             if (const std::size_t at = line.find(pointer); at != std::string::npos)
-                line.erase(at + 2);
+                if (const std::size_t place = line.find(" @", at); place != std::string::npos)
+                    line.erase(place);
         out += line + "\n";
     }
     return out;
@@ -821,4 +822,50 @@ TEST(LocationL, TheEndFollowsTheHandleOnAFixedTimeline)
         if (!withProfile)
             Brio::SetCurrentPlayerProfile(player);
     }
+}
+
+// A save in each state of the puzzle chain comes back as it was: the start, the key revealed, the
+// double door open, the trap won (the cut fence and the open chest are the walkthrough's and the
+// rotate reports' round trips), and the inner door opening, whose pending step goes on.
+TEST(LocationL, SavesKeepEachStateOfThePuzzleChain)
+{
+    PlayDriver game(AtL());
+    TLocationL* location = &StartInL(game);
+    const auto roundTrip = [&](const char* state, bool settle = true) {
+        SCOPED_TRACE(state);
+        location->HideMessage();
+        if (settle) {
+            BrioTest::WaitForInventory(game, *location);
+            Settle(game, *location);
+        }
+        const std::string before = Dump(*location);
+        BrioTest::LeaveThroughExit(game);
+        location = &EnterL(game);
+        EXPECT_EQ(Dump(*location), before);
+        EXPECT_FALSE(location->IsLaunching());
+    };
+    Brio::ResetUnmatchedCallbackCount();
+    roundTrip("start");
+
+    location->mL1ToolboxClick(*Object(*location, "L1Toolbox"));
+    location->mL1DoormatClick(*Object(*location, "L1Doormat"));
+    roundTrip("the pincers given, the key revealed");
+
+    auto key = MakeItem(*location, "Key");
+    ASSERT_EQ(location->mL1DoorsUse(*Object(*location, "L1Doors"), key), Brio::USE_CORRECT);
+    roundTrip("the double door open");
+
+    auto pincers = MakeItem(*location, "Pincers");
+    ASSERT_EQ(location->mL1FenceUse(*location->GetFence(), pincers), Brio::USE_CORRECT);
+    location->mL1TrapGameWin();
+    roundTrip("the fence cut and the trap won");
+    EXPECT_TRUE(location->IsTrapWon());
+
+    auto handle = MakeItem(*location, "DoorHandle");
+    ASSERT_EQ(location->mL1Doors2Use(*location->GetDoors2(), handle), Brio::USE_CORRECT);
+    roundTrip("the inner door opening", false);
+    EXPECT_TRUE(SecondsUntil(*location, "TLocationL::mDoors2Open") >= 0.0f ||
+                SecondsUntil(*location, "TLocationL::mFinalAction") >= 0.0f)
+        << "the end goes on";
+    EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u);
 }
