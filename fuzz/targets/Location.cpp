@@ -44,6 +44,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/l/TLocationL.h"
 #include "game/locations/j/TLocationJ.h"
 #include "game/locations/h/TLocationH.h"
 #include "game/locations/k/TLocationK.h"
@@ -368,6 +369,18 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location L without its data, and with the flags of a won chest and a pending door handle.
+    const auto locationL = [](const char* name, bool played) {
+        PrepareWorld();
+        Brio::TLocationL location;
+        location.ClearScene();
+        if (played) {
+            Brio::ActiveObject chest;
+            location.mL1ChestGameWin(chest, 3, true);
+            location.mL1TrapGameWin();
+        }
+        return Seed{name, SaveArchive(location)};
+    };
     // Location J without its data, fresh and with a piece placed.
     const auto locationJ = [](const char* name, bool played) {
         const auto location = FreshLocationJ();
@@ -421,6 +434,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.UpdateTime(0.5f);
         }),
         locationE(),
+        locationL("location-l", false),
+        locationL("location-l-played", true),
         locationJ("location-j", false),
         locationJ("location-j-piece", true),
         saveH("h_fresh", [](Brio::TLocationH&) {}),
@@ -543,6 +558,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    Brio::TLocationL locationL;
+    if (Brio::LocationSave::ReadBytes(locationL, sealed).status == Brio::LocationLoadResult::Read) {
+        locationL.UpdateTime(0.5f);
+        SaveArchive(locationL);
     }
     const auto locationJ = FreshLocationJ();
     if (Brio::LocationSave::ReadBytes(*locationJ, sealed).status == Brio::LocationLoadResult::Read) {

@@ -7,9 +7,9 @@
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Command.h"
+#include "framework/scene/Controllers.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
-#include "framework/scene/TransformAnimation.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/core/TakeUseHost.h"
 
@@ -32,6 +32,7 @@ namespace {
 
 const nsFunctionInfo::FunctionInfoTable gMinigamePointerFunctions("MinigamePointer", {
     {"mMinigamePointerEnable", &MinigamePointer::mMinigamePointerEnable},
+    {"mStartBounce", &MinigamePointer::mStartBounce},
 });
 
 int gMinigameCursor = -1;
@@ -76,27 +77,35 @@ void CancelSlide(TakeUseHost& owner, boost::shared_ptr<TCommand>& slide)
     slide.reset();
 }
 
-// The arrow moves down by 100 and slides back up in a quarter of a second, then bounces by
-// 40 pixels that die away. The finish callbacks hold the clip and the waver, never the
-// command, so a cancelled slide leaves nothing alive.
+// The arrow moves down by 100 and slides back up in a quarter of a second, driven by a move
+// controller, so that a save taken during the slide resumes it.
 boost::shared_ptr<TCommand> SlideIn(TakeUseHost& owner, const boost::shared_ptr<ClipBase>& arrow)
 {
     if (!arrow)
         return boost::shared_ptr<TCommand>();
     const boost::shared_ptr<TTransform> transform = arrow->GetTransformPtr();
+    if (!transform)
+        return boost::shared_ptr<TCommand>();
     transform->Translate(0.0f, 100.0f);
-    boost::shared_ptr<TCommand> slide =
-        StartTransformMove(owner.GetCommandManager(), transform, BrioVector2(0.0f, -400.0f), 0.25f, 0.0f);
-    if (!slide)
-        return slide;
-    slide->SetPersistent(true);
+    const auto controller = boost::make_shared<cMoveControler>(BrioVector2(0.0f, -400.0f), transform);
+    boost::shared_ptr<TCommand> slide = owner.GetCommandManager().AddUpdateCommand(
+        boost::bind(&cMoveControler::mUpdate, controller, boost::placeholders::_1), 0.25f, 0.0f);
+    if (slide)
+        slide->SetPersistent(true);
+    return slide;
+}
+
+// The bounce of 40 pixels that dies away, on the arrow.
+void StartBounce(const boost::shared_ptr<ClipBase>& arrow)
+{
+    if (!arrow)
+        return;
     auto waver = boost::make_shared<TWaver>();
     waver->fWaveScaleY = -40.0f;
     waver->fWaveSpeedY = 10.0f;
     waver->SetYDampingScaleFact(0.01f);
-    slide->AddFinishCallback(boost::bind(&TTransModifer::Reset, waver));
-    slide->AddFinishCallback(boost::bind(&ClipBase::SetTransModifier, arrow, boost::shared_ptr<TTransModifer>(waver)));
-    return slide;
+    waver->Reset();
+    arrow->SetTransModifier(waver);
 }
 
 } // namespace
@@ -129,7 +138,12 @@ MinigamePointer::MinigamePointer(const boost::shared_ptr<TakeUseHost>& owner, st
     Clear();
 }
 
-MinigamePointer::~MinigamePointer() = default;
+MinigamePointer::~MinigamePointer()
+{
+    // The slide's bounce calls this pointer: a slide still running stops with it.
+    if (mSlideCommand)
+        mSlideCommand->SetAlive(false);
+}
 
 bool MinigamePointer::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
 {
@@ -216,6 +230,8 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
         owner->PlaySoundNamed("SND_COMMON_MINIGAME_PTR", 0, 1.0, false, 0.0f, false);
         CancelSlide(*owner, mSlideCommand);
         mSlideCommand = SlideIn(*owner, mArrowClip);
+        if (mSlideCommand)
+            mSlideCommand->AddFinishCallback(boost::bind(&MinigamePointer::mStartBounce, this));
     } else if (mSceneObject) {
         if (wasOn)
             mSceneObject->SetTooltipText(mSavedTooltip);
@@ -228,6 +244,11 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
         mOwnObject->mSetActive(enable);
     if (!mClipPath.empty())
         owner->mEnableImageB(mClipPath, mScene, enable);
+}
+
+void MinigamePointer::mStartBounce()
+{
+    StartBounce(mArrowClip);
 }
 
 bool MinigamePointer::IsEnabled() const
@@ -334,6 +355,8 @@ void ChangeLocationPtr::SetEnabled(bool enable)
         if (mSceneObject && mSceneObject->GetButton())
             mSceneObject->GetButton()->SetOverCursor(gLocationCursor);
         mSlideCommand = SlideIn(*owner, mArrowClip);
+        if (mSlideCommand)
+            mSlideCommand->AddFinishCallback([arrow = mArrowClip] { StartBounce(arrow); });
     } else if (mSceneObject) {
         mSceneObject->SetEnterHandler(ActiveObject::HoverHandler());
         mSceneObject->SetLeaveHandler(ActiveObject::HoverHandler());

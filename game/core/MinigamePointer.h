@@ -44,6 +44,9 @@ public:
     bool SetupWithCallback(boost::function<void()> callback, bool enable);
     // Switches the pointer on or off; nothing once the game is gone.
     void mMinigamePointerEnable(bool enable);
+    // The arrow's bounce at the end of its slide; registered so that a save taken during the
+    // slide keeps it.
+    void mStartBounce();
     bool IsEnabled() const;
     // Switches off, then drops the objects and the arrow clip.
     void Clear();

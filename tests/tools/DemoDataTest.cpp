@@ -55,6 +55,7 @@ const char* const kAtlases[] = {
     "properties/atlases/Minigame_Sliders_atlas.xml",
     "properties/atlases/Minigame_TwoMatching_atlas.xml",
     "properties/atlases/Minigame_Wheels_atlas.xml",
+    "properties/atlases/Minigame_Trap_atlas.xml",
 };
 const char* const kStringTables[] = {
     "properties/localized/TeamNames.xml", "properties/localized/Common.xml",

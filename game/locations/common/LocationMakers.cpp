@@ -10,6 +10,7 @@
 #include "game/locations/i/TLocationI.h"
 #include "game/locations/j/TLocationJ.h"
 #include "game/locations/k/TLocationK.h"
+#include "game/locations/l/TLocationL.h"
 
 #include <memory>
 
@@ -39,6 +40,9 @@ void RegisterLocationMakers()
     });
     LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationK>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationL", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationL>(app);
     });
 }
 
