@@ -148,6 +148,13 @@ std::vector<ExpectedMiss> ExpectedMisses()
         {Brio::LookupKind::Resource, "PARTICLE_COMMON_*", "not in the common data yet"},
         {Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"},
         {Brio::LookupKind::Clip, "_root.YESNO.YES_CLIP.YesBtn", "looked for in the location's scene before the HUD's"},
+        // With K in the build the labyrinth is played on the way.
+        {Brio::LookupKind::SceneVariable, "MajorHintHighlight", "the labyrinth's scene file has no major hint"},
+        {Brio::LookupKind::SceneVariable, "HighlightPos", "the labyrinth's scene file has no major hint"},
+        {Brio::LookupKind::SceneVariable, "LocationStartHint", "the labyrinth's scene file has no start hint"},
+        {Brio::LookupKind::SceneVariable, "mbMajorHintAutoShow", "the labyrinth's scene file has no major hint"},
+        {Brio::LookupKind::SceneVariable, "mbNoWalkSnd", "the labyrinth's scene file keeps the walk sound"},
+        {Brio::LookupKind::SceneVariable, "MajorHintSnd", "the labyrinth's scene file has no major hint"},
     };
     expected.insert(expected.end(), more.begin(), more.end());
     return expected;
