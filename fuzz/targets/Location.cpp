@@ -38,6 +38,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/g/TLocationG.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -229,6 +230,17 @@ std::shared_ptr<Brio::TLocationD> FreshLocationD()
     return location;
 }
 
+// Location G as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationG> FreshLocationG()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationG>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -325,8 +337,24 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    const auto saveG = [](const char* name, const std::function<void(Brio::TLocationG&)>& play) {
+        const auto location = FreshLocationG();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     PrepareWorld();
     return {
+        saveG("g_fresh", [](Brio::TLocationG&) {}),
+        // G's own fields set: the riddle solved, the search done, the stone moved, the crossing.
+        saveG("g_played", [](Brio::TLocationG& location) {
+            location.mRiddleResult(true);
+            location.mHOCompleted();
+            location.mMoveStone(*boost::make_shared<Brio::ActiveObject>());
+            location.mUseRaft(*boost::make_shared<Brio::ActiveObject>());
+            location.UpdateTime(0.5f);
+        }),
         locationE(),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
@@ -432,6 +460,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto locationB = std::make_shared<Brio::TLocationB>();
     if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)
         SaveArchive(*locationB);
+    const auto locationG = FreshLocationG();
+    if (Brio::LocationSave::ReadBytes(*locationG, sealed).status == Brio::LocationLoadResult::Read) {
+        locationG->UpdateTime(0.5f);
+        locationG->UpdateTime(3.0f);
+        SaveArchive(*locationG);
+    }
     Brio::TLocationE locationE;
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
