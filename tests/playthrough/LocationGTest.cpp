@@ -26,6 +26,8 @@
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/g/TLocationG.h"
+#include "game/minigames/common/MinigameRandom.h"
+#include "game/core/NotebookInfo.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/StateDump.h"
@@ -37,6 +39,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 using Brio::TLocationG;
@@ -69,7 +73,7 @@ TLocationG& WaitForBuilt(PlayDriver& game)
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "location G built");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     return *Location(game);
 }
 
@@ -81,7 +85,7 @@ TLocationG& EnterThroughPlay(PlayDriver& game)
             return menu && menu->GetMenuScene();
         },
         "the menu built");
-    game.Run(1.0f);
+    game.FastForward(1.0f);
     game.Click("_root.Menu.button1");
     return WaitForBuilt(game);
 }
@@ -109,7 +113,7 @@ std::string Dump(const TLocationG& location)
 void Settle(PlayDriver& game, TLocationG& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.WaitUntil(
+    game.FastForwardUntil(
         [&] {
             return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing()) &&
                    !location.IsOverlayShown();
@@ -296,7 +300,7 @@ TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
     location.StartScreen();
     game.FastForwardUntil([&] { return location.GetList() != before && location.IsSceneReady(); }, "built again");
     game.FastForwardUntil([&] { return !location.IsLoadPending() && !location.IsSavePending(); }, "saved");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     EXPECT_EQ(location.GetHintCount(), 29);
     EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
     EXPECT_EQ(location.GetList()->GetRemaining(), 10);
@@ -355,7 +359,7 @@ TEST(LocationG, RemovalRunsTheCommonRemoval)
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     game.FastForwardToScreen("TMenuScreen");
-    game.Run(0.5f);
+    game.FastForward(0.5f);
     EXPECT_EQ(closed, 1);
     EXPECT_NE(static_cast<const void*>(Brio::GamesBase::GetCurrent()), left);
     const auto stats = Brio::GetStatsCollector();
@@ -387,4 +391,384 @@ TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
     EXPECT_EQ(Dump(again), built);
     EXPECT_TRUE(SoundPlaying(again, TLocationG::kFireSound));
     EXPECT_NE(frame, 0u);
+}
+
+namespace {
+
+bool Discovered(PlayDriver& game, const std::string& place)
+{
+    const auto& places = game.App().GetNotebookInfo()->ListDiscoveredLocations();
+    return std::find(places.begin(), places.end(), place) != places.end();
+}
+
+void WaitForHud(PlayDriver& game, TLocationG& location)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.FastForwardUntil([&] { return !hud || !hud->IsPanelChanging(); }, "the HUD's panel in place");
+    game.Step();
+}
+
+int PanelMode(const TLocationG& location)
+{
+    return location.GetHud() ? location.GetHud()->GetPanelMode() : -1;
+}
+
+} // namespace
+
+// The switches between the dungeon and the cenote, each with what the HUD, the inventory, the
+// list and the notebook show once the HUD's panel is in place.
+TEST(LocationG, SwitchingBetweenTheSubScenes)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    WaitForHud(game, location);
+    const auto& list = location.GetList();
+    enum Step { ToG1, ToG2, CloseStartHint, FinishSearch };
+    const struct {
+        const char* what;
+        Step step;
+        int current;  // 0 = G1, 1 = G2
+        int panel;
+        bool inventoryActive;
+        bool listShown;
+        bool listActive;
+        bool g1Noted;
+        bool g2Noted;
+    } cases[] = {
+        {"G1 to G1: nothing", ToG1, 0, 0, true, true, false, false, false},
+        {"the first visit of G2 notes it, the search waits", ToG2, 1, 0, true, true, false, false, true},
+        {"its start hint closed starts the search", CloseStartHint, 1, 1, false, true, true, false, true},
+        {"the unfinished search left: the inventory back, G1 noted", ToG1, 0, 0, true, true, true, true, true},
+        {"back in G2 the list shows again", ToG2, 1, 1, false, true, true, true, true},
+        {"the search done", FinishSearch, 1, 0, true, true, false, true, true},
+        {"after the search G1 keeps the inventory", ToG1, 0, 0, true, true, false, true, true},
+        {"and so does G2", ToG2, 1, 0, true, true, false, true, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        switch (row.step) {
+        case ToG1:
+            location.mSwitchToDungeon(*FindObject(location.SubGame(1), "DungeonDoor"));
+            break;
+        case ToG2:
+            location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
+            break;
+        case CloseStartHint:
+            // G2's start hint, shown at the first visit, closed.
+            EXPECT_TRUE(location.IsTutorialVisible());
+            location.HideTutorial();
+            break;
+        case FinishSearch:
+            list->Finish(true);
+            location.mHOCompleted();
+            break;
+        }
+        game.FastForward(3.0f);
+        WaitForHud(game, location);
+        EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(row.current));
+        EXPECT_EQ(PanelMode(location), row.panel);
+        EXPECT_EQ(location.GetInventory()->IsActive(), row.inventoryActive);
+        EXPECT_EQ(list->IsShown(), row.listShown);
+        EXPECT_EQ(list->IsActive(), row.listActive);
+        EXPECT_EQ(Discovered(game, "G1"), row.g1Noted);
+        EXPECT_EQ(Discovered(game, "G2"), row.g2Noted);
+    }
+    // The search gave the three figures and freed the lever.
+    EXPECT_TRUE(location.IsSearchDone());
+    EXPECT_FALSE(location.GetLever());
+    const auto lever = FindItem(location.SubGame(1), "Lever");
+    ASSERT_TRUE(lever);
+    EXPECT_TRUE(lever->IsPickable());
+    EXPECT_TRUE(lever->IsGlimmering());
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the figures in the inventory");
+    for (const auto& row : TLocationG::kFigureItems)
+        EXPECT_TRUE(InInventory(location, row.name)) << row.name;
+}
+
+// The figures into the face: refused before the wheel turns; a wrong one aligned and counted
+// for nothing, then exchanged; the third right one opens the face once.
+TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    const auto& bird = location.GetFigureSlot(0);
+    const auto& spider = location.GetFigureSlot(1);
+    const auto& turtle = location.GetFigureSlot(2);
+    const auto figure = [&](const char* name) { return MakeItem(location, name, "Figure"); };
+
+    auto early = figure("FigureBird");
+    std::size_t shown = game.GetMessages().size();
+    EXPECT_EQ(bird->Use(early), Brio::USE_WRONG);
+    game.Step();
+    EXPECT_GT(game.GetMessages().size(), shown) << "FigureSlotWarning";
+    EXPECT_TRUE(early);
+    EXPECT_FALSE(bird->GetItem());
+    location.HideMessage();
+
+    location.mWhellPressed(*location.GetWheelButton());
+    EXPECT_FALSE(location.GetWheelButton()->IsActive());
+    for (const auto& slot : {bird, spider, turtle})
+        EXPECT_FALSE(slot->IsLocked());
+
+    // A wrong figure stays in the slot, aligned, but is not a right use.
+    auto wrong = figure("FigureSpider");
+    EXPECT_EQ(bird->Use(wrong), Brio::USE_WRONG);
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(bird->GetItem()->GetName(), "FigureSpider");
+    EXPECT_EQ(bird->GetItem()->GetPosition(), Brio::GetWorldPosition(*bird));
+    EXPECT_EQ(location.GetFiguresPlaced(), 0);
+    EXPECT_FALSE(bird->IsLocked());
+    auto right = figure("FigureBird");
+    EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
+    EXPECT_EQ(location.GetFiguresPlaced(), 1);
+    EXPECT_TRUE(bird->IsLocked());
+    EXPECT_FALSE(bird->GetItem()->IsVisible());
+
+    const auto teeth = location.SubGame(0).scene->GetTransform("_root.Face.Teeth");
+    ASSERT_TRUE(teeth);
+    const float top = teeth->GetPosition().y;
+    EXPECT_EQ(spider->Use(right), Brio::USE_CORRECT);
+    EXPECT_FALSE(FindItem(location.SubGame(0), "Rope"));
+    auto last = figure("FigureTurtle");
+    EXPECT_EQ(turtle->Use(last), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetFiguresPlaced(), 3);
+    for (const auto& slot : {bird, spider, turtle})
+        EXPECT_TRUE(slot->IsLocked());
+    ASSERT_TRUE(FindItem(location.SubGame(0), "Rope"));
+    game.FastForward(4.2f);
+    EXPECT_NEAR(teeth->GetPosition().y, top + 20.0f, 0.5f);
+    int ropes = 0;
+    std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
+    location.SubGame(0).container->GetObjects(objects);
+    for (const auto& object : objects)
+        ropes += object && object->GetName() == "Rope" ? 1 : 0;
+    EXPECT_EQ(ropes, 1);
+}
+
+// The crank, the wheel's turn, the stone and the raft with a fixed step.
+TEST(LocationG, WheelStoneAndRaft)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    TLocationG::sSubGame& g1 = location.SubGame(0);
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+
+    const auto slot = FindObject(g1, "Slot");
+    auto lever = MakeItem(location, "Lever", "Lever");
+    EXPECT_EQ(location.mCrankTest(*slot, lever), Brio::USE_WRONG);
+    auto crank = MakeItem(location, "Crank", "Crank");
+    EXPECT_EQ(location.mCrankTest(*slot, crank), Brio::USE_CORRECT);
+    EXPECT_FALSE(crank);
+    EXPECT_FALSE(slot->IsActive());
+    EXPECT_TRUE(location.GetWheelButton()->IsActive());
+    EXPECT_TRUE(g1.scene->GetContentAs<Brio::TImageExRenderable>("_root.Wheel.Ok")->IsVisible());
+    location.HideMessage();
+
+    const auto wheelOk = g1.scene->GetTransform("_root.Wheel.Ok");
+    const float turned = wheelOk->GetRotationDegrees();
+    location.mWhellPressed(*location.GetWheelButton());
+    game.FastForward(2.0f);
+    EXPECT_NEAR(wheelOk->GetRotationDegrees() - turned, 180.0f, 2.0f);
+    game.FastForward(2.5f);
+    const float full = std::fmod(wheelOk->GetRotationDegrees() - turned + 720.0f, 360.0f);
+    EXPECT_NEAR(std::min(full, 360.0f - full), 0.0f, 2.0f) << "one turn";
+
+    // G2: the rope before the stone is not taken; the lever in the crack, the pull.
+    location.SwitchToSubScene(g2);
+    location.HideMessage();
+    auto rope = MakeItem(location, "Rope", "Rope");
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
+    EXPECT_TRUE(rope);
+    const auto stoneTrigger = FindObject(g2, "StoneTrigg");
+    EXPECT_EQ(location.mRockTest(*stoneTrigger, rope), Brio::USE_WRONG);
+    EXPECT_EQ(location.mRockTest(*stoneTrigger, lever), Brio::USE_CORRECT);
+    EXPECT_FALSE(lever);
+    EXPECT_TRUE(FindObject(g2, "LeverOk")->IsActive());
+    const auto stone = g2.scene->GetTransform("_root.Stone");
+    const Brio::BrioVector2 from = stone->GetPosition();
+    const float fromAngle = stone->GetRotationDegrees();
+    location.mMoveStone(*FindObject(g2, "LeverOk"));
+    EXPECT_FALSE(FindObject(g2, "LeverOk")->IsActive());
+    EXPECT_TRUE(location.IsStoneMoved());
+    game.FastForward(1.2f);  // "StoneTime" 1 s
+    EXPECT_NEAR(stone->GetPosition().x - from.x, 40.0f, 0.5f);
+    EXPECT_NEAR(stone->GetPosition().y - from.y, -20.0f, 0.5f);
+    EXPECT_NEAR(stone->GetRotationDegrees() - fromAngle, 15.0f, 0.5f);
+
+    // The raft: built with the rope, then across; the trace revealed on the way without points.
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_CORRECT);
+    EXPECT_TRUE(FindObject(g2, "RaftBorder")->IsActive());
+    const int points = Brio::GetCurrentPlayerProfile()->miPoints;
+    location.mUseRaft(*FindObject(g2, "RaftBorder"));
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_TRUE(location.IsRaftCrossed());
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->miPoints, points);
+    EXPECT_TRUE(PassageOpen(g2, "Tunnel"));
+    EXPECT_FALSE(FindObject(g2, "RaftBorder")->IsActive());
+    EXPECT_TRUE(FindObject(g2, "RaftWaterButton")->IsActive());
+    game.FastForward(2.2f);  // "RaftMoveTime" 2 s
+    const auto raft = g2.scene->GetClip("_root.Raft");
+    EXPECT_NEAR(raft->GetPosition().x, 600.0f, 0.5f);
+    EXPECT_NEAR(raft->GetPosition().y, 220.0f, 0.5f);
+    // The trace clicked afterwards does nothing more.
+    EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
+}
+
+TEST(LocationG, RefusalsShowTheirMessage)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    using Use = Brio::eUseResult (TLocationG::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
+    const struct {
+        int subGame;
+        const char* object;
+        Use handler;
+        const char* item;
+        const char* type;
+        Brio::eUseResult result;
+    } cases[] = {
+        {0, "04", &TLocationG::mLianasTest, "Machete", "Machete", Brio::USE_WRONG},
+        {0, "Slot", &TLocationG::mCrankTest, "Rope", "Rope", Brio::USE_NOT_HANDLED},
+        {1, "Column1", &TLocationG::mColumnTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "Column2", &TLocationG::mColumnTest, "Rope", "Rope", Brio::USE_NOT_HANDLED},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "FigureBird", "Figure", Brio::USE_WRONG},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "Crank", "Crank", Brio::USE_WRONG},
+        {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "Statute", &TLocationG::mStatuteTest, "Machete", "Machete", Brio::USE_NOT_HANDLED},
+        {1, "Tunnel", &TLocationG::mTunnelDef, "Machete", "Machete", Brio::USE_NOT_HANDLED},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.object) + " " + row.item);
+        location.SetCurrentSubGame(&location.SubGame(row.subGame));
+        const auto object = FindObject(location.SubGame(row.subGame), row.object);
+        ASSERT_TRUE(object);
+        auto item = MakeItem(location, row.item, row.type);
+        const std::size_t shown = game.GetMessages().size();
+        EXPECT_EQ((location.*row.handler)(*object, item), row.result);
+        EXPECT_TRUE(item) << "kept";
+        game.Step();
+        EXPECT_EQ(game.GetMessages().size() > shown, row.result == Brio::USE_WRONG);
+        location.HideMessage();
+    }
+    location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+// The riddle: relaunched as the same object, false changes nothing, true opens the door and
+// gives the crank 0.1 s later.
+TEST(LocationG, TheRiddleDoorGivesTheCrank)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
+    game.FastForwardToScreen("TRiddleGame");
+    const auto riddle = location.GetRiddleGame();
+    ASSERT_TRUE(riddle);
+    riddle->ExitMinigame();
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    WaitForHud(game, location);
+    EXPECT_EQ(PanelMode(location), 0) << "the HUD back at the inventory";
+    location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
+    game.FastForwardToScreen("TRiddleGame");
+    EXPECT_EQ(location.GetRiddleGame(), riddle);
+    riddle->ExitMinigame();
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    WaitForHud(game, location);
+
+    const std::string before = Dump(location);
+    location.mRiddleResult(false);
+    EXPECT_EQ(Dump(location), before);
+    location.mRiddleResult(true);
+    EXPECT_FALSE(FindObject(location.SubGame(0), "Riddle")->IsActive());
+    EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
+    EXPECT_FALSE(location.SubGame(0).scene->GetContentAs<Brio::TImageExRenderable>("_root.Riddle")->IsVisible());
+    EXPECT_EQ(location.GetRiddleHint()->GetCount(), 0);
+    EXPECT_FALSE(InInventory(location, "Crank"));
+    game.FastForward(0.15f);
+    EXPECT_TRUE(InInventory(location, "Crank"));
+}
+
+namespace {
+
+// The raft across: the lever, the stone, the rope on the planks, the crossing.
+void CrossTheWater(PlayDriver& game, TLocationG& location)
+{
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+    location.SwitchToSubScene(g2);
+    auto lever = MakeItem(location, "Lever", "Lever");
+    location.mRockTest(*FindObject(g2, "StoneTrigg"), lever);
+    location.mMoveStone(*FindObject(g2, "LeverOk"));
+    auto rope = MakeItem(location, "Rope", "Rope");
+    location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope);
+    location.mUseRaft(*FindObject(g2, "RaftBorder"));
+    game.FastForward(2.5f);
+    location.HideMessage();
+}
+
+} // namespace
+
+// The exit as a timeline of the screen stack: [G] → [G, cutscene 5] → [H]; a second click on
+// the tunnel starts nothing more.
+TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    std::vector<std::string> asked;
+    game.App().GetLocationFactory().SetMaker("TLocationH", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
+        asked.push_back("TLocationH");
+        // Any location stands in for H here.
+        return std::make_shared<TLocationG>(app);
+    });
+    const auto tunnel = FindObject(location.SubGame(1), "Tunnel");
+    location.mTunnelClick(*tunnel);
+    game.FastForward(2.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"})) << "not before the crossing";
+    CrossTheWater(game, location);
+    location.mTunnelClick(*tunnel);
+    location.mTunnelClick(*tunnel);
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 5");
+    EXPECT_EQ(game.ScreenNames().size(), 3u);
+    EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
+    EXPECT_FALSE(SoundPlaying(location, TLocationG::kFireSound));
+    std::string place, name;
+    int type = 0;
+    ASSERT_TRUE(game.App().GetNotebookInfo()->GetLastNote(place, name, type));
+    EXPECT_EQ(place, "G1");
+    location.mTunnelClick(*tunnel);
+    game.FastForwardUntil([&] { return !asked.empty(); }, "H asked of the factory");
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && Location(game) != nullptr; }, "H pushed");
+    EXPECT_EQ(asked, std::vector<std::string>{"TLocationH"});
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
+}
+
+// The bat's waits: in G1 the flight and 3 to 13 s; in G2 one of 40, 46, 52, 58, 64 s from the C
+// library's generator. The fish is checked every 5 s while no sub-scene is current.
+TEST(LocationG, BatAndFishDelays)
+{
+    PlayDriver game(AtLocationG());
+    TLocationG& location = StartInG(game);
+    const auto lastCommand = [&] { return location.GetCommandManager().GetCommands().back(); };
+    location.SetCurrentSubGame(&location.SubGame(1));
+    for (int draw = 0; draw < 5; ++draw) {
+        Brio::SetMinigameRandSource([draw] { return draw + 5 * 7; });
+        location.MakeFlyingBat();
+        EXPECT_FLOAT_EQ(lastCommand()->GetDelay(), 40.0f + 6.0f * static_cast<float>(draw)) << draw;
+    }
+    Brio::SetMinigameRandSource(nullptr);
+    location.SetCurrentSubGame(&location.SubGame(0));
+    for (int flight = 0; flight < 5; ++flight) {
+        location.MakeFlyingBat();
+        EXPECT_GE(lastCommand()->GetDelay(), 3.0f);
+        EXPECT_LE(lastCommand()->GetDelay(), 13.0f + 2.0f) << "the flight and 3 to 13 s";
+    }
+    location.SetCurrentSubGame(nullptr);
+    location.mFishAnim(0.0f);
+    EXPECT_FLOAT_EQ(lastCommand()->GetDelay(), 5.0f);
+    location.SetCurrentSubGame(&location.SubGame(0));
 }

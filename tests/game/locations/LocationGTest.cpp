@@ -9,6 +9,12 @@
 #include "framework/functioninfo/FunctionInfo.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/scene/ActiveObject.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/ImageRenderable.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
+#include "game/hints/HintRules.h"
+#include "game/items/ItemSlot.h"
 #include "game/items/Item.h"
 #include "game/locations/g/TLocationG.h"
 
@@ -245,4 +251,51 @@ TEST(LocationGRegistry, TheBatMemberRunsTheOverrideOfTheObjectsClass)
     bat();
     bat();
     EXPECT_EQ(location.flights, 2);
+}
+
+// A fresh location's own fields, written field by field as the save lays them out: the three
+// arrows, eleven scene objects with the riddle's pointer and the wheel's button among them, the
+// two images, the two clips, the riddle's hint, the list, the lever, the counter and the eight
+// flags.
+TEST(LocationGSave, WritesItsThirtyThreeFieldsInOrder)
+{
+    TLocationG location;
+    std::ostringstream written;
+    {
+        boost::archive::binary_oarchive ar(written, boost::archive::no_header);
+        location.SaveOwnState(ar);
+    }
+    std::ostringstream expected;
+    {
+        boost::archive::binary_oarchive ar(expected, boost::archive::no_header);
+        const boost::shared_ptr<Brio::ChangeLocationPtr> arrowG2, arrowG1, arrowH1;
+        ar << arrowG2 << arrowG1 << arrowH1;
+        const boost::shared_ptr<Brio::ActiveObject> planks, trace;
+        ar << planks << trace;
+        const boost::shared_ptr<Brio::ItemSlot> bird, spider, turtle;
+        ar << bird << spider << turtle;
+        const boost::shared_ptr<Brio::ActiveObject> raftBorder, riddle, leverOk, raftWater, statue, water, tunnel;
+        ar << raftBorder << riddle << leverOk << raftWater << statue << water << tunnel;
+        const boost::shared_ptr<Brio::MinigamePointer> m1;
+        ar << m1;
+        const boost::shared_ptr<Brio::ActiveObject> button;
+        ar << button;
+        const boost::shared_ptr<Brio::TImageExRenderable> wheelOk, door;
+        ar << wheelOk << door;
+        const boost::shared_ptr<Brio::ClipBase> teeth, wheel;
+        ar << teeth << wheel;
+        const Brio::HintPtr riddleHint;
+        ar << riddleHint;
+        const boost::shared_ptr<Brio::HiddenObjectsList> list;
+        ar << list;
+        const boost::shared_ptr<Brio::Item> lever;
+        ar << lever;
+        const std::int32_t figures = 0;
+        ar << figures;
+        for (int flag = 0; flag < 8; ++flag) {
+            const bool value = false;
+            ar << value;
+        }
+    }
+    EXPECT_EQ(written.str(), expected.str());
 }
