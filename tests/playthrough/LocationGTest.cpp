@@ -26,10 +26,14 @@
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/g/TLocationG.h"
+#include "game/minigames/riddle/RiddleGame.h"
+#include "framework/functioninfo/FunctionInfo.h"
+#include "framework/scene/Command.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/core/NotebookInfo.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
 #include "support/StatsRecording.h"
 #include "framework/particles/ParticleSystem.h"
@@ -48,96 +52,32 @@ using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
+using BrioTest::FindItem;
+using BrioTest::FindObject;
+using BrioTest::InInventory;
+using BrioTest::Settle;
 
 namespace {
 
-BrioTest::PlayOptions AtLocationG()
-{
-    BrioTest::PlayOptions options;
-    Brio::ProfileSeed seed;
-    seed.location = TLocationG::kClassName;
-    options.profile = seed;
-    return options;
-}
-
 TLocationG* Location(PlayDriver& game)
 {
-    return dynamic_cast<TLocationG*>(game.TopScreen());
+    return BrioTest::LocationOnTop<TLocationG>(game);
 }
 
-TLocationG& WaitForBuilt(PlayDriver& game)
+TLocationG& StartInG(PlayDriver& game)
 {
-    game.FastForwardUntil(
-        [&game] {
-            TLocationG* location = Location(game);
-            return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
-        },
-        "location G built");
-    game.FastForward(0.5f);
-    return *Location(game);
+    return BrioTest::StartIn<TLocationG>(game);
 }
 
 TLocationG& EnterThroughPlay(PlayDriver& game)
 {
-    game.FastForwardUntil(
-        [&game] {
-            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-            return menu && menu->GetMenuScene();
-        },
-        "the menu built");
-    game.FastForward(1.0f);
-    game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
-}
-
-// The game started in the menu, the seeded player selected, G entered with "Play".
-TLocationG& StartInG(PlayDriver& game)
-{
-    game.Start();
-    game.FastForwardToScreen("TMenuScreen");
-    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
-    return EnterThroughPlay(game);
+    return BrioTest::EnterThroughPlay<TLocationG>(game);
 }
 
 // The ambient loops start again with new delays after a load: their commands are left out.
 std::string Dump(const TLocationG& location)
 {
-    std::istringstream lines(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("command ", 0) != 0)
-            kept += line + "\n";
-    return kept;
-}
-
-void Settle(PlayDriver& game, TLocationG& location)
-{
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.FastForwardUntil(
-        [&] {
-            return !location.IsTutorialVisible() && !location.IsMessageVisible() && (!hud || !hud->IsClosing()) &&
-                   !location.IsOverlayShown();
-        },
-        "nothing over the scene", 120.0f);
-}
-
-boost::shared_ptr<Brio::Item> FindItem(TLocationG::sSubGame& subGame, const std::string& name)
-{
-    std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
-    if (subGame.container)
-        subGame.container->GetObjects(objects);
-    for (const boost::shared_ptr<Brio::BaseObject>& object : objects)
-        if (auto item = boost::dynamic_pointer_cast<Brio::Item>(object); item && item->GetName() == name)
-            return item;
-    return nullptr;
-}
-
-boost::shared_ptr<Brio::ActiveObject> FindObject(TLocationG::sSubGame& subGame, const std::string& name)
-{
-    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
-        if (auto active = boost::dynamic_pointer_cast<Brio::ActiveObject>(object); active && active->GetName() == name)
-            return active;
-    return nullptr;
+    return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
 int CountObjects(TLocationG::sSubGame& subGame, const std::string& name)
@@ -155,18 +95,6 @@ bool PassageOpen(TLocationG::sSubGame& subGame, const std::string& objectName)
     return object && !object->GetEnterHandler().empty();
 }
 
-bool InInventory(const TLocationG& location, const std::string& name)
-{
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-        for (const auto& item : location.GetInventory()->GetGroup(place).items)
-            if (item && item->GetName() == name)
-                return true;
-    for (const auto& flight : location.GetInventory()->GetFlights())
-        if (flight.item && flight.item->GetName() == name)
-            return true;
-    return false;
-}
-
 bool SoundPlaying(const TLocationG& location, const std::string& id)
 {
     const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
@@ -175,20 +103,6 @@ bool SoundPlaying(const TLocationG& location, const std::string& id)
         if (soundId >= 0 && sound.soundId == soundId)
             return true;
     return false;
-}
-
-std::vector<ExpectedMiss> ExpectedMisses()
-{
-    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationG::kClassName));
-    const std::vector<ExpectedMiss> common = {
-        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
-        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml", "the common tutorial texts are not in the demo data yet"},
-    };
-    expected.insert(expected.end(), common.begin(), common.end());
-    return expected;
 }
 
 // An item of that name and type, made from G1's library.
@@ -203,7 +117,7 @@ boost::shared_ptr<Brio::Item> MakeItem(TLocationG& location, const std::string& 
 
 TEST(LocationG, FreshBuild)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
@@ -256,7 +170,7 @@ TEST(LocationG, FreshBuild)
     EXPECT_EQ(location.SubGame(1).scene->GetClip("_root.List")->GetContent(), location.GetList());
     EXPECT_TRUE(location.GetTeeth() && location.GetWheel());
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(BrioTest::LocationExpectedMisses(TLocationG::kClassName));
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -277,7 +191,7 @@ TEST(LocationG, SearchLinesOfEqualTextAreOneLine)
 
 TEST(LocationG, ElementsThatCannotBeMadeKeepTheirLinesWithoutHints)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     // G2's scene without the elements' descriptions: nothing is made, nothing is hinted.
     TLocationG::sSubGame& g2 = location.SubGame(1);
@@ -294,7 +208,7 @@ TEST(LocationG, ElementsThatCannotBeMadeKeepTheirLinesWithoutHints)
 
 TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     const auto before = location.GetList();
     location.StartScreen();
@@ -320,7 +234,7 @@ TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
 
 TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     location.GetList()->Activate();
     const auto particles =
@@ -349,15 +263,13 @@ TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
 
 TEST(LocationG, RemovalRunsTheCommonRemoval)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     int closed = 0;
     location.SetOnCloseCallback([&closed] { ++closed; });
     const void* const left = &location;
     const std::int32_t gameId = location.GetGameId();
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    BrioTest::LeaveThroughExit(game);
     game.FastForwardToScreen("TMenuScreen");
     game.FastForward(0.5f);
     EXPECT_EQ(closed, 1);
@@ -371,7 +283,7 @@ TEST(LocationG, RemovalRunsTheCommonRemoval)
 
 TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     Settle(game, location);
     // Its objects answer clicks with their hint texts.
@@ -384,9 +296,7 @@ TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
     }
     const std::string built = Dump(location);
     const std::uint64_t frame = game.GetFrameChecksums().back();
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    BrioTest::LeaveThroughExit(game);
     TLocationG& again = EnterThroughPlay(game);
     EXPECT_EQ(Dump(again), built);
     EXPECT_TRUE(SoundPlaying(again, TLocationG::kFireSound));
@@ -419,7 +329,7 @@ int PanelMode(const TLocationG& location)
 // list and the notebook show once the HUD's panel is in place.
 TEST(LocationG, SwitchingBetweenTheSubScenes)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     WaitForHud(game, location);
     const auto& list = location.GetList();
@@ -489,7 +399,7 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
 // for nothing, then exchanged; the third right one opens the face once.
 TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     Settle(game, location);
     const auto& bird = location.GetFigureSlot(0);
@@ -551,7 +461,7 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
 // The crank, the wheel's turn, the stone and the raft with a fixed step.
 TEST(LocationG, WheelStoneAndRaft)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     Settle(game, location);
     TLocationG::sSubGame& g1 = location.SubGame(0);
@@ -620,7 +530,7 @@ TEST(LocationG, WheelStoneAndRaft)
 
 TEST(LocationG, RefusalsShowTheirMessage)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     using Use = Brio::eUseResult (TLocationG::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
     const struct {
@@ -662,7 +572,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
 // gives the crank 0.1 s later.
 TEST(LocationG, TheRiddleDoorGivesTheCrank)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     Settle(game, location);
     location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
@@ -716,7 +626,7 @@ void CrossTheWater(PlayDriver& game, TLocationG& location)
 // the tunnel starts nothing more.
 TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationH", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
@@ -751,7 +661,7 @@ TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
 // library's generator. The fish is checked every 5 s while no sub-scene is current.
 TEST(LocationG, BatAndFishDelays)
 {
-    PlayDriver game(AtLocationG());
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
     const auto lastCommand = [&] { return location.GetCommandManager().GetCommands().back(); };
     location.SetCurrentSubGame(&location.SubGame(1));
@@ -771,4 +681,220 @@ TEST(LocationG, BatAndFishDelays)
     location.mFishAnim(0.0f);
     EXPECT_FLOAT_EQ(lastCommand()->GetDelay(), 5.0f);
     location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+namespace {
+
+// The commands pending on the location's manager that run the registered member.
+int PendingRuns(TLocationG& location, const std::string& member)
+{
+    int count = 0;
+    for (const auto& command : location.GetCommandManager().GetCommands()) {
+        if (!command || command->IsFinished())
+            continue;
+        const auto* entry = Brio::FindFunctionInfoFor(Brio::GetBoundFunctionKey(command->GetAction()));
+        count += entry != nullptr && entry->GetName() == member ? 1 : 0;
+    }
+    return count;
+}
+
+// The inventory's item picked up at a point of its picture outside the HUD's help button,
+// which lies over the right of the first place and the left of the second.
+void PickAvoidingHelp(PlayDriver& game, TLocationG& location, const std::string& item)
+{
+    const Brio::Inventory& inventory = *location.GetInventory();
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.FastForwardUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); },
+                          "the inventory usable");
+    game.FastForward(0.5f);
+    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
+    const auto underHelp = [help](int x, int y) {
+        if (!help)
+            return false;
+        const Brio::Point at = help->GetAbsPos();
+        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
+    };
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
+        const auto& group = inventory.GetGroup(place);
+        if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
+            continue;
+        Brio::ButtonEx& button = *group.items.front()->GetButton();
+        const Brio::Point origin = button.GetAbsPos();
+        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
+            for (int x = 2; x < button.mWidth; x += 2)
+                if (button.IsPointVisible(x, y) && !underHelp(origin.mX + x, origin.mY + y)) {
+                    game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
+                    return;
+                }
+    }
+    ADD_FAILURE() << "no point of " << item << " in the inventory takes a click";
+}
+
+// The inventory's item used on the object.
+void UseOn(PlayDriver& game, TLocationG& location, const std::string& item, const std::string& on)
+{
+    Settle(game, location);
+    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+        BrioTest::Release(game, location);
+    if (!location.GetHeldItem())
+        PickAvoidingHelp(game, location, item);
+    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
+    game.UseHeldItemOn(on);
+}
+
+// One frame drawn: its checksum.
+std::uint64_t Frame(PlayDriver& game)
+{
+    game.Step();
+    return game.GetFrameChecksums().back();
+}
+
+// The riddle door clicked and its riddles answered by the HUD's hints (or skipped through the
+// HUD), the crank collected.
+void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
+{
+    Brio::AddCompletedGame(Brio::TRiddleGame::kTutorialSeen);
+    BrioTest::ClickFree(game, location, "Riddle");
+    game.FastForwardToScreen("TRiddleGame");
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(location.GetRiddleGame().get());
+    ASSERT_NE(riddle, nullptr);
+    if (byHints) {
+        for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
+            game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 8.0f);
+            for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
+                // The hint's recharge is not waited for.
+                Brio::TMenuWidget::SetHintRechargeTime(0.0f);
+                game.Click("_root.Hint");
+                game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                      5.0f);
+                game.FastForward(1.5f);
+            }
+            ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
+        }
+    } else {
+        game.FastForward(2.0f);
+        riddle->SkipMinigame();
+    }
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G", 30.0f);
+    // The crank flies into the inventory once the HUD is back from the riddle's panel.
+    game.FastForwardUntil([&] { return InInventory(location, "Crank"); }, "the crank");
+    BrioTest::WaitForInventory(game, location);
+}
+
+} // namespace
+
+TEST(LocationG, Walkthrough)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    std::vector<std::uint64_t> frames = {Frame(game)};
+
+    // G1: the riddle door answered by its hints gives the crank; the crank on the wheel, the
+    // button turns it and opens the face's slots.
+    OpenTheRiddleDoor(game, location, true);
+    EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
+    UseOn(game, location, "Crank", "Slot");
+    EXPECT_TRUE(location.GetWheelButton()->IsActive());
+    BrioTest::ClickFree(game, location, "Button");
+    game.FastForward(4.5f);
+    EXPECT_FALSE(location.GetWheelButton()->IsActive());
+    frames.push_back(Frame(game));
+
+    // Left through the HUD's exit and entered again with "Play": the same state, one bat loop
+    // and one fish loop.
+    Settle(game, location);
+    const std::string turned = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationG& g = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(g), turned);
+    EXPECT_EQ(PendingRuns(g, "TLocationG::mMakeAnimBat"), 1);
+    EXPECT_EQ(PendingRuns(g, "TLocationG::mFishAnim"), 1);
+    Settle(game, g);
+
+    // G2: the search after its start hint; the figures come, the lever is freed.
+    BrioTest::GoTo(game, g, "Cenote", 1);
+    Settle(game, g);
+    game.FastForwardUntil([&] { return g.GetList()->IsActive() && g.GetList()->IsShown(); }, "the search started");
+    frames.push_back(Frame(game));
+    for (const auto& row : TLocationG::kElementItems) {
+        ASSERT_TRUE(FindItem(g.SubGame(1), row.name)) << row.name;
+        BrioTest::ClickFree(game, g, row.name);
+        game.FastForward(0.2f);
+    }
+    game.FastForwardUntil([&] { return g.IsSearchDone(); }, "the search done");
+    // The figures come once the HUD is back at the inventory.
+    game.FastForwardUntil([&] { return InInventory(g, "FigureTurtle"); }, "the figures");
+    for (const auto& row : TLocationG::kFigureItems)
+        BrioTest::Collected(game, g, row.name);
+    BrioTest::Take(game, g, "Lever");
+    frames.push_back(Frame(game));
+
+    // G1: each figure in its slot; the face opens on the rope.
+    BrioTest::GoTo(game, g, "DungeonDoor", 0);
+    UseOn(game, g, "FigureBird", "BirdSlot");
+    UseOn(game, g, "FigureSpider", "SpiderSlot");
+    UseOn(game, g, "FigureTurtle", "TurtleSlot");
+    EXPECT_EQ(g.GetFiguresPlaced(), 3);
+    game.FastForward(4.5f);
+    Settle(game, g);
+    BrioTest::Take(game, g, "Rope");
+    frames.push_back(Frame(game));
+
+    // G2: the lever in the crack and pulled, the raft built and taken across.
+    BrioTest::GoTo(game, g, "Cenote", 1);
+    UseOn(game, g, "Lever", "StoneTrigg");
+    BrioTest::ClickFree(game, g, "LeverOk");
+    game.FastForward(1.5f);
+    EXPECT_TRUE(g.IsStoneMoved());
+    UseOn(game, g, "Rope", "PlanksTrigg");
+    BrioTest::ClickFree(game, g, "RaftBorder");
+    game.FastForward(2.5f);
+    EXPECT_TRUE(g.IsRaftCrossed());
+    EXPECT_TRUE(g.IsTraceRevealed());
+    frames.push_back(Frame(game));
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
+
+    // The tunnel, cutscene 5 and the hand-over to H.
+    BrioTest::ClickFree(game, g, "Tunnel");
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 5");
+    const bool hInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationH")->make);
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
+                          "cutscene 5 over", 60.0f);
+    if (hInBuild) {
+        game.FastForwardToScreen("TLocationH", 60.0f);
+    } else {
+        game.FastForwardToScreen("TMenuScreen", 60.0f);
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationH is not part of this build yet")));
+    }
+
+    // The riddle's scene sets none of a sub-view's values; the HUD's buttons the run clicks by
+    // name are looked for in the scene first.
+    std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationG::kClassName);
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
+    for (const char* clip : {"_root.Hint", "_root.exit", "_root.YESNO.*"})
+        expected.push_back({Brio::LookupKind::Clip, clip, "a HUD button clicked by name"});
+    expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// The riddle skipped through the HUD leaves G as answering it does.
+TEST(LocationG, TheRiddleSkippedGivesTheSameState)
+{
+    const auto play = [](bool byHints) {
+            PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+        TLocationG& location = StartInG(game);
+        Settle(game, location);
+        OpenTheRiddleDoor(game, location, byHints);
+        Settle(game, location);
+        std::string state = location.DescribeOwnFields();
+        for (const std::string& name : BrioTest::InventoryNames(location))
+            state += name + "\n";
+        return state;
+    };
+    EXPECT_EQ(play(false), play(true));
 }

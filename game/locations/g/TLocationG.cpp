@@ -189,11 +189,6 @@ void TLocationG::ResetFlags()
 
 // --- the screen's life ----------------------------------------------------------------------
 
-void TLocationG::QueueStayTimers()
-{
-    GetCommandManager().AddCommand(boost::bind(&TLocationG::mMakeAnimBat, this), 0.0f, 5.0f + Rand(10.0f));
-}
-
 void TLocationG::Update()
 {
     GamesBase::Update();
@@ -324,6 +319,9 @@ void TLocationG::BuildScene()
     mbG1NotePending = true;
     mbG2NotePending = true;
     mFishAnim(5.0f);
+    // The bat's first flight: queued here, since the clear above empties the command list the
+    // entry would have queued it on.
+    GetCommandManager().AddCommand(boost::bind(&TLocationG::mMakeAnimBat, this), 0.0f, 5.0f + Rand(10.0f));
     // G writes its notebook places at the switches, none here.
     FinishBuild(std::string());
 }
@@ -988,6 +986,12 @@ void TLocationG::mRiddleResult(bool solved)
 
 void TLocationG::mSpawnWheel()
 {
+    // While the HUD comes back from the riddle's panel the inventory takes nothing: the crank
+    // would stay on the cursor.
+    if (GetInventory() && !GetInventory()->IsActive()) {
+        AddCommand(boost::bind(&TLocationG::mSpawnWheel, this), 0.0f, 0.1f);
+        return;
+    }
     const BrioVector2 at = mpRiddle ? WholePixels(GetWorldPosition(*mpRiddle)) : BrioVector2();
     CreateItemAt(kCrank.name, kCrank.type, kCrank.element, at.x, at.y);
 }

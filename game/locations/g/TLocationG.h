@@ -148,10 +148,6 @@ public:
         ar & boost::serialization::base_object<LocationFrame>(*this);
     }
 
-protected:
-    // The bat, first after 5 to 15 s.
-    void QueueStayTimers() override;
-
 private:
     void Construct();
     void BuildScene() override;
