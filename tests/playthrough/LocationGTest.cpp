@@ -43,6 +43,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -897,4 +899,107 @@ TEST(LocationG, TheRiddleSkippedGivesTheSameState)
         return state;
     };
     EXPECT_EQ(play(false), play(true));
+}
+
+// Left and entered again with "Play" after the search, after the stone and after the crossing:
+// the same state each time; the save after the search holds no lever.
+TEST(LocationG, SaveRoundTripsAtEachStage)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG* location = &StartInG(game);
+    const auto roundTrip = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        Settle(game, *location);
+        game.FastForward(3.0f);
+        const std::string before = Dump(*location);
+        BrioTest::LeaveThroughExit(game);
+        location = &EnterThroughPlay(game);
+        EXPECT_EQ(Dump(*location), before);
+        return before;
+    };
+    const auto g2 = [&]() -> TLocationG::sSubGame& { return location->SubGame(1); };
+
+    location->SwitchToSubScene(g2());
+    location->HideTutorial();
+    location->GetList()->Finish(true);
+    location->mHOCompleted();
+    game.FastForwardUntil([&] { return InInventory(*location, "FigureTurtle"); }, "the figures");
+    EXPECT_THAT(roundTrip("the search done"), testing::HasSubstr(", lever -\n"));
+    EXPECT_FALSE(location->GetLever());
+
+    location->SwitchToSubScene(g2());
+    auto lever = MakeItem(*location, "Lever", "Lever");
+    location->mRockTest(*FindObject(g2(), "StoneTrigg"), lever);
+    location->mMoveStone(*FindObject(g2(), "LeverOk"));
+    roundTrip("the stone moved");
+    EXPECT_TRUE(location->IsStoneMoved());
+
+    location->SwitchToSubScene(g2());
+    auto rope = MakeItem(*location, "Rope", "Rope");
+    location->mPlanksTest(*FindObject(g2(), "PlanksTrigg"), rope);
+    location->mUseRaft(*FindObject(g2(), "RaftBorder"));
+    roundTrip("the raft across");
+    EXPECT_TRUE(location->IsRaftCrossed());
+    EXPECT_TRUE(PassageOpen(location->SubGame(1), "Tunnel"));
+}
+
+// A save taken while an element flies to the list and another pulses, an item flies to the
+// inventory, a trophy notice waits and a timer runs, read back: each goes on from where it was.
+TEST(LocationG, WhatMovesInASaveGoesOnAfterTheLoad)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    BrioTest::GoTo(game, location, "Cenote", 1);
+    Settle(game, location);
+    const auto& list = location.GetList();
+    game.FastForwardUntil([&] { return list->IsActive() && list->IsShown(); }, "the search started");
+
+    BrioTest::ClickFree(game, location, "Elem1");
+    game.FastForwardUntil([&] { return !list->GetFloatingItems().empty(); }, "Elem1 flying to the list");
+    game.Click("Elem2");
+    game.Step();
+    ASSERT_FALSE(list->GetSizingItems().empty()) << "Elem2 pulsing";
+    ASSERT_FALSE(list->GetFloatingItems().empty()) << "Elem1 flying";
+    location.SetCurrentSubGame(&location.SubGame(0));
+    boost::shared_ptr<Brio::Item> crank = location.CreateItemByName("Crank", "Crank", "CrankDef");
+    location.SetCurrentSubGame(&location.SubGame(1));
+    ASSERT_TRUE(crank);
+    // The inventory rests while the search runs: it takes the item all the same.
+    location.GetInventory()->mSetActive(true);
+    location.GetInventory()->PutItem(crank);
+    location.GetInventory()->mSetActive(false);
+    ASSERT_FALSE(location.GetInventory()->GetFlights().empty());
+    Brio::GamesBase::TrophyNotices().push_back(boost::make_shared<Brio::sNewTrophyInfo>(L"Explorer", 30.0f));
+    location.StartTimer("Walk");
+    game.FastForward(0.05f);
+    const float walked = location.GetTimer("Walk");
+
+    ASSERT_TRUE(location.SaveLocationState());
+    ASSERT_TRUE(location.LoadLocationState());
+    ASSERT_EQ(location.GetList()->GetFloatingItems().size(), 1u);
+    EXPECT_EQ(location.GetList()->GetSizingItems().size(), 1u);
+    ASSERT_EQ(location.GetInventory()->GetFlights().size(), 1u);
+    EXPECT_EQ(location.GetInventory()->GetFlights().front().item->GetContainer().get(),
+              static_cast<Brio::ItemContainer*>(location.GetInventory().get()));
+    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+    EXPECT_LE(Brio::GamesBase::TrophyNotices().front()->delay, 30.0f);
+    EXPECT_GE(location.GetTimer("Walk"), walked);
+    // The location hints lead to the loaded sub-scenes' scenes.
+    for (int i = 0; i < location.GetHintCount(); ++i) {
+        const auto hint = location.GetHint(i);
+        if (hint->GetKind() == Brio::cHintBase::kLocation) {
+            EXPECT_TRUE(hint->GetSubGameScene() == location.SubGame(0).scene.get() ||
+                        hint->GetSubGameScene() == location.SubGame(1).scene.get());
+        }
+    }
+
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the crank's flight ended");
+    EXPECT_TRUE(InInventory(location, "Crank"));
+    game.FastForwardUntil([&] { return location.GetList()->GetFloatingItems().empty() &&
+                                       location.GetList()->GetSizingItems().empty(); },
+                          "the elements in the list");
+    EXPECT_EQ(location.GetList()->GetRemaining(), 8);
+    EXPECT_GT(location.GetTimer("Walk"), walked);
+    Brio::GamesBase::TrophyNotices().clear();
 }
