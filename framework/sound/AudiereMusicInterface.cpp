@@ -353,9 +353,11 @@ void AudiereMusicInterface::Update(float step)
 
 PlayListEntry* AudiereMusicInterface::AddNewSong(PlayList& list, const std::string& musicId)
 {
+    // Ids of their own, taken in turn: the play lists of the data draw nothing from the game's
+    // random numbers, whose sequence then does not depend on how much music the data holds.
     int songId;
     do {
-        songId = Rand(2147383647) + 100000;
+        songId = mNextSongId++;
     } while (mTracks.count(songId) != 0);
     if (!LoadMusicResource(songId, musicId) || !Find(songId))
         return nullptr;

@@ -129,6 +129,8 @@ private:
     std::shared_ptr<platform::Mixer> mMixer;
     SourceOpener mOpen;
     std::map<int, MusicTrack> mTracks;
+    // The id the next play-list song gets.
+    int mNextSongId = 100000;
     float mVolume = 1.0f;
     float mMasterVolume = 1.0f;
     float mResumeTimer = 0.0f;
