@@ -293,7 +293,7 @@ TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
         const std::size_t shown = game.GetMessages().size();
         game.Click(object);
         game.Step();
-        EXPECT_GE(game.GetMessages().size(), shown) << object;
+        EXPECT_GT(game.GetMessages().size(), shown) << object;
         Settle(game, location);
     }
     const std::string built = Dump(location);
