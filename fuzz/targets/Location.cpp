@@ -10,6 +10,7 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location K, likewise, as cleared and as played (its flags set, its loops pending).
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -39,6 +40,7 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/g/TLocationG.h"
+#include "game/locations/k/TLocationK.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -344,6 +346,22 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Brio::GamesBase::TrophyNotices().clear();
         return seed;
     };
+    // Location K without its data, cleared, and with its own fields and timed members in play.
+    const auto locationK = [](const char* name, bool played) {
+        PrepareWorld();
+        Brio::TLocationK location;
+        location.ClearScene();
+        if (played) {
+            Brio::ActiveObject gate;
+            location.mK23GateClick(gate);
+            location.mK2K3CutscenFinished();
+            location.mK3WheelsGameWon();
+            location.mShowLavaBlow(5.0f);
+            location.mK1DoorMinigameWin(1);
+            location.UpdateTime(0.5f);
+        }
+        return Seed{name, SaveArchive(location)};
+    };
     PrepareWorld();
     return {
         saveG("g_fresh", [](Brio::TLocationG&) {}),
@@ -356,6 +374,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.UpdateTime(0.5f);
         }),
         locationE(),
+        locationK("location-k", false),
+        locationK("location-k-played", true),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -470,6 +490,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    Brio::TLocationK locationK;
+    if (Brio::LocationSave::ReadBytes(locationK, sealed).status == Brio::LocationLoadResult::Read) {
+        locationK.UpdateTime(0.5f);
+        locationK.UpdateTime(6.0f);
+        SaveArchive(locationK);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

@@ -7,6 +7,7 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/g/TLocationG.h"
+#include "game/locations/k/TLocationK.h"
 
 #include <memory>
 
@@ -27,6 +28,9 @@ void RegisterLocationMakers()
     });
     LocationFactory::SetBuiltMaker("TLocationG", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationG>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationK>(app);
     });
 }
 
