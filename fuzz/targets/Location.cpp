@@ -44,6 +44,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/g/TLocationG.h"
 #include "game/locations/l/TLocationL.h"
 #include "game/locations/j/TLocationJ.h"
 #include "game/locations/h/TLocationH.h"
@@ -229,6 +230,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location G as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationG> FreshLocationG()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationG>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 // Location J as its scene builder leaves it without data.
 std::shared_ptr<Brio::TLocationJ> FreshLocationJ()
 {
@@ -369,6 +381,13 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    const auto saveG = [](const char* name, const std::function<void(Brio::TLocationG&)>& play) {
+        const auto location = FreshLocationG();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     // Location L without its data, and with the flags of a won chest and a pending door handle.
     const auto locationL = [](const char* name, bool played) {
         PrepareWorld();
@@ -422,6 +441,15 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     };
     PrepareWorld();
     return {
+        saveG("g_fresh", [](Brio::TLocationG&) {}),
+        // G's own fields set: the riddle solved, the search done, the stone moved, the crossing.
+        saveG("g_played", [](Brio::TLocationG& location) {
+            location.mRiddleResult(true);
+            location.mHOCompleted();
+            location.mMoveStone(*boost::make_shared<Brio::ActiveObject>());
+            location.mUseRaft(*boost::make_shared<Brio::ActiveObject>());
+            location.UpdateTime(0.5f);
+        }),
         saveI("i_fresh", [](Brio::TLocationI&) {}),
         // The trap won, both doors open, the barrel crushed, a board placed, the raft on its way.
         saveI("i_played", [](Brio::TLocationI& location) {
@@ -554,6 +582,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto locationB = std::make_shared<Brio::TLocationB>();
     if (Brio::LocationSave::ReadBytes(*locationB, sealed).status == Brio::LocationLoadResult::Read)
         SaveArchive(*locationB);
+    const auto locationG = FreshLocationG();
+    if (Brio::LocationSave::ReadBytes(*locationG, sealed).status == Brio::LocationLoadResult::Read) {
+        locationG->UpdateTime(0.5f);
+        locationG->UpdateTime(3.0f);
+        SaveArchive(*locationG);
+    }
     Brio::TLocationE locationE;
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);

@@ -6,6 +6,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/g/TLocationG.h"
 #include "game/locations/h/TLocationH.h"
 #include "game/locations/i/TLocationI.h"
 #include "game/locations/j/TLocationJ.h"
@@ -28,6 +29,9 @@ void RegisterLocationMakers()
     });
     LocationFactory::SetBuiltMaker("TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationE>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationG", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationG>(app);
     });
     LocationFactory::SetBuiltMaker("TLocationH", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationH>(app);

@@ -1,0 +1,1105 @@
+#include "framework/functioninfo/BoundedIArchive.h"
+
+#include "game/locations/g/TLocationG.h"
+
+#include "framework/core/BrioAppBase.h"
+#include "framework/core/Random.h"
+#include "framework/core/System.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/graphics/Color.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/TransModifier.h"
+#include "framework/scene/Transform.h"
+#include "framework/sound/MusicInterface.h"
+#include "game/core/GameServices.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/MenuInterface.h"
+#include "game/core/MinigamePointer.h"
+#include "game/core/NotebookInfo.h"
+#include "game/core/SceneControlHelper.h"
+#include "game/hints/HintRules.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
+#include "game/items/ItemsUseAnimations.h"
+#include "game/minigames/common/MinigameRandom.h"
+#include "game/minigames/common/SceneryEffects.h"
+#include "game/minigames/riddle/RiddleGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+LOCATION_EXPORT_IMPLEMENT(Brio::TLocationG)
+
+namespace Brio {
+
+using boost::placeholders::_1;
+using boost::placeholders::_2;
+using boost::placeholders::_3;
+
+namespace {
+
+using UseCall = eUseResult(ActiveObject&, boost::shared_ptr<Item>&);
+using Row = nsFunctionInfo::FunctionInfoTable::Row;
+
+const nsFunctionInfo::FunctionInfoTable gLocationGFunctions(TLocationG::kClassName, {
+    {"mFigureOk", &TLocationG::mFigureOk},
+    {"mFigureAlign", &TLocationG::mFigureAlign},
+    // The slots hold these two in use callbacks of the plain reference signature.
+    Row::WithCallSignature<UseCall>("mLockedSlotTest", &TLocationG::mLockedSlotTest),
+    Row::WithCallSignature<UseCall>("mOpenedSlotTest", &TLocationG::mOpenedSlotTest),
+    {"mSwitchToCenote", &TLocationG::mSwitchToCenote},
+    {"mWhellPressed", &TLocationG::mWhellPressed},
+    {"mSwitchToDungeon", &TLocationG::mSwitchToDungeon},
+    {"mObservation1", &TLocationG::mObservation1},
+    {"mObservation2", &TLocationG::mObservation2},
+    {"mRiddle", &TLocationG::mRiddle},
+    {"mMoveStone", &TLocationG::mMoveStone},
+    {"mUseRaft", &TLocationG::mUseRaft},
+    {"mUseWaterRaft", &TLocationG::mUseWaterRaft},
+    {"mTunnelClick", &TLocationG::mTunnelClick},
+    {"mTraceClick", &TLocationG::mTraceClick},
+    {"mCrankTest", &TLocationG::mCrankTest},
+    {"mPlanksTest", &TLocationG::mPlanksTest},
+    {"mColumnTest", &TLocationG::mColumnTest},
+    {"mLianasTest", &TLocationG::mLianasTest},
+    {"mStatuteTest", &TLocationG::mStatuteTest},
+    {"mRockTest", &TLocationG::mRockTest},
+    {"mTunnelDef", &TLocationG::mTunnelDef},
+    {"mRiddleResult", &TLocationG::mRiddleResult},
+    {"mSpawnWheel", &TLocationG::mSpawnWheel},
+    {"mMakeAnimBat", &TLocationG::mMakeAnimBat},
+    {"mHOCompleted", &TLocationG::mHOCompleted},
+    {"mSpawnFoundItems", &TLocationG::mSpawnFoundItems},
+    {"mFishAnim", &TLocationG::mFishAnim},
+    {"mShowCutsceneOnEnd", &TLocationG::mShowCutsceneOnEnd},
+});
+
+const TLocationG::sItemRow kMachete = {"Machete", "Machete", "MacheteDef"};
+const TLocationG::sItemRow kLever = {"Lever", "Lever", "LeverDef"};
+const TLocationG::sItemRow kRope = {"Rope", "Rope", "RopeDef"};
+const TLocationG::sItemRow kCrank = {"Crank", "Crank", "CrankDef"};
+
+const char* const kRiddleSet = "Riddle_G";
+const char* const kRiddleLetter = "G";
+const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene5.xml";
+const char* const kRopeSparkle = "_root.Face.RopePar";
+constexpr float kMessageFade = 0.2f;
+constexpr float kMinTime = 0.01f;
+// The figures' teeth and the wheel take this long.
+constexpr float kFaceTime = 4.0f;
+constexpr float kFishIdleCheck = 5.0f;
+
+bool Named(const boost::shared_ptr<Item>& item, const char* name)
+{
+    return item && item->GetName() == name;
+}
+
+// Each coordinate truncated toward zero.
+BrioVector2 WholePixels(const BrioVector2& at)
+{
+    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
+}
+
+} // namespace
+
+const TLocationG::sItemRow TLocationG::kElementItems[kElementRows] = {
+    {"Elem1", "Elem1", "Elem1Def"}, {"Elem2", "Elem2", "Elem2Def"}, {"Elem3", "Elem3", "Elem3Def"},
+    {"Elem4", "Elem4", "Elem4Def"}, {"Elem5", "Elem5", "Elem5Def"}, {"Elem7", "Elem7", "Elem7Def"},
+    {"Elem8", "Elem8", "Elem8Def"}, {"Elem9", "Elem9", "Elem9Def"}, {"Elem10", "Elem10", "Elem10Def"},
+    {"Elem6", "Elem6", "Elem6Def"},
+};
+
+const TLocationG::sItemRow TLocationG::kFigureItems[3] = {
+    {"FigureBird", "Figure", "FigureBirdDef"},
+    {"FigureSpider", "Figure", "FigureSpiderDef"},
+    {"FigureTurtle", "Figure", "FigureTurtleDef"},
+};
+
+// --- construction ---------------------------------------------------------------------------
+
+TLocationG::TLocationG() : LocationFrame()
+{
+    Construct();
+}
+
+TLocationG::TLocationG(IGameApp* app) : LocationFrame(app)
+{
+    Construct();
+}
+
+TLocationG::~TLocationG() = default;
+
+void TLocationG::Construct()
+{
+    // No font, no scene, no current sub-scene: the build chooses them.
+    SetUpSubGames({&mSubGameG1, &mSubGameG2}, {}, false);
+    SetCurrentSubGame(nullptr);
+
+    SavedField(mpArrowG2);
+    SavedField(mpArrowG1);
+    SavedField(mpArrowH1);
+    SavedField(mpPlanksTrigg);
+    SavedField(mpG2Trace);
+    for (auto& slot : mpSlots)
+        SavedField(slot);
+    SavedField(mpRaftBorder);
+    SavedField(mpRiddle);
+    SavedField(mpLeverOk);
+    SavedField(mpRaftWaterButton);
+    SavedField(mpStatute);
+    SavedField(mpWater);
+    SavedField(mpTunnel);
+    SavedField(mpM1);
+    SavedField(mpButton);
+    SavedField(mpWheelOk);
+    SavedField(mpRiddleImage);
+    SavedField(mpTeeth);
+    SavedField(mpWheel);
+    SavedField(mpRiddleHint);
+    SavedField(mpList);
+    SavedField(mpLever);
+    SavedField(miFiguresPlaced);
+    for (bool* flag : {&mbStoneMoved, &mbRaftCrossed, &mbTraceRevealed, &mbObservation1Seen, &mbSearchDone,
+                       &mbG1NotePending, &mbG2NotePending, &mbPointerQueued})
+        SavedField(*flag);
+
+    mEntry.faderToFront = false;
+    mEntry.groups = {"MacroG1", "MacroG2", "Cutscene5", "RiddleMinigame"};
+    mEntry.queueOrder = {"RiddleMinigame", "Cutscene5", "MacroG2", "MacroG1"};
+    mEntry.atlases = {"properties/atlases/Location_G_atlas.xml", "properties/atlases/Minigame_Riddle_atlas.xml"};
+}
+
+void TLocationG::ResetFlags()
+{
+    miFiguresPlaced = 0;
+    for (bool* flag : {&mbStoneMoved, &mbRaftCrossed, &mbTraceRevealed, &mbObservation1Seen, &mbSearchDone,
+                       &mbG1NotePending, &mbG2NotePending, &mbPointerQueued})
+        *flag = false;
+}
+
+// --- the screen's life ----------------------------------------------------------------------
+
+void TLocationG::Update()
+{
+    GamesBase::Update();
+    MarkDirty();
+}
+
+void TLocationG::Draw(Graphics& g)
+{
+    sSubGame* current = GetCurrentSubGame();
+    if (current == nullptr || !current->scene)
+        return;
+    const boost::shared_ptr<Scene> scene = current->scene;
+    scene->SetClipContent("_root.Picked", GetHeldItem());
+    scene->Draw(g);
+    // The particles go over the hint effects.
+    DrawOverlays(g);
+    DrawParticles(g);
+    scene->SetClipContent("_root.Picked", boost::shared_ptr<TClipContent>());
+    TakeUseGamesBase::Draw(g);
+}
+
+void TLocationG::OnRemovedFromManager(WidgetManager* manager)
+{
+    StopSoundsNamed(kFireSound, true);
+    // The common removal too: the statistics record closed, the close callback run, the HUD
+    // told and the current game no longer this one.
+    LocationFrame::OnRemovedFromManager(manager);
+}
+
+void TLocationG::ClearScene()
+{
+    mSubGameG1.Reset();
+    mSubGameG2.Reset();
+    LocationFrame::ClearScene();
+    ResetFlags();
+    mpRiddleGame.reset();
+    mpList = HiddenObjectsList::Create(GetSharedThis(), kListName);
+}
+
+void TLocationG::OnStateLoaded()
+{
+    // The load stops the screen's sounds; the fire burns on.
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    const int fire = resources ? resources->GetSoundId(kFireSound) : -1;
+    const auto& sounds = GetSounds();
+    const bool burning = std::any_of(sounds.begin(), sounds.end(), [fire](const sPlayedSound& sound) {
+        return fire >= 0 && sound.soundId == fire;
+    });
+    if (!burning)
+        PlaySoundNamed(kFireSound, 0, 1.0, true, -1.0f, false);
+}
+
+void TLocationG::OnItemTaken()
+{
+    boost::shared_ptr<Item>& held = GetHeldItem();
+    if (!held)
+        return;
+    // The sparkle lives in G1's face, whichever sub-scene the rope is picked up in.
+    if (held->GetName() == kRope.name)
+        mPauseParticleB(kRopeSparkle, mSubGameG1.scene, true);
+    if (GetCurrentSubGame() == &mSubGameG2 && mpList)
+        mpList->CollectItem(held);
+}
+
+// --- the build ------------------------------------------------------------------------------
+
+void TLocationG::BuildScene()
+{
+    if (IGameApp* app = GetGameApp()) {
+        app->LoadProperties("properties\\localized\\G1.xml");
+        app->LoadProperties("properties\\localized\\G2.xml");
+    }
+    if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
+        music->SelectPlayList(kClassName);
+    SetLevelParams(2, 1);
+    ClearScene();
+    LoadSubScene(mSubGameG1, {}, "properties\\SceneG1.xml");
+    LoadSubScene(mSubGameG2, {}, "properties\\SceneG2.xml");
+
+    // The search: lines of equal text are one line.
+    if (mpList) {
+        const boost::shared_ptr<Scene> g2 = mSubGameG2.scene;
+        AddSearchLines(*mpList, [g2](const std::string& variable) { return g2->GetVarString(variable, std::string()); });
+        mpList->SetPanelFlag(false);
+        mpList->SetMaxVisible(2);
+        mpList->SetStrikeFound(true);
+        mpList->SetFoundColor(Color(255, 255, 255, 255));
+        if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
+            HiddenObjectsList::SetCrushLineImage(resources->GetImage("IMAGE_GUI_CRUSH_LINE"));
+        mpList->SetOnFinished(boost::bind(&TLocationG::mHOCompleted, this));
+        mpList->Layout();
+    }
+
+    PlaceHud(mSubGameG1);
+    PlaceHud(mSubGameG2);
+    if (mpList)
+        mSubGameG2.scene->ReplaceClipContent("_root.List", mpList, "List", true);
+
+    const boost::shared_ptr<Scene>& g1 = mSubGameG1.scene;
+    mpRiddleImage = g1->GetContentAs<TImageExRenderable>("_root.Riddle");
+    mpWheelOk = g1->GetContentAs<TImageExRenderable>("_root.Wheel.Ok");
+    mpWheel = g1->GetClip("_root.Wheel");
+    mpTeeth = g1->GetClip("_root.Face.Teeth");
+
+    SetCurrentSubGame(&mSubGameG1);
+    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
+        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    BuildG1();
+    SetCurrentSubGame(&mSubGameG2);
+    BuildG2();
+
+    // The lever lies in G2 until the search frees it.
+    mpLever = CreateItemByName(kLever.name, kLever.type, kLever.element);
+    if (mpLever) {
+        mpLever->SetPickable(false);
+        mpLever->SetGlimmering(false);
+        AddObjectAtPoint(mpLever, true);
+    }
+    PlaceElementItems();
+    AttachParticleToObject("RIDDLE_PARTICLE_FIRE_LAMP", "_root.Particles.Dust");
+
+    SceneReady(nullptr);
+    SwitchToSubScene(mSubGameG1);
+    AddHintRules();
+    LoadCryticMoments("properties/CryticMoments/G.xml");
+    // Until stopped.
+    PlaySoundNamed(kFireSound, 0, 1.0, true, -1.0f, false);
+    mbG1NotePending = true;
+    mbG2NotePending = true;
+    mFishAnim(5.0f);
+    // The bat's first flight: queued here, since the clear above empties the command list the
+    // entry would have queued it on.
+    GetCommandManager().AddCommand(boost::bind(&TLocationG::mMakeAnimBat, this), 0.0f, 5.0f + Rand(10.0f));
+    // G writes its notebook places at the switches, none here.
+    FinishBuild(std::string());
+}
+
+void TLocationG::AddSearchLines(HiddenObjectsList& list, const std::function<std::string(const std::string&)>& textOf)
+{
+    for (const sItemRow& row : kElementItems)
+        list.AddItem(textOf(row.name), row.type);
+}
+
+void TLocationG::PlaceElementItems()
+{
+    for (int i = 0; i < kElementRows; ++i) {
+        const sItemRow& row = kElementItems[i];
+        const boost::shared_ptr<Item> item = CreateItemByName(row.name, row.type, row.element);
+        if (!item)
+            continue;
+        item->SetGlimmering(false);
+        AddObjectAt(item, 0.0f, 0.0f, true);
+        AddPickHint(kElementHintBase + i, &mSubGameG2, row.name, 1, nullptr);
+    }
+}
+
+void TLocationG::BuildG1()
+{
+    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
+        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
+    };
+    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
+        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
+    };
+    const char* const slotNames[] = {"BirdSlot", "SpiderSlot", "TurtleSlot"};
+    for (int i = 0; i < 3; ++i) {
+        mpSlots[i] = MakeSlot("_root.Slots", slotNames[i], kFigureItems[i].type, kFigureItems[i].name,
+                              boost::bind(&TLocationG::mFigureOk, this, _1, _2, _3),
+                              boost::bind(&TLocationG::mFigureAlign, this, _1, _2, _3));
+        if (!mpSlots[i])
+            continue;
+        mpSlots[i]->SetUseHandler(ActiveObject::UseHandler(boost::bind(&TLocationG::mLockedSlotTest, this, _1, _2)));
+        mpSlots[i]->SetSwap(true);
+    }
+    if (const auto slot = CreateActiveObject("_root.Wheel", "Slot", "WheelSlotDef"))
+        slot->SetUseHandler(use(&TLocationG::mCrankTest));
+    mpButton = CreateActiveObject("_root.Wheel", "Button", "WheelButtonDef");
+    if (mpButton) {
+        mpButton->SetClickHandler(click(&TLocationG::mWhellPressed));
+        mpButton->mSetActive(false);
+    }
+    const auto cenote = CreateActiveObject("_root.Doors", "Cenote", "DoorsCenoteDef");
+    if (cenote)
+        cenote->SetClickHandler(click(&TLocationG::mSwitchToCenote));
+    mpRiddle = CreateActiveObject("_root.Doors", "Riddle", "DoorsRiddleDef");
+    if (mpRiddle)
+        mpRiddle->SetClickHandler(click(&TLocationG::mRiddle));
+    for (int n = 1; n <= 2; ++n)
+        if (const auto painting = CreateActiveObject("_root.Paintings", "0" + std::to_string(n),
+                                                     "PaintingDef" + std::to_string(n)))
+            painting->SetClickHandler(click(&TLocationG::mObservation1));
+    for (int n = 1; n <= 4; ++n)
+        if (const auto liana =
+                CreateActiveObject("_root.Lianas", "0" + std::to_string(n), "LianaDef" + std::to_string(n)))
+            liana->SetUseHandler(use(&TLocationG::mLianasTest));
+
+    mpArrowG2 = AddChangeLocationPtr("ArrowG2", "Arrow", "", cenote, true);
+    mpM1 = AddMinigamePointer("M1", mpRiddle, false);
+    if (!mbPointerQueued && mpM1) {
+        AddDelayedCall(boost::bind(&MinigamePointer::mMinigamePointerEnable, mpM1, true), 0.001f);
+        mbPointerQueued = true;
+    }
+}
+
+void TLocationG::BuildG2()
+{
+    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
+        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
+    };
+    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
+        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
+    };
+    const auto make = [this](const char* name, const char* element) {
+        return CreateActiveObject("_root", name, element);
+    };
+    if (const auto stone = make("StoneTrigg", "StoneTrigDef"))
+        stone->SetUseHandler(use(&TLocationG::mRockTest));
+    mpPlanksTrigg = make("PlanksTrigg", "planks");
+    if (mpPlanksTrigg)
+        mpPlanksTrigg->SetUseHandler(use(&TLocationG::mPlanksTest));
+    mpLeverOk = make("LeverOk", "LeverOkDef");
+    if (mpLeverOk)
+        mpLeverOk->SetClickHandler(click(&TLocationG::mMoveStone));
+    mpWater = make("Water", "WaterDef");
+    mpRaftBorder = make("RaftBorder", "RaftBorderDef");
+    if (mpRaftBorder)
+        mpRaftBorder->SetClickHandler(click(&TLocationG::mUseRaft));
+    mpRaftWaterButton = make("RaftWaterButton", "RaftWaterDef");
+    if (mpRaftWaterButton)
+        mpRaftWaterButton->SetClickHandler(click(&TLocationG::mUseWaterRaft));
+    for (const char* column : {"Column1", "Column2"})
+        if (const auto object = make(column, column[6] == '1' ? "ColumnDef1" : "ColumnDef2"))
+            object->SetUseHandler(use(&TLocationG::mColumnTest));
+    mpTunnel = make("Tunnel", "TunnelDef");
+    if (mpTunnel) {
+        mpTunnel->SetUseHandler(use(&TLocationG::mTunnelDef));
+        mpTunnel->SetClickHandler(click(&TLocationG::mTunnelClick));
+    }
+    mpStatute = make("Statute", "StatuteDef");
+    if (mpStatute) {
+        mpStatute->SetUseHandler(use(&TLocationG::mStatuteTest));
+        mpStatute->SetClickHandler(click(&TLocationG::mObservation2));
+    }
+    const auto dungeonDoor = make("DungeonDoor", "DungeonDoorDef");
+    if (dungeonDoor)
+        dungeonDoor->SetClickHandler(click(&TLocationG::mSwitchToDungeon));
+    mpG2Trace = make("G2Trace", "G2TraceDef");
+    if (mpG2Trace)
+        mpG2Trace->SetClickHandler(click(&TLocationG::mTraceClick));
+
+    mpArrowG1 = AddChangeLocationPtr("ArrowG1", "Arrow", "", dungeonDoor, true);
+    mpArrowH1 = AddChangeLocationPtr("ArrowH1", "ArrowL", "SND_COMMON_MACRO_PTR", mpTunnel, false);
+    for (const auto& object : {mpRaftWaterButton, mpLeverOk, mpRaftBorder})
+        if (object)
+            object->mSetActive(false);
+}
+
+void TLocationG::AddHintRules()
+{
+    sSubGame* const g1 = &mSubGameG1;
+    sSubGame* const g2 = &mSubGameG2;
+    const auto after = [](int index) { return MakeRequiredHint(index); };
+    const auto notYet = [](int index) { return MakeHintNeg(MakeRequiredHint(index)); };
+
+    mpRiddleHint = AddClickHint(20, g1, "Riddle", 99999, nullptr);
+    AddPickHint(30, g1, kCrank.name, 1, nullptr);
+    AddUseHint(40, g1, kCrank.name, "Slot", 1, after(30));
+    AddClickHint(50, g1, "Button", 1, after(40));
+    AddUseHint(60, g1, "FigureTurtle", "TurtleSlot", 1, after(50));
+    AddUseHint(90, g1, "FigureBird", "BirdSlot", 1, after(50));
+    AddUseHint(100, g1, "FigureSpider", "SpiderSlot", 1, after(50));
+    AddPickHint(101, g1, "FigureTurtle", 999, notYet(60));
+    AddPickHint(102, g1, "FigureBird", 999, notYet(90));
+    AddPickHint(103, g1, "FigureSpider", 999, notYet(100));
+    AddPickHint(110, g1, kRope.name, 1, nullptr);
+    AddPickHint(120, g2, kLever.name, 1, nullptr);
+    AddUseHint(130, g2, kLever.name, "StoneTrigg", 1, after(120));
+    AddClickHint(140, g2, "LeverOk", 1, after(130));
+    AddUseHint(150, g2, kRope.name, "PlanksTrigg", 1, after(140));
+    AddClickHint(160, g2, "RaftBorder", 1, after(150));
+    AddClickHint(170, g2, "Tunnel", 1, after(160));
+    AddLocationHint(g1, "Cenote", g2, nullptr);
+    AddLocationHint(g2, "DungeonDoor", g1, nullptr);
+}
+
+// --- helpers --------------------------------------------------------------------------------
+
+std::string TLocationG::SceneText(const std::string& variable) const
+{
+    const sSubGame* current = GetCurrentSubGame();
+    if (current == nullptr || !current->scene)
+        return std::string();
+    return current->scene->GetVarString(variable, std::string());
+}
+
+void TLocationG::ShowSceneText(const std::string& variable)
+{
+    ShowMessageAutoTime(SceneText(variable), kMessageFade);
+}
+
+bool TLocationG::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value, const char* variable,
+                                  bool byType)
+{
+    if (!item || (byType ? item->GetType() : item->GetName()) != value)
+        return false;
+    ShowSceneText(variable);
+    return true;
+}
+
+boost::shared_ptr<TFaderInf> TLocationG::CurrentFader(const std::string& path) const
+{
+    const sSubGame* current = GetCurrentSubGame();
+    if (current == nullptr || !current->scene)
+        return boost::shared_ptr<TFaderInf>();
+    return current->scene->GetContentAs<TFaderInf>(path);
+}
+
+void TLocationG::MoveCurrentClip(const std::string& path, float vx, float vy, float time)
+{
+    const sSubGame* current = GetCurrentSubGame();
+    if (current == nullptr || !current->scene || !current->scene->GetClip(path))
+        return;
+    if (const boost::shared_ptr<TTransform> transform = current->scene->GetTransform(path))
+        MoveTo(transform, vx, vy, time, 0.0f, true);
+}
+
+void TLocationG::PlayOnce(const char* sound)
+{
+    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
+}
+
+void TLocationG::PlayFor(const char* sound, float seconds)
+{
+    PlaySoundNamed(sound, 0, 1.0, true, seconds, false);
+}
+
+// --- the sub-scene switch and the search ----------------------------------------------------
+
+void TLocationG::SwitchToSubScene(sSubGame& target)
+{
+    sSubGame* const current = GetCurrentSubGame();
+    if (&target == current)
+        return;
+    const boost::shared_ptr<TMenuIntereface>& hud = GetHud();
+    const boost::shared_ptr<HiddenObjectsList> list = mpList;
+    if (current == &mSubGameG2 && !mbSearchDone) {
+        // The unfinished search leaves the HUD to the inventory.
+        SetInventoryActive(false);
+        if (hud) {
+            hud->SetPanelMode(1);
+            const boost::shared_ptr<Inventory> inventory = GetInventory();
+            hud->ChangePanelMode(0, [inventory] {
+                if (inventory)
+                    inventory->mSetActive(true);
+            });
+        } else {
+            SetInventoryActive(true);
+        }
+    }
+    const bool toSearch = &target == &mSubGameG2 && !mbSearchDone;
+    if (toSearch && !mbG2NotePending) {
+        CancelDrag();
+        SetInventoryActive(false);
+        if (list) {
+            list->mSetActive(false);
+            if (hud) {
+                hud->SetPanelMode(0);
+                hud->ChangePanelMode(1, boost::bind(&HiddenObjectsList::mSetActive, list, true));
+            } else {
+                list->mSetActive(true);
+            }
+        }
+    }
+    GoToSubGame(&target);
+    if (toSearch && list && !list->IsFinished() && !list->IsActive() && !mbG2NotePending)
+        list->Activate();
+    NotebookInfo* notebook = GetGameApp() != nullptr ? GetGameApp()->GetNotebookInfo() : nullptr;
+    if (GetCurrentSubGame() == &mSubGameG1 && mbG1NotePending) {
+        if (notebook != nullptr)
+            notebook->SetLocationDiscovered("G1");
+        mbG1NotePending = false;
+    } else if (GetCurrentSubGame() == &mSubGameG2 && mbG2NotePending) {
+        if (notebook != nullptr)
+            notebook->SetLocationDiscovered("G2");
+        mbG2NotePending = false;
+    }
+}
+
+void TLocationG::mSwitchToCenote(ActiveObject& /*object*/)
+{
+    SwitchToSubScene(mSubGameG2);
+}
+
+void TLocationG::mSwitchToDungeon(ActiveObject& /*object*/)
+{
+    SwitchToSubScene(mSubGameG1);
+}
+
+void TLocationG::OnTutorialClosed()
+{
+    if (GetCurrentSubGame() != &mSubGameG2 || mbSearchDone || !mpList || mpList->IsFinished() || mpList->IsActive())
+        return;
+    const boost::shared_ptr<HiddenObjectsList> list = mpList;
+    CancelDrag();
+    SetInventoryActive(false);
+    list->mSetActive(false);
+    if (const boost::shared_ptr<TMenuIntereface>& hud = GetHud()) {
+        hud->SetPanelMode(0);
+        hud->ChangePanelMode(1, boost::bind(&HiddenObjectsList::mSetActive, list, true));
+    } else {
+        list->mSetActive(true);
+    }
+    list->Activate();
+}
+
+void TLocationG::mHOCompleted()
+{
+    mbSearchDone = true;
+    BuildOverlays(false);
+    SetInventoryActive(false);
+    if (GetHud())
+        GetHud()->ChangePanelMode(0, boost::bind(&TLocationG::mSpawnFoundItems, this));
+    else
+        mSpawnFoundItems();
+    if (mpLever) {
+        mpLever->SetPickable(true);
+        mpLever->SetGlimmering(true);
+        mpLever.reset();
+    }
+}
+
+void TLocationG::mSpawnFoundItems()
+{
+    SetInventoryActive(true);
+    // Made from G2's library elements, in the sub-scene current now.
+    SetScene(mSubGameG2.scene);
+    for (const sItemRow& row : kFigureItems)
+        CreateItemAt(row.name, row.type, row.element, 0.0f, 0.0f);
+    const sSubGame* current = GetCurrentSubGame();
+    SetScene(current != nullptr ? current->scene : boost::shared_ptr<Scene>());
+}
+
+// --- the face -------------------------------------------------------------------------------
+
+eUseResult TLocationG::mLockedSlotTest(ActiveObject& /*object*/, const boost::shared_ptr<Item>& item)
+{
+    if (CheckItemWarning(item, "Figure", "FigureSlotWarning", true) ||
+        CheckItemWarning(item, "Crank", "CrankSlotWarning", true) ||
+        CheckItemWarning(item, "Lever", "LeverSlotWarning", true))
+        return USE_WRONG;
+    return USE_NOT_HANDLED;
+}
+
+eUseResult TLocationG::mOpenedSlotTest(ActiveObject& /*object*/, const boost::shared_ptr<Item>& item)
+{
+    return CheckItemWarning(item, "Lever", "LeverSlotWarning", true) ? USE_WRONG : USE_NOT_HANDLED;
+}
+
+void TLocationG::mFigureAlign(ItemSlot& slot, boost::shared_ptr<Item>& item, bool putIn)
+{
+    if (item)
+        item->SetPosition(GetWorldPosition(slot));
+    if (putIn)
+        PlayOnce("SND_MG_FIGURE_INSERT");
+}
+
+void TLocationG::mFigureOk(ItemSlot& slot, boost::shared_ptr<Item>& item, bool putIn)
+{
+    miFiguresPlaced += putIn ? 1 : -1;
+    if (putIn) {
+        slot.mLockSlot(true);
+        slot.SetHintText(SceneText("FigureOkHint"));
+        if (item)
+            item->SetHidden(true);
+    }
+    if (miFiguresPlaced < 3)
+        return;
+    for (const auto& each : mpSlots)
+        if (each)
+            each->mLockSlot(true);
+    if (mpTeeth && mSubGameG1.scene)
+        if (const boost::shared_ptr<TTransform> teeth = mSubGameG1.scene->GetTransform("_root.Face.Teeth"))
+            MoveTo(teeth, 0.0f, 5.0f, kFaceTime, 0.0f, true);
+    PlayFor("SND_MG_MOVE_LOOP", kFaceTime);
+    if (const boost::shared_ptr<Item> rope = CreateItem(kRope.name, kRope.type, kRope.element, "_root.Face"))
+        AddObjectAt(rope, 0.0f, 0.0f, true);
+    mFireParticle(kRopeSparkle);
+    ShowMajorHint(mCryticMoments);
+}
+
+// --- the wheel ------------------------------------------------------------------------------
+
+eUseResult TLocationG::mCrankTest(ActiveObject& object, boost::shared_ptr<Item>& item)
+{
+    if (!Named(item, kCrank.name))
+        return CheckItemWarning(item, "Lever", "LeverCrankSlWarning", false) ? USE_WRONG : USE_NOT_HANDLED;
+    item.reset();
+    object.mSetActive(false);
+    if (mpWheelOk)
+        mpWheelOk->SetVisible(true);
+    if (mpWheel)
+        if (const boost::shared_ptr<TFaderInf> fader = CurrentFader("_root.Wheel.Fader"))
+            fader->Restart();
+    PlayOnce("SND_MG_WHEEL_INTO_AXIS");
+    if (mpButton)
+        mpButton->mSetActive(true);
+    ShowSceneText("CrankOkHint");
+    return USE_CORRECT;
+}
+
+void TLocationG::mWhellPressed(ActiveObject& /*object*/)
+{
+    if (const boost::shared_ptr<TFaderInf> fader = CurrentFader("_root.Face.Fader"))
+        fader->Restart();
+    for (int n = 1; n <= 6; ++n)
+        mStartFaderA("_root.Circle" + std::to_string(n), 0.6f * static_cast<float>(n - 1), false);
+    for (int n = 1; n <= 3; ++n)
+        mFireParticle("_root.SlotOpenPar" + std::to_string(n));
+    const std::string slotsHint = SceneText("FigureSlotsHint2");
+    for (const auto& slot : mpSlots) {
+        if (!slot)
+            continue;
+        slot->SetHintText(slotsHint);
+        slot->mLockSlot(false);
+        slot->SetUseHandler(ActiveObject::UseHandler(boost::bind(&TLocationG::mOpenedSlotTest, this, _1, _2)));
+    }
+    if (mpWheel && mSubGameG1.scene)
+        for (const char* path : {"_root.Wheel.Ok", "_root.Wheel.Fader"})
+            if (const boost::shared_ptr<TTransform> transform = mSubGameG1.scene->GetTransform(path))
+                RotateTo(transform, 90.0f, kFaceTime, 0.0f, true);
+    const float closers[3][2] = {{-12.0f, 12.0f}, {-12.0f, -12.0f}, {12.0f, -12.0f}};
+    for (int n = 1; n <= 3; ++n)
+        MoveCurrentClip("_root.Closer" + std::to_string(n), closers[n - 1][0], closers[n - 1][1], kFaceTime);
+    PlayFor("SOUND_GATE_MOVE", kFaceTime);
+    PlaySoundNamedLater(kFaceTime, "SOUNDG_STONE_MOVE_END", 0, 1.0, false, 0.0f, false);
+    if (mpButton)
+        mpButton->mSetActive(false);
+    ShowSceneText("CrankMovedHint");
+}
+
+// --- the stone and the raft -----------------------------------------------------------------
+
+eUseResult TLocationG::mRockTest(ActiveObject& object, boost::shared_ptr<Item>& item)
+{
+    if (!Named(item, kLever.name)) {
+        if (CheckItemWarning(item, "Machete", "MacheteRockWarning", false) ||
+            CheckItemWarning(item, "Rope", "RopeRockWarning", false) ||
+            CheckItemWarning(item, "Figure", "FigureRockWarning", true) ||
+            CheckItemWarning(item, "Crank", "CrankRockWarning", true))
+            return USE_WRONG;
+        return USE_NOT_HANDLED;
+    }
+    item.reset();
+    object.mSetActive(false);
+    if (mpLeverOk)
+        mpLeverOk->mSetActive(true);
+    if (mSubGameG2.scene)
+        if (const auto image = mSubGameG2.scene->GetContentAs<TImageExRenderable>("_root.LeverImg.Img"))
+            image->SetVisible(true);
+    PlayOnce("SND_MG_LEVER_MAKING");
+    ShowSceneText("RockMovedHint");
+    return USE_CORRECT;
+}
+
+void TLocationG::mMoveStone(ActiveObject& /*object*/)
+{
+    if (mpLeverOk)
+        mpLeverOk->mSetActive(false);
+    const boost::shared_ptr<Scene>& g2 = mSubGameG2.scene;
+    BrioVector2 stoneTrans(10.0f, -10.0f);
+    float stoneRot = 0.0f, stoneTime = 0.5f, leverRot = 0.0f, leverTime = 0.5f;
+    if (g2) {
+        g2->QueryVarPoint("StoneTrans", stoneTrans, BrioVector2(10.0f, -10.0f));
+        stoneRot = g2->GetVarFloat("StoneRot", 0.0f);
+        stoneTime = g2->GetVarFloat("StoneTime", 0.5f);
+        leverRot = g2->GetVarFloat("LeverRot", 0.0f);
+        leverTime = g2->GetVarFloat("LeverTime", 0.5f);
+    }
+    stoneTime = std::max(stoneTime, kMinTime);
+    leverTime = std::max(leverTime, kMinTime);
+    if (g2 && g2->GetClip("_root.Stone"))
+        if (const boost::shared_ptr<TTransform> stone = g2->GetTransform("_root.Stone")) {
+            MoveTo(stone, stoneTrans.x / stoneTime, stoneTrans.y / stoneTime, stoneTime, 0.0f, true);
+            RotateTo(stone, stoneRot / stoneTime, stoneTime, 0.0f, true);
+        }
+    if (g2)
+        if (const auto shadow = g2->GetContentAs<TFaderInf>("_root.StalShadow")) {
+            shadow->SetFadeInTime(leverTime);
+            shadow->SetLooping(false);
+            shadow->SetCycles(0);
+            shadow->Restart();
+        }
+    if (g2 && g2->GetClip("_root.LeverImg"))
+        if (const boost::shared_ptr<TTransform> lever = g2->GetTransform("_root.LeverImg"))
+            RotateTo(lever, leverRot / leverTime, leverTime, 0.0f, true);
+    PlayOnce("SND_MG_LEVER_USE");
+    mbStoneMoved = true;
+    if (mpPlanksTrigg)
+        mpPlanksTrigg->SetHintText(SceneText("PlanksHint2"));
+}
+
+eUseResult TLocationG::mPlanksTest(ActiveObject& object, boost::shared_ptr<Item>& item)
+{
+    if (!Named(item, kRope.name) || !mbStoneMoved) {
+        if (!Named(item, "Machete"))
+            return USE_NOT_HANDLED;
+        ShowSceneText("MachetePlanksWarning");
+        return USE_WRONG;
+    }
+    item.reset();
+    object.mSetActive(false);
+    if (mpRaftBorder)
+        mpRaftBorder->mSetActive(true);
+    mEnableImageA("_root.Planks", false);
+    PlayOnce("SND_MG_RAFT_BUILD");
+    const boost::shared_ptr<Scene>& g2 = mSubGameG2.scene;
+    if (g2)
+        if (const auto raft = g2->GetContentAs<TImageExRenderable>("_root.Raft.A")) {
+            raft->SetVisible(true);
+            const boost::shared_ptr<TFader> fader = raft->GetFader();
+            fader->SetAlpha(0.0f);
+            StartFadeTo(fader, GetCommandManager(), 1.0f, 0.3f, 0.0f);
+            raft->Rewind();
+            raft->Play(0);
+        }
+    mFireParticle("_root.Raft.dust");
+    PauseParticleLater("_root.Raft.dust", 1.5f, true);
+    if (mpWater)
+        mpWater->SetHintText(SceneText("WaterHint2"));
+    return USE_CORRECT;
+}
+
+void TLocationG::StartRaftWaver(boost::shared_ptr<TWaver> waver)
+{
+    const ClipPtr clip = mSubGameG2.scene ? mSubGameG2.scene->GetClip("_root.Raft.B") : ClipPtr();
+    if (!clip || !waver)
+        return;
+    waver->Reset();
+    clip->SetTransModifier(waver);
+}
+
+void TLocationG::mUseRaft(ActiveObject& /*object*/)
+{
+    const boost::shared_ptr<Scene>& g2 = mSubGameG2.scene;
+    BrioVector2 water(512.0f, 200.0f);
+    BrioVector2 border(512.0f, 300.0f);  // read, not used: the raft leaves from where it lies
+    float time = 2.0f;
+    if (g2) {
+        g2->QueryVarPoint("RaftWater", water, BrioVector2(512.0f, 200.0f));
+        time = g2->GetVarFloat("RaftMoveTime", 2.0f);
+        g2->QueryVarPoint("RaftBorder", border, BrioVector2(512.0f, 300.0f));
+    }
+    time = std::max(time, kMinTime);
+    if (!mbTraceRevealed)
+        RevealG2Trace(true);
+    if (const ClipPtr raft = g2 ? g2->GetClip("_root.Raft") : ClipPtr()) {
+        const BrioVector2 at = raft->GetPosition();
+        if (const boost::shared_ptr<TTransform> transform = g2->GetTransform("_root.Raft"))
+            MoveTo(transform, (water.x - at.x) / time, (water.y - at.y) / time, time, 0.0f, true);
+        if (const auto a = g2->GetContentAs<TImageExRenderable>("_root.Raft.A"))
+            StartFadeTo(a->GetFader(), GetCommandManager(), 0.0f, time, 0.0f);
+        if (const auto b = g2->GetContentAs<TFaderInf>("_root.Raft.B")) {
+            b->SetFadeInTime(time);
+            b->Restart();
+        }
+        if (const auto onWater = g2->GetContentAs<TFaderInf>("_root.Raft.RaftWater")) {
+            onWater->SetFadeInTime(0.5f);
+            StartFaderLater("_root.Raft.RaftWater", 0.75f * time, 0.0f, false);
+        }
+        if (g2->GetClip("_root.Raft.B")) {
+            const auto waver = boost::make_shared<TWaver>();
+            waver->fWaveScaleY = 1.0f;
+            waver->fWaveSpeedY = 0.5f;
+            waver->fRotateScale = 2.0f;
+            waver->fRotateSpeed = 0.5f;
+            // The raft sways once it has crossed; a save meanwhile keeps it still.
+            AddCommand(boost::bind(&TLocationG::StartRaftWaver, this, waver), 0.0f, time)->SetPersistent(false);
+        }
+    }
+    PlayOnce("SND_MG_RAFT_ON_WATER");
+    if (mpTunnel)
+        mpTunnel->SetHintText(std::string());
+    if (mpArrowH1)
+        mpArrowH1->SetEnabled(true);
+    if (mpRaftBorder)
+        mpRaftBorder->mSetActive(false);
+    if (mpRaftWaterButton)
+        mpRaftWaterButton->mSetActive(true);
+    mbRaftCrossed = true;
+    if (mpStatute) {
+        const boost::shared_ptr<ActiveObject> statue = mpStatute;
+        AddCommand([statue] { statue->SetHintText(std::string()); }, 0.0f, time)->SetPersistent(false);
+    }
+}
+
+void TLocationG::mUseWaterRaft(ActiveObject& /*object*/)
+{
+    ShowSceneText("RaftOnWaterUseHint");
+}
+
+// --- observations, the trace and the other warnings -----------------------------------------
+
+void TLocationG::mObservation1(ActiveObject& object)
+{
+    if (mbObservation1Seen)
+        return;
+    mbObservation1Seen = true;
+    object.SetClickHandler(ActiveObject::ClickHandler());
+    const BrioVector2 at = GetWorldPosition(object);
+    RevealObservable(at.x, at.y, "G1", "G1_Observation1", "G1_NOTE_OBS_1", SceneText("Observation1"), kMessageFade);
+}
+
+void TLocationG::mObservation2(ActiveObject& object)
+{
+    if (!mbRaftCrossed)
+        return;
+    object.SetClickHandler(ActiveObject::ClickHandler());
+    const BrioVector2 at = GetWorldPosition(object);
+    RevealObservable(at.x, at.y, "G2", "G2_Observation1", "G2_NOTE_OBS_1", SceneText("Observation2"), kMessageFade);
+}
+
+void TLocationG::mTraceClick(ActiveObject& /*object*/)
+{
+    if (!mbTraceRevealed)
+        RevealG2Trace(false);
+}
+
+void TLocationG::RevealG2Trace(bool quiet)
+{
+    mbTraceRevealed = true;
+    BrioVector2 at;
+    if (mpG2Trace) {
+        mpG2Trace->SetClickHandler(ActiveObject::ClickHandler());
+        at = GetWorldPosition(*mpG2Trace);
+    }
+    RevealTrace(at.x, at.y, "G2", "G2_ChildrenTrace", "G2_CHILDREN_TRACE_NOTE1", SceneText("ChildrenTrace"),
+                kMessageFade, quiet);
+}
+
+eUseResult TLocationG::mLianasTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
+{
+    return CheckItemWarning(item, "Machete", "MacheteLianasHint", false) ? USE_WRONG : USE_NOT_HANDLED;
+}
+
+eUseResult TLocationG::mColumnTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
+{
+    return CheckItemWarning(item, "Machete", "ColumnHitWarning", false) ? USE_WRONG : USE_NOT_HANDLED;
+}
+
+eUseResult TLocationG::mStatuteTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& /*item*/)
+{
+    return USE_NOT_HANDLED;
+}
+
+eUseResult TLocationG::mTunnelDef(ActiveObject& /*object*/, boost::shared_ptr<Item>& /*item*/)
+{
+    return USE_NOT_HANDLED;
+}
+
+// --- the riddle door ------------------------------------------------------------------------
+
+void TLocationG::mRiddle(ActiveObject& /*object*/)
+{
+    LaunchRiddle();
+}
+
+void TLocationG::LaunchRiddle()
+{
+    LaunchMinigame(
+        mpRiddleGame,
+        [this] {
+            auto riddle = std::make_shared<TRiddleGame>(kRiddleLetter, kRiddleSet, GetGameApp(), true);
+            riddle->SetExitCallback(boost::bind(&TLocationG::mRiddleResult, this, _1));
+            return riddle;
+        },
+        // The HUD comes back from the riddle's panel to the inventory.
+        boost::bind(&TLocationG::ReturnFromMinigame, this));
+}
+
+void TLocationG::mRiddleResult(bool solved)
+{
+    if (!solved)
+        return;
+    if (mpRiddleImage)
+        mpRiddleImage->SetVisible(false);
+    if (mpRiddle)
+        mpRiddle->mSetActive(false);
+    if (mpM1)
+        mpM1->mMinigamePointerEnable(false);
+    mEnableImageA("_root.M1", false);
+    AddCommand(boost::bind(&TLocationG::mSpawnWheel, this), 0.0f, 0.1f);
+    if (mpRiddleHint)
+        mpRiddleHint->SetCount(0);
+}
+
+void TLocationG::mSpawnWheel()
+{
+    // While the HUD comes back from the riddle's panel the inventory takes nothing: the crank
+    // would stay on the cursor.
+    if (GetInventory() && !GetInventory()->IsActive()) {
+        AddCommand(boost::bind(&TLocationG::mSpawnWheel, this), 0.0f, 0.1f);
+        return;
+    }
+    const BrioVector2 at = mpRiddle ? WholePixels(GetWorldPosition(*mpRiddle)) : BrioVector2();
+    CreateItemAt(kCrank.name, kCrank.type, kCrank.element, at.x, at.y);
+}
+
+// --- the exit -------------------------------------------------------------------------------
+
+void TLocationG::mTunnelClick(ActiveObject& /*object*/)
+{
+    if (mbRaftCrossed && !mbLeaving && !IsDeparting())
+        StartLeaving();
+}
+
+void TLocationG::StartLeaving()
+{
+    mbLeaving = true;
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
+    AddDelayedCall(boost::function<void()>(), GetFadeTime())
+        ->AddFinishCallback(boost::bind(&TLocationG::mShowCutsceneOnEnd, this));
+}
+
+void TLocationG::mShowCutsceneOnEnd()
+{
+    if (GetCutscene())
+        return;
+    StopSoundsNamed(kFireSound, true);
+    AddStoryNote("CUTSCENE5_TEXT", "G1");
+    ShowCutscene(kCutsceneScript, boost::bind(&TLocationG::GoToNextLocation, this), false);
+}
+
+void TLocationG::GoToNextLocation()
+{
+    sHandOver handOver;
+    handOver.nextClass = kNextClass;
+    handOver.afterCutscene = true;
+    HandOver(handOver);
+}
+
+// --- bat and fish ---------------------------------------------------------------------------
+
+void TLocationG::mMakeAnimBat()
+{
+    MakeFlyingBat();
+}
+
+void TLocationG::MakeFlyingBat()
+{
+    if (GetCurrentSubGame() != &mSubGameG1) {
+        // The bat waits while the player is in the cenote.
+        AddCommand(boost::bind(&TLocationG::mMakeAnimBat, this), 0.0f,
+                   40.0f + 6.0f * static_cast<float>(MinigameRand() % 5));
+        return;
+    }
+    float flight = 0.0f;
+    if (mSubGameG1.scene) {
+        const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+        if (!LaunchBatFlight(*this, "SND_COMMON_NETOPEREK", mSubGameG1.scene->GetClip("_root.FlyingBat"), &flight,
+                             resources ? resources->GetImage("IMAGE_NETOPEREK") : nullptr))
+            flight = 0.0f;
+    }
+    GetCommandManager().AddCommand(boost::bind(&TLocationG::mMakeAnimBat, this), 0.0f, flight + 3.0f + Rand(10.0f));
+}
+
+void TLocationG::mFishAnim(float delay)
+{
+    const sSubGame* current = GetCurrentSubGame();
+    if (current == &mSubGameG1 || current == &mSubGameG2) {
+        if (delay <= 0.0f)
+            delay = PlayFishJump(*this);
+    } else {
+        delay = kFishIdleCheck;
+    }
+    AddDelayedCall(boost::bind(&TLocationG::mFishAnim, this, 0.0f), delay);
+}
+
+// --- what tests look at ---------------------------------------------------------------------
+
+std::string TLocationG::DescribeOwnFields() const
+{
+    std::ostringstream out;
+    out << "figures " << miFiguresPlaced << ", stone " << mbStoneMoved << ", crossed " << mbRaftCrossed << ", trace "
+        << mbTraceRevealed << ", observation " << mbObservation1Seen << ", search " << mbSearchDone << ", notes "
+        << mbG1NotePending << mbG2NotePending << ", pointer queued " << mbPointerQueued << "\n";
+    const auto name = [](const auto& pointer) -> std::string { return pointer ? pointer->GetName() : "-"; };
+    const auto active = [](const auto& pointer) -> std::string {
+        return pointer ? (pointer->IsActive() ? " on" : " off") : "";
+    };
+    out << "objects";
+    for (const auto* object : {&mpPlanksTrigg, &mpG2Trace, &mpRaftBorder, &mpRiddle, &mpLeverOk, &mpRaftWaterButton,
+                               &mpStatute, &mpWater, &mpTunnel, &mpButton})
+        out << " " << name(*object) << active(*object);
+    out << "\nslots";
+    for (const auto& slot : mpSlots)
+        out << " " << name(slot) << (slot && slot->IsLocked() ? " locked" : "") << " holding "
+            << (slot && slot->GetItem() ? slot->GetItem()->GetName() : "-");
+    out << "\narrows";
+    for (const auto* arrow : {&mpArrowG2, &mpArrowG1, &mpArrowH1})
+        out << (*arrow ? " kept" : " -");
+    out << ", M1 " << (mpM1 ? (mpM1->IsEnabled() ? "on" : "off") : "-") << "\n";
+    out << "wheel ok " << (mpWheelOk ? (mpWheelOk->IsVisible() ? "shown" : "hidden") : "-") << ", door "
+        << (mpRiddleImage ? (mpRiddleImage->IsVisible() ? "shown" : "hidden") : "-") << ", teeth "
+        << (mpTeeth ? "kept" : "-") << ", wheel " << (mpWheel ? "kept" : "-") << ", riddle hint "
+        << (mpRiddleHint ? std::to_string(mpRiddleHint->GetCount()) : std::string("-")) << "\n";
+    out << "list "
+        << (mpList ? mpList->GetName() + " remaining " + std::to_string(mpList->GetRemaining()) +
+                         (mpList->IsActive() ? " active" : "") + (mpList->IsFinished() ? " finished" : "")
+                   : std::string("-"))
+        << ", lever " << name(mpLever) << "\n";
+    return out.str();
+}
+
+} // namespace Brio

@@ -1,0 +1,1005 @@
+// Location G played in the real game on its generated data, entered with "Play" on a profile
+// whose current location is "TLocationG": the fresh build of the dungeon and the cenote, their
+// objects, pointers, list and hints, the clear, the removal, the save, the puzzles of both
+// sub-scenes and the way out through cutscene 5 to location H.
+
+#include "support/game/PlayDriver.h"
+
+#include "framework/core/Random.h"
+#include "framework/core/System.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/BaseObject.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ObjectsContainer.h"
+#include "framework/scene/Scene.h"
+#include "framework/widgets/ButtonEx.h"
+#include "game/app/GameApp.h"
+#include "game/app/LocationFactory.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
+#include "game/core/ProfileOperations.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/hints/HintRules.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
+#include "game/locations/g/TLocationG.h"
+#include "game/minigames/riddle/RiddleGame.h"
+#include "framework/functioninfo/FunctionInfo.h"
+#include "framework/scene/Command.h"
+#include "game/minigames/common/MinigameRandom.h"
+#include "game/core/NotebookInfo.h"
+#include "game/screens/MenuScreen.h"
+#include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
+#include "support/game/StateDump.h"
+#include "support/StatsRecording.h"
+#include "framework/particles/ParticleSystem.h"
+#include "framework/scene/ParticleContent.h"
+#include "game/core/SceneControlHelper.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+using Brio::TLocationG;
+using BrioTest::Aim;
+using BrioTest::ExpectedMiss;
+using BrioTest::LookupRecorder;
+using BrioTest::PlayDriver;
+using BrioTest::FindItem;
+using BrioTest::FindObject;
+using BrioTest::InInventory;
+using BrioTest::Settle;
+
+namespace {
+
+TLocationG* Location(PlayDriver& game)
+{
+    return BrioTest::LocationOnTop<TLocationG>(game);
+}
+
+TLocationG& StartInG(PlayDriver& game)
+{
+    return BrioTest::StartIn<TLocationG>(game);
+}
+
+TLocationG& EnterThroughPlay(PlayDriver& game)
+{
+    return BrioTest::EnterThroughPlay<TLocationG>(game);
+}
+
+// The ambient loops start again with new delays after a load: their commands are left out.
+std::string Dump(const TLocationG& location)
+{
+    return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
+}
+
+int CountObjects(TLocationG::sSubGame& subGame, const std::string& name)
+{
+    int count = 0;
+    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
+        count += object && object->GetName() == name ? 1 : 0;
+    return count;
+}
+
+// A passage is open while its object highlights the arrow.
+bool PassageOpen(TLocationG::sSubGame& subGame, const std::string& objectName)
+{
+    const auto object = FindObject(subGame, objectName);
+    return object && !object->GetEnterHandler().empty();
+}
+
+bool SoundPlaying(const TLocationG& location, const std::string& id)
+{
+    const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+    const int soundId = resources ? resources->GetSoundId(id) : -1;
+    for (const auto& sound : location.GetSounds())
+        if (soundId >= 0 && sound.soundId == soundId)
+            return true;
+    return false;
+}
+
+// An item of that name and type, made from G1's library.
+boost::shared_ptr<Brio::Item> MakeItem(TLocationG& location, const std::string& name, const std::string& type)
+{
+    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
+    item->SetType(type);
+    return item;
+}
+
+} // namespace
+
+TEST(LocationG, FreshBuild)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
+    EXPECT_TRUE(SoundPlaying(location, TLocationG::kFireSound));
+
+    // What takes no clicks yet; the riddle's pointer on 0.001 s after the build, queued once.
+    for (const char* name : {"Button"})
+        EXPECT_FALSE(FindObject(location.SubGame(0), name)->IsActive()) << name;
+    for (const char* name : {"LeverOk", "RaftBorder", "RaftWaterButton"})
+        EXPECT_FALSE(FindObject(location.SubGame(1), name)->IsActive()) << name;
+    ASSERT_TRUE(location.GetRiddlePointer());
+    EXPECT_TRUE(location.GetRiddlePointer()->IsEnabled());
+    EXPECT_TRUE(location.IsPointerQueued());
+    ASSERT_TRUE(location.GetArrowH1() && location.GetArrowG1() && location.GetArrowG2());
+    EXPECT_TRUE(PassageOpen(location.SubGame(0), "Cenote"));
+    EXPECT_TRUE(PassageOpen(location.SubGame(1), "DungeonDoor"));
+    EXPECT_FALSE(PassageOpen(location.SubGame(1), "Tunnel")) << "ArrowH1 off until the crossing";
+
+    // The machete in the inventory; the lever lying, neither pickable nor glimmering.
+    EXPECT_TRUE(InInventory(location, "Machete"));
+    ASSERT_TRUE(location.GetLever());
+    EXPECT_EQ(FindItem(location.SubGame(1), "Lever"), location.GetLever());
+    EXPECT_FALSE(location.GetLever()->IsPickable());
+    EXPECT_FALSE(location.GetLever()->IsGlimmering());
+
+    // The elements with their pick hints 1000 to 1009, in the list's order.
+    for (int i = 0; i < TLocationG::kElementRows; ++i) {
+        const auto item = FindItem(location.SubGame(1), TLocationG::kElementItems[i].name);
+        ASSERT_TRUE(item) << TLocationG::kElementItems[i].name;
+        EXPECT_FALSE(item->IsGlimmering());
+        EXPECT_EQ(location.GetHint(i)->GetIndex(), TLocationG::kElementHintBase + i);
+    }
+    ASSERT_EQ(location.GetHintCount(), 29);
+    const std::vector<int> table = {20, 30, 40, 50, 60, 90, 100, 101, 102, 103, 110, 120, 130, 140, 150, 160, 170,
+                                    4095, 4095};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(location.GetHint(static_cast<int>(i) + 10)->GetIndex(), table[i]) << "rule " << i + 11;
+    EXPECT_EQ(location.GetRiddleHint(), location.GetHint(10));
+
+    // The list "GHO": ten lines, two shown; each sub-scene's "_root.Items" holds its own objects.
+    ASSERT_TRUE(location.GetList());
+    EXPECT_EQ(location.GetList()->GetName(), "GHO");
+    EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
+    EXPECT_EQ(location.GetList()->GetRemaining(), 10);
+    EXPECT_EQ(location.GetList()->GetMaxVisible(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TLocationG::sSubGame& subGame = location.SubGame(i);
+        EXPECT_EQ(subGame.scene->GetClip("_root.Items")->GetContent(), subGame.container) << "G" << i + 1;
+    }
+    EXPECT_EQ(location.SubGame(1).scene->GetClip("_root.List")->GetContent(), location.GetList());
+    EXPECT_TRUE(location.GetTeeth() && location.GetWheel());
+
+    const auto missed = game.GetUnexpectedLookups(BrioTest::LocationExpectedMisses(TLocationG::kClassName));
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+TEST(LocationG, SearchLinesOfEqualTextAreOneLine)
+{
+    // Elem2's variable names the text of Elem1's; the other eight have their own.
+    Brio::HiddenObjectsList list("GHO");
+    TLocationG::AddSearchLines(list, [](const std::string& variable) {
+        return variable == "Elem2" ? std::string("TXT_Elem1") : "TXT_" + variable;
+    });
+    ASSERT_EQ(list.GetEntryCount(), 9);
+    EXPECT_EQ(list.GetEntry(0).total, 2);
+    EXPECT_EQ(list.GetEntry(0).type, "Elem1");
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(list.GetEntry(i).total, 1) << i;
+    EXPECT_EQ(list.GetRemaining(), 10);
+}
+
+TEST(LocationG, ElementsThatCannotBeMadeKeepTheirLinesWithoutHints)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    // G2's scene without the elements' descriptions: nothing is made, nothing is hinted.
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+    const boost::shared_ptr<Brio::Scene> built = g2.scene;
+    g2.scene = Brio::Scene::Create();
+    location.SetCurrentSubGame(&g2);
+    const int hints = location.GetHintCount();
+    location.PlaceElementItems();
+    EXPECT_EQ(location.GetHintCount(), hints);
+    EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
+    g2.scene = built;
+    location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    const auto before = location.GetList();
+    location.StartScreen();
+    game.FastForwardUntil([&] { return location.GetList() != before && location.IsSceneReady(); }, "built again");
+    game.FastForwardUntil([&] { return !location.IsLoadPending() && !location.IsSavePending(); }, "saved");
+    game.FastForward(0.5f);
+    EXPECT_EQ(location.GetHintCount(), 29);
+    EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
+    EXPECT_EQ(location.GetList()->GetRemaining(), 10);
+    for (const char* name : {"BirdSlot", "Slot", "Button", "Cenote", "Riddle", "04"})
+        EXPECT_EQ(CountObjects(location.SubGame(0), name), 1) << name;
+    EXPECT_EQ(CountObjects(location.SubGame(0), "01"), 2) << "a painting and a liana";
+    for (const char* name : {"StoneTrigg", "PlanksTrigg", "Tunnel", "DungeonDoor", "G2Trace"})
+        EXPECT_EQ(CountObjects(location.SubGame(1), name), 1) << name;
+    int machetes = 0;
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
+        for (const auto& item : location.GetInventory()->GetGroup(place).items)
+            machetes += item && item->GetName() == "Machete" ? 1 : 0;
+    EXPECT_EQ(machetes, 1);
+    EXPECT_TRUE(location.GetRiddlePointer()->IsEnabled());
+    EXPECT_TRUE(FindItem(location.SubGame(1), "Elem1"));
+}
+
+TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    location.GetList()->Activate();
+    const auto particles =
+        Brio::GetClipContentAs<Brio::TParticleControler>(location.SubGame(0).scene->GetClip("_root.Face.RopePar"));
+    ASSERT_TRUE(particles && particles->GetParticleSystem());
+    const struct {
+        int subGame;
+        const char* item;
+        const char* type;
+        bool collected;
+    } cases[] = {{0, "Elem1", "Elem1", false}, {1, "Elem2", "Elem2", true}, {0, "Rope", "Rope", false},
+                 {1, "Rope", "Rope", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.item) + " in G" + std::to_string(row.subGame + 1));
+        location.mFireParticle("_root.Face.RopePar");
+        location.SetCurrentSubGame(&location.SubGame(row.subGame));
+        location.GetHeldItem() = MakeItem(location, row.item, row.type);
+        location.OnItemTaken();
+        EXPECT_EQ(!location.GetHeldItem(), row.collected);
+        location.GetHeldItem().reset();
+        EXPECT_EQ(particles->GetParticleSystem()->IsPaused(), std::string(row.item) == "Rope");
+        particles->GetParticleSystem()->SetPaused(false);
+    }
+    location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+TEST(LocationG, RemovalRunsTheCommonRemoval)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    int closed = 0;
+    location.SetOnCloseCallback([&closed] { ++closed; });
+    const void* const left = &location;
+    const std::int32_t gameId = location.GetGameId();
+    BrioTest::LeaveThroughExit(game);
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForward(0.5f);
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(static_cast<const void*>(Brio::GamesBase::GetCurrent()), left);
+    const auto stats = Brio::GetStatsCollector();
+    ASSERT_TRUE(stats);
+    for (const auto& record : Brio::GameStatsCollectorProbe::Active(*stats)) {
+        EXPECT_NE(record.get(), Brio::GameStatsCollectorProbe::Record(*stats, gameId)) << "G's record closed";
+    }
+}
+
+TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    // Its objects answer clicks with their hint texts.
+    for (const char* object : {"Slot", "BirdSlot", "TurtleSlot"}) {
+        const std::size_t shown = game.GetMessages().size();
+        game.Click(object);
+        game.Step();
+        EXPECT_GT(game.GetMessages().size(), shown) << object;
+        Settle(game, location);
+    }
+    const std::string built = Dump(location);
+    const std::uint64_t frame = game.GetFrameChecksums().back();
+    BrioTest::LeaveThroughExit(game);
+    TLocationG& again = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(again), built);
+    EXPECT_TRUE(SoundPlaying(again, TLocationG::kFireSound));
+    EXPECT_NE(frame, 0u);
+}
+
+namespace {
+
+bool Discovered(PlayDriver& game, const std::string& place)
+{
+    const auto& places = game.App().GetNotebookInfo()->ListDiscoveredLocations();
+    return std::find(places.begin(), places.end(), place) != places.end();
+}
+
+void WaitForHud(PlayDriver& game, TLocationG& location)
+{
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.FastForwardUntil([&] { return !hud || !hud->IsPanelChanging(); }, "the HUD's panel in place");
+    game.Step();
+}
+
+int PanelMode(const TLocationG& location)
+{
+    return location.GetHud() ? location.GetHud()->GetPanelMode() : -1;
+}
+
+} // namespace
+
+// The switches between the dungeon and the cenote, each with what the HUD, the inventory, the
+// list and the notebook show once the HUD's panel is in place.
+TEST(LocationG, SwitchingBetweenTheSubScenes)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    WaitForHud(game, location);
+    const auto& list = location.GetList();
+    enum Step { ToG1, ToG2, CloseStartHint, FinishSearch };
+    const struct {
+        const char* what;
+        Step step;
+        int current;  // 0 = G1, 1 = G2
+        int panel;
+        bool inventoryActive;
+        bool listShown;
+        bool listActive;
+        bool g1Noted;
+        bool g2Noted;
+    } cases[] = {
+        {"G1 to G1: nothing", ToG1, 0, 0, true, true, false, false, false},
+        {"the first visit of G2 notes it, the search waits", ToG2, 1, 0, true, true, false, false, true},
+        {"its start hint closed starts the search", CloseStartHint, 1, 1, false, true, true, false, true},
+        {"the unfinished search left: the inventory back, G1 noted", ToG1, 0, 0, true, true, true, true, true},
+        {"back in G2 the list shows again", ToG2, 1, 1, false, true, true, true, true},
+        {"the search done", FinishSearch, 1, 0, true, true, false, true, true},
+        {"after the search G1 keeps the inventory", ToG1, 0, 0, true, true, false, true, true},
+        {"and so does G2", ToG2, 1, 0, true, true, false, true, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        switch (row.step) {
+        case ToG1:
+            location.mSwitchToDungeon(*FindObject(location.SubGame(1), "DungeonDoor"));
+            break;
+        case ToG2:
+            location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
+            break;
+        case CloseStartHint:
+            // G2's start hint, shown at the first visit, closed.
+            EXPECT_TRUE(location.IsTutorialVisible());
+            location.HideTutorial();
+            break;
+        case FinishSearch:
+            list->Finish(true);
+            location.mHOCompleted();
+            break;
+        }
+        game.FastForward(3.0f);
+        WaitForHud(game, location);
+        EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(row.current));
+        EXPECT_EQ(PanelMode(location), row.panel);
+        EXPECT_EQ(location.GetInventory()->IsActive(), row.inventoryActive);
+        EXPECT_EQ(list->IsShown(), row.listShown);
+        EXPECT_EQ(list->IsActive(), row.listActive);
+        EXPECT_EQ(Discovered(game, "G1"), row.g1Noted);
+        EXPECT_EQ(Discovered(game, "G2"), row.g2Noted);
+    }
+    // The search gave the three figures and freed the lever.
+    EXPECT_TRUE(location.IsSearchDone());
+    EXPECT_FALSE(location.GetLever());
+    const auto lever = FindItem(location.SubGame(1), "Lever");
+    ASSERT_TRUE(lever);
+    EXPECT_TRUE(lever->IsPickable());
+    EXPECT_TRUE(lever->IsGlimmering());
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the figures in the inventory");
+    for (const auto& row : TLocationG::kFigureItems)
+        EXPECT_TRUE(InInventory(location, row.name)) << row.name;
+}
+
+// The figures into the face: refused before the wheel turns; a wrong one aligned and counted
+// for nothing, then exchanged; the third right one opens the face once.
+TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    const auto& bird = location.GetFigureSlot(0);
+    const auto& spider = location.GetFigureSlot(1);
+    const auto& turtle = location.GetFigureSlot(2);
+    const auto figure = [&](const char* name) { return MakeItem(location, name, "Figure"); };
+
+    auto early = figure("FigureBird");
+    std::size_t shown = game.GetMessages().size();
+    EXPECT_EQ(bird->Use(early), Brio::USE_WRONG);
+    game.Step();
+    EXPECT_GT(game.GetMessages().size(), shown) << "FigureSlotWarning";
+    EXPECT_TRUE(early);
+    EXPECT_FALSE(bird->GetItem());
+    location.HideMessage();
+
+    location.mWhellPressed(*location.GetWheelButton());
+    EXPECT_FALSE(location.GetWheelButton()->IsActive());
+    for (const auto& slot : {bird, spider, turtle})
+        EXPECT_FALSE(slot->IsLocked());
+
+    // A wrong figure stays in the slot, aligned, but is not a right use.
+    auto wrong = figure("FigureSpider");
+    EXPECT_EQ(bird->Use(wrong), Brio::USE_WRONG);
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(bird->GetItem()->GetName(), "FigureSpider");
+    EXPECT_EQ(bird->GetItem()->GetPosition(), Brio::GetWorldPosition(*bird));
+    EXPECT_EQ(location.GetFiguresPlaced(), 0);
+    EXPECT_FALSE(bird->IsLocked());
+    auto right = figure("FigureBird");
+    EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
+    EXPECT_EQ(location.GetFiguresPlaced(), 1);
+    EXPECT_TRUE(bird->IsLocked());
+    EXPECT_FALSE(bird->GetItem()->IsVisible());
+
+    const auto teeth = location.SubGame(0).scene->GetTransform("_root.Face.Teeth");
+    ASSERT_TRUE(teeth);
+    const float top = teeth->GetPosition().y;
+    EXPECT_EQ(spider->Use(right), Brio::USE_CORRECT);
+    EXPECT_FALSE(FindItem(location.SubGame(0), "Rope"));
+    auto last = figure("FigureTurtle");
+    EXPECT_EQ(turtle->Use(last), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetFiguresPlaced(), 3);
+    for (const auto& slot : {bird, spider, turtle})
+        EXPECT_TRUE(slot->IsLocked());
+    ASSERT_TRUE(FindItem(location.SubGame(0), "Rope"));
+    game.FastForward(4.2f);
+    EXPECT_NEAR(teeth->GetPosition().y, top + 20.0f, 0.5f);
+    int ropes = 0;
+    std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
+    location.SubGame(0).container->GetObjects(objects);
+    for (const auto& object : objects)
+        ropes += object && object->GetName() == "Rope" ? 1 : 0;
+    EXPECT_EQ(ropes, 1);
+}
+
+// The crank, the wheel's turn, the stone and the raft with a fixed step.
+TEST(LocationG, WheelStoneAndRaft)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    TLocationG::sSubGame& g1 = location.SubGame(0);
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+
+    const auto slot = FindObject(g1, "Slot");
+    auto lever = MakeItem(location, "Lever", "Lever");
+    EXPECT_EQ(location.mCrankTest(*slot, lever), Brio::USE_WRONG);
+    auto crank = MakeItem(location, "Crank", "Crank");
+    EXPECT_EQ(location.mCrankTest(*slot, crank), Brio::USE_CORRECT);
+    EXPECT_FALSE(crank);
+    EXPECT_FALSE(slot->IsActive());
+    EXPECT_TRUE(location.GetWheelButton()->IsActive());
+    EXPECT_TRUE(g1.scene->GetContentAs<Brio::TImageExRenderable>("_root.Wheel.Ok")->IsVisible());
+    location.HideMessage();
+
+    const auto wheelOk = g1.scene->GetTransform("_root.Wheel.Ok");
+    const float turned = wheelOk->GetRotationDegrees();
+    location.mWhellPressed(*location.GetWheelButton());
+    game.FastForward(2.0f);
+    EXPECT_NEAR(wheelOk->GetRotationDegrees() - turned, 180.0f, 2.0f);
+    game.FastForward(2.5f);
+    const float full = std::fmod(wheelOk->GetRotationDegrees() - turned + 720.0f, 360.0f);
+    EXPECT_NEAR(std::min(full, 360.0f - full), 0.0f, 2.0f) << "one turn";
+
+    // G2: the rope before the stone is not taken; the lever in the crack, the pull.
+    location.SwitchToSubScene(g2);
+    location.HideMessage();
+    auto rope = MakeItem(location, "Rope", "Rope");
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
+    EXPECT_TRUE(rope);
+    const auto stoneTrigger = FindObject(g2, "StoneTrigg");
+    EXPECT_EQ(location.mRockTest(*stoneTrigger, rope), Brio::USE_WRONG);
+    EXPECT_EQ(location.mRockTest(*stoneTrigger, lever), Brio::USE_CORRECT);
+    EXPECT_FALSE(lever);
+    EXPECT_TRUE(FindObject(g2, "LeverOk")->IsActive());
+    const auto stone = g2.scene->GetTransform("_root.Stone");
+    const Brio::BrioVector2 from = stone->GetPosition();
+    const float fromAngle = stone->GetRotationDegrees();
+    location.mMoveStone(*FindObject(g2, "LeverOk"));
+    EXPECT_FALSE(FindObject(g2, "LeverOk")->IsActive());
+    EXPECT_TRUE(location.IsStoneMoved());
+    game.FastForward(1.2f);  // "StoneTime" 1 s
+    EXPECT_NEAR(stone->GetPosition().x - from.x, 40.0f, 0.5f);
+    EXPECT_NEAR(stone->GetPosition().y - from.y, -20.0f, 0.5f);
+    EXPECT_NEAR(stone->GetRotationDegrees() - fromAngle, 15.0f, 0.5f);
+
+    // The raft: built with the rope, then across; the trace revealed on the way without points.
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_CORRECT);
+    EXPECT_TRUE(FindObject(g2, "RaftBorder")->IsActive());
+    const int points = Brio::GetCurrentPlayerProfile()->miPoints;
+    location.mUseRaft(*FindObject(g2, "RaftBorder"));
+    EXPECT_TRUE(location.IsTraceRevealed());
+    EXPECT_TRUE(location.IsRaftCrossed());
+    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->miPoints, points);
+    EXPECT_TRUE(PassageOpen(g2, "Tunnel"));
+    EXPECT_FALSE(FindObject(g2, "RaftBorder")->IsActive());
+    EXPECT_TRUE(FindObject(g2, "RaftWaterButton")->IsActive());
+    game.FastForward(2.2f);  // "RaftMoveTime" 2 s
+    const auto raft = g2.scene->GetClip("_root.Raft");
+    EXPECT_NEAR(raft->GetPosition().x, 600.0f, 0.5f);
+    EXPECT_NEAR(raft->GetPosition().y, 220.0f, 0.5f);
+    // The trace clicked afterwards does nothing more.
+    EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
+}
+
+TEST(LocationG, RefusalsShowTheirMessage)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    using Use = Brio::eUseResult (TLocationG::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
+    const struct {
+        int subGame;
+        const char* object;
+        Use handler;
+        const char* item;
+        const char* type;
+        Brio::eUseResult result;
+    } cases[] = {
+        {0, "04", &TLocationG::mLianasTest, "Machete", "Machete", Brio::USE_WRONG},
+        {0, "Slot", &TLocationG::mCrankTest, "Rope", "Rope", Brio::USE_NOT_HANDLED},
+        {1, "Column1", &TLocationG::mColumnTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "Column2", &TLocationG::mColumnTest, "Rope", "Rope", Brio::USE_NOT_HANDLED},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "FigureBird", "Figure", Brio::USE_WRONG},
+        {1, "StoneTrigg", &TLocationG::mRockTest, "Crank", "Crank", Brio::USE_WRONG},
+        {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "Statute", &TLocationG::mStatuteTest, "Machete", "Machete", Brio::USE_NOT_HANDLED},
+        {1, "Tunnel", &TLocationG::mTunnelDef, "Machete", "Machete", Brio::USE_NOT_HANDLED},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.object) + " " + row.item);
+        location.SetCurrentSubGame(&location.SubGame(row.subGame));
+        const auto object = FindObject(location.SubGame(row.subGame), row.object);
+        ASSERT_TRUE(object);
+        auto item = MakeItem(location, row.item, row.type);
+        const std::size_t shown = game.GetMessages().size();
+        EXPECT_EQ((location.*row.handler)(*object, item), row.result);
+        EXPECT_TRUE(item) << "kept";
+        game.Step();
+        EXPECT_EQ(game.GetMessages().size() > shown, row.result == Brio::USE_WRONG);
+        location.HideMessage();
+    }
+    location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+// The riddle: relaunched as the same object, false changes nothing, true opens the door and
+// gives the crank 0.1 s later.
+TEST(LocationG, TheRiddleDoorGivesTheCrank)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
+    game.FastForwardToScreen("TRiddleGame");
+    const auto riddle = location.GetRiddleGame();
+    ASSERT_TRUE(riddle);
+    riddle->ExitMinigame();
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    WaitForHud(game, location);
+    EXPECT_EQ(PanelMode(location), 0) << "the HUD back at the inventory";
+    location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
+    game.FastForwardToScreen("TRiddleGame");
+    EXPECT_EQ(location.GetRiddleGame(), riddle);
+    riddle->ExitMinigame();
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    WaitForHud(game, location);
+
+    const std::string before = Dump(location);
+    location.mRiddleResult(false);
+    EXPECT_EQ(Dump(location), before);
+    location.mRiddleResult(true);
+    EXPECT_FALSE(FindObject(location.SubGame(0), "Riddle")->IsActive());
+    EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
+    EXPECT_FALSE(location.SubGame(0).scene->GetContentAs<Brio::TImageExRenderable>("_root.Riddle")->IsVisible());
+    EXPECT_EQ(location.GetRiddleHint()->GetCount(), 0);
+    EXPECT_FALSE(InInventory(location, "Crank"));
+    game.FastForward(0.15f);
+    EXPECT_TRUE(InInventory(location, "Crank"));
+}
+
+namespace {
+
+// The raft across: the lever, the stone, the rope on the planks, the crossing.
+void CrossTheWater(PlayDriver& game, TLocationG& location)
+{
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+    location.SwitchToSubScene(g2);
+    auto lever = MakeItem(location, "Lever", "Lever");
+    location.mRockTest(*FindObject(g2, "StoneTrigg"), lever);
+    location.mMoveStone(*FindObject(g2, "LeverOk"));
+    auto rope = MakeItem(location, "Rope", "Rope");
+    location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope);
+    location.mUseRaft(*FindObject(g2, "RaftBorder"));
+    game.FastForward(2.5f);
+    location.HideMessage();
+}
+
+} // namespace
+
+// The exit as a timeline of the screen stack: [G] → [G, cutscene 5] → [H]; a second click on
+// the tunnel starts nothing more.
+TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    std::vector<std::string> asked;
+    game.App().GetLocationFactory().SetMaker("TLocationH", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
+        asked.push_back("TLocationH");
+        // Any location stands in for H here.
+        return std::make_shared<TLocationG>(app);
+    });
+    const auto tunnel = FindObject(location.SubGame(1), "Tunnel");
+    location.mTunnelClick(*tunnel);
+    game.FastForward(2.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"})) << "not before the crossing";
+    CrossTheWater(game, location);
+    location.mTunnelClick(*tunnel);
+    location.mTunnelClick(*tunnel);
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 5");
+    EXPECT_EQ(game.ScreenNames().size(), 3u);
+    EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
+    EXPECT_FALSE(SoundPlaying(location, TLocationG::kFireSound));
+    std::string place, name;
+    int type = 0;
+    ASSERT_TRUE(game.App().GetNotebookInfo()->GetLastNote(place, name, type));
+    EXPECT_EQ(place, "G1");
+    location.mTunnelClick(*tunnel);
+    game.FastForwardUntil([&] { return !asked.empty(); }, "H asked of the factory");
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && Location(game) != nullptr; }, "H pushed");
+    EXPECT_EQ(asked, std::vector<std::string>{"TLocationH"});
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
+}
+
+// The bat's waits: in G1 the flight and 3 to 13 s; in G2 one of 40, 46, 52, 58, 64 s from the C
+// library's generator. The fish is checked every 5 s while no sub-scene is current.
+TEST(LocationG, BatAndFishDelays)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    const auto lastCommand = [&] { return location.GetCommandManager().GetCommands().back(); };
+    location.SetCurrentSubGame(&location.SubGame(1));
+    for (int draw = 0; draw < 5; ++draw) {
+        Brio::SetMinigameRandSource([draw] { return draw + 5 * 7; });
+        location.MakeFlyingBat();
+        EXPECT_FLOAT_EQ(lastCommand()->GetDelay(), 40.0f + 6.0f * static_cast<float>(draw)) << draw;
+    }
+    Brio::SetMinigameRandSource(nullptr);
+    location.SetCurrentSubGame(&location.SubGame(0));
+    for (int flight = 0; flight < 5; ++flight) {
+        location.MakeFlyingBat();
+        EXPECT_GE(lastCommand()->GetDelay(), 3.0f);
+        EXPECT_LE(lastCommand()->GetDelay(), 13.0f + 2.0f) << "the flight and 3 to 13 s";
+    }
+    location.SetCurrentSubGame(nullptr);
+    location.mFishAnim(0.0f);
+    EXPECT_FLOAT_EQ(lastCommand()->GetDelay(), 5.0f);
+    location.SetCurrentSubGame(&location.SubGame(0));
+}
+
+namespace {
+
+// The commands pending on the location's manager that run the registered member.
+int PendingRuns(TLocationG& location, const std::string& member)
+{
+    int count = 0;
+    for (const auto& command : location.GetCommandManager().GetCommands()) {
+        if (!command || command->IsFinished())
+            continue;
+        const auto* entry = Brio::FindFunctionInfoFor(Brio::GetBoundFunctionKey(command->GetAction()));
+        count += entry != nullptr && entry->GetName() == member ? 1 : 0;
+    }
+    return count;
+}
+
+// The inventory's item picked up at a point of its picture outside the HUD's help button,
+// which lies over the right of the first place and the left of the second.
+void PickAvoidingHelp(PlayDriver& game, TLocationG& location, const std::string& item)
+{
+    const Brio::Inventory& inventory = *location.GetInventory();
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    game.FastForwardUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); },
+                          "the inventory usable");
+    game.FastForward(0.5f);
+    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
+    const auto underHelp = [help](int x, int y) {
+        if (!help)
+            return false;
+        const Brio::Point at = help->GetAbsPos();
+        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
+    };
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
+        const auto& group = inventory.GetGroup(place);
+        if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
+            continue;
+        Brio::ButtonEx& button = *group.items.front()->GetButton();
+        const Brio::Point origin = button.GetAbsPos();
+        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
+            for (int x = 2; x < button.mWidth; x += 2)
+                if (button.IsPointVisible(x, y) && !underHelp(origin.mX + x, origin.mY + y)) {
+                    game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
+                    return;
+                }
+    }
+    ADD_FAILURE() << "no point of " << item << " in the inventory takes a click";
+}
+
+// The inventory's item used on the object.
+void UseOn(PlayDriver& game, TLocationG& location, const std::string& item, const std::string& on)
+{
+    Settle(game, location);
+    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+        BrioTest::Release(game, location);
+    if (!location.GetHeldItem())
+        PickAvoidingHelp(game, location, item);
+    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
+    game.UseHeldItemOn(on);
+}
+
+// One frame drawn: its checksum.
+std::uint64_t Frame(PlayDriver& game)
+{
+    game.Step();
+    return game.GetFrameChecksums().back();
+}
+
+// The riddle door clicked and its riddles answered by the HUD's hints (or skipped through the
+// HUD), the crank collected.
+void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
+{
+    Brio::AddCompletedGame(Brio::TRiddleGame::kTutorialSeen);
+    BrioTest::ClickFree(game, location, "Riddle");
+    game.FastForwardToScreen("TRiddleGame");
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(location.GetRiddleGame().get());
+    ASSERT_NE(riddle, nullptr);
+    if (byHints) {
+        for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
+            game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 8.0f);
+            for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
+                // The hint's recharge is not waited for.
+                Brio::TMenuWidget::SetHintRechargeTime(0.0f);
+                game.Click("_root.Hint");
+                game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                      5.0f);
+                game.FastForward(1.5f);
+            }
+            ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
+        }
+    } else {
+        game.FastForward(2.0f);
+        riddle->SkipMinigame();
+    }
+    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G", 30.0f);
+    // The crank flies into the inventory once the HUD is back from the riddle's panel.
+    game.FastForwardUntil([&] { return InInventory(location, "Crank"); }, "the crank");
+    BrioTest::WaitForInventory(game, location);
+}
+
+} // namespace
+
+TEST(LocationG, Walkthrough)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    std::vector<std::uint64_t> frames = {Frame(game)};
+
+    // G1: the riddle door answered by its hints gives the crank; the crank on the wheel, the
+    // button turns it and opens the face's slots.
+    OpenTheRiddleDoor(game, location, true);
+    EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
+    UseOn(game, location, "Crank", "Slot");
+    EXPECT_TRUE(location.GetWheelButton()->IsActive());
+    BrioTest::ClickFree(game, location, "Button");
+    game.FastForward(4.5f);
+    EXPECT_FALSE(location.GetWheelButton()->IsActive());
+    frames.push_back(Frame(game));
+
+    // Left through the HUD's exit and entered again with "Play": the same state, one bat loop
+    // and one fish loop.
+    Settle(game, location);
+    const std::string turned = Dump(location);
+    BrioTest::LeaveThroughExit(game);
+    TLocationG& g = EnterThroughPlay(game);
+    EXPECT_EQ(Dump(g), turned);
+    EXPECT_EQ(PendingRuns(g, "TLocationG::mMakeAnimBat"), 1);
+    EXPECT_EQ(PendingRuns(g, "TLocationG::mFishAnim"), 1);
+    Settle(game, g);
+
+    // G2: the search after its start hint; the figures come, the lever is freed.
+    BrioTest::GoTo(game, g, "Cenote", 1);
+    Settle(game, g);
+    game.FastForwardUntil([&] { return g.GetList()->IsActive() && g.GetList()->IsShown(); }, "the search started");
+    frames.push_back(Frame(game));
+    for (const auto& row : TLocationG::kElementItems) {
+        ASSERT_TRUE(FindItem(g.SubGame(1), row.name)) << row.name;
+        BrioTest::ClickFree(game, g, row.name);
+        game.FastForward(0.2f);
+    }
+    game.FastForwardUntil([&] { return g.IsSearchDone(); }, "the search done");
+    // The figures come once the HUD is back at the inventory.
+    game.FastForwardUntil([&] { return InInventory(g, "FigureTurtle"); }, "the figures");
+    for (const auto& row : TLocationG::kFigureItems)
+        BrioTest::Collected(game, g, row.name);
+    BrioTest::Take(game, g, "Lever");
+    frames.push_back(Frame(game));
+
+    // G1: each figure in its slot; the face opens on the rope.
+    BrioTest::GoTo(game, g, "DungeonDoor", 0);
+    UseOn(game, g, "FigureBird", "BirdSlot");
+    UseOn(game, g, "FigureSpider", "SpiderSlot");
+    UseOn(game, g, "FigureTurtle", "TurtleSlot");
+    EXPECT_EQ(g.GetFiguresPlaced(), 3);
+    game.FastForward(4.5f);
+    Settle(game, g);
+    BrioTest::Take(game, g, "Rope");
+    frames.push_back(Frame(game));
+
+    // G2: the lever in the crack and pulled, the raft built and taken across.
+    BrioTest::GoTo(game, g, "Cenote", 1);
+    UseOn(game, g, "Lever", "StoneTrigg");
+    BrioTest::ClickFree(game, g, "LeverOk");
+    game.FastForward(1.5f);
+    EXPECT_TRUE(g.IsStoneMoved());
+    UseOn(game, g, "Rope", "PlanksTrigg");
+    BrioTest::ClickFree(game, g, "RaftBorder");
+    game.FastForward(2.5f);
+    EXPECT_TRUE(g.IsRaftCrossed());
+    EXPECT_TRUE(g.IsTraceRevealed());
+    frames.push_back(Frame(game));
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
+
+    // The tunnel, cutscene 5 and the hand-over to H.
+    BrioTest::ClickFree(game, g, "Tunnel");
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 5");
+    const bool hInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationH")->make);
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
+                          "cutscene 5 over", 60.0f);
+    if (hInBuild) {
+        game.FastForwardToScreen("TLocationH", 60.0f);
+    } else {
+        game.FastForwardToScreen("TMenuScreen", 60.0f);
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationH is not part of this build yet")));
+    }
+
+    // The riddle's scene sets none of a sub-view's values; the HUD's buttons the run clicks by
+    // name are looked for in the scene first.
+    std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationG::kClassName);
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
+    for (const char* clip : {"_root.Hint", "_root.exit", "_root.YESNO.*"})
+        expected.push_back({Brio::LookupKind::Clip, clip, "a HUD button clicked by name"});
+    expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+}
+
+// The riddle skipped through the HUD leaves G as answering it does.
+TEST(LocationG, TheRiddleSkippedGivesTheSameState)
+{
+    const auto play = [](bool byHints) {
+            PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+        TLocationG& location = StartInG(game);
+        Settle(game, location);
+        OpenTheRiddleDoor(game, location, byHints);
+        Settle(game, location);
+        std::string state = location.DescribeOwnFields();
+        for (const std::string& name : BrioTest::InventoryNames(location))
+            state += name + "\n";
+        return state;
+    };
+    EXPECT_EQ(play(false), play(true));
+}
+
+// Left and entered again with "Play" after the search, after the stone and after the crossing:
+// the same state each time; the save after the search holds no lever.
+TEST(LocationG, SaveRoundTripsAtEachStage)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG* location = &StartInG(game);
+    const auto roundTrip = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        Settle(game, *location);
+        game.FastForward(3.0f);
+        const std::string before = Dump(*location);
+        BrioTest::LeaveThroughExit(game);
+        location = &EnterThroughPlay(game);
+        EXPECT_EQ(Dump(*location), before);
+        return before;
+    };
+    const auto g2 = [&]() -> TLocationG::sSubGame& { return location->SubGame(1); };
+
+    location->SwitchToSubScene(g2());
+    location->HideTutorial();
+    location->GetList()->Finish(true);
+    location->mHOCompleted();
+    game.FastForwardUntil([&] { return InInventory(*location, "FigureTurtle"); }, "the figures");
+    EXPECT_THAT(roundTrip("the search done"), testing::HasSubstr(", lever -\n"));
+    EXPECT_FALSE(location->GetLever());
+
+    location->SwitchToSubScene(g2());
+    auto lever = MakeItem(*location, "Lever", "Lever");
+    location->mRockTest(*FindObject(g2(), "StoneTrigg"), lever);
+    location->mMoveStone(*FindObject(g2(), "LeverOk"));
+    roundTrip("the stone moved");
+    EXPECT_TRUE(location->IsStoneMoved());
+
+    location->SwitchToSubScene(g2());
+    auto rope = MakeItem(*location, "Rope", "Rope");
+    location->mPlanksTest(*FindObject(g2(), "PlanksTrigg"), rope);
+    location->mUseRaft(*FindObject(g2(), "RaftBorder"));
+    roundTrip("the raft across");
+    EXPECT_TRUE(location->IsRaftCrossed());
+    EXPECT_TRUE(PassageOpen(location->SubGame(1), "Tunnel"));
+}
+
+// A save taken while an element flies to the list and another pulses, an item flies to the
+// inventory, a trophy notice waits and a timer runs, read back: each goes on from where it was.
+TEST(LocationG, WhatMovesInASaveGoesOnAfterTheLoad)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    BrioTest::GoTo(game, location, "Cenote", 1);
+    Settle(game, location);
+    const auto& list = location.GetList();
+    game.FastForwardUntil([&] { return list->IsActive() && list->IsShown(); }, "the search started");
+
+    BrioTest::ClickFree(game, location, "Elem1");
+    game.FastForwardUntil([&] { return !list->GetFloatingItems().empty(); }, "Elem1 flying to the list");
+    game.Click("Elem2");
+    game.Step();
+    ASSERT_FALSE(list->GetSizingItems().empty()) << "Elem2 pulsing";
+    ASSERT_FALSE(list->GetFloatingItems().empty()) << "Elem1 flying";
+    location.SetCurrentSubGame(&location.SubGame(0));
+    boost::shared_ptr<Brio::Item> crank = location.CreateItemByName("Crank", "Crank", "CrankDef");
+    location.SetCurrentSubGame(&location.SubGame(1));
+    ASSERT_TRUE(crank);
+    // The inventory rests while the search runs: it takes the item all the same.
+    location.GetInventory()->mSetActive(true);
+    location.GetInventory()->PutItem(crank);
+    location.GetInventory()->mSetActive(false);
+    ASSERT_FALSE(location.GetInventory()->GetFlights().empty());
+    Brio::GamesBase::TrophyNotices().push_back(boost::make_shared<Brio::sNewTrophyInfo>(L"Explorer", 30.0f));
+    location.StartTimer("Walk");
+    game.FastForward(0.05f);
+    const float walked = location.GetTimer("Walk");
+
+    ASSERT_TRUE(location.SaveLocationState());
+    ASSERT_TRUE(location.LoadLocationState());
+    ASSERT_EQ(location.GetList()->GetFloatingItems().size(), 1u);
+    EXPECT_EQ(location.GetList()->GetSizingItems().size(), 1u);
+    ASSERT_EQ(location.GetInventory()->GetFlights().size(), 1u);
+    EXPECT_EQ(location.GetInventory()->GetFlights().front().item->GetContainer().get(),
+              static_cast<Brio::ItemContainer*>(location.GetInventory().get()));
+    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+    EXPECT_LE(Brio::GamesBase::TrophyNotices().front()->delay, 30.0f);
+    EXPECT_GE(location.GetTimer("Walk"), walked);
+    // The location hints lead to the loaded sub-scenes' scenes.
+    for (int i = 0; i < location.GetHintCount(); ++i) {
+        const auto hint = location.GetHint(i);
+        if (hint->GetKind() == Brio::cHintBase::kLocation) {
+            EXPECT_TRUE(hint->GetSubGameScene() == location.SubGame(0).scene.get() ||
+                        hint->GetSubGameScene() == location.SubGame(1).scene.get());
+        }
+    }
+
+    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the crank's flight ended");
+    EXPECT_TRUE(InInventory(location, "Crank"));
+    game.FastForwardUntil([&] { return location.GetList()->GetFloatingItems().empty() &&
+                                       location.GetList()->GetSizingItems().empty(); },
+                          "the elements in the list");
+    EXPECT_EQ(location.GetList()->GetRemaining(), 8);
+    EXPECT_GT(location.GetTimer("Walk"), walked);
+    Brio::GamesBase::TrophyNotices().clear();
+}
