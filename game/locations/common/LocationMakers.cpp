@@ -6,6 +6,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/f/TLocationF.h"
 
 #include <memory>
 
@@ -24,6 +25,7 @@ void RegisterLocationMakers()
     LocationFactory::SetBuiltMaker("TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationE>(app);
     });
+    LocationFactory::SetBuiltMaker("TLocationF", &MakeLocationF);
 }
 
 } // namespace Brio
