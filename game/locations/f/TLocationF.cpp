@@ -866,12 +866,15 @@ void TLocationF::mF1MatchingWinFin(int locker)
         const BrioVector2 at =
             mpObjects[kLocker2] ? WholePixels(GetWorldPosition(*mpObjects[kLocker2])) : BrioVector2();
         if (const boost::shared_ptr<Item> oil = CreateItemByName(kOilDesc.name, kOilDesc.type, kOilDesc.element)) {
-            // Straight into the inventory with its gather sound.
+            // Held at the locker, then straight into the inventory with its gather sound.
+            ReturnHeldItem();
+            oil->SetPosition(at);
+            GetHeldItem() = oil;
             const std::string pick = oil->GetPickSound();
             const std::string drop = oil->GetDropSound();
             oil->SetPickSound(oil->GetGatherSound());
             oil->SetDropSound(oil->GetGatherSound());
-            PlaceItem(oil, at.x, at.y, false);
+            ReturnHeldItem();
             oil->SetPickSound(pick);
             oil->SetDropSound(drop);
         }
