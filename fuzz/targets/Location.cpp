@@ -10,6 +10,7 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location F of the game, built without its data files as D is.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -38,6 +39,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/f/TLocationF.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -229,6 +231,17 @@ std::shared_ptr<Brio::TLocationD> FreshLocationD()
     return location;
 }
 
+// Location F as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationF> FreshLocationF()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationF>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -325,9 +338,18 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location F built without data, then a locker won and the gold search under way.
+    const auto locationF = [] {
+        const auto location = FreshLocationF();
+        location->mF1MatchingWin(0);
+        location->mF1StartHo();
+        location->UpdateTime(0.5f);
+        return Seed{"location-f", SaveArchive(*location)};
+    };
     PrepareWorld();
     return {
         locationE(),
+        locationF(),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -436,6 +458,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationF = FreshLocationF();
+    if (Brio::LocationSave::ReadBytes(*locationF, sealed).status == Brio::LocationLoadResult::Read) {
+        locationF->UpdateTime(0.5f);
+        locationF->UpdateTime(3.0f);
+        SaveArchive(*locationF);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

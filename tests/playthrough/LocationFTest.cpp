@@ -755,3 +755,258 @@ TEST(LocationF, SaveRoundTripsAtEachStage)
     EXPECT_TRUE(location->IsKeyTurned());
     EXPECT_TRUE(location->GetPointer(TLocationF::kGatePointer));
 }
+
+TEST(LocationF, ALoadedMaskTurnStopsOnTheLiveLocation)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    BrioTest::Settle(game, location);
+    // The player leaves while the first mask turns: its end comes back with the save.
+    game.Click("F1MaskHook1");
+    EXPECT_TRUE(location.IsMaskTurning(0));
+    BrioTest::LeaveThroughExit(game);
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_EQ(again.GetMaskTurn(0), 1);
+    game.FastForward(2.1f);
+    EXPECT_FALSE(again.IsMaskTurning(0)) << "the loaded command cleared the live location's flag";
+    again.mF1MaskClick1(Object(again, "F1MaskHook1"));
+    EXPECT_TRUE(again.IsMaskTurning(0));
+    EXPECT_EQ(again.GetMaskTurn(0), 0);
+}
+
+namespace {
+
+// A click on the object once nothing covers the scene and no item is held, then the time its
+// animation takes.
+void ClickAndWait(PlayDriver& game, TLocationF& location, const std::string& object, float seconds)
+{
+    BrioTest::ClickFree(game, location, object);
+    game.FastForward(seconds);
+}
+
+// The mask hooks clicked until the pattern is the code.
+void ClickPattern(PlayDriver& game, TLocationF& location, int code)
+{
+    for (int mask = 0; mask < 3; ++mask)
+        if (location.GetMaskTurn(mask) != ((code >> (2 - mask)) & 1))
+            ClickAndWait(game, location, "F1MaskHook" + std::to_string(mask + 1), 2.1f);
+    EXPECT_EQ(location.GetPatternState(), code);
+}
+
+// The riddle chest answered with its hints alone.
+void AnswerTheRiddleWithHints(PlayDriver& game)
+{
+    game.WaitForScreen("TRiddleGame");
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(game.TopScreen());
+    ASSERT_NE(riddle, nullptr);
+    game.WaitUntil([&] { return riddle->IsSetUp(); }, "the riddle's set-up", 5.0f);
+    for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
+            if (auto* hud = dynamic_cast<Brio::TMenuWidget*>(riddle->GetHud().get()); hud && !hud->IsHintReady())
+                hud->RestartHintRecharge();
+            game.WaitUntil([&] {
+                auto* hud = dynamic_cast<Brio::TMenuWidget*>(riddle->GetHud().get());
+                return !hud || hud->IsHintReady();
+            }, "the hint recharged", 5.0f);
+            game.Click("_root.Hint");
+            game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                  5.0f);
+            game.FastForward(1.5f);
+        }
+        ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
+    }
+}
+
+// The minigame just launched skipped through the HUD once its skip bar has emptied.
+void SkipAfterItsCountdown(PlayDriver& game, TLocationF& f)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() != &f; }, "the minigame on top");
+    game.FastForward(65.0f);
+    BrioTest::SkipLaunchedMinigame(game, f);
+}
+
+// F played from its entry to the lockers opened and the silver key taken: the web, pattern 4,
+// the riddle, the oil on mask 3, pattern 1, the pair matching. Solved by their solvers or
+// skipped through the HUD.
+void PlayToTheSilverKey(PlayDriver& game, TLocationF& f, bool solve)
+{
+    BrioTest::Use(game, f, "Machete", "F1Web");
+    EXPECT_FALSE(BrioTest::FindObject(f.SubGame(), "F1Web")->IsActive());
+    ClickPattern(game, f, 4);
+    EXPECT_TRUE(f.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
+
+    // The riddle's hints recharge at once.
+    const float recharge = Brio::TMenuWidget::GetHintRechargeTime();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
+    BrioTest::ClickFree(game, f, "F1Locker2");
+    if (solve) {
+        AnswerTheRiddleWithHints(game);
+        Brio::TMenuWidget::SetHintRechargeTime(recharge);
+        game.FastForwardUntil([&] { return game.TopScreen() == &f; }, "back in F", 30.0f);
+    } else {
+        SkipAfterItsCountdown(game, f);
+    }
+    Brio::TMenuWidget::SetHintRechargeTime(recharge);
+    EXPECT_TRUE(f.IsLockerOpen(1));
+    game.FastForward(2.5f);
+    BrioTest::Collected(game, f, "Oil");
+    BrioTest::Use(game, f, "Oil", "F1MaskHook3");
+    EXPECT_TRUE(f.IsMask3Oiled());
+
+    ClickPattern(game, f, 1);
+    EXPECT_TRUE(f.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
+    BrioTest::ClickFree(game, f, "F1Locker1");
+    if (solve)
+        BrioTest::SolveLaunchedMinigame(game, f);
+    else
+        SkipAfterItsCountdown(game, f);
+    EXPECT_TRUE(f.IsLockerOpen(0));
+    game.FastForward(2.5f);
+    BrioTest::Take(game, f, "SilverKey");
+    game.WaitUntil([&] { return f.GetInventory()->IsActive(); }, "the inventory back");
+}
+
+// The hand-over asked of the factory: G under the labyrinth, or the message that names it.
+void ExpectHandedOverToG(PlayDriver& game, bool labyrinthSolved)
+{
+    const bool gInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make);
+    if (!gInBuild) {
+        game.FastForwardToScreen("TMenuScreen", 30.0f);
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationG is not part of this build yet")));
+        return;
+    }
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth");
+    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
+    if (!labyrinthSolved)
+        return;
+    game.SolveMinigame();
+    BrioTest::WaitForLocationBuilt(game, TLocationF::kNextClass);
+}
+
+std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
+{
+    std::vector<BrioTest::ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationF::kClassName);
+    // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
+    // matching's help page looks its shown texts up as ids.
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
+    for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
+        expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
+    expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    expected.push_back({Brio::LookupKind::Clip, "_root.Machete",
+                        "the machete, made for the inventory, has no clip of its own in F's scene"});
+    // The driver's aims at the HUD's buttons look in the scene first.
+    for (const char* button : {"_root.Hint", "_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
+        expected.push_back({Brio::LookupKind::Clip, button, "a HUD button the script aims at by name"});
+    // What location G's build looks up is G's report, not F's.
+    for (const Brio::DataGen::LocationDescription& described : BrioTest::DescribedLocations())
+        if (described.className == TLocationF::kNextClass) {
+            const std::vector<BrioTest::ExpectedMiss> gMisses = BrioTest::ExpectedMisses(described);
+            expected.insert(expected.end(), gMisses.begin(), gMisses.end());
+        }
+    return expected;
+}
+
+} // namespace
+
+TEST(LocationF, Walkthrough)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = StartInF(game);
+    BrioTest::Settle(game, f);
+    game.Step();
+    std::vector<std::uint64_t> checkpoints = {game.GetFrameChecksums().back()};
+
+    // The web, the riddle (its hints), the oil, the pair matching (its pair finder), the key.
+    PlayToTheSilverKey(game, f, true);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+
+    // Pattern 2 slides the chest out; the silver key opens it.
+    ClickPattern(game, f, 2);
+    EXPECT_TRUE(f.IsChestShown());
+    BrioTest::Use(game, f, "SilverKey", "F1Chest");
+    EXPECT_TRUE(f.IsChestOpen());
+    BrioTest::Collected(game, f, "GoldKeyA");
+    BrioTest::Settle(game, f);
+    game.FastForward(2.5f);
+    BrioTest::Settle(game, f);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+
+    // Leaving through the HUD's exit and Play again restores the same state.
+    const std::string played = Dump(f);
+    BrioTest::LeaveThroughExit(game);
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_EQ(Dump(again), played);
+    BrioTest::Settle(game, again);
+
+    // The bowl starts the gold search; the six gold pieces forge the gold key B.
+    BrioTest::ClickFree(game, again, "Bowl");
+    game.WaitUntil([&] { return again.IsGoldSearchRunning(); }, "the gold search", 5.0f);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+    for (int i = 1; i <= 6; ++i) {
+        BrioTest::Settle(game, again);
+        game.Click("Gold" + std::to_string(i));
+        game.Step(12);
+    }
+    game.WaitUntil([&] { return !again.IsGoldSearchRunning(); }, "the gold search won");
+    BrioTest::Collected(game, again, "GoldKeyB");
+    game.WaitUntil([&] { return again.GetInventory()->IsActive(); }, "the inventory back");
+
+    // The key into the gate, turned, the gate rises; through it.
+    BrioTest::Use(game, again, "GoldKeyB", "F1Gate");
+    EXPECT_TRUE(again.IsKeyInGate());
+    ClickAndWait(game, again, "F1Gate", 5.5f);
+    EXPECT_TRUE(again.IsKeyTurned());
+    BrioTest::Settle(game, again);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+    for (std::size_t i = 1; i < checkpoints.size(); ++i)
+        EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
+    BrioTest::ClickFree(game, again, "F1Gate");
+    ExpectHandedOverToG(game, true);
+
+    const auto missed = game.GetUnexpectedLookups(WalkthroughMisses());
+    EXPECT_TRUE(missed.empty()) << BrioTest::LookupRecorder::Describe(missed);
+}
+
+TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
+{
+    std::string dumps[2];
+    for (const bool solve : {true, false}) {
+        PlayDriver game(AtF());
+        TLocationF& f = StartInF(game);
+        PlayToTheSilverKey(game, f, solve);
+        BrioTest::Settle(game, f);
+        dumps[solve ? 0 : 1] = Dump(f);
+    }
+    EXPECT_EQ(dumps[1], dumps[0]);
+}
+
+TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = StartInF(game);
+    // G stands in as the test location when it is not in the build yet: the labyrinth comes.
+    if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
+        game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {
+            return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
+        });
+    OpenGate(game, f);
+    BrioTest::ClickFree(game, f, "F1Gate");
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth");
+    game.FastForward(1.0f);
+    BrioTest::LeaveThroughExit(game);
+
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_TRUE(again.IsKeyTurned());
+    EXPECT_FALSE(again.IsDeparting());
+    BrioTest::ClickFree(game, again, "F1Gate");
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth again");
+}
