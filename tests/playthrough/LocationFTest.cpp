@@ -1006,6 +1006,7 @@ TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
     TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
     EXPECT_TRUE(again.IsKeyTurned());
     EXPECT_FALSE(again.IsDeparting());
+    EXPECT_FALSE(again.GetInventory()->IsLocked()) << "saved before the lock of the way out";
     BrioTest::ClickFree(game, again, "F1Gate");
     game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
                           "the labyrinth again");

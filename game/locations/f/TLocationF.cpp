@@ -774,12 +774,14 @@ void TLocationF::GoToNextLocation()
     if (IsDeparting())
         return;
     ReturnHeldItem();
+    // Saved before the inventory is locked for the way out: a game continued in F (after a
+    // quit in the labyrinth) has its inventory.
+    RequestSave();
     if (GetInventory())
         GetInventory()->SetLocked(true);
     BeforeClose();
     sHandOver handOver;
     handOver.nextClass = kNextClass;
-    handOver.saveFirst = true;
     handOver.throughLabyrinth = true;
     HandOver(handOver);
 }
@@ -892,7 +894,8 @@ void TLocationF::mF1MatchingWinFin(int locker)
 void TLocationF::mF1MinigameExit()
 {
     ReturnFromMinigame();
-    PlaySoundNamed(kWaterSound, 0, 0.5, true, -1.0f, false);
+    // The location's return to the top may have started it already: one loop.
+    StartWaterLoop();
 }
 
 // --- web, stairs, statue --------------------------------------------------------------------
