@@ -353,10 +353,10 @@ void AudiereMusicInterface::Update(float step)
 
 PlayListEntry* AudiereMusicInterface::AddNewSong(PlayList& list, const std::string& musicId)
 {
-    int songId;
-    do {
-        songId = Rand(2147383647) + 100000;
-    } while (mTracks.count(songId) != 0);
+    // Numbered in order: the game's random sequence is not drawn from for the data it loads.
+    int songId = 100000 + static_cast<int>(mTracks.size());
+    while (mTracks.count(songId) != 0)
+        ++songId;
     if (!LoadMusicResource(songId, musicId) || !Find(songId))
         return nullptr;
     list.entries.push_back(PlayListEntry{songId, 1, 1});
