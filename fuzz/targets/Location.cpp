@@ -10,6 +10,9 @@
 // Each input is also read into location D of the game, built without its data files (its
 // objects, clips and items are missing, its fields and pointers are all there).
 // The same bytes are also read into location E, whose own saved fields follow the common part.
+// And into location K, likewise, as cleared and as played (its flags set, its loops pending).
+// And into location I built without its data files, whose own fields and two hidden-object parts
+// follow the common part.
 // And into location F of the game, built without its data files as D is.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
@@ -40,6 +43,8 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/f/TLocationF.h"
+#include "game/locations/k/TLocationK.h"
+#include "game/locations/i/TLocationI.h"
 #include "support/ServiceFakes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -242,6 +247,17 @@ std::shared_ptr<Brio::TLocationF> FreshLocationF()
     return location;
 }
 
+// Location I as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationI> FreshLocationI()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationI>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -346,10 +362,46 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location->UpdateTime(0.5f);
         return Seed{"location-f", SaveArchive(*location)};
     };
+    // Location K without its data, cleared, and with its own fields and timed members in play.
+    const auto locationK = [](const char* name, bool played) {
+        PrepareWorld();
+        Brio::TLocationK location;
+        location.ClearScene();
+        if (played) {
+            Brio::ActiveObject gate;
+            location.mK23GateClick(gate);
+            location.mK2K3CutscenFinished();
+            location.mK3WheelsGameWon();
+            location.mShowLavaBlow(5.0f);
+            location.mK1DoorMinigameWin(1);
+            location.UpdateTime(0.5f);
+        }
+        return Seed{name, SaveArchive(location)};
+    };
+    const auto saveI = [](const char* name, const std::function<void(Brio::TLocationI&)>& play) {
+        const auto location = FreshLocationI();
+        play(*location);
+        Seed seed{name, SaveArchive(*location)};
+        Brio::GamesBase::TrophyNotices().clear();
+        return seed;
+    };
     PrepareWorld();
     return {
+        saveI("i_fresh", [](Brio::TLocationI&) {}),
+        // The trap won, both doors open, the barrel crushed, a board placed, the raft on its way.
+        saveI("i_played", [](Brio::TLocationI& location) {
+            location.mWinTrap();
+            location.mWinSliders(0);
+            location.mWinSliders(1);
+            location.mI1AllowI3();
+            location.mStalsWin();
+            location.mI3WinHO();
+            location.UpdateTime(0.5f);
+        }),
         locationE(),
         locationF(),
+        locationK("location-k", false),
+        locationK("location-k-played", true),
         {"location B", SaveArchive(*std::make_shared<Brio::TLocationB>())},
         saveA("locationA", false),
         saveA("locationA-loops", true),
@@ -464,6 +516,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         locationF->UpdateTime(0.5f);
         locationF->UpdateTime(3.0f);
         SaveArchive(*locationF);
+    }
+    Brio::TLocationK locationK;
+    if (Brio::LocationSave::ReadBytes(locationK, sealed).status == Brio::LocationLoadResult::Read) {
+        locationK.UpdateTime(0.5f);
+        locationK.UpdateTime(6.0f);
+        SaveArchive(locationK);
+    }
+    const auto locationI = FreshLocationI();
+    if (Brio::LocationSave::ReadBytes(*locationI, sealed).status == Brio::LocationLoadResult::Read) {
+        locationI->UpdateTime(0.5f);
+        SaveArchive(*locationI);
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

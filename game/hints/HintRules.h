@@ -184,6 +184,7 @@ public:
               const boost::shared_ptr<Scene>& subGame, std::string itemName);
     bool OnPick(const std::string& itemName) override;
     bool Show() override;
+    const std::string& GetItemName() const { return mItemName; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -199,6 +200,7 @@ public:
                const boost::shared_ptr<Scene>& subGame, std::string objectName);
     bool OnClick(const std::string& objectName) override;
     bool Show() override;
+    const std::string& GetObjectName() const { return mObjectName; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -214,6 +216,8 @@ public:
              const boost::shared_ptr<Scene>& subGame, std::string itemName, std::string targetName);
     bool OnUse(const std::string& itemName, const std::string& targetName) override;
     bool Show() override;
+    const std::string& GetItemName() const { return mItemName; }
+    const std::string& GetTargetName() const { return mTargetName; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -231,6 +235,7 @@ public:
     cLocationHint(const boost::shared_ptr<TakeUseHost>& owner, const boost::shared_ptr<Scene>& subGame,
                   std::string passageName, const boost::shared_ptr<Scene>& target);
     bool Show() override;
+    const std::string& GetPassageName() const { return mPassageName; }
 
     void save(boost::archive::binary_oarchive& ar, const unsigned int version) const;
     void load(BoundedIArchive& ar, const unsigned int version);

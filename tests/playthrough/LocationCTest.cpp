@@ -106,6 +106,59 @@ std::vector<Brio::BrioVector2> NoteHoles(const TMemoBoard& board)
     return holes;
 }
 
+// A drop snaps the gem to the first free hole of the table under it: the gem is let go where its
+// own hole is that first one (on the hole itself when nothing else is under it).
+Brio::BrioVector2 DropPoint(const TMemoBoard& board, int gem)
+{
+    const Brio::BouncingBody& body = *board.GetGemBody(gem);
+    const Brio::Rect rect = body.GetRect();
+    const Brio::BrioVector2 at = body.GetPosition();
+    const Brio::BrioVector2 target = board.GetTargetPoint(gem);
+    for (int radius = 0; radius <= 32; radius += 4)
+        for (const int dx : {0, -radius, radius})
+            for (const int dy : {0, -radius, radius}) {
+                const Brio::BrioVector2 drop(target.x + static_cast<float>(dx), target.y + static_cast<float>(dy));
+                Brio::Rect moved = rect;
+                moved.mX += static_cast<int>(drop.x - at.x);
+                moved.mY += static_cast<int>(drop.y - at.y);
+                if (board.FindFreeHole(moved) == board.GetTargetHole(gem))
+                    return drop;
+            }
+    return target;
+}
+
+bool Covers(const Brio::Rect& r, const Brio::BrioVector2& point)
+{
+    return point.x >= r.mX && point.x < r.mX + r.mWidth && point.y >= r.mY && point.y < r.mY + r.mHeight;
+}
+
+// No other gem lies on the gem's hole.
+bool HoleUncovered(const TMemoBoard& board, int gem)
+{
+    for (int other = 0; other < board.GetGemCount(); ++other)
+        if (other != gem && Covers(board.GetGemBody(other)->GetRect(), board.GetTargetPoint(gem)))
+            return false;
+    return true;
+}
+
+// A free hole that is no gem's own, to put a gem aside.
+Brio::BrioVector2 AsidePoint(const TMemoBoard& board)
+{
+    const Brio::BrioVector2 centre = board.GetBoardCentre();
+    for (int hole = 0; hole < TMemoBoard::kHoleCount; ++hole) {
+        const Brio::BrioVector2 point(centre.x + static_cast<float>(TMemoBoard::kHoles[hole].mX),
+                                      centre.y + static_cast<float>(TMemoBoard::kHoles[hole].mY));
+        bool taken = false;
+        for (int gem = 0; gem < board.GetGemCount() && !taken; ++gem) {
+            const Brio::Rect r = board.GetGemBody(gem)->GetRect();
+            taken = board.GetTargetHole(gem) == hole || Covers(r, point);
+        }
+        if (!taken)
+            return point;
+    }
+    return centre;
+}
+
 // Accept drops the board; once it has landed each gem is clicked and its hole clicked. The
 // check tutorial of a new player comes with the first drop that does not win the stage: its
 // close-up ends on the accept button, and the reset tutorial is clicked away.
@@ -126,21 +179,34 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
             return true;
         },
         "the gems at rest", 10.0f);
-    // Gems may lie on one another: the driver clicks a gem that is off its hole and brings back
-    // whichever gem the click picked up.
+    // Gems may lie on one another, or on another gem's hole, which refuses a drop there: the
+    // driver clicks the gems that are off their holes in turn and brings back whichever gem the
+    // click picked up.
     for (int moves = 0; moves < 3 * gems && board.IsPlayActive(); ++moves) {
-        int off = 0;
-        while (off < gems && board.IsGemOnTarget(off))
-            ++off;
-        ASSERT_LT(off, gems) << "every gem is back but the stage is not won";
+        // A gem whose hole nothing covers first, else any gem off its hole, in turn.
+        int off = -1;
+        for (int n = 0; n < gems; ++n) {
+            const int gem = (moves + n) % gems;
+            if (board.IsGemOnTarget(gem))
+                continue;
+            if (off < 0)
+                off = gem;
+            if (HoleUncovered(board, gem)) {
+                off = gem;
+                break;
+            }
+        }
+        ASSERT_GE(off, 0) << "every gem is back but the stage is not won";
         game.Click(Aim(TMemoBoard::kFirstGemButton + off));
         int picked = -1;
         for (int i = 0; i < gems; ++i)
             if (board.GetDraggedGem() == board.GetGemBody(i))
                 picked = i;
         ASSERT_GE(picked, 0) << "the click picked up a gem";
-        const Brio::BrioVector2 centre = board.GetBoardCentre();
-        game.Click(Aim::At(centre.x + holes[picked].x, centre.y + holes[picked].y));
+        // The gem picked lay over the one clicked for and is home already: it is put aside.
+        const Brio::BrioVector2 drop =
+            picked != off && board.IsGemOnTarget(picked) ? AsidePoint(board) : DropPoint(board, picked);
+        game.Click(Aim::At(drop.x, drop.y));
         EXPECT_FALSE(board.GetDraggedGem());
         if (board.IsAcceptCloseUp()) {
             game.Click("AcceptButton");

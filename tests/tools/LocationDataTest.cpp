@@ -226,6 +226,8 @@ TEST(LocationDescription, ANameNothingDefinesIsRefusedWithTheName)
          "image IMAGE_X 10x10 group Other",
          "line 7: the image IMAGE_X puts its resources into the group Other"},
         {"playlist MUSIC_S", "line 4: the play list names the music MUSIC_S"},
+        {"playlist suffix _2 MUSIC_S", "line 4: the play list _2 names the music MUSIC_S"},
+        {"music MUSIC_S\nplaylist suffix _2 MUSIC_S\nplaylist suffix _2 MUSIC_S", "line 6: a second play list with the suffix _2"},
         {"help properties/QuestionHints/S.xml S_HELP", "line 4: the help scene properties/QuestionHints/S.xml names"},
         {"cutscene CutsceneS text S_CUT", "line 4: the cutscene CutsceneS names the text S_CUT"},
         {"hoscene H properties/H.xml", "line 4: the scene H is a hidden-object scene with nothing to find"},
@@ -421,7 +423,9 @@ group SCutscene
 image IMAGE_S_SPIDER 64x32 disc group SCutscene
 sound SND_S_DRIP 880 120
 music MUSIC_S 330 500
+music MUSIC_S_2 220 500
 playlist MUSIC_S
+playlist suffix _2 MUSIC_S_2 MUSIC_S
 particle PARTICLE_S particles/Spark.xml
 atlas properties/atlases/Location_S_atlas.xml
 cutscene CutsceneS group SCutscene time 4 text S_CUT "Night."
@@ -435,7 +439,7 @@ scene S1 properties/S1.xml
     EXPECT_EQ(image->path, "images/locations/S/IMAGE_S_SPIDER.png");
     EXPECT_EQ(image->width, 64);
     EXPECT_EQ(image->shape, Shape::Disc);
-    ASSERT_EQ(out.sounds.size(), 2u);
+    ASSERT_EQ(out.sounds.size(), 3u);
     EXPECT_EQ(out.sounds[0].path, "sounds/locations/S/SND_S_DRIP.wav");
     EXPECT_EQ(out.sounds[0].frequency, 880);
     EXPECT_EQ(out.sounds[1].path, "music/locations/S/MUSIC_S.wav");
@@ -447,7 +451,9 @@ scene S1 properties/S1.xml
         EXPECT_THAT(out.manifest, HasSubstr(expected));
     EXPECT_LT(out.manifest.find("SCutscene"), out.manifest.find("IMAGE_S_SPIDER"));
     EXPECT_LT(out.manifest.find("SCutscene"), out.manifest.find("IMAGE_CUTSCENES_BACKGROUND"));
-    EXPECT_EQ(out.playList, "    <clip name=\"TLocationS\">\n      <clip name=\"MUSIC_S\"/>\n    </clip>\n");
+    EXPECT_EQ(out.playList, "    <clip name=\"TLocationS\">\n      <clip name=\"MUSIC_S\"/>\n    </clip>\n"
+                            "    <clip name=\"TLocationS_2\">\n      <clip name=\"MUSIC_S_2\"/>\n"
+                            "      <clip name=\"MUSIC_S\"/>\n    </clip>\n");
     ASSERT_TRUE(FindFile(out.files, "properties\\atlases\\Location_S_atlas.xml"));
     const PakWriterEntry* cutscene = FindFile(out.files, "properties\\Cutscenes\\CutsceneS.xml");
     ASSERT_TRUE(cutscene);

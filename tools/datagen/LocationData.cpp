@@ -882,12 +882,17 @@ private:
 
     void PlayList()
     {
-        if (mLocation.playlist.empty())
-            return;
-        mOut.playList = "    <clip name=\"" + mLocation.className + "\">\n";
-        for (const LineName& music : mLocation.playlist)
-            mOut.playList += "      <clip name=\"" + music.name + "\"/>\n";
-        mOut.playList += "    </clip>\n";
+        const auto add = [this](const std::string& name, const std::vector<LineName>& music) {
+            if (music.empty())
+                return;
+            mOut.playList += "    <clip name=\"" + name + "\">\n";
+            for (const LineName& track : music)
+                mOut.playList += "      <clip name=\"" + track.name + "\"/>\n";
+            mOut.playList += "    </clip>\n";
+        };
+        add(mLocation.className, mLocation.playlist);
+        for (const auto& more : mLocation.morePlaylists)
+            add(mLocation.className + more.first, more.second);
     }
 
     const LocationDescription& mLocation;

@@ -407,6 +407,18 @@ private:
     }
     void Playlist(Fields& f)
     {
+        if (f.Take("suffix")) {
+            const std::string suffix = NameOf(f, "the play list's suffix");
+            for (const auto& other : mOut.morePlaylists)
+                if (other.first == suffix)
+                    Refuse("a second play list with the suffix " + suffix);
+            std::vector<LineName> music;
+            do
+                music.push_back({NameOf(f, "a music id"), mLine});
+            while (!f.Done());
+            mOut.morePlaylists.emplace_back(suffix, std::move(music));
+            return;
+        }
         if (!mOut.playlist.empty())
             Refuse("a second playlist statement");
         do
@@ -1081,6 +1093,9 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
         check.NeedOwnGroup(particle.group, particle.line, "the particle " + particle.id);
     for (const LineName& music : location.playlist)
         check.Need("music", music.name, music.line, "the play list");
+    for (const auto& more : location.morePlaylists)
+        for (const LineName& music : more.second)
+            check.Need("music", music.name, music.line, "the play list " + more.first);
     if (!location.cantUse.empty())
         check.Need("text", location.cantUse, 0, "cantuse");
     for (const CutsceneDef& cutscene : location.cutscenes) {

@@ -25,6 +25,7 @@
 //   music <ID> [<Hz> <ms>]                  a music track (a tone)
 //   particle <ID> <file> [group <G>]        a particle id over an existing definition file
 //   playlist <music ID>...                  the location's play list, named after its class
+//   playlist suffix <S> <music ID>...       another play list, named after the class and <S>
 //   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]]
 //                                           properties/Cutscenes/<Name>.xml: a picture, the text
 //   moments <path> [time <s>] [text <ID> ["<text>"]]        a CryticMoments scene
@@ -290,6 +291,8 @@ struct LocationDescription {
     std::vector<ToneDef> music;
     std::vector<ParticleDef> particles;
     std::vector<LineName> playlist;
+    // The further play lists: the suffix after the class name, and their music.
+    std::vector<std::pair<std::string, std::vector<LineName>>> morePlaylists;
     std::vector<CutsceneDef> cutscenes;
     std::vector<MomentsDef> moments;
     std::vector<HelpDef> helps;

@@ -7,6 +7,8 @@
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/f/TLocationF.h"
+#include "game/locations/k/TLocationK.h"
+#include "game/locations/i/TLocationI.h"
 
 #include <memory>
 
@@ -26,6 +28,12 @@ void RegisterLocationMakers()
         return std::make_shared<TLocationE>(app);
     });
     LocationFactory::SetBuiltMaker("TLocationF", &MakeLocationF);
+    LocationFactory::SetBuiltMaker("TLocationK", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationK>(app);
+    });
+    LocationFactory::SetBuiltMaker("TLocationI", [](IGameApp* app) -> std::shared_ptr<Widget> {
+        return std::make_shared<TLocationI>(app);
+    });
 }
 
 } // namespace Brio

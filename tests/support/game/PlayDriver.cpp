@@ -32,6 +32,7 @@
 #include "support/TempFolder.h"
 
 #include <cxxabi.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,15 @@ Brio::Scene* HudScene(Brio::GamesBase* game)
     return game && game->GetHud() ? game->GetHud()->GetScene().get() : nullptr;
 }
 
+// The processor time this thread has used, in seconds: a pass's cost whatever else the machine
+// runs meanwhile.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // A hash of the frame's bytes: the standard library's, which runs over eight bytes at a time.
 std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels)
 {
@@ -298,6 +308,29 @@ void PlayDriver::Fail(const std::string& text) const
     throw PlayFailure(text + "\nLast actions:\n" + LastActions());
 }
 
+namespace {
+
+void CollectClickable(Brio::WidgetContainer& container, std::vector<Aim>& aims)
+{
+    for (Brio::Widget* child : container.GetChildren()) {
+        auto* button = dynamic_cast<Brio::ButtonWidget*>(child);
+        Brio::BrioVector2 point;
+        if (button && Clickable(*button) && HitPoint(*button, point, true))
+            aims.push_back(OnGuiLayer(*button) ? Aim::AtGui(point.x, point.y) : Aim::At(point.x, point.y));
+        CollectClickable(*child, aims);
+    }
+}
+
+} // namespace
+
+std::vector<Aim> PlayDriver::ClickableButtons() const
+{
+    std::vector<Aim> aims;
+    if (IsRunning())
+        CollectClickable(*App().GetWidgetManager(), aims);
+    return aims;
+}
+
 void PlayDriver::Note(const std::string& text)
 {
     mLog.push_back(std::to_string(GetFrameCount()) + " " + text);
@@ -318,6 +351,11 @@ void PlayDriver::RequireRunning(const char* action) const
         Fail(std::string(action) + ": the game was not started");
     if (mEnded)
         Fail(std::string(action) + ": the game has ended (exit status " + std::to_string(mExitStatus) + ")");
+}
+
+double PlayDriver::GetGameSeconds() const
+{
+    return mSystem ? static_cast<double>(mSystem->services->ticks) / kTicksPerSecond : 0.0;
 }
 
 bool PlayDriver::IsRunning() const
@@ -432,7 +470,15 @@ void PlayDriver::Pass()
     if (platform::RenderDevice* device = Device())
         device->SetPixelsSkipped(unseen);
     Brio::WinMainLoop* loop = mSystem->Loop();
+    const double passStart = ThreadSeconds();
     const bool more = loop->RunPass();
+    const double passSeconds = ThreadSeconds() - passStart;
+    if (passSeconds > mLongestPass) {
+        mLongestPass = passSeconds;
+        mLongestPassScreens.clear();
+        for (const std::string& name : ScreenNames())
+            mLongestPassScreens += (mLongestPassScreens.empty() ? "" : " > ") + name;
+    }
     if (more && !loop->IsMinimizedNow()) {
         if (unseen)
             ++mFastFrames;

@@ -112,6 +112,8 @@ public:
     void Start();
     // The per-user folder of the run (profiles, settings).
     std::string GetUserFolder() const;
+    // The game time the run has played, in seconds.
+    double GetGameSeconds() const;
 
     // --- time ---
     // One pass of the main loop each, a frame of kStep unless the window is minimized; each
@@ -201,6 +203,14 @@ public:
     // Those that no expected miss covers; LookupRecorder::Describe lists them.
     std::vector<MissedLookup> GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const;
     std::string LastActions(std::size_t count = 12) const;
+    // Every button a click reaches now (the top screen's, its HUD's, dialogs'), each as an aim at
+    // a point of it that takes the click, in the order the widget manager holds them.
+    std::vector<Aim> ClickableButtons() const;
+    // The longest pass of the main loop (update and draw) in seconds of this thread's processor
+    // time since the start or the last reset, and the screens then, bottom first.
+    double GetLongestPassSeconds() const { return mLongestPass; }
+    const std::string& GetLongestPassScreens() const { return mLongestPassScreens; }
+    void ResetLongestPass() { mLongestPass = 0.0; }
 
 private:
     class DriverSystem;
@@ -248,6 +258,8 @@ private:
     static std::function<bool()> ScreenOnTop(PlayDriver& driver, const std::string& name);
     int mFastFrames = 0;
     std::string mUserFolder;
+    double mLongestPass = 0.0;
+    std::string mLongestPassScreens;
 };
 
 } // namespace BrioTest

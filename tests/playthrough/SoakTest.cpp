@@ -1,0 +1,358 @@
+// Random play, as players leave the planned paths: clicks on whatever takes a click and on random
+// points, drags, keys, the HUD, the window's close button answered either way, a quit and a fresh
+// start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
+// on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere.
+//
+// It fails on a program that ends with an error, a pass of the main loop (update and draw)
+// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where nothing changes for 60
+// game seconds whatever is done, and on live heap that grows from one visit of a location to
+// the next beyond the allowance below. It runs for BRIO_SOAK_SECONDS of wall-clock time (60 by
+// default) on the seed BRIO_SOAK_SEED (a new one each run when unset); the seed is printed, and
+// a failure prints it with the last inputs: the same seed replays the same inputs.
+
+#include "support/HeapUse.h"
+#include "support/TempFolder.h"
+#include "support/game/PlayDriver.h"
+
+#include "game/core/GamesBase.h"
+#include "game/core/MinigameSolution.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/hints/HintRules.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/screens/MenuScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using BrioTest::Aim;
+using BrioTest::PlayDriver;
+using BrioTest::PlayFailure;
+
+namespace {
+
+namespace keys = platform::keys;
+
+constexpr double kStuckSeconds = 60.0;
+// A location's live heap at a later visit may exceed its first by this much.
+constexpr std::size_t kHeapAllowance = 24u << 20;
+
+struct Settings {
+    unsigned seed = 0;
+    double seconds = 60.0;
+    double longestPass = 1.0;
+};
+
+double NumberFromEnvironment(const char* name, double fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end && *end == '\0' && value >= 0.0 ? value : fallback;
+}
+
+Settings ReadSettings()
+{
+    Settings settings;
+    const char* seed = std::getenv("BRIO_SOAK_SEED");
+    settings.seed = seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
+    settings.seconds = NumberFromEnvironment("BRIO_SOAK_SECONDS", settings.seconds);
+    settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
+    return settings;
+}
+
+// A location's visits: the live heap when it was built and the most seen while it was on top.
+struct Visit {
+    std::size_t built = 0;
+    std::size_t peak = 0;
+};
+
+class Soak {
+public:
+    Soak(const Settings& settings, std::string home) : mSettings(settings), mPick(settings.seed), mHome(std::move(home)) {}
+
+    void Run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto elapsed = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        StartGame();
+        while (elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
+            Act();
+            Observe();
+        }
+    }
+
+    std::string Report() const
+    {
+        std::ostringstream out;
+        out << "soak seed " << mSettings.seed << ": " << mInputs << " inputs (" << mMisses << " not offered), "
+            << mStarts << " starts, "
+            << mGameSeconds + (mGame ? mGame->GetGameSeconds() : 0.0) << " game seconds; screens reached:";
+        for (const auto& [name, count] : mScreensSeen)
+            out << " " << name << " (" << count << ")";
+        out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens;
+        out << "\nlive heap per location (first visit built/peak; tenth or last):";
+        for (const auto& [name, visits] : mVisits) {
+            const Visit& first = visits.front();
+            const Visit& later = visits[std::min<std::size_t>(visits.size() - 1, 9)];
+            out << "\n  " << name << ": " << visits.size() << " visits, " << first.built / 1024 << "/"
+                << first.peak / 1024 << " KiB; visit " << std::min<std::size_t>(visits.size(), 10) << " "
+                << later.built / 1024 << "/" << later.peak / 1024 << " KiB";
+        }
+        return out.str();
+    }
+
+private:
+    void StartGame()
+    {
+        if (mGame)
+            mGameSeconds += mGame->GetGameSeconds();
+        mGame.reset();
+        mLocation = nullptr;
+        BrioTest::PlayOptions options;
+        options.seed = mPick();
+        options.dataHome = mHome;
+        mGame = std::make_unique<PlayDriver>(options);
+        mGame->Start();
+        mGame->FastForwardToScreen("TMenuScreen");
+        ++mStarts;
+        mLastChange = mGame->GetGameSeconds();
+        mLastLook.clear();
+    }
+
+    int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(mPick); }
+    float Between(float low, float high) { return std::uniform_real_distribution<float>(low, high)(mPick); }
+    Aim RandomPoint() { return Aim::At(Between(0.0f, 1024.0f), Between(0.0f, 768.0f)); }
+
+    Aim RandomButtonOrPoint()
+    {
+        const std::vector<Aim> buttons = mGame->ClickableButtons();
+        if (buttons.empty() || Roll(4) == 0)
+            return RandomPoint();
+        return buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))];
+    }
+
+    // One input; a name or place the game does not offer right now is a miss, not a fault.
+    void Act()
+    {
+        ++mInputs;
+        PlayDriver& game = *mGame;
+        try {
+            const int roll = Roll(100);
+            if (roll < 30)
+                game.Click(RandomButtonOrPoint());
+            else if (roll < 55)
+                MoveOn();
+            else if (roll < 62)
+                game.Drag(RandomButtonOrPoint(), RandomButtonOrPoint());
+            else if (roll < 66)
+                game.RightClick(RandomPoint());
+            else if (roll < 72)
+                PressRandomKey();
+            else if (roll < 74)
+                game.Wheel(RandomPoint(), Roll(7) - 3);
+            else if (roll < 76)
+                game.Hover(RandomButtonOrPoint());
+            else if (roll < 77 && Roll(2) == 0)
+                CloseTheWindow();
+            else if (roll < 77)
+                StartGame();
+            else
+                game.FastForward(Between(0.1f, 3.0f));
+        } catch (const PlayFailure&) {
+            // Not offered now (or the program ended on the way, checked below).
+            ++mMisses;
+        }
+        if (mGame->HasEnded()) {
+            // A quit the player asked for ends with status 0; anything else is a fault.
+            ASSERT_EQ(mGame->GetExitStatus(), 0) << "the game ended with an error\n" << mGame->LastActions(30);
+            StartGame();
+        }
+    }
+
+    void PressRandomKey()
+    {
+        static const int kKeys[] = {keys::Escape, keys::Enter, keys::Space, keys::Backspace, keys::Tab,
+                                    keys::Left,   keys::Right, keys::Up,    keys::Down,      keys::F1,
+                                    keys::A,      keys::A + 4, keys::Digit0 + 1, keys::Delete};
+        const int key = kKeys[Roll(static_cast<int>(std::size(kKeys)))];
+        if (Roll(5) == 0)
+            mGame->TypeText(std::string(1, static_cast<char>('a' + Roll(26))));
+        else
+            mGame->PressKey(key, Roll(10) == 0, Roll(20) == 0);
+    }
+
+    // The close button; the question it may bring is answered by the next inputs, or now.
+    void CloseTheWindow()
+    {
+        mGame->CloseWindow();
+        mGame->Run(0.5f);
+        if (!mGame->HasEnded() && Roll(2) == 0)
+            mGame->Click(Roll(2) == 0 ? "_root.YESNO.YES_CLIP.YesBtn" : "_root.YESNO.NO_CLIP.NoBtn");
+    }
+
+    // What moves the game on from the screen on top.
+    void MoveOn()
+    {
+        PlayDriver& game = *mGame;
+        Brio::Widget* top = game.TopScreen();
+        if (auto* menu = dynamic_cast<Brio::TMenuScreen*>(top)) {
+            if (menu->IsCreateFrameOpen()) {
+                game.TypeText("Soak");
+                game.PressKey(keys::Enter);
+            } else {
+                game.Click("_root.Menu.button1");
+                game.FastForward(2.0f);
+            }
+            return;
+        }
+        if (dynamic_cast<Brio::Cutscene*>(top)) {
+            game.FastForward(Between(1.0f, 20.0f));
+            if (Roll(3) == 0)
+                game.PressKey(keys::Escape);
+            return;
+        }
+        if (dynamic_cast<Brio::IMinigameSolution*>(top) && Roll(3) != 0) {
+            game.SolveMinigame(20.0f);
+            return;
+        }
+        if (auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top); location && location->IsSceneReady()) {
+            if (Roll(3) != 0 && FollowOpenHint(*location))
+                return;
+            game.Click("_root.Hint");
+            return;
+        }
+        if (dynamic_cast<Brio::GamesBase*>(top)) {
+            game.SkipMinigame(5.0f);
+            return;
+        }
+        game.FastForward(1.0f);
+    }
+
+    // The action of the first open hint rule of the current sub-scene, as the hint shows it.
+    bool FollowOpenHint(Brio::TakeUseGamesBase& location)
+    {
+        PlayDriver& game = *mGame;
+        for (int i = 0; i < location.GetHintCount(); ++i) {
+            const Brio::HintPtr hint = location.GetHint(i);
+            if (!hint || hint->IsDone() || !hint->IsConditionMet() || !hint->IsInCurrentSubGame())
+                continue;
+            if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
+                game.Click(pick->GetItemName());
+            } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
+                game.Click(click->GetObjectName());
+            } else if (const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get())) {
+                if (!location.GetHeldItem() || location.GetHeldItem()->GetName() != use->GetItemName())
+                    game.PickItem(use->GetItemName());
+                game.UseHeldItemOn(use->GetTargetName());
+            } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
+                game.Click(passage->GetPassageName());
+            } else {
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // After each input: the screens reached, the longest pass, a screen that stays the same,
+    // the live heap of the location on top.
+    void Observe()
+    {
+        PlayDriver& game = *mGame;
+        if (!game.IsRunning())
+            return;
+        game.Step();
+        if (!game.IsRunning() || game.GetFrameChecksums().empty())
+            return;
+        std::string screens;
+        for (const std::string& name : game.ScreenNames())
+            screens += name + " > ";
+        Brio::Widget* top = game.TopScreen();
+        if (top)
+            ++mScreensSeen[PlayDriver::ScreenName(*top)];
+
+        if (game.GetLongestPassSeconds() > mLongestPass) {
+            mLongestPass = game.GetLongestPassSeconds();
+            mLongestPassScreens = game.GetLongestPassScreens();
+        }
+        ASSERT_LE(game.GetLongestPassSeconds(), mSettings.longestPass)
+            << "a pass of the main loop took " << game.GetLongestPassSeconds() << " s on "
+            << game.GetLongestPassScreens() << "\n" << game.LastActions(30);
+
+        const std::string look = screens + std::to_string(game.GetFrameChecksums().back());
+        if (look != mLastLook) {
+            mLastLook = look;
+            mLastChange = game.GetGameSeconds();
+        }
+        ASSERT_LT(game.GetGameSeconds() - mLastChange, kStuckSeconds)
+            << "nothing changed for " << kStuckSeconds << " game seconds on " << screens << "\n" << game.LastActions(30);
+
+        auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
+        if (location && !location->IsSceneReady())
+            location = nullptr;
+        const std::size_t heap = BrioTest::LiveHeapBytes();
+        if (location && location != mLocation) {
+            std::vector<Visit>& visits = mVisits[location->GetClassName()];
+            visits.push_back(Visit{heap, heap});
+            ASSERT_LE(heap, visits.front().built + kHeapAllowance)
+                << location->GetClassName() << " holds " << (heap - visits.front().built) / 1024
+                << " KiB more at visit " << visits.size() << " than at its first\n" << game.LastActions(30);
+        }
+        mLocation = location;
+        if (location) {
+            Visit& visit = mVisits[location->GetClassName()].back();
+            visit.peak = std::max(visit.peak, heap);
+        }
+    }
+
+    Settings mSettings;
+    std::mt19937 mPick;
+    std::string mHome;
+    std::unique_ptr<PlayDriver> mGame;
+    // The location on top at the last look, once built (compared, never dereferenced).
+    const Brio::TakeUseGamesBase* mLocation = nullptr;
+    std::map<std::string, std::vector<Visit>> mVisits;
+    std::map<std::string, int> mScreensSeen;
+    std::string mLastLook;
+    double mLastChange = 0.0;
+    double mLongestPass = 0.0;
+    std::string mLongestPassScreens;
+    double mGameSeconds = 0.0;
+    int mInputs = 0;
+    int mMisses = 0;
+    int mStarts = 0;
+};
+
+} // namespace
+
+TEST(Soak, RandomPlayForTheGivenTime)
+{
+    const Settings settings = ReadSettings();
+    std::printf("soak seed %u for %.0f s (replay: BRIO_SOAK_SEED=%u)\n", settings.seed, settings.seconds, settings.seed);
+    std::fflush(stdout);
+    BrioTest::TempFolder home;
+    Soak soak(settings, home.Path());
+    try {
+        soak.Run();
+    } catch (const PlayFailure& failure) {
+        ADD_FAILURE() << failure.what();
+    }
+    std::printf("%s\n", soak.Report().c_str());
+    if (::testing::Test::HasFailure())
+        std::printf("replay: BRIO_SOAK_SEED=%u\n", settings.seed);
+}
