@@ -16,6 +16,7 @@
 // And into location K, likewise, as cleared and as played (its flags set, its loops pending).
 // And into location I built without its data files, whose own fields and two hidden-object parts
 // follow the common part.
+// And into location F of the game, built without its data files as D is.
 #include "FuzzSupport.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -44,6 +45,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/f/TLocationF.h"
 #include "game/locations/g/TLocationG.h"
 #include "game/locations/l/TLocationL.h"
 #include "game/locations/j/TLocationJ.h"
@@ -230,6 +232,17 @@ std::shared_ptr<FuzzLocation> FreshLocation()
     return location;
 }
 
+// Location F as its scene builder leaves it without data.
+std::shared_ptr<Brio::TLocationF> FreshLocationF()
+{
+    PrepareWorld();
+    auto location = std::make_shared<Brio::TLocationF>();
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 // Location G as its scene builder leaves it without data.
 std::shared_ptr<Brio::TLocationG> FreshLocationG()
 {
@@ -381,6 +394,14 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         location.ClearScene();
         return Seed{"location-e", SaveArchive(location)};
     };
+    // Location F built without data, then a locker won and the gold search under way.
+    const auto locationF = [] {
+        const auto location = FreshLocationF();
+        location->mF1MatchingWin(0);
+        location->mF1StartHo();
+        location->UpdateTime(0.5f);
+        return Seed{"location-f", SaveArchive(*location)};
+    };
     const auto saveG = [](const char* name, const std::function<void(Brio::TLocationG&)>& play) {
         const auto location = FreshLocationG();
         play(*location);
@@ -462,6 +483,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.UpdateTime(0.5f);
         }),
         locationE(),
+        locationF(),
         locationL("location-l", false),
         locationL("location-l-played", true),
         locationJ("location-j", false),
@@ -592,6 +614,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(locationE, sealed).status == Brio::LocationLoadResult::Read) {
         locationE.UpdateTime(0.5f);
         SaveArchive(locationE);
+    }
+    const auto locationF = FreshLocationF();
+    if (Brio::LocationSave::ReadBytes(*locationF, sealed).status == Brio::LocationLoadResult::Read) {
+        locationF->UpdateTime(0.5f);
+        locationF->UpdateTime(3.0f);
+        SaveArchive(*locationF);
     }
     Brio::TLocationL locationL;
     if (Brio::LocationSave::ReadBytes(locationL, sealed).status == Brio::LocationLoadResult::Read) {

@@ -6,6 +6,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/locations/d/TLocationD.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/locations/f/TLocationF.h"
 #include "game/locations/g/TLocationG.h"
 #include "game/locations/h/TLocationH.h"
 #include "game/locations/i/TLocationI.h"
@@ -30,6 +31,7 @@ void RegisterLocationMakers()
     LocationFactory::SetBuiltMaker("TLocationE", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationE>(app);
     });
+    LocationFactory::SetBuiltMaker("TLocationF", &MakeLocationF);
     LocationFactory::SetBuiltMaker("TLocationG", [](IGameApp* app) -> std::shared_ptr<Widget> {
         return std::make_shared<TLocationG>(app);
     });

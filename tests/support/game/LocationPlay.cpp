@@ -175,6 +175,15 @@ void PickFromInventory(PlayDriver& game, Brio::TakeUseGamesBase& location, const
     game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
     // A use just made takes input for a moment.
     game.Run(0.5f);
+    // The HUD's help button lies over the right of the first inventory place and the left of
+    // the second: the item is clicked at a point of its picture outside the help button.
+    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
+    const auto underHelp = [help](int x, int y) {
+        if (!help)
+            return false;
+        const Brio::Point at = help->GetAbsPos();
+        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
+    };
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
         const auto& group = inventory.GetGroup(place);
         if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
@@ -195,7 +204,7 @@ void PickFromInventory(PlayDriver& game, Brio::TakeUseGamesBase& location, const
             columns.push_back(x);
         for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
             for (const int x : columns)
-                if (button.IsPointVisible(x, y)) {
+                if (button.IsPointVisible(x, y) && !underHelp(origin.mX + x, origin.mY + y)) {
                     game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
                     return;
                 }

@@ -1,0 +1,1013 @@
+// Location F played in the real game on its generated data, entered with "Play" on a profile
+// whose current location is "TLocationF": the fresh build, its hints, its save, the masks'
+// pattern and the stairs, the chest and the gold search, the lockers' minigames, the gate and
+// the way out through the first labyrinth to location G.
+
+#include "support/game/LocationPlay.h"
+#include "support/game/PlayDriver.h"
+
+#include "framework/core/Random.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ActiveObject.h"
+#include "framework/scene/Scene.h"
+#include "framework/scene/Transform.h"
+#include "framework/core/System.h"
+#include "game/app/GameApp.h"
+#include "game/app/LocationFactory.h"
+#include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hints/HintRules.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/locations/f/TLocationF.h"
+#include "game/minigames/labyrinth/Labirynth.h"
+#include "game/minigames/pairs/TwoMatchingMinigame.h"
+#include "game/minigames/riddle/RiddleGame.h"
+#include "support/game/LocationTest.h"
+#include "support/game/StateDump.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+using Brio::TLocationF;
+using BrioTest::PlayDriver;
+
+namespace {
+
+// A player who has seen the tutorials of the lockers' minigames and of the labyrinth in their
+// own runs.
+BrioTest::PlayOptions AtF()
+{
+    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationF::kClassName);
+    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::TRiddleGame::kTutorialSeen,
+                                       "TLabirynth"};
+    return options;
+}
+
+TLocationF& StartInF(PlayDriver& game)
+{
+    return BrioTest::StartIn<TLocationF>(game);
+}
+
+// The pending commands are left out: the ambient loops start again with new delays.
+std::string Dump(const TLocationF& location)
+{
+    return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
+}
+
+// An item of that name, its type the name without trailing digits.
+boost::shared_ptr<Brio::Item> MakeItem(TLocationF& location, const std::string& name)
+{
+    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame().scene, nullptr, nullptr, nullptr, "", "");
+    std::string type = name;
+    while (!type.empty() && std::isdigit(static_cast<unsigned char>(type.back())))
+        type.pop_back();
+    item->SetType(type);
+    return item;
+}
+
+Brio::ActiveObject& Object(TLocationF& location, const std::string& name)
+{
+    const auto object = BrioTest::FindObject(location.SubGame(), name);
+    if (!object)
+        throw std::runtime_error("no object " + name);
+    return *object;
+}
+
+// A click on the mask's hook, then its turn's 2 s.
+void TurnMask(PlayDriver& game, TLocationF& location, int mask)
+{
+    Brio::ActiveObject& hook = Object(location, "F1MaskHook" + std::to_string(mask + 1));
+    if (mask == 0)
+        location.mF1MaskClick1(hook);
+    else if (mask == 1)
+        location.mF1MaskClick2(hook);
+    else
+        location.mF1MaskClick3(hook);
+    game.FastForward(2.1f);
+}
+
+void OilMask3(TLocationF& location)
+{
+    auto oil = MakeItem(location, "Oil");
+    ASSERT_EQ(location.mF1MaskUse3(Object(location, "F1MaskHook3"), oil), Brio::USE_CORRECT);
+    EXPECT_FALSE(oil) << "used up";
+}
+
+// The masks turned to the pattern code (mask 3 oiled first when it must turn).
+void SetPattern(PlayDriver& game, TLocationF& location, int code)
+{
+    for (int mask = 0; mask < 3; ++mask) {
+        const int bit = (code >> (2 - mask)) & 1;
+        if (location.GetMaskTurn(mask) == bit)
+            continue;
+        if (mask == 2 && !location.IsMask3Oiled())
+            OilMask3(location);
+        TurnMask(game, location, mask);
+    }
+    ASSERT_EQ(location.GetPatternState(), code);
+}
+
+int SoundsPlaying(const TLocationF& location, const std::string& id)
+{
+    const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+    const int sound = resources ? resources->GetSoundId(id) : -2;
+    int count = 0;
+    for (const auto& played : location.GetSounds())
+        count += played.soundId == sound && played.instance ? 1 : 0;
+    return count;
+}
+
+std::size_t MessagesWith(const PlayDriver& game, const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(game.GetMessages().begin(), game.GetMessages().end(), text));
+}
+
+Brio::BrioVector2 ClipAt(TLocationF& location, const std::string& path)
+{
+    const auto transform = location.SubGame().scene->GetTransform(path);
+    return transform ? transform->GetPosition() : Brio::BrioVector2(-9999.0f, -9999.0f);
+}
+
+} // namespace
+
+TEST(LocationF, FreshBuild)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationF"}));
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
+
+    // The "B" stairs and the chest off; the lockers' pointers made, off.
+    for (int object : {TLocationF::kStairs1B, TLocationF::kStairs2B, TLocationF::kStairs3B, TLocationF::kChest}) {
+        ASSERT_TRUE(location.GetObject(object)) << object;
+        EXPECT_FALSE(location.GetObject(object)->IsActive()) << object;
+    }
+    for (int object : {TLocationF::kLocker1, TLocationF::kLocker2, TLocationF::kGate})
+        EXPECT_TRUE(location.GetObject(object)->IsActive()) << object;
+    EXPECT_FALSE(location.GetPointer(TLocationF::kGatePointer));
+    EXPECT_FALSE(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
+    EXPECT_FALSE(location.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
+
+    // The bowl lies pickable; the gold pieces lie faint, not pickable, held by the location.
+    const auto bowl = BrioTest::FindItem(location.SubGame(), "Bowl");
+    ASSERT_TRUE(bowl);
+    EXPECT_TRUE(bowl->IsPickable());
+    for (int i = 0; i < 6; ++i) {
+        const auto& gold = location.GetItem(TLocationF::kGold1 + i);
+        ASSERT_TRUE(gold) << i;
+        EXPECT_EQ(gold, BrioTest::FindItem(location.SubGame(), "Gold" + std::to_string(i + 1)));
+        EXPECT_FALSE(gold->IsPickable());
+        EXPECT_FALSE(gold->IsGlimmering());
+        EXPECT_EQ(gold->GetTint().mAlpha, 96);
+    }
+    ASSERT_TRUE(location.GetGoldList());
+    EXPECT_EQ(location.GetGoldList()->GetName(), "FHO");
+    EXPECT_EQ(location.GetGoldList()->GetRemaining(), 6);
+    EXPECT_FALSE(location.GetGoldList()->IsActive());
+
+    // The bowl cursor set as cursor 15, the mask hooks' places taken, one water loop.
+    ASSERT_NE(location.GetBowlCursor(), nullptr);
+    EXPECT_EQ(game.App().GetCursorImage(TLocationF::kBowlCursor), location.GetBowlCursor());
+    for (int i = 0; i < 3; ++i) {
+        float x = 0.0f;
+        float y = 0.0f;
+        ASSERT_TRUE(location.GetClipPosition("_root.F1MaskHook" + std::to_string(i + 1), x, y));
+        EXPECT_EQ(location.GetMaskHookPosition(i), Brio::BrioVector2(x, y)) << i;
+    }
+    EXPECT_EQ(SoundsPlaying(location, "SND_MF_WATER"), 1);
+
+    const auto missed = game.GetUnexpectedLookups(BrioTest::LocationExpectedMisses(TLocationF::kClassName));
+    EXPECT_TRUE(missed.empty()) << BrioTest::LookupRecorder::Describe(missed);
+}
+
+TEST(LocationF, HintRulesInTheirOrderWithTheirConditions)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    const std::vector<int> indices = {1,   5,   10,  30,  50,  60,  70,  80,  90,  95, 100,
+                                      110, 120, 130, 140, 150, 155, 156, 157, 158, 160, 170};
+    ASSERT_EQ(location.GetHintCount(), static_cast<int>(indices.size()));
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_EQ(location.GetHint(static_cast<int>(i))->GetIndex(), indices[i]) << "hint " << i + 1;
+    EXPECT_EQ(location.GetLockerHint(0)->GetIndex(), 60);
+    EXPECT_EQ(location.GetLockerHint(1)->GetIndex(), 10);
+    for (int i = 0; i < TLocationF::kPatternHintCount; ++i)
+        EXPECT_EQ(location.GetPatternHint(i)->GetKind(), Brio::cHintBase::kPattern) << i;
+
+    // (index, flags set, holds)
+    const std::vector<int> golds = {95, 90, 100, 110, 120, 130, 140, 150};
+    const struct {
+        int index;
+        std::vector<int> flags;
+        bool holds;
+    } cases[] = {
+        {1, {}, true},        {5, {}, false},         {5, {1}, true},          {5, {1, 30}, false},
+        {10, {1}, true},      {30, {10}, true},       {30, {}, false},         {50, {1}, true},
+        {50, {1, 70}, false}, {60, {30}, true},       {70, {60}, true},        {80, {1}, true},
+        {80, {1, 90}, false}, {90, {70}, true},       {95, {}, true},          {100, {95}, false},
+        {100, {95, 90}, true}, {150, {90, 95}, true}, {155, golds, true},      {158, golds, true},
+        {155, {100, 110, 120, 130, 140}, false},      {156, {95, 90, 100, 110, 120, 130, 140, 150, 157}, false},
+        {160, {}, true},      {170, {}, false},       {170, {160}, true},
+    };
+    for (const auto& row : cases) {
+        location.GetActionFlags().fill(0);
+        for (int flag : row.flags)
+            location.GetActionFlags()[static_cast<std::size_t>(flag)] = 1;
+        const auto it = std::find(indices.begin(), indices.end(), row.index);
+        ASSERT_NE(it, indices.end());
+        EXPECT_EQ(location.GetHint(static_cast<int>(it - indices.begin()))->IsConditionMet(), row.holds)
+            << "hint " << row.index << " with " << testing::PrintToString(row.flags);
+    }
+}
+
+TEST(LocationF, MasksSetThePatternAndThePatternTheStairsAndTheChest)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    const std::string stairs[] = {"_root.Stairs1", "_root.Stairs2", "_root.Stairs3"};
+    const float slide[] = {80.0f, 60.0f, 40.0f};
+    Brio::BrioVector2 home[3];
+    for (int i = 0; i < 3; ++i)
+        home[i] = ClipAt(location, stairs[i]);
+    const Brio::BrioVector2 chestHome = ClipAt(location, "_root.Chest1");
+
+    // Mask 3 is rusty until oiled: only its sound.
+    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    game.FastForward(2.1f);
+    EXPECT_EQ(location.GetMaskTurn(2), 0);
+    EXPECT_FALSE(location.IsMaskTurning(2));
+    OilMask3(location);
+
+    // A second click during a turn is ignored; 2 s later the mask turns again.
+    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    game.FastForward(1.0f);
+    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    EXPECT_EQ(location.GetMaskTurn(0), 1);
+    EXPECT_TRUE(location.IsMaskTurning(0));
+    game.FastForward(1.1f);
+    EXPECT_FALSE(location.IsMaskTurning(0));
+    TurnMask(game, location, 0);
+    EXPECT_EQ(location.GetMaskTurn(0), 0);
+    EXPECT_EQ(location.GetPatternState(), 0);
+
+    // (mask clicked, code, stairs out, chest shown)
+    const struct {
+        int mask;
+        int code;
+        bool out[3];
+        bool chest;
+    } steps[] = {
+        {1, 2, {false, true, false}, true},  {2, 3, {false, true, false}, true},  {0, 7, {false, false, false}, true},
+        {1, 5, {false, false, false}, true}, {2, 4, {false, true, true}, true},   {1, 6, {false, false, true}, true},
+        {0, 2, {false, true, false}, true},  {2, 3, {false, true, false}, true},  {1, 1, {true, true, false}, true},
+        {2, 0, {false, false, false}, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE("mask " + std::to_string(step.mask + 1) + " to code " + std::to_string(step.code));
+        TurnMask(game, location, step.mask);
+        EXPECT_EQ(location.GetPatternState(), step.code);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(location.IsStairOut(i), step.out[i]) << "stair " << i + 1;
+            EXPECT_EQ(location.GetObject(TLocationF::kStairs1B + i)->IsActive(), step.out[i]) << "stair " << i + 1;
+            EXPECT_NEAR(ClipAt(location, stairs[i]).x, home[i].x + (step.out[i] ? slide[i] : 0.0f), 1.0f)
+                << "stair " << i + 1;
+            EXPECT_NEAR(ClipAt(location, stairs[i]).y, home[i].y, 0.01f) << "stair " << i + 1;
+        }
+        EXPECT_EQ(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled(), step.out[0]);
+        EXPECT_EQ(location.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled(), step.out[2]);
+        EXPECT_EQ(location.IsChestShown(), step.chest);
+        EXPECT_TRUE(location.GetObject(TLocationF::kChest)->IsActive());
+        // The chest slid out once, on the first code 2, whatever came after.
+        EXPECT_NEAR(ClipAt(location, "_root.Chest1").x, chestHome.x - 80.0f, 1.0f);
+        EXPECT_NEAR(ClipAt(location, "_root.Chest1").y, chestHome.y - 10.0f, 1.0f);
+    }
+}
+
+TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    OilMask3(location);
+    const Brio::BrioVector2 start[] = {ClipAt(location, "_root.Stairs1"), ClipAt(location, "_root.Stairs2")};
+    // Code 1: stairs 1 and 2 out at 40 and 30 px/s.
+    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    game.FastForward(1.0f);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs1").x, start[0].x + 40.0f, 1.5f);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs2").x, start[1].x + 30.0f, 1.5f);
+    game.FastForward(1.5f);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs1").x, start[0].x + 80.0f, 0.5f);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs2").x, start[1].x + 60.0f, 0.5f);
+    // Code 4 from code 1: stair 1 in, stair 3 out at 20 px/s.
+    const Brio::BrioVector2 third = ClipAt(location, "_root.Stairs3");
+    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    game.FastForward(2.1f);
+    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    game.FastForward(2.1f);
+    EXPECT_EQ(location.GetPatternState(), 4);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs1").x, start[0].x, 0.5f);
+    EXPECT_NEAR(ClipAt(location, "_root.Stairs3").x, third.x + 40.0f, 0.5f);
+}
+
+TEST(LocationF, PatternHintsAreDoneWhileTheirCodeIsSet)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    OilMask3(location);
+    // The web cut (hint 1 done): hints 5, 50 and 80 follow the codes 4, 1 and 2.
+    location.GetActionFlags()[1] = 1;
+    const auto done = [&] {
+        std::string flags;
+        for (int i = 0; i < TLocationF::kPatternHintCount; ++i)
+            flags += location.GetPatternHint(i)->IsDone() ? '1' : '0';
+        return flags;
+    };
+    const struct {
+        int code;
+        const char* done;
+    } early[] = {{4, "1000000"}, {1, "0100000"}, {2, "0010000"}, {3, "0000000"}, {4, "1000000"}, {5, "0000000"}};
+    for (const auto& row : early) {
+        SetPattern(game, location, row.code);
+        EXPECT_EQ(done(), row.done) << "code " << row.code;
+    }
+
+    // The six gold pieces found: the four gate patterns 4, 2, 3, 1; the first reached ends them.
+    for (int index : {30, 70, 90, 95, 100, 110, 120, 130, 140, 150})
+        location.GetActionFlags()[static_cast<std::size_t>(index)] = 1;
+    // (mask turned, code, done): a gate pattern reached closes the four; they open again with
+    // the next change.
+    const struct {
+        int mask;
+        int code;
+        const char* done;
+    } late[] = {{2, 4, "0001000"}, {1, 6, "0000000"}, {0, 2, "0000100"}, {1, 0, "0000000"}, {2, 1, "0000001"}};
+    for (const auto& row : late) {
+        TurnMask(game, location, row.mask);
+        ASSERT_EQ(location.GetPatternState(), row.code);
+        EXPECT_EQ(done(), row.done) << "code " << row.code;
+    }
+}
+
+namespace {
+
+// The silver key used on the shown chest: the gold key A and the chest open.
+void OpenChest(PlayDriver& game, TLocationF& location)
+{
+    SetPattern(game, location, 2);
+    auto key = MakeItem(location, "SilverKey");
+    ASSERT_EQ(location.mF1ChestUse(Object(location, "F1Chest"), key), Brio::USE_CORRECT);
+    EXPECT_FALSE(key);
+    EXPECT_TRUE(location.IsChestOpen());
+    game.Step();
+}
+
+// The bowl clicked up; it flies to the inventory.
+void TakeBowl(PlayDriver& game, TLocationF& location)
+{
+    BrioTest::Settle(game, location);
+    BrioTest::Release(game, location);
+    game.Click("Bowl");
+    EXPECT_TRUE(location.IsBowlTaken());
+}
+
+// The search starts 2.1 s after the second of the bowl and the chest; the inventory is
+// locked from 0.1 s on until then.
+void ExpectSearchStarts(PlayDriver& game, TLocationF& location)
+{
+    EXPECT_FALSE(location.IsGoldSearchRunning());
+    game.FastForward(0.15f);
+    EXPECT_TRUE(location.GetInventory()->IsLocked());
+    EXPECT_FALSE(location.IsGoldSearchRunning());
+    game.FastForward(1.8f);
+    EXPECT_FALSE(location.IsGoldSearchRunning());
+    game.FastForward(0.3f);
+    EXPECT_TRUE(location.IsGoldSearchRunning());
+    EXPECT_FALSE(location.GetInventory()->IsLocked());
+    EXPECT_FALSE(location.GetInventory()->IsActive());
+    EXPECT_TRUE(location.GetGoldList()->IsActive());
+    for (int i = TLocationF::kGold1; i <= TLocationF::kGold6; ++i)
+        EXPECT_FALSE(location.GetItem(i)) << "the list leads the search";
+    for (int i = 1; i <= 6; ++i) {
+        const auto gold = BrioTest::FindItem(location.SubGame(), "Gold" + std::to_string(i));
+        ASSERT_TRUE(gold);
+        EXPECT_TRUE(gold->IsPickable());
+        EXPECT_EQ(gold->GetTint().mAlpha, 255);
+        EXPECT_TRUE(gold->GetHintText().empty());
+    }
+}
+
+// A gold piece taken outside the search (the list does not take it): the message shown.
+std::string TakeGoldOutsideTheSearch(PlayDriver& game, TLocationF& location)
+{
+    const std::size_t before = game.GetMessages().size();
+    location.GetHeldItem() = MakeItem(location, "Gold1");
+    location.OnItemTaken();
+    location.GetHeldItem().reset();
+    game.Step();
+    return game.GetMessages().size() > before ? game.GetMessages().back() : std::string();
+}
+
+} // namespace
+
+TEST(LocationF, GoldSearchAfterTheBowlThenTheChest)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    EXPECT_EQ(TakeGoldOutsideTheSearch(game, location), "message F1_GOLD_HINT1");
+    location.HideMessage();
+    TakeBowl(game, location);
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_EQ(TakeGoldOutsideTheSearch(game, location), "message F1_GOLD_HINT2");
+    location.HideMessage();
+    EXPECT_FALSE(location.IsGoldSearchRunning());
+    game.FastForward(3.0f);
+    EXPECT_FALSE(location.IsGoldSearchRunning()) << "the bowl alone starts nothing";
+    OpenChest(game, location);
+    EXPECT_EQ(game.GetMessages().back(), "message F1_GOLDKEY_FOUND_A");
+    ExpectSearchStarts(game, location);
+}
+
+TEST(LocationF, GoldSearchAfterTheChestThenTheBowlAndItsWin)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+    OpenChest(game, location);
+    EXPECT_EQ(game.GetMessages().back(), "message F1_GOLDKEY_FOUND_B");
+    for (int i = TLocationF::kGold1; i <= TLocationF::kGold6; ++i)
+        EXPECT_EQ(location.GetItem(i)->GetHintText(), "F1_GOLD_HINT2");
+    BrioTest::Collected(game, location, "GoldKeyA");
+    game.FastForward(3.0f);
+    EXPECT_FALSE(location.IsGoldSearchRunning()) << "the chest alone starts nothing";
+    location.HideMessage();
+    TakeBowl(game, location);
+    game.Step();
+    EXPECT_EQ(MessagesWith(game, "message F1_BOWL_HINT1"), 1u);
+    ExpectSearchStarts(game, location);
+    game.WaitUntil([&] { return hud->GetPanelMode() == 1 && location.GetGoldList()->IsShown(); }, "the list panel");
+
+    // The bowl cursor while the search runs.
+    game.Step(2);
+    EXPECT_EQ(game.App().GetCursor(), TLocationF::kBowlCursor);
+    // The gate does nothing meanwhile (stair 2 is out at code 2).
+    const std::size_t shown = game.GetMessages().size();
+    location.mF1GateClick(Object(location, "F1Gate"));
+    game.Step();
+    EXPECT_EQ(game.GetMessages().size(), shown);
+
+    // The six found: the gold key B at the list's place into the inventory, the keys and the
+    // bowl gone, the arrow cursor, the critical moment.
+    for (int i = 1; i <= 6; ++i) {
+        BrioTest::Settle(game, location);
+        game.Click("Gold" + std::to_string(i));
+        game.Step(12);
+    }
+    game.WaitUntil([&] { return location.IsMajorHintActive(); }, "the critical moment");
+    EXPECT_FALSE(location.IsGoldSearchRunning());
+    EXPECT_TRUE(location.GetGoldList()->IsFinished());
+    EXPECT_EQ(game.App().GetCursor(), 0);
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_TRUE(BrioTest::InInventory(location, "GoldKeyB"));
+    EXPECT_FALSE(BrioTest::InInventory(location, "GoldKeyA"));
+    EXPECT_FALSE(BrioTest::InInventory(location, "Bowl"));
+    EXPECT_FALSE(location.GetItem(TLocationF::kGoldKeyA));
+    EXPECT_FALSE(location.GetItem(TLocationF::kBowl));
+    game.WaitUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
+                   "the inventory back");
+}
+
+TEST(LocationF, GateStates)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    Brio::ActiveObject& gate = Object(location, "F1Gate");
+    const auto click = [&] {
+        location.HideMessage();
+        const std::size_t before = game.GetMessages().size();
+        location.mF1GateClick(gate);
+        game.Step();
+        return game.GetMessages().size() > before ? game.GetMessages().back() : std::string("nothing");
+    };
+
+    // Stair 2 in: too high, for a click and for the key.
+    EXPECT_EQ(click(), "message F1_TOO_HIGH");
+    auto keyB = MakeItem(location, "GoldKeyB");
+    EXPECT_EQ(location.mF1GateUse(gate, keyB), Brio::USE_WRONG);
+    EXPECT_TRUE(keyB);
+    // Stair 2 out, no key: the lock's message; wrong items warn.
+    SetPattern(game, location, 2);
+    EXPECT_EQ(click(), "message F1_GATE_HINT1");
+    const struct {
+        const char* item;
+        const char* message;
+    } warnings[] = {{"GoldKeyA", "message F1_GATE_GOLDKEYA"},
+                    {"SilverKey", "message F1_GATE_SILVERKEY"},
+                    {"Bowl", "message F1_GATE_BOWL"},
+                    {"Machete", "message F1_GATE_MACHETE"}};
+    for (const auto& row : warnings) {
+        auto item = MakeItem(location, row.item);
+        EXPECT_EQ(location.mF1GateUse(gate, item), Brio::USE_WRONG) << row.item;
+        game.Step();
+        EXPECT_EQ(game.GetMessages().back(), row.message);
+    }
+    auto oil = MakeItem(location, "Oil");
+    EXPECT_EQ(location.mF1GateUse(gate, oil), Brio::USE_NOT_HANDLED);
+
+    // The search running: nothing.
+    location.mF1StartHo();
+    EXPECT_EQ(click(), "nothing");
+    for (int i = 0; i < 6; ++i)
+        location.GetGoldList()->CountFound("Gold");
+    game.WaitUntil([&] { return !location.IsGoldSearchRunning(); }, "the search won");
+    BrioTest::Settle(game, location);
+
+    // The key in: the key shows; a click turns it, and 2 s later the gate rises 105 px in 3 s
+    // under its pointer.
+    EXPECT_EQ(location.mF1GateUse(gate, keyB), Brio::USE_CORRECT);
+    EXPECT_FALSE(keyB);
+    EXPECT_TRUE(location.IsKeyInGate());
+    EXPECT_TRUE(gate.GetHintText().empty());
+    const Brio::BrioVector2 gateHome = ClipAt(location, "_root.Gate");
+    EXPECT_EQ(click(), "nothing");
+    EXPECT_TRUE(location.IsKeyTurned());
+    game.FastForward(2.1f);
+    ASSERT_TRUE(location.GetPointer(TLocationF::kGatePointer));
+    EXPECT_TRUE(location.GetPointer(TLocationF::kGatePointer)->IsEnabled());
+    game.FastForward(3.1f);
+    EXPECT_NEAR(ClipAt(location, "_root.Gate").y, gateHome.y - 105.0f, 1.0f);
+    EXPECT_FALSE(location.IsDeparting());
+}
+
+TEST(LocationF, LockersOpenWithTheirMinigames)
+{
+    PlayDriver game(AtF());
+    TLocationF& location = StartInF(game);
+
+    // Out of reach: too high, nothing launched.
+    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    game.Step();
+    location.HideMessage();
+    location.mF1Locker2Click(Object(location, "F1Locker2"));
+    game.Step();
+    game.FastForward(1.0f);
+    EXPECT_EQ(game.TopScreen(), &location);
+    EXPECT_GE(MessagesWith(game, "message F1_TOO_HIGH"), 1u);
+
+    // Locker 1 at code 1: the pair matching left unsolved runs only the exit member.
+    SetPattern(game, location, 1);
+    BrioTest::Settle(game, location);
+    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    EXPECT_EQ(SoundsPlaying(location, "SND_MF_WATER"), 0);
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the pair matching");
+    auto* pairs = dynamic_cast<Brio::TwoMatchingMinigame*>(game.TopScreen());
+    ASSERT_NE(pairs, nullptr);
+    const std::shared_ptr<Brio::GamesBase> first = location.GetMinigame(0);
+    pairs->DoClose();
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in F");
+    EXPECT_FALSE(location.IsLockerOpen(0));
+    EXPECT_EQ(SoundsPlaying(location, "SND_MF_WATER"), 1);
+    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+
+    // Again: the same minigame object, solved by its own solver.
+    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the pair matching again");
+    EXPECT_EQ(game.TopScreen(), first.get());
+    const Brio::BrioVector2 door = ClipAt(location, "_root.LockerDoor1");
+    game.SolveMinigame();
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in F");
+    EXPECT_TRUE(location.IsLockerOpen(0));
+    EXPECT_FALSE(location.GetObject(TLocationF::kLocker1)->IsActive());
+    game.WaitUntil([&] { return location.GetItem(TLocationF::kSilverKey) != nullptr; }, "the silver key", 3.0f);
+    EXPECT_FALSE(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
+    EXPECT_NEAR(ClipAt(location, "_root.LockerDoor1").y, door.y - 40.0f, 1.0f);
+
+    // The silver key lies in the scene, pickable while stair 1 is out.
+    const auto key = BrioTest::FindItem(location.SubGame(), "SilverKey");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->IsPickable());
+    SetPattern(game, location, 0);
+    EXPECT_FALSE(key->IsPickable());
+    SetPattern(game, location, 1);
+    EXPECT_TRUE(key->IsPickable());
+    EXPECT_FALSE(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled()) << "the open locker's stays off";
+    BrioTest::Take(game, location, "SilverKey");
+    EXPECT_FALSE(location.GetItem(TLocationF::kSilverKey));
+
+    // Locker 2 at code 4: the riddle's win puts the oil straight into the inventory.
+    SetPattern(game, location, 4);
+    BrioTest::Settle(game, location);
+    location.mF1Locker2Click(Object(location, "F1Locker2"));
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the riddle");
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(game.TopScreen());
+    ASSERT_NE(riddle, nullptr);
+    // Its finish button opens the chest: the win.
+    game.FastForward(1.0f);
+    riddle->SkipMinigame();
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in F");
+    EXPECT_TRUE(location.IsLockerOpen(1));
+    game.FastForward(1.8f);
+    EXPECT_FALSE(BrioTest::InInventory(location, "Oil"));
+    game.FastForward(0.2f);
+    BrioTest::WaitForInventory(game, location);
+    EXPECT_TRUE(BrioTest::InInventory(location, "Oil"));
+    EXPECT_FALSE(location.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
+    EXPECT_EQ(location.GetLockerHint(1)->GetCount(), 0);
+    // A second win changes nothing.
+    location.mF1MatchingWin(1);
+    game.FastForward(2.5f);
+    const std::vector<std::string> names = BrioTest::InventoryNames(location);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Oil"), 1);
+}
+
+namespace {
+
+// The gate open and the key turned, ready for the hand-over.
+void OpenGate(PlayDriver& game, TLocationF& location)
+{
+    SetPattern(game, location, 2);
+    auto keyB = MakeItem(location, "GoldKeyB");
+    ASSERT_EQ(location.mF1GateUse(Object(location, "F1Gate"), keyB), Brio::USE_CORRECT);
+    location.mF1GateClick(Object(location, "F1Gate"));
+    game.FastForward(5.5f);
+    BrioTest::Settle(game, location);
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
+{
+    PlayDriver game(AtF());
+    TLocationF& location = StartInF(game);
+    // Location G stands in as the test location here.
+    int made = 0;
+    game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [&made](Brio::IGameApp* app) {
+        ++made;
+        return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
+    });
+    OpenGate(game, location);
+    game.PickItem("Machete");
+    ASSERT_TRUE(location.GetHeldItem());
+    std::remove(Brio::GamesBase::GetLocationSavePath().c_str());
+
+    // Two clicks: one departure.
+    location.mF1GateClick(Object(location, "F1Gate"));
+    location.mF1GateClick(Object(location, "F1Gate"));
+    EXPECT_FALSE(location.GetHeldItem()) << "the held item went back first";
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
+    EXPECT_TRUE(location.GetInventory()->IsLocked());
+    EXPECT_TRUE(std::ifstream(Brio::GamesBase::GetLocationSavePath()).good()) << "F's save written before the push";
+    EXPECT_EQ(made, 1);
+
+    // The stack: [F] -> [labyrinth] -> [G].
+    std::vector<std::vector<std::string>> stacks;
+    const auto watch = [&] {
+        const std::vector<std::string> names = game.ScreenNames();
+        if (stacks.empty() || stacks.back() != names)
+            stacks.push_back(names);
+    };
+    game.FastForwardUntil(
+        [&] {
+            watch();
+            return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr;
+        },
+        "the labyrinth");
+    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName));
+    int labyrinths = 0;
+    for (const auto& names : stacks)
+        labyrinths = std::max<int>(labyrinths, static_cast<int>(std::count(names.begin(), names.end(), "TLabirynth")));
+    EXPECT_EQ(labyrinths, 1);
+    game.SolveMinigame();
+    game.FastForwardUntil(
+        [&] {
+            watch();
+            return dynamic_cast<BrioTest::TLocationTest*>(game.TopScreen()) != nullptr;
+        },
+        "location G's stand-in", 120.0f);
+    EXPECT_EQ(made, 1);
+    for (const auto& names : stacks)
+        EXPECT_FALSE(Contains(names, TLocationF::kClassName) && Contains(names, "TLabirynth"))
+            << testing::PrintToString(names);
+}
+
+TEST(LocationF, SaveRoundTripsAtEachStage)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF* location = &StartInF(game);
+    const auto again = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        BrioTest::Settle(game, *location);
+        game.FastForward(2.5f);
+        BrioTest::Settle(game, *location);
+        const std::string played = Dump(*location);
+        BrioTest::LeaveThroughExit(game);
+        location = &BrioTest::EnterThroughPlay<TLocationF>(game);
+        EXPECT_EQ(Dump(*location), played);
+        EXPECT_EQ(SoundsPlaying(*location, "SND_MF_WATER"), 1) << "one water loop";
+    };
+    // The statue observation can be made after a load.
+    again("fresh");
+    const std::size_t notes = game.GetMessages().size();
+    game.Click("F1Figure");
+    game.Step();
+    EXPECT_GT(game.GetMessages().size(), notes);
+    EXPECT_TRUE(Object(*location, "F1Figure").GetClickHandler().empty()) << "once";
+
+    // The web, the oil, the patterns; the lockers' wins; the chest; the bowl; the search.
+    auto machete = MakeItem(*location, "Machete");
+    EXPECT_EQ(location->mF1WebUse(Object(*location, "F1Web"), machete), Brio::USE_CORRECT);
+    OilMask3(*location);
+    SetPattern(game, *location, 1);
+    again("masks turned");
+    location->mF1MatchingWin(0);
+    location->mF1MatchingWin(1);
+    game.FastForward(2.5f);
+    again("lockers open");
+    EXPECT_TRUE(BrioTest::FindItem(location->SubGame(), "SilverKey"));
+    OpenChest(game, *location);
+    again("chest open");
+    TakeBowl(game, *location);
+    game.FastForward(2.5f);
+    EXPECT_TRUE(location->IsGoldSearchRunning());
+    again("search running");
+    EXPECT_TRUE(location->GetGoldList()->IsActive());
+    for (int i = 0; i < 6; ++i)
+        location->GetGoldList()->CountFound("Gold");
+    game.WaitUntil([&] { return !location->IsGoldSearchRunning(); }, "the search won");
+    BrioTest::WaitForInventory(game, *location);
+    again("search won");
+    auto keyB = MakeItem(*location, "GoldKeyB");
+    EXPECT_EQ(location->mF1GateUse(Object(*location, "F1Gate"), keyB), Brio::USE_CORRECT);
+    location->mF1GateClick(Object(*location, "F1Gate"));
+    game.FastForward(5.5f);
+    again("key turned");
+    EXPECT_TRUE(location->IsKeyTurned());
+    EXPECT_TRUE(location->GetPointer(TLocationF::kGatePointer));
+}
+
+TEST(LocationF, ALoadedMaskTurnStopsOnTheLiveLocation)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    BrioTest::Settle(game, location);
+    // The player leaves while the first mask turns: its end comes back with the save.
+    game.Click("F1MaskHook1");
+    EXPECT_TRUE(location.IsMaskTurning(0));
+    BrioTest::LeaveThroughExit(game);
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_EQ(again.GetMaskTurn(0), 1);
+    game.FastForward(2.1f);
+    EXPECT_FALSE(again.IsMaskTurning(0)) << "the loaded command cleared the live location's flag";
+    again.mF1MaskClick1(Object(again, "F1MaskHook1"));
+    EXPECT_TRUE(again.IsMaskTurning(0));
+    EXPECT_EQ(again.GetMaskTurn(0), 0);
+}
+
+namespace {
+
+// A click on the object once nothing covers the scene and no item is held, then the time its
+// animation takes.
+void ClickAndWait(PlayDriver& game, TLocationF& location, const std::string& object, float seconds)
+{
+    BrioTest::ClickFree(game, location, object);
+    game.FastForward(seconds);
+}
+
+// The mask hooks clicked until the pattern is the code.
+void ClickPattern(PlayDriver& game, TLocationF& location, int code)
+{
+    for (int mask = 0; mask < 3; ++mask)
+        if (location.GetMaskTurn(mask) != ((code >> (2 - mask)) & 1))
+            ClickAndWait(game, location, "F1MaskHook" + std::to_string(mask + 1), 2.1f);
+    EXPECT_EQ(location.GetPatternState(), code);
+}
+
+// The riddle chest answered with its hints alone.
+void AnswerTheRiddleWithHints(PlayDriver& game)
+{
+    game.WaitForScreen("TRiddleGame");
+    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(game.TopScreen());
+    ASSERT_NE(riddle, nullptr);
+    game.WaitUntil([&] { return riddle->IsSetUp(); }, "the riddle's set-up", 5.0f);
+    for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
+            if (auto* hud = dynamic_cast<Brio::TMenuWidget*>(riddle->GetHud().get()); hud && !hud->IsHintReady())
+                hud->RestartHintRecharge();
+            game.WaitUntil([&] {
+                auto* hud = dynamic_cast<Brio::TMenuWidget*>(riddle->GetHud().get());
+                return !hud || hud->IsHintReady();
+            }, "the hint recharged", 5.0f);
+            game.Click("_root.Hint");
+            game.FastForwardUntil([&] { return riddle->GetRiddle() > n || !riddle->IsInputLocked(); }, "the hint",
+                                  5.0f);
+            game.FastForward(1.5f);
+        }
+        ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
+    }
+}
+
+// The minigame just launched skipped through the HUD once its skip bar has emptied.
+void SkipAfterItsCountdown(PlayDriver& game, TLocationF& f)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() != &f; }, "the minigame on top");
+    game.FastForward(65.0f);
+    BrioTest::SkipLaunchedMinigame(game, f);
+}
+
+// F played from its entry to the lockers opened and the silver key taken: the web, pattern 4,
+// the riddle, the oil on mask 3, pattern 1, the pair matching. Solved by their solvers or
+// skipped through the HUD.
+void PlayToTheSilverKey(PlayDriver& game, TLocationF& f, bool solve)
+{
+    BrioTest::Use(game, f, "Machete", "F1Web");
+    EXPECT_FALSE(BrioTest::FindObject(f.SubGame(), "F1Web")->IsActive());
+    ClickPattern(game, f, 4);
+    EXPECT_TRUE(f.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
+
+    // The riddle's hints recharge at once.
+    const float recharge = Brio::TMenuWidget::GetHintRechargeTime();
+    Brio::TMenuWidget::SetHintRechargeTime(0.0f);
+    BrioTest::ClickFree(game, f, "F1Locker2");
+    if (solve) {
+        AnswerTheRiddleWithHints(game);
+        Brio::TMenuWidget::SetHintRechargeTime(recharge);
+        game.FastForwardUntil([&] { return game.TopScreen() == &f; }, "back in F", 30.0f);
+    } else {
+        SkipAfterItsCountdown(game, f);
+    }
+    Brio::TMenuWidget::SetHintRechargeTime(recharge);
+    EXPECT_TRUE(f.IsLockerOpen(1));
+    game.FastForward(2.5f);
+    BrioTest::Collected(game, f, "Oil");
+    BrioTest::Use(game, f, "Oil", "F1MaskHook3");
+    EXPECT_TRUE(f.IsMask3Oiled());
+
+    ClickPattern(game, f, 1);
+    EXPECT_TRUE(f.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
+    BrioTest::ClickFree(game, f, "F1Locker1");
+    if (solve)
+        BrioTest::SolveLaunchedMinigame(game, f);
+    else
+        SkipAfterItsCountdown(game, f);
+    EXPECT_TRUE(f.IsLockerOpen(0));
+    game.FastForward(2.5f);
+    BrioTest::Take(game, f, "SilverKey");
+    game.WaitUntil([&] { return f.GetInventory()->IsActive(); }, "the inventory back");
+}
+
+// The hand-over asked of the factory: G under the labyrinth, or the message that names it.
+void ExpectHandedOverToG(PlayDriver& game, bool labyrinthSolved)
+{
+    const bool gInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make);
+    if (!gInBuild) {
+        game.FastForwardToScreen("TMenuScreen", 30.0f);
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationG is not part of this build yet")));
+        return;
+    }
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth");
+    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
+    if (!labyrinthSolved)
+        return;
+    game.SolveMinigame();
+    BrioTest::WaitForLocationBuilt(game, TLocationF::kNextClass);
+}
+
+std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
+{
+    std::vector<BrioTest::ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationF::kClassName);
+    // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
+    // matching's help page looks its shown texts up as ids.
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
+    for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
+        expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
+    expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    expected.push_back({Brio::LookupKind::Clip, "_root.Machete",
+                        "the machete, made for the inventory, has no clip of its own in F's scene"});
+    // The driver's aims at the HUD's buttons look in the scene first.
+    for (const char* button : {"_root.Hint", "_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
+        expected.push_back({Brio::LookupKind::Clip, button, "a HUD button the script aims at by name"});
+    // What location G's build looks up is G's report, not F's.
+    for (const Brio::DataGen::LocationDescription& described : BrioTest::DescribedLocations())
+        if (described.className == TLocationF::kNextClass) {
+            const std::vector<BrioTest::ExpectedMiss> gMisses = BrioTest::ExpectedMisses(described);
+            expected.insert(expected.end(), gMisses.begin(), gMisses.end());
+        }
+    return expected;
+}
+
+} // namespace
+
+TEST(LocationF, Walkthrough)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = StartInF(game);
+    BrioTest::Settle(game, f);
+    game.Step();
+    std::vector<std::uint64_t> checkpoints = {game.GetFrameChecksums().back()};
+
+    // The web, the riddle (its hints), the oil, the pair matching (its pair finder), the key.
+    PlayToTheSilverKey(game, f, true);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+
+    // Pattern 2 slides the chest out; the silver key opens it.
+    ClickPattern(game, f, 2);
+    EXPECT_TRUE(f.IsChestShown());
+    BrioTest::Use(game, f, "SilverKey", "F1Chest");
+    EXPECT_TRUE(f.IsChestOpen());
+    BrioTest::Collected(game, f, "GoldKeyA");
+    BrioTest::Settle(game, f);
+    game.FastForward(2.5f);
+    BrioTest::Settle(game, f);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+
+    // Leaving through the HUD's exit and Play again restores the same state.
+    const std::string played = Dump(f);
+    BrioTest::LeaveThroughExit(game);
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_EQ(Dump(again), played);
+    BrioTest::Settle(game, again);
+
+    // The bowl starts the gold search; the six gold pieces forge the gold key B.
+    BrioTest::ClickFree(game, again, "Bowl");
+    game.WaitUntil([&] { return again.IsGoldSearchRunning(); }, "the gold search", 5.0f);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+    for (int i = 1; i <= 6; ++i) {
+        BrioTest::Settle(game, again);
+        game.Click("Gold" + std::to_string(i));
+        game.Step(12);
+    }
+    game.WaitUntil([&] { return !again.IsGoldSearchRunning(); }, "the gold search won");
+    BrioTest::Collected(game, again, "GoldKeyB");
+    game.WaitUntil([&] { return again.GetInventory()->IsActive(); }, "the inventory back");
+
+    // The key into the gate, turned, the gate rises; through it.
+    BrioTest::Use(game, again, "GoldKeyB", "F1Gate");
+    EXPECT_TRUE(again.IsKeyInGate());
+    ClickAndWait(game, again, "F1Gate", 5.5f);
+    EXPECT_TRUE(again.IsKeyTurned());
+    BrioTest::Settle(game, again);
+    game.Step();
+    checkpoints.push_back(game.GetFrameChecksums().back());
+    for (std::size_t i = 1; i < checkpoints.size(); ++i)
+        EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
+    BrioTest::ClickFree(game, again, "F1Gate");
+    ExpectHandedOverToG(game, true);
+
+    const auto missed = game.GetUnexpectedLookups(WalkthroughMisses());
+    EXPECT_TRUE(missed.empty()) << BrioTest::LookupRecorder::Describe(missed);
+}
+
+TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
+{
+    std::string dumps[2];
+    for (const bool solve : {true, false}) {
+        PlayDriver game(AtF());
+        TLocationF& f = StartInF(game);
+        PlayToTheSilverKey(game, f, solve);
+        BrioTest::Settle(game, f);
+        dumps[solve ? 0 : 1] = Dump(f);
+    }
+    EXPECT_EQ(dumps[1], dumps[0]);
+}
+
+TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = StartInF(game);
+    // G stands in as the test location when it is not in the build yet: the labyrinth comes.
+    if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
+        game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {
+            return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
+        });
+    OpenGate(game, f);
+    BrioTest::ClickFree(game, f, "F1Gate");
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth");
+    game.FastForward(1.0f);
+    BrioTest::LeaveThroughExit(game);
+
+    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
+    EXPECT_TRUE(again.IsKeyTurned());
+    EXPECT_FALSE(again.IsDeparting());
+    EXPECT_FALSE(again.GetInventory()->IsLocked()) << "saved before the lock of the way out";
+    BrioTest::ClickFree(game, again, "F1Gate");
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth again");
+}
