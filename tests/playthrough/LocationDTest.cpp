@@ -3,6 +3,7 @@
 // members, the observation tutorial's hook, the counted wheels, a restart, the save's round trip
 // and the puzzles of its three halls.
 
+#include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/functioninfo/FunctionInfo.h"
@@ -38,54 +39,6 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-BrioTest::PlayOptions TesterAtD()
-{
-    BrioTest::PlayOptions options;
-    Brio::ProfileSeed seed;
-    seed.location = TLocationD::kClassName;
-    options.profile = seed;
-    return options;
-}
-
-TLocationD* Location(PlayDriver& game)
-{
-    return dynamic_cast<TLocationD*>(game.TopScreen());
-}
-
-TLocationD& WaitForBuilt(PlayDriver& game)
-{
-    game.FastForwardUntil(
-        [&game] {
-            TLocationD* location = Location(game);
-            return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
-        },
-        "location D built");
-    game.Run(0.5f);
-    return *Location(game);
-}
-
-TLocationD& EnterThroughPlay(PlayDriver& game)
-{
-    game.WaitForScreen("TMenuScreen");
-    game.FastForwardUntil(
-        [&game] {
-            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-            return menu && menu->GetMenuScene();
-        },
-        "the menu built");
-    game.Run(1.0f);
-    game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
-}
-
-TLocationD& StartInD(PlayDriver& game)
-{
-    game.Start();
-    game.FastForwardToScreen("TMenuScreen");
-    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
-    return EnterThroughPlay(game);
-}
-
 // The location's state without its pending commands, whose times run on (Commands below).
 std::string Dump(const TLocationD& location)
 {
@@ -106,16 +59,6 @@ std::map<std::string, int> Commands(const TLocationD& location)
         if (line.rfind("command TLocationD::", 0) == 0)
             ++counts[line.substr(8, line.find(' ', 8) - 8)];
     return counts;
-}
-
-std::vector<std::string> InventoryNames(const TLocationD& location)
-{
-    std::vector<std::string> names;
-    if (const boost::shared_ptr<Brio::Inventory>& bar = location.GetInventory())
-        for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-            for (const auto& item : bar->GetGroup(place).items)
-                names.push_back(item->GetName());
-    return names;
 }
 
 // The items lying in a sub-scene's container.
@@ -142,31 +85,16 @@ boost::shared_ptr<Brio::ActiveObject> ObjectNamed(const Brio::TakeUseHost::sSubG
     return {};
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
-{
-    std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationD::kClassName));
-    const std::vector<ExpectedMiss> common = {
-        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
-        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
-         "the common tutorial texts are not in the demo data yet"},
-    };
-    expected.insert(expected.end(), common.begin(), common.end());
-    return expected;
-}
-
 } // namespace
 
 TEST(LocationD, FreshBuild)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGameD1());
     EXPECT_TRUE(location.IsSubGameReady());
 
-    EXPECT_EQ(InventoryNames(location), std::vector<std::string>{"Machete"});
+    EXPECT_EQ(BrioTest::InventoryNames(location), std::vector<std::string>{"Machete"});
     EXPECT_EQ(LyingItems(location.SubGameD1()), (std::vector<std::string>{"Ruby", "Ruby", "Ruby"}));
     ASSERT_EQ(location.GetCircles().size(), 3u);
     for (const auto& circle : location.GetCircles()) {
@@ -199,14 +127,14 @@ TEST(LocationD, FreshBuild)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(location.IsSubSceneUnvisited(i), i != 0) << "D1 is entered at the end of the build";
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(BrioTest::LocationExpectedMisses(TLocationD::kClassName));
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 TEST(LocationD, HintRulesInTheirOrderWithTheirConditions)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     std::vector<int> indices;
     for (int i = 0; i < location.GetHintCount(); ++i)
         indices.push_back(location.GetHint(i)->GetIndex());
@@ -299,8 +227,8 @@ TEST(LocationD, RegistersItsMembersInOrder)
 
 TEST(LocationD, ObservationTutorialOnceInD2WhenReady)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     // In D1 and D3 the overlay resets show nothing.
     location.ResetOverlays();
     EXPECT_FALSE(location.IsObservableTutorialShown());
@@ -328,8 +256,8 @@ TEST(LocationD, ObservationTutorialOnceInD2WhenReady)
 
 TEST(LocationD, ThirdWheelFromTheSceneShowsTheCriticalMomentOnce)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     const auto wheelPicked = [&](bool fromScene) {
         const boost::shared_ptr<Brio::Item> wheel = location.CreateItemByName("Wheel", "Wheel", "WheelDef");
         ASSERT_TRUE(wheel);
@@ -358,8 +286,8 @@ TEST(LocationD, ThirdWheelFromTheSceneShowsTheCriticalMomentOnce)
 
 TEST(LocationD, SecondStartDropsEveryQueuedCommand)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     ASSERT_TRUE(location.GetShadowCommand());
     const Brio::TCommandManager::CommandPtr shadow = location.GetShadowCommand();
     location.StartScreen();
@@ -370,8 +298,8 @@ TEST(LocationD, SecondStartDropsEveryQueuedCommand)
 
 TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
     game.Click("Ruby");
     game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the ruby in the inventory");
     game.Click("D1GotoD3");
@@ -391,7 +319,7 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationD& again = EnterThroughPlay(game);
+    TLocationD& again = BrioTest::EnterThroughPlay<TLocationD>(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(Dump(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameD2());
@@ -424,7 +352,7 @@ void Settle(PlayDriver& game, TLocationD& location)
 int CountInInventory(const TLocationD& location, const std::string& name)
 {
     int count = 0;
-    for (const std::string& item : InventoryNames(location))
+    for (const std::string& item : BrioTest::InventoryNames(location))
         count += item == name ? 1 : 0;
     return count;
 }
@@ -535,8 +463,8 @@ void FillMasks(PlayDriver& game, TLocationD& location)
 
 TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& location = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
 
     BurnRubies(game, location);
     FillMasks(game, location);
@@ -548,7 +476,7 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationD& again = EnterThroughPlay(game);
+    TLocationD& again = BrioTest::EnterThroughPlay<TLocationD>(game);
     EXPECT_EQ(Dump(again), played);
     const std::map<std::string, int> effects = {{"TLocationD::mD2PlaySpider", 1},
                                                 {"TLocationD::mMakeBat", 1},
@@ -559,8 +487,8 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
 
 TEST(LocationD, Walkthrough)
 {
-    PlayDriver game(TesterAtD());
-    TLocationD& d = StartInD(game);
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& d = BrioTest::StartIn<TLocationD>(game);
     const int entered = game.GetFrameCount();
     BurnRubies(game, d);
     FillMasks(game, d);
@@ -658,7 +586,7 @@ TEST(LocationD, Walkthrough)
 
     // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
     // matching's help page looks its shown texts up as ids.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationD::kClassName);
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
     for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
