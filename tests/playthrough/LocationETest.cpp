@@ -647,6 +647,250 @@ TEST(LocationE, ButtonPressedByHandRisesAgain)
     EXPECT_NEAR(button->GetPosition().y, top, 0.5f);
 }
 
+namespace {
+
+float ClipY(TLocationE::sSubGame& subGame, const std::string& path)
+{
+    const auto transform = subGame.scene->GetTransform(path);
+    return transform ? transform->GetPosition().y : -1.0e6f;
+}
+
+// Lianas cut, the table free for the button.
+void CutLianas(TLocationE& location)
+{
+    auto machete = MakeItem(location, "Machete");
+    ASSERT_EQ(location.mE1ButtonUse(*location.GetButton(), machete), Brio::USE_CORRECT);
+}
+
+} // namespace
+
+TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    const auto& slot = location.GetButton();
+    TLocationE::sSubGame& e1 = location.SubGame(0);
+    const float top = ClipY(e1, "_root.Button");
+
+    // A plain rock: down 21 px over 3 s with the slot locked, unlocked after 3 s, still down.
+    auto rock = MakeItem(location, "Rock");
+    location.mE1ButSlotFun(*slot, rock, true);
+    EXPECT_TRUE(location.IsButtonPressed());
+    EXPECT_TRUE(slot->IsLocked());
+    game.Run(2.9f);
+    EXPECT_TRUE(slot->IsLocked());
+    game.Run(0.2f);
+    EXPECT_FALSE(slot->IsLocked());
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+    game.FastForward(5.0f);
+    EXPECT_TRUE(location.IsButtonPressed()) << "the rock holds it down";
+
+    // No press while down, nor outside E1.
+    location.mE1ButtonClick(*slot);
+    game.FastForward(2.0f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+
+    // The rock taken out: the button rises over 3 s.
+    location.mE1ButSlotFun(*slot, rock, false);
+    game.Run(1.5f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+    game.Run(1.6f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top, 0.5f);
+    EXPECT_FALSE(location.IsButtonPressed());
+    EXPECT_FALSE(slot->IsLocked());
+    SwitchTo(location, 1);
+    location.mE1ButtonClick(*slot);
+    EXPECT_FALSE(location.IsButtonPressed()) << "not in E1";
+    SwitchTo(location, 0);
+    Settle(game, location);
+
+    // The chipped rock: the table activates once and the button stays down for good.
+    auto better = MakeItem(location, "BetterRock");
+    location.mE1ButSlotFun(*slot, better, true);
+    for (int gate : {0, 2})
+        EXPECT_TRUE(location.GetGatePointer(gate)->IsEnabled()) << gate;
+    EXPECT_FALSE(location.GetGatePointer(1)->IsEnabled());
+    EXPECT_EQ(FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
+    game.FastForward(10.0f);
+    EXPECT_TRUE(location.IsButtonPressed());
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+}
+
+TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    auto better = MakeItem(location, "BetterRock");
+    location.mE1ButSlotFun(*location.GetButton(), better, true);
+    game.FastForward(5.0f);
+    Settle(game, location);
+    auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+
+    // An unsolved minigame left through its exit: the gate stays shut, the next click pushes it
+    // again as the same object.
+    location.mE1ClickGate1(*location.GetGate(0));
+    game.FastForwardToScreen(Brio::TwoMatchingMinigame::kClassName);
+    const Brio::Widget* pairs = game.TopScreen();
+    game.FastForward(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.FastForwardToScreen(TLocationE::kClassName);
+    EXPECT_FALSE(location.IsGateWon(0));
+    game.FastForward(1.0f);
+    location.mE1ClickGate1(*location.GetGate(0));
+    game.FastForwardToScreen(Brio::TwoMatchingMinigame::kClassName);
+    EXPECT_EQ(game.TopScreen(), pairs) << "the same minigame again";
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.FastForwardToScreen(TLocationE::kClassName);
+    game.FastForward(1.0f);
+
+    // (gate, its clip, the sub-scene behind it or -1 for the end gate)
+    const struct {
+        int gate;
+        const char* clip;
+        int behind;
+    } gates[] = {{0, "_root.Gate1", 2}, {1, "_root.Gate2", -1}, {2, "_root.Gate3", 3}};
+    const char* const contexts[] = {"E1_GOTOE3_CONTEXT", "E1_GOTOF_CONTEXT", "E1_GOTOE4_CONTEXT"};
+    TLocationE::sSubGame& e1 = location.SubGame(0);
+    for (const auto& row : gates) {
+        const float shut = ClipY(e1, row.clip);
+        location.mE1WinSliders(row.gate);
+        EXPECT_TRUE(location.IsGateWon(row.gate));
+        EXPECT_FALSE(location.GetGatePointer(row.gate)->IsEnabled()) << row.gate;
+        EXPECT_TRUE(PassageOpen(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
+        EXPECT_EQ(location.GetGate(row.gate)->GetTooltipText(), contexts[row.gate]);
+        game.Run(3.1f);
+        EXPECT_NEAR(ClipY(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
+        game.WaitUntil([&] { return hud->GetPanelMode() == 0 && !hud->IsPanelChanging(); }, "the inventory panel");
+        // A second win changes nothing.
+        const std::string won = Dump(location);
+        location.mE1WinSliders(row.gate);
+        EXPECT_EQ(Dump(location), won) << row.gate;
+        if (row.behind >= 0) {
+            row.gate == 0 ? location.mE1ClickGate1(*location.GetGate(0)) : location.mE1ClickGate3(*location.GetGate(2));
+            EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(row.behind)) << row.gate;
+            SwitchTo(location, 0);
+            Settle(game, location);
+        }
+    }
+}
+
+TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    Settle(game, location);
+
+    // The root: two strokes, each reactivating it after 0.5 s; the third takes the axe after
+    // 1 s with item use off meanwhile, then opens the end gate's sliders entry.
+    const auto root = FindObject(location.SubGame(0), "E1Root");
+    ASSERT_TRUE(root);
+    for (int stroke = 1; stroke <= 2; ++stroke) {
+        auto axe = MakeItem(location, "Axe");
+        EXPECT_EQ(location.mE1RootUse(*root, axe), Brio::USE_CORRECT);
+        EXPECT_FALSE(root->IsActive());
+        game.Run(0.55f);
+        EXPECT_TRUE(root->IsActive()) << stroke;
+    }
+    location.GetHeldItem() = MakeItem(location, "Axe");
+    EXPECT_EQ(location.mE1RootUse(*root, location.GetHeldItem()), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetRootCuts(), 3);
+    EXPECT_FALSE(location.IsItemUseAllowed());
+    game.Run(0.9f);
+    EXPECT_TRUE(location.GetHeldItem()) << "the axe still in hand";
+    game.Run(0.15f);
+    EXPECT_FALSE(location.GetHeldItem()) << "the axe gone after 1 s";
+    game.Run(0.1f);
+    EXPECT_TRUE(location.IsItemUseAllowed());
+    EXPECT_TRUE(location.GetGatePointer(1)->IsEnabled());
+
+    // The balance in order: the rock first is refused, the scale, the rock (too heavy), five
+    // blows through the rock's images 1 to 5.
+    SwitchTo(location, 1);
+    TLocationE::sSubGame& e2 = location.SubGame(1);
+    const auto balance = FindObject(e2, "E2Balance");
+    ASSERT_TRUE(balance);
+    auto rock = MakeItem(location, "Rock");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_WRONG) << "no scale yet";
+    auto scale = MakeItem(location, "Scale");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, scale), Brio::USE_CORRECT);
+    EXPECT_TRUE(ClipVisible(e2, "_root.Balance2"));
+    EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_CORRECT);
+    EXPECT_TRUE(ClipVisible(e2, "_root.Rock1"));
+    for (int blow = 1; blow <= 4; ++blow) {
+        auto hammer = MakeItem(location, "Hammer");
+        EXPECT_EQ(location.mE2Balance1Use(*balance, hammer), Brio::USE_CORRECT);
+        EXPECT_TRUE(hammer) << "kept for the next blow";
+        game.Run(0.55f);
+        EXPECT_FALSE(ClipVisible(e2, "_root.Rock" + std::to_string(blow))) << blow;
+        EXPECT_TRUE(ClipVisible(e2, "_root.Rock" + std::to_string(blow + 1))) << blow;
+    }
+    location.GetHeldItem() = MakeItem(location, "Hammer");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, location.GetHeldItem()), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetBalanceHitsLeft(), 0);
+    EXPECT_FALSE(location.IsItemUseAllowed());
+    game.Run(0.49f);
+    EXPECT_TRUE(location.GetHeldItem());
+    EXPECT_FALSE(FindItem(e2, "BetterRock"));
+    game.Run(0.05f);
+    EXPECT_FALSE(location.GetHeldItem()) << "the hammer gone after 0.5 s";
+    EXPECT_TRUE(location.IsItemUseAllowed()) << "the balance settled 0.501 s after the blow";
+    EXPECT_TRUE(FindItem(e2, "BetterRock"));
+    EXPECT_TRUE(ClipVisible(e2, "_root.Balance4"));
+    EXPECT_FALSE(ClipVisible(e2, "_root.Rock5"));
+    auto another = MakeItem(location, "Hammer");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, another), Brio::USE_WRONG) << "nothing left to chip";
+}
+
+TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    Settle(game, location);
+    TLocationE::sSubGame& e2 = location.SubGame(1);
+
+    // A hand press half way (the rise and the end of the press pending), and a blow on the
+    // balance half way (the rock's next image pending).
+    location.mE1ButtonClick(*location.GetButton());
+    game.Run(1.0f);
+    SwitchTo(location, 1);
+    const auto balance = FindObject(e2, "E2Balance");
+    auto scale = MakeItem(location, "Scale");
+    auto rock = MakeItem(location, "Rock");
+    auto hammer = MakeItem(location, "Hammer");
+    location.mE2Balance1Use(*balance, scale);
+    location.mE2Balance1Use(*balance, rock);
+    location.mE2Balance1Use(*balance, hammer);
+    game.Run(0.2f);
+    // The dump names the pending commands by their registered names.
+    const std::string played = Dump(location);
+    EXPECT_NE(played.find("command TLocationE::mE1DepressButton"), std::string::npos) << played;
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationE& e = EnterThroughPlay(game);
+
+    // The loaded E runs them: the rock's second image, the button rising.
+    game.Run(0.5f);
+    EXPECT_TRUE(ClipVisible(e.SubGame(1), "_root.Rock2"));
+    EXPECT_FALSE(ClipVisible(e.SubGame(1), "_root.Rock1"));
+    EXPECT_TRUE(e.IsButtonPressed());
+
+    // Saved while it rises (the end of the press pending), loaded again: the button is free.
+    const std::string rising = Dump(e);
+    EXPECT_NE(rising.find("command TLocationE::mSetButtonPressed"), std::string::npos) << rising;
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationE& again = EnterThroughPlay(game);
+    game.Run(2.0f);
+    EXPECT_FALSE(again.IsButtonPressed());
+    EXPECT_FALSE(again.GetButton()->IsLocked());
+}
+
 TEST(LocationE, NamedCallbacksAreRegisteredUnderTheClassName)
 {
     const char* const names[] = {
