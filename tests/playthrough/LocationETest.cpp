@@ -439,6 +439,26 @@ TEST(LocationE, AmbienceTimersSurviveASaveOnce)
     pendingOnce(again);
 }
 
+TEST(LocationE, AnimalHeadsMoveEverySevenToTwelveSecondsInE1AndE2AndEveryFiveElsewhere)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    // The delay of the heads' next run, read as its timer is queued.
+    const auto nextDelay = [&] {
+        const auto timer = location.GetAmbientTimer(2);
+        game.WaitUntil([&] { return location.GetAmbientTimer(2) != timer; }, "the heads' timer", 20.0f);
+        return location.GetAmbientTimer(2)->GetDelay();
+    };
+    for (int run = 0; run < 3; ++run) {
+        const float delay = nextDelay();
+        EXPECT_GE(delay, 6.95f) << run;
+        EXPECT_LE(delay, 12.0f) << run;
+    }
+    SwitchTo(location, 2);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_NEAR(nextDelay(), 5.0f, 0.02f) << run;
+}
+
 TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
 {
     PlayDriver game(AtLocationE());
