@@ -482,6 +482,10 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
             EXPECT_EQ(result, Brio::USE_CORRECT);
             EXPECT_FALSE(item) << "consumed";
             pairsAfter.push_back(location.GetStatuesDone());
+            if (location.GetStatuesDone() == 1) {
+                EXPECT_EQ(FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
+                          location.SubGame(2).scene->GetVarString("PedestalHint2", ""));
+            }
         }
         EXPECT_EQ(location.GetStatuesDone(), 2);
         EXPECT_EQ(pairsAfter.front(), 0);
@@ -909,6 +913,20 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     game.Run(2.0f);
     EXPECT_FALSE(again.IsButtonPressed());
     EXPECT_FALSE(again.GetButton()->IsLocked());
+}
+
+TEST(LocationE, TheRimIsObservedOnce)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    BrioTest::GoTo(game, location, "E1GotoE2", 1);
+    const auto rim = FindObject(location.SubGame(1), "E2Rim");
+    ASSERT_TRUE(rim);
+    ASSERT_FALSE(rim->GetClickHandler().empty());
+    const std::size_t shown = game.GetMessages().size();
+    BrioTest::ClickFree(game, location, "E2Rim");
+    EXPECT_EQ(game.GetMessages().size(), shown + 1) << "its text";
+    EXPECT_TRUE(rim->GetClickHandler().empty()) << "observed once";
 }
 
 TEST(LocationE, NamedCallbacksAreRegisteredUnderTheClassName)
