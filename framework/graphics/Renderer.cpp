@@ -39,6 +39,7 @@ Image::Image() : mTexCoords(0.0f, 0.0f, 1.0f, 1.0f) {}
 
 void Image::Release()
 {
+    DropAlphaMask();
     mResource = nullptr;
     mSourceY = 0;
     mName.clear();
@@ -114,6 +115,7 @@ void Image::SetAtlasPlacement(int x, int y, bool rotated)
     mAtlasY = y;
     mAtlasRotated = rotated;
     mInAtlas = true;
+    DropAlphaMask();
 }
 
 void Image::ClearAtlasPlacement()
@@ -122,6 +124,7 @@ void Image::ClearAtlasPlacement()
     mAtlasY = 0;
     mAtlasRotated = false;
     mInAtlas = false;
+    DropAlphaMask();
 }
 
 bool Image::GetTextureSize(int& width, int& height)
@@ -154,6 +157,26 @@ bool Image::GetPixels(std::uint32_t* buffer, std::size_t length)
         for (int j = 0; j < width; ++j)
             buffer[static_cast<std::size_t>(i) * width + j] = turned[static_cast<std::size_t>(j) * height + (height - 1 - i)];
     return true;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> Image::GetAlphaMask()
+{
+    if (mAlphaMask && !mPixelsDrawnInto)
+        return mAlphaMask;
+    const int width = mWidth;
+    const int height = mHeight;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint32_t> pixels(count);
+    if (!GetPixels(pixels.data(), count * sizeof(std::uint32_t)))
+        return nullptr;
+    auto alpha = std::make_shared<std::vector<std::uint8_t>>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        (*alpha)[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    if (!mPixelsDrawnInto)
+        mAlphaMask = alpha;
+    return alpha;
 }
 
 // --- Combiner ---------------------------------------------------------------------------------

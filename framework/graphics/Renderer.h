@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The renderer interface, the drawable things and the records sent with draws. Colours are
 // packed 0xAARRGGBB; 0xFFFFFFFF is the neutral tint.
@@ -161,6 +162,10 @@ public:
     bool GetTextureSize(int& width, int& height);
     // Copies width x height pixels (0xAARRGGBB, row by row) into buffer; length in bytes.
     bool GetPixels(std::uint32_t* buffer, std::size_t length);
+    // The picture's alpha bytes, width x height row by row, read once and shared by every hit
+    // mask made from the picture; null when the pixels do not read. A render target's are read
+    // afresh each time.
+    std::shared_ptr<const std::vector<std::uint8_t>> GetAlphaMask();
 
     void SetResourceRecord(ImageResourceRecord* record) { mResource = record; }
     ImageResourceRecord* GetResourceRecord() const { return mResource; }
@@ -172,6 +177,15 @@ public:
     bool mAtlasRotated = false;
     bool mInAtlas = false;
     int mSourceY = 0;
+
+protected:
+    // Whatever changes the pixels, their place or the picture's size drops the alpha bytes.
+    void DropAlphaMask() { mAlphaMask.reset(); }
+    // Drawn into: its alpha bytes are never kept.
+    bool mPixelsDrawnInto = false;
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> mAlphaMask;
 };
 
 // Root of the renderer's textures.

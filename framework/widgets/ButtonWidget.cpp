@@ -13,19 +13,18 @@ namespace Brio {
 
 void ButtonHitMask::BuildFromImage(Image* image)
 {
-    mMask.clear();
+    mMask.reset();
     mRows = 0;
     mColumns = 0;
     if (!image || image->mWidth <= 0 || image->mHeight <= 0)
         return;
     const int columns = image->mWidth;
     const int rows = image->mHeight;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    if (!image->GetPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)))
+    mMask = image->GetAlphaMask();
+    if (!mMask || mMask->size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
+        mMask.reset();
         return;
-    mMask.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        mMask[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    }
     mColumns = columns;
     mRows = rows;
     mDrawnWidth = image->GetWidthF();
@@ -35,7 +34,7 @@ void ButtonHitMask::BuildFromImage(Image* image)
 bool ButtonHitMask::HitTest(float x, float y, std::uint8_t threshold) const
 {
     // Empty, or drawn at no size: nothing to sample and nothing to divide by.
-    if (mMask.empty() || !(mDrawnWidth > 0.0f) || !(mDrawnHeight > 0.0f))
+    if (IsEmpty() || !(mDrawnWidth > 0.0f) || !(mDrawnHeight > 0.0f))
         return false;
     const float column = x / mDrawnWidth * static_cast<float>(mColumns);
     const float row = y / mDrawnHeight * static_cast<float>(mRows);
@@ -45,7 +44,7 @@ bool ButtonHitMask::HitTest(float x, float y, std::uint8_t threshold) const
         return false;
     const std::size_t index = static_cast<std::size_t>(static_cast<int>(row)) * static_cast<std::size_t>(mColumns) +
                               static_cast<std::size_t>(static_cast<int>(column));
-    return mMask[index] > threshold;
+    return (*mMask)[index] > threshold;
 }
 
 // --- button -------------------------------------------------------------------------------------

@@ -23,9 +23,10 @@ public:
     void BuildFromImage(Image* image);
     // (x, y) in drawn pixels; false outside the mask and for an empty mask.
     bool HitTest(float x, float y, std::uint8_t threshold) const;
-    bool IsEmpty() const { return mMask.empty(); }
+    bool IsEmpty() const { return !mMask || mMask->empty(); }
 
-    std::vector<std::uint8_t> mMask;  // one alpha byte per pixel, row by row
+    // One alpha byte per pixel, row by row, shared with the image and its other buttons.
+    std::shared_ptr<const std::vector<std::uint8_t>> mMask;
     float mDrawnHeight = 0.0f;
     float mDrawnWidth = 0.0f;
     int mRows = 0;

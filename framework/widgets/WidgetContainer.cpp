@@ -134,8 +134,9 @@ void WidgetContainer::DetachFromManager(Widget* widget)
     manager->DisableWidget(widget);
     manager->ForgetLeavingWidget(widget);
     widget->OnRemovedFromManager(manager);
-    // The area it covered is redrawn while it is still linked.
-    widget->MarkDirtyFullChild(widget);
+    // The area it covered is redrawn while it is still linked; a hidden one covered nothing.
+    if (widget->mVisible)
+        widget->MarkDirtyFullChild(widget);
     widget->mWidgetManager = nullptr;
 }
 

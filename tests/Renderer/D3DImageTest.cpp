@@ -112,6 +112,34 @@ TEST_F(RecordingRendererTest, PixelsWaitUntilTheFirstUseAndAreFreedThen)
     EXPECT_TRUE(D3D(target)->PeekTexture()->IsRenderTarget());
 }
 
+// The alpha bytes are read once and shared until the pixels change; a render target's are read
+// afresh each time, since drawing changes them.
+TEST_F(RecordingRendererTest, AlphaMaskIsSharedUntilThePixelsChange)
+{
+    auto image = MakeImage(4, 2, 0x80112233);
+    const auto first = image->GetAlphaMask();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, std::vector<std::uint8_t>(8, 0x80));
+    EXPECT_EQ(image->GetAlphaMask(), first);
+
+    const std::vector<std::uint32_t> opaque(6, 0xFF000000);
+    ASSERT_TRUE(image->CreateFromPixels(3, 2, opaque.data()));
+    const auto second = image->GetAlphaMask();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, std::vector<std::uint8_t>(6, 0xFF));
+    EXPECT_EQ(*first, std::vector<std::uint8_t>(8, 0x80)) << "a mask handed out keeps its bytes";
+
+    image->SetAtlasPlacement(1, 0, false);
+    const auto placed = image->GetAlphaMask();
+    EXPECT_NE(placed, second) << "another place in the texture is read again";
+
+    auto target = renderer->CreateImage();
+    ASSERT_TRUE(target->CreateRenderTarget(4, 4));
+    const auto drawn = target->GetAlphaMask();
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(target->GetAlphaMask(), drawn);
+}
+
 TEST_F(RecordingRendererTest, RenderTargetsGetPowerOfTwoTextures)
 {
     Start(platform::DeviceCaps{2048, true});

@@ -31,6 +31,7 @@ std::unique_ptr<std::uint32_t[]> Checkerboard()
 void D3DImage::Release()
 {
     mTexture.reset();
+    DropAlphaMask();
 }
 
 bool D3DImage::Apply(int stage)
@@ -52,6 +53,8 @@ bool D3DImage::Apply(int stage)
 std::shared_ptr<D3DTexture> D3DImage::NewTexture()
 {
     mTexture.reset();
+    DropAlphaMask();
+    mPixelsDrawnInto = false;
     if (!mRenderer) return nullptr;
     auto texture = std::make_shared<D3DTexture>(mRenderer);
     texture->SetSelf(texture);
@@ -80,6 +83,8 @@ bool D3DImage::SetTexture(const std::shared_ptr<ImageTexture>& texture)
     if (texture != mTexture) {
         mLoaded = false;
         mTexture = std::dynamic_pointer_cast<D3DTexture>(texture);
+        DropAlphaMask();
+        mPixelsDrawnInto = mTexture && mTexture->IsRenderTarget();
     }
     return true;
 }
@@ -119,6 +124,7 @@ bool D3DImage::LoadFromFile(const std::string& path, const std::string& alphaPat
         width = height = 32;
     }
     RendererLock lock(mRenderer);
+    DropAlphaMask();
     if (mInAtlas && mTexture && decoded) {
         FQuad coords;
         if (!mTexture->CopyPixels(pixels.get(), width, height, mAtlasX, mAtlasY, mAtlasRotated, coords)) return false;
@@ -174,6 +180,7 @@ bool D3DImage::CreateRenderTarget(int width, int height)
         mTexture.reset();
         return false;
     }
+    mPixelsDrawnInto = true;
     const float u = width <= max ? static_cast<float>(width) / static_cast<float>(textureWidth) : 1.0f;
     const float v = height <= max ? static_cast<float>(height) / static_cast<float>(textureHeight) : 1.0f;
     mTexCoords.SetRect(0.0f, 0.0f, u, v);
