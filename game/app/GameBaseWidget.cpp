@@ -100,6 +100,7 @@ void TGameBaseWidget::UpdateTime(float dt)
     if (!mPaused) {
         mCommands.Update(dt);
         mParticles->Update(dt);
+        UpdateReveal(dt);
     }
     MarkDirty();
 }
@@ -163,8 +164,7 @@ std::shared_ptr<ButtonWidget> TGameBaseWidget::CreateButton(WidgetContainer* con
 
 bool TGameBaseWidget::IsOverlayFading() const
 {
-    const boost::shared_ptr<TCommand> reveal = mReveal.lock();
-    return reveal && !reveal->IsFinished();
+    return mRevealLeft > 0.0f;
 }
 
 TGameBaseWidget::CommandPtr TGameBaseWidget::AddDelayedCall(boost::function<void()> callback, float delay)
@@ -188,32 +188,38 @@ void TGameBaseWidget::HideOverlay()
 {
     if (!mOverlay)
         return;
+    mRevealLeft = 0.0f;
     mOverlay->SetDisabled(true);
     mOverlay->SetVisible(false);
     mOverlay->SetAlpha(0.0f);
 }
 
+// The reveal is no command of the screen: a load or a second start clears those, and a reveal
+// cut short would leave the overlay half dark over the scene, taking every click.
 void TGameBaseWidget::RevealFromOverlay()
 {
     if (!mOverlay)
         return;
     const float start = mOverlay->GetAlpha();
-    const auto controller = boost::make_shared<cFaderControler>(kRevealRate, boost::shared_ptr<TFader>(mOverlay));
-    const CommandPtr command =
-        mCommands.AddUpdateCommand(boost::bind(&cFaderControler::mUpdate, controller, _1), kRevealTime, 0.0f);
-    command->SetPersistent(false);
-    const boost::weak_ptr<TWidgetFader> overlay = mOverlay;
-    command->AddFinishCallback([overlay] {
-        if (const boost::shared_ptr<TWidgetFader> shown = overlay.lock()) {
-            shown->SetDisabled(true);
-            shown->SetVisible(false);
-        }
-    });
-    mReveal = command;
+    mRevealLeft = kRevealTime;
     mOverlay->SetVisible(true);
     mOverlay->SetDisabled(false);
     BringFaderToFront();
     mOverlay->SetAlpha(start);
+}
+
+void TGameBaseWidget::UpdateReveal(float dt)
+{
+    if (mRevealLeft <= 0.0f || !mOverlay)
+        return;
+    const float step = std::min(dt, mRevealLeft);
+    mRevealLeft -= step;
+    mOverlay->SetAlpha(std::max(0.0f, mOverlay->GetAlpha() + kRevealRate * step));
+    if (mRevealLeft > 0.0f)
+        return;
+    mRevealLeft = 0.0f;
+    mOverlay->SetDisabled(true);
+    mOverlay->SetVisible(false);
 }
 
 TGameBaseWidget::CommandPtr TGameBaseWidget::MoveTo(boost::shared_ptr<TTransform> transform, float vx, float vy,

@@ -107,8 +107,9 @@ public:
     void BringFaderToFront();
     // The overlay disabled, hidden and transparent.
     void HideOverlay();
-    // The overlay shown from its alpha at 2.5 a second down to transparent, in 0.4 s (not
-    // saved), then hidden and disabled.
+    // The overlay shown from its alpha at 2.5 a second down to transparent, in 0.4 s of unpaused
+    // updates (not saved; a clear of the commands or a load leaves it running), then hidden and
+    // disabled.
     void RevealFromOverlay();
 
     // Animations of a transform (a new one when empty) by rate x elapsed time, for the time
@@ -161,6 +162,9 @@ public:
     void LoadBasePart(BoundedIArchive& ar);
 
 private:
+    // The overlay's reveal stepped on by the elapsed seconds.
+    void UpdateReveal(float dt);
+
     // Into the container's children and the widgets that leave the manager with the screen,
     // once.
     void AddTrackedOnce(Widget* widget, WidgetContainer* container);
@@ -175,7 +179,8 @@ private:
     bool mNoticeShown = false;
     TCommandManager mCommands;
     std::shared_ptr<noxParticleManager> mParticles;
-    boost::weak_ptr<TCommand> mReveal;
+    // Seconds the overlay's reveal still runs.
+    float mRevealLeft = 0.0f;
     // The widgets CreateButton made.
     std::vector<std::shared_ptr<Widget>> mMadeWidgets;
 };

@@ -1,7 +1,7 @@
 // Location A played in the real game on its generated data: a new player starts a new game,
 // skips cutscene 1, reads the tutorial through, finds the excavations' hidden objects, opens the
 // chest, leaves to the menu and comes back to the same state, skips the casket's rotate game,
-// opens the shed, cuts the path and walks on: the hand-over asks the factory for location B.
+// opens the shed, cuts the path and walks on: the hand-over pushes location B, which builds.
 
 #include "support/game/PlayDriver.h"
 
@@ -20,6 +20,7 @@
 #include "game/minigames/pipes/RotateGame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/LocationTest.h"
 #include "support/game/StateDump.h"
 #include "support/TempFolder.h"
@@ -75,19 +76,6 @@ TLocationA& WaitForBuilt(PlayDriver& game)
         "location A built");
     game.FastForward(0.5f);
     return *Location(game);
-}
-
-// The menu built, then its Play button ("New game" while there is no game in progress).
-void ClickPlay(PlayDriver& game)
-{
-    game.FastForwardUntil(
-        [&game] {
-            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-            return menu && menu->GetMenuScene();
-        },
-        "the menu built");
-    game.FastForward(1.0f);
-    game.Click("_root.Menu.button1");
 }
 
 // Until no start hint, tutorial or message covers the scene and the HUD takes input again.
@@ -277,20 +265,16 @@ TEST(LocationA, Walkthrough)
     game.Click("path");
     game.Click("path");
     game.FastForwardUntil([&] { return !Location(game); }, "the departure", 10.0f);
+    // The run goes on into B: pushed once, built under its loading screen.
     const std::vector<std::string> screens = game.ScreenNames();
-    const std::vector<std::string>& messages = game.GetMessages();
-    // B, once in the build, may be loading its groups under the loading screen.
-    const bool bPushed = std::count(screens.begin(), screens.end(), "TLocationB") == 1;
-    const bool bNotBuilt =
-        std::count(messages.begin(), messages.end(), "TLocationB is not part of this build yet") == 1;
-    EXPECT_TRUE(bPushed != bNotBuilt) << "one location B asked of the factory; screens: "
-                                      << testing::PrintToString(screens)
-                                      << ", messages: " << testing::PrintToString(messages);
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), "TLocationB"), 1) << testing::PrintToString(screens);
+    BrioTest::WaitForLocationBuilt(game, "TLocationB");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationB"}));
 
     for (std::uint64_t frame : frames)
         EXPECT_NE(frame, 0u);
-    const auto missed = bPushed ? missedInA : game.GetUnexpectedLookups(ExpectedMisses());
-    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
+    // What B looks up is its own run's to report.
+    EXPECT_TRUE(missedInA.empty()) << LookupRecorder::Describe(missedInA);
 }
 
 namespace {

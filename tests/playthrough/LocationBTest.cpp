@@ -22,6 +22,7 @@
 #include "game/minigames/sliders/SlidersMinigame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
 
 #include <algorithm>
@@ -363,25 +364,17 @@ TEST(LocationB, Walkthrough)
     game.WaitUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2", 30.0f);
     Checkpoint(game, frames);
 
-    // The hand-over asks the factory for the memory board: pushed when it is in this build,
-    // else the player is told and the location closes to the menu.
-    game.FastForwardUntil(
-        [&game] {
-            return game.ScreenNames().back() == TLocationB::kNextClass ||
-                   (game.ScreenNames() == std::vector<std::string>{"TMenuScreen"} && !game.GetMessages().empty());
-        },
-        "the memory board or its message");
+    // The hand-over pushes the memory board once; the run goes on into it until it is built.
+    BrioTest::WaitForLocationBuilt(game, TLocationB::kNextClass);
     game.FastForward(2.0f);
-    const std::string notInBuild = "TMemoBoard is not part of this build yet";
-    if (game.ScreenNames().back() == TLocationB::kNextClass)
-        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
-    else
-        EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), notInBuild), 1)
-            << "one departure";
+    EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
 
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    const std::vector<ExpectedMiss> inC = BrioTest::LocationExpectedMisses(TLocationB::kNextClass);
+    expected.insert(expected.end(), inC.begin(), inC.end());
+    const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 

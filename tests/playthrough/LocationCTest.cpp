@@ -15,6 +15,7 @@
 #include "game/locations/c/TMemoBoard.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -219,17 +220,16 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
     EXPECT_FALSE(board.IsPlayActive()) << "the last gem on its hole won the stage";
 }
 
-// The exit hands over to location D through the factory: D itself, or, while D is not in this
-// build, the message that says so. The profile records the board as ended.
-void LeaveThroughExit(PlayDriver& game)
+// The exit, open once the board game has ended, hands over to location D, which builds under
+// its loading screen. The profile records the board as ended.
+void LeaveThroughExit(PlayDriver& game, TMemoBoard& board)
 {
+    game.FastForwardUntil([&] { return board.GetExitObject()->IsActive(); }, "the exit open");
+    Settle(game, board);
     game.Click("Exit");
-    game.Run(2.0f);
-    const bool handedOver = game.ScreenNames().back() == "TLocationD";
-    const bool notInBuild = !game.GetMessages().empty() &&
-                            game.GetMessages().back() == "TLocationD is not part of this build yet";
-    EXPECT_TRUE(handedOver || notInBuild) << game.ScreenNames().back();
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
+    BrioTest::WaitForLocationBuilt(game, "TLocationD");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationD"}));
 }
 
 std::vector<ExpectedMiss> ExpectedMisses()
@@ -255,6 +255,19 @@ std::vector<ExpectedMiss> ExpectedMisses()
 
 } // namespace
 
+namespace {
+
+// The board's misses and those of location D's build.
+std::vector<ExpectedMiss> ExpectedMissesOnToD()
+{
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    const std::vector<ExpectedMiss> inD = BrioTest::LocationExpectedMisses("TLocationD");
+    expected.insert(expected.end(), inD.begin(), inD.end());
+    return expected;
+}
+
+} // namespace
+
 TEST(LocationC, Walkthrough)
 {
     PlayDriver game(BoardOptions());
@@ -262,12 +275,21 @@ TEST(LocationC, Walkthrough)
     TMemoBoard* board = &EnterThroughPlay(game, true);
     Settle(game, *board);
     EXPECT_EQ(board->GetGemCount(), 2);
+    // A frame read back at each checkpoint.
+    std::vector<std::uint64_t> frames;
+    const auto checkpoint = [&] {
+        game.Step();
+        frames.push_back(game.GetFrameChecksums().back());
+    };
+    checkpoint();
     Launch(game, *board);
+    checkpoint();
 
     // Stage 1 (the launch tutorial's close-up ends on the accept button, which drops the board).
     PlayStage(game, *board);
     game.FastForwardUntil([&] { return board->GetGemCount() == 3 && board->GetAcceptButton()->IsActive(); },
                           "stage 2");
+    checkpoint();
 
     // Leaving through the HUD's exit during stage 2; Play resumes the board game at stage 2.
     game.PressKey(platform::keys::Escape);
@@ -290,10 +312,12 @@ TEST(LocationC, Walkthrough)
     game.FastForwardUntil([&] { return board->IsMinigameEnded(); }, "the end of the board game");
     EXPECT_FALSE(board->IsInMinigame());
     EXPECT_TRUE(board->IsLastStageWon());
-    Settle(game, *board);
-    LeaveThroughExit(game);
+    checkpoint();
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
+    LeaveThroughExit(game, *board);
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesOnToD());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -312,8 +336,7 @@ TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
     EXPECT_FALSE(board.IsInMinigame());
     game.FastForwardUntil([&] { return board.IsMinigameEnded(); }, "the end of the board game");
     EXPECT_FALSE(board.IsLastStageWon());
-    Settle(game, board);
-    LeaveThroughExit(game);
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    LeaveThroughExit(game, board);
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesOnToD());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -575,18 +575,16 @@ TEST(LocationD, Walkthrough)
         "cutscene 3 and the hand-over");
     EXPECT_TRUE(sawCutscene);
     EXPECT_EQ(departures, 1);
-    const std::vector<std::string> messages = game.GetMessages();
-    const bool notInBuild =
-        std::find(messages.begin(), messages.end(), "TLocationE is not part of this build yet") != messages.end();
-    const std::vector<std::string> screens = game.ScreenNames();
-    // E comes in under its loading screen.
-    EXPECT_TRUE(notInBuild || std::find(screens.begin(), screens.end(), TLocationD::kNextClass) != screens.end())
-        << testing::PrintToString(screens);
+    // The run goes on into E: it comes in under its loading screen and builds.
+    BrioTest::WaitForLocationBuilt(game, TLocationD::kNextClass);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", TLocationD::kNextClass}));
     EXPECT_GT(game.GetFrameCount(), entered);
 
     // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
     // matching's help page looks its shown texts up as ids.
     std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationD::kClassName);
+    const std::vector<ExpectedMiss> inE = BrioTest::LocationExpectedMisses(TLocationD::kNextClass);
+    expected.insert(expected.end(), inE.begin(), inE.end());
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
     for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})

@@ -12,6 +12,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "framework/scene/ImageRenderable.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
@@ -25,10 +26,12 @@
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/e/TLocationE.h"
+#include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
 
 #include <gmock/gmock.h>
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
 
 using Brio::TLocationE;
@@ -165,10 +169,8 @@ std::vector<ExpectedMiss> ExpectedMisses()
         {Brio::LookupKind::Resource, "COMMON_SIGN_SPARKLE", "not in the common data yet"},
         {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
         {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
+        {Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"},
         {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml", "the common tutorial texts are not in the demo data yet"},
-        {Brio::LookupKind::File, "properties/atlases/Minigame_HiddenMatching_atlas.xml",
-         "the hidden matching symbols are not part of this build yet"},
-        {Brio::LookupKind::Resource, "HiddenMatchingElements", "the hidden matching symbols are not part of this build yet"},
     };
     expected.insert(expected.end(), common.begin(), common.end());
     return expected;
@@ -437,6 +439,26 @@ TEST(LocationE, AmbienceTimersSurviveASaveOnce)
     pendingOnce(again);
 }
 
+TEST(LocationE, AnimalHeadsMoveEverySevenToTwelveSecondsInE1AndE2AndEveryFiveElsewhere)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    // The delay of the heads' next run, read as its timer is queued.
+    const auto nextDelay = [&] {
+        const auto timer = location.GetAmbientTimer(2);
+        game.WaitUntil([&] { return location.GetAmbientTimer(2) != timer; }, "the heads' timer", 20.0f);
+        return location.GetAmbientTimer(2)->GetDelay();
+    };
+    for (int run = 0; run < 3; ++run) {
+        const float delay = nextDelay();
+        EXPECT_GE(delay, 6.95f) << run;
+        EXPECT_LE(delay, 12.0f) << run;
+    }
+    SwitchTo(location, 2);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_NEAR(nextDelay(), 5.0f, 0.02f) << run;
+}
+
 TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
 {
     PlayDriver game(AtLocationE());
@@ -460,6 +482,10 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
             EXPECT_EQ(result, Brio::USE_CORRECT);
             EXPECT_FALSE(item) << "consumed";
             pairsAfter.push_back(location.GetStatuesDone());
+            if (location.GetStatuesDone() == 1) {
+                EXPECT_EQ(FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
+                          location.SubGame(2).scene->GetVarString("PedestalHint2", ""));
+            }
         }
         EXPECT_EQ(location.GetStatuesDone(), 2);
         EXPECT_EQ(pairsAfter.front(), 0);
@@ -645,6 +671,264 @@ TEST(LocationE, ButtonPressedByHandRisesAgain)
     EXPECT_NEAR(button->GetPosition().y, top, 0.5f);
 }
 
+namespace {
+
+float ClipY(TLocationE::sSubGame& subGame, const std::string& path)
+{
+    const auto transform = subGame.scene->GetTransform(path);
+    return transform ? transform->GetPosition().y : -1.0e6f;
+}
+
+// Lianas cut, the table free for the button.
+void CutLianas(TLocationE& location)
+{
+    auto machete = MakeItem(location, "Machete");
+    ASSERT_EQ(location.mE1ButtonUse(*location.GetButton(), machete), Brio::USE_CORRECT);
+}
+
+} // namespace
+
+TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    const auto& slot = location.GetButton();
+    TLocationE::sSubGame& e1 = location.SubGame(0);
+    const float top = ClipY(e1, "_root.Button");
+
+    // A plain rock: down 21 px over 3 s with the slot locked, unlocked after 3 s, still down.
+    auto rock = MakeItem(location, "Rock");
+    location.mE1ButSlotFun(*slot, rock, true);
+    EXPECT_TRUE(location.IsButtonPressed());
+    EXPECT_TRUE(slot->IsLocked());
+    game.Run(2.9f);
+    EXPECT_TRUE(slot->IsLocked());
+    game.Run(0.2f);
+    EXPECT_FALSE(slot->IsLocked());
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+    game.FastForward(5.0f);
+    EXPECT_TRUE(location.IsButtonPressed()) << "the rock holds it down";
+
+    // No press while down, nor outside E1.
+    location.mE1ButtonClick(*slot);
+    game.FastForward(2.0f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+
+    // The rock taken out: the button rises over 3 s.
+    location.mE1ButSlotFun(*slot, rock, false);
+    game.Run(1.5f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+    game.Run(1.6f);
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top, 0.5f);
+    EXPECT_FALSE(location.IsButtonPressed());
+    EXPECT_FALSE(slot->IsLocked());
+    SwitchTo(location, 1);
+    location.mE1ButtonClick(*slot);
+    EXPECT_FALSE(location.IsButtonPressed()) << "not in E1";
+    SwitchTo(location, 0);
+    Settle(game, location);
+
+    // The chipped rock: the table activates once and the button stays down for good.
+    auto better = MakeItem(location, "BetterRock");
+    location.mE1ButSlotFun(*slot, better, true);
+    for (int gate : {0, 2})
+        EXPECT_TRUE(location.GetGatePointer(gate)->IsEnabled()) << gate;
+    EXPECT_FALSE(location.GetGatePointer(1)->IsEnabled());
+    EXPECT_EQ(FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
+    game.FastForward(10.0f);
+    EXPECT_TRUE(location.IsButtonPressed());
+    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+}
+
+TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    auto better = MakeItem(location, "BetterRock");
+    location.mE1ButSlotFun(*location.GetButton(), better, true);
+    game.FastForward(5.0f);
+    Settle(game, location);
+    auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+
+    // An unsolved minigame left through its exit: the gate stays shut, the next click pushes it
+    // again as the same object.
+    location.mE1ClickGate1(*location.GetGate(0));
+    game.FastForwardToScreen(Brio::TwoMatchingMinigame::kClassName);
+    const Brio::Widget* pairs = game.TopScreen();
+    game.FastForward(1.0f);
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.FastForwardToScreen(TLocationE::kClassName);
+    EXPECT_FALSE(location.IsGateWon(0));
+    game.FastForward(1.0f);
+    location.mE1ClickGate1(*location.GetGate(0));
+    game.FastForwardToScreen(Brio::TwoMatchingMinigame::kClassName);
+    EXPECT_EQ(game.TopScreen(), pairs) << "the same minigame again";
+    dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
+    game.FastForwardToScreen(TLocationE::kClassName);
+    game.FastForward(1.0f);
+
+    // (gate, its clip, the sub-scene behind it or -1 for the end gate)
+    const struct {
+        int gate;
+        const char* clip;
+        int behind;
+    } gates[] = {{0, "_root.Gate1", 2}, {1, "_root.Gate2", -1}, {2, "_root.Gate3", 3}};
+    const char* const contexts[] = {"E1_GOTOE3_CONTEXT", "E1_GOTOF_CONTEXT", "E1_GOTOE4_CONTEXT"};
+    TLocationE::sSubGame& e1 = location.SubGame(0);
+    for (const auto& row : gates) {
+        const float shut = ClipY(e1, row.clip);
+        location.mE1WinSliders(row.gate);
+        EXPECT_TRUE(location.IsGateWon(row.gate));
+        EXPECT_FALSE(location.GetGatePointer(row.gate)->IsEnabled()) << row.gate;
+        EXPECT_TRUE(PassageOpen(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
+        EXPECT_EQ(location.GetGate(row.gate)->GetTooltipText(), contexts[row.gate]);
+        game.Run(3.1f);
+        EXPECT_NEAR(ClipY(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
+        game.WaitUntil([&] { return hud->GetPanelMode() == 0 && !hud->IsPanelChanging(); }, "the inventory panel");
+        // A second win changes nothing.
+        const std::string won = Dump(location);
+        location.mE1WinSliders(row.gate);
+        EXPECT_EQ(Dump(location), won) << row.gate;
+        if (row.behind >= 0) {
+            row.gate == 0 ? location.mE1ClickGate1(*location.GetGate(0)) : location.mE1ClickGate3(*location.GetGate(2));
+            EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(row.behind)) << row.gate;
+            SwitchTo(location, 0);
+            Settle(game, location);
+        }
+    }
+}
+
+TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    Settle(game, location);
+
+    // The root: two strokes, each reactivating it after 0.5 s; the third takes the axe after
+    // 1 s with item use off meanwhile, then opens the end gate's sliders entry.
+    const auto root = FindObject(location.SubGame(0), "E1Root");
+    ASSERT_TRUE(root);
+    for (int stroke = 1; stroke <= 2; ++stroke) {
+        auto axe = MakeItem(location, "Axe");
+        EXPECT_EQ(location.mE1RootUse(*root, axe), Brio::USE_CORRECT);
+        EXPECT_FALSE(root->IsActive());
+        game.Run(0.55f);
+        EXPECT_TRUE(root->IsActive()) << stroke;
+    }
+    location.GetHeldItem() = MakeItem(location, "Axe");
+    EXPECT_EQ(location.mE1RootUse(*root, location.GetHeldItem()), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetRootCuts(), 3);
+    EXPECT_FALSE(location.IsItemUseAllowed());
+    game.Run(0.9f);
+    EXPECT_TRUE(location.GetHeldItem()) << "the axe still in hand";
+    game.Run(0.15f);
+    EXPECT_FALSE(location.GetHeldItem()) << "the axe gone after 1 s";
+    game.Run(0.1f);
+    EXPECT_TRUE(location.IsItemUseAllowed());
+    EXPECT_TRUE(location.GetGatePointer(1)->IsEnabled());
+
+    // The balance in order: the rock first is refused, the scale, the rock (too heavy), five
+    // blows through the rock's images 1 to 5.
+    SwitchTo(location, 1);
+    TLocationE::sSubGame& e2 = location.SubGame(1);
+    const auto balance = FindObject(e2, "E2Balance");
+    ASSERT_TRUE(balance);
+    auto rock = MakeItem(location, "Rock");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_WRONG) << "no scale yet";
+    auto scale = MakeItem(location, "Scale");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, scale), Brio::USE_CORRECT);
+    EXPECT_TRUE(ClipVisible(e2, "_root.Balance2"));
+    EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_CORRECT);
+    EXPECT_TRUE(ClipVisible(e2, "_root.Rock1"));
+    for (int blow = 1; blow <= 4; ++blow) {
+        auto hammer = MakeItem(location, "Hammer");
+        EXPECT_EQ(location.mE2Balance1Use(*balance, hammer), Brio::USE_CORRECT);
+        EXPECT_TRUE(hammer) << "kept for the next blow";
+        game.Run(0.55f);
+        EXPECT_FALSE(ClipVisible(e2, "_root.Rock" + std::to_string(blow))) << blow;
+        EXPECT_TRUE(ClipVisible(e2, "_root.Rock" + std::to_string(blow + 1))) << blow;
+    }
+    location.GetHeldItem() = MakeItem(location, "Hammer");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, location.GetHeldItem()), Brio::USE_CORRECT);
+    EXPECT_EQ(location.GetBalanceHitsLeft(), 0);
+    EXPECT_FALSE(location.IsItemUseAllowed());
+    game.Run(0.49f);
+    EXPECT_TRUE(location.GetHeldItem());
+    EXPECT_FALSE(FindItem(e2, "BetterRock"));
+    game.Run(0.05f);
+    EXPECT_FALSE(location.GetHeldItem()) << "the hammer gone after 0.5 s";
+    EXPECT_TRUE(location.IsItemUseAllowed()) << "the balance settled 0.501 s after the blow";
+    EXPECT_TRUE(FindItem(e2, "BetterRock"));
+    EXPECT_TRUE(ClipVisible(e2, "_root.Balance4"));
+    EXPECT_FALSE(ClipVisible(e2, "_root.Rock5"));
+    auto another = MakeItem(location, "Hammer");
+    EXPECT_EQ(location.mE2Balance1Use(*balance, another), Brio::USE_WRONG) << "nothing left to chip";
+}
+
+TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    CutLianas(location);
+    Settle(game, location);
+    TLocationE::sSubGame& e2 = location.SubGame(1);
+
+    // A hand press half way (the rise and the end of the press pending), and a blow on the
+    // balance half way (the rock's next image pending).
+    location.mE1ButtonClick(*location.GetButton());
+    game.Run(1.0f);
+    SwitchTo(location, 1);
+    const auto balance = FindObject(e2, "E2Balance");
+    auto scale = MakeItem(location, "Scale");
+    auto rock = MakeItem(location, "Rock");
+    auto hammer = MakeItem(location, "Hammer");
+    location.mE2Balance1Use(*balance, scale);
+    location.mE2Balance1Use(*balance, rock);
+    location.mE2Balance1Use(*balance, hammer);
+    game.Run(0.2f);
+    // The dump names the pending commands by their registered names.
+    const std::string played = Dump(location);
+    EXPECT_NE(played.find("command TLocationE::mE1DepressButton"), std::string::npos) << played;
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationE& e = EnterThroughPlay(game);
+
+    // The loaded E runs them: the rock's second image, the button rising.
+    game.Run(0.5f);
+    EXPECT_TRUE(ClipVisible(e.SubGame(1), "_root.Rock2"));
+    EXPECT_FALSE(ClipVisible(e.SubGame(1), "_root.Rock1"));
+    EXPECT_TRUE(e.IsButtonPressed());
+
+    // Saved while it rises (the end of the press pending), loaded again: the button is free.
+    const std::string rising = Dump(e);
+    EXPECT_NE(rising.find("command TLocationE::mSetButtonPressed"), std::string::npos) << rising;
+    game.PressKey(platform::keys::Escape);
+    game.Click("_root.exit");
+    game.Click("_root.YESNO.YES_CLIP.YesBtn");
+    TLocationE& again = EnterThroughPlay(game);
+    game.Run(2.0f);
+    EXPECT_FALSE(again.IsButtonPressed());
+    EXPECT_FALSE(again.GetButton()->IsLocked());
+}
+
+TEST(LocationE, TheRimIsObservedOnce)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInE(game);
+    BrioTest::GoTo(game, location, "E1GotoE2", 1);
+    const auto rim = FindObject(location.SubGame(1), "E2Rim");
+    ASSERT_TRUE(rim);
+    ASSERT_FALSE(rim->GetClickHandler().empty());
+    const std::size_t shown = game.GetMessages().size();
+    BrioTest::ClickFree(game, location, "E2Rim");
+    EXPECT_EQ(game.GetMessages().size(), shown + 1) << "its text";
+    EXPECT_TRUE(rim->GetClickHandler().empty()) << "observed once";
+}
+
 TEST(LocationE, NamedCallbacksAreRegisteredUnderTheClassName)
 {
     const char* const names[] = {
@@ -665,141 +949,84 @@ TEST(LocationE, NamedCallbacksAreRegisteredUnderTheClassName)
 
 namespace {
 
-// Until the items in flight have reached the inventory.
-void WaitForInventory(PlayDriver& game, TLocationE& location)
-{
-    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
-}
-
-// The held item back into the inventory with a right click.
-void Release(PlayDriver& game, TLocationE& location)
-{
-    if (!location.GetHeldItem())
-        return;
-    game.RightClick(Aim::At(512.0f, 40.0f));
-    WaitForInventory(game, location);
-}
-
-// The item lying in the current sub-scene clicked into the inventory.
-void Take(PlayDriver& game, TLocationE& location, const std::string& item)
-{
-    Settle(game, location);
-    Release(game, location);
-    game.Click(item);
-    WaitForInventory(game, location);
-    EXPECT_TRUE(InInventory(location, item)) << item;
-}
-
-// The HUD's help button lies over the right of the first inventory place and the left of the
-// second: the item is clicked at a point of its picture outside the help button.
-void PickFromInventory(PlayDriver& game, TLocationE& location, const std::string& item)
-{
-    const Brio::Inventory& inventory = *location.GetInventory();
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
-    // A use just made takes input for a moment.
-    game.Run(0.5f);
-    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
-    const auto underHelp = [help](int x, int y) {
-        if (!help)
-            return false;
-        const Brio::Point at = help->GetAbsPos();
-        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
-    };
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
-        const auto& group = inventory.GetGroup(place);
-        if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
-            continue;
-        Brio::ButtonEx& button = *group.items.front()->GetButton();
-        // The items close up after one is used.
-        const Brio::BrioVector2 centre = inventory.GetPlaceCenter(place);
-        game.WaitUntil(
-            [&] {
-                const Brio::Point at = button.GetAbsPos();
-                return std::abs(at.mX + button.mWidth / 2 - static_cast<int>(centre.x)) <= 1 &&
-                       std::abs(at.mY + button.mHeight / 2 - static_cast<int>(centre.y)) <= 1;
-            },
-            item + " in its place");
-        const Brio::Point origin = button.GetAbsPos();
-        std::vector<int> columns = {button.mWidth / 2, button.mWidth / 4, 3 * button.mWidth / 4};
-        for (int x = 2; x < button.mWidth; x += 2)
-            columns.push_back(x);
-        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3}) {
-            for (const int x : columns) {
-                if (!button.IsPointVisible(x, y) || underHelp(origin.mX + x, origin.mY + y))
-                    continue;
-                game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
-                return;
-            }
-        }
-    }
-    ADD_FAILURE() << "no point of " << item << " in the inventory takes a click";
-}
-
-// The inventory's item used on the aim (picked first unless it is held already).
-void Use(PlayDriver& game, TLocationE& location, const std::string& item, const std::string& on)
-{
-    Settle(game, location);
-    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
-        Release(game, location);
-    if (!location.GetHeldItem())
-        PickFromInventory(game, location, item);
-    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held; inventory active " << location.GetInventory()->IsActive() << " locked " << location.GetInventory()->IsLocked() << " use " << location.IsItemUseAllowed() << "\n" << game.LastActions(6);
-    game.UseHeldItemOn(on);
-}
-
-// An item a handler made straight into the inventory.
-void Collected(PlayDriver& game, TLocationE& location, const std::string& item)
-{
-    WaitForInventory(game, location);
-    EXPECT_TRUE(InInventory(location, item)) << item;
-}
-
-void GoTo(PlayDriver& game, TLocationE& location, const std::string& passage, int subGame)
-{
-    Settle(game, location);
-    Release(game, location);
-    game.Click(passage);
-    EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(subGame)) << passage;
-}
-
-// The names of the list's items lying in the sub-scene, in the order of their types.
+// The named items of the list lying in the sub-scene clicked one by one.
 void ClearSearch(PlayDriver& game, TLocationE& location, const boost::shared_ptr<Brio::HiddenObjectsList>& list,
                  int subGame, const std::vector<std::string>& names)
 {
     game.WaitUntil([&] { return list->IsActive(); }, "the search started");
     for (const std::string& name : names) {
-        ASSERT_TRUE(FindItem(location.SubGame(subGame), name)) << name;
-        Settle(game, location);
-        Release(game, location);
-        game.Click(name);
+        ASSERT_TRUE(BrioTest::FindItem(location.SubGame(subGame), name)) << name;
+        BrioTest::ClickFree(game, location, name);
         game.Run(0.2f);
     }
 }
 
+// The hidden matching symbols on top played by pairs: each stage's cells of one kind clicked
+// two by two once its board has landed, until the game is won and E is on top again.
+void PlayHiddenSymbolsByPairs(PlayDriver& game, const TLocationE& location)
+{
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the hidden matching symbols on top");
+    auto* symbols = dynamic_cast<Brio::HiddenMatchingElements*>(game.TopScreen());
+    ASSERT_NE(symbols, nullptr) << game.ScreenNames().back();
+    for (int stage = 0; stage < Brio::HiddenMatchingLevelTable::kStages; ++stage) {
+        game.FastForwardUntil(
+            [&] { return symbols->IsSetUp() && symbols->GetStage() == stage && symbols->GetPairsLeft() > 0; },
+                              "stage " + std::to_string(stage + 1));
+        game.FastForward(Brio::HiddenMatchingElements::kDropTime);
+        std::map<int, std::vector<int>> byKind;
+        for (std::size_t i = 0; i < symbols->GetCells().size(); ++i)
+            byKind[symbols->GetCells()[i]->kind].push_back(static_cast<int>(i));
+        for (const auto& [kind, cells] : byKind) {
+            ASSERT_EQ(cells.size() % 2, 0u) << "kind " << kind;
+            for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+                const auto first = symbols->GetCells()[static_cast<std::size_t>(cells[i])];
+                const auto second = symbols->GetCells()[static_cast<std::size_t>(cells[i + 1])];
+                game.WaitUntil(
+                    [&] {
+                        return !symbols->IsInputLocked() && first->button && !first->button->IsDisabled() &&
+                               second->button && !second->button->IsDisabled();
+                    },
+                    "the board's input");
+                game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(cells[i])));
+                game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(cells[i + 1])));
+            }
+        }
+        game.WaitUntil([&] { return symbols->GetPairsLeft() == 0; }, "the stage cleared");
+    }
+    game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in E");
+}
+
+// The frame read back now.
+std::uint64_t Checkpoint(PlayDriver& game)
+{
+    game.Step();
+    return game.GetFrameChecksums().back();
+}
+
 } // namespace
 
-// Disabled while it stops in E3: after the statute's offering, the click on the hat's inventory
-// place picks nothing; the steps before it play.
-TEST(LocationE, DISABLED_Walkthrough)
+TEST(LocationE, Walkthrough)
 {
+    using namespace BrioTest;
     // A player who has seen the tutorials of the gates' minigames elsewhere.
-    BrioTest::PlayOptions options = AtLocationE();
-    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::SlidersMinigame::kClassName};
+    PlayOptions options = AtLocation(TLocationE::kClassName);
+    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::SlidersMinigame::kClassName,
+                                       Brio::HiddenMatchingElements::kTutorialSeen};
     PlayDriver game(options);
-    TLocationE& location = StartInE(game);
+    TLocationE::ResetAmbientFirstRuns();
+    TLocationE& location = StartIn<TLocationE>(game);
     Settle(game, location);
+    std::vector<std::uint64_t> checkpoints = {Checkpoint(game)};
 
     // E1: the lianas cut, a stone from the heap, the scale; E2: the hammer and the hat.
     Use(game, location, "Machete", "E1Table");
     EXPECT_FALSE(location.IsTableLianas());
-    Settle(game, location);
-    Release(game, location);
-    game.Click("E1Stones");
+    ClickFree(game, location, "E1Stones");
     Collected(game, location, "Rock");
     Take(game, location, "Scale");
     Take(game, location, "Statute");
     GoTo(game, location, "E1GotoE2", 1);
+    EXPECT_TRUE(location.IsWaterPlaying());
     Take(game, location, "Hammer");
     Take(game, location, "Hat");
 
@@ -808,7 +1035,7 @@ TEST(LocationE, DISABLED_Walkthrough)
     Use(game, location, "Rock", "E2Balance");
     for (int blow = 1; blow <= 5; ++blow) {
         Use(game, location, "Hammer", "E2Balance");
-        game.Run(1.0f);
+        game.FastForward(1.0f);
         EXPECT_EQ(location.GetBalanceHitsLeft(), 5 - blow);
     }
     EXPECT_FALSE(InInventory(location, "Hammer"));
@@ -816,31 +1043,26 @@ TEST(LocationE, DISABLED_Walkthrough)
 
     // The chipped rock on the button activates the table and its gates.
     GoTo(game, location, "E2GotoE1", 0);
+    EXPECT_FALSE(location.IsWaterPlaying());
     Use(game, location, "BetterRock", "E1Button");
     EXPECT_TRUE(location.GetGatePointer(0)->IsEnabled());
     EXPECT_TRUE(location.GetGatePointer(2)->IsEnabled());
-    game.Run(4.0f);
+    game.FastForward(4.0f);
     Settle(game, location);
-    const std::uint64_t activated = game.GetFrameChecksums().back();
+    checkpoints.push_back(Checkpoint(game));
 
     // Leaving through the HUD's exit and Play again restores the same state.
     const std::string played = Dump(location);
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& e = EnterThroughPlay(game);
+    LeaveThroughExit(game);
+    TLocationE& e = EnterThroughPlay<TLocationE>(game);
     EXPECT_EQ(Dump(e), played);
     Settle(game, e);
-    (void)activated;
 
     // Gate 1: the pair matching solved by its own solver, then through the gate into E3.
-    Release(game, e);
-    game.Click("E1Gate1");
-    game.FastForwardUntil([&game] { return Location(game) == nullptr; }, "the pair matching");
-    game.SolveMinigame();
-    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in E");
+    ClickFree(game, e, "E1Gate1");
+    SolveLaunchedMinigame(game, e);
     game.WaitUntil([&] { return e.IsGateWon(0); }, "gate 1 won");
-    game.Run(3.5f);
+    game.FastForward(3.5f);
     GoTo(game, e, "E1Gate1", 2);
     Take(game, e, "Bowl");
     Use(game, e, "Statute", "E3Statute1");
@@ -863,6 +1085,7 @@ TEST(LocationE, DISABLED_Walkthrough)
                 {"R1", "R2", "R3", "R4", "RR1", "RR2", "RR3", "RR4", "G1", "G2", "G3", "G4", "Y1", "Y2", "Y3", "Y4"});
     game.WaitUntil([&] { return e.IsE5Won(); }, "the E5 search won");
     Collected(game, e, "Fruits");
+    checkpoints.push_back(Checkpoint(game));
 
     // E3: the other two offerings free the figure.
     GoTo(game, e, "E5GotoE1", 0);
@@ -872,28 +1095,14 @@ TEST(LocationE, DISABLED_Walkthrough)
     EXPECT_EQ(e.GetStatuesDone(), 2);
     game.FastForward(8.5f);
     Take(game, e, "Figure");
+    checkpoints.push_back(Checkpoint(game));
 
-    // Gate 3: the hidden matching symbols, skipped through the HUD when they are in the build;
-    // without them the gate's exit member is called as their skip would.
+    // Gate 3: the hidden matching symbols played by pairs.
     GoTo(game, e, "E3GotoE1", 0);
-    Settle(game, e);
-    const std::size_t shown = game.GetMessages().size();
-    Release(game, e);
-    game.Click("E1Gate3");
-    game.FastForward(1.0f);
-    if (Location(game) == nullptr) {
-        // Its skip bar empties first.
-        game.FastForward(65.0f);
-        game.SkipMinigame();
-        game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in E");
-    } else {
-        EXPECT_THAT(std::vector<std::string>(game.GetMessages().begin() + static_cast<std::ptrdiff_t>(shown),
-                                             game.GetMessages().end()),
-                    testing::Contains(std::string("HiddenMatchingElements is not part of this build yet")));
-        e.mE1WinSliders(2);
-    }
+    ClickFree(game, e, "E1Gate3");
+    PlayHiddenSymbolsByPairs(game, e);
     game.WaitUntil([&] { return e.IsGateWon(2); }, "gate 3 won");
-    game.Run(3.5f);
+    game.FastForward(3.5f);
 
     // E4: the figure on a shelf, the search, the axe.
     GoTo(game, e, "E1Gate3", 3);
@@ -901,48 +1110,63 @@ TEST(LocationE, DISABLED_Walkthrough)
     ClearSearch(game, e, e.GetE4List(), 3,
                 {"Bat1", "Bat2", "Bat3", "Bird1", "Bird2", "Bird3", "Spider1", "Spider2", "Spider3", "Snake1", "Snake2",
                  "Snake3"});
-    game.WaitUntil([&] { return FindItem(e.SubGame(3), "Axe") != nullptr; }, "the axe");
+    game.WaitUntil([&] { return FindItem(e.SubGame(3), "Axe") != nullptr && e.GetInventory()->IsActive(); },
+                   "the axe and the inventory back");
     Take(game, e, "Axe");
+    checkpoints.push_back(Checkpoint(game));
 
     // Three strokes on the root open the end gate; its sliders solved by their own solver.
     GoTo(game, e, "E4GotoE1", 0);
     for (int stroke = 1; stroke <= 3; ++stroke) {
         Use(game, e, "Axe", "E1Root");
-        game.Run(1.2f);
+        game.FastForward(1.2f);
         EXPECT_EQ(e.GetRootCuts(), stroke);
     }
     EXPECT_FALSE(InInventory(e, "Axe"));
     EXPECT_TRUE(e.GetGatePointer(1)->IsEnabled());
-    Settle(game, e);
-    Release(game, e);
-    game.Click("E1Gate2");
-    game.FastForwardUntil([&game] { return Location(game) == nullptr; }, "the sliders");
-    game.SolveMinigame();
-    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in E");
+    ClickFree(game, e, "E1Gate2");
+    SolveLaunchedMinigame(game, e);
     game.WaitUntil([&] { return e.IsGateWon(1); }, "the end gate won");
-    game.Run(3.5f);
+    game.FastForward(3.5f);
+    Settle(game, e);
+    checkpoints.push_back(Checkpoint(game));
 
     // The footprints, the end gate, cutscene 4 and the hand-over to F.
-    Settle(game, e);
-    Release(game, e);
-    game.Click("E1Footprints");
+    ClickFree(game, e, "E1Footprints");
     EXPECT_TRUE(e.IsFootprintsSeen());
-    Settle(game, e);
-    Release(game, e);
-    game.Click("E1Gate2");
+    ClickFree(game, e, "E1Gate2");
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
                           "cutscene 4");
-    const bool fInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationF")->make);
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
-                          "cutscene 4 over", 60.0f);
+    checkpoints.push_back(Checkpoint(game));
+    const bool fInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationE::kNextClass)->make);
+    game.FastForwardUntil(
+        [&game] {
+            const std::vector<std::string> names = game.ScreenNames();
+            return std::find(names.begin(), names.end(), TLocationE::kClassName) == names.end();
+        },
+        "cutscene 4 and the hand-over", 60.0f);
     if (fInBuild) {
-        game.FastForwardToScreen("TLocationF", 60.0f);
+        const std::vector<std::string> names = game.ScreenNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), TLocationE::kNextClass), names.end())
+            << testing::PrintToString(names);
     } else {
         game.FastForwardToScreen("TMenuScreen", 60.0f);
         EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationF is not part of this build yet")));
     }
 
+    // Each checkpoint shows a scene changed from the one before.
+    for (std::size_t i = 1; i < checkpoints.size(); ++i)
+        EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i;
+
+    // The HUD's exit is looked for in the scene first; the pair matching's scene sets none of a
+    // sub-view's values, and its help page looks its shown texts up as ids.
     std::vector<ExpectedMiss> expected = ExpectedMisses();
+    for (const char* clip : {"_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
+        expected.push_back({Brio::LookupKind::Clip, clip, "looked for in the location's scene before the HUD's"});
+    for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
+        expected.push_back({Brio::LookupKind::SceneVariable, value, "the pair matching's scene sets no sub-view values"});
+    for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
+        expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

@@ -25,7 +25,8 @@ constexpr const char* kStringTablesFolder = "properties\\localized\\";
 // What the made data draws from the common data.
 constexpr const char* kArrowImage = "IMAGE_ARROW";
 constexpr const char* kDefaultFont = "FONT_DEFAULT";
-// The HUD's anchors: where the inventory bar and a hidden-object list lie.
+// The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
+// places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
 constexpr float kInventoryX = 152.0f;
 constexpr float kInventoryY = 692.0f;
 constexpr float kListX = 160.0f;

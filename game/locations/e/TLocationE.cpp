@@ -3,6 +3,7 @@
 #include "game/locations/e/TLocationE.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/LookupObserver.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -26,6 +27,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
 
@@ -765,7 +767,8 @@ void TLocationE::AnimateAnimalHeads(float seconds)
     float stay = 1.0f;
     int count = 0;
     const boost::shared_ptr<Scene>& scene = current->scene;
-    if (scene && scene->FindVar("AnimalHeadsCount") != nullptr)
+    // A sub-scene may have no heads: its timer then only waits.
+    if (const OptionalLookup optional; scene && scene->FindVar("AnimalHeadsCount") != nullptr)
         scene->QueryVarInt("AnimalHeadsCount", count, 0);
     if (count > 0) {
         const int head = Rand(count) + 1;
@@ -1027,9 +1030,10 @@ void TLocationE::LaunchGate(int gate)
             sliders->SetExitCallback(won);
             return sliders;
         }
-        // The hidden matching symbols are not part of this build yet.
-        ReportNotInBuild("HiddenMatchingElements");
-        return nullptr;
+        // No owner: E stays under the symbols and comes back when they close.
+        auto symbols = std::make_shared<HiddenMatchingElements>(app, nullptr);
+        symbols->SetExitCallback([won](bool) { won(); });
+        return symbols;
     };
     std::shared_ptr<GamesBase>& holder = *GateHolder(gate);
     const bool made = !holder;
@@ -1486,7 +1490,8 @@ void TLocationE::mE4SpawnAxe()
     sSubGame* const was = GetCurrentSubGame();
     if (was != &mSubGameE4)
         SetCurrentSubGame(&mSubGameE4);
-    if (const boost::shared_ptr<Item> axe = CreateItemByName(kAxe.name, kAxe.type, kAxe.element)) {
+    // Made under the sign's clip, which places it in the scene.
+    if (const boost::shared_ptr<Item> axe = CreateItem(kAxe.name, kAxe.type, kAxe.element, "_root.AxeSign")) {
         axe->SetUseAnimation(boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2));
         AddObjectAt(axe, 0.0f, 0.0f, true);
         if (was != &mSubGameE4)
