@@ -475,7 +475,7 @@ void TRotateGame::ShowLevelSolved()
         if (const auto anim = GetMinigameScene()->GetContentAs<TImageExRenderable>(path))
             anim->Play();
     };
-    AddCommand([this, restart] { restart("_root.Rotate.Out.OilAnim"); }, 0.0f, kOutletAfter)->SetPersistent(false);
+    AddCommand([restart] { restart("_root.Rotate.Out.OilAnim"); }, 0.0f, kOutletAfter)->SetPersistent(false);
     AddCommand(
         [this] {
             ShowClip("_root.Rotate.Out.OilAnim", false);
