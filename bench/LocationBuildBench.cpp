@@ -10,7 +10,9 @@
 // (its sub-scenes', hidden-object scenes' and CryticMoments scene) into new scenes.
 // The time is BuildScene's; "files_ms" is the peer's time per iteration and "x_files" the ratio;
 // "x_files_cpu" is the ratio of the two on this thread's processor time, which a busy machine
-// bends less.
+// bends less. "save_ms" is the first save the build asks for (written to the per-user folder,
+// untimed by the row's own time) and "x_files_save" / "x_files_save_cpu" the ratios of the build
+// with that save to the peer.
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Scene.h"
@@ -105,8 +107,10 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
     location->RestartAfterFailedLoad();
     const std::vector<std::string> files = SceneFiles(*location);
     double buildSeconds = 0.0;
+    double saveSeconds = 0.0;
     double filesSeconds = 0.0;
     double buildCpu = 0.0;
+    double saveCpu = 0.0;
     double filesCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -114,6 +118,10 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
         location->RestartAfterFailedLoad();
         const Clock::time_point built = Clock::now();
         const double builtCpu = ThreadSeconds();
+        // The first save the build asks for, written as the next update writes it.
+        location->SaveLocationState();
+        const Clock::time_point saved = Clock::now();
+        const double savedCpu = ThreadSeconds();
         for (const std::string& file : files) {
             const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
             benchmark::DoNotOptimize(scene->LoadFile(file));
@@ -122,15 +130,20 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
         const double seconds = std::chrono::duration<double>(built - start).count();
         state.SetIterationTime(seconds);
         buildSeconds += seconds;
-        filesSeconds += std::chrono::duration<double>(read - built).count();
+        saveSeconds += std::chrono::duration<double>(saved - built).count();
+        filesSeconds += std::chrono::duration<double>(read - saved).count();
         buildCpu += builtCpu - startCpu;
-        filesCpu += ThreadSeconds() - builtCpu;
+        saveCpu += savedCpu - builtCpu;
+        filesCpu += ThreadSeconds() - savedCpu;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["files"] = static_cast<double>(files.size());
     state.counters["files_ms"] = iterations > 0.0 ? filesSeconds * 1e3 / iterations : 0.0;
     state.counters["x_files"] = filesSeconds > 0.0 ? buildSeconds / filesSeconds : 0.0;
     state.counters["x_files_cpu"] = filesCpu > 0.0 ? buildCpu / filesCpu : 0.0;
+    state.counters["save_ms"] = iterations > 0.0 ? saveSeconds * 1e3 / iterations : 0.0;
+    state.counters["x_files_save"] = filesSeconds > 0.0 ? (buildSeconds + saveSeconds) / filesSeconds : 0.0;
+    state.counters["x_files_save_cpu"] = filesCpu > 0.0 ? (buildCpu + saveCpu) / filesCpu : 0.0;
     // The location leaves the stack; the next row starts over the menu.
     if (Brio::IGameApp* app = Brio::GetGameApp())
         app->RemoveScreenDeferred(*location);
