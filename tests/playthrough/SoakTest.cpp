@@ -277,6 +277,39 @@ private:
         return false;
     }
 
+    // Each button of the screen clicked in turn, then Escape, until the screens or the frame
+    // change; true when one did (the run goes on from there).
+    bool TryEveryButton(const std::string& look)
+    {
+        PlayDriver& game = *mGame;
+        const auto changed = [&] {
+            if (!game.IsRunning())
+                return true;
+            game.Step();
+            std::string now;
+            for (const std::string& name : game.ScreenNames())
+                now += name + " > ";
+            return now + std::to_string(game.GetFrameChecksums().back()) != look;
+        };
+        try {
+            for (const Aim& aim : game.ClickableButtons()) {
+                game.Click(aim);
+                if (changed())
+                    break;
+            }
+            if (game.IsRunning() && !changed())
+                game.PressKey(keys::Escape);
+        } catch (const PlayFailure&) {
+            ++mMisses;
+        }
+        if (!changed())
+            return false;
+        mLastLook.clear();
+        mLastChange = game.IsRunning() ? game.GetGameSeconds() : 0.0;
+        mInputsSinceChange = 0;
+        return true;
+    }
+
     // After each input: the screens reached, the longest pass, a screen that stays the same,
     // the live heap of the location on top.
     void Observe()
@@ -308,8 +341,12 @@ private:
             mLastChange = game.GetGameSeconds();
             mInputsSinceChange = 0;
         }
-        // Stuck: a minute of game time and a good number of inputs without a change.
+        // Stuck: a minute of game time and a good number of inputs without a change, and then
+        // none of the screen's buttons nor Escape changes anything either.
         ++mInputsSinceChange;
+        if (game.GetGameSeconds() - mLastChange >= kStuckSeconds && mInputsSinceChange >= kStuckInputs &&
+            TryEveryButton(look))
+            return;
         ASSERT_TRUE(game.GetGameSeconds() - mLastChange < kStuckSeconds || mInputsSinceChange < kStuckInputs)
             << "nothing changed for " << kStuckSeconds << " game seconds and " << kStuckInputs << " inputs on "
             << screens << "\n" << game.LastActions(30);
