@@ -236,7 +236,10 @@ private:
         if (auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top); location && location->IsSceneReady()) {
             if (Roll(3) != 0 && FollowOpenHint(*location))
                 return;
-            game.Click("_root.Hint");
+            if (Roll(2) == 0)
+                game.Click("_root.Hint");
+            else
+                ClickAnyButton();
             return;
         }
         // Another screen: its skip when the HUD offers one, else one of its buttons.
@@ -244,14 +247,20 @@ private:
             game.SkipMinigame(0.5f);
             return;
         }
-        const std::vector<Aim> buttons = game.ClickableButtons();
-        if (!buttons.empty())
-            game.Click(buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))]);
-        else
-            game.FastForward(1.0f);
+        ClickAnyButton();
     }
 
-    // The action of the first open hint rule of the current sub-scene, as the hint shows it.
+    void ClickAnyButton()
+    {
+        const std::vector<Aim> buttons = mGame->ClickableButtons();
+        if (!buttons.empty())
+            mGame->Click(buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))]);
+        else
+            mGame->FastForward(1.0f);
+    }
+
+    // The action of the first open hint rule of the current sub-scene that the screen offers
+    // now, as the hint shows it.
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
@@ -259,17 +268,23 @@ private:
             const Brio::HintPtr hint = location.GetHint(i);
             if (!hint || hint->IsDone() || !hint->IsConditionMet() || !hint->IsInCurrentSubGame())
                 continue;
-            if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
-                game.Click(pick->GetItemName());
-            } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
-                game.Click(click->GetObjectName());
-            } else if (const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get())) {
-                if (!location.GetHeldItem() || location.GetHeldItem()->GetName() != use->GetItemName())
-                    game.PickItem(use->GetItemName());
-                game.UseHeldItemOn(use->GetTargetName());
-            } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
-                game.Click(passage->GetPassageName());
-            } else {
+            try {
+                if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
+                    game.Click(pick->GetItemName());
+                } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
+                    game.Click(click->GetObjectName());
+                } else if (const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get())) {
+                    if (!location.GetHeldItem() || location.GetHeldItem()->GetName() != use->GetItemName())
+                        game.PickItem(use->GetItemName());
+                    game.UseHeldItemOn(use->GetTargetName());
+                } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
+                    game.Click(passage->GetPassageName());
+                } else {
+                    continue;
+                }
+            } catch (const PlayFailure&) {
+                if (!game.IsRunning())
+                    throw;
                 continue;
             }
             return true;
