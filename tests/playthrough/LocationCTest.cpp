@@ -4,6 +4,7 @@
 // gem lies before the board falls and drags it back there), a stay cut short by the HUD's exit
 // and resumed through "Play", the end, and the exit towards location D.
 
+#include "support/StatsRecording.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
@@ -18,6 +19,9 @@
 #include "support/game/LocationPlay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
@@ -226,10 +230,17 @@ void LeaveThroughExit(PlayDriver& game, TMemoBoard& board)
 {
     game.FastForwardUntil([&] { return board.GetExitObject()->IsActive(); }, "the exit open");
     Settle(game, board);
+    std::vector<std::string> events;
+    const auto recorder = std::make_shared<BrioTest::StatsRecorder>(events, "");
+    Brio::GetStatsCollector()->AddListener(recorder);
     game.Click("Exit");
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
     BrioTest::WaitForLocationBuilt(game, "TLocationD");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationD"}));
+    // The board's record ends solved.
+    const auto finished = std::find(events.begin(), events.end(), "OnGameFinished TMemoBoard");
+    ASSERT_NE(finished, events.end()) << testing::PrintToString(events);
+    EXPECT_FALSE(recorder->seen[static_cast<std::size_t>(finished - events.begin())].bUnsolved);
 }
 
 std::vector<ExpectedMiss> ExpectedMisses()
