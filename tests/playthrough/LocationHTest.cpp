@@ -31,6 +31,7 @@
 #include "game/locations/h/TLocationH.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/melody/OrderGame.h"
+#include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
 #include "game/minigames/pipes/RotateGame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
@@ -64,6 +65,8 @@ using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
 
 namespace {
+
+using BrioTest::HintPathPlan;
 
 TLocationH& StartInH(PlayDriver& game)
 {
@@ -538,44 +541,6 @@ void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location)
     }
     BackInH(game, location);
 }
-
-// The clicks that join the level's hint path from the pieces' ends as they lie.
-class HintPathPlan : public Brio::IMinigameSolution {
-public:
-    explicit HintPathPlan(const Brio::TRotateGame& game) : mGame(game) {}
-
-    std::vector<Brio::sMinigameMove> GetSolution() const override
-    {
-        std::vector<Brio::sMinigameMove> moves;
-        if (mGame.IsLevelSolved())
-            return moves;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        std::string fault;
-        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
-            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
-            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
-            Brio::sMinigameMove move;
-            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
-            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
-        }
-        return moves;
-    }
-
-    bool IsReadyForMove() const override
-    {
-        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
-            return false;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        for (int row = 0; row < grid.GetHeight(); ++row)
-            for (int column = 0; column < grid.GetWidth(); ++column)
-                if (grid.GetCell(row, column).turning)
-                    return false;
-        return true;
-    }
-
-private:
-    const Brio::TRotateGame& mGame;
-};
 
 void PlayRotate(PlayDriver& game, const TLocationH& location)
 {

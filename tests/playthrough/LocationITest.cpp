@@ -18,6 +18,7 @@
 #include "game/app/LocationFactory.h"
 #include "game/core/HOSubgame.h"
 #include "game/core/MinigameSolution.h"
+#include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/MinigamePointer.h"
@@ -52,6 +53,8 @@ using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
 
 namespace {
+
+using BrioTest::HintPathPlan;
 
 // The minigames' first-time tutorials seen elsewhere.
 BrioTest::PlayOptions AtLocationI()
@@ -289,44 +292,6 @@ bool Shown(PlayDriver& game, std::size_t since, const std::string& message)
     const auto& messages = game.GetMessages();
     return std::find(messages.begin() + static_cast<std::ptrdiff_t>(since), messages.end(), message) != messages.end();
 }
-
-// The rotating pipes' clicks that join the level's hint path from the pieces' ends as they lie.
-class HintPathPlan : public Brio::IMinigameSolution {
-public:
-    explicit HintPathPlan(const Brio::TRotateGame& game) : mGame(game) {}
-
-    std::vector<Brio::sMinigameMove> GetSolution() const override
-    {
-        std::vector<Brio::sMinigameMove> moves;
-        if (mGame.IsLevelSolved())
-            return moves;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        std::string fault;
-        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
-            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
-            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
-            Brio::sMinigameMove move;
-            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
-            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
-        }
-        return moves;
-    }
-
-    bool IsReadyForMove() const override
-    {
-        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
-            return false;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        for (int row = 0; row < grid.GetHeight(); ++row)
-            for (int column = 0; column < grid.GetWidth(); ++column)
-                if (grid.GetCell(row, column).turning)
-                    return false;
-        return true;
-    }
-
-private:
-    const Brio::TRotateGame& mGame;
-};
 
 // The rotating pipes' first level only: no move once a level was seen solved.
 class FirstStageOnly : public Brio::IMinigameSolution {

@@ -2,6 +2,7 @@
 // opens them: the driver plays every level of location L's set by clicking the cells, the turns
 // planned by the test from the pieces' ends along each level's hint path (the pipes have no
 // solver); location A's set in single-level mode; and the skip through the HUD's button.
+#include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
@@ -28,46 +29,10 @@ using testing::ElementsAreArray;
 
 namespace {
 
+using BrioTest::HintPathPlan;
+
 const char* const kSceneL = "properties/SceneL_Rotate.xml";
 const char* const kSceneA = "properties/SceneA_Rotate.xml";
-
-// The clicks that join the level's hint path from the pieces' ends as they lie: read only.
-class HintPathPlan : public Brio::IMinigameSolution {
-public:
-    explicit HintPathPlan(const TRotateGame& game) : mGame(game) {}
-
-    std::vector<Brio::sMinigameMove> GetSolution() const override
-    {
-        std::vector<Brio::sMinigameMove> moves;
-        if (mGame.IsLevelSolved())
-            return moves;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        std::string fault;
-        for (const BrioTest::Joint& joint : BrioTest::HintPath(grid, mGame.GetHints(), fault)) {
-            const Brio::sPipeCell& cell = grid.GetCell(joint.at.first, joint.at.second);
-            const int clicks = BrioTest::TurnsToJoin(cell, joint.in, joint.out).value_or(0);
-            Brio::sMinigameMove move;
-            move.at.widgetId = mGame.CellButtonId(joint.at.first, joint.at.second);
-            moves.insert(moves.end(), static_cast<std::size_t>(clicks), move);
-        }
-        return moves;
-    }
-
-    bool IsReadyForMove() const override
-    {
-        if (!mGame.IsSceneReady() || mGame.ArePipesBlocked() || mGame.IsLevelSolved() || mGame.IsCloseRequested())
-            return false;
-        const Brio::sPipeGrid& grid = mGame.GetGrid();
-        for (int row = 0; row < grid.GetHeight(); ++row)
-            for (int column = 0; column < grid.GetWidth(); ++column)
-                if (grid.GetCell(row, column).turning)
-                    return false;
-        return true;
-    }
-
-private:
-    const TRotateGame& mGame;
-};
 
 class RotatingPipes : public ::testing::Test {
 protected:
