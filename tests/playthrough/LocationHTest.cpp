@@ -111,50 +111,6 @@ void TakeStone(PlayDriver& game, TLocationH& location, const std::string& stone)
     BrioTest::WaitForInventory(game, location);
 }
 
-// The inventory's item picked up at a point of its picture outside the HUD's help button, which
-// lies over the right of the first place and the left of the second.
-void PickFromInventory(PlayDriver& game, TLocationH& location, const std::string& item)
-{
-    const Brio::Inventory& inventory = *location.GetInventory();
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
-    game.FastForward(0.5f);
-    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
-    const auto underHelp = [help](int x, int y) {
-        if (!help)
-            return false;
-        const Brio::Point at = help->GetAbsPos();
-        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
-    };
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
-        const auto& group = inventory.GetGroup(place);
-        if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
-            continue;
-        Brio::ButtonEx& button = *group.items.front()->GetButton();
-        const Brio::BrioVector2 centre = inventory.GetPlaceCenter(place);
-        game.WaitUntil(
-            [&] {
-                const Brio::Point at = button.GetAbsPos();
-                return std::abs(at.mX + button.mWidth / 2 - static_cast<int>(centre.x)) <= 1 &&
-                       std::abs(at.mY + button.mHeight / 2 - static_cast<int>(centre.y)) <= 1;
-            },
-            item + " in its place");
-        const Brio::Point origin = button.GetAbsPos();
-        std::vector<int> columns = {button.mWidth / 2, button.mWidth / 4, 3 * button.mWidth / 4};
-        for (int x = 2; x < button.mWidth; x += 2)
-            columns.push_back(x);
-        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
-            for (const int x : columns) {
-                if (!button.IsPointVisible(x, y) || underHelp(origin.mX + x, origin.mY + y))
-                    continue;
-                game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
-                return;
-            }
-    }
-    ADD_FAILURE() << "no point of " << item << " in the inventory takes a click: "
-                  << testing::PrintToString(BrioTest::InventoryNames(location));
-}
-
 // The inventory's item used on the aim (picked first unless it is held already).
 void Use(PlayDriver& game, TLocationH& location, const std::string& item, const Aim& on)
 {
@@ -162,7 +118,7 @@ void Use(PlayDriver& game, TLocationH& location, const std::string& item, const 
     if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
         BrioTest::Release(game, location);
     if (!location.GetHeldItem())
-        PickFromInventory(game, location, item);
+        BrioTest::PickFromInventory(game, location, item);
     ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
     game.UseHeldItemOn(on);
 }
@@ -321,7 +277,7 @@ TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
 
     // Any stone, held, answers to "Stone".
     TakeStone(game, location, "Stone2");
-    PickFromInventory(game, location, "Stone");
+    BrioTest::PickFromInventory(game, location, "Stone");
     ASSERT_TRUE(location.GetHeldItem());
     EXPECT_EQ(location.GetHeldItem()->GetName(), "Stone");
     EXPECT_EQ(location.GetHeldItem()->GetType(), "Stone");
@@ -349,7 +305,7 @@ TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
     EXPECT_FALSE(BrioTest::InInventory(location, "Rubin2"));
 
     location.GetInventory()->mSetActive(true);
-    PickFromInventory(game, location, "Machete");
+    BrioTest::PickFromInventory(game, location, "Machete");
     EXPECT_FALSE(location.GetHeldItem()) << "a machete taken during the search goes straight back";
     EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
 }
@@ -1055,7 +1011,7 @@ TEST(LocationH, SubSceneSwitchesTheirPanelsAndFirstVisits)
     EXPECT_FALSE(location.GetInventory()->IsActive());
     BrioTest::GoTo(game, location, "Entrance", 0);
     game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory panel");
-    PickFromInventory(game, location, "Machete");
+    BrioTest::PickFromInventory(game, location, "Machete");
     ASSERT_TRUE(location.GetHeldItem());
     location.SwitchToSubScene(location.SubGame(2));
     EXPECT_FALSE(location.GetHeldItem()) << "returned to the inventory";
