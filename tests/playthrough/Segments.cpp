@@ -1,0 +1,74 @@
+#include "Segments.h"
+
+#include "support/game/LocationPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace BrioTest {
+
+namespace {
+
+std::map<std::string, Segment>& Registry()
+{
+    static std::map<std::string, Segment> segments;
+    return segments;
+}
+
+} // namespace
+
+bool RegisterSegment(Segment segment)
+{
+    const std::string name = segment.className;
+    return Registry().emplace(name, std::move(segment)).second;
+}
+
+std::vector<Segment> ChainSegments()
+{
+    std::vector<Segment> segments;
+    for (const auto& [name, segment] : Registry())
+        segments.push_back(segment);
+    return segments;
+}
+
+const Segment& FindSegment(const std::string& className)
+{
+    const auto found = Registry().find(className);
+    if (found == Registry().end())
+        throw std::runtime_error("no segment plays " + className);
+    return found->second;
+}
+
+SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames)
+{
+    SegmentHooks hooks;
+    hooks.checkpoint = [&game, &frames](const std::string&) {
+        game.Step();
+        frames.push_back(game.GetFrameChecksums().back());
+    };
+    hooks.middle = [&game, &segment] {
+        const std::string before = segment.dump(game);
+        LeaveThroughExit(game);
+        ClickPlay(game);
+        WaitForLocationBuilt(game, segment.className);
+        EXPECT_EQ(segment.dump(game), before) << segment.className << " continued from its save";
+    };
+    hooks.beforeFinalAction = [] {};
+    return hooks;
+}
+
+std::vector<std::uint64_t> PlaySegmentAlone(const std::string& className)
+{
+    const Segment& segment = FindSegment(className);
+    PlayDriver game(AtLocation(className));
+    StartToMenu(game);
+    ClickPlay(game);
+    std::vector<std::uint64_t> frames;
+    segment.play(game, StandaloneHooks(game, segment, frames));
+    return frames;
+}
+
+} // namespace BrioTest

@@ -1,0 +1,55 @@
+#pragma once
+
+// The locations' walkthroughs as segments of one run of the game. A segment starts with its
+// location pushed (by the previous location's hand-over, or by "Play"): on top, or covered by its
+// opening cutscene or the loading screen. It plays the location with the player's input only and
+// returns once the hand-over has pushed the next location (a labyrinth on the way is played by the
+// segment), or, for the last location, once its final action has pushed the closing cutscene.
+//
+// Each location's suite registers its segment; the whole run strings them together in their
+// order, and each suite also plays its own segment alone.
+
+#include "support/game/PlayDriver.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace BrioTest {
+
+// What a segment tells the run it is part of.
+struct SegmentHooks {
+    // A named point whose frame the run checks: the location built, a minigame's or a cutscene's
+    // first frame. The hook draws the frame.
+    std::function<void(const std::string& name)> checkpoint;
+    // The middle of the location: the scene settled, nothing held, no save pending. The run may
+    // leave and continue here; the segment then plays on with the location on top.
+    std::function<void()> middle;
+    // Just before the click that runs the last location's final action.
+    std::function<void()> beforeFinalAction;
+};
+
+struct Segment {
+    std::string className;
+    std::function<void(PlayDriver& game, const SegmentHooks& hooks)> play;
+    // The state of the location on top as its save must carry it (what a "Continue" restores).
+    std::function<std::string(PlayDriver& game)> dump;
+};
+
+// Called once per location from a static initialiser of its suite's file.
+bool RegisterSegment(Segment segment);
+
+// The registered segments in the order of play (by class name: TLocationA to TLocationL).
+std::vector<Segment> ChainSegments();
+const Segment& FindSegment(const std::string& className);
+
+// Hooks for a segment played alone: each checkpoint draws a frame and keeps its checksum; the
+// middle leaves through the HUD's exit, comes back with "Play", and the state dump must be equal.
+SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames);
+
+// The segment played alone on a profile seeded at its location: the game started into the main
+// menu, "Play", the segment with StandaloneHooks. The frames at the checkpoints are returned.
+std::vector<std::uint64_t> PlaySegmentAlone(const std::string& className);
+
+} // namespace BrioTest
