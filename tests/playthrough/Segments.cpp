@@ -60,10 +60,9 @@ SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vect
     return hooks;
 }
 
-std::vector<std::uint64_t> PlaySegmentAlone(const std::string& className)
+std::vector<std::uint64_t> PlaySegmentAlone(PlayDriver& game, const std::string& className)
 {
     const Segment& segment = FindSegment(className);
-    PlayDriver game(AtLocation(className));
     StartToMenu(game);
     ClickPlay(game);
     std::vector<std::uint64_t> frames;

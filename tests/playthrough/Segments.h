@@ -48,8 +48,8 @@ const Segment& FindSegment(const std::string& className);
 // middle leaves through the HUD's exit, comes back with "Play", and the state dump must be equal.
 SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames);
 
-// The segment played alone on a profile seeded at its location: the game started into the main
-// menu, "Play", the segment with StandaloneHooks. The frames at the checkpoints are returned.
-std::vector<std::uint64_t> PlaySegmentAlone(const std::string& className);
+// The segment played alone on a game made with AtLocation(className): the game started into the
+// main menu, "Play", the segment with StandaloneHooks. The frames at the checkpoints are returned.
+std::vector<std::uint64_t> PlaySegmentAlone(PlayDriver& game, const std::string& className);
 
 } // namespace BrioTest
