@@ -39,6 +39,8 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "Segments.h"
+#include "SegmentSteps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -998,140 +1000,160 @@ std::string DumpWithoutFlags(const TLocationI& location)
     return kept;
 }
 
-// The inventory's item taken onto the cursor at its place, then used on the aim.
-void UseItem(PlayDriver& game, TLocationI& location, const std::string& item, const std::string& on)
+} // namespace
+
+namespace {
+
+// Minigames: the trap played along its kept solutions, door 1's sliders by their solver, door 2's
+// pipes by their hint-path plan, the gate's hidden symbols pair by pair; none skipped. Each one's
+// first-time tutorial, where it shows one, is played by clicks first.
+void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
-    Settle(game, location);
-    BrioTest::Release(game, location);
-    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory usable", 5.0f);
-    game.FastForward(0.5f);
-    game.PickItem(item);
-    game.UseHeldItemOn(Aim(on));
+    using BrioTest::SettleLocation;
+    TLocationI* location = &BrioTest::WaitForBuilt<TLocationI>(game);
+    SettleLocation(game, *location);
+    EXPECT_TRUE(InInventory(*location, "Machete"));
+    hooks.checkpoint("I built");
+    const auto click = [&](const Aim& aim) {
+        SettleLocation(game, *location);
+        BrioTest::ClickFree(game, *location, aim);
+    };
+    const auto take = [&](const std::string& item) {
+        SettleLocation(game, *location);
+        BrioTest::Take(game, *location, item);
+    };
+    const auto use = [&](const std::string& item, const Aim& on) {
+        SettleLocation(game, *location);
+        BrioTest::Use(game, *location, item, on);
+    };
+    const auto goTo = [&](const std::string& passage, int subGame) {
+        SettleLocation(game, *location);
+        BrioTest::GoTo(game, *location, passage, subGame);
+    };
+    const auto completed = [](const char* name) { return [name] { return Brio::IsGameCompleted(name); }; };
+
+    // The trap through its pointer, played along its kept solutions.
+    click(Aim("M1"));
+    BrioTest::WaitForMinigame(game, *location);
+    hooks.checkpoint("I trap");
+    PlayTrap(game, *location);
+    EXPECT_TRUE(location->IsTrapWon());
+
+    // The trace, then door 1's sliders by their solver and door 2's pipes by their hint order.
+    click(Aim("I1Trace"));
+    EXPECT_TRUE(location->IsTraceRevealed());
+    click(Aim("I2Door"));
+    Brio::GamesBase& sliders = BrioTest::WaitForMinigame(game, *location);
+    hooks.checkpoint("I sliders");
+    BrioTest::PlayTutorial(game, sliders, completed(Brio::SlidersMinigame::kClassName), "the sliders'");
+    game.SolveMinigame();
+    game.FastForwardUntil([&] { return Location(game) == location; }, "back in I");
+    EXPECT_TRUE(location->IsGateOpen(0));
+    click(Aim("I3Door"));
+    auto* rotate = dynamic_cast<Brio::TRotateGame*>(&BrioTest::WaitForMinigame(game, *location));
+    ASSERT_TRUE(rotate);
+    hooks.checkpoint("I pipes");
+    BrioTest::PlayTutorial(game, *rotate, completed(Brio::TRotateGame::kClassName), "the pipes'");
+    game.SolveMinigame(HintPathPlan(*rotate));
+    game.FastForwardUntil([&] { return Location(game) == location; }, "back in I");
+    EXPECT_TRUE(location->IsGateOpen(1));
+    SettleLocation(game, *location);
+    hooks.checkpoint("I doors open");
+
+    // The stalactites' search; the bundle comes 2 s after it.
+    click(Aim("BrokenStals"));
+    BrioTest::PlaySearch(game, *location, location->Stalactites());
+    game.FastForwardUntil([&] { return location->IsStalsHOWon(); }, "the stalactites won", 5.0f);
+    game.FastForwardUntil([&] { return InInventory(*location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
+    BrioTest::WaitForInventory(game, *location);
+    game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back", 5.0f);
+
+    // I3's stone crushes the barrel; its three boards mend the bridge of I2.
+    goTo("I3Door", 2);
+    take("Stone");
+    goTo("I1Trigg", 0);
+    use("Stone", Aim("Barrel"));
+    EXPECT_TRUE(location->IsBarrelCrushed());
+    for (int board = 0; board < 3; ++board)
+        take("Board");
+    goTo("I2Door", 1);
+    for (int board = 1; board <= 3; ++board)
+        use("Board", Aim("Bridge"));
+    EXPECT_EQ(location->GetBoardsPlaced(), 3);
+    take("LongPlank");
+    use("Machete", Aim("Roots"));
+    BrioTest::Collected(game, *location, "ThinRoots");
+    BrioTest::Release(game, *location);
+    SettleLocation(game, *location);
+    hooks.checkpoint("I bridge mended");
+
+    // I3's root; the thick root opens the cenote's search, left in its middle and played on.
+    goTo("Shelf", 0);
+    goTo("I3Door", 2);
+    use("Machete", Aim("RootTrigg"));
+    BrioTest::Collected(game, *location, "ThickRoot");
+    BrioTest::Release(game, *location);
+    use("ThickRoot", Aim("I3Island"));
+    BrioTest::PlaySearch(game, *location, location->Cenote(), 3);
+    SettleLocation(game, *location);
+    hooks.middle();
+    location = &BrioTest::WaitForBuilt<TLocationI>(game);
+    for (int loop = 0; loop < TLocationI::kLoops; ++loop) {
+        int count = 0;
+        for (const auto& command : location->GetPendingCommands())
+            count += command == location->GetLoop(loop) ? 1 : 0;
+        EXPECT_EQ(count, 1) << "loop " << loop;
+    }
+    BrioTest::PlaySearch(game, *location, location->Cenote());
+    game.FastForwardUntil([&] { return location->IsCenoteHOWon(); }, "the cenote won", 5.0f);
+    game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back", 5.0f);
+    SettleLocation(game, *location);
+    hooks.checkpoint("I cenote won");
+
+    // The raft: stalactites, roots, plank; the crossing; the relief.
+    for (const char* item : {"StalsAll", "ThinRoots", "LongPlank"})
+        use(item, Aim("Island2"));
+    EXPECT_EQ(location->GetIslandsStage(), 2);
+    EXPECT_TRUE(location->IsStickPlaced());
+    click(Aim("Island2"));
+    EXPECT_TRUE(location->IsRaftCrossed());
+    click(Aim("Relief"));
+    SettleLocation(game, *location);
+    hooks.checkpoint("I relief");
+
+    // The gate's hidden symbols, then the gate: cutscene 7 and location J.
+    click(Aim("I3Gate"));
+    Brio::GamesBase& symbols = BrioTest::WaitForMinigame(game, *location);
+    hooks.checkpoint("I symbols");
+    BrioTest::PlayTutorial(game, symbols, completed(Brio::HiddenMatchingElements::kTutorialSeen), "the symbols'");
+    PlaySymbols(game, *location);
+    EXPECT_FALSE(location->GetGatePointer()->IsEnabled());
+    EXPECT_TRUE(ArrowShown(location->SubGame(2), "ArrowJ"));
+    EXPECT_THAT(Fields(*location), testing::HasSubstr("stals won 1, gates open 11, trap won 1"));
+    click(Aim("I3Gate"));
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 7");
+    hooks.checkpoint("I cutscene 7");
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
+                          "cutscene 7 over", 60.0f);
+    BrioTest::WaitForHandOver(game, "TLocationJ");
 }
+
+const bool kRegistered = BrioTest::RegisterSegment(
+    {TLocationI::kClassName, PlayI, [](PlayDriver& game) { return DumpWithoutFlags(*Location(game)); }});
 
 } // namespace
 
+// A new player plays the location from its entry to the hand-over to J.
 TEST(LocationI, Walkthrough)
 {
-    PlayDriver game(AtLocationI());
-    TLocationI& location = StartInI(game);
-    Settle(game, location);
-    EXPECT_TRUE(InInventory(location, "Machete"));
-    std::vector<std::uint64_t> frames = {Checkpoint(game)};
-
-    // The trap through its pointer, played along its kept solutions.
-    BrioTest::ClickFree(game, location, Aim("M1"));
-    PlayTrap(game, location);
-    EXPECT_TRUE(location.IsTrapWon());
-    Settle(game, location);
-
-    // The trace, then door 1's sliders by their solver and door 2's pipes by their hint order.
-    BrioTest::ClickFree(game, location, Aim("I1Trace"));
-    EXPECT_TRUE(location.IsTraceRevealed());
-    Settle(game, location);
-    BrioTest::ClickFree(game, location, Aim("I2Door"));
-    BrioTest::SolveLaunchedMinigame(game, location);
-    EXPECT_TRUE(location.IsGateOpen(0));
-    Settle(game, location);
-    BrioTest::ClickFree(game, location, Aim("I3Door"));
-    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the rotating pipes");
-    auto* rotate = dynamic_cast<Brio::TRotateGame*>(game.TopScreen());
-    ASSERT_TRUE(rotate);
-    game.SolveMinigame(HintPathPlan(*rotate));
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "back in I");
-    EXPECT_TRUE(location.IsGateOpen(1));
-    Settle(game, location);
-    frames.push_back(Checkpoint(game));
-
-    // The stalactites' search; the bundle comes 2 s after it.
-    BrioTest::ClickFree(game, location, Aim("BrokenStals"));
-    FindElements(game, location, location.Stalactites(), 1, 7);
-    game.FastForwardUntil([&] { return location.IsStalsHOWon(); }, "the stalactites won", 5.0f);
-    game.FastForwardUntil([&] { return InInventory(location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
-    BrioTest::WaitForInventory(game, location);
-    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back", 5.0f);
-    Settle(game, location);
-
-    // I3's stone crushes the barrel; its three boards mend the bridge of I2.
-    BrioTest::GoTo(game, location, "I3Door", 2);
-    BrioTest::Take(game, location, "Stone");
-    BrioTest::GoTo(game, location, "I1Trigg", 0);
-    BrioTest::Use(game, location, "Stone", Aim("Barrel"));
-    EXPECT_TRUE(location.IsBarrelCrushed());
-    for (int board = 0; board < 3; ++board)
-        BrioTest::Take(game, location, "Board");
-    BrioTest::GoTo(game, location, "I2Door", 1);
-    for (int board = 1; board <= 3; ++board)
-        BrioTest::Use(game, location, "Board", Aim("Bridge"));
-    EXPECT_EQ(location.GetBoardsPlaced(), 3);
-    BrioTest::Take(game, location, "LongPlank");
-    BrioTest::Use(game, location, "Machete", Aim("Roots"));
-    BrioTest::Collected(game, location, "ThinRoots");
-    BrioTest::Release(game, location);
-    frames.push_back(Checkpoint(game));
-
-    // I3's root; the thick root opens the cenote's search, left in its middle and played on.
-    BrioTest::GoTo(game, location, "Shelf", 0);
-    BrioTest::GoTo(game, location, "I3Door", 2);
-    BrioTest::Use(game, location, "Machete", Aim("RootTrigg"));
-    BrioTest::Collected(game, location, "ThickRoot");
-    BrioTest::Release(game, location);
-    BrioTest::Use(game, location, "ThickRoot", Aim("I3Island"));
-    FindElements(game, location, location.Cenote(), 1, 3);
-    Settle(game, location);
-    const std::string midSearch = DumpWithoutFlags(location);
-    BrioTest::LeaveThroughExit(game);
-    TLocationI& i = EnterThroughPlay(game);
-    EXPECT_EQ(DumpWithoutFlags(i), midSearch);
-    for (int loop = 0; loop < TLocationI::kLoops; ++loop) {
-        int count = 0;
-        for (const auto& command : i.GetPendingCommands())
-            count += command == i.GetLoop(loop) ? 1 : 0;
-        EXPECT_EQ(count, 1) << "loop " << loop;
-    }
-    FindElements(game, i, i.Cenote(), 4, 7);
-    game.FastForwardUntil([&] { return i.IsCenoteHOWon(); }, "the cenote won", 5.0f);
-    game.FastForwardUntil([&] { return i.GetInventory()->IsActive(); }, "the inventory back", 5.0f);
-    Settle(game, i);
-    frames.push_back(Checkpoint(game));
-
-    // The raft: stalactites, roots, plank; the crossing; the relief.
-    UseItem(game, i, "StalsAll", "Island2");
-    UseItem(game, i, "ThinRoots", "Island2");
-    UseItem(game, i, "LongPlank", "Island2");
-    EXPECT_EQ(i.GetIslandsStage(), 2);
-    EXPECT_TRUE(i.IsStickPlaced());
-    Settle(game, i);
-    BrioTest::ClickFree(game, i, Aim("Island2"));
-    EXPECT_TRUE(i.IsRaftCrossed());
-    Settle(game, i);
-    BrioTest::ClickFree(game, i, Aim("Relief"));
-    Settle(game, i);
-    frames.push_back(Checkpoint(game));
-
-    // The gate's hidden symbols, then the gate: cutscene 7 and location J.
-    BrioTest::ClickFree(game, i, Aim("I3Gate"));
-    PlaySymbols(game, i);
-    EXPECT_FALSE(i.GetGatePointer()->IsEnabled());
-    EXPECT_TRUE(ArrowShown(i.SubGame(2), "ArrowJ"));
-    const std::string solved = Fields(i);
-    Settle(game, i);
-    BrioTest::ClickFree(game, i, Aim("I3Gate"));
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
-                          "cutscene 7");
-    frames.push_back(Checkpoint(game));
-    const bool jInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationJ")->make);
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
-                          "cutscene 7 over", 60.0f);
-    if (jInBuild) {
-        game.FastForwardToScreen("TLocationJ", 60.0f);
-    } else {
-        game.FastForwardToScreen("TMenuScreen", 60.0f);
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationJ is not part of this build yet")));
-    }
+    EXPECT_TRUE(kRegistered);
+    PlayDriver game(BrioTest::AtLocation(TLocationI::kClassName));
+    TLocationI::ResetAmbientFirstRuns();
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationI::kClassName);
     for (std::size_t k = 1; k < frames.size(); ++k)
         EXPECT_NE(frames[k], frames[k - 1]) << "checkpoint " << k;
-    EXPECT_THAT(solved, testing::HasSubstr("stals won 1, gates open 11, trap won 1"));
+    EXPECT_EQ(game.ScreenNames().back(), "TLocationJ");
 
     const auto missed = game.GetUnexpectedLookups(PlayedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);

@@ -34,6 +34,8 @@
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/StateDump.h"
+#include "Segments.h"
+#include "SegmentSteps.h"
 
 #include <algorithm>
 #include <set>
@@ -840,99 +842,89 @@ void PlacePiece(PlayDriver& game, TLocationJ& location, int piece, int statue)
     EXPECT_FALSE(InInventory(location, Piece(piece))) << piece;
 }
 
-// The elements of the hidden-object scene clicked, then back in J1 with the gate open.
-void ClearHiddenObjects(PlayDriver& game, TLocationJ& location)
+// Minigames: the second labyrinth laid along the routes through its keys (its first-time
+// tutorial, where it shows, played by clicks first); none skipped.
+void PlayJ(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
-    BrioTest::ClickFree(game, location, "J1Gate");
-    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.HiddenObjects().GetSubGame(); },
-                          "the hidden-object scene");
-    const int elements = static_cast<int>(location.HiddenObjects().GetElements().size());
-    ASSERT_GT(elements, 0);
-    for (int k = 1; k <= elements; ++k) {
-        Settle(game, location);
-        game.Click("_root.Element" + std::to_string(k));
+    using BrioTest::SettleLocation;
+    TLocationJ* location = &BrioTest::WaitForBuilt<TLocationJ>(game);
+    SettleLocation(game, *location);
+    hooks.checkpoint("J built");
+
+    for (const char* object : {"J1Relief2", "J1Statute2", "J1Statute5"}) {
+        SettleLocation(game, *location);
+        Observe(game, *location, object);
     }
-    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.J1(); }, "back in J1", 30.0f);
-    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back", 10.0f);
-    EXPECT_TRUE(location.IsGateOpen());
-}
-
-bool InTheBuild(PlayDriver& game, const std::string& className)
-{
-    const Brio::sLocationRow* row = game.App().GetLocationFactory().Find(className);
-    return row && row->make;
-}
-
-} // namespace
-
-// The whole location on the demo data: entered with "Play", the reliefs and two statue pairs
-// observed, the ten pieces on their statues (the location left and continued after five), the
-// crytic moment, the hidden-object scene behind the gate, the gate open, the trace revealed on
-// the way out, the second labyrinth solved by its own route search and K built; without K in
-// this build the player is told so instead.
-TEST(LocationJ, Walkthrough)
-{
-    PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
-    TLocationJ* location = &Enter(game);
-    std::vector<std::uint64_t> frames;
-    Checkpoint(game, frames);
-
-    Observe(game, *location, "J1Relief2");
-    Observe(game, *location, "J1Statute2");
-    Observe(game, *location, "J1Statute5");
-    Settle(game, *location);
+    SettleLocation(game, *location);
     EXPECT_TRUE(location->AreReliefsObserved() && location->IsPairObserved(0) && location->IsPairObserved(2));
-    Checkpoint(game, frames);
+    hooks.checkpoint("J observed");
 
     const struct {
         int piece;
         int statue;
     } placements[] = {{1, 1}, {2, 3}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 2}, {9, 7}, {10, 1}};
-    for (int i = 0; i < 5; ++i)
+    const auto place = [&](int i) {
+        SettleLocation(game, *location);
         PlacePiece(game, *location, placements[i].piece, placements[i].statue);
+    };
+    for (int i = 0; i < 5; ++i)
+        place(i);
     EXPECT_EQ(location->GetPiecesPlaced(), 5);
-    Settle(game, *location);
-    Checkpoint(game, frames);
-
-    // Left through the HUD's exit and continued with "Play": the same state.
-    const std::string played = Dump(*location);
-    BrioTest::LeaveThroughExit(game);
-    location = &EnterThroughPlay(game);
-    EXPECT_EQ(Dump(*location), played);
+    SettleLocation(game, *location);
+    hooks.checkpoint("J five pieces");
+    hooks.middle();
+    location = &BrioTest::WaitForBuilt<TLocationJ>(game);
+    EXPECT_EQ(location->GetPiecesPlaced(), 5);
 
     for (int i = 5; i < 10; ++i)
-        PlacePiece(game, *location, placements[i].piece, placements[i].statue);
+        place(i);
     EXPECT_EQ(location->GetPiecesPlaced(), 10);
     game.FastForwardUntil([&] { return location->IsMajorHintActive(); }, "the crytic moment", 5.0f);
-    Checkpoint(game, frames);
-    Settle(game, *location);
+    hooks.checkpoint("J crytic moment");
+    SettleLocation(game, *location);
 
-    ClearHiddenObjects(game, *location);
-    game.FastForward(1.5f);
-    Checkpoint(game, frames);
+    // The hidden-object scene behind the gate, then back in J1 with the gate open.
+    SettleLocation(game, *location);
+    BrioTest::ClickFree(game, *location, "J1Gate");
+    BrioTest::PlaySearch(game, *location, location->HiddenObjects());
+    game.FastForwardUntil([&] { return location->GetCurrentSubGame() == &location->J1(); }, "back in J1", 30.0f);
+    game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back", 10.0f);
+    EXPECT_TRUE(location->IsGateOpen());
+    SettleLocation(game, *location);
+    hooks.checkpoint("J gate open");
 
     // Out through the gate: the trace not found yet is revealed quietly, its message read.
-    const bool kInBuild = InTheBuild(game, TLocationJ::kNextClass);
     BrioTest::ClickFree(game, *location, "J1Gate");
     EXPECT_TRUE(location->IsTraceRevealed());
     EXPECT_TRUE(location->IsMessageVisible());
-    Checkpoint(game, frames);
+    hooks.checkpoint("J trace revealed");
     game.Click(Aim::At(512.0f, 384.0f));
-    if (kInBuild) {
-        game.FastForwardToScreen("TLabirynth", 30.0f);
-        Checkpoint(game, frames);
-        const auto* labyrinth = dynamic_cast<const Brio::TLabirynth*>(game.TopScreen());
-        ASSERT_TRUE(labyrinth);
-        game.SolveMinigame(ThroughTheKeys(*labyrinth), 120.0f);
-        game.FastForwardToScreen(TLocationJ::kNextClass, 60.0f);
-        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationJ::kNextClass));
-    } else {
-        game.FastForwardToScreen("TMenuScreen", 30.0f);
-        const std::string notInBuild = std::string(TLocationJ::kNextClass) + " is not part of this build yet";
-        EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), notInBuild), 1) << "one departure";
-        EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen"));
-    }
+    game.FastForwardToScreen("TLabirynth", 30.0f);
+    auto* labyrinth = dynamic_cast<Brio::TLabirynth*>(game.TopScreen());
+    ASSERT_TRUE(labyrinth);
+    hooks.checkpoint("J labyrinth");
+    BrioTest::PlayTutorial(game, *labyrinth, [] { return Brio::IsGameCompleted("TLabirynth"); }, "the labyrinth's");
+    game.SolveMinigame(ThroughTheKeys(*labyrinth), 120.0f);
+    BrioTest::WaitForHandOver(game, TLocationJ::kNextClass, 60.0f);
+}
 
+const bool kRegistered = BrioTest::RegisterSegment(
+    {TLocationJ::kClassName, PlayJ,
+     [](PlayDriver& game) { return Dump(*BrioTest::LocationOnTop<TLocationJ>(game)); }});
+
+} // namespace
+
+// The whole location on the demo data for a new player: the reliefs and two statue pairs
+// observed, the ten pieces on their statues (the location left and continued after five), the
+// crytic moment, the hidden-object scene behind the gate, the gate open, the trace revealed on
+// the way out, the second labyrinth solved along the routes through its keys and K pushed.
+TEST(LocationJ, Walkthrough)
+{
+    EXPECT_TRUE(kRegistered);
+    PlayDriver game(PlayerAtJ());
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationJ::kClassName);
+    game.FastForwardToScreen(TLocationJ::kNextClass, 60.0f);
+    EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationJ::kNextClass));
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
     const auto missed = game.GetUnexpectedLookups(ExpectedMisses());

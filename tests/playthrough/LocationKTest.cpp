@@ -34,6 +34,8 @@
 #include "game/minigames/sliders/SlidersMinigame.h"
 #include "game/minigames/wheels/MinigameWheels2D.h"
 #include "support/game/StateDump.h"
+#include "Segments.h"
+#include "SegmentSteps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -991,129 +993,113 @@ TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
 
 namespace {
 
-// A player who has seen the tutorials of the three minigames in their own runs.
-BrioTest::PlayOptions AtKWithTutorialsSeen()
-{
-    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationK::kClassName);
-    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::SlidersMinigame::kClassName,
-                                       "TMinigameWheels2D"};
-    return options;
-}
-
-// The inventory's item used on the aim. The HUD's help button lies over some places of the bar
-// in the headless run, so the item is taken from its place as the bar's click takes it.
 void Use(PlayDriver& game, TLocationK& location, const std::string& item, const Aim& on)
 {
-    BrioTest::Settle(game, location);
-    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
-        BrioTest::Release(game, location);
-    if (!location.GetHeldItem()) {
-        game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory usable");
-        const boost::shared_ptr<Brio::Inventory>& bar = location.GetInventory();
-        for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-            if (!bar->GetGroup(place).items.empty() && bar->GetGroup(place).name == item) {
-                ASSERT_TRUE(location.PickItem(bar->GetGroup(place).items.back().get())) << item;
-                break;
-            }
-    }
-    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
-    game.UseHeldItemOn(on);
+    BrioTest::SettleLocation(game, location);
+    BrioTest::Use(game, location, item, on);
 }
 
-void PlayLaunched(PlayDriver& game, const TLocationK& location, bool solve)
+void ClickFree(PlayDriver& game, TLocationK& location, const Aim& aim)
 {
-    if (solve) {
-        BrioTest::SolveLaunchedMinigame(game, location);
-        return;
-    }
-    // The skip waits for the HUD's skip bar to fill.
-    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
-    game.FastForward(65.0f);
-    BrioTest::SkipLaunchedMinigame(game, location);
+    BrioTest::SettleLocation(game, location);
+    BrioTest::ClickFree(game, location, aim);
 }
 
-// From entering K with "Play" to the turn of the heads: the figures, the pylons, the gate, the
-// two doors, K2 with cutscene 8 (then a leave and Play), the water essence on the K2 altar, the
-// K3 altar and its wheels. The minigames are solved by their solvers, or skipped. The state of
-// K once the heads have turned is returned; frames are checked at each checkpoint.
-std::string PlayToTheTurnOfTheHeads(PlayDriver& game, bool solve, std::vector<std::uint64_t>& frames)
+void GoTo(PlayDriver& game, TLocationK& location, const std::string& passage, int subGame)
 {
-    TLocationK* k = &StartInK(game);
-    BrioTest::Settle(game, *k);
-    frames.push_back(Checkpoint(game));
+    BrioTest::SettleLocation(game, location);
+    BrioTest::GoTo(game, location, passage, subGame);
+}
+
+// From K built to the turn of the heads: the figures, the pylons, the gate, the two doors, K2
+// with cutscene 8 (the middle of the location), the water essence on the K2 altar, the K3 altar
+// and its wheels. The minigames are solved by their solvers, or skipped. The state of K once the
+// heads have turned is returned.
+std::string PlayToTheTurnOfTheHeads(PlayDriver& game, const BrioTest::SegmentHooks& hooks, bool solve)
+{
+    TLocationK* k = &BrioTest::WaitForBuilt<TLocationK>(game);
+    BrioTest::SettleLocation(game, *k);
+    hooks.checkpoint("K built");
 
     // K1: the four figures on their pedestals; the lightning ends, the essences wake.
     const char* const figures[][2] = {
         {"HO_Fire", "K1Postument1"}, {"HO_Fish", "K1Postument2"}, {"HO_Bird", "K1Postument3"}, {"HO_Human", "K1Postument4"}};
-    for (const auto& figure : figures)
+    for (const auto& figure : figures) {
+        BrioTest::SettleLocation(game, *k);
         BrioTest::Take(game, *k, figure[0]);
+    }
     for (const auto& figure : figures)
         Use(game, *k, figure[0], Aim(figure[1]));
     EXPECT_EQ(k->GetFiguresPlaced(), 4);
     EXPECT_TRUE(k->IsFiguresDone());
     game.FastForwardUntil([&] { return k->IsMajorHintActive(); }, "the critical moment", 5.0f);
-    BrioTest::Settle(game, *k);
+    BrioTest::SettleLocation(game, *k);
     EXPECT_FALSE(Playing(*k, "SND_MK_CRYSTALS"));
-    frames.push_back(Checkpoint(game));
+    hooks.checkpoint("K figures placed");
 
     // The machete on a pylon, the gate, the two doors.
     Use(game, *k, "Machete", Aim("K1Pylon1"));
     EXPECT_TRUE(k->IsPylonsDestroyed());
     BrioTest::Release(game, *k);
-    BrioTest::ClickFree(game, *k, Aim("K1Gate"));
+    ClickFree(game, *k, Aim("K1Gate"));
     EXPECT_TRUE(k->IsGateOpen());
-    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor1"));
-    PlayLaunched(game, *k, solve);
+    ClickFree(game, *k, Aim("K1SecretDoor1"));
+    BrioTest::WaitForMinigame(game, *k);
+    hooks.checkpoint("K door 1 minigame");
+    BrioTest::PlayPuzzle(game, *k, solve);
     game.FastForwardUntil([&] { return k->IsDoorWon(0); }, "door 0 won", 5.0f);
-    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor2"));
-    PlayLaunched(game, *k, solve);
+    ClickFree(game, *k, Aim("K1SecretDoor2"));
+    BrioTest::WaitForMinigame(game, *k);
+    hooks.checkpoint("K door 2 minigame");
+    BrioTest::PlayPuzzle(game, *k, solve);
     game.FastForwardUntil([&] { return k->IsDoorWon(1); }, "door 1 won", 5.0f);
     game.FastForward(3.5f);
-    BrioTest::Settle(game, *k);
-    frames.push_back(Checkpoint(game));
+    BrioTest::SettleLocation(game, *k);
+    hooks.checkpoint("K doors won");
 
     // K2 and cutscene 8, once.
-    BrioTest::ClickFree(game, *k, Aim("K1SecretDoor1"));
+    ClickFree(game, *k, Aim("K1SecretDoor1"));
     EXPECT_EQ(k->GetCurrentSubGame(), &k->SubGameK2());
-    WaitOutCutscene(game, *k);
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 8");
+    hooks.checkpoint("K cutscene 8");
+    game.FastForwardUntil([&] { return game.TopScreen() == k; }, "back in K", 60.0f);
     EXPECT_EQ(PlayList(), "TLocationK_2");
-    BrioTest::Settle(game, *k);
-    frames.push_back(Checkpoint(game));
+    BrioTest::SettleLocation(game, *k);
 
-    // Leave through the HUD's exit and Play: the same state, the second play list.
-    const std::string beforeLeaving = Dump(*k);
-    BrioTest::LeaveThroughExit(game);
-    k = &EnterThroughPlay(game);
-    EXPECT_EQ(Dump(*k), beforeLeaving);
+    // The middle: the same state and the second play list after it.
+    hooks.middle();
+    k = &BrioTest::WaitForBuilt<TLocationK>(game);
     EXPECT_EQ(PlayList(), "TLocationK_2");
     EXPECT_EQ(k->GetCurrentSubGame(), &k->SubGameK2());
-    BrioTest::Settle(game, *k);
+    BrioTest::SettleLocation(game, *k);
 
     // The water essence from K1 on the K2 altar: a flare.
-    BrioTest::GoTo(game, *k, "K2GotoK1", 0);
-    BrioTest::ClickFree(game, *k, Aim("K1EssenceB2"));
+    GoTo(game, *k, "K2GotoK1", 0);
+    ClickFree(game, *k, Aim("K1EssenceB2"));
     BrioTest::Collected(game, *k, "WaterEssence");
-    BrioTest::GoTo(game, *k, "K1SecretDoor1", 1);
+    GoTo(game, *k, "K1SecretDoor1", 1);
     EXPECT_FALSE(k->GetCutscene() && game.TopScreen() != k) << "no second cutscene";
     Use(game, *k, "WaterEssence", Aim("K2Altar"));
     EXPECT_TRUE(ParticleRunning(k->SubGameK2(), "_root.EffectUp1"));
     EXPECT_FALSE(BrioTest::InInventory(*k, "WaterEssence"));
     game.FastForward(4.5f);
-    BrioTest::Settle(game, *k);
+    BrioTest::SettleLocation(game, *k);
     EXPECT_FALSE(k->IsEssenceOut());
 
     // The K3 altar and its wheels: the heads turn.
-    BrioTest::GoTo(game, *k, "K2GotoK1", 0);
-    BrioTest::GoTo(game, *k, "K1SecretDoor2", 2);
+    GoTo(game, *k, "K2GotoK1", 0);
+    GoTo(game, *k, "K1SecretDoor2", 2);
     game.FastForward(1.0f);
     EXPECT_TRUE(k->GetAltarPointer()->IsEnabled());
-    BrioTest::ClickFree(game, *k, Aim("K3Altar"));
-    PlayLaunched(game, *k, solve);
+    ClickFree(game, *k, Aim("K3Altar"));
+    BrioTest::WaitForMinigame(game, *k);
+    hooks.checkpoint("K wheels");
+    BrioTest::PlayPuzzle(game, *k, solve);
     game.FastForwardUntil([&] { return k->IsHeadsRotated(); }, "the heads turned", 5.0f);
     EXPECT_TRUE(k->IsWheelsWon());
     game.FastForward(4.5f);
-    BrioTest::Settle(game, *k);
-    frames.push_back(Checkpoint(game));
+    BrioTest::SettleLocation(game, *k);
+    hooks.checkpoint("K heads turned");
     return k->DescribeOwnFields();
 }
 
@@ -1127,26 +1113,37 @@ const char* const kTurned =
     "pedestals HO_Fire(locked) HO_Fish(locked) HO_Bird(locked) HO_Human(locked)\n"
     "hints 0 0 0 0 1\n";
 
-} // namespace
-
-TEST(LocationK, Walkthrough)
+// Minigames: both doors' (the pairs and the sliders) and the altar's wheels, each solved by its
+// own solver after its first-time tutorial where it shows one; none skipped.
+void PlayK(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
-    PlayDriver game(AtKWithTutorialsSeen());
-    std::vector<std::uint64_t> frames;
-    const std::string turned = PlayToTheTurnOfTheHeads(game, true, frames);
+    EXPECT_EQ(PlayToTheTurnOfTheHeads(game, hooks, true), kTurned);
     TLocationK* k = Location(game);
     ASSERT_NE(k, nullptr);
-    EXPECT_EQ(turned, kTurned);
 
     // The fire essence from K1 on the K2 altar: the hit, and L.
-    BrioTest::GoTo(game, *k, "K3GotoK1", 0);
-    BrioTest::ClickFree(game, *k, Aim("K1EssenceB1"));
+    GoTo(game, *k, "K3GotoK1", 0);
+    ClickFree(game, *k, Aim("K1EssenceB1"));
     BrioTest::Collected(game, *k, "FireEssence");
-    BrioTest::GoTo(game, *k, "K1SecretDoor1", 1);
+    GoTo(game, *k, "K1SecretDoor1", 1);
     Use(game, *k, "FireEssence", Aim("K2Altar"));
     EXPECT_FALSE(k->GetK2GotoK1()->IsActive()) << "no way back";
     game.FastForwardUntil([&] { return ImageVisible(k->SubGameK2(), "_root.TargetAnim"); }, "the hit", 3.0f);
-    frames.push_back(Checkpoint(game));
+    hooks.checkpoint("K the hit");
+    BrioTest::WaitForHandOver(game, TLocationK::kNextClass);
+}
+
+const bool kRegistered = BrioTest::RegisterSegment(
+    {TLocationK::kClassName, PlayK, [](PlayDriver& game) { return Dump(*Location(game)); }});
+
+} // namespace
+
+// A new player plays K from its entry to the hand-over to L.
+TEST(LocationK, Walkthrough)
+{
+    EXPECT_TRUE(kRegistered);
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationK::kClassName);
     // The minigames' own data: the pair matching's scene sets none of a sub-view's values and its
     // help page looks its shown texts up as ids; the HUD's exit is aimed at by its clip's name.
     std::vector<ExpectedMiss> expected = ExpectedMisses();
@@ -1160,21 +1157,24 @@ TEST(LocationK, Walkthrough)
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 
     ExpectHandedOverToL(game);
-    if (game.App().GetLocationFactory().Find(TLocationK::kNextClass)->make)
-        game.FastForwardUntil(
-            [&] {
-                const auto* l = dynamic_cast<const Brio::GamesBase*>(game.TopScreen());
-                return l && std::string(l->GetClassName()) == TLocationK::kNextClass && l->IsSceneReady();
-            },
-            "L built", 120.0f);
+    game.FastForwardUntil(
+        [&] {
+            const auto* l = dynamic_cast<const Brio::GamesBase*>(game.TopScreen());
+            return l && std::string(l->GetClassName()) == TLocationK::kNextClass && l->IsSceneReady();
+        },
+        "L built", 120.0f);
     // Every checkpoint shows a frame of its own.
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
 }
 
+// The same player with every minigame skipped through the HUD once it offers the skip.
 TEST(LocationK, WalkthroughWithEveryMinigameSkippedReachesTheSameState)
 {
-    PlayDriver game(AtKWithTutorialsSeen());
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
     std::vector<std::uint64_t> frames;
-    EXPECT_EQ(PlayToTheTurnOfTheHeads(game, false, frames), kTurned);
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TLocationK::kClassName);
+    EXPECT_EQ(PlayToTheTurnOfTheHeads(game, BrioTest::StandaloneHooks(game, segment, frames), false), kTurned);
 }

@@ -38,6 +38,8 @@
 #include "game/trophies/TrophyBase.h"
 #include "game/trophies/TrophyTable.h"
 #include "support/game/StateDump.h"
+#include "Segments.h"
+#include "SegmentSteps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,18 +224,6 @@ std::string SolutionOf(const std::string& set, int stage)
     return moves;
 }
 
-// The player's first trophy comes as the trophy tutorial, a message that holds the mouse for
-// the HUD's trophies button; it is closed as its own close action closes it.
-void CloseTrophyTutorial(PlayDriver& game, Brio::GamesBase& screen)
-{
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen.GetHud().get());
-    if (!hud || !hud->IsTrophyShown())
-        return;
-    screen.CloseMessage();
-    game.FastForward(0.5f);
-    ASSERT_FALSE(hud->IsTrophyShown()) << "the trophy tutorial closed";
-}
-
 // The trap set "L": each stage played with the arrows along its kept solution, which its hint
 // script follows, until L is on top again. Stage 1 earns the player's first trophy, whose
 // tutorial comes during stage 2 and takes the arrows' clicks until it is closed.
@@ -248,7 +238,7 @@ void PlayTrap(PlayDriver& game, TLocationL& location)
         for (const char move : SolutionOf(TLocationL::kTrapSet, stage)) {
             game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
                                   "the board takes moves", 4.0f);
-            CloseTrophyTutorial(game, trap);
+            BrioTest::CloseTrophy(game, trap);
             const Brio::TrapCell before = trap.GetBoard().GetCharacterCell();
             game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
             game.FastForward(Brio::TrapMiniGame::kStepTime);
@@ -517,7 +507,7 @@ namespace {
 // The inventory's item picked by the driver and used on the aim.
 void UseItem(PlayDriver& game, TLocationL& location, const std::string& item, const Aim& on)
 {
-    Settle(game, location);
+    BrioTest::SettleLocation(game, location);
     BrioTest::Release(game, location);
     game.Run(0.5f);
     game.PickItem(item);
@@ -543,6 +533,7 @@ namespace {
 // pincers cut the fence: all by the player's clicks.
 void PlayToTheCutFence(PlayDriver& game, TLocationL& location)
 {
+    BrioTest::SettleLocation(game, location);
     BrioTest::ClickFree(game, location, Aim("L1Toolbox"));
     BrioTest::Collected(game, location, "Pincers");
     BrioTest::ClickFree(game, location, Aim("L1Doormat"));
@@ -582,7 +573,7 @@ void SkipThroughTheHud(PlayDriver& game, TLocationL& location)
     ASSERT_TRUE(hud);
     game.FastForwardUntil([&] { return hud->IsEndButtonShown() || hud->IsTrophyShown(); }, "the finish button",
                           300.0f);
-    CloseTrophyTutorial(game, *screen);
+    BrioTest::CloseTrophy(game, *screen);
     game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the finish button", 300.0f);
     game.SkipMinigame();
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in L", 60.0f);
@@ -600,12 +591,87 @@ std::string DumpWithoutLevels(const TLocationL& location)
 
 } // namespace
 
+namespace {
+
+// Minigames: the chest's pipes by the plan along their hint path (after their first-time
+// tutorial where it shows), the inner door's trap along its hint script; none skipped.
+void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    using BrioTest::SettleLocation;
+    // The first entry: cutscene 9, L built beneath it.
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 9", 60.0f);
+    hooks.checkpoint("L cutscene 9");
+    TLocationL* l = &WaitForL(game);
+    SettleLocation(game, *l);
+    hooks.checkpoint("L built");
+
+    // The toolbox gives the pincers, the doormat the key; the key opens the double door, the
+    // pincers cut the fence.
+    PlayToTheCutFence(game, *l);
+    SettleLocation(game, *l);
+    hooks.checkpoint("L fence cut");
+    hooks.middle();
+    l = &WaitForL(game);
+    EXPECT_EQ(Commands(*l)["TLocationL::mL1RatAnim"], 1) << "one rat";
+    SettleLocation(game, *l);
+
+    // The chest's pipes solved by the test's plan along their hint path; the door handle.
+    SettleLocation(game, *l);
+    BrioTest::ClickFree(game, *l, Aim("L1Chest"));
+    Brio::GamesBase& rotate = BrioTest::WaitForMinigame(game, *l);
+    hooks.checkpoint("L chest pipes");
+    BrioTest::PlayTutorial(game, rotate, [] { return Brio::IsGameCompleted(Brio::TRotateGame::kClassName); },
+                           "the chest pipes'");
+    SolveRotate(game, *l);
+    EXPECT_TRUE(l->IsChestSolved());
+    EXPECT_EQ(l->GetRotateLevels(), 3);
+    game.FastForwardUntil([&] { return BrioTest::InInventory(*l, "DoorHandle"); }, "the door handle", 10.0f);
+    BrioTest::WaitForInventory(game, *l);
+
+    // The inner door's trap, set "L", played along its hint script.
+    SettleLocation(game, *l);
+    BrioTest::ClickFree(game, *l, Aim("L1Doors2"));
+    BrioTest::WaitForMinigame(game, *l);
+    hooks.checkpoint("L trap");
+    PlayTrap(game, *l);
+    SettleLocation(game, *l);
+    ExpectBothMinigamesDone(*l);
+    hooks.checkpoint("L minigames done");
+
+    // The handle opens the inner door: the final action pushes cutscene 10.
+    SettleLocation(game, *l);
+    BrioTest::Release(game, *l);
+    BrioTest::PickFromInventory(game, *l, "DoorHandle");
+    ASSERT_TRUE(l->GetHeldItem() && l->GetHeldItem()->GetName() == "DoorHandle") << "the door handle held";
+    hooks.beforeFinalAction();
+    game.UseHeldItemOn(Aim("L1Doors2"));
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 10", 30.0f);
+    hooks.checkpoint("L cutscene 10");
+}
+
+const bool kRegistered = BrioTest::RegisterSegment(
+    {TLocationL::kClassName, PlayL, [](PlayDriver& game) { return Dump(*Location(game)); }});
+
+TLocationL* LocationBeneath(PlayDriver& game)
+{
+    for (const auto& screen : game.App().GetScreens())
+        if (auto* l = dynamic_cast<TLocationL*>(screen.get()))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+// A new player who has earned two trophies plays L to its end; cutscene 10, the credits and
+// the reset follow, and "Play" starts a new game.
 TEST(LocationL, Walkthrough)
 {
-    PlayDriver game(AtL());
+    EXPECT_TRUE(kRegistered);
+    PlayDriver game(BrioTest::AtLocation(TLocationL::kClassName));
     BrioTest::StartToMenu(game);
     const std::string savePath = Brio::GamesBase::GetLocationSavePath();
-    // A player who has earned two trophies.
     Brio::TrophyTable(Brio::GetCurrentPlayerProfile());
     std::map<int, bool> earned = TrophiesFinished();
     ASSERT_GE(earned.size(), 3u);
@@ -613,67 +679,34 @@ TEST(LocationL, Walkthrough)
         if (auto* base = dynamic_cast<Brio::TrophyBase*>(trophy.get()); base && (base->iID == 0 || base->iID == 1))
             base->bFinished = true;
     Brio::SaveCurrentProfile();
-    earned = TrophiesFinished();
-    std::vector<std::uint64_t> frames;
     // Every callback that L's saves hold is written by name, so a "Continue" loses none.
     Brio::ResetUnmatchedCallbackCount();
 
-    // "Play": cutscene 9, L built beneath it.
     BrioTest::ClickPlay(game);
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
-                          "cutscene 9", 30.0f);
-    TLocationL& location = WaitForL(game);
-    Settle(game, location);
-    frames.push_back(Checkpoint(game));
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TLocationL::kClassName);
+    std::vector<std::uint64_t> frames;
+    BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
+    bool finalAction = false;
+    hooks.beforeFinalAction = [&] {
+        EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u) << "a callback of L's saves written absent";
+        earned = TrophiesFinished();
+        EXPECT_TRUE(earned[0] && earned[1]);
+        finalAction = true;
+    };
+    segment.play(game, hooks);
+    EXPECT_TRUE(finalAction);
 
-    // The toolbox gives the pincers, the doormat the key; the key opens the double door, the
-    // pincers cut the fence.
-    PlayToTheCutFence(game, location);
-    Settle(game, location);
-    frames.push_back(Checkpoint(game));
-
-    // Out through the HUD's exit and "Play" again: the same state, no cutscene 9, one rat.
-    const std::string played = Dump(location);
-    BrioTest::LeaveThroughExit(game);
-    BrioTest::ClickPlay(game);
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "L again");
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"})) << "no cutscene again";
-    TLocationL& l = WaitForL(game);
-    EXPECT_EQ(Dump(l), played);
-    EXPECT_EQ(Commands(l)["TLocationL::mL1RatAnim"], 1);
-    Settle(game, l);
-    frames.push_back(Checkpoint(game));
-
-    // The chest's pipes solved by the test's plan along their hint path; the door handle.
-    BrioTest::ClickFree(game, l, Aim("L1Chest"));
-    SolveRotate(game, l);
-    EXPECT_TRUE(l.IsChestSolved());
-    EXPECT_EQ(l.GetRotateLevels(), 3);
-    game.FastForwardUntil([&] { return BrioTest::InInventory(l, "DoorHandle"); }, "the door handle", 10.0f);
-    BrioTest::WaitForInventory(game, l);
-
-    // The inner door's trap, set "L", played along its hint script.
-    BrioTest::ClickFree(game, l, Aim("L1Doors2"));
-    PlayTrap(game, l);
-    Settle(game, l);
-    ExpectBothMinigamesDone(l);
-    frames.push_back(Checkpoint(game));
-
-    EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 0u) << "a callback of L's saves written absent";
-
-    // The handle opens the inner door: cutscene 10, the credits, the main menu.
-    earned = TrophiesFinished();
-    EXPECT_TRUE(earned[0] && earned[1]);
-    UseItem(game, l, "DoorHandle", Aim("L1Doors2"));
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
-                          "cutscene 10", 30.0f);
-    EXPECT_TRUE(l.IsProgressReset());
+    // Cutscene 10 on top: the progress reset, no game in progress.
+    TLocationL* l = LocationBeneath(game);
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->IsProgressReset());
     EXPECT_FALSE(SaveFileExists(savePath)) << "no game in progress once the end has begun";
     const auto profile = Brio::GetCurrentPlayerProfile();
     ASSERT_TRUE(profile);
     for (const char* name : {"CutsceneL_completed", "NOTEBOOK_LOC_DISCOV_L"})
         EXPECT_FALSE(profile->GetBool(name, false)) << name;
-    frames.push_back(Checkpoint(game));
+
+    // The credits, the main menu.
     game.FastForwardToScreen("TMenuScreen", 120.0f);
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_FALSE(SaveFileExists(savePath)) << "not written again by the covers of the end";
