@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,15 +37,16 @@ const char* const kSceneA = "properties/SceneA_Rotate.xml";
 
 class RotatingPipes : public ::testing::Test {
 protected:
-    // A player who saw the tutorial, at the main menu, and the launcher above it opening the
-    // pipes of the scene file; the finish callback heard as "finish <levels> <all done>", the
-    // close callback as "rotate closed".
-    void Launch(const char* scene, bool singleLevel)
+    // A player who saw the tutorial (or a new one), at the main menu, and the launcher above it
+    // opening the pipes of the scene file; the finish callback heard as "finish <levels> <all
+    // done>", the close callback as "rotate closed".
+    void Launch(const char* scene, bool singleLevel, bool tutorialSeen = true)
     {
         BrioTest::PlayOptions options;
         Brio::ProfileSeed player;
         player.location = "TLocationA";
-        player.completedGames = {TRotateGame::kClassName};
+        if (tutorialSeen)
+            player.completedGames = {TRotateGame::kClassName};
         options.profile = player;
         game = std::make_unique<PlayDriver>(options);
         game->Start();
@@ -142,6 +144,37 @@ TEST_F(RotatingPipes, TheSkipAfterTheEmptyBarEndsTheSetUnsolved)
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
                                                "finish 3 all", "rotate closed", "OnStageFailed TRotateGame",
                                                "OnMinigameFailed TRotateGame", "closed"));
+}
+
+// A new player's tutorial: its close-up on the first cell ends with that cell's click (which
+// turns it), and each following text with a click, until the tutorial is seen and the
+// countdown runs.
+TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
+{
+    Launch(kSceneL, false, false);
+    TRotateGame& pipes = Pipes();
+    const auto shown = [this](const std::string& text) {
+        game->WaitUntil(
+            [&] {
+                const auto& messages = game->GetMessages();
+                return std::find(messages.begin(), messages.end(), text) != messages.end();
+            },
+            text, 10.0f);
+        game->Run(0.5f);
+    };
+    const BrioTest::Aim beside = BrioTest::Aim::At(120.0f, 300.0f);
+    shown("tutorial ROTATE_HINT_1");
+    game->Click(beside);
+    shown("message ROTATE_HINT_2");
+    game->Click(BrioTest::Aim(pipes.CellButtonId(0, 0)));
+    for (const char* text : {"message ROTATE_HINT_3", "message ROTATE_HINT_4", "message ROTATE_HINT_6",
+                             "message ROTATE_HINT_7"}) {
+        shown(text);
+        game->Click(beside);
+    }
+    game->WaitUntil([&] { return pipes.IsTutorialSeen(); }, "the tutorial seen", 5.0f);
+    const auto& hud = static_cast<const Brio::TMenuWidget&>(*pipes.GetHud());
+    game->WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 5.0f);
 }
 
 } // namespace
