@@ -6,6 +6,7 @@
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HOSubgame.h"
+#include "game/core/HintEffects.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/ProfileOperations.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <typeinfo>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -56,31 +60,46 @@ Aim PointOf(Brio::Widget& widget)
 }
 
 // The widget a close-up holds the mouse for: while the manager takes the mouse only for
-// exclusive widgets, the one that is not one of the screen's overlays (the full-screen blocks
-// and the message's box).
-Brio::Widget* CloseUpTarget(PlayDriver& game, const Brio::GamesBase& screen)
-{
-    const Brio::WidgetManager& manager = *game.App().GetWidgetManager();
-    if (!manager.mExclusiveMouse)
-        return nullptr;
-    const float* rect = screen.GetMessageRect();
-    const int width = std::max(screen.mWidth, 1024);
-    const int height = std::max(screen.mHeight, 768);
-    for (auto it = manager.GetChildren().rbegin(); it != manager.GetChildren().rend(); ++it) {
-        Brio::Widget* child = *it;
-        if (!child->mExclusiveAllowed || child->IsDisabled() || !(child->IsVisible() || child->GetHitWhenHidden()))
-            continue;
-        if (child->mWidth <= 0 || child->mHeight <= 0)
-            continue;
-        const Brio::Point at = child->GetAbsPos();
-        if (at.mX <= 0 && at.mY <= 0 && child->mWidth >= width && child->mHeight >= height)
-            continue;
-        if (at.mX == static_cast<int>(rect[0]) && at.mY == static_cast<int>(rect[1]) &&
-            child->mWidth == static_cast<int>(rect[2]) && child->mHeight == static_cast<int>(rect[3]))
-            continue;
-        return child;
+// exclusive widgets, one of them that is not always exclusive (the overlays' blocks and the HUD's
+// buttons are, and are seen so while no close-up runs).
+class CloseUps {
+public:
+    explicit CloseUps(PlayDriver& game) : mManager(*game.App().GetWidgetManager()) { Learn(); }
+
+    // Outside a close-up: the widgets exclusive now are always so.
+    void Learn()
+    {
+        if (mManager.mExclusiveMouse)
+            return;
+        for (Brio::Widget* child : mManager.GetChildren())
+            if (child->mExclusiveAllowed)
+                mAlways.insert(child);
     }
-    return nullptr;
+
+    Brio::Widget* Target() const
+    {
+        if (!mManager.mExclusiveMouse)
+            return nullptr;
+        for (auto it = mManager.GetChildren().rbegin(); it != mManager.GetChildren().rend(); ++it) {
+            Brio::Widget* child = *it;
+            if (child->mExclusiveAllowed && !mAlways.count(child) && !child->IsDisabled() &&
+                (child->IsVisible() || child->GetHitWhenHidden()) && child->mWidth > 0 && child->mHeight > 0 &&
+                !dynamic_cast<const Brio::GamesBase*>(child))
+                return child;
+        }
+        return nullptr;
+    }
+
+private:
+    const Brio::WidgetManager& mManager;
+    std::set<const Brio::Widget*> mAlways;
+};
+
+// Frames until the condition holds or the time has passed.
+void WaitAtMost(PlayDriver& game, const std::function<bool()>& done, float seconds)
+{
+    const double end = game.GetGameSeconds() + seconds;
+    game.WaitUntil([&] { return done() || game.GetGameSeconds() >= end; }, "a moment", seconds + 1.0f);
 }
 
 Aim InMessage(const Brio::GamesBase& screen)
@@ -102,8 +121,9 @@ void CloseTrophy(PlayDriver& game, Brio::GamesBase& screen)
         game.Click(screen.IsMessageVisible() ? InMessage(screen) : Aim::At(512.0f, 450.0f));
         game.Run(0.3f);
     }
-    if (hud)
+    if (hud) {
         EXPECT_FALSE(hud->IsTrophyShown()) << "the trophy pop-up closed by clicks\n" << game.LastActions(8);
+    }
 }
 
 void PlayTutorial(PlayDriver& game, Brio::GamesBase& screen, const std::function<bool()>& over,
@@ -111,14 +131,23 @@ void PlayTutorial(PlayDriver& game, Brio::GamesBase& screen, const std::function
 {
     const double until = game.GetGameSeconds() + timeout;
     const Brio::Widget* top = game.TopScreen();
+    CloseUps closeUps(game);
     const auto showing = [&] {
-        return screen.IsTutorialVisible() || screen.IsMessageVisible() || CloseUpTarget(game, screen) != nullptr;
+        closeUps.Learn();
+        return screen.IsTutorialVisible() || screen.IsMessageVisible() || closeUps.Target() != nullptr;
     };
+    // What a click changes: the texts shown and the close-up.
+    const auto state = [&] {
+        return std::to_string(screen.IsTutorialVisible()) + screen.GetTutorialHint().GetTextId() + "|" +
+               std::to_string(screen.IsMessageVisible()) + screen.GetMessageHint().GetTextId() + "|" +
+               std::to_string(reinterpret_cast<std::uintptr_t>(closeUps.Target()));
+    };
+    // A message a click did not close waits for the game to move on.
+    std::string unanswered;
     int afterOver = 0;
     while (game.TopScreen() == top) {
         if (game.GetGameSeconds() > until) {
-            ADD_FAILURE() << what << ": the tutorial did not end\n" << game.LastActions(12);
-            return;
+            throw PlayFailure(what + " tutorial did not end\n" + game.LastActions(40));
         }
         if (Hud(screen) && Hud(screen)->IsTrophyShown()) {
             CloseTrophy(game, screen);
@@ -133,17 +162,23 @@ void PlayTutorial(PlayDriver& game, Brio::GamesBase& screen, const std::function
         if (game.TopScreen() != top)
             return;
         // It comes in before it takes clicks.
-        game.Run(0.5f);
+        WaitAtMost(game, [] { return false; }, 0.5f);
         // A panel first (a close-up may wait behind it), then the close-up's widget, then a message.
-        if (screen.IsTutorialVisible())
-            game.Click(Aim::At(1000.0f, 24.0f));
-        else if (Brio::Widget* target = CloseUpTarget(game, screen))
+        const std::string before = state();
+        const std::string message = screen.IsMessageVisible() ? screen.GetMessageHint().GetTextId() : std::string();
+        if (screen.IsTutorialVisible()) {
+            game.Click(Aim::At(120.0f, 300.0f));
+        } else if (Brio::Widget* target = closeUps.Target()) {
             game.Click(PointOf(*target));
-        else if (screen.IsMessageVisible())
+        } else if (!message.empty() && message != unanswered) {
             game.Click(InMessage(screen));
-        else
+        } else {
+            WaitAtMost(game, [&] { return state() != before; }, 0.5f);
             continue;
-        game.Run(0.3f);
+        }
+        WaitAtMost(game, [&] { return game.TopScreen() != top || state() != before; }, 3.0f);
+        if (game.TopScreen() == top && state() == before && !message.empty())
+            unanswered = message;
     }
 }
 
