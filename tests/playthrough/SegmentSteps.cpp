@@ -204,7 +204,9 @@ void PlaySearch(PlayDriver& game, Brio::TakeUseGamesBase& location, Brio::HOSubg
 {
     game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &search.GetSubGame() && search.IsRunning(); },
                           "the search entered", 10.0f);
-    PlayTutorial(game, location, [] { return Brio::IsGameCompleted("HOTutorial"); }, "the search's");
+    // A search whose scene has a start hint shows that instead of the tutorial.
+    PlayTutorial(game, location, [&] { return !search.GetTutorialItem() || Brio::IsGameCompleted("HOTutorial"); },
+                 "the search's");
     const int count = static_cast<int>(search.GetElements().size());
     for (int k = 1; k <= std::min(count, to) && search.GetList()->GetRemaining() > 0; ++k) {
         const std::string name = "Element" + std::to_string(k);
