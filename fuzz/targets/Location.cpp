@@ -26,6 +26,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Path.h"
 #include "framework/scene/MemoryFiles.h"
 #include "framework/scene/ObjectsContainer.h"
@@ -510,6 +511,21 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.mD2Game1Win(true);
             location.mD1ChangeFireHint(2);
             location.UpdateTime(0.5f);
+        }),
+        // The records of D's timed members pending: a ruby on its way back from a mask, a black
+        // ruby on its way out of a fire (its two images one renderable, the second a reference),
+        // a cubby's win.
+        saveD("d_pending", [](Brio::TLocationD& location) {
+            static const auto fire = boost::make_shared<Brio::ActiveObject>();
+            const auto image = boost::make_shared<Brio::TImageExRenderable>(nullptr);
+            image->Play(0);
+            location.GetCommandManager().AddCommand(boost::bind(&Brio::TLocationD::mD2ReturnRuby, &location, 12, 34),
+                                                    0.0f, 3.0f);
+            location.AddDelayedCall(boost::bind(&Brio::TLocationD::mD1BlackRubyFromFire, &location,
+                                                boost::weak_ptr<Brio::ActiveObject>(fire), image, image),
+                                    0.8f);
+            location.AddCommand(boost::bind(&Brio::TLocationD::mD2Game1Win, &location, true), 0.0f, 1.0f);
+            location.UpdateTime(0.25f);
         }),
         save("fresh", [](FuzzLocation&) {}),
         save("picked", pickAndHold),
