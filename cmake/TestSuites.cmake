@@ -40,9 +40,9 @@ if(NOT suites)
 endif()
 
 # Some tests get an entry of their own:
-# - a location's Walkthrough, which the whole-game chain (suite Chain) also plays as one of its
-#   segments, runs under the label "long": the default run leaves it out (ctest -LE long),
-#   ctest -L long runs it;
+# - the Walkthrough of a location A to L, which the whole-game chain (suite Chain) also plays
+#   as one of its segments, runs under the label "long": the default run leaves it out
+#   (ctest -LE long), ctest -L long runs it;
 # - each test of the suite Chain runs in a process of its own; its ContinueIn* tests start from
 #   the per-user folders the WholeGame test writes, which ctest runs first (a fixture).
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
@@ -62,7 +62,7 @@ foreach(suite IN LISTS suites)
       endif()
       add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${fixture}")
     endforeach()
-  elseif("Walkthrough" IN_LIST tests_${suite})
+  elseif(suite MATCHES "^Location[A-L]$" AND "Walkthrough" IN_LIST tests_${suite})
     list(LENGTH tests_${suite} count)
     if(count GREATER 1)
       add_entry("${NAME}.${suite}" "${suite}.*-${suite}.Walkthrough")

@@ -429,7 +429,8 @@ public:
         ASSERT_EQ(Player()->m_Name, std::wstring(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer)));
         ASSERT_FALSE(Menu(mGame)->IsCreateFrameOpen());
         EXPECT_EQ(Player()->msCurLocation, "None") << "a new player has no current location";
-        // Trophy witness: its listener joins the new player's statistics here.
+        // Trophy witness: attached to the new player's statistics here (TrophyWitness::Attach),
+        // before "Play", so that it hears every event of the run.
         mGame.Run(1.0f);
         mCheckpoints.Take("main menu, new player");
     }
@@ -472,10 +473,10 @@ public:
     // end of the game leaves of the player.
     void PlayTheEnd()
     {
+        // L's segment took cutscene 10's first frame.
         const auto cutscene = [&] { return dynamic_cast<Brio::Cutscene*>(mGame.TopScreen()); };
         mGame.WaitUntil([&] { return cutscene() != nullptr; }, "cutscene 10", 10.0f);
         const Brio::Cutscene* ending = cutscene();
-        mCheckpoints.Take("end: cutscene 10");
         mGame.FastForwardUntil([&] { return cutscene() != nullptr && cutscene() != ending; }, "the credits", 300.0f);
         mCheckpoints.Take("end: credits");
         mGame.FastForwardUntil([&] { return Menu(mGame) && Menu(mGame)->GetMenuScene(); }, "the main menu after the credits",
@@ -507,6 +508,8 @@ public:
         EXPECT_EQ(after.customCursor, mBeforeEnd.customCursor);
         EXPECT_EQ(after.fullscreen, mBeforeEnd.fullscreen);
         CheckTrophiesAfterTheEnd(after.trophies);
+        // Trophy witness: after the end, the earned trophies kept, the others fresh, the points
+        // grown by exactly the earned trophies' points and no trophy earned again.
 
         // "Play" once more: a new game in A with its opening cutscene, which plays to its end.
         BrioTest::ClickPlay(mGame);
@@ -576,7 +579,8 @@ private:
     {
         mBeforeEnd = KeptOf(*Player());
         // Trophy witness: its model's trophies (finished, failed, counters), replayed from every
-        // statistics event of the run, must equal the profile's here.
+        // statistics event of the run, must equal the profile's here (Differences), and its
+        // snapshot is kept for the checks after the end (DifferencesAfterEnd in PlayTheEnd).
     }
 
     // Earned trophies stay earned; the others start afresh; none is earned again.
