@@ -5,7 +5,7 @@
 #   cmake -DEXECUTABLE=<binary> -DNAME=<entry prefix> -DWORKING_DIRECTORY=<dir>
 #         -DENVIRONMENT=<a;b> -DOUTPUT=<file> -P TestSuites.cmake
 # The output file is read by ctest (a TEST_INCLUDE_FILES script): entries <NAME>.<suite>, each
-# running --gtest_filter=<suite>.*.
+# running --gtest_filter=<suite>.*, but for the tests with entries of their own (below).
 
 foreach(var EXECUTABLE NAME WORKING_DIRECTORY OUTPUT)
   if(NOT ${var})
@@ -21,24 +21,56 @@ if(NOT status EQUAL 0)
 endif()
 
 # A suite is a line that does not start with a space: "Suite.", "Prefix/Suite." or
-# "Suite/0.  # TypeParam = int"; its tests follow, indented.
+# "Suite/0.  # TypeParam = int"; its tests follow, indented ("  Name" or "  Name/0  # ...").
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
+set(suite)
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    list(APPEND suites "${CMAKE_MATCH_1}")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(tests_${suite})
+  elseif(suite AND line MATCHES "^  ([^ ]+)")
+    list(APPEND tests_${suite} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
 if(NOT suites)
   message(FATAL_ERROR "TestSuites: ${EXECUTABLE} lists no test suite:\n${listing}")
 endif()
 
+# Some tests get an entry of their own:
+# - the Walkthrough of a location A to L, which the whole-game chain (suite Chain) also plays
+#   as one of its segments, runs under the label "long": the default run leaves it out
+#   (ctest -LE long), ctest -L long runs it;
+# - each test of the suite Chain runs in a process of its own; its ContinueIn* tests start from
+#   the per-user folders the WholeGame test writes, which ctest runs first (a fixture).
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
-foreach(suite IN LISTS suites)
-  set(entry "${NAME}.${suite}")
-  string(APPEND text "add_test([=[${entry}]=] [=[${EXECUTABLE}]=] --gtest_color=no [=[--gtest_filter=${suite}.*]=])\n"
+macro(add_entry entry filter)
+  string(APPEND text "add_test([=[${entry}]=] [=[${EXECUTABLE}]=] --gtest_color=no [=[--gtest_filter=${filter}]=])\n"
                      "set_tests_properties([=[${entry}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=]"
-                     " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+                     " ENVIRONMENT [==[${ENVIRONMENT}]==]${ARGN})\n")
+endmacro()
+foreach(suite IN LISTS suites)
+  list(FIND tests_${suite} "Walkthrough" walkthrough)
+  if(suite STREQUAL "Chain")
+    foreach(test IN LISTS tests_${suite})
+      set(fixture)
+      if(test STREQUAL "WholeGame")
+        set(fixture " FIXTURES_SETUP chain_folders")
+      elseif(test MATCHES "^ContinueIn")
+        set(fixture " FIXTURES_REQUIRED chain_folders")
+      endif()
+      add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${fixture}")
+    endforeach()
+  elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
+    list(LENGTH tests_${suite} count)
+    if(count GREATER 1)
+      add_entry("${NAME}.${suite}" "${suite}.*-${suite}.Walkthrough")
+    endif()
+    add_entry("${NAME}.${suite}.Walkthrough" "${suite}.Walkthrough" " LABELS long")
+  else()
+    add_entry("${NAME}.${suite}" "${suite}.*")
+  endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -28,9 +29,18 @@ bool RegisterSegment(Segment segment)
 
 std::vector<Segment> ChainSegments()
 {
+    // C's class is the memory board's.
+    static const char* const kOrder[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
+                                         "TLocationE", "TLocationF", "TLocationG", "TLocationH",
+                                         "TLocationI", "TLocationJ", "TLocationK", "TLocationL"};
+    const auto rank = [](const std::string& name) {
+        return std::find(std::begin(kOrder), std::end(kOrder), name) - std::begin(kOrder);
+    };
     std::vector<Segment> segments;
     for (const auto& [name, segment] : Registry())
         segments.push_back(segment);
+    std::stable_sort(segments.begin(), segments.end(),
+                     [&](const Segment& a, const Segment& b) { return rank(a.className) < rank(b.className); });
     return segments;
 }
 

@@ -40,7 +40,8 @@ struct Segment {
 // Called once per location from a static initialiser of its suite's file.
 bool RegisterSegment(Segment segment);
 
-// The registered segments in the order of play (by class name: TLocationA to TLocationL).
+// The registered segments in the order of play (TLocationA, TLocationB, TMemoBoard, TLocationD
+// to TLocationL).
 std::vector<Segment> ChainSegments();
 const Segment& FindSegment(const std::string& className);
 

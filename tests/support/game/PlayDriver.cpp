@@ -518,6 +518,7 @@ void PlayDriver::RecordFrame()
         const int h = static_cast<int>(view.height);
         if (w > 0 && h > 0) {
             mPixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            mPixelsWidth = w;
             if (device->ReadBackBuffer(x, y, w, h, mPixels.data()))
                 checksum = Checksum(mPixels);
         }

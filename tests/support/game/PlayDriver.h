@@ -192,6 +192,11 @@ public:
     const std::vector<std::uint64_t>& GetFrameChecksums() const { return mChecksums; }
     // The checksums from that frame on.
     std::vector<std::uint64_t> ChecksumsSince(int frame) const;
+    // The pixels of the last frame read back (0xAARRGGBB, row by row from the top), and its size.
+    const std::vector<std::uint32_t>& GetLastFramePixels() const { return mPixels; }
+    int GetLastFrameWidth() const { return mPixelsWidth; }
+    // Frames drawn but not read back (fast-forwarded and waited ones).
+    int GetUnseenFrameCount() const { return mFastFrames; }
     // The application's messages (message boxes) and the texts the game screens showed
     // ("message TEXT_ID", "tutorial TEXT_ID"), in order.
     const std::vector<std::string>& GetMessages() const { return mMessages; }
@@ -247,6 +252,7 @@ private:
     std::vector<std::string> mMessages;
     std::vector<std::string> mLog;
     std::vector<std::uint32_t> mPixels;
+    int mPixelsWidth = 0;
     std::string mTopName;
     std::string mShownMessage;
     std::string mShownTutorial;
