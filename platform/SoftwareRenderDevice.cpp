@@ -159,6 +159,11 @@ public:
 
     void SetVSync(bool on) override { mVSync = on; }
     void SetPixelsSkipped(bool skipped) override { mPixelsSkipped = skipped; }
+    bool SetWindowDrawnAsTarget(bool on) override
+    {
+        mTargetFillRule = on;
+        return true;
+    }
 
     void DrawTriangles(const DeviceVertex* vertices, int count) override
     {
@@ -271,7 +276,7 @@ private:
     raster::Surface Current()
     {
         if (mTarget) return mTarget->AsSurface();
-        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true};
+        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, !mTargetFillRule};
     }
 
     raster::Clip ViewportClip(const raster::Surface& s) const
@@ -341,6 +346,7 @@ private:
     std::vector<raster::Pixel> mPixels;
     std::atomic<bool> mLost{false};
     bool mPixelsSkipped = false;
+    bool mTargetFillRule = false;  // the window drawn with the render targets' fill rule
 };
 
 } // namespace
