@@ -18,13 +18,16 @@
 #include "Segments.h"
 
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/cutscenes/Cutscene.h"
+#include "game/hud/MenuWidget.h"
 #include "game/screens/MenuScreen.h"
+#include "game/screens/TrophyRoom.h"
 #include "game/trophies/TrophyBase.h"
 #include "support/StatsRecording.h"
 #include "support/TempFolder.h"
@@ -329,6 +332,15 @@ bool InStack(PlayDriver& game, const Brio::Widget* screen)
     return false;
 }
 
+// The middle of a widget, in the coordinates of its layer.
+Aim Centre(const Brio::Widget& widget)
+{
+    const Brio::Point at = widget.GetAbsPos();
+    const float x = static_cast<float>(at.mX) + static_cast<float>(widget.mWidth) / 2.0f;
+    const float y = static_cast<float>(at.mY) + static_cast<float>(widget.mHeight) / 2.0f;
+    return widget.GetGuiLayer() ? Aim::AtGui(x, y) : Aim::At(x, y);
+}
+
 // The location's letter, and whether the notebook lists a place of it as discovered ("A", "G1").
 char LetterOf(const std::string& className)
 {
@@ -521,7 +533,12 @@ public:
         CheckTrophiesAfterTheEnd(Trophies(*Player()));
 
         // The HUD's menu back to the main menu, and the main menu's exit question: Yes.
-        BrioTest::LeaveThroughExit(mGame);
+        auto* again = dynamic_cast<Brio::TakeUseGamesBase*>(mGame.TopScreen());
+        const auto* hud = again ? dynamic_cast<const Brio::TMenuWidget*>(again->GetHud().get()) : nullptr;
+        ASSERT_TRUE(hud) << "A's HUD";
+        mGame.PressKey(platform::keys::Escape);
+        mGame.Click(Centre(*hud->GetExitButton()));
+        mGame.Click(Centre(*hud->GetYesButton()));
         mGame.FastForwardUntil([&] { return Menu(mGame) && Menu(mGame)->GetMenuScene(); }, "the main menu");
         mGame.Run(1.0f);
         mGame.Click("_root.Menu.button3");
@@ -556,10 +573,12 @@ private:
 
         const std::string dump = segment.dump(mGame);
         const std::string commands = CommandCounts(*location);
-        mGame.Click("_root.Reset");
-        mGame.WaitUntil([&] { return mGame.TopScreen() != location; }, "the trophy room over " + segment.className,
-                        5.0f);
-        EXPECT_EQ(mGame.ScreenNames().back(), "TTrophyRoom");
+        const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location->GetHud().get());
+        ASSERT_TRUE(hud && hud->GetResetButton()) << segment.className << " has the HUD's trophies button";
+        mGame.Click(Centre(*hud->GetResetButton()));
+        const auto room = [&] { return dynamic_cast<Brio::TTrophyRoom*>(mGame.TopScreen()); };
+        mGame.WaitUntil([&] { return room() && room()->IsBuilt(); }, "the trophy room over " + segment.className,
+                        10.0f);
         EXPECT_FALSE(location->IsSavePending());
         const fs::path kept = ContinueFolder(segment.className);
         fs::remove_all(kept);
