@@ -28,6 +28,7 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "game/locations/common/LocationFrame.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
@@ -63,6 +64,8 @@ constexpr int kAdvanceTurns = 40;
 // Game seconds a cutscene may run and a minigame's solver may take while moving on.
 constexpr float kCutsceneSeconds = 180.0f;
 constexpr float kSolveSeconds = 60.0f;
+// Wall-clock seconds between the lines that show how far a run has come.
+constexpr double kProgressLineSeconds = 300.0;
 
 struct Settings {
     unsigned seed = 0;
@@ -102,14 +105,18 @@ public:
 
     void Run()
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto elapsed = [&] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
+        mStart = std::chrono::steady_clock::now();
         StartGame();
-        while (elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
+        double nextLine = kProgressLineSeconds;
+        while (Elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
             Act();
             Observe();
+            if (Elapsed() >= nextLine) {
+                nextLine += kProgressLineSeconds;
+                std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
+                            mLastLook.substr(0, mLastLook.rfind(" > ")).c_str());
+                std::fflush(stdout);
+            }
         }
     }
 
@@ -134,6 +141,12 @@ public:
     }
 
 private:
+    // Wall-clock seconds since the start of the run.
+    double Elapsed() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
+    }
+
     void StartGame()
     {
         if (mGame)
@@ -320,8 +333,12 @@ private:
             game.SkipMinigame(1.0f);
             return;
         }
-        // Nothing to do now: a departure, an animation, a minigame's skip still to come.
-        game.FastForward(2.0f);
+        // Nothing to do now: a departure, an animation; in a minigame, its skip still to come,
+        // meanwhile a move or two.
+        if (!dynamic_cast<Brio::LocationFrame*>(top) && Roll(2) == 0)
+            ClickAnyButton();
+        else
+            game.FastForward(2.0f);
     }
 
     void AdvanceInMenu(Brio::TMenuScreen& menu)
@@ -541,8 +558,10 @@ private:
         for (const std::string& name : game.ScreenNames())
             screens += name + " > ";
         Brio::Widget* top = game.TopScreen();
-        if (top)
-            ++mScreensSeen[PlayDriver::ScreenName(*top)];
+        if (top && ++mScreensSeen[PlayDriver::ScreenName(*top)] == 1) {
+            std::printf("soak %.0f s: %s first on top\n", Elapsed(), PlayDriver::ScreenName(*top).c_str());
+            std::fflush(stdout);
+        }
 
         if (game.GetLongestPassSeconds() > mLongestPass) {
             mLongestPass = game.GetLongestPassSeconds();
@@ -603,6 +622,7 @@ private:
     int mInputs = 0;
     int mMisses = 0;
     int mStarts = 0;
+    std::chrono::steady_clock::time_point mStart;
     bool mAdvancing = false;
     int mTurnsLeft = 0;
 };
