@@ -28,7 +28,6 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/locations/common/LocationFrame.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
@@ -333,9 +332,10 @@ private:
             game.SkipMinigame(1.0f);
             return;
         }
-        // Nothing to do now: a departure, an animation; in a minigame, its skip still to come,
-        // meanwhile a move or two.
-        if (!dynamic_cast<Brio::LocationFrame*>(top) && Roll(2) == 0)
+        // No hint points anywhere: a tutorial that waits for a click on what it shows, a
+        // departure, an animation, a minigame's skip still to come. One of the screen's buttons
+        // now and then, else time.
+        if (Roll(2) == 0)
             ClickAnyButton();
         else
             game.FastForward(2.0f);
