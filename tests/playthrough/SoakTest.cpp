@@ -12,7 +12,7 @@
 // from one visit of a location to the next beyond the allowance below. It runs for
 // BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
 // run when unset); the seed is printed, and a failure prints it with the last inputs: the same
-// seed replays the same inputs.
+// seed replays the same inputs, each printed as it is made with BRIO_SOAK_TRACE=1.
 
 #include "support/HeapUse.h"
 #include "support/TempFolder.h"
@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,8 @@ struct Settings {
     unsigned seed = 0;
     double seconds = 60.0;
     double longestPass = 1.0;
+    // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
+    bool trace = false;
 };
 
 double NumberFromEnvironment(const char* name, double fallback)
@@ -89,6 +92,7 @@ Settings ReadSettings()
     settings.seed = seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
     settings.seconds = NumberFromEnvironment("BRIO_SOAK_SECONDS", settings.seconds);
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
+    settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
     return settings;
 }
 
@@ -162,6 +166,7 @@ private:
         mLastChange = mGame->GetGameSeconds();
         mInputsSinceChange = 0;
         mLastLook.clear();
+        mTraced = 0;
     }
 
     int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(mPick); }
@@ -333,10 +338,10 @@ private:
             return;
         }
         // No hint points anywhere: a tutorial that waits for a click on what it shows, a
-        // departure, an animation, a minigame's skip still to come. One of the screen's buttons
-        // now and then, else time.
+        // departure, an animation, a minigame's skip still to come. One of the scene's buttons
+        // (not the HUD's, which lead away) now and then, else time.
         if (Roll(2) == 0)
-            ClickAnyButton();
+            ClickAnyButton(true);
         else
             game.FastForward(2.0f);
     }
@@ -385,8 +390,8 @@ private:
         }
     }
 
-    // Closes what covers the scene (the HUD's menu, a trophy's notice) or waits out a message;
-    // true when there was one.
+    // Closes what covers the scene (the HUD's menu, a trophy's notice) or waits out a major hint,
+    // an overlay or the HUD's change; true when there was one.
     bool Uncover(Brio::GamesBase& screen)
     {
         PlayDriver& game = *mGame;
@@ -403,17 +408,22 @@ private:
             game.FastForward(1.0f);
             return true;
         }
-        if (screen.IsMessageVisible() || screen.IsMajorHintActive() || screen.IsOverlayShown() ||
-            (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
+        if (screen.IsMajorHintActive() || screen.IsOverlayShown() || (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
             game.FastForward(1.0f);
             return true;
         }
         return false;
     }
 
-    void ClickAnyButton()
+    // One of the buttons a click reaches now; of the scene's only (not on the GUI layer, as the
+    // HUD's are) when told.
+    void ClickAnyButton(bool sceneOnly = false)
     {
-        const std::vector<Aim> buttons = mGame->ClickableButtons();
+        std::vector<Aim> buttons = mGame->ClickableButtons();
+        if (sceneOnly)
+            buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                                         [](const Aim& aim) { return aim.GetKind() == Aim::Kind::GuiPoint; }),
+                          buttons.end());
         if (!buttons.empty())
             mGame->Click(buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))]);
         else
@@ -549,6 +559,12 @@ private:
     void Observe()
     {
         PlayDriver& game = *mGame;
+        if (mSettings.trace) {
+            const std::vector<std::string>& log = game.GetActionLog();
+            for (; mTraced < log.size(); ++mTraced)
+                std::printf("%s%s\n", mAdvancing ? "> " : "  ", log[mTraced].c_str());
+            std::fflush(stdout);
+        }
         if (!game.IsRunning())
             return;
         game.Step();
@@ -623,6 +639,7 @@ private:
     int mMisses = 0;
     int mStarts = 0;
     std::chrono::steady_clock::time_point mStart;
+    std::size_t mTraced = 0;
     bool mAdvancing = false;
     int mTurnsLeft = 0;
 };
