@@ -1104,7 +1104,10 @@ eUseResult TLocationE::mE1RootUse(ActiveObject& object, boost::shared_ptr<Item>&
         if (miRootCuts < 3) {
             PlaySoundNamedLater(0.5f, "SND_COMMON_ROOT_CUT", 0, 1.0, false, 0.0f, false);
             object.mSetActive(false);
-            AddDelayedCall(boost::bind(&BaseObject::mSetActive, object.SharedFromThis(), true), 0.5f);
+            // Bound as the class that registers the member, so that a save keeps it.
+            AddCommand(
+                boost::bind(&BaseObject::mSetActive, boost::static_pointer_cast<BaseObject>(object.SharedFromThis()), true),
+                0.0f, 0.5f);
             return USE_CORRECT;
         }
         PlaySoundNamedLater(0.5f, "SND_COMMON_ROOT_CUT_LAST", 0, 1.0, false, 0.0f, false);
@@ -1210,14 +1213,14 @@ eUseResult TLocationE::mE2Balance1Use(ActiveObject& object, boost::shared_ptr<It
         PlaySoundNamedLater(0.5f, "SND_COMMON_HAMER_HIT", 0, 1.0, false, 0.0f, false);
         --miBalanceHitsLeft;
         if (miBalanceHitsLeft > 0) {
-            AddDelayedCall(boost::bind(&TLocationE::mE2RockHit, this, miBalanceHitsLeft), 0.5f);
+            AddCommand(boost::bind(&TLocationE::mE2RockHit, this, miBalanceHitsLeft), 0.0f, 0.5f);
             return USE_CORRECT;
         }
         // Bound to the held-item pointer itself: not saved by name.
         AddDelayedCall(boost::bind(&TLocationE::DropHeldItem, this, boost::ref(GetHeldItem())), 0.5f)
             ->SetPersistent(false);
         SetItemUseAllowed(false);
-        AddDelayedCall(boost::bind(&TLocationE::mE2RockHitLast, this), 0.501f);
+        AddCommand(boost::bind(&TLocationE::mE2RockHitLast, this), 0.0f, 0.501f);
         object.SetHintText(std::string());
         return USE_CORRECT;
     }
