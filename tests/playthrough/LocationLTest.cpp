@@ -628,9 +628,10 @@ void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     EXPECT_EQ(l->GetRotateLevels(), 3);
     game.FastForwardUntil([&] { return BrioTest::InInventory(*l, "DoorHandle"); }, "the door handle", 10.0f);
     BrioTest::WaitForInventory(game, *l);
+    SettleLocation(game, *l);
+    hooks.checkpoint("L chest open");
 
     // The inner door's trap, set "L", played along its hint script.
-    SettleLocation(game, *l);
     BrioTest::ClickFree(game, *l, Aim("L1Doors2"));
     BrioTest::WaitForMinigame(game, *l);
     hooks.checkpoint("L trap");
@@ -664,12 +665,15 @@ TLocationL* LocationBeneath(PlayDriver& game)
 
 } // namespace
 
-// A new player who has earned two trophies plays L to its end; cutscene 10, the credits and
-// the reset follow, and "Play" starts a new game.
+// A player new to the minigames who has earned two trophies (and seen the trophy tutorial with
+// the first, as a player who comes through the earlier locations has) plays L to its end;
+// cutscene 10, the credits and the reset follow, and "Play" starts a new game.
 TEST(LocationL, Walkthrough)
 {
     EXPECT_TRUE(kRegistered);
-    PlayDriver game(BrioTest::AtLocation(TLocationL::kClassName));
+    BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationL::kClassName);
+    options.profile->completedGames = {"Trophy"};
+    PlayDriver game(options);
     BrioTest::StartToMenu(game);
     const std::string savePath = Brio::GamesBase::GetLocationSavePath();
     Brio::TrophyTable(Brio::GetCurrentPlayerProfile());
