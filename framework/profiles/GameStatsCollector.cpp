@@ -1,6 +1,7 @@
 #include "framework/profiles/GameStatsCollector.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Brio {
 
@@ -23,6 +24,12 @@ void GameStatsCollector::ClearListeners()
 void GameStatsCollector::AddListener(const std::shared_ptr<StatsListener>& listener)
 {
     m_listeners.push_back(listener);
+}
+
+void GameStatsCollector::SetWatchers(std::shared_ptr<StatsListener> first, std::shared_ptr<StatsListener> last)
+{
+    m_firstWatcher = std::move(first);
+    m_lastWatcher = std::move(last);
 }
 
 std::vector<std::shared_ptr<sLevelInfo>>::iterator GameStatsCollector::FindActive(std::int32_t gameId)
@@ -176,6 +183,10 @@ void GameStatsCollector::SendCurrent(Event event)
 
 void GameStatsCollector::Send(Event event, sLevelInfo& record)
 {
+    const std::shared_ptr<StatsListener> first = m_firstWatcher;
+    const std::shared_ptr<StatsListener> last = m_lastWatcher;
+    if (first)
+        (first.get()->*event)(record);
     if (m_primary != nullptr)
         (m_primary->*event)(record);
     // The primary listener may rewire the list (a profile does when it saves itself); the
@@ -183,6 +194,8 @@ void GameStatsCollector::Send(Event event, sLevelInfo& record)
     const std::vector<std::shared_ptr<StatsListener>> listeners = m_listeners;
     for (const std::shared_ptr<StatsListener>& listener : listeners)
         (listener.get()->*event)(record);
+    if (last)
+        (last.get()->*event)(record);
 }
 
 } // namespace Brio

@@ -18,6 +18,10 @@ public:
     void SetPrimaryListener(StatsListener* listener);
     void ClearListeners();
     void AddListener(const std::shared_ptr<StatsListener>& listener);
+    // Two listeners beside the list, which clearing the list leaves in place: the first is told
+    // each event before the primary listener, the last after every listener. A test watches a
+    // whole run through them; null leaves a place empty.
+    void SetWatchers(std::shared_ptr<StatsListener> first, std::shared_ptr<StatsListener> last);
 
     // The game's record (made on first use) becomes current and goes on the active stack;
     // OnGameStarted. A game already active, or none, is ignored.
@@ -63,6 +67,8 @@ private:
     std::vector<std::shared_ptr<sLevelInfo>> m_active;
     std::vector<std::shared_ptr<StatsListener>> m_listeners;
     StatsListener* m_primary = nullptr; // not owned
+    std::shared_ptr<StatsListener> m_firstWatcher;
+    std::shared_ptr<StatsListener> m_lastWatcher;
 };
 
 } // namespace Brio

@@ -350,5 +350,25 @@ TEST(StatsCollector, ListenersWithoutPrimaryAndAfterClearing)
     EXPECT_EQ(t.log, (Log{"trophy.OnGameStarted TLocationA", "primary.OnGameStarted SlidersMinigame"}));
 }
 
+TEST(StatsCollector, WatchersHearEveryEventFirstAndLastAndStayWhenTheListIsCleared)
+{
+    Stats t;
+    auto first = std::make_shared<StatsRecorder>(t.log, "first.");
+    auto last = std::make_shared<StatsRecorder>(t.log, "last.");
+    t.collector.SetWatchers(first, last);
+    t.collector.AttachGame(&t.location);
+    t.collector.ClearListeners();
+    t.collector.OnMove(false);
+    EXPECT_EQ(t.log, (Log{"first.OnGameStarted TLocationA", "primary.OnGameStarted TLocationA",
+                          "trophy.OnGameStarted TLocationA", "last.OnGameStarted TLocationA",
+                          "first.OnIncorrectMove TLocationA", "primary.OnIncorrectMove TLocationA",
+                          "last.OnIncorrectMove TLocationA"}));
+
+    t.collector.SetWatchers(nullptr, nullptr);
+    t.log.clear();
+    t.collector.OnMove(true);
+    EXPECT_EQ(t.log, (Log{"primary.OnCorrectMove TLocationA"}));
+}
+
 } // namespace
 } // namespace Brio

@@ -265,18 +265,7 @@ void SkipLaunchedMinigame(PlayDriver& game, const Brio::TakeUseGamesBase& locati
 
 std::vector<ExpectedMiss> LocationExpectedMisses(const std::string& className)
 {
-    std::vector<ExpectedMiss> expected = ExpectedMisses(DescribedLocation(className));
-    const std::vector<ExpectedMiss> common = {
-        {Brio::LookupKind::Resource, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::File, "SND_COMMON_*", "the common sounds are not in the demo data yet"},
-        {Brio::LookupKind::Resource, "COMMON_SIGN_SPARKLE", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_COMMON_ITEM_PICK_UP", "not in the common data yet"},
-        {Brio::LookupKind::Resource, "PARTICLE_ITEM_FLOATING", "not in the common data yet"},
-        {Brio::LookupKind::File, "properties\\localized\\Tutorial.xml",
-         "the common tutorial texts are not in the demo data yet"},
-    };
-    expected.insert(expected.end(), common.begin(), common.end());
-    return expected;
+    return ExpectedMisses(DescribedLocation(className));
 }
 
 } // namespace BrioTest

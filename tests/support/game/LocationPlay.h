@@ -103,8 +103,8 @@ void GoTo(PlayDriver& game, Brio::TakeUseGamesBase& location, const std::string&
 void SolveLaunchedMinigame(PlayDriver& game, const Brio::TakeUseGamesBase& location);
 void SkipLaunchedMinigame(PlayDriver& game, const Brio::TakeUseGamesBase& location);
 
-// The lookups the location's data may miss: its description's, and the common data the demo
-// set does not hold yet.
+// The lookups the location's data may miss: those its description names, each with its reason.
+// The common data (sounds, particles, the views' settings) lacks nothing.
 std::vector<ExpectedMiss> LocationExpectedMisses(const std::string& className);
 
 } // namespace BrioTest

@@ -2,6 +2,7 @@
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/LookupObserver.h"
 #include "framework/core/MainLoop.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
@@ -766,7 +767,15 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         for (int i = 0; i < 2; ++i) {
             if (!scenes[i])
                 continue;
-            const Brio::ClipPtr clip = scenes[i]->GetClip(name);
+            Brio::ClipPtr clip;
+            if (i == 0 && scenes[1]) {
+                // The HUD's clips are looked for in the screen's scene first: a miss there is no miss
+                // of the data while the HUD's scene is still to be asked.
+                const Brio::OptionalLookup fallsThrough;
+                clip = scenes[i]->GetClip(name);
+            } else {
+                clip = scenes[i]->GetClip(name);
+            }
             if (!clip)
                 continue;
             const bool hud = i == 1;
