@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +40,13 @@ protected:
     // A player who saw the tutorial, at the main menu, and the launcher above it opening the
     // pipes of the scene file; the finish callback heard as "finish <levels> <all done>", the
     // close callback as "rotate closed".
-    void Launch(const char* scene, bool singleLevel)
+    void Launch(const char* scene, bool singleLevel, bool tutorialSeen = true)
     {
         BrioTest::PlayOptions options;
         Brio::ProfileSeed player;
         player.location = "TLocationA";
-        player.completedGames = {TRotateGame::kClassName};
+        if (tutorialSeen)
+            player.completedGames = {TRotateGame::kClassName};
         options.profile = player;
         game = std::make_unique<PlayDriver>(options);
         game->Start();
@@ -127,6 +129,37 @@ TEST_F(RotatingPipes, LocationAPlaysItsSecondLevelAloneWhichCloses)
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
                                                "finish 2 all", "rotate closed", "OnStageSolved TRotateGame",
                                                "OnMinigameSolved TRotateGame", "closed"));
+}
+
+TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWithTheClickOnTheCellItClosesUpOn)
+{
+    Launch(kSceneL, false, false);
+    const auto shown = [&](const std::string& text) {
+        game->FastForwardUntil(
+            [&] {
+                return std::find(game->GetMessages().begin(), game->GetMessages().end(), text) !=
+                       game->GetMessages().end();
+            },
+            text, 10.0f);
+        game->Run(0.5f);
+    };
+    shown("tutorial ROTATE_HINT_1");
+    game->Click(BrioTest::Aim::At(512.0f, 400.0f));
+    shown("message ROTATE_HINT_2");
+    game->Run(1.0f);
+    const int first = TRotateGame::kFirstCellId;
+    game->Click(BrioTest::Aim(first));
+    // Its texts each go with a click; the last ends the tutorial.
+    for (const char* text : {"message ROTATE_HINT_3", "message ROTATE_HINT_4", "message ROTATE_HINT_6",
+                             "message ROTATE_HINT_7"}) {
+        shown(text);
+        game->Click(BrioTest::Aim::At(512.0f, 400.0f));
+    }
+    game->FastForwardUntil([] { return Brio::IsGameCompleted(TRotateGame::kClassName); }, "the tutorial's end", 5.0f);
+    const HintPathPlan plan(Pipes());
+    game->SolveMinigame(plan, 30.0f);
+    game->WaitForScreen("MinigameLauncher", 10.0f);
+    EXPECT_TRUE(Pipes().IsAllDone());
 }
 
 TEST_F(RotatingPipes, TheSkipAfterTheEmptyBarEndsTheSetUnsolved)

@@ -388,6 +388,9 @@ void TRotateGame::ButtonPress(int id, int button, int clickCount)
     const int cells = mGrid.GetWidth() * mGrid.GetHeight();
     if (id >= kFirstCellId && id < kFirstCellId + cells) {
         OnCellClick((id - kFirstCellId) / mGrid.GetWidth(), (id - kFirstCellId) % mGrid.GetWidth());
+        // The tutorial's close-up on the first cell ends with that cell's click.
+        if (mFirstCellButton && id == mFirstCellButton->GetId() && !mOnCloseUpEnd.empty())
+            EndZoomOnWidget(mFirstCellButton.get());
         return;
     }
     PuzzleMinigame::ButtonPress(id, button, clickCount);
