@@ -5,6 +5,8 @@
 // out through cutscene 6 to location I.
 
 #include "support/game/LocationPlay.h"
+#include "SegmentMinigames.h"
+#include "Segments.h"
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfo.h"
@@ -16,6 +18,8 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
 #include "game/core/HiddenObjectsList.h"
@@ -34,6 +38,7 @@
 #include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
 #include "game/minigames/pipes/RotateGame.h"
+#include "game/minigames/sliders/SlidersGame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
 #include "game/minigames/trap/TrapLevel.h"
 #include "game/minigames/trap/TrapMiniGame.h"
@@ -398,17 +403,44 @@ void BackInH(PlayDriver& game, const TLocationH& location)
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in H", 30.0f);
 }
 
-// The three melodies clicked as the screen plays them.
-void PlayMelody(PlayDriver& game, const TLocationH& location)
+// A text of a tutorial shown since the minigame came on top, then a moment for it to settle.
+void WaitForText(PlayDriver& game, std::size_t from, const std::string& text)
+{
+    BrioTest::WaitForShown(game, text, from);
+    game.Run(0.5f);
+}
+
+// Where a click closes a tutorial's panel or message: its blocker takes it.
+const Aim kCloseText = Aim::At(512.0f, 400.0f);
+
+// The three melodies clicked as the screen plays them; a new player's tutorial first (its
+// panel, the first stalactite that starts the melody, the first note, the last text).
+void PlayMelody(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto melody = OnTop<Brio::TH1OrderGame>(game, "the melody");
     game.FastForwardUntil([&] { return melody->IsSetUp(); }, "the melody's set-up", 5.0f);
+    if (!Brio::IsGameCompleted(Brio::TH1OrderGame::kTutorialSeen)) {
+        WaitForText(game, from, "tutorial ORDER_HINT_1");
+        game.Click(kCloseText);
+        WaitForText(game, from, "message ORDER_HINT_2");
+        game.Run(1.0f);
+        game.Click("Stal1");
+        game.FastForwardUntil([&] { return melody->IsMelodyStarted() && !melody->IsBusy(); }, "the melody's playback",
+                              30.0f);
+        WaitForText(game, from, "message ORDER_HINT_3");
+        game.Click("Stal" + std::to_string(melody->GetCurrentSequence().front().index + 1));
+        WaitForText(game, from, "message ORDER_HINT_4");
+        game.Click(kCloseText);
+        game.FastForwardUntil([] { return Brio::IsGameCompleted(Brio::TH1OrderGame::kTutorialSeen); },
+                              "the melody's tutorial closed", 5.0f);
+    }
     while (game.TopScreen() == melody.get() && melody->GetStagesLeft() > 0) {
         game.FastForwardUntil([&] { return melody->IsMelodyStarted() && !melody->IsBusy(); }, "the melody's playback",
                               30.0f);
         const int stagesLeft = melody->GetStagesLeft();
-        for (const Brio::sOrderNote& note : std::vector<Brio::sOrderNote>(melody->GetCurrentSequence()))
-            game.Click("Stal" + std::to_string(note.index + 1));
+        const std::vector<Brio::sOrderNote> notes = melody->GetCurrentSequence();
+        for (std::size_t i = melody->GetPlayerInput().size(); i < notes.size(); ++i)
+            game.Click("Stal" + std::to_string(notes[i].index + 1));
         game.FastForwardUntil([&] { return melody->GetStagesLeft() < stagesLeft; }, "the stage counted", 5.0f);
     }
     BackInH(game, location);
@@ -446,30 +478,86 @@ std::string TrapSolution(int stage)
     return moves;
 }
 
-// The trap's three stages played with its arrows along their kept solutions.
-void PlayTrap(PlayDriver& game, const TLocationH& location)
+// The arrows clicked for the moves, each once the board takes moves.
+void ClickTrapMoves(PlayDriver& game, const Brio::TrapMiniGame& trap, const std::string& moves)
+{
+    for (const char move : moves) {
+        game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
+                              "the board takes moves", 4.0f);
+        game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
+        game.FastForward(Brio::TrapMiniGame::kStepTime);
+    }
+}
+
+// The trap's three stages played with its arrows along their kept solutions. A new player's
+// tutorial of the first stage has the heroine take a step up and one right: she steps back
+// before the solution.
+void PlayTrap(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto trap = OnTop<Brio::TrapMiniGame>(game, "the trap");
     for (int stage = 1; stage <= 3; ++stage) {
         game.FastForwardUntil([&] { return trap->IsSetUp() && trap->GetStage() == stage; }, "the trap's board", 10.0f);
         game.FastForward(0.5f);
-        for (const char move : TrapSolution(stage)) {
-            game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); },
-                                  "the board takes moves", 4.0f);
-            game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
-            game.FastForward(Brio::TrapMiniGame::kStepTime);
+        if (stage == 1 && trap->IsTutorialActive()) {
+            const Brio::TrapCell start = trap->GetBoard().GetCharacterCell();
+            // The steps the tutorial's arrows made her take, undone after it.
+            std::string back;
+            const auto tutorialStep = [&](char move, char opposite) {
+                const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
+                ClickTrapMoves(game, *trap, std::string(1, move));
+                game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving(); }, "the tutorial's step", 4.0f);
+                if (!(trap->GetBoard().GetCharacterCell() == before))
+                    back.insert(back.begin(), opposite);
+            };
+            WaitForText(game, from, "tutorial TRAP_TUTORIAL_1");
+            game.Click(kCloseText);
+            WaitForText(game, from, "message TRAP_TUTORIAL_2");
+            tutorialStep('U', 'D');
+            WaitForText(game, from, "message TRAP_TUTORIAL_3");
+            tutorialStep('R', 'L');
+            WaitForText(game, from, "message TRAP_TUTORIAL_4");
+            game.Click(kCloseText);
+            ClickTrapMoves(game, *trap, back);
+            EXPECT_TRUE(trap->GetBoard().GetCharacterCell() == start) << "back where the tutorial found her";
         }
-        ASSERT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
+        if (stage == 2 && trap->IsTutorialActive()) {
+            WaitForText(game, from, "tutorial TRAP_TUTORIAL_5");
+            game.Click(kCloseText);
+            WaitForText(game, from, "message TRAP_TUTORIAL_6");
+        }
+        ClickTrapMoves(game, *trap, TrapSolution(stage));
+        EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
         if (stage < 3)
             game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", 10.0f);
     }
     BackInH(game, location);
 }
 
-// Both boards of the hidden symbols cleared pair by pair, as the hint pairs them.
-void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location)
+// Both boards of the hidden symbols cleared pair by pair, as the hint pairs them; a new player's
+// tutorial first (the close-ups on the first two plates, its two texts).
+void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto symbols = OnTop<Brio::HiddenMatchingElements>(game, "the hidden symbols");
+    if (!Brio::IsGameCompleted(Brio::HiddenMatchingElements::kTutorialSeen)) {
+        WaitForText(game, from, "message HIDDEN_MATCH_EL_TUTORIAL_2");
+        game.Run(1.0f);
+        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(0)));
+        WaitForText(game, from, "message HIDDEN_MATCH_EL_TUTORIAL_3");
+        game.Run(1.0f);
+        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(1)));
+        game.FastForwardUntil(
+            [&] {
+                return BrioTest::ShownSince(game, "message HIDDEN_MATCH_EL_TUTORIAL_4", from) ||
+                       BrioTest::ShownSince(game, "message HIDDEN_MATCH_EL_TUTORIAL_5", from);
+            },
+            "the pair's text", 5.0f);
+        game.Run(0.5f);
+        game.Click(kCloseText);
+        WaitForText(game, from, "message HIDDEN_MATCH_EL_TUTORIAL_6");
+        game.Click(kCloseText);
+        game.FastForwardUntil([] { return Brio::IsGameCompleted(Brio::HiddenMatchingElements::kTutorialSeen); },
+                              "the hidden symbols' tutorial closed", 5.0f);
+    }
     while (game.TopScreen() == symbols.get()) {
         game.FastForwardUntil(
             [&] { return game.TopScreen() != symbols.get() || (symbols->IsSetUp() && !symbols->IsInputLocked()); },
@@ -498,22 +586,96 @@ void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location)
     BackInH(game, location);
 }
 
-void PlayRotate(PlayDriver& game, const TLocationH& location)
+// The sliders solved by their solver; a new player's tutorial first (its texts clicked away
+// beside the board, the arrow it points at clicked).
+void PlaySliders(PlayDriver& game, const TLocationH& location, std::size_t from)
+{
+    const auto sliders = OnTop<Brio::SlidersMinigame>(game, "the sliders");
+    const Aim beside = Aim::At(120.0f, 300.0f);
+    if (!Brio::IsGameCompleted(Brio::SlidersMinigame::kClassName)) {
+        WaitForText(game, from, "tutorial SLIDERS_TUT_LAUNCH");
+        game.Click(beside);
+        WaitForText(game, from, "message SLIDERS_TUT_MOVE_BLOCK");
+        game.Run(1.0f);
+        // The first arrow that moves a block, as the tutorial points at it.
+        const Brio::SlidersGame& board = *sliders->GetGame();
+        const Brio::ButtonWidget* pointed = nullptr;
+        for (std::size_t i = 0; i < board.GetBlocks().size() && !pointed; ++i) {
+            const Brio::sSlider& block = board.GetBlocks()[i];
+            for (const int direction : {-1, 1})
+                if (!pointed && Brio::CountSlidersFreeCells(board.GetBoard().data(), block.row, block.column,
+                                                            block.horizontal, block.length, direction) > 0) {
+                    pointed = sliders->GetArrowButton(static_cast<int>(i), direction);
+                    break;
+                }
+        }
+        ASSERT_TRUE(pointed) << "an arrow that moves a block";
+        game.Click(Aim(pointed->GetId()));
+        for (const char* text : {"message SLIDERS_TUT_CANTSTOP", "message SLIDERS_TUT_CUBBY", "message SLIDERS_TUT_RESET"}) {
+            WaitForText(game, from, text);
+            game.Click(beside);
+        }
+        game.FastForwardUntil([] { return Brio::IsGameCompleted(Brio::SlidersMinigame::kClassName); },
+                              "the sliders' tutorial closed", 5.0f);
+    }
+    BrioTest::SolveLaunchedMinigame(game, location);
+}
+
+// The cell button a tutorial's close-up waits a click on: the one the widget manager's hit
+// search still finds while the close-up gives the mouse to such buttons alone.
+const Brio::ButtonWidget* CloseUpCell(const Brio::WidgetContainer& container)
+{
+    for (const Brio::Widget* child : container.GetChildren()) {
+        const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
+        if (button && button->mExclusiveAllowed && !button->IsDisabled() &&
+            button->GetId() >= Brio::TRotateGame::kFirstCellId && button->GetId() < Brio::TRotateGame::kFirstCellId + 1000)
+            return button;
+        if (const Brio::ButtonWidget* inner = CloseUpCell(*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The pipes solved along the hint-path plan; a new player's tutorial first (its panel, the
+// close-up on the first cell that the cell's click ends, its texts).
+void PlayRotate(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto pipes = OnTop<Brio::TRotateGame>(game, "the rotating pipes");
     game.FastForwardUntil([&] { return pipes->IsSceneReady(); }, "the pipes' build", 5.0f);
+    if (!Brio::IsGameCompleted(Brio::TRotateGame::kClassName)) {
+        WaitForText(game, from, "tutorial ROTATE_HINT_1");
+        game.Click(kCloseText);
+        WaitForText(game, from, "message ROTATE_HINT_2");
+        game.Run(1.0f);
+        const Brio::ButtonWidget* cell = CloseUpCell(*game.App().GetWidgetManager());
+        ASSERT_TRUE(cell) << "the cell the close-up shows";
+        game.Click(Aim(cell->GetId()));
+        for (const char* text :
+             {"message ROTATE_HINT_3", "message ROTATE_HINT_4", "message ROTATE_HINT_6", "message ROTATE_HINT_7"}) {
+            WaitForText(game, from, text);
+            game.Click(kCloseText);
+        }
+        game.FastForwardUntil([] { return Brio::IsGameCompleted(Brio::TRotateGame::kClassName); },
+                              "the pipes' tutorial closed", 5.0f);
+    }
     const HintPathPlan plan(*pipes);
     game.SolveMinigame(plan, 30.0f);
     BackInH(game, location);
 }
 
-// The minigame the last click opened: played, or skipped through the HUD.
-void PlayOrSkip(PlayDriver& game, const TLocationH& location, bool skip,
-                const std::function<void(PlayDriver&, const TLocationH&)>& play)
+// The minigame the launch opens, its first frame a checkpoint: played, or skipped through the
+// HUD.
+void PlayOrSkip(PlayDriver& game, const BrioTest::SegmentHooks& hooks, const std::string& checkpoint,
+                const TLocationH& location, bool skip, const std::function<void()>& launch,
+                const std::function<void(PlayDriver&, const TLocationH&, std::size_t)>& play)
 {
+    // The texts the minigame shows from its launch on: its tutorial may start with it.
+    const std::size_t from = game.GetMessages().size();
+    launch();
+    game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
+    hooks.checkpoint(checkpoint);
     if (skip) {
         // The HUD's finish/skip button once the minigame's bar ran out.
-        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top");
         const auto* minigame = dynamic_cast<const Brio::GamesBase*>(game.TopScreen());
         const auto* hud = minigame ? dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get()) : nullptr;
         ASSERT_TRUE(hud);
@@ -521,7 +683,7 @@ void PlayOrSkip(PlayDriver& game, const TLocationH& location, bool skip,
         game.SkipMinigame();
         BackInH(game, location);
     } else
-        play(game, location);
+        play(game, location, from);
 }
 
 // A chest's statue out 2.2 s after it opened.
@@ -531,160 +693,207 @@ void StatueOut(PlayDriver& game, TLocationH& location, int statues)
                           "the statue in the inventory", 10.0f);
 }
 
-// H played from its entry to the final gate click; the minigames played or skipped. Returns
-// H's own fields at the moment the gate is unlocked.
-std::string PlayThroughH(PlayDriver& game, TLocationH& location, bool skip)
+// H played from its entry to the final gate click with the player's input; the minigames played
+// or skipped. Returns H's own fields at the moment the gate is unlocked.
+std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, bool skip)
 {
+    TLocationH* location = &BrioTest::WaitForBuilt<TLocationH>(game);
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("H built");
+
     // H1: the floor's stones and key, the machete on the thin stalactites, the melody.
-    TakeStone(game, location, "Stone1");
-    TakeStone(game, location, "Stone2");
-    BrioTest::Take(game, location, "Key");
-    Use(game, location, "Machete", "ThinStal");
-    EXPECT_EQ(location.GetStalactitesLeft(), 3);
-    if (skip)
-        SkipMelody(game, location);
-    else
-        PlayMelody(game, location);
-    EXPECT_EQ(location.GetStalactitesLeft(), 0);
-    EXPECT_TRUE(location.IsStalactitesDone());
-    EXPECT_TRUE(PassageOpen(location.SubGame(0), "ThickStal"));
-    // A frame at each checkpoint: no two alike.
-    std::vector<std::uint64_t> checkpoints = {LastFrame(game)};
+    TakeStone(game, *location, "Stone1");
+    TakeStone(game, *location, "Stone2");
+    BrioTest::Take(game, *location, "Key");
+    const auto cutThin = [&] {
+        Use(game, *location, "Machete", "ThinStal");
+        EXPECT_EQ(location->GetStalactitesLeft(), 3);
+    };
+    if (skip) {
+        cutThin();
+        SkipMelody(game, *location);
+    } else
+        PlayOrSkip(game, hooks, "H melody", *location, false, cutThin, PlayMelody);
+    EXPECT_EQ(location->GetStalactitesLeft(), 0);
+    EXPECT_TRUE(location->IsStalactitesDone());
+    EXPECT_TRUE(PassageOpen(location->SubGame(0), "ThickStal"));
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("H stalactites down");
 
     // H2: stones, stairs, the three chests.
-    BrioTest::GoTo(game, location, "ThickStal", 1);
-    EXPECT_TRUE(location.GetMinigamePointer(0)->IsEnabled());
-    EXPECT_TRUE(location.GetMinigamePointer(1)->IsEnabled());
-    EXPECT_FALSE(location.GetMinigamePointer(2)->IsEnabled());
-    TakeStone(game, location, "Stone3");
-    TakeStone(game, location, "Stone4");
-    TakeLying(game, location, "Key");
-    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Key"), 2);
+    BrioTest::GoTo(game, *location, "ThickStal", 1);
+    EXPECT_TRUE(location->GetMinigamePointer(0)->IsEnabled());
+    EXPECT_TRUE(location->GetMinigamePointer(1)->IsEnabled());
+    EXPECT_FALSE(location->GetMinigamePointer(2)->IsEnabled());
+    TakeStone(game, *location, "Stone3");
+    TakeStone(game, *location, "Stone4");
+    TakeLying(game, *location, "Key");
+    EXPECT_EQ(CountNamed(BrioTest::InventoryNames(*location), "Key"), 2);
     for (int stone = 1; stone <= 4; ++stone)
-        Use(game, location, "Stone", "Stairs");
-    EXPECT_EQ(location.GetStairsBuilt(), 4);
-    EXPECT_TRUE(location.GetMinigamePointer(2)->IsEnabled());
-    checkpoints.push_back(LastFrame(game));
+        Use(game, *location, "Stone", "Stairs");
+    EXPECT_EQ(location->GetStairsBuilt(), 4);
+    EXPECT_TRUE(location->GetMinigamePointer(2)->IsEnabled());
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("H stairs built");
 
-    BrioTest::ClickFree(game, location, "Chest1");
-    PlayOrSkip(game, location, skip, PlayHiddenSymbols);
-    StatueOut(game, location, 1);
-    BrioTest::ClickFree(game, location, "Chest2");
-    PlayOrSkip(game, location, skip, [](PlayDriver& driver, const TLocationH& at) {
-        BrioTest::SolveLaunchedMinigame(driver, at);
-    });
-    StatueOut(game, location, 2);
-    BrioTest::ClickFree(game, location, "Chest3");
-    PlayOrSkip(game, location, skip, PlayRotate);
-    StatueOut(game, location, 3);
+    const auto clickOn = [&](const char* object) { return [&game, location, object] { BrioTest::ClickFree(game, *location, object); }; };
+    PlayOrSkip(game, hooks, "H hidden symbols", *location, skip, clickOn("Chest1"), PlayHiddenSymbols);
+    StatueOut(game, *location, 1);
+    PlayOrSkip(game, hooks, "H sliders", *location, skip, clickOn("Chest2"), PlaySliders);
+    StatueOut(game, *location, 2);
+    PlayOrSkip(game, hooks, "H rotating pipes", *location, skip, clickOn("Chest3"), PlayRotate);
+    StatueOut(game, *location, 3);
     for (int chest = 0; chest < 3; ++chest)
-        EXPECT_TRUE(location.IsChestOpen(chest)) << chest;
-    checkpoints.push_back(LastFrame(game));
+        EXPECT_TRUE(location->IsChestOpen(chest)) << chest;
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("H chests open");
 
     // H1: the statues, the doors, the trap.
-    BrioTest::GoTo(game, location, "Entrance", 0);
+    BrioTest::GoTo(game, *location, "Entrance", 0);
     for (const char* pedestal : {"Pedestal1", "Pedestal2", "Pedestal4"})
-        Use(game, location, "Statute", pedestal);
-    EXPECT_EQ(location.GetStatuesPlaced(), 4);
-    EXPECT_TRUE(location.IsDoorsOpen());
-    EXPECT_TRUE(location.GetMinigamePointer(3)->IsEnabled());
-    BrioTest::Settle(game, location);
+        Use(game, *location, "Statute", pedestal);
+    EXPECT_EQ(location->GetStatuesPlaced(), 4);
+    EXPECT_TRUE(location->IsDoorsOpen());
+    EXPECT_TRUE(location->GetMinigamePointer(3)->IsEnabled());
+    BrioTest::Settle(game, *location);
     game.FastForward(3.0f);
-    checkpoints.push_back(LastFrame(game));
-    BrioTest::ClickFree(game, location, "Corridor");
-    PlayOrSkip(game, location, skip, PlayTrap);
-    EXPECT_TRUE(location.IsTrapWon());
-    EXPECT_TRUE(PassageOpen(location.SubGame(0), "Corridor"));
-    BrioTest::Settle(game, location);
-    checkpoints.push_back(LastFrame(game));
-    BrioTest::GoTo(game, location, "Corridor", 2);
+    hooks.checkpoint("H doors open");
+    PlayOrSkip(game, hooks, "H trap", *location, skip, clickOn("Corridor"), PlayTrap);
+    EXPECT_TRUE(location->IsTrapWon());
+    EXPECT_TRUE(PassageOpen(location->SubGame(0), "Corridor"));
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("H trap won");
+    BrioTest::GoTo(game, *location, "Corridor", 2);
 
-    // H3: the search for the gems, with a leave through the HUD's exit on the way.
-    BrioTest::ClickFree(game, location, "GateAct");
-    EXPECT_TRUE(location.IsGemSearchStarted());
+    // H3: the search for the gems, with the middle of the location on the way.
+    BrioTest::ClickFree(game, *location, "GateAct");
+    EXPECT_TRUE(location->IsGemSearchStarted());
     for (const char* gem : {"Ametyst1", "Ametyst2", "Emerald3", "Opal4"}) {
-        BrioTest::ClickFree(game, location, gem);
+        BrioTest::ClickFree(game, *location, gem);
         game.FastForward(0.2f);
     }
-    BrioTest::Settle(game, location);
-    game.FastForwardUntil([&] { return location.GetGemList()->GetRemaining() == 12; }, "four gems in the list");
-    const std::string searching = Dump(location);
-    BrioTest::LeaveThroughExit(game);
-    TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
-    EXPECT_EQ(Dump(again), searching);
-    EXPECT_TRUE(again.GetGemList()->IsShown()) << "the list panel back";
+    BrioTest::Settle(game, *location);
+    game.FastForwardUntil([&] { return location->GetGemList()->GetRemaining() == 12; }, "four gems in the list");
+    hooks.middle();
+    location = &BrioTest::WaitForBuilt<TLocationH>(game);
+    EXPECT_TRUE(location->GetGemList()->IsShown()) << "the list panel back";
     const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
-    EXPECT_EQ(Commands(again), loops);
+    EXPECT_EQ(Commands(*location), loops);
     for (const char* gem : {"Ametyst3", "Ametyst4", "Emerald1", "Emerald2", "Emerald4", "Opal1", "Opal2", "Opal3",
                             "Rubin1", "Rubin2", "Rubin3", "Rubin4"}) {
-        BrioTest::ClickFree(game, again, gem);
+        BrioTest::ClickFree(game, *location, gem);
         game.FastForward(0.2f);
     }
-    game.FastForwardUntil([&] { return again.IsGemSearchDone(); }, "the search done", 20.0f);
-    game.FastForwardUntil([&] { return BrioTest::InInventory(again, "Gems"); }, "the gems into the inventory", 10.0f);
-    BrioTest::Take(game, again, "SmallKey");
+    game.FastForwardUntil([&] { return location->IsGemSearchDone(); }, "the search done", 20.0f);
+    game.FastForwardUntil([&] { return BrioTest::InInventory(*location, "Gems"); }, "the gems into the inventory",
+                          10.0f);
+    BrioTest::Take(game, *location, "SmallKey");
 
     // The gate: the gems, then the keys, on the holes and on the gate mixed.
-    Use(game, again, "Gems", "GateAct");
-    EXPECT_EQ(again.GetGateState(), 1);
-    Use(game, again, "Key", "GateKeyAct1");
-    Use(game, again, "Key", "GateAct");
-    EXPECT_EQ(again.GetKeysLeft(), 1);
-    EXPECT_TRUE(again.IsKeyPlaced(0));
-    EXPECT_TRUE(again.IsKeyPlaced(1));
+    Use(game, *location, "Gems", "GateAct");
+    EXPECT_EQ(location->GetGateState(), 1);
+    Use(game, *location, "Key", "GateKeyAct1");
+    Use(game, *location, "Key", "GateAct");
+    EXPECT_EQ(location->GetKeysLeft(), 1);
+    EXPECT_TRUE(location->IsKeyPlaced(0));
+    EXPECT_TRUE(location->IsKeyPlaced(1));
 
     // The third key from the H1 chest.
-    BrioTest::GoTo(game, again, "Entrance", 0);
-    Use(game, again, "SmallKey", "Chest");
-    EXPECT_TRUE(again.IsH1ChestOpened());
-    BrioTest::Collected(game, again, "Key");
-    BrioTest::GoTo(game, again, "Corridor", 2);
-    Use(game, again, "Key", "GateKeyAct3");
-    EXPECT_EQ(again.GetGateState(), 2);
-    EXPECT_EQ(again.GetKeysLeft(), 0);
-    EXPECT_TRUE(PassageOpen(again.SubGame(2), "GateAct"));
-    BrioTest::Settle(game, again);
+    BrioTest::GoTo(game, *location, "Entrance", 0);
+    Use(game, *location, "SmallKey", "Chest");
+    EXPECT_TRUE(location->IsH1ChestOpened());
+    BrioTest::Collected(game, *location, "Key");
+    BrioTest::GoTo(game, *location, "Corridor", 2);
+    Use(game, *location, "Key", "GateKeyAct3");
+    EXPECT_EQ(location->GetGateState(), 2);
+    EXPECT_EQ(location->GetKeysLeft(), 0);
+    EXPECT_TRUE(PassageOpen(location->SubGame(2), "GateAct"));
+    BrioTest::Settle(game, *location);
     game.FastForward(5.0f);
-    checkpoints.push_back(LastFrame(game));
-    EXPECT_EQ(std::set<std::uint64_t>(checkpoints.begin(), checkpoints.end()).size(), checkpoints.size());
-    return again.DescribeOwnFields();
+    hooks.checkpoint("H gate unlocked");
+    return location->DescribeOwnFields();
 }
 
-// The gate clicked with every key in: the trace first, cutscene 6 once it is closed, then I.
-void LeaveThroughTheGate(PlayDriver& game, TLocationH& location)
+bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The gate clicked with every key in: the trace first, cutscene 6 once it is closed, played to
+// its end; then I is pushed.
+void LeaveThroughTheGate(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    TLocationH& location = BrioTest::WaitForBuilt<TLocationH>(game);
     BrioTest::ClickFree(game, location, "GateAct");
     EXPECT_TRUE(location.IsTraceRevealed());
     EXPECT_FALSE(location.IsLeaving()) << "the ending waits for the trace's message";
     game.FastForwardUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 6",
                           60.0f);
+    hooks.checkpoint("H cutscene 6");
     EXPECT_EQ(game.ScreenNames().size(), 3u);
     EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
-    EXPECT_THAT(game.GetMessages(), testing::Not(testing::Contains(std::string("TLocationI is not part of this build yet"))));
-    const bool iInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationI")->make);
-    if (iInBuild) {
-        game.FastForwardToScreen("TLocationI", 60.0f);
-        EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationI"}));
-    } else {
-        game.FastForwardToScreen("TMenuScreen", 60.0f);
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationI is not part of this build yet")));
-    }
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
+                          "cutscene 6 over", 90.0f);
+    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), "TLocationI"); }, "I pushed", 60.0f);
 }
+
+// H with the player's input, from its entry to I pushed. The melody, the hidden symbols and the
+// trap are played by their moves as the suites plan them (the melody as it plays, the symbols
+// by their pairs, the trap along its kept solutions), the sliders solved by their solver, the
+// pipes along their hint-path plan; a new player's tutorials are clicked through first.
+void PlayH(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    const std::string unlocked = PlayThroughH(game, hooks, false);
+    EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
+    LeaveThroughTheGate(game, hooks);
+}
+
+std::string DumpTop(PlayDriver& game)
+{
+    return Dump(BrioTest::WaitForBuilt<TLocationH>(game));
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationH::kClassName, PlayH, DumpTop});
 
 } // namespace
 
 TEST(LocationH, Walkthrough)
 {
-    PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
-    const std::string unlocked = PlayThroughH(game, location, false);
-    EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
-    auto& again = dynamic_cast<TLocationH&>(*game.TopScreen());
-    LeaveThroughTheGate(game, again);
+    PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TLocationH::kClassName);
+    std::vector<std::uint64_t> frames;
+    BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
+    // The scene's own checkpoints differ from each other; a minigame's or a cutscene's first frame
+    // may be the same fade.
+    const std::set<std::string> starts = {"H melody", "H hidden symbols", "H sliders", "H rotating pipes", "H trap",
+                                          "H cutscene 6"};
+    std::set<std::uint64_t> scene;
+    std::size_t sceneCheckpoints = 0;
+    const auto draw = hooks.checkpoint;
+    hooks.checkpoint = [&](const std::string& name) {
+        draw(name);
+        if (starts.count(name) == 0) {
+            scene.insert(frames.back());
+            ++sceneCheckpoints;
+        }
+    };
+    segment.play(game, hooks);
+    EXPECT_EQ(frames.size(), 13u);
+    EXPECT_EQ(scene.size(), sceneCheckpoints) << "no two of the scene's checkpoints alike";
+    BrioTest::WaitForLocationBuilt(game, "TLocationI");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationI"}));
     std::vector<BrioTest::ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationH::kClassName);
     expected.push_back({Brio::LookupKind::Clip, "_root.exit", "the HUD's exit, looked for in the scene first"});
     expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
     expected.push_back({Brio::LookupKind::Clip, "_root.YESNO*", "the HUD's question, looked for in the scene first"});
+    // What location I's build looks up is I's report, not H's.
+    for (const Brio::DataGen::LocationDescription& described : BrioTest::DescribedLocations())
+        if (described.className == "TLocationI") {
+            const std::vector<BrioTest::ExpectedMiss> iMisses = BrioTest::ExpectedMisses(described);
+            expected.insert(expected.end(), iMisses.begin(), iMisses.end());
+        }
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
@@ -692,8 +901,11 @@ TEST(LocationH, Walkthrough)
 TEST(LocationH, WalkthroughWithEveryMinigameSkipped)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
-    const std::string unlocked = PlayThroughH(game, location, true);
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    std::vector<std::uint64_t> frames;
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TLocationH::kClassName);
+    const std::string unlocked = PlayThroughH(game, BrioTest::StandaloneHooks(game, segment, frames), true);
     EXPECT_THAT(unlocked, testing::HasSubstr("trap won 1, stalactites left 0, done 1, H1 chest 1, search 11"));
     EXPECT_THAT(unlocked, testing::HasSubstr("statues 4"));
     EXPECT_THAT(unlocked, testing::HasSubstr("chests open 111"));
