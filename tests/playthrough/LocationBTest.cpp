@@ -1,8 +1,9 @@
 // Location B, the temple entrance, played in the real game on its generated data: entered with
 // "Play" on a profile seeded at "TLocationB". The entry state; the eyes, the gate, the snakes,
 // the trunk, the statue and the wall hole; saves in each state of the gate; and the whole
-// location from the entry to the hand-over to the memory board.
+// location from the entry to the hand-over to the memory board, B's segment of the whole game's run.
 
+#include "Segments.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
@@ -120,26 +121,6 @@ void Settle(PlayDriver& game, TLocationB& location)
         "nothing over the scene", 120.0f);
 }
 
-void WaitForInventory(PlayDriver& game, TLocationB& location)
-{
-    game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
-}
-
-// A click on an item lying in the scene takes it into the inventory.
-void Take(PlayDriver& game, TLocationB& location, const std::string& item)
-{
-    Settle(game, location);
-    game.Click(item);
-    WaitForInventory(game, location);
-}
-
-void Use(PlayDriver& game, TLocationB& location, const std::string& item, const std::string& target)
-{
-    Settle(game, location);
-    game.PickItem(item);
-    game.UseHeldItemOn(target);
-}
-
 bool InInventory(const TLocationB& location, const std::string& name)
 {
     const Brio::Inventory& inventory = *location.GetInventory();
@@ -210,65 +191,51 @@ std::vector<ExpectedMiss> ExpectedMisses()
     return expected;
 }
 
-// The frame shown now, which a checkpoint keeps.
-std::uint64_t Checkpoint(PlayDriver& game, std::vector<std::uint64_t>& frames)
-{
-    game.Step();
-    frames.push_back(game.GetFrameChecksums().back());
-    return frames.back();
-}
-
 // The snakes, the wall hole, the statue and the trunk: every crystal found, the eyes open. (The
 // HUD's buttons cover some places of the inventory: the way keeps it to five items.)
 void FindCrystalsAndWakeSnakes(PlayDriver& game, TLocationB& location)
 {
     for (const char* item : {"BlCrys", "StoneL", "Rock", "Stick"})
-        Take(game, location, item);
+        BrioTest::Take(game, location, item);
 
-    Use(game, location, "StoneL", "Scale");
+    BrioTest::Use(game, location, "StoneL", "Scale");
     ASSERT_TRUE(location.GetEye(2) && location.GetEye(3)) << "the scale opens the orange and white eyes";
-    // The help hint follows the small stone once per player; it waits for its close.
+    // The help hint follows the small stone once per player (unless A showed it); the next
+    // settle clicks it away.
     EXPECT_TRUE(location.IsHelpHintShown());
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
-    EXPECT_TRUE(location.IsMessageVisible());
-    game.FastForward(0.5f);
-    game.Click(Aim::At(512.0f, 384.0f));
 
     // The stick before the rock is refused; the rock opens the hole, the stick finds the crystal.
-    Use(game, location, "Stick", "StoneLocker");
+    BrioTest::Use(game, location, "Stick", "StoneLocker");
     EXPECT_FALSE(location.IsHoleOpened());
-    game.RightClick(Aim::At(512.0f, 600.0f));
-    WaitForInventory(game, location);
-    Use(game, location, "Rock", "StoneLocker");
+    BrioTest::Release(game, location);
+    BrioTest::Use(game, location, "Rock", "StoneLocker");
     EXPECT_TRUE(location.IsHoleOpened());
-    Use(game, location, "Stick", "StoneLocker");
-    Take(game, location, "WhCrys");
+    BrioTest::Use(game, location, "Stick", "StoneLocker");
+    BrioTest::Take(game, location, "WhCrys");
 
-    Settle(game, location);
-    game.Click("UseStatue_ShowTooth");
-    game.FastForward(2.5f);
-    Take(game, location, "StoneK");
-    Use(game, location, "StoneK", "Tooth_Place");
+    BrioTest::ClickFree(game, location, "UseStatue_ShowTooth");
+    game.Run(2.5f);
+    BrioTest::Take(game, location, "StoneK");
+    BrioTest::Use(game, location, "StoneK", "Tooth_Place");
     ASSERT_TRUE(location.GetEye(1)) << "the tooth opens the blue eye";
 
-    Settle(game, location);
-    game.Click("UseTrunk_ShowOrCrystal");
-    Take(game, location, "OrCrys");
+    BrioTest::ClickFree(game, location, "UseTrunk_ShowOrCrystal");
+    BrioTest::Take(game, location, "OrCrys");
 }
 
 // Three crystals into the eyes, two of them wrong; the wrong ones swapped into place.
 void FillEyes(PlayDriver& game, TLocationB& location)
 {
-    Use(game, location, "BlCrys", "Eye_Blue");
-    Use(game, location, "OrCrys", "Eye_White");
-    Use(game, location, "WhCrys", "Eye_Orange");
+    BrioTest::Use(game, location, "BlCrys", "Eye_Blue");
+    BrioTest::Use(game, location, "OrCrys", "Eye_White");
+    BrioTest::Use(game, location, "WhCrys", "Eye_Orange");
     EXPECT_EQ(location.GetCrystalsPlaced(), 4);
     EXPECT_EQ(location.GetEyesCorrect(), 2);
     EXPECT_TRUE(location.IsMessageVisible()) << "the crystals are not all right";
-    Settle(game, location);
     // The orange crystal out of the white eye and into the orange one, which hands over the
     // white crystal for its own eye.
-    game.Click("Eye_White");
+    BrioTest::ClickFree(game, location, "Eye_White");
     ASSERT_TRUE(location.GetHeldItem());
     EXPECT_EQ(location.GetHeldItem()->GetName(), "OrCrys");
     game.UseHeldItemOn("Eye_Orange");
@@ -282,16 +249,13 @@ void FillEyes(PlayDriver& game, TLocationB& location)
 // The hidden objects behind the gate, each element clicked, then back at the entrance.
 void ClearHiddenObjects(PlayDriver& game, TLocationB& location)
 {
-    Settle(game, location);
-    game.Click("GateButt");
+    BrioTest::ClickFree(game, location, "GateButt");
     game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.HiddenObjects().GetSubGame(); },
                    "the hidden objects");
     const int elements = static_cast<int>(location.HiddenObjects().GetElements().size());
     ASSERT_GT(elements, 0);
-    for (int k = 1; k <= elements; ++k) {
-        Settle(game, location);
-        game.Click("_root.Element" + std::to_string(k));
-    }
+    for (int k = 1; k <= elements; ++k)
+        BrioTest::ClickFree(game, location, "_root.Element" + std::to_string(k));
     game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.Entrance(); }, "back at the entrance");
     game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
     EXPECT_TRUE(location.IsHoDone());
@@ -299,58 +263,54 @@ void ClearHiddenObjects(PlayDriver& game, TLocationB& location)
     game.WaitUntil([&] { return location.GetGate()->IsActive(); }, "the gate risen", 10.0f);
 }
 
-} // namespace
-
-TEST(LocationB, Walkthrough)
+// Location B from its build to the hand-over to the memory board: the crystals, the eyes, the
+// hidden objects behind the gate, the sliders, the trace and the notebook, cutscene 2; returns
+// once the memory board is pushed.
+// Minigames: the gate's sliders "Zero", their tutorial clicked through (for a player who has not
+// seen it) and solved by their own solver.
+void PlayB(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
-    PlayDriver game(PlayerAtB());
-    TLocationB& entered = Enter(game);
-    std::vector<std::uint64_t> frames;
-    Checkpoint(game, frames);
+    TLocationB* location = &BrioTest::WaitForBuilt<TLocationB>(game);
+    hooks.checkpoint("B built");
 
-    FindCrystalsAndWakeSnakes(game, entered);
-    Checkpoint(game, frames);
-    FillEyes(game, entered);
+    FindCrystalsAndWakeSnakes(game, *location);
+    hooks.checkpoint("B crystals found");
+    FillEyes(game, *location);
     // The critical moment of the woken gate.
     game.FastForward(4.0f);
-    Settle(game, entered);
-    Checkpoint(game, frames);
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("B gate woken");
 
-    // Leaving through the HUD's exit writes the save; Play again restores it.
-    const std::string played = Dump(entered);
-    // The location left, by its handle: Play builds a new one from the save.
-    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
-    ASSERT_EQ(left.lock().get(), &entered);
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationB& location = EnterThroughPlay(game);
-    EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(location), played);
-    Settle(game, location);
+    hooks.middle();
+    location = &BrioTest::WaitForBuilt<TLocationB>(game);
 
-    ClearHiddenObjects(game, location);
-    Checkpoint(game, frames);
+    ClearHiddenObjects(game, *location);
+    hooks.checkpoint("B hidden objects found");
 
     // The sliders "Zero" behind the risen gate, solved by their own solver; the gate opens.
-    Settle(game, location);
-    game.Click("GateButt");
+    BrioTest::ClickFree(game, *location, "GateButt");
     game.WaitForScreen(Brio::SlidersMinigame::kClassName);
+    auto* sliders = dynamic_cast<Brio::SlidersMinigame*>(game.TopScreen());
+    ASSERT_TRUE(sliders);
+    game.WaitUntil([&] { return sliders->IsSceneReady(); }, "the sliders' build");
+    hooks.checkpoint("B sliders");
+    BrioTest::ClickThroughTutorial(
+        game, *sliders, [] { return Brio::IsGameCompleted(Brio::SlidersMinigame::kClassName); },
+        Aim::At(120.0f, 300.0f));
     game.SolveMinigame(120.0f);
     game.WaitForScreen(TLocationB::kClassName, 30.0f);
-    EXPECT_TRUE(location.IsSlidersSolved());
-    game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
+    EXPECT_TRUE(location->IsSlidersSolved());
+    game.WaitUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back");
     game.FastForward(1.5f);
-    EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
-    Checkpoint(game, frames);
+    EXPECT_EQ(location->GetGate()->GetTooltipText(), "B_ENTER");
+    hooks.checkpoint("B gate open");
 
     // The trace: its message, the notebook's tutorial, then the departure on its own.
-    Settle(game, location);
-    game.Click("GateButt");
-    EXPECT_TRUE(location.IsTraceRevealed());
-    EXPECT_TRUE(location.HasContinuation());
-    game.WaitUntil([&] { return location.IsTutorialVisible(); }, "the notebook's tutorial", 30.0f);
-    Checkpoint(game, frames);
+    BrioTest::ClickFree(game, *location, "GateButt");
+    EXPECT_TRUE(location->IsTraceRevealed());
+    EXPECT_TRUE(location->HasContinuation());
+    game.WaitUntil([&] { return location->IsTutorialVisible(); }, "the notebook's tutorial", 30.0f);
+    hooks.checkpoint("B trace");
     game.Click("_root.Note");
     game.WaitForScreen("GamesBase");
     // The notebook's own tutorial for a new player, one click a text, then its cross.
@@ -362,13 +322,39 @@ TEST(LocationB, Walkthrough)
     game.FastForward(0.5f);
     game.Click("_root.Exit2");
     game.WaitUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; }, "cutscene 2", 30.0f);
-    Checkpoint(game, frames);
+    hooks.checkpoint("B cutscene 2");
 
-    // The hand-over pushes the memory board once; the run goes on into it until it is built.
+    // Cutscene 2 plays to its end; the hand-over pushes the memory board.
+    game.FastForwardUntil(
+        [&game] {
+            const std::vector<std::string> names = game.ScreenNames();
+            return std::find(names.begin(), names.end(), TLocationB::kNextClass) != names.end();
+        },
+        "the memory board pushed", 120.0f);
+}
+
+std::string DumpOnTop(PlayDriver& game)
+{
+    const TLocationB* location = BrioTest::LocationOnTop<TLocationB>(game);
+    return location ? Dump(*location) : std::string("(B not on top)");
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationB::kClassName, PlayB, DumpOnTop});
+
+} // namespace
+
+TEST(LocationB, Walkthrough)
+{
+    // A new player's: the sliders' tutorial comes as in the whole game's run.
+    PlayDriver game(BrioTest::AtLocation(TLocationB::kClassName));
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationB::kClassName);
+
+    // The hand-over pushed the memory board once; the run goes on into it until it is built.
     BrioTest::WaitForLocationBuilt(game, TLocationB::kNextClass);
     game.FastForward(2.0f);
     EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationB::kNextClass));
 
+    ASSERT_EQ(frames.size(), 8u);
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
     std::vector<ExpectedMiss> expected = ExpectedMisses();

@@ -4,6 +4,10 @@
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <sstream>
@@ -72,15 +77,170 @@ void LeaveThroughExit(PlayDriver& game)
     game.FastForwardToScreen("TMenuScreen");
 }
 
+namespace {
+
+// The text of the help hint that A and B show once to a player who idles.
+const char* const kHelpHintText = "A_TUTORIAL_HINT_10";
+
+const Brio::TMenuWidget* MenuOf(const Brio::GamesBase& screen)
+{
+    return dynamic_cast<const Brio::TMenuWidget*>(screen.GetHud().get());
+}
+
+} // namespace
+
+bool NoticeShown(const Brio::GamesBase& screen)
+{
+    const Brio::TMenuWidget* hud = MenuOf(screen);
+    // The trophy notice, and the first trophy's tutorial that stands for it.
+    if (hud && hud->IsTrophyShown() && hud->GetTrophyMinTime() <= 0.0f)
+        return true;
+    return screen.IsMessageVisible() && screen.GetMessageHint().GetTextId() == kHelpHintText;
+}
+
+bool CloseNotice(PlayDriver& game, const Brio::GamesBase& screen)
+{
+    if (!NoticeShown(screen))
+        return false;
+    // The notices catch a click anywhere.
+    game.Click(Aim::At(512.0f, 450.0f));
+    return true;
+}
+
+namespace {
+
+bool Within(const Brio::WidgetContainer& widget, const Brio::WidgetContainer& container)
+{
+    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent())
+        if (at == &container)
+            return true;
+    return false;
+}
+
+void CollectExclusive(const Brio::WidgetContainer& container, std::vector<const Brio::ButtonWidget*>& found)
+{
+    for (const Brio::Widget* child : container.GetChildren()) {
+        const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
+        if (button && button->mExclusiveAllowed && !button->IsDisabled() &&
+            (button->IsVisible() || button->GetHitWhenHidden()))
+            found.push_back(button);
+        CollectExclusive(*child, found);
+    }
+}
+
+// The button a close-up is on: while it runs only the buttons allowed take the mouse. The latest
+// of the screen's own is the close-up's, else the latest with an id of its own; full-screen
+// blockers (id 0) may keep an allowance from an earlier close-up.
+const Brio::ButtonWidget* CloseUpButton(PlayDriver& game, const Brio::GamesBase& screen)
+{
+    const Brio::WidgetManager* manager = game.App().GetWidgetManager().get();
+    if (!manager)
+        return nullptr;
+    std::vector<const Brio::ButtonWidget*> found;
+    CollectExclusive(*manager, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (Within(**it, screen))
+            return *it;
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if ((*it)->GetId() != 0)
+            return *it;
+    return nullptr;
+}
+
+bool Reachable(const Brio::Widget& widget)
+{
+    return !widget.IsDisabled() && (widget.IsVisible() || widget.GetHitWhenHidden()) && widget.GetManager();
+}
+
+// The first button with the id that a click could reach, in the order the driver looks.
+const Brio::ButtonWidget* FirstWithId(const Brio::WidgetContainer& container, int id)
+{
+    for (const Brio::Widget* child : container.GetChildren()) {
+        const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
+        if (button && button->GetId() == id && Reachable(*button))
+            return button;
+        if (const Brio::ButtonWidget* inner = FirstWithId(*child, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+bool OnGuiLayer(const Brio::Widget& widget)
+{
+    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent()) {
+        const auto* w = dynamic_cast<const Brio::Widget*>(at);
+        if (w && w->GetGuiLayer())
+            return true;
+    }
+    return false;
+}
+
+// The button by its id where that finds it, else by its middle.
+Aim AimAt(PlayDriver& game, const Brio::ButtonWidget& button)
+{
+    if (FirstWithId(*game.App().GetWidgetManager(), button.GetId()) == &button)
+        return Aim(button.GetId());
+    const Brio::Point at = button.GetAbsPos();
+    const float x = static_cast<float>(at.mX) + static_cast<float>(button.mWidth) / 2.0f;
+    const float y = static_cast<float>(at.mY) + static_cast<float>(button.mHeight) / 2.0f;
+    return OnGuiLayer(button) ? Aim::AtGui(x, y) : Aim::At(x, y);
+}
+
+} // namespace
+
+void ClickThroughTutorial(PlayDriver& game, const Brio::GamesBase& screen, const std::function<bool()>& done,
+                          const Aim& beside, const std::vector<std::pair<std::string, Aim>>& byText, float timeout)
+{
+    const double until = game.GetGameSeconds() + timeout;
+    const auto shown = [&] { return screen.IsMessageVisible() || screen.IsTutorialVisible(); };
+    for (;;) {
+        game.WaitUntil([&] { return done() || NoticeShown(screen) || CloseUpButton(game, screen) || shown(); },
+                       "the tutorial's next step", timeout);
+        if (done())
+            return;
+        if (game.GetGameSeconds() > until) {
+            const Brio::WidgetManager* manager = game.App().GetWidgetManager().get();
+            throw PlayFailure("the tutorial did not end; message " +
+                              (screen.IsMessageVisible() ? screen.GetMessageHint().GetTextId() : std::string("-")) +
+                              ", tutorial " +
+                              (screen.IsTutorialVisible() ? screen.GetTutorialHint().GetTextId() : std::string("-")) +
+                              (manager && manager->mExclusiveMouse ? ", a close-up on" : ", no close-up") + "\n" +
+                              game.LastActions(40));
+        }
+        if (CloseNotice(game, screen))
+            continue;
+        // A text or a close-up takes clicks once it is up; a change of the HUD's panel under a
+        // close-up would end its hold on the mouse.
+        game.Run(0.5f);
+        if (const Brio::TMenuWidget* hud = MenuOf(screen))
+            game.WaitUntil([hud] { return !hud->IsPanelChanging(); }, "the HUD's panel settled", timeout);
+        if (NoticeShown(screen))
+            continue;
+        const std::string text = !shown()                    ? std::string()
+                                 : screen.IsMessageVisible() ? screen.GetMessageHint().GetTextId()
+                                                             : screen.GetTutorialHint().GetTextId();
+        const auto told = std::find_if(byText.begin(), byText.end(), [&](const auto& entry) { return entry.first == text; });
+        if (told != byText.end())
+            game.Click(told->second);
+        else if (const Brio::ButtonWidget* button = CloseUpButton(game, screen))
+            game.Click(AimAt(game, *button));
+        else if (shown())
+            game.Click(beside);
+    }
+}
+
 void Settle(PlayDriver& game, Brio::TakeUseGamesBase& location)
 {
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    game.WaitUntil(
-        [&] {
-            return !location.IsTutorialVisible() && !location.IsMessageVisible() && !location.IsMajorHintActive() &&
-                   (!hud || !hud->IsClosing()) && !location.IsOverlayShown();
-        },
-        "nothing over the scene", 120.0f);
+    const auto* hud = MenuOf(location);
+    const auto clear = [&] {
+        return !location.IsTutorialVisible() && !location.IsMessageVisible() && !location.IsMajorHintActive() &&
+               (!hud || (!hud->IsClosing() && !hud->IsTrophyShown())) && !location.IsOverlayShown();
+    };
+    for (;;) {
+        game.WaitUntil([&] { return clear() || NoticeShown(location); }, "nothing over the scene", 120.0f);
+        if (!CloseNotice(game, location))
+            return;
+    }
 }
 
 std::string DumpWithoutCommands(const Brio::TakeUseGamesBase& location, const std::string& ownFields)

@@ -8,11 +8,14 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/PlayDriver.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Brio {
 class ActiveObject;
+class GamesBase;
 class Item;
 } // namespace Brio
 
@@ -60,7 +63,23 @@ Location& StartIn(PlayDriver& game)
 // The HUD's exit confirmed: back in the main menu with the location saved.
 void LeaveThroughExit(PlayDriver& game);
 
-// Until no tutorial, message, major hint, HUD closing or overlay covers the scene.
+// What may come over a screen at any moment in a player's game and only a click closes: a trophy
+// notice (once it has stood its least time), the first trophy's tutorial, the help hint. Whether
+// one is there to be clicked away.
+bool NoticeShown(const Brio::GamesBase& screen);
+// The click that closes it; whether there was one.
+bool CloseNotice(PlayDriver& game, const Brio::GamesBase& screen);
+
+// A screen's tutorial for a new player played by clicks until done() holds: a close-up ends with a
+// click on the button it is on, a text with a click at beside (a point where a click reaches
+// nothing of the screen's own), or where byText tells for its text id; a notice that comes
+// meanwhile is clicked away.
+void ClickThroughTutorial(PlayDriver& game, const Brio::GamesBase& screen, const std::function<bool()>& done,
+                          const Aim& beside, const std::vector<std::pair<std::string, Aim>>& byText = {},
+                          float timeout = 60.0f);
+
+// Until no tutorial, message, major hint, HUD closing, overlay or trophy notice covers the scene;
+// the notices above are clicked away on the way.
 void Settle(PlayDriver& game, Brio::TakeUseGamesBase& location);
 
 // The state dump of the location (its own fields as DescribeOwnFields gives them) without its
