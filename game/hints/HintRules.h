@@ -236,6 +236,8 @@ public:
                   std::string passageName, const boost::shared_ptr<Scene>& target);
     bool Show() override;
     const std::string& GetPassageName() const { return mPassageName; }
+    // The sub-view the passage leads to; null for any.
+    Scene* GetTargetScene() const { return mTarget.lock().get(); }
 
     void save(boost::archive::binary_oarchive& ar, const unsigned int version) const;
     void load(BoundedIArchive& ar, const unsigned int version);

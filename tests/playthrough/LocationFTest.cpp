@@ -26,6 +26,8 @@
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/riddle/RiddleGame.h"
 #include "support/game/LocationTest.h"
+#include "SegmentMinigames.h"
+#include "Segments.h"
 #include "support/game/StateDump.h"
 
 #include <gmock/gmock.h>
@@ -867,24 +869,6 @@ void PlayToTheSilverKey(PlayDriver& game, TLocationF& f, bool solve)
     game.WaitUntil([&] { return f.GetInventory()->IsActive(); }, "the inventory back");
 }
 
-// The hand-over asked of the factory: G under the labyrinth, or the message that names it.
-void ExpectHandedOverToG(PlayDriver& game, bool labyrinthSolved)
-{
-    const bool gInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make);
-    if (!gInBuild) {
-        game.FastForwardToScreen("TMenuScreen", 30.0f);
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationG is not part of this build yet")));
-        return;
-    }
-    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
-                          "the labyrinth");
-    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
-    if (!labyrinthSolved)
-        return;
-    game.SolveMinigame();
-    BrioTest::WaitForLocationBuilt(game, TLocationF::kNextClass);
-}
-
 std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
 {
     std::vector<BrioTest::ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationF::kClassName);
@@ -898,7 +882,7 @@ std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
     expected.push_back({Brio::LookupKind::Clip, "_root.Machete",
                         "the machete, made for the inventory, has no clip of its own in F's scene"});
     // The driver's aims at the HUD's buttons look in the scene first.
-    for (const char* button : {"_root.Hint", "_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
+    for (const char* button : {"_root.Hint", "_root.exit", "_root.YESNO.YES_CLIP.YesBtn", "_root.MinigameEndButt.*"})
         expected.push_back({Brio::LookupKind::Clip, button, "a HUD button the script aims at by name"});
     // What location G's build looks up is G's report, not F's.
     for (const Brio::DataGen::LocationDescription& described : BrioTest::DescribedLocations())
@@ -911,64 +895,98 @@ std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
 
 } // namespace
 
-TEST(LocationF, Walkthrough)
-{
-    PlayDriver game(AtF());
-    TLocationF& f = StartInF(game);
-    BrioTest::Settle(game, f);
-    game.Step();
-    std::vector<std::uint64_t> checkpoints = {game.GetFrameChecksums().back()};
+namespace {
 
-    // The web, the riddle (its hints), the oil, the pair matching (its pair finder), the key.
-    PlayToTheSilverKey(game, f, true);
-    game.Step();
-    checkpoints.push_back(game.GetFrameChecksums().back());
+std::string DumpTop(PlayDriver& game)
+{
+    return Dump(BrioTest::WaitForBuilt<TLocationF>(game));
+}
+
+// F with the player's input, from its entry to G pushed: the web, pattern 4, the riddle chest
+// (a new player's tutorial, then skipped through the HUD: it has no solver), the oil on mask 3,
+// pattern 1, the pair matching (its tutorial, then solved by its solver), the silver key on the
+// chest at pattern 2, the bowl's gold search, the gold key B in the gate, and the first
+// labyrinth (its tutorial, then solved by its solver) to G.
+void PlayF(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    TLocationF* f = &BrioTest::WaitForBuilt<TLocationF>(game);
+    BrioTest::Settle(game, *f);
+    hooks.checkpoint("F built");
+
+    BrioTest::Use(game, *f, "Machete", "F1Web");
+    EXPECT_FALSE(BrioTest::FindObject(f->SubGame(), "F1Web")->IsActive());
+    ClickPattern(game, *f, 4);
+    EXPECT_TRUE(f->GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
+    BrioTest::SkipRiddle(game, hooks, "F riddle chest", [&] { BrioTest::ClickFree(game, *f, "F1Locker2"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == f; }, "back in F", 30.0f);
+    EXPECT_TRUE(f->IsLockerOpen(1));
+    game.FastForward(2.5f);
+    BrioTest::Collected(game, *f, "Oil");
+    BrioTest::Use(game, *f, "Oil", "F1MaskHook3");
+    EXPECT_TRUE(f->IsMask3Oiled());
+
+    ClickPattern(game, *f, 1);
+    EXPECT_TRUE(f->GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
+    BrioTest::SolvePairMatching(game, hooks, "F pair matching", [&] { BrioTest::ClickFree(game, *f, "F1Locker1"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == f; }, "back in F", 30.0f);
+    EXPECT_TRUE(f->IsLockerOpen(0));
+    game.FastForward(2.5f);
+    BrioTest::Take(game, *f, "SilverKey");
+    game.WaitUntil([&] { return f->GetInventory()->IsActive(); }, "the inventory back");
+    BrioTest::Settle(game, *f);
+    hooks.checkpoint("F lockers open");
 
     // Pattern 2 slides the chest out; the silver key opens it.
-    ClickPattern(game, f, 2);
-    EXPECT_TRUE(f.IsChestShown());
-    BrioTest::Use(game, f, "SilverKey", "F1Chest");
-    EXPECT_TRUE(f.IsChestOpen());
-    BrioTest::Collected(game, f, "GoldKeyA");
-    BrioTest::Settle(game, f);
+    ClickPattern(game, *f, 2);
+    EXPECT_TRUE(f->IsChestShown());
+    BrioTest::Use(game, *f, "SilverKey", "F1Chest");
+    EXPECT_TRUE(f->IsChestOpen());
+    BrioTest::Collected(game, *f, "GoldKeyA");
+    BrioTest::Settle(game, *f);
     game.FastForward(2.5f);
-    BrioTest::Settle(game, f);
-    game.Step();
-    checkpoints.push_back(game.GetFrameChecksums().back());
-
-    // Leaving through the HUD's exit and Play again restores the same state.
-    const std::string played = Dump(f);
-    BrioTest::LeaveThroughExit(game);
-    TLocationF& again = BrioTest::EnterThroughPlay<TLocationF>(game);
-    EXPECT_EQ(Dump(again), played);
-    BrioTest::Settle(game, again);
+    BrioTest::Settle(game, *f);
+    hooks.checkpoint("F chest open");
+    hooks.middle();
+    f = &BrioTest::WaitForBuilt<TLocationF>(game);
+    BrioTest::Settle(game, *f);
 
     // The bowl starts the gold search; the six gold pieces forge the gold key B.
-    BrioTest::ClickFree(game, again, "Bowl");
-    game.WaitUntil([&] { return again.IsGoldSearchRunning(); }, "the gold search", 5.0f);
-    game.Step();
-    checkpoints.push_back(game.GetFrameChecksums().back());
+    BrioTest::ClickFree(game, *f, "Bowl");
+    game.WaitUntil([&] { return f->IsGoldSearchRunning(); }, "the gold search", 5.0f);
+    hooks.checkpoint("F gold search");
     for (int i = 1; i <= 6; ++i) {
-        BrioTest::Settle(game, again);
+        BrioTest::Settle(game, *f);
         game.Click("Gold" + std::to_string(i));
         game.Step(12);
     }
-    game.WaitUntil([&] { return !again.IsGoldSearchRunning(); }, "the gold search won");
-    BrioTest::Collected(game, again, "GoldKeyB");
-    game.WaitUntil([&] { return again.GetInventory()->IsActive(); }, "the inventory back");
+    game.WaitUntil([&] { return !f->IsGoldSearchRunning(); }, "the gold search won");
+    BrioTest::Collected(game, *f, "GoldKeyB");
+    game.WaitUntil([&] { return f->GetInventory()->IsActive(); }, "the inventory back");
 
-    // The key into the gate, turned, the gate rises; through it.
-    BrioTest::Use(game, again, "GoldKeyB", "F1Gate");
-    EXPECT_TRUE(again.IsKeyInGate());
-    ClickAndWait(game, again, "F1Gate", 5.5f);
-    EXPECT_TRUE(again.IsKeyTurned());
-    BrioTest::Settle(game, again);
-    game.Step();
-    checkpoints.push_back(game.GetFrameChecksums().back());
+    // The key into the gate, turned, the gate rises; through it, the labyrinth, G.
+    BrioTest::Use(game, *f, "GoldKeyB", "F1Gate");
+    EXPECT_TRUE(f->IsKeyInGate());
+    ClickAndWait(game, *f, "F1Gate", 5.5f);
+    EXPECT_TRUE(f->IsKeyTurned());
+    BrioTest::Settle(game, *f);
+    hooks.checkpoint("F gate open");
+    BrioTest::ClickFree(game, *f, "F1Gate");
+    BrioTest::SolveLabyrinth(game, hooks, "F labyrinth");
+    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), TLocationF::kNextClass); }, "G pushed", 60.0f);
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationF::kClassName, PlayF, DumpTop});
+
+} // namespace
+
+TEST(LocationF, Walkthrough)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    const std::vector<std::uint64_t> checkpoints = BrioTest::PlaySegmentAlone(game, TLocationF::kClassName);
     for (std::size_t i = 1; i < checkpoints.size(); ++i)
         EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
-    BrioTest::ClickFree(game, again, "F1Gate");
-    ExpectHandedOverToG(game, true);
+    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
+    BrioTest::WaitForLocationBuilt(game, TLocationF::kNextClass);
 
     const auto missed = game.GetUnexpectedLookups(WalkthroughMisses());
     EXPECT_TRUE(missed.empty()) << BrioTest::LookupRecorder::Describe(missed);

@@ -34,6 +34,8 @@
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
+#include "SegmentMinigames.h"
+#include "Segments.h"
 #include "support/game/StateDump.h"
 #include "support/StatsRecording.h"
 #include "framework/particles/ParticleSystem.h"
@@ -744,13 +746,6 @@ void UseOn(PlayDriver& game, TLocationG& location, const std::string& item, cons
     game.UseHeldItemOn(on);
 }
 
-// One frame drawn: its checksum.
-std::uint64_t Frame(PlayDriver& game)
-{
-    game.Step();
-    return game.GetFrameChecksums().back();
-}
-
 // The riddle door clicked and its riddles answered by the HUD's hints (or skipped through the
 // HUD), the crank collected.
 void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
@@ -785,101 +780,128 @@ void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
 
 } // namespace
 
+namespace {
+
+std::string DumpTop(PlayDriver& game)
+{
+    return Dump(BrioTest::WaitForBuilt<TLocationG>(game));
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// G with the player's input, from its entry to H pushed: the riddle door (a new player's
+// tutorial, then skipped through the HUD: the riddle has no solver) gives the crank for the
+// wheel; the cenote's search gives the figures and frees the lever; the figures open the face on
+// the rope; the lever moves the stone, the rope makes the raft; the tunnel, cutscene 5, H.
+void PlayG(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    TLocationG* g = &BrioTest::WaitForBuilt<TLocationG>(game);
+    Settle(game, *g);
+    hooks.checkpoint("G built");
+
+    // G1: the riddle door gives the crank; the crank on the wheel, the button turns it and opens
+    // the face's slots.
+    BrioTest::SkipRiddle(game, hooks, "G riddle door", [&] { BrioTest::ClickFree(game, *g, "Riddle"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == g; }, "back in G", 30.0f);
+    // The crank flies into the inventory once the HUD is back from the riddle's panel.
+    game.FastForwardUntil([&] { return InInventory(*g, "Crank"); }, "the crank");
+    BrioTest::WaitForInventory(game, *g);
+    EXPECT_FALSE(g->GetRiddlePointer()->IsEnabled());
+    UseOn(game, *g, "Crank", "Slot");
+    EXPECT_TRUE(g->GetWheelButton()->IsActive());
+    BrioTest::ClickFree(game, *g, "Button");
+    game.FastForward(4.5f);
+    EXPECT_FALSE(g->GetWheelButton()->IsActive());
+    Settle(game, *g);
+    hooks.checkpoint("G wheel turned");
+    hooks.middle();
+    g = &BrioTest::WaitForBuilt<TLocationG>(game);
+    EXPECT_EQ(PendingRuns(*g, "TLocationG::mMakeAnimBat"), 1);
+    EXPECT_EQ(PendingRuns(*g, "TLocationG::mFishAnim"), 1);
+    Settle(game, *g);
+
+    // G2: the search after its start hint; the figures come, the lever is freed.
+    BrioTest::GoTo(game, *g, "Cenote", 1);
+    Settle(game, *g);
+    game.FastForwardUntil([&] { return g->GetList()->IsActive() && g->GetList()->IsShown(); }, "the search started");
+    hooks.checkpoint("G search");
+    for (const auto& row : TLocationG::kElementItems) {
+        EXPECT_TRUE(FindItem(g->SubGame(1), row.name)) << row.name;
+        BrioTest::ClickFree(game, *g, row.name);
+        game.FastForward(0.2f);
+    }
+    game.FastForwardUntil([&] { return g->IsSearchDone(); }, "the search done");
+    // The figures come once the HUD is back at the inventory.
+    game.FastForwardUntil([&] { return InInventory(*g, "FigureTurtle"); }, "the figures");
+    for (const auto& row : TLocationG::kFigureItems)
+        BrioTest::Collected(game, *g, row.name);
+    BrioTest::Take(game, *g, "Lever");
+    hooks.checkpoint("G lever");
+
+    // G1: each figure in its slot; the face opens on the rope.
+    BrioTest::GoTo(game, *g, "DungeonDoor", 0);
+    UseOn(game, *g, "FigureBird", "BirdSlot");
+    UseOn(game, *g, "FigureSpider", "SpiderSlot");
+    UseOn(game, *g, "FigureTurtle", "TurtleSlot");
+    EXPECT_EQ(g->GetFiguresPlaced(), 3);
+    game.FastForward(4.5f);
+    Settle(game, *g);
+    BrioTest::Take(game, *g, "Rope");
+    hooks.checkpoint("G rope");
+
+    // G2: the lever in the crack and pulled, the raft built and taken across.
+    BrioTest::GoTo(game, *g, "Cenote", 1);
+    UseOn(game, *g, "Lever", "StoneTrigg");
+    BrioTest::ClickFree(game, *g, "LeverOk");
+    game.FastForward(1.5f);
+    EXPECT_TRUE(g->IsStoneMoved());
+    UseOn(game, *g, "Rope", "PlanksTrigg");
+    BrioTest::ClickFree(game, *g, "RaftBorder");
+    game.FastForward(2.5f);
+    EXPECT_TRUE(g->IsRaftCrossed());
+    EXPECT_TRUE(g->IsTraceRevealed());
+    hooks.checkpoint("G raft across");
+
+    // The tunnel, cutscene 5 played to its end, the hand-over to H.
+    BrioTest::ClickFree(game, *g, "Tunnel");
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 5");
+    hooks.checkpoint("G cutscene 5");
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
+                          "cutscene 5 over", 90.0f);
+    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), "TLocationH"); }, "H pushed", 60.0f);
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationG::kClassName, PlayG, DumpTop});
+
+} // namespace
+
 TEST(LocationG, Walkthrough)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
-    Settle(game, location);
-    std::vector<std::uint64_t> frames = {Frame(game)};
-
-    // G1: the riddle door answered by its hints gives the crank; the crank on the wheel, the
-    // button turns it and opens the face's slots.
-    OpenTheRiddleDoor(game, location, true);
-    EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
-    UseOn(game, location, "Crank", "Slot");
-    EXPECT_TRUE(location.GetWheelButton()->IsActive());
-    BrioTest::ClickFree(game, location, "Button");
-    game.FastForward(4.5f);
-    EXPECT_FALSE(location.GetWheelButton()->IsActive());
-    frames.push_back(Frame(game));
-
-    // Left through the HUD's exit and entered again with "Play": the same state, one bat loop
-    // and one fish loop.
-    Settle(game, location);
-    const std::string turned = Dump(location);
-    BrioTest::LeaveThroughExit(game);
-    TLocationG& g = EnterThroughPlay(game);
-    EXPECT_EQ(Dump(g), turned);
-    EXPECT_EQ(PendingRuns(g, "TLocationG::mMakeAnimBat"), 1);
-    EXPECT_EQ(PendingRuns(g, "TLocationG::mFishAnim"), 1);
-    Settle(game, g);
-
-    // G2: the search after its start hint; the figures come, the lever is freed.
-    BrioTest::GoTo(game, g, "Cenote", 1);
-    Settle(game, g);
-    game.FastForwardUntil([&] { return g.GetList()->IsActive() && g.GetList()->IsShown(); }, "the search started");
-    frames.push_back(Frame(game));
-    for (const auto& row : TLocationG::kElementItems) {
-        ASSERT_TRUE(FindItem(g.SubGame(1), row.name)) << row.name;
-        BrioTest::ClickFree(game, g, row.name);
-        game.FastForward(0.2f);
-    }
-    game.FastForwardUntil([&] { return g.IsSearchDone(); }, "the search done");
-    // The figures come once the HUD is back at the inventory.
-    game.FastForwardUntil([&] { return InInventory(g, "FigureTurtle"); }, "the figures");
-    for (const auto& row : TLocationG::kFigureItems)
-        BrioTest::Collected(game, g, row.name);
-    BrioTest::Take(game, g, "Lever");
-    frames.push_back(Frame(game));
-
-    // G1: each figure in its slot; the face opens on the rope.
-    BrioTest::GoTo(game, g, "DungeonDoor", 0);
-    UseOn(game, g, "FigureBird", "BirdSlot");
-    UseOn(game, g, "FigureSpider", "SpiderSlot");
-    UseOn(game, g, "FigureTurtle", "TurtleSlot");
-    EXPECT_EQ(g.GetFiguresPlaced(), 3);
-    game.FastForward(4.5f);
-    Settle(game, g);
-    BrioTest::Take(game, g, "Rope");
-    frames.push_back(Frame(game));
-
-    // G2: the lever in the crack and pulled, the raft built and taken across.
-    BrioTest::GoTo(game, g, "Cenote", 1);
-    UseOn(game, g, "Lever", "StoneTrigg");
-    BrioTest::ClickFree(game, g, "LeverOk");
-    game.FastForward(1.5f);
-    EXPECT_TRUE(g.IsStoneMoved());
-    UseOn(game, g, "Rope", "PlanksTrigg");
-    BrioTest::ClickFree(game, g, "RaftBorder");
-    game.FastForward(2.5f);
-    EXPECT_TRUE(g.IsRaftCrossed());
-    EXPECT_TRUE(g.IsTraceRevealed());
-    frames.push_back(Frame(game));
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationG::kClassName);
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
-
-    // The tunnel, cutscene 5 and the hand-over to H.
-    BrioTest::ClickFree(game, g, "Tunnel");
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
-                          "cutscene 5");
-    const bool hInBuild = static_cast<bool>(game.App().GetLocationFactory().Find("TLocationH")->make);
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
-                          "cutscene 5 over", 60.0f);
-    if (hInBuild) {
-        game.FastForwardToScreen("TLocationH", 60.0f);
-    } else {
-        game.FastForwardToScreen("TMenuScreen", 60.0f);
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationH is not part of this build yet")));
-    }
+    BrioTest::WaitForLocationBuilt(game, "TLocationH");
+    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationG::kClassName)) << "G is removed";
 
     // The riddle's scene sets none of a sub-view's values; the HUD's buttons the run clicks by
     // name are looked for in the scene first.
     std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationG::kClassName);
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the riddle's scene sets no sub-view values"});
-    for (const char* clip : {"_root.Hint", "_root.exit", "_root.YESNO.*"})
+    for (const char* clip : {"_root.exit", "_root.YESNO.*", "_root.MinigameEndButt.*"})
         expected.push_back({Brio::LookupKind::Clip, clip, "a HUD button clicked by name"});
     expected.push_back({Brio::LookupKind::Resource, "PARTICLE_COMMON_GLIMMERING", "not in the common data yet"});
+    // What location H's build looks up is H's report, not G's.
+    for (const Brio::DataGen::LocationDescription& described : BrioTest::DescribedLocations())
+        if (described.className == "TLocationH") {
+            const std::vector<ExpectedMiss> hMisses = BrioTest::ExpectedMisses(described);
+            expected.insert(expected.end(), hMisses.begin(), hMisses.end());
+        }
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

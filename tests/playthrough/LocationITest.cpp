@@ -976,6 +976,18 @@ void FindElements(PlayDriver& game, TLocationI& location, Brio::HOSubgame& searc
     }
 }
 
+// A new player's tutorial of the hidden symbols: the close-up's plate, then a second plate of
+// the player's choice, then its texts.
+void PlaySymbolsTutorial(PlayDriver& game, Brio::HiddenMatchingElements& symbols)
+{
+    const auto seen = [] { return Brio::IsGameCompleted(Brio::HiddenMatchingElements::kTutorialSeen); };
+    BrioTest::PlayTutorial(game, symbols, [&] { return seen() || symbols.IsFirstChosen(); }, "the symbols' first");
+    if (seen())
+        return;
+    game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(1)));
+    BrioTest::PlayTutorial(game, symbols, seen, "the symbols'");
+}
+
 // A frame drawn and read back: its checksum.
 std::uint64_t Checkpoint(PlayDriver& game)
 {
@@ -1125,7 +1137,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     click(Aim("I3Gate"));
     Brio::GamesBase& symbols = BrioTest::WaitForMinigame(game, *location);
     hooks.checkpoint("I symbols");
-    BrioTest::PlayTutorial(game, symbols, completed(Brio::HiddenMatchingElements::kTutorialSeen), "the symbols'");
+    PlaySymbolsTutorial(game, dynamic_cast<Brio::HiddenMatchingElements&>(symbols));
     PlaySymbols(game, *location);
     EXPECT_FALSE(location->GetGatePointer()->IsEnabled());
     EXPECT_TRUE(ArrowShown(location->SubGame(2), "ArrowJ"));
@@ -1153,7 +1165,8 @@ TEST(LocationI, Walkthrough)
     const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationI::kClassName);
     for (std::size_t k = 1; k < frames.size(); ++k)
         EXPECT_NE(frames[k], frames[k - 1]) << "checkpoint " << k;
-    EXPECT_EQ(game.ScreenNames().back(), "TLocationJ");
+    game.FastForwardToScreen("TLocationJ", 60.0f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationJ"}));
 
     const auto missed = game.GetUnexpectedLookups(PlayedMisses());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);

@@ -40,12 +40,13 @@ protected:
     }
 
     // A player who has seen the chest's tutorial, in the main menu.
-    void StartWithPlayer()
+    void StartWithPlayer(bool tutorialSeen = true)
     {
         game.Start();
         game.FastForwardToScreen("TMenuScreen");
         ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
-        Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
+        if (tutorialSeen)
+            Brio::AddCompletedGame(TRiddleGame::kTutorialSeen);
     }
 
     // What location F does: the chest's atlas set loaded at the entry, the chest of set "F"
@@ -127,6 +128,34 @@ TEST_F(Riddle, HintsAloneAnswerTheRiddles)
     }
     EXPECT_EQ(exits, std::vector<bool>{true});
     game.FastForwardToScreen("MinigameLauncher", 8.0f);
+}
+
+TEST_F(Riddle, ANewPlayersTutorialEndsWithTheClickOnTheToothItClosesUpOn)
+{
+    StartWithPlayer(false);
+    OpenRiddle();
+    const auto shown = [&](const std::string& text) {
+        game.FastForwardUntil(
+            [&] { return std::find(game.GetMessages().begin(), game.GetMessages().end(), text) != game.GetMessages().end(); },
+            text, 5.0f);
+    };
+    shown("tutorial ANCIENT_CHEST_TUTORIAL_1");
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 700.0f));
+    shown("message ANCIENT_CHEST_TUTORIAL_2");
+    game.Run(1.5f);
+    const wchar_t before = riddle->GetLetters()[0][1];
+    game.Click(Aim(riddle->ToothButtonId(1)));
+    EXPECT_TRUE(Brio::IsGameCompleted(TRiddleGame::kTutorialSeen));
+    EXPECT_NE(riddle->GetLetters()[0][1], before) << "the click turned its tooth";
+    game.Run(1.0f);
+    EXPECT_FALSE(riddle->IsMessageVisible()) << "its text faded out";
+    // The other teeth take clicks again, and the skip countdown runs.
+    const wchar_t second = riddle->GetLetters()[0][2];
+    game.Click(Aim(riddle->ToothButtonId(2)));
+    EXPECT_NE(riddle->GetLetters()[0][2], second);
+    const auto& hud = static_cast<const Brio::TMenuWidget&>(*riddle->GetHud());
+    game.FastForwardUntil([&] { return hud.IsEndButtonShown(); }, "the skip countdown's end", 70.0f);
 }
 
 TEST_F(Riddle, SkippedDuringTheSecondRiddle)

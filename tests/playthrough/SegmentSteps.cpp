@@ -118,7 +118,7 @@ void CloseTrophy(PlayDriver& game, Brio::GamesBase& screen)
         game.Run(0.5f);
         if (!hud->IsTrophyShown())
             break;
-        game.Click(screen.IsMessageVisible() ? InMessage(screen) : Aim::At(512.0f, 450.0f));
+        game.Click(Aim::At(512.0f, 450.0f));
         game.Run(0.3f);
     }
     if (hud) {

@@ -1,7 +1,10 @@
 // Random play, as players leave the planned paths: clicks on whatever takes a click and on random
 // points, drags, keys, the HUD, the window's close button answered either way, a quit and a fresh
 // start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
-// on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere.
+// on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
+// stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
+// covers the scene closed, the action of the hint the game would show, a minigame's solver or its
+// skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
 // taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
@@ -9,23 +12,29 @@
 // from one visit of a location to the next beyond the allowance below. It runs for
 // BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
 // run when unset); the seed is printed, and a failure prints it with the last inputs: the same
-// seed replays the same inputs.
+// seed replays the same inputs, each printed as it is made with BRIO_SOAK_TRACE=1.
 
 #include "support/HeapUse.h"
 #include "support/TempFolder.h"
 #include "support/game/PlayDriver.h"
 
+#include "framework/scene/BaseObject.h"
+#include "framework/widgets/ButtonEx.h"
 #include "game/core/GamesBase.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hints/HintRules.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
+#include "game/screens/SettingsDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +57,22 @@ constexpr double kStuckSeconds = 60.0;
 constexpr int kStuckInputs = 30;
 // A location's live heap at a later visit may exceed its first by this much.
 constexpr std::size_t kHeapAllowance = 24u << 20;
+// Random play and play that only moves on take turns, in stretches of these many inputs and up
+// to twice as many.
+constexpr int kRandomTurns = 25;
+constexpr int kAdvanceTurns = 40;
+// Game seconds a cutscene may run and a minigame's solver may take while moving on.
+constexpr float kCutsceneSeconds = 180.0f;
+constexpr float kSolveSeconds = 60.0f;
+// Wall-clock seconds between the lines that show how far a run has come.
+constexpr double kProgressLineSeconds = 300.0;
 
 struct Settings {
     unsigned seed = 0;
     double seconds = 60.0;
     double longestPass = 1.0;
+    // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
+    bool trace = false;
 };
 
 double NumberFromEnvironment(const char* name, double fallback)
@@ -72,6 +92,7 @@ Settings ReadSettings()
     settings.seed = seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
     settings.seconds = NumberFromEnvironment("BRIO_SOAK_SECONDS", settings.seconds);
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
+    settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
     return settings;
 }
 
@@ -87,14 +108,18 @@ public:
 
     void Run()
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto elapsed = [&] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
+        mStart = std::chrono::steady_clock::now();
         StartGame();
-        while (elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
+        double nextLine = kProgressLineSeconds;
+        while (Elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
             Act();
             Observe();
+            if (Elapsed() >= nextLine) {
+                nextLine += kProgressLineSeconds;
+                std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
+                            mLastLook.substr(0, mLastLook.rfind(" > ")).c_str());
+                std::fflush(stdout);
+            }
         }
     }
 
@@ -119,6 +144,12 @@ public:
     }
 
 private:
+    // Wall-clock seconds since the start of the run.
+    double Elapsed() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
+    }
+
     void StartGame()
     {
         if (mGame)
@@ -135,6 +166,7 @@ private:
         mLastChange = mGame->GetGameSeconds();
         mInputsSinceChange = 0;
         mLastLook.clear();
+        mTraced = 0;
     }
 
     int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(mPick); }
@@ -153,29 +185,15 @@ private:
     void Act()
     {
         ++mInputs;
-        PlayDriver& game = *mGame;
+        if (--mTurnsLeft <= 0) {
+            mAdvancing = !mAdvancing;
+            mTurnsLeft = mAdvancing ? kAdvanceTurns + Roll(kAdvanceTurns) : kRandomTurns + Roll(kRandomTurns);
+        }
         try {
-            const int roll = Roll(100);
-            if (roll < 30)
-                game.Click(RandomButtonOrPoint());
-            else if (roll < 55)
-                MoveOn();
-            else if (roll < 62)
-                game.Drag(RandomButtonOrPoint(), RandomButtonOrPoint());
-            else if (roll < 66)
-                game.RightClick(RandomPoint());
-            else if (roll < 72)
-                PressRandomKey();
-            else if (roll < 74)
-                game.Wheel(RandomPoint(), Roll(7) - 3);
-            else if (roll < 76)
-                game.Hover(RandomButtonOrPoint());
-            else if (roll < 77 && Roll(2) == 0)
-                CloseTheWindow();
-            else if (roll < 77)
-                StartGame();
+            if (mAdvancing)
+                Advance();
             else
-                game.FastForward(Between(0.1f, 3.0f));
+                RandomInput();
         } catch (const PlayFailure&) {
             // Not offered now (or the program ended on the way, checked below).
             ++mMisses;
@@ -185,6 +203,32 @@ private:
             ASSERT_EQ(mGame->GetExitStatus(), 0) << "the game ended with an error\n" << mGame->LastActions(30);
             StartGame();
         }
+    }
+
+    void RandomInput()
+    {
+        PlayDriver& game = *mGame;
+        const int roll = Roll(100);
+        if (roll < 30)
+            game.Click(RandomButtonOrPoint());
+        else if (roll < 55)
+            MoveOn();
+        else if (roll < 62)
+            game.Drag(RandomButtonOrPoint(), RandomButtonOrPoint());
+        else if (roll < 66)
+            game.RightClick(RandomPoint());
+        else if (roll < 72)
+            PressRandomKey();
+        else if (roll < 74)
+            game.Wheel(RandomPoint(), Roll(7) - 3);
+        else if (roll < 76)
+            game.Hover(RandomButtonOrPoint());
+        else if (roll < 77 && Roll(2) == 0)
+            CloseTheWindow();
+        else if (roll < 77)
+            StartGame();
+        else
+            game.FastForward(Between(0.1f, 3.0f));
     }
 
     void PressRandomKey()
@@ -208,7 +252,7 @@ private:
             mGame->Click(Roll(2) == 0 ? "_root.YESNO.YES_CLIP.YesBtn" : "_root.YESNO.NO_CLIP.NoBtn");
     }
 
-    // What moves the game on from the screen on top.
+    // What moves the game on from the screen on top, now and then.
     void MoveOn()
     {
         PlayDriver& game = *mGame;
@@ -250,41 +294,226 @@ private:
         ClickAnyButton();
     }
 
-    void ClickAnyButton()
+    // One input of a stretch that only moves the game on: "Play", a cutscene to its end, what
+    // covers the screen closed, the action of the hint the game would show, a minigame's solver,
+    // else its skip once the HUD offers it.
+    void Advance()
     {
-        const std::vector<Aim> buttons = mGame->ClickableButtons();
+        PlayDriver& game = *mGame;
+        Brio::Widget* top = game.TopScreen();
+        if (auto* menu = dynamic_cast<Brio::TMenuScreen*>(top)) {
+            AdvanceInMenu(*menu);
+            return;
+        }
+        if (dynamic_cast<Brio::Cutscene*>(top)) {
+            game.FastForwardUntil([&game, top] { return game.TopScreen() != top; }, "the cutscene's end",
+                                  kCutsceneSeconds);
+            return;
+        }
+        auto* screen = dynamic_cast<Brio::GamesBase*>(top);
+        if (!screen) {
+            // A screen of its own (the trophy room, the credits): Escape, else one of its buttons.
+            if (Roll(2) == 0)
+                game.PressKey(keys::Escape);
+            else
+                ClickAnyButton();
+            return;
+        }
+        if (!screen->IsSceneReady()) {
+            game.FastForward(1.0f);
+            return;
+        }
+        if (Uncover(*screen))
+            return;
+        if (dynamic_cast<Brio::IMinigameSolution*>(top)) {
+            game.SolveMinigame(kSolveSeconds);
+            return;
+        }
+        auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
+        if (location && FollowOpenHint(*location))
+            return;
+        const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
+        if (hud && hud->IsEndButtonShown()) {
+            game.SkipMinigame(1.0f);
+            return;
+        }
+        // No hint points anywhere: a tutorial that waits for a click on what it shows, a
+        // departure, an animation, a minigame's skip still to come. One of the scene's buttons
+        // (not the HUD's, which lead away) now and then, else time.
+        if (Roll(2) == 0)
+            ClickAnyButton(true);
+        else
+            game.FastForward(2.0f);
+    }
+
+    void AdvanceInMenu(Brio::TMenuScreen& menu)
+    {
+        PlayDriver& game = *mGame;
+        if (!menu.IsBuilt() || !menu.GetMenuScene()) {
+            game.FastForward(1.0f);
+            return;
+        }
+        if (menu.IsExitQuestionShown()) {
+            game.Click("_root.YESNO.NO_CLIP.NoBtn");
+            return;
+        }
+        if (menu.IsCreateFrameOpen()) {
+            game.TypeText("Soak");
+            game.PressKey(keys::Enter);
+            return;
+        }
+        if (menu.GetOptions() && menu.GetOptions()->IsShown()) {
+            game.Click(Brio::SettingsDialog::kCloseId);
+            return;
+        }
+        // The list of players open: No to a delete question, else OK for the one chosen.
+        if (const Brio::ChooseProfileWidget* chooser = menu.GetChooser()) {
+            const Brio::ButtonEx* button = chooser->IsDeleteQuestionOpen() ? chooser->GetExitButton()
+                                                                            : chooser->GetOkButton();
+            if (button && TryClick(button->GetId()))
+                return;
+        }
+        game.Click("_root.Menu.button1");
+        game.FastForward(2.0f);
+    }
+
+    // A click on what the game offers now; false when it does not.
+    bool TryClick(const Aim& aim)
+    {
+        try {
+            mGame->Click(aim);
+            return true;
+        } catch (const PlayFailure&) {
+            if (!mGame->IsRunning())
+                throw;
+            return false;
+        }
+    }
+
+    // Closes what covers the scene (the HUD's menu, a trophy's notice) or waits out a major hint,
+    // an overlay or the HUD's change; true when there was one.
+    bool Uncover(Brio::GamesBase& screen)
+    {
+        PlayDriver& game = *mGame;
+        const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen.GetHud().get());
+        if (hud && hud->GetOptionsDialog() && hud->GetOptionsDialog()->IsShown() &&
+            TryClick(Brio::SettingsDialog::kCloseId))
+            return true;
+        if (hud && (hud->IsMenuShown() || hud->IsHelpShown())) {
+            game.PressKey(keys::Escape);
+            return true;
+        }
+        if (hud && hud->IsTrophyShown()) {
+            game.Click(Aim::At(512.0f, 450.0f));
+            game.FastForward(1.0f);
+            return true;
+        }
+        if (screen.IsMajorHintActive() || screen.IsOverlayShown() || (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
+            game.FastForward(1.0f);
+            return true;
+        }
+        return false;
+    }
+
+    // One of the buttons a click reaches now; of the scene's only (not on the GUI layer, as the
+    // HUD's are) when told.
+    void ClickAnyButton(bool sceneOnly = false)
+    {
+        std::vector<Aim> buttons = mGame->ClickableButtons();
+        if (sceneOnly)
+            buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                                         [](const Aim& aim) { return aim.GetKind() == Aim::Kind::GuiPoint; }),
+                          buttons.end());
         if (!buttons.empty())
             mGame->Click(buttons[static_cast<std::size_t>(Roll(static_cast<int>(buttons.size())))]);
         else
             mGame->FastForward(1.0f);
     }
 
-    // The action of the first open hint rule of the current sub-scene that the screen offers
-    // now, as the hint shows it.
+    // The first active, visible object of that name the test accepts, as the hints find them.
+    template <class Test>
+    static Brio::BaseObject* FindShown(const std::string& name, const Test& accept)
+    {
+        for (Brio::BaseObjectHandle handle = Brio::BaseObject::FindByName(name); handle.IsValid();
+             handle = Brio::BaseObject::FindNextByName(handle.GetId(), name)) {
+            Brio::BaseObject* object = handle.Get();
+            if (object->IsActive() && object->IsVisible() && accept(*object))
+                return object;
+        }
+        return nullptr;
+    }
+
+    static bool InInventory(Brio::TakeUseGamesBase& location, const std::string& item)
+    {
+        const Brio::ItemContainer* inventory = location.GetInventoryContainer();
+        return FindShown(item, [inventory](const Brio::BaseObject& object) {
+                   const auto* found = dynamic_cast<const Brio::Item*>(&object);
+                   return found && found->GetContainer().get() == inventory;
+               }) != nullptr ||
+               (location.GetHeldItem() && location.GetHeldItem()->GetName() == item);
+    }
+
+    // Whether the rule points somewhere now, as the hint button asks the rules in their order
+    // (without showing anything).
+    static bool Offered(Brio::TakeUseGamesBase& location, const Brio::cHintBase& hint)
+    {
+        if (hint.IsDone() || !hint.IsConditionMet())
+            return false;
+        if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(&hint)) {
+            if (hint.GetSubGameScene() && !hint.IsInCurrentSubGame())
+                return false;
+            // Another open rule waits where the passage leads.
+            for (int i = 0; i < location.GetHintCount(); ++i) {
+                const Brio::HintPtr other = location.GetHint(i);
+                if (other && other->GetKind() != Brio::cHintBase::kLocation && other->IsConditionMet() &&
+                    !other->IsDone() && (!passage->GetTargetScene() || other->GetSubGameScene() == passage->GetTargetScene()))
+                    return FindShown(passage->GetPassageName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
+            }
+            return false;
+        }
+        if (!hint.IsInCurrentSubGame())
+            return false;
+        const Brio::ItemContainer* inventory = location.GetInventoryContainer();
+        if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(&hint))
+            return FindShown(pick->GetItemName(), [inventory](const Brio::BaseObject& object) {
+                       const auto* item = dynamic_cast<const Brio::Item*>(&object);
+                       return item && item->GetContainer().get() != inventory && item->IsPickable();
+                   }) != nullptr;
+        if (const auto* click = dynamic_cast<const Brio::cClickHint*>(&hint))
+            return FindShown(click->GetObjectName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
+        if (const auto* use = dynamic_cast<const Brio::cUseHint*>(&hint))
+            return InInventory(location, use->GetItemName()) &&
+                   FindShown(use->GetTargetName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
+        return false;
+    }
+
+    // The action of the hint the game would show now, done as a player does it; false when no
+    // rule points anywhere the soak can act on.
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
         for (int i = 0; i < location.GetHintCount(); ++i) {
             const Brio::HintPtr hint = location.GetHint(i);
-            if (!hint || hint->IsDone() || !hint->IsConditionMet() || !hint->IsInCurrentSubGame())
+            if (!hint || !Offered(location, *hint))
                 continue;
-            try {
-                if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
-                    game.Click(pick->GetItemName());
-                } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
-                    game.Click(click->GetObjectName());
-                } else if (const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get())) {
-                    if (!location.GetHeldItem() || location.GetHeldItem()->GetName() != use->GetItemName())
-                        game.PickItem(use->GetItemName());
-                    game.UseHeldItemOn(use->GetTargetName());
-                } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
-                    game.Click(passage->GetPassageName());
-                } else {
-                    continue;
-                }
-            } catch (const PlayFailure&) {
-                if (!game.IsRunning())
-                    throw;
+            const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
+            const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get());
+            if (held && (!use || held->GetName() != use->GetItemName())) {
+                // The hand freed first.
+                game.RightClick(Aim::At(512.0f, 40.0f));
+                return true;
+            }
+            if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
+                game.Click(pick->GetItemName());
+            } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
+                game.Click(click->GetObjectName());
+            } else if (use) {
+                if (!held)
+                    game.PickItem(use->GetItemName());
+                game.UseHeldItemOn(use->GetTargetName());
+            } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
+                game.Click(passage->GetPassageName());
+            } else {
                 continue;
             }
             return true;
@@ -330,6 +559,12 @@ private:
     void Observe()
     {
         PlayDriver& game = *mGame;
+        if (mSettings.trace) {
+            const std::vector<std::string>& log = game.GetActionLog();
+            for (; mTraced < log.size(); ++mTraced)
+                std::printf("%s%s\n", mAdvancing ? "> " : "  ", log[mTraced].c_str());
+            std::fflush(stdout);
+        }
         if (!game.IsRunning())
             return;
         game.Step();
@@ -339,8 +574,10 @@ private:
         for (const std::string& name : game.ScreenNames())
             screens += name + " > ";
         Brio::Widget* top = game.TopScreen();
-        if (top)
-            ++mScreensSeen[PlayDriver::ScreenName(*top)];
+        if (top && ++mScreensSeen[PlayDriver::ScreenName(*top)] == 1) {
+            std::printf("soak %.0f s: %s first on top\n", Elapsed(), PlayDriver::ScreenName(*top).c_str());
+            std::fflush(stdout);
+        }
 
         if (game.GetLongestPassSeconds() > mLongestPass) {
             mLongestPass = game.GetLongestPassSeconds();
@@ -401,6 +638,10 @@ private:
     int mInputs = 0;
     int mMisses = 0;
     int mStarts = 0;
+    std::chrono::steady_clock::time_point mStart;
+    std::size_t mTraced = 0;
+    bool mAdvancing = false;
+    int mTurnsLeft = 0;
 };
 
 } // namespace

@@ -868,7 +868,10 @@ void TLocationD::WrongRubySequence(ActiveObject& mask, const std::string& glow,
             commands.AddCommand(boost::bind(&TImageExRenderable::mSetVisible, red, false), 0.0f, 3.0f);
     }
     mask.mSetActive(false);
-    commands.AddCommand(boost::bind(&BaseObject::mSetActive, mask.SharedFromThis(), true), 0.0f, 3.0f);
+    // Bound as the class that registers the member, so that a save keeps it.
+    commands.AddCommand(
+        boost::bind(&BaseObject::mSetActive, boost::static_pointer_cast<BaseObject>(mask.SharedFromThis()), true),
+        0.0f, 3.0f);
     mD1ChangeFireHint(2);
     DDeactivate(mpD2GotoD1);
 }

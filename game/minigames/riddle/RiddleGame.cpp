@@ -399,6 +399,11 @@ void TRiddleGame::ButtonDepress(int id, int button)
 {
     TakeUseGamesBase::ButtonDepress(id, button);
     OnToothClick(id);
+    // The tutorial's close-up on a tooth ends with that tooth's click.
+    const int closeUp = AnswerOffset() + 1;
+    if (!mOnCloseUpEnd.empty() && id == kFirstToothButton + closeUp &&
+        closeUp < static_cast<int>(mToothButtons.size()))
+        EndZoomOnWidget(mToothButtons[static_cast<std::size_t>(closeUp)].get());
 }
 
 void TRiddleGame::OnToothClick(int id)
