@@ -400,7 +400,9 @@ private:
             TryClick(Brio::SettingsDialog::kCloseId))
             return true;
         if (hud && (hud->IsMenuShown() || hud->IsHelpShown())) {
-            game.PressKey(keys::Escape);
+            // No to a question (which Escape leaves open), else Escape.
+            if (!TryClick("_root.YESNO.NO_CLIP.NoBtn"))
+                game.PressKey(keys::Escape);
             return true;
         }
         if (hud && hud->IsTrophyShown()) {

@@ -314,6 +314,9 @@ namespace {
 void CollectClickable(Brio::WidgetContainer& container, std::vector<Aim>& aims)
 {
     for (Brio::Widget* child : container.GetChildren()) {
+        // While the container's mouse is exclusive, the hit search skips the others.
+        if (container.mExclusiveMouse && !child->mExclusiveAllowed)
+            continue;
         auto* button = dynamic_cast<Brio::ButtonWidget*>(child);
         Brio::BrioVector2 point;
         if (button && Clickable(*button) && HitPoint(*button, point, true))
