@@ -134,12 +134,6 @@ public:
     // Frames nobody looks at (a scripted run hurrying on): while on, draws, clears and presents
     // are taken and dropped, so no pixel is written. A device that cannot skip them draws.
     virtual void SetPixelsSkipped(bool /*skipped*/) {}
-
-    // While on, the window is drawn as a render target is: a pixel centre on a horizontal edge
-    // belongs to the triangle below it (the window's own rule gives it to the one above), so a
-    // picture drawn one to one is the one a target would hold. False where the window cannot
-    // be (it keeps no alpha for the blends that read it); it is then drawn as before.
-    virtual bool SetWindowDrawnAsTarget(bool /*on*/) { return false; }
 };
 
 class Window;

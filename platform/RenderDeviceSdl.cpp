@@ -117,10 +117,6 @@ public:
         if (SDL_GetRendererInfo(renderer, &info) == 0) {
             const int side = std::min(info.max_texture_width, info.max_texture_height);
             if (side > 0) mCaps.maxTextureSize = std::min(mCaps.maxTextureSize, side);
-            // The window's own alpha, which blends may read as targets' alpha is read.
-            int alphaBits = 0;
-            mWindowAlpha = info.name && std::strncmp(info.name, "opengl", 6) == 0 &&
-                           SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits) == 0 && alphaBits >= 8;
         }
         const SDL_BlendMode custom = SDL_ComposeCustomBlendMode(
             SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -300,14 +296,6 @@ public:
 
     DeviceTexture* GetRenderTarget() const override { return mTarget; }
 
-    bool SetWindowDrawnAsTarget(bool on) override
-    {
-        // A window without alpha of its own reads as opaque to the blends that read it: once
-        // one has, the window is no longer drawn as a target.
-        mTargetFillRule = on && (mWindowAlpha || !mWindowAlphaRead);
-        return mTargetFillRule || !on;
-    }
-
     void SetVSync(bool on) override
     {
         SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
@@ -378,10 +366,6 @@ public:
         const int drawCount = static_cast<int>(mScratch.size());
 
         if (mFillMode == FillMode::Solid) {
-            if (!mTarget && mTargetFillRule) {
-                RaiseOneGridStep(useTexture);
-                if (mBlendEnabled && (ReadsAlpha(mSrcBlend) || ReadsAlpha(mDstBlend))) mWindowAlphaRead = true;
-            }
             SDL_RenderGeometry(mRenderer, sdlTexture, mScratch.data(), drawCount, nullptr, 0);
             return;
         }
@@ -598,41 +582,6 @@ private:
         return true;
     }
 
-    static bool ReadsAlpha(BlendFactor f) { return f == BlendFactor::DstAlpha || f == BlendFactor::InvDstAlpha; }
-
-    // The window's rows run bottom-up, so a pixel centre on a horizontal edge goes to the
-    // triangle above it. Raised by one step of the rasteriser's 1/256 pixel grid, every
-    // horizontal edge gives it to the triangle below, as a render target does; the texture
-    // coordinates follow each triangle's mapping, so every pixel reads what it read before.
-    void RaiseOneGridStep(bool textured)
-    {
-        constexpr double kStep = 1.0 / 256.0;
-        for (std::size_t i = 0; i + 2 < mScratch.size(); i += 3) {
-            SDL_Vertex* v = &mScratch[i];
-            double dudy = 0.0, dvdy = 0.0;
-            if (textured) {
-                const double x10 = double(v[1].position.x) - v[0].position.x;
-                const double y10 = double(v[1].position.y) - v[0].position.y;
-                const double x20 = double(v[2].position.x) - v[0].position.x;
-                const double y20 = double(v[2].position.y) - v[0].position.y;
-                const double den = x10 * y20 - x20 * y10;
-                if (std::fabs(den) > 1e-12) {
-                    const double u10 = double(v[1].tex_coord.x) - v[0].tex_coord.x;
-                    const double u20 = double(v[2].tex_coord.x) - v[0].tex_coord.x;
-                    const double v10 = double(v[1].tex_coord.y) - v[0].tex_coord.y;
-                    const double v20 = double(v[2].tex_coord.y) - v[0].tex_coord.y;
-                    dudy = (u20 * x10 - u10 * x20) / den;
-                    dvdy = (v20 * x10 - v10 * x20) / den;
-                }
-            }
-            for (int k = 0; k < 3; ++k) {
-                v[k].position.y = static_cast<float>(double(v[k].position.y) - kStep);
-                if (dudy != 0.0) v[k].tex_coord.x = static_cast<float>(double(v[k].tex_coord.x) - kStep * dudy);
-                if (dvdy != 0.0) v[k].tex_coord.y = static_cast<float>(double(v[k].tex_coord.y) - kStep * dvdy);
-            }
-        }
-    }
-
     bool OutsideUnitSquare() const
     {
         for (const SDL_Vertex& v : mScratch) {
@@ -794,9 +743,6 @@ private:
     std::set<SdlTexture*> mTextures;
     SdlTexture* mStageTexture[kStageCount] = {};
     SdlTexture* mTarget = nullptr;
-    bool mTargetFillRule = false;  // the window drawn with the render targets' fill rule
-    bool mWindowAlpha = false;     // the window keeps an alpha channel of 8 bits
-    bool mWindowAlphaRead = false;  // a blend read the window's alpha while drawn as a target
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
 
     std::vector<SDL_Vertex> mScratch, mPieces, mPolygon, mCut;

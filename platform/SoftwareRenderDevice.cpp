@@ -159,11 +159,6 @@ public:
 
     void SetVSync(bool on) override { mVSync = on; }
     void SetPixelsSkipped(bool skipped) override { mPixelsSkipped = skipped; }
-    bool SetWindowDrawnAsTarget(bool on) override
-    {
-        mTargetFillRule = on;
-        return true;
-    }
 
     void DrawTriangles(const DeviceVertex* vertices, int count) override
     {
@@ -276,7 +271,7 @@ private:
     raster::Surface Current()
     {
         if (mTarget) return mTarget->AsSurface();
-        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, !mTargetFillRule};
+        return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true};
     }
 
     raster::Clip ViewportClip(const raster::Surface& s) const
@@ -346,7 +341,6 @@ private:
     std::vector<raster::Pixel> mPixels;
     std::atomic<bool> mLost{false};
     bool mPixelsSkipped = false;
-    bool mTargetFillRule = false;  // the window drawn with the render targets' fill rule
 };
 
 } // namespace

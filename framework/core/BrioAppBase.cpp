@@ -1,7 +1,5 @@
 #include "framework/core/BrioAppBase.h"
 
-#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
-
 #include "framework/core/Buffer.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/OSServices.h"
@@ -30,7 +28,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -348,45 +345,6 @@ void BrioAppBase::DrawFrame()
     DeleteDeferred();
 }
 
-namespace {
-
-// The visible area is the whole game, shown at its own size at whole pixels (within what the
-// zoom's arithmetic leaves and the renderer's single precision drops).
-bool IsOneToOne(const ZoomRect& area, const ZoomRect& view, int width, int height)
-{
-    const auto near = [](double value, double wanted) { return std::fabs(value - wanted) < 1e-6; };
-    return near(area.x, 0.0) && near(area.y, 0.0) && near(area.width, width) && near(area.height, height) &&
-           near(view.width, width) && near(view.height, height) && near(view.x, std::round(view.x)) &&
-           near(view.y, std::round(view.y));
-}
-
-// The back render target copied one to one is what it holds: where the window is drawn as a
-// target is, the frame goes there directly, in a viewport at the letterbox's place that clips
-// it to the game's area as the target's edges do; the window's clear stands for the target's.
-// False, with nothing drawn, where the window cannot be drawn so.
-bool DrawOneToOne(Renderer& renderer, GuiGraphics& gui, WidgetManager* widgets, const ZoomRect& view, int width,
-                  int height)
-{
-    auto* device = dynamic_cast<D3D9Renderer*>(&renderer);
-    renderer.SetRenderTarget(nullptr);
-    if (!device || !device->SetWindowDrawnAsTarget(true))
-        return false;
-    renderer.BeginFrame();
-    int vx = 0, vy = 0, vw = 0, vh = 0;
-    renderer.GetViewport(vx, vy, vw, vh);
-    renderer.SetViewport(static_cast<int>(std::lround(view.x)), static_cast<int>(std::lround(view.y)), width, height);
-    renderer.ResetClipRect();
-    if (widgets)
-        widgets->DrawScreen();
-    gui.Flush();
-    device->SetWindowDrawnAsTarget(false);
-    renderer.SetViewport(vx, vy, vw, vh);
-    renderer.ResetClipRect();
-    return true;
-}
-
-} // namespace
-
 void BrioAppBase::Draw()
 {
     const auto renderer = System::GetRenderer();
@@ -440,13 +398,12 @@ void BrioAppBase::Draw()
     } else if (!mWidgetManager || !mWidgetManager->HasScreenToDraw()) {
         // Nothing of the game to draw: the back render target would hold the clear colour
         // alone, and its copy would lay that colour over the viewport, which the window's own
-        // clear has done. The window is the frame.
+        // clear has done. The window is the frame. (A frame that draws goes through the target
+        // even unscaled: drawn into the window, a horizontal edge on a pixel centre falls on
+        // the other side.)
         renderer->SetRenderTarget(nullptr);
         renderer->BeginFrame();
         renderer->ResetClipRect();
-    } else if (IsOneToOne(area, view, mWidth, mHeight) &&
-               DrawOneToOne(*renderer, gui, mWidgetManager.get(), view, mWidth, mHeight)) {
-        // The game's picture went straight into the window's letterboxed viewport.
     } else {
         renderer->SetRenderTarget(mBackRenderTarget.get());
         renderer->BeginFrame();

@@ -241,11 +241,6 @@ bool D3D9Renderer::SetRenderTarget(Image* image)
     return true;
 }
 
-bool D3D9Renderer::SetWindowDrawnAsTarget(bool on)
-{
-    return mDevice && mDevice->SetWindowDrawnAsTarget(on);
-}
-
 void D3D9Renderer::ResetDevice()
 {
     if (!mDevice) return;

@@ -111,12 +111,6 @@ public:
     // Resets the device after it was lost (also run by EndFrame when the device asks for it).
     void ResetDevice();
 
-    // While on, the window is drawn as a render target is (the targets' fill rule: a pixel
-    // centre on a horizontal edge belongs to the triangle below it), so that a picture drawn
-    // straight into the window one to one is the one a target would hold. False where the
-    // device cannot draw the window so; it is then drawn as before.
-    bool SetWindowDrawnAsTarget(bool on);
-
 protected:
     void DrawTriangleList(const TexturedVertex* vertices, int count) override;
 
