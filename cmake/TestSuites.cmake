@@ -41,10 +41,11 @@ endif()
 
 # Some tests get an entry of their own:
 # - the Walkthrough of a location A to L, which the whole-game chain (suite Chain) also plays
-#   as one of its segments, runs under the label "long": the default run leaves it out
-#   (ctest -LE long), ctest -L long runs it;
-# - each test of the suite Chain runs in a process of its own; its ContinueIn* tests start from
-#   the per-user folders the WholeGame test writes, which ctest runs first (a fixture).
+#   as one of its segments;
+# - each test of the suite Chain runs in a process of its own, under the label "long" until
+#   every location registers its segment (the default run leaves it out, ctest -L long runs
+#   it); its ContinueIn* tests start from the per-user folders the WholeGame test writes, which
+#   ctest runs first (a fixture).
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
 macro(add_entry entry filter)
   string(APPEND text "add_test([=[${entry}]=] [=[${EXECUTABLE}]=] --gtest_color=no [=[--gtest_filter=${filter}]=])\n"
@@ -57,9 +58,9 @@ foreach(suite IN LISTS suites)
     foreach(test IN LISTS tests_${suite})
       set(fixture)
       if(test STREQUAL "WholeGame")
-        set(fixture " FIXTURES_SETUP chain_folders")
+        set(fixture " FIXTURES_SETUP chain_folders LABELS long")
       elseif(test MATCHES "^ContinueIn")
-        set(fixture " FIXTURES_REQUIRED chain_folders")
+        set(fixture " FIXTURES_REQUIRED chain_folders LABELS long")
       endif()
       add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${fixture}")
     endforeach()
@@ -68,7 +69,7 @@ foreach(suite IN LISTS suites)
     if(count GREATER 1)
       add_entry("${NAME}.${suite}" "${suite}.*-${suite}.Walkthrough")
     endif()
-    add_entry("${NAME}.${suite}.Walkthrough" "${suite}.Walkthrough" " LABELS long")
+    add_entry("${NAME}.${suite}.Walkthrough" "${suite}.Walkthrough")
   else()
     add_entry("${NAME}.${suite}" "${suite}.*")
   endif()
