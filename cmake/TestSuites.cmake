@@ -42,7 +42,7 @@ endif()
 # Some tests get an entry of their own:
 # - the Walkthrough of a location A to L, which the whole-game chain (suite Chain) also plays
 #   as one of its segments;
-# - each test of the suite Chain runs in a process of its own, under the label "long" until
+# - each test of the suite Chain runs in a process of its own, all under the label "long" until
 #   every location registers its segment (the default run leaves it out, ctest -L long runs
 #   it); its ContinueIn* tests start from the per-user folders the WholeGame test writes, which
 #   ctest runs first (a fixture).
@@ -56,13 +56,13 @@ foreach(suite IN LISTS suites)
   list(FIND tests_${suite} "Walkthrough" walkthrough)
   if(suite STREQUAL "Chain")
     foreach(test IN LISTS tests_${suite})
-      set(fixture)
+      set(properties " LABELS long")
       if(test STREQUAL "WholeGame")
-        set(fixture " FIXTURES_SETUP chain_folders LABELS long")
+        set(properties " FIXTURES_SETUP chain_folders LABELS long")
       elseif(test MATCHES "^ContinueIn")
-        set(fixture " FIXTURES_REQUIRED chain_folders LABELS long")
+        set(properties " FIXTURES_REQUIRED chain_folders LABELS long")
       endif()
-      add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${fixture}")
+      add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${properties}")
     endforeach()
   elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
     list(LENGTH tests_${suite} count)
