@@ -1,8 +1,10 @@
 // Location A played in the real game on its generated data: a new player starts a new game,
 // skips cutscene 1, reads the tutorial through, finds the excavations' hidden objects, opens the
-// chest, leaves to the menu and comes back to the same state, skips the casket's rotate game,
-// opens the shed, cuts the path and walks on: the hand-over pushes location B, which builds.
+// chest, leaves to the menu and comes back to the same state, goes through the casket's rotate
+// game's tutorial and solves it, opens the shed, cuts the path and walks on: the hand-over pushes
+// location B, which builds. The walkthrough is A's segment of the whole game's run.
 
+#include "Segments.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
@@ -17,6 +19,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/a/TLocationA.h"
+#include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/RotateGame.h"
 #include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
@@ -25,7 +28,9 @@
 #include "support/game/StateDump.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,13 +111,6 @@ std::string Dump(const TLocationA& location)
     return dump;
 }
 
-// A frame drawn at a checkpoint: its checksum, a frame of a repeatable run.
-std::uint64_t Checkpoint(PlayDriver& game)
-{
-    game.Step(1);
-    return game.GetFrameChecksums().back();
-}
-
 std::vector<ExpectedMiss> ExpectedMisses()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation("TLocationA"));
@@ -134,6 +132,140 @@ std::vector<ExpectedMiss> ExpectedMisses()
 
 } // namespace
 
+namespace {
+
+// Location A from "Play" of a new player: cutscene 1 (skipped), the tutorial, the excavations'
+// hidden objects, the chest, the casket's rotate game, the shed, the path; returns once the
+// hand-over has pushed B.
+// Minigames: the casket's rotate game, its tutorial clicked through and solved by the hint-path
+// plan its own suite plays.
+void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    // New game: cutscene 1 over A, which is built beneath it; its skip button ends it.
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
+                          "cutscene 1");
+    EXPECT_EQ(game.ScreenNames().at(1), "TLocationA") << "the location beneath the cutscene";
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationA::kCutsceneFlag, false));
+    hooks.checkpoint("A cutscene 1");
+    game.FastForward(0.5f);
+    game.Click("Skip");
+    TLocationA* location = &BrioTest::WaitForBuilt<TLocationA>(game);
+    EXPECT_FALSE(location->IsTutorialDone());
+    hooks.checkpoint("A built");
+
+    // The tutorial: the start hint closes, the chest's close-up, then the excavations'.
+    game.FastForwardUntil(
+        [&] {
+            return location->IsTutorialVisible() && location->GetTutorialHint().GetTextId() == "A_TUTORIAL_HINT_1";
+        },
+        "the tutorial's first panel", 60.0f);
+    EXPECT_FALSE(location->GetOverlay() && location->GetOverlay()->IsVisible()) << "the scene faded in from black";
+    game.Click("Chest");
+    game.FastForwardUntil(
+        [&] { return location->GetExcavationsObject()->IsActive() && location->IsTutorialVisible(); },
+        "the tutorial's second panel");
+    hooks.checkpoint("A tutorial");
+    game.Click("Excavations");
+    EXPECT_TRUE(location->IsTutorialDone());
+    EXPECT_TRUE(Brio::IsGameCompleted(TLocationA::kClassName));
+
+    // The excavations' hidden objects; back in A with the ChestKey in the inventory.
+    game.FastForwardUntil([&] { return location->GetCurrentSubGame() == &location->Excavations().GetSubGame(); },
+                          "the excavations");
+    const int elements = static_cast<int>(location->Excavations().GetElements().size());
+    ASSERT_GT(elements, 0);
+    for (int k = 1; k <= elements; ++k) {
+        BrioTest::Settle(game, *location);
+        game.Click("_root.Element" + std::to_string(k));
+    }
+    game.FastForwardUntil([&] { return location->GetCurrentSubGame() == &location->SceneA(); }, "back in the camp");
+    game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back");
+    EXPECT_TRUE(location->IsHoDone());
+    BrioTest::WaitForInventory(game, *location);
+    hooks.checkpoint("A hidden objects found");
+
+    // The ChestKey on the Chest: the Machete is taken.
+    BrioTest::Use(game, *location, "ChestKey", "Chest");
+    EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("chest 1"));
+    ASSERT_TRUE(location->GetMachete());
+    EXPECT_EQ(location->GetMachete()->GetName(), "Machete");
+    BrioTest::WaitForInventory(game, *location);
+    BrioTest::Settle(game, *location);
+
+    hooks.middle();
+    location = &BrioTest::WaitForBuilt<TLocationA>(game);
+    BrioTest::Settle(game, *location);
+
+    // The casket's rotate game: its tutorial, then the level solved; the ShedKey taken.
+    game.FastForwardUntil([&] { return location->GetCasketPointer() && location->GetCasketPointer()->IsEnabled(); },
+                          "the casket's pointer");
+    BrioTest::ClickFree(game, *location, "casket");
+    game.FastForwardToScreen(Brio::TRotateGame::kClassName);
+    auto* rotate = dynamic_cast<Brio::TRotateGame*>(location->GetRotateGame().get());
+    ASSERT_TRUE(rotate);
+    game.WaitUntil([&] { return rotate->IsSceneReady(); }, "the rotate game's build");
+    hooks.checkpoint("A rotate game");
+    // Its tutorial: the close-up on the first cell ends with the cell's click; the texts beside
+    // the board.
+    BrioTest::ClickThroughTutorial(
+        game, *rotate, [] { return Brio::IsGameCompleted(Brio::TRotateGame::kClassName); },
+        BrioTest::Aim::At(120.0f, 300.0f), {{"ROTATE_HINT_2", BrioTest::Aim(rotate->CellButtonId(0, 0))}});
+    const BrioTest::HintPathPlan plan(*rotate);
+    for (;;) {
+        game.SolveMinigame(plan, 60.0f);
+        if (game.TopScreen() != rotate || !BrioTest::CloseNotice(game, *rotate))
+            break;
+    }
+    game.FastForwardToScreen(TLocationA::kClassName);
+    game.FastForwardUntil([&] { return location->GetShedKey() != nullptr; }, "the ShedKey taken");
+    BrioTest::WaitForInventory(game, *location);
+    EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("casket opened 1, casket locked 0"));
+    EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("casket pointer -"));
+
+    // The ShedKey on the shed: its moment, then the torch.
+    BrioTest::Use(game, *location, "ShedKey", "shed");
+    game.FastForwardUntil([&] { return location->IsTorchTaken(); }, "the torch", 30.0f);
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("A torch taken");
+
+    // The Machete on the path, then a click on the path: the hand-over asks for location B.
+    BrioTest::Use(game, *location, "Machete", "path");
+    EXPECT_TRUE(location->IsPathCleared());
+    EXPECT_TRUE(location->GetPathPointer()) << "the arrow on to B";
+    // The Machete goes with the player: back into the inventory.
+    game.RightClick("path");
+    BrioTest::WaitForInventory(game, *location);
+    EXPECT_FALSE(location->GetHeldItem());
+    BrioTest::Settle(game, *location);
+    // The path trace was revealed by the build: the player leaves 0.5 s after the click; a
+    // second click meanwhile starts no second departure.
+    game.Click("path");
+    game.Click("path");
+    game.FastForwardUntil(
+        [&game] {
+            const std::vector<std::string> names = game.ScreenNames();
+            return std::find(names.begin(), names.end(), TLocationA::kNextLocation) != names.end();
+        },
+        "B pushed", 10.0f);
+}
+
+// The ambient commands' times run on between the dump and the save: their lines keep the name.
+std::string DumpOnTop(PlayDriver& game)
+{
+    const TLocationA* location = BrioTest::LocationOnTop<TLocationA>(game);
+    if (!location)
+        return "(A not on top)";
+    std::istringstream in(Dump(*location));
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        out += (line.rfind("command ", 0) == 0 ? line.substr(0, line.find(" in ")) : line) + "\n";
+    return out;
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationA::kClassName, PlayA, DumpOnTop});
+
+} // namespace
+
 TEST(LocationA, Walkthrough)
 {
     BrioTest::TempFolder home;
@@ -141,140 +273,36 @@ TEST(LocationA, Walkthrough)
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     MakeNewPlayer(game);
+    ClickPlay(game);
+
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TLocationA::kClassName);
     std::vector<std::uint64_t> frames;
+    BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
+    // Leaving through the HUD's exit writes the save; Play restores it, without the cutscene,
+    // in a new location.
+    hooks.middle = [&game, &segment, middle = hooks.middle] {
+        const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
+        ASSERT_TRUE(dynamic_cast<TLocationA*>(left.lock().get()));
+        middle();
+        EXPECT_TRUE(left.expired()) << "the location left is released";
+        EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationA"})) << "no cutscene again";
+    };
+    segment.play(game, hooks);
 
-    // New game: cutscene 1 over A, which is built beneath it; its skip button ends it.
-    ClickPlay(game);
-    game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
-                          "cutscene 1");
-    EXPECT_EQ(game.ScreenNames().at(1), "TLocationA") << "the location beneath the cutscene";
-    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationA::kCutsceneFlag, false));
-    game.FastForward(0.5f);
-    game.Click("Skip");
-    TLocationA& location = WaitForBuilt(game);
-    EXPECT_FALSE(location.IsTutorialDone());
-    frames.push_back(Checkpoint(game));
-
-    // The tutorial: the start hint closes, the chest's close-up, then the excavations'.
-    Settle(game, location);
-    EXPECT_FALSE(location.GetOverlay() && location.GetOverlay()->IsVisible()) << "the scene faded in from black";
-    game.FastForwardUntil([&] { return location.IsTutorialVisible(); }, "the tutorial's first panel");
-    game.Click("Chest");
-    game.FastForwardUntil(
-        [&] { return location.GetExcavationsObject()->IsActive() && location.IsTutorialVisible(); },
-        "the tutorial's second panel");
-    frames.push_back(Checkpoint(game));
-    game.Click("Excavations");
-    EXPECT_TRUE(location.IsTutorialDone());
-    EXPECT_TRUE(Brio::IsGameCompleted(TLocationA::kClassName));
-
-    // The excavations' hidden objects; back in A with the ChestKey in the inventory.
-    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.Excavations().GetSubGame(); },
-                          "the excavations");
-    const int elements = static_cast<int>(location.Excavations().GetElements().size());
-    ASSERT_GT(elements, 0);
-    for (int k = 1; k <= elements; ++k) {
-        Settle(game, location);
-        game.Click("_root.Element" + std::to_string(k));
-    }
-    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.SceneA(); }, "back in the camp");
-    game.FastForwardUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
-    EXPECT_TRUE(location.IsHoDone());
-    WaitForFlights(game, location);
-    frames.push_back(Checkpoint(game));
-
-    // The ChestKey on the Chest: the Machete is taken.
-    Settle(game, location);
-    game.PickItem("ChestKey");
-    game.UseHeldItemOn("Chest");
-    EXPECT_THAT(location.DescribeOwnFields(), HasSubstr("chest 1"));
-    ASSERT_TRUE(location.GetMachete());
-    EXPECT_EQ(location.GetMachete()->GetName(), "Machete");
-    WaitForFlights(game, location);
-    Settle(game, location);
-
-    // Leaving through the HUD's exit writes the save; Play restores it, without the cutscene.
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    // The quit question holds the location still.
-    const std::string played = Dump(location);
-    // The location left, by its handle: Play builds a new one from the save.
-    const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
-    ASSERT_EQ(left.lock().get(), &location);
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    ClickPlay(game);
-    game.FastForwardUntil(
-        [&game] {
-            TLocationA* entered = Location(game);
-            return entered && entered->IsSceneReady() && !entered->IsLoadPending();
-        },
-        "location A loaded");
-    TLocationA& again = *Location(game);
-    EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(again), played);
-    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationA"})) << "no cutscene again";
-    frames.push_back(Checkpoint(game));
-    Settle(game, again);
-
-    // The casket's rotate game, skipped through the HUD: the ShedKey taken. (Its own tutorial is
-    // its own tests' concern: the player has seen it.)
-    Brio::AddCompletedGame(Brio::TRotateGame::kClassName);
-    game.FastForwardUntil([&] { return again.GetCasketPointer() && again.GetCasketPointer()->IsEnabled(); },
-                          "the casket's pointer");
-    game.Click("casket");
-    game.FastForwardToScreen(Brio::TRotateGame::kClassName);
-    const auto* rotateHud = dynamic_cast<const Brio::TMenuWidget*>(again.GetRotateGame()->GetHud().get());
-    ASSERT_TRUE(rotateHud);
-    // The player's first trophy (the hidden objects found fast) may come meanwhile, as the
-    // trophy tutorial that a click closes.
-    game.FastForwardUntil([&] { return rotateHud->IsEndButtonShown() || rotateHud->IsTrophyShown(); },
-                          "the rotate game's skip button", 120.0f);
-    if (rotateHud->IsTrophyShown()) {
-        game.Click(BrioTest::Aim::At(512.0f, 450.0f));
-        game.FastForwardUntil([&] { return rotateHud->IsEndButtonShown(); }, "the rotate game's skip button", 120.0f);
-    }
-    game.SkipMinigame();
-    game.FastForwardToScreen(TLocationA::kClassName);
-    game.FastForwardUntil([&] { return again.GetShedKey() != nullptr; }, "the ShedKey taken");
-    WaitForFlights(game, again);
-    EXPECT_THAT(again.DescribeOwnFields(), HasSubstr("casket opened 1, casket locked 0"));
-    EXPECT_THAT(again.DescribeOwnFields(), HasSubstr("casket pointer -"));
-
-    // The ShedKey on the shed: its moment, then the torch.
-    Settle(game, again);
-    game.PickItem("ShedKey");
-    game.UseHeldItemOn("shed");
-    game.FastForwardUntil([&] { return again.IsTorchTaken(); }, "the torch", 30.0f);
-    Settle(game, again);
-    frames.push_back(Checkpoint(game));
-
-    // The Machete on the path, then a click on the path: the hand-over asks for location B.
-    game.PickItem("Machete");
-    game.UseHeldItemOn("path");
-    EXPECT_TRUE(again.IsPathCleared());
-    EXPECT_TRUE(again.GetPathPointer()) << "the arrow on to B";
-    // The Machete goes with the player: back into the inventory.
-    game.RightClick("path");
-    WaitForFlights(game, again);
-    EXPECT_FALSE(again.GetHeldItem());
-    Settle(game, again);
-    // The path trace was revealed by the build: the player leaves 0.5 s after the click; a
-    // second click meanwhile starts no second departure.
-    // What location B looks up, once it is in the build, is its own run's to report.
-    const auto missedInA = game.GetUnexpectedLookups(ExpectedMisses());
-    game.Click("path");
-    game.Click("path");
-    game.FastForwardUntil([&] { return !Location(game); }, "the departure", 10.0f);
     // The run goes on into B: pushed once, built under its loading screen.
     const std::vector<std::string> screens = game.ScreenNames();
     EXPECT_EQ(std::count(screens.begin(), screens.end(), "TLocationB"), 1) << testing::PrintToString(screens);
     BrioTest::WaitForLocationBuilt(game, "TLocationB");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationB"}));
 
+    EXPECT_EQ(frames.size(), 6u);
     for (std::uint64_t frame : frames)
         EXPECT_NE(frame, 0u);
-    // What B looks up is its own run's to report.
-    EXPECT_TRUE(missedInA.empty()) << LookupRecorder::Describe(missedInA);
+    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    const std::vector<ExpectedMiss> inB = BrioTest::LocationExpectedMisses(TLocationA::kNextLocation);
+    expected.insert(expected.end(), inB.begin(), inB.end());
+    const auto missed = game.GetUnexpectedLookups(expected);
+    EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // profile whose current location is the board; the crystal out of the chink onto its slot, the
 // launcher, the tutorials, then each stage played back from memory (the driver notes where each
 // gem lies before the board falls and drags it back there), a stay cut short by the HUD's exit
-// and resumed through "Play", the end, and the exit towards location D.
+// and resumed through "Play", the end, and the exit towards location D: the board's segment of the
+// whole game's run.
 
 #include "support/StatsRecording.h"
+#include "Segments.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
@@ -79,10 +82,7 @@ TMemoBoard& EnterThroughPlay(PlayDriver& game, bool selectPlayer)
 // Until no start hint, tutorial or message covers the scene and the HUD takes input again.
 void Settle(PlayDriver& game, TMemoBoard& board)
 {
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());
-    game.WaitUntil(
-        [&] { return !board.IsTutorialVisible() && !board.IsMessageVisible() && (!hud || !hud->IsClosing()); },
-        "nothing over the scene", 120.0f);
+    BrioTest::Settle(game, board);
 }
 
 // The crystal from the chink onto its slot, then the launcher: the board game runs.
@@ -174,6 +174,7 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
     const std::vector<Brio::BrioVector2> holes = NoteHoles(board);
     for (int i = 0; i < gems; ++i)
         EXPECT_TRUE(board.IsGemOnTarget(i)) << "gem " << i << " lies on its hole before the fall";
+    BrioTest::CloseNotice(game, board);
     game.Click("AcceptButton");
     game.FastForwardUntil([&] { return board.IsPlayActive(); }, "the board landed");
     game.WaitUntil(
@@ -202,6 +203,8 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
             }
         }
         ASSERT_GE(off, 0) << "every gem is back but the stage is not won";
+        // A trophy may come with a gem put back.
+        BrioTest::CloseNotice(game, board);
         game.Click(Aim(TMemoBoard::kFirstGemButton + off));
         int picked = -1;
         for (int i = 0; i < gems; ++i)
@@ -279,38 +282,48 @@ std::vector<ExpectedMiss> ExpectedMissesOnToD()
 
 } // namespace
 
-TEST(LocationC, Walkthrough)
+namespace {
+
+// What the board keeps for a "Continue" (in the player's profile): the stage, the way in, the
+// board game's course and the tutorials shown.
+std::string Dump(const TMemoBoard& board)
 {
-    PlayDriver game(BoardOptions());
-    game.Start();
-    TMemoBoard* board = &EnterThroughPlay(game, true);
-    Settle(game, *board);
+    std::ostringstream out;
+    out << "gems " << board.GetGemCount() << ", in minigame " << board.IsInMinigame() << ", ended "
+        << board.IsMinigameEnded() << ", crystal found " << board.IsCrystalFound() << ", verify tutorial "
+        << board.IsVerifyTutorialShown() << ", pickup tutorial " << board.IsPickupTutorialShown() << "\n";
+    return out.str();
+}
+
+std::string DumpOnTop(PlayDriver& game)
+{
+    const TMemoBoard* board = Board(game);
+    return board ? Dump(*board) : std::string("(the board not on top)");
+}
+
+// The memory board from its build to the hand-over to D: the crystal, the launcher, the three
+// stages played back from memory, the exit; returns once D is pushed.
+// Minigames: the board game itself, each stage played from the gems' holes noted before the fall
+// (it has no solver); its tutorials clicked through.
+void PlayC(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    TMemoBoard* board = &WaitForBoard(game);
+    BrioTest::Settle(game, *board);
     EXPECT_EQ(board->GetGemCount(), 2);
-    // A frame read back at each checkpoint.
-    std::vector<std::uint64_t> frames;
-    const auto checkpoint = [&] {
-        game.Step();
-        frames.push_back(game.GetFrameChecksums().back());
-    };
-    checkpoint();
+    hooks.checkpoint("C built");
     Launch(game, *board);
-    checkpoint();
+    hooks.checkpoint("C board game");
 
     // Stage 1 (the launch tutorial's close-up ends on the accept button, which drops the board).
     PlayStage(game, *board);
     game.FastForwardUntil([&] { return board->GetGemCount() == 3 && board->GetAcceptButton()->IsActive(); },
                           "stage 2");
-    checkpoint();
+    BrioTest::Settle(game, *board);
+    hooks.checkpoint("C stage 2");
 
-    // Leaving through the HUD's exit during stage 2; Play resumes the board game at stage 2.
-    game.PressKey(platform::keys::Escape);
-    game.Click("_root.exit");
-    game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    game.WaitForScreen("TMenuScreen");
-    EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("MEMO_ITEMS_COUNT", 0), 3);
-    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_HIDDEN_CRYSTAL_FOUND", false));
-    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_IN_MINIGAME", false));
-    board = &EnterThroughPlay(game, false);
+    // Left during stage 2, the board game resumes at stage 2.
+    hooks.middle();
+    board = &WaitForBoard(game);
     EXPECT_EQ(board->GetGemCount(), 3);
     EXPECT_TRUE(board->IsInMinigame());
     EXPECT_TRUE(board->IsCrystalFound());
@@ -319,15 +332,58 @@ TEST(LocationC, Walkthrough)
                           "stage 3");
     PlayStage(game, *board);
 
-    // The end: the board rises away, the exit opens.
+    // The end: the board rises away, the exit opens and hands over to location D.
     game.FastForwardUntil([&] { return board->IsMinigameEnded(); }, "the end of the board game");
     EXPECT_FALSE(board->IsInMinigame());
     EXPECT_TRUE(board->IsLastStageWon());
-    checkpoint();
+    hooks.checkpoint("C board ended");
+    game.FastForwardUntil([&] { return board->GetExitObject()->IsActive(); }, "the exit open");
+    BrioTest::Settle(game, *board);
+    game.Click("Exit");
+    EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
+    game.FastForwardUntil(
+        [&game] {
+            const std::vector<std::string> names = game.ScreenNames();
+            return std::find(names.begin(), names.end(), "TLocationD") != names.end();
+        },
+        "location D pushed");
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TMemoBoard::kClassName, PlayC, DumpOnTop});
+
+} // namespace
+
+TEST(LocationC, Walkthrough)
+{
+    PlayDriver game(BoardOptions());
+    std::vector<std::string> events;
+    const auto recorder = std::make_shared<BrioTest::StatsRecorder>(events, "");
+    const BrioTest::Segment& segment = BrioTest::FindSegment(TMemoBoard::kClassName);
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    std::vector<std::uint64_t> frames;
+    BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
+    // The board keeps its progress in the player's profile, written as the player leaves. The
+    // profile is read again on the way back: its statistics are heard from then on.
+    hooks.middle = [&game, &recorder, middle = hooks.middle] {
+        middle();
+        Brio::GetStatsCollector()->AddListener(recorder);
+        EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("MEMO_ITEMS_COUNT", 0), 3);
+        EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_HIDDEN_CRYSTAL_FOUND", false));
+        EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_IN_MINIGAME", false));
+    };
+    segment.play(game, hooks);
+
+    // D builds under its loading screen; the board's record ends solved.
+    BrioTest::WaitForLocationBuilt(game, "TLocationD");
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationD"}));
+    const auto finished = std::find(events.rbegin(), events.rend(), "OnGameFinished TMemoBoard");
+    ASSERT_NE(finished, events.rend()) << testing::PrintToString(events);
+    EXPECT_FALSE(recorder->seen[static_cast<std::size_t>(events.rend() - finished - 1)].bUnsolved);
+
+    ASSERT_EQ(frames.size(), 4u);
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
-    LeaveThroughExit(game, *board);
-
     const auto missed = game.GetUnexpectedLookups(ExpectedMissesOnToD());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
