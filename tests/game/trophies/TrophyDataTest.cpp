@@ -9,6 +9,7 @@
 #include "framework/resources/ResourceManager.h"
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace BrioTest {
@@ -29,8 +30,12 @@ protected:
     }
 };
 
-TEST_F(TrophyDataTest, TheThresholdsFileHoldsEveryThresholdAtItsDefault)
+// The demo sets three thresholds so that one play through the game earns a trophy of each kind
+// and fails one (the file's comment says how); the others are the table's defaults.
+TEST_F(TrophyDataTest, TheThresholdsFileHoldsEveryThresholdAtItsDefaultButTheDemosThree)
 {
+    const std::map<std::string, float> demo = {
+        {"TROPHIES_RUNNER_TIME", 36000.0f}, {"TROPHIES_HUNTER1", 600.0f}, {"TROPHIES_WHEEL_TIME", 1.0f}};
     const auto scene = Scene::Create();
     ASSERT_TRUE(scene->LoadFile("properties/Trophies.xml")) << scene->GetLoadMessage();
     for (const Threshold& t : kThresholds)
@@ -40,8 +45,11 @@ TEST_F(TrophyDataTest, TheThresholdsFileHoldsEveryThresholdAtItsDefault)
     TrophyTable(player);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(messages.find("Trophy thresholds"), std::string::npos) << messages;
-    for (const Threshold& t : kThresholds)
-        EXPECT_EQ(ValueOf(*TrophyOf(*player, t.id), t.member), t.byDefault) << t.variable;
+    for (const Threshold& t : kThresholds) {
+        const auto chosen = demo.find(t.variable);
+        EXPECT_EQ(ValueOf(*TrophyOf(*player, t.id), t.member), chosen != demo.end() ? chosen->second : t.byDefault)
+            << t.variable;
+    }
 }
 
 TEST_F(TrophyDataTest, EveryTrophyHasItsPointsNameDescriptionAndIcon)
