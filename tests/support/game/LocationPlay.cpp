@@ -165,16 +165,6 @@ const Brio::ButtonWidget* FirstWithId(const Brio::WidgetContainer& container, in
     return nullptr;
 }
 
-bool OnGuiLayer(const Brio::Widget& widget)
-{
-    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent()) {
-        const auto* w = dynamic_cast<const Brio::Widget*>(at);
-        if (w && w->GetGuiLayer())
-            return true;
-    }
-    return false;
-}
-
 // The button by its id where that finds it, else by its middle.
 Aim AimAt(PlayDriver& game, const Brio::ButtonWidget& button)
 {

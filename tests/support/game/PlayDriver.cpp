@@ -115,16 +115,6 @@ bool Clickable(const Brio::Widget& widget)
     return !widget.IsDisabled() && (widget.IsVisible() || widget.GetHitWhenHidden()) && widget.GetManager();
 }
 
-bool OnGuiLayer(const Brio::Widget& widget)
-{
-    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent()) {
-        const auto* w = dynamic_cast<const Brio::Widget*>(at);
-        if (w && w->GetGuiLayer())
-            return true;
-    }
-    return false;
-}
-
 // Whether a widget drawn after this one in the same container takes clicks at the point of the
 // container (the one a click there reaches first).
 bool CoveredAt(const Brio::Widget& widget, int x, int y)
@@ -207,6 +197,16 @@ std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels)
 }
 
 } // namespace
+
+bool OnGuiLayer(const Brio::Widget& widget)
+{
+    for (const Brio::WidgetContainer* at = &widget; at; at = at->GetParent()) {
+        const auto* w = dynamic_cast<const Brio::Widget*>(at);
+        if (w && w->GetGuiLayer())
+            return true;
+    }
+    return false;
+}
 
 std::string Aim::Describe() const
 {

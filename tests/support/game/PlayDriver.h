@@ -95,6 +95,9 @@ struct PlayOptions {
     std::string dataHome;
 };
 
+// Whether the widget lies on the GUI layer (its points are the window's, not the zoomed game's).
+bool OnGuiLayer(const Brio::Widget& widget);
+
 class PlayDriver {
 public:
     static constexpr float kStep = 1.0f / 60.0f;

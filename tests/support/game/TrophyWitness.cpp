@@ -512,28 +512,32 @@ std::string CompareTrophies(const std::vector<ModelTrophy>& model, const std::ve
 
 // --- the witness ------------------------------------------------------------------------------
 
+// Every event of the collector, each as BRIO_WITNESS_EVENT(name).
+#define BRIO_WITNESS_EVENTS \
+    BRIO_WITNESS_EVENT(ObservableFound) \
+    BRIO_WITNESS_EVENT(TraceFound) \
+    BRIO_WITNESS_EVENT(GameRestarted) \
+    BRIO_WITNESS_EVENT(GameFinished) \
+    BRIO_WITNESS_EVENT(GameStarted) \
+    BRIO_WITNESS_EVENT(IncorrectMove) \
+    BRIO_WITNESS_EVENT(CorrectMove) \
+    BRIO_WITNESS_EVENT(CorrectItemAction) \
+    BRIO_WITNESS_EVENT(IncorrectItemAction) \
+    BRIO_WITNESS_EVENT(StageStarted) \
+    BRIO_WITNESS_EVENT(StageFailed) \
+    BRIO_WITNESS_EVENT(StageSolved) \
+    BRIO_WITNESS_EVENT(MinigameFailed) \
+    BRIO_WITNESS_EVENT(MinigameSolved) \
+    BRIO_WITNESS_EVENT(HiddenListCompleted) \
+    BRIO_WITNESS_EVENT(HiddenListUnfinished)
+
 // Told each event before the profile and its trophies.
 class TrophyWitness::Opening : public Brio::StatsListener {
 public:
     explicit Opening(TrophyWitness& witness) : mWitness(witness) {}
 #define BRIO_WITNESS_EVENT(name) \
     void On##name(sLevelInfo& record) override { mWitness.Open(record); }
-    BRIO_WITNESS_EVENT(ObservableFound)
-    BRIO_WITNESS_EVENT(TraceFound)
-    BRIO_WITNESS_EVENT(GameRestarted)
-    BRIO_WITNESS_EVENT(GameFinished)
-    BRIO_WITNESS_EVENT(GameStarted)
-    BRIO_WITNESS_EVENT(IncorrectMove)
-    BRIO_WITNESS_EVENT(CorrectMove)
-    BRIO_WITNESS_EVENT(CorrectItemAction)
-    BRIO_WITNESS_EVENT(IncorrectItemAction)
-    BRIO_WITNESS_EVENT(StageStarted)
-    BRIO_WITNESS_EVENT(StageFailed)
-    BRIO_WITNESS_EVENT(StageSolved)
-    BRIO_WITNESS_EVENT(MinigameFailed)
-    BRIO_WITNESS_EVENT(MinigameSolved)
-    BRIO_WITNESS_EVENT(HiddenListCompleted)
-    BRIO_WITNESS_EVENT(HiddenListUnfinished)
+    BRIO_WITNESS_EVENTS
 #undef BRIO_WITNESS_EVENT
 
 private:
@@ -546,27 +550,14 @@ public:
     explicit Closing(TrophyWitness& witness) : mWitness(witness) {}
 #define BRIO_WITNESS_EVENT(name) \
     void On##name(sLevelInfo& record) override { mWitness.Close(StatsEvent::name, record); }
-    BRIO_WITNESS_EVENT(ObservableFound)
-    BRIO_WITNESS_EVENT(TraceFound)
-    BRIO_WITNESS_EVENT(GameRestarted)
-    BRIO_WITNESS_EVENT(GameFinished)
-    BRIO_WITNESS_EVENT(GameStarted)
-    BRIO_WITNESS_EVENT(IncorrectMove)
-    BRIO_WITNESS_EVENT(CorrectMove)
-    BRIO_WITNESS_EVENT(CorrectItemAction)
-    BRIO_WITNESS_EVENT(IncorrectItemAction)
-    BRIO_WITNESS_EVENT(StageStarted)
-    BRIO_WITNESS_EVENT(StageFailed)
-    BRIO_WITNESS_EVENT(StageSolved)
-    BRIO_WITNESS_EVENT(MinigameFailed)
-    BRIO_WITNESS_EVENT(MinigameSolved)
-    BRIO_WITNESS_EVENT(HiddenListCompleted)
-    BRIO_WITNESS_EVENT(HiddenListUnfinished)
+    BRIO_WITNESS_EVENTS
 #undef BRIO_WITNESS_EVENT
 
 private:
     TrophyWitness& mWitness;
 };
+
+#undef BRIO_WITNESS_EVENTS
 
 std::shared_ptr<TrophyWitness> TrophyWitness::Attach(const std::shared_ptr<Brio::PlayerProfile>& profile)
 {
