@@ -49,6 +49,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/SourceDir.h"
 
 namespace fs = std::filesystem;
 using BrioTest::Aim;
@@ -92,7 +93,7 @@ fs::path ContinueFolder(const std::string& className)
 
 fs::path ReferencePath()
 {
-    return fs::path(BRIO_SOURCE_DIR) / "tests" / "playthrough" / "ChainChecksums.txt";
+    return fs::path(BrioTest::SourceDir()) / "tests" / "playthrough" / "ChainChecksums.txt";
 }
 
 bool Rewriting()

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include "support/SourceDir.h"
 
 using namespace Brio;
 using namespace Brio::DataGen;
@@ -34,7 +35,7 @@ using BrioTest::ReadWhole;
 
 namespace {
 
-const std::string kDataFolder = std::string(BRIO_SOURCE_DIR) + "/data";
+const std::string kDataFolder = std::string(BrioTest::SourceDir()) + "/data";
 const std::string kDrawListName = "DrawList.txt";
 
 const char* const kManifests[] = {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include "support/SourceDir.h"
 
 namespace BrioTest {
 namespace {
@@ -536,7 +537,7 @@ TEST_F(SceneFileTest, FiveThousandSiblingsKeepTheirOrderAndTheFirstOfEachName)
 
 TEST_F(SceneFileTest, DemoDataScenes)
 {
-    const std::string folder = std::string(BRIO_SOURCE_DIR) + "/data/properties/";
+    const std::string folder = std::string(BrioTest::SourceDir()) + "/data/properties/";
     const auto setList = Load(folder + "SetList.xml");
     EXPECT_TRUE(setList->GetClip("_root"));
 

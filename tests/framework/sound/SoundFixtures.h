@@ -10,6 +10,7 @@
 
 #include "support/PakFixtures.h"
 #include "support/TempFolder.h"
+#include "support/SourceDir.h"
 
 namespace BrioTest {
 
@@ -124,7 +125,7 @@ inline Bytes ReadFile(const std::filesystem::path& path)
 
 inline std::string OggFixture()
 {
-    return std::string(BRIO_SOURCE_DIR) + "/tests/framework/sound/data/tone.ogg";
+    return std::string(BrioTest::SourceDir()) + "/tests/framework/sound/data/tone.ogg";
 }
 
 } // namespace BrioTest

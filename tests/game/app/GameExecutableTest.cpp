@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/SourceDir.h"
 
 using BrioTest::ChildProcess;
 using BrioTest::ReadWhole;
@@ -51,7 +52,7 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
     std::vector<Brio::PakWriterEntry> tables;
     for (const char* name : {"TeamNames.xml", "Common.xml"})
         tables.push_back({std::string("properties\\localized\\") + name,
-                          ReadWhole(std::string(BRIO_SOURCE_DIR) + "/data/properties/localized/" + name)});
+                          ReadWhole(std::string(BrioTest::SourceDir()) + "/data/properties/localized/" + name)});
 
     const struct {
         const char* what;

@@ -16,13 +16,14 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include "support/SourceDir.h"
 
 namespace BrioTest {
 namespace {
 
 using Brio::CutsceneScript;
 
-const std::string kData = std::string(BRIO_SOURCE_DIR) + "/data/";
+const std::string kData = std::string(BrioTest::SourceDir()) + "/data/";
 
 // Sounds load (nothing plays here).
 class AnySound : public FakeSound {

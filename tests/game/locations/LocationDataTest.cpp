@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/SourceDir.h"
 
 using namespace Brio;
 using namespace Brio::DataGen;
@@ -74,7 +75,7 @@ protected:
     static void SetUpTestSuite()
     {
         std::vector<PakWriterEntry> dataFiles;
-        sRead = CollectPakFolder(std::string(BRIO_SOURCE_DIR) + "/data", dataFiles, &sError) &&
+        sRead = CollectPakFolder(std::string(BrioTest::SourceDir()) + "/data", dataFiles, &sError) &&
                 ReadLocationDescriptions(dataFiles, sLocations, sError);
     }
 

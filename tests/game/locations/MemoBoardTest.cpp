@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include "support/SourceDir.h"
 
 using BrioTest::CoreTest;
 using BrioTest::EntriesOf;
@@ -60,7 +61,7 @@ protected:
         // sizes drive the physics as the demo data draws them.
         Brio::DataGen::LocationDescription location;
         std::string error;
-        const std::string text = ReadText(std::string(BRIO_SOURCE_DIR) + "/data/locations/C.txt");
+        const std::string text = ReadText(std::string(BrioTest::SourceDir()) + "/data/locations/C.txt");
         EXPECT_TRUE(Brio::DataGen::ParseLocationDescription("locations/C.txt", text, location, error)) << error;
         Brio::DataGen::LocationOutput out;
         EXPECT_TRUE(Brio::DataGen::WriteLocation(location, out, error)) << error;

@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include "support/SourceDir.h"
 
 namespace BrioTest {
 namespace {
 
 using namespace Brio;
 
-const std::string kData = std::string(BRIO_SOURCE_DIR) + "/data/";
+const std::string kData = std::string(BrioTest::SourceDir()) + "/data/";
 
 class TrophyDataTest : public TrophyTest {
 protected:

@@ -3,6 +3,7 @@
 #include "tools/datagen/LocationData.h"
 
 #include <stdexcept>
+#include "support/SourceDir.h"
 
 namespace BrioTest {
 
@@ -12,7 +13,7 @@ const std::vector<Brio::DataGen::LocationDescription>& DescribedLocations()
         std::vector<Brio::PakWriterEntry> data;
         std::vector<Brio::DataGen::LocationDescription> read;
         std::string error;
-        if (!Brio::CollectPakFolder(std::string(BRIO_SOURCE_DIR) + "/data", data, &error) ||
+        if (!Brio::CollectPakFolder(std::string(BrioTest::SourceDir()) + "/data", data, &error) ||
             !Brio::DataGen::ReadLocationDescriptions(data, read, error))
             throw std::runtime_error("the location descriptions do not read: " + error);
         return read;

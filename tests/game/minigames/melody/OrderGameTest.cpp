@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/SourceDir.h"
 
 using Brio::sOrderNote;
 using Brio::TH1OrderGame;
@@ -83,7 +84,7 @@ TEST_F(OrderGameTest, AMelodyWithNothingLeftPlaysTheDefaultAndKeepsItsValidNotes
 
 TEST(OrderDemoData, EachStalactiteSoundsATuneOfItsOwn)
 {
-    std::ifstream file(std::string(BRIO_SOURCE_DIR) + "/data/DrawList.txt");
+    std::ifstream file(std::string(BrioTest::SourceDir()) + "/data/DrawList.txt");
     std::stringstream text;
     text << file.rdbuf();
     Brio::DataGen::DrawList list;

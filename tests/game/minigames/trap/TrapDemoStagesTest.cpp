@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "support/SourceDir.h"
 
 using namespace BrioTest;
 using namespace Brio;
@@ -70,7 +71,7 @@ protected:
     TrapDemoStages() : mPrevious(gPakInterface)
     {
         gPakInterface = &mData;
-        EXPECT_TRUE(mData.MountFolder(std::string(BRIO_SOURCE_DIR) + "/data", ""));
+        EXPECT_TRUE(mData.MountFolder(std::string(BrioTest::SourceDir()) + "/data", ""));
     }
     ~TrapDemoStages() override { gPakInterface = mPrevious; }
 

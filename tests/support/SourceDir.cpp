@@ -1,0 +1,10 @@
+#include "support/SourceDir.h"
+
+namespace BrioTest {
+
+const char* SourceDir()
+{
+    return BRIO_SOURCE_DIR;
+}
+
+} // namespace BrioTest
