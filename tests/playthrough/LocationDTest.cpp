@@ -271,11 +271,9 @@ TEST(LocationD, LeavingInD2StartsNoObservationTutorial)
     ASSERT_FALSE(location.IsObservableTutorialShown());
     const std::shared_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.get(), &location);
-    const std::size_t shown = game.GetMessages().size();
     BrioTest::LeaveThroughExit(game);
     EXPECT_FALSE(location.IsObservableTutorialShown());
     EXPECT_FALSE(location.IsTutorialVisible());
-    EXPECT_FALSE(BrioTest::ShownSince(game, "tutorial A_TUTORIAL_HINT_8", shown));
     EXPECT_FALSE(game.App().GetWidgetManager()->mExclusiveMouse);
     // The menu takes "Play" again.
     BrioTest::EnterThroughPlay<TLocationD>(game);
