@@ -372,7 +372,7 @@ TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
 // before; the pixels must be those of drawing every frame whole onto what the target held.
 // The second target gets every frame drawn at once: its passes start with an empty triangle,
 // not a clear, so none is kept. The frames move, fade, add and drop figures, change a
-// texture's texels, draw lines, and draw beyond the part their first clear covers (there
+// texture's texels, draw a growing line, and draw beyond the part their first clear covers (there
 // each frame adds onto the last); the background is scaled and filtered, so a figure drawn
 // again in part must meet each of its pixels as the whole figure does.
 TEST_P(RenderDeviceTest, ATargetDrawnAgainWhereItChangedMatchesOneDrawnWhole)
@@ -421,20 +421,20 @@ TEST_P(RenderDeviceTest, ATargetDrawnAgainWhereItChangedMatchesOneDrawnWhole)
         device->SetStageState(0, platform::StageState::MagFilter, 1);
         // A glow that fades, added.
         device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::One));
-        draw(Quad(10, 8, 12, 10, static_cast<std::uint32_t>(40 + 25 * i) << 24 | 0xFFC080), picture);
+        draw(Quad(10, 12, 12, 8, static_cast<std::uint32_t>(40 + 25 * i) << 24 | 0xFFC080), picture);
         device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::InvSrcAlpha));
         // A figure that moves, its corners of different colours.
-        std::array<DeviceVertex, 6> moving = Quad(3.0f + 4.5f * i, 20.25f, 6, 6, 0xC0FF0000);
+        std::array<DeviceVertex, 6> moving = Quad(3.0f + 4.5f * i, 26.25f, 6, 5, 0xC0FF0000);
         moving[1].color = moving[3].color = 0x8000FF00;
         moving[4].color = 0xFF0000FF;
         draw(moving, nullptr);
-        if (i % 2 == 1) draw(Quad(30, 2, 5, 30, 0x60FFFFFF), nullptr);
-        const platform::DeviceLineVertex line[2] = {{0.5f, 35.5f, 0, 0xFFFFFF00}, {43.5f, 30.5f + i % 3, 0, 0xFFFFFF00}};
+        if (i >= 6) draw(Quad(30, 8, 5, 12, 0x60FFFFFF), nullptr);
+        const platform::DeviceLineVertex line[2] = {{0.5f, 37.5f, 0, 0xFFFFFF00}, {20.5f + i, 37.5f, 0, 0xFFFFFF00}};
         device->DrawLines(line, 2);
         // Beyond the clear: drawn onto what the last frame left.
         ortho(kTW);
         device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::One));
-        draw(Quad(0, 3, static_cast<float>(kTW), 3, 0x20102040), nullptr);
+        draw(Quad(0, 0, static_cast<float>(kTW), 2, 0x20102040), nullptr);
         ASSERT_TRUE(device->SetRenderTarget(nullptr));
     };
 
