@@ -29,8 +29,10 @@ void Multiply(const float* a, const float* b, float* r)
         }
 }
 
-// More rectangles than this are drawn again as the one around them all.
+// More rectangles than this are joined into the one around them all.
 constexpr std::size_t kMostRectangles = 16;
+// More rectangles than this are not drawn one by one.
+constexpr std::size_t kMostRectanglesCut = 8;
 
 } // namespace
 
@@ -460,7 +462,14 @@ void RenderDeviceBase::FinishPass()
             op.bounds.bottom > fresh.bottom)
             AddRect(mDamage, op.bounds);
     if (!mDamage.empty()) {
-        Replay(mPass, &mDamage);
+        // Where most of the pass changed, or in many places, it is drawn whole: each
+        // rectangle costs every operation that meets it once more.
+        long long area = 0;
+        for (const PixelRect& r : mDamage)
+            area += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+        const long long freshArea = static_cast<long long>(fresh.right - fresh.left) * (fresh.bottom - fresh.top);
+        const bool whole = mDamage.size() > kMostRectanglesCut || 2 * area >= freshArea;
+        Replay(mPass, whole ? nullptr : &mDamage);
         ++target->contentVersion;
     }
     mPass.targetSerial = target->serial;
