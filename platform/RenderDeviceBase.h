@@ -16,10 +16,11 @@ struct PixelRect {
     bool Empty() const { return left >= right || top >= bottom; }
 };
 
-// Passes into a render target that begin with a clear are kept: the next pass into that target is taken down first, compared with the kept one operation by
-// operation, and drawn again only inside the rectangles where the two differ (each operation
-// cut to them, every pixel as the whole pass would draw it). A frame whose pictures stand
-// still costs the comparison alone.
+// Passes into a render target that begin with a clear are kept: the next pass into that
+// target is taken down first, compared with the kept one operation by operation, and drawn
+// again only inside the rectangles where the two differ or where it draws beyond its first
+// clear (each operation cut to them, every pixel as the whole pass would draw it). A frame
+// whose pictures stand still costs the comparison alone.
 class RenderDeviceBase : public RenderDevice {
 public:
     void SetRenderState(RenderState state, std::uint32_t value) override;
