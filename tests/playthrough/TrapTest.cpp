@@ -206,12 +206,21 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     Play(SolutionOf("H", 2).substr(0, 2));
     WaitForText("message TRAP_TUTORIAL_8");
     EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
-    // A message pointing at a spot takes no click: the next message or the screen's own close
-    // action ends it.
-    trap->CloseMessage();
+    // The lever's text and the hint button's text each go away with a click anywhere; the HUD's
+    // buttons are off until the last is closed.
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->AreButtonsDisabled());
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 400.0f));
     WaitForText("message TRAP_TUTORIAL_9");
     EXPECT_TRUE(Brio::IsGameCompleted("TrapMiniGame"));
     EXPECT_FALSE(trap->IsTutorialActive());
+    EXPECT_TRUE(hud->AreButtonsDisabled());
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 400.0f));
+    game.FastForwardUntil([&] { return !trap->IsMessageVisible(); }, "the last text closed", 2.0f);
+    EXPECT_FALSE(hud->AreButtonsDisabled());
 
     // Seen once: the keys move her now, and the next visit shows no tutorial.
     WaitForMoves();
