@@ -9,6 +9,7 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
 #include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/minigames/common/PuzzleMinigame.h"
@@ -240,6 +241,40 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     game.FastForward(1.0f);
     for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
         EXPECT_EQ(game.GetMessages()[i].rfind("tutorial", 0), std::string::npos) << game.GetMessages()[i];
+}
+
+// A trophy earned as a stage ends comes while the next board is set up: the first trophy's
+// tutorial, and a later trophy's pop-up, each go away with the player's click.
+TEST_F(Trap, ATrophyShownWhileTheNextBoardIsSetUpClosesWithAClick)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame("TrapMiniGame");
+    OpenTrap();
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    ASSERT_TRUE(hud);
+    for (const int stage : {1, 2}) {
+        const bool tutorial = stage == 1;
+        EXPECT_EQ(Brio::IsGameCompleted("Trophy"), !tutorial);
+        PlayStage(stage);
+        game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", TrapMiniGame::kStageWonTime + 1.0f);
+        Brio::PushTrophyNotice(L"Trophy " + std::to_wstring(stage), stage);
+        bool shownBeforeSetUp = false;
+        game.FastForwardUntil(
+            [&] {
+                shownBeforeSetUp = shownBeforeSetUp || (hud->IsTrophyShown() && !trap->IsSetUp());
+                return trap->IsSetUp();
+            },
+            "the next board", TrapMiniGame::kNewBoardTime + 1.0f);
+        ASSERT_TRUE(shownBeforeSetUp) << "stage " << stage;
+        EXPECT_EQ(trap->IsMessageVisible(), tutorial) << "stage " << stage;
+        game.Run(1.0f);
+        game.Click(Aim::At(512.0f, 400.0f));
+        game.Run(0.5f);
+        EXPECT_FALSE(hud->IsTrophyShown()) << "stage " << stage;
+        EXPECT_FALSE(trap->IsMessageVisible()) << "stage " << stage;
+        EXPECT_FALSE(hud->IsBusy()) << "stage " << stage;
+        EXPECT_TRUE(Brio::IsGameCompleted("Trophy")) << "stage " << stage;
+    }
 }
 
 TEST_F(Trap, ASecondRunAsksAHintAndSkips)
