@@ -8,6 +8,8 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
+#include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
@@ -174,6 +176,22 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     WaitForText("tutorial TRAP_TUTORIAL_1");
     game.Click(Aim::At(512.0f, 400.0f));
     WaitForText("message TRAP_TUTORIAL_2");
+    // The close-up on the arrow holds the mouse: neither the trap's own exit button nor the
+    // location's journal button beneath takes a click.
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    const auto* beneath = dynamic_cast<const Brio::TMenuWidget*>(location->GetHud().get());
+    ASSERT_TRUE(hud && beneath);
+    game.Run(0.5f);
+    for (const Brio::ButtonEx* button : {hud->GetExitMinigameButton().get(), beneath->GetNoteButton().get()}) {
+        ASSERT_TRUE(button);
+        const Brio::Point at = button->GetAbsPos();
+        game.Click(Aim::AtGui(static_cast<float>(at.mX) + static_cast<float>(button->mWidth) / 2.0f,
+                              static_cast<float>(at.mY) + static_cast<float>(button->mHeight) / 2.0f));
+        game.Run(0.5f);
+        EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "TrapMiniGame"}));
+        EXPECT_TRUE(game.App().GetWidgetManager()->mExclusiveMouse) << "the close-up goes on";
+        EXPECT_EQ(game.GetMessages().back(), "message TRAP_TUTORIAL_2");
+    }
     game.Click(Aim(ArrowId('U')));
     WaitForText("message TRAP_TUTORIAL_3");
     WaitForMoves();
