@@ -327,8 +327,15 @@ void GamesBase::UpdateMessageRect()
 void GamesBase::BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton)
 {
     if (!button || recreate) {
+        const std::shared_ptr<ButtonEx> old = button;
         DropTrackedButton(button);
         button = CreateButtonEx(std::string(), std::string(), std::string(), 0);
+        // The new button goes on with what the old one did: a text shown while the screen was
+        // setting up its scene keeps the click that closes it.
+        if (old) {
+            button->SetHitWhenHidden(old->GetHitWhenHidden());
+            button->mOnClick = old->mOnClick;
+        }
     }
     if (messageButton) {
         button->SetGuiLayer(true);

@@ -122,6 +122,8 @@ void TMenuWidget::Build()
             clip->SetVisible(false);
         ApplyTooltip(*button, std::string());
         button->SetHitWhenHidden(false);
+        // The menu's items take the mouse while it is shown, also over a close-up.
+        button->mExclusiveAllowed = true;
         return button;
     };
     // Continue closes the menu without the click sound the other items make.
@@ -185,7 +187,6 @@ void TMenuWidget::ApplyTooltip(ButtonEx& button, const std::string& textId)
 {
     button.SetVisible(false);
     button.SetHitWhenHidden(true);
-    button.mExclusiveAllowed = true;
     button.SetOnMouseEnter([this, textId] {
         if (!textId.empty()) {
             mTooltip->SetText(textId);

@@ -3,6 +3,7 @@
 // stroke on the root, the E4 search's start, and the end from the gate's click through
 // cutscene 4 to location F.
 
+#include "support/RecordingSound.h"
 #include "support/StatsRecording.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -71,6 +73,34 @@ std::vector<std::string> QueuedNames(TLocationE& location)
         names.push_back(entry ? entry->GetName() : "(unregistered)");
     }
     return names;
+}
+
+const std::vector<std::string> kTreeSounds = {"SND_COMMON_TREES_01", "SND_COMMON_TREES_02", "SND_COMMON_TREES_03"};
+const std::vector<std::string> kAnimalSounds = {"SND_COMMON_ANIMAL_01", "SND_COMMON_ANIMAL_02", "SND_COMMON_ANIMAL_03",
+                                                "SND_COMMON_BIRD_01",   "SND_COMMON_BIRD_02",   "SND_COMMON_BIRD_03"};
+
+// The plays of any sound of the list in the recorded calls from that index on; each must be a
+// single play at 0.4 to 0.6 of full volume.
+int AmbientPlays(const PlayDriver& game, const std::vector<std::string>& names, std::size_t from = 0)
+{
+    std::vector<int> ids;
+    for (const std::string& name : names) {
+        const int id = game.SoundId(name);
+        EXPECT_GE(id, 0) << name;
+        ids.push_back(id);
+    }
+    int plays = 0;
+    const std::vector<BrioTest::SoundCall>& calls = game.GetSounds().GetCalls();
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        const BrioTest::SoundCall& call = calls[i];
+        if (call.kind != BrioTest::SoundCall::Kind::Play || std::find(ids.begin(), ids.end(), call.id) == ids.end())
+            continue;
+        ++plays;
+        EXPECT_FALSE(call.looping) << call.Describe();
+        EXPECT_GE(call.volume, 0.39f) << call.Describe();
+        EXPECT_LE(call.volume, 0.61f) << call.Describe();
+    }
+    return plays;
 }
 
 } // namespace
@@ -199,6 +229,41 @@ TEST(LocationETimelines, TheE4SearchStartsWithItsHint)
     EXPECT_THAT(messages, testing::Contains("message E4_START_HO"));
 }
 
+// Each ambient sound timer's first run in a program run plays nothing, its next run one sound of
+// its list; E continued in the same program plays one of each list at once, and not a second one
+// when its save has been read.
+TEST(LocationETimelines, TheFirstAmbientSoundOfAProgramRunIsSilent)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
+    TLocationE& location = StartInE(game);
+    const std::array<std::vector<std::string>, 2> lists = {kTreeSounds, kAnimalSounds};
+    std::array<boost::shared_ptr<Brio::TCommand>, 2> firstRun;
+    for (std::size_t timer = 0; timer < 2; ++timer) {
+        EXPECT_EQ(AmbientPlays(game, lists[timer]), 0) << "timer " << timer;
+        firstRun[timer] = location.GetAmbientTimer(static_cast<int>(timer));
+        ASSERT_TRUE(firstRun[timer]) << "timer " << timer;
+    }
+    // The plays of each list when its timer has run the second time.
+    std::array<int, 2> atSecondRun = {-1, -1};
+    game.WaitUntil(
+        [&] {
+            for (std::size_t timer = 0; timer < 2; ++timer)
+                if (atSecondRun[timer] < 0 && location.GetAmbientTimer(static_cast<int>(timer)) != firstRun[timer])
+                    atSecondRun[timer] = AmbientPlays(game, lists[timer]);
+            return atSecondRun[0] >= 0 && atSecondRun[1] >= 0;
+        },
+        "each timer's second run", 13.0f);
+    EXPECT_EQ(atSecondRun, (std::array<int, 2>{1, 1}));
+
+    BrioTest::LeaveThroughExit(game);
+    const std::size_t left = game.GetSounds().GetCalls().size();
+    TLocationE& again = BrioTest::EnterThroughPlay<TLocationE>(game);
+    for (std::size_t timer = 0; timer < 2; ++timer) {
+        EXPECT_TRUE(again.GetAmbientTimer(static_cast<int>(timer))) << "timer " << timer;
+        EXPECT_EQ(AmbientPlays(game, lists[timer], left), 1) << "timer " << timer << " played once on entry";
+    }
+}
+
 // The end gate won and clicked (twice): E reports itself solved once, at once; cutscene 4
 // follows with its story note and E's sounds stopped, and at its end F comes in E's place.
 TEST(LocationETimelines, TheEndReportsSolvedThenCutsceneFourThenF)
@@ -220,9 +285,11 @@ TEST(LocationETimelines, TheEndReportsSolvedThenCutsceneFourThenF)
     BrioTest::Settle(game, location);
     EXPECT_THAT(events, testing::Not(testing::Contains("OnGameFinished TLocationE")));
 
+    const std::size_t soundsBefore = game.GetSounds().GetCalls().size();
     location.mE1EndGateClick(*location.GetGate(1));
     location.mE1EndGateClick(*location.GetGate(1));
     EXPECT_EQ(std::count(events.begin(), events.end(), "OnGameFinished TLocationE"), 1);
+    EXPECT_EQ(game.GetSounds().PlayCount(game.SoundId("SND_COMMON_NEXT_LOCATION"), soundsBefore), 1);
     const auto finished = std::find(events.begin(), events.end(), "OnGameFinished TLocationE");
     ASSERT_NE(finished, events.end());
     EXPECT_FALSE(recorder->seen[static_cast<std::size_t>(finished - events.begin())].bUnsolved) << "solved";

@@ -520,12 +520,21 @@ void PlayTrap(PlayDriver& game, const TLocationH& location, std::size_t from)
             ClickTrapMoves(game, *trap, back);
             EXPECT_TRUE(trap->GetBoard().GetCharacterCell() == start) << "back where the tutorial found her";
         }
+        std::string moves = TrapSolution(stage);
         if (stage == 2 && trap->IsTutorialActive()) {
             WaitForText(game, from, "tutorial TRAP_TUTORIAL_5");
             game.Click(kCloseText);
             WaitForText(game, from, "message TRAP_TUTORIAL_6");
+            // The second move breaks the crystal pair: the texts on the lever and on the hint
+            // button follow, each closed with a click.
+            ClickTrapMoves(game, *trap, moves.substr(0, 2));
+            moves.erase(0, 2);
+            for (const char* text : {"message TRAP_TUTORIAL_8", "message TRAP_TUTORIAL_9"}) {
+                WaitForText(game, from, text);
+                game.Click(kCloseText);
+            }
         }
-        ClickTrapMoves(game, *trap, TrapSolution(stage));
+        ClickTrapMoves(game, *trap, moves);
         EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
         if (stage < 3)
             game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", 10.0f);

@@ -665,14 +665,12 @@ TLocationL* LocationBeneath(PlayDriver& game)
 
 } // namespace
 
-// A player new to the minigames who has earned two trophies (and seen the trophy tutorial with
-// the first, as a player who comes through the earlier locations has) plays L to its end;
-// cutscene 10, the credits and the reset follow, and "Play" starts a new game.
+// A player new to the minigames who has earned two trophies plays L to its end; cutscene 10,
+// the credits and the reset follow, and "Play" starts a new game.
 TEST(LocationL, Walkthrough)
 {
     EXPECT_TRUE(kRegistered);
     BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationL::kClassName);
-    options.profile->completedGames = {"Trophy"};
     PlayDriver game(options);
     BrioTest::StartToMenu(game);
     const std::string savePath = Brio::GamesBase::GetLocationSavePath();

@@ -61,7 +61,7 @@ Aim PointOf(Brio::Widget& widget)
 
 // The widget a close-up holds the mouse for: while the manager takes the mouse only for
 // exclusive widgets, one of them that is not always exclusive (the overlays' blocks and the HUD's
-// buttons are, and are seen so while no close-up runs).
+// menu items are, and are seen so while no close-up runs).
 class CloseUps {
 public:
     explicit CloseUps(PlayDriver& game) : mManager(*game.App().GetWidgetManager()) { Learn(); }

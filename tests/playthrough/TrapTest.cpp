@@ -8,7 +8,10 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ReadStream.h"
+#include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
+#include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/minigames/common/PuzzleMinigame.h"
@@ -173,6 +176,22 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     WaitForText("tutorial TRAP_TUTORIAL_1");
     game.Click(Aim::At(512.0f, 400.0f));
     WaitForText("message TRAP_TUTORIAL_2");
+    // The close-up on the arrow holds the mouse: neither the trap's own exit button nor the
+    // location's journal button beneath takes a click.
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    const auto* beneath = dynamic_cast<const Brio::TMenuWidget*>(location->GetHud().get());
+    ASSERT_TRUE(hud && beneath);
+    game.Run(0.5f);
+    for (const Brio::ButtonEx* button : {hud->GetExitMinigameButton().get(), beneath->GetNoteButton().get()}) {
+        ASSERT_TRUE(button);
+        const Brio::Point at = button->GetAbsPos();
+        game.Click(Aim::AtGui(static_cast<float>(at.mX) + static_cast<float>(button->mWidth) / 2.0f,
+                              static_cast<float>(at.mY) + static_cast<float>(button->mHeight) / 2.0f));
+        game.Run(0.5f);
+        EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "TrapMiniGame"}));
+        EXPECT_TRUE(game.App().GetWidgetManager()->mExclusiveMouse) << "the close-up goes on";
+        EXPECT_EQ(game.GetMessages().back(), "message TRAP_TUTORIAL_2");
+    }
     game.Click(Aim(ArrowId('U')));
     WaitForText("message TRAP_TUTORIAL_3");
     WaitForMoves();
@@ -206,12 +225,21 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     Play(SolutionOf("H", 2).substr(0, 2));
     WaitForText("message TRAP_TUTORIAL_8");
     EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
-    // A message pointing at a spot takes no click: the next message or the screen's own close
-    // action ends it.
-    trap->CloseMessage();
+    // The lever's text and the hint button's text each go away with a click anywhere; the HUD's
+    // buttons are off until the last is closed.
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->AreButtonsDisabled());
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 400.0f));
     WaitForText("message TRAP_TUTORIAL_9");
     EXPECT_TRUE(Brio::IsGameCompleted("TrapMiniGame"));
     EXPECT_FALSE(trap->IsTutorialActive());
+    EXPECT_TRUE(hud->AreButtonsDisabled());
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 400.0f));
+    game.FastForwardUntil([&] { return !trap->IsMessageVisible(); }, "the last text closed", 2.0f);
+    EXPECT_FALSE(hud->AreButtonsDisabled());
 
     // Seen once: the keys move her now, and the next visit shows no tutorial.
     WaitForMoves();
@@ -231,6 +259,40 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     game.FastForward(1.0f);
     for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
         EXPECT_EQ(game.GetMessages()[i].rfind("tutorial", 0), std::string::npos) << game.GetMessages()[i];
+}
+
+// A trophy earned as a stage ends comes while the next board is set up: the first trophy's
+// tutorial, and a later trophy's pop-up, each go away with the player's click.
+TEST_F(Trap, ATrophyShownWhileTheNextBoardIsSetUpClosesWithAClick)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame("TrapMiniGame");
+    OpenTrap();
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(trap->GetHud().get());
+    ASSERT_TRUE(hud);
+    for (const int stage : {1, 2}) {
+        const bool tutorial = stage == 1;
+        EXPECT_EQ(Brio::IsGameCompleted("Trophy"), !tutorial);
+        PlayStage(stage);
+        game.FastForwardUntil([&] { return !trap->IsSetUp(); }, "the stage's end", TrapMiniGame::kStageWonTime + 1.0f);
+        Brio::PushTrophyNotice(L"Trophy " + std::to_wstring(stage), stage);
+        bool shownBeforeSetUp = false;
+        game.FastForwardUntil(
+            [&] {
+                shownBeforeSetUp = shownBeforeSetUp || (hud->IsTrophyShown() && !trap->IsSetUp());
+                return trap->IsSetUp();
+            },
+            "the next board", TrapMiniGame::kNewBoardTime + 1.0f);
+        ASSERT_TRUE(shownBeforeSetUp) << "stage " << stage;
+        EXPECT_EQ(trap->IsMessageVisible(), tutorial) << "stage " << stage;
+        game.Run(1.0f);
+        game.Click(Aim::At(512.0f, 400.0f));
+        game.Run(0.5f);
+        EXPECT_FALSE(hud->IsTrophyShown()) << "stage " << stage;
+        EXPECT_FALSE(trap->IsMessageVisible()) << "stage " << stage;
+        EXPECT_FALSE(hud->IsBusy()) << "stage " << stage;
+        EXPECT_TRUE(Brio::IsGameCompleted("Trophy")) << "stage " << stage;
+    }
 }
 
 TEST_F(Trap, ASecondRunAsksAHintAndSkips)

@@ -313,8 +313,11 @@ void TLocationE::OnStateLoaded()
             if (object && object->GetName() == "E4GotoE1")
                 object->BringHitWidgetToFront();
     BuildOverlays(false);
-    // The ambient timers are not saved: a continued game starts them again.
-    StartAmbience();
+    // The ambient timers are not saved: a continued game queues them again. The build has just
+    // run them, so their sounds are not played a second time now.
+    QueueAmbient(0, boost::bind(&TLocationE::PlayTreeSounds, this), static_cast<float>(Rand(10) + 3));
+    QueueAmbient(1, boost::bind(&TLocationE::PlayAnimalSounds, this), static_cast<float>(Rand(10) + 3));
+    AnimateAnimalHeads(4.0f);
 }
 
 // --- the build ------------------------------------------------------------------------------

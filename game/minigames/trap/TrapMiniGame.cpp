@@ -1160,9 +1160,10 @@ void TrapMiniGame::RunTutorialStep(int step)
     }
     case 2: ReleaseSkipCountdown(); break;
     case 3:
+        // The texts that only go on when closed take the player's click anywhere.
         if (const ClipPtr lever = Clip(kLeverClip)) {
             const BrioVector2 at = lever->GetAbsolutePosition();
-            ShowTutorialMessageAt(SceneText("TUTORIAL_8"), at.x, at.y, next(4), false, true);
+            ShowTutorialMessageAt(SceneText("TUTORIAL_8"), at.x, at.y, next(4), true, true);
         }
         break;
     case 4: {
@@ -1171,7 +1172,7 @@ void TrapMiniGame::RunTutorialStep(int step)
         if (hud != nullptr && hud->GetQuestionButton()) {
             const ButtonEx& button = *hud->GetQuestionButton();
             ShowTutorialMessageAt(SceneText("TUTORIAL_9"), button.mX + 30.0f, button.mY + 40.0f,
-                                  boost::bind(&GamesBase::CloseMessage, this), false, true);
+                                  boost::bind(&GamesBase::CloseMessage, this), true, true);
         }
         AddCompletedGame(kTutorialSeen);
         break;

@@ -261,6 +261,15 @@ TEST_F(MessagesTest, TheOverlayButtonsLieInFrontHiddenAndExclusive)
     const int screens = FindInLog(app.log, "screens.BringAllToFront");
     const int hudFront = FindInLog(app.log, "hud.BringButtonsToFront");
     EXPECT_TRUE(major >= 0 && major < screens && screens < hudFront);
+
+    // A text shown while the scene is set up keeps the click that closes it on the new buttons.
+    int closed = 0;
+    screen.ShowTutorialMessage("TUT_BLOCKING", [&closed] { ++closed; }, true);
+    screen.OnSceneReady(false);
+    ASSERT_TRUE(screen.mMessageBlockButton->GetHitWhenHidden());
+    Click(screen.mMessageBlockButton);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(screen.mMessageBlockButton->GetHitWhenHidden());
 }
 
 TEST_F(MessagesTest, TheFinalLayerDrawsInItsOrder)

@@ -10,6 +10,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/resources/ResourceGroup.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
@@ -32,6 +33,7 @@
 #include "platform/Mouse.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
+#include "support/RecordingSound.h"
 #include "support/TempFolder.h"
 
 #include <cxxabi.h>
@@ -240,11 +242,17 @@ public:
         WinSystem::CreateServices();
         services = std::make_shared<Services>();
         mServices = services;
+        // The real sound service behind a recorder, which stamps each call with the game time.
+        sounds = std::make_shared<RecordingSound>(mSound, [clock = services] {
+            return static_cast<double>(clock->ticks) / kTicksPerSecond;
+        });
+        mSound = sounds;
     }
     Brio::WinMainLoop* Loop() const { return dynamic_cast<Brio::WinMainLoop*>(mMainLoop.get()); }
     Brio::GameApp* App() const { return dynamic_cast<Brio::GameApp*>(mApplication.get()); }
 
     std::shared_ptr<Services> services;
+    std::shared_ptr<RecordingSound> sounds;
 };
 
 // What the program sees of the process while it runs: its per-user folder, the headless drivers
@@ -362,6 +370,20 @@ void PlayDriver::RequireRunning(const char* action) const
 double PlayDriver::GetGameSeconds() const
 {
     return mSystem ? static_cast<double>(mSystem->services->ticks) / kTicksPerSecond : 0.0;
+}
+
+const RecordingSound& PlayDriver::GetSounds() const
+{
+    if (!mSystem || !mSystem->sounds)
+        Fail("GetSounds: the game was not started");
+    return *mSystem->sounds;
+}
+
+int PlayDriver::SoundId(const std::string& resourceId) const
+{
+    RequireRunning("SoundId");
+    const auto resources = Brio::System::GetResourceManager();
+    return resources ? resources->GetSoundId(resourceId) : -1;
 }
 
 bool PlayDriver::IsRunning() const

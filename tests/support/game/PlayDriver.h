@@ -47,6 +47,8 @@ class RenderDevice;
 
 namespace BrioTest {
 
+class RecordingSound;
+
 class PlayFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -205,6 +207,10 @@ public:
     const std::vector<std::string>& GetMessages() const { return mMessages; }
     // One line per action, frame and screen change: "12 click _root.Ok at (512, 384)".
     const std::vector<std::string>& GetActionLog() const { return mLog; }
+    // Every sound the program played and stopped, by sound id, stamped with the game seconds.
+    const RecordingSound& GetSounds() const;
+    // The sound id of a sound resource ("SND_COMMON_CLICK"); -1 when there is none.
+    int SoundId(const std::string& resourceId) const;
     // The names the program looked up from its start on and did not find (clips, library
     // elements, scene variables, resource ids, string ids, data files), each once, in order.
     std::vector<MissedLookup> GetMissedLookups() const;
