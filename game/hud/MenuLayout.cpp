@@ -147,11 +147,7 @@ void TMenuWidget::Build()
     mSettingsButton = menuItem("IMAGE_GUI_IGM_SETTINGS", "IMAGE_GUI_IGM_SETTINGS_O", "IMAGE_GUI_IGM_SETTINGS_P",
                                "_root.settings", [this] { OnSettings(); });
 
-    mOptions = std::make_shared<SettingsDialog>();
-    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
-    if (WidgetManager* manager = mOwner->GetManager())
-        mOwner->AddWidgetTracked(mOptions.get(), manager);
-    mOptions->SetVisible(false);
+    // The options dialog is made when it is first opened.
     mBlockerA = MakeBlocker();
     mBlockerB = MakeBlocker();
     mBlockerB->SetOnClick([this] { OnBlockerB(); });
@@ -356,11 +352,22 @@ void TMenuWidget::OnContinue()
     ShowMenu(false);
 }
 
+void TMenuWidget::MakeOptions()
+{
+    mOptions = std::make_shared<SettingsDialog>();
+    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
+    if (WidgetManager* manager = mOwner->GetManager())
+        mOwner->AddWidgetTracked(mOptions.get(), manager);
+    mOptions->SetVisible(false);
+}
+
 void TMenuWidget::OnSettings()
 {
     PlayClick();
-    if (!mMenuShown || !mOptions)
+    if (!mMenuShown)
         return;
+    if (!mOptions)
+        MakeOptions();
     HideMenuItems();
     if (WidgetContainer* container = mOptions->GetParent())
         container->BringToFront(mOptions.get());

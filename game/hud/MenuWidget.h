@@ -188,6 +188,7 @@ public:
     float GetTrophyMinTime() const { return mTrophyMinTime; }
     const std::shared_ptr<ButtonEx>& GetBlockerB() const { return mBlockerB; }
     const boost::shared_ptr<PathWalker>& GetJournalFlight(int index) const { return mFlights[index & 1]; }
+    // Null until the menu's settings item opens it after a build.
     const std::shared_ptr<SettingsDialog>& GetOptionsDialog() const { return mOptions; }
     const std::shared_ptr<ButtonEx>& GetMenuButton() const { return mMenuButton; }
     const std::shared_ptr<ButtonEx>& GetContinueButton() const { return mContinueButton; }
@@ -224,6 +225,8 @@ private:
     void ApplyTooltip(ButtonEx& button, const std::string& textId);
     // A full-screen invisible button without images.
     ButtonPtr MakeBlocker();
+    // The options dialog, hidden, in the screen's container.
+    void MakeOptions();
     // Every widget the last build made leaves the screen's container.
     void DropWidgets();
     void PlayClick();

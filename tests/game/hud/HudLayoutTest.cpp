@@ -53,13 +53,22 @@ TEST_F(HudTest, BuildLoadsTheSceneOnceAndEachBuildLeavesOneSetOfButtons)
     const boost::shared_ptr<Brio::Scene> scene = hud.GetScene();
     ASSERT_TRUE(scene);
     const std::size_t widgetCount = HudWidgetsIn(*manager, screen).size();
-    const std::shared_ptr<Brio::SettingsDialog> dialog = hud.GetOptionsDialog();
-    ASSERT_TRUE(dialog);
-    const std::vector<const Brio::Widget*> made = {dialog.get(), hud.GetExitButton().get(), hud.GetBlockerA().get(),
+    EXPECT_FALSE(hud.GetOptionsDialog()) << "the options dialog waits for its first opening";
+    const std::vector<const Brio::Widget*> made = {hud.GetExitButton().get(), hud.GetBlockerA().get(),
                                                    hud.GetBlockerC().get(), hud.GetNoButton().get()};
     for (const Brio::Widget* widget : made)
         EXPECT_EQ(widget->GetManager(), manager.get());
+    // Opened once, it stays in the container while the menu is up and after it closes.
+    Click(*hud.GetMenuButton());
+    Click(*hud.GetSettingsButton());
+    const std::shared_ptr<Brio::SettingsDialog> dialog = hud.GetOptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->GetManager(), manager.get());
+    EXPECT_TRUE(dialog->IsVisible());
+    dialog->OnClose();
     EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_EQ(hud.GetOptionsDialog(), dialog);
+    EXPECT_EQ(HudWidgetsIn(*manager, screen).size(), widgetCount + 1);
     const std::vector<std::shared_ptr<ButtonEx>> first = {hud.GetNoteButton(), hud.GetResetButton(),
                                                           hud.GetHintButton(), hud.GetQuestionButton(),
                                                           hud.GetMenuButton()};
@@ -85,10 +94,8 @@ TEST_F(HudTest, BuildLoadsTheSceneOnceAndEachBuildLeavesOneSetOfButtons)
     for (const auto& button : {hud.GetContinueButton(), hud.GetExitButton(), hud.GetSettingsButton(),
                                hud.GetYesButton(), hud.GetNoButton(), hud.GetBlockerA(), hud.GetBlockerC()})
         EXPECT_FALSE(TakesMouse(*button));
-    EXPECT_EQ(dialog->GetManager(), nullptr);
-    ASSERT_NE(hud.GetOptionsDialog(), dialog);
-    EXPECT_FALSE(hud.GetOptionsDialog()->IsVisible());
-    EXPECT_EQ(hud.GetOptionsDialog()->GetManager(), manager.get());
+    EXPECT_EQ(dialog->GetManager(), nullptr) << "the build's dialog left with its build";
+    EXPECT_FALSE(hud.GetOptionsDialog());
 
     // A build of a screen's scene clear builds again the same way.
     screen.ClearScene();
@@ -184,8 +191,9 @@ TEST_F(HudTest, TheInGameMenuPausesTheScreenBehindBlockerA)
         EXPECT_EQ(Shown(hud, "_root.YESNO"), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetYesButton()), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetNoButton()), c.question);
-        EXPECT_EQ(hud.GetOptionsDialog()->IsVisible(), c.options);
-        EXPECT_EQ(hud.GetOptionsDialog()->IsShown(), c.options);
+        const std::shared_ptr<Brio::SettingsDialog>& options = hud.GetOptionsDialog();
+        EXPECT_EQ(options && options->IsVisible(), c.options);
+        EXPECT_EQ(options && options->IsShown(), c.options);
         EXPECT_EQ(screen.buttonIds, c.ids);
         EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), c.clicks);
         app.log.clear();
@@ -380,6 +388,11 @@ TEST_F(HudTest, BlockerCEndsInFrontOfEveryWidget)
 {
     HudScreen& screen = MakeScreen();
     TMenuWidget& hud = screen.Hud();
+    // The options dialog made by its first opening, then closed with the menu.
+    Click(*hud.GetMenuButton());
+    Click(*hud.GetSettingsButton());
+    screen.KeyDown(kEscape);
+    ASSERT_TRUE(hud.GetOptionsDialog());
     screen.BuildOverlays(true);
     const auto& children = manager->GetChildren();
     EXPECT_EQ(children.back(), hud.GetBlockerC().get());
