@@ -227,6 +227,13 @@ private:
     ButtonPtr MakeBlocker();
     // The options dialog, hidden, in the screen's container.
     void MakeOptions();
+    // Every widget of the last build is still in the screen's widget manager.
+    bool AreWidgetsInPlace() const;
+    // The buttons and blockers, new, in the screen's container.
+    void MakeWidgets();
+    // The widgets as a build leaves them: hidden, the main buttons taking the mouse, the menu,
+    // the question and the options dialog closed, no answer to a question.
+    void ResetWidgets();
     // Every widget the last build made leaves the screen's container.
     void DropWidgets();
     void PlayClick();
