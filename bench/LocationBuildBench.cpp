@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -69,11 +70,16 @@ std::shared_ptr<Brio::Widget> MakeLocation(const std::string& className)
     return app.GetLocationFactory().Make(className, &app).screen;
 }
 
-// The scene files the location's build read.
+// The scene files the location's build read: its sub-scenes' (also one the location keeps out
+// of its list of sub-scenes, as the memory board does its board) and its CryticMoments scene.
 std::vector<std::string> SceneFiles(const Brio::LocationFrame& location)
 {
     std::vector<std::string> files;
-    for (const Brio::TakeUseGamesBase::sSubGame* subGame : location.GetSubGames())
+    std::vector<const Brio::TakeUseGamesBase::sSubGame*> subGames(location.GetSubGames().begin(),
+                                                                  location.GetSubGames().end());
+    if (std::find(subGames.begin(), subGames.end(), location.GetCurrentSubGame()) == subGames.end())
+        subGames.push_back(location.GetCurrentSubGame());
+    for (const Brio::TakeUseGamesBase::sSubGame* subGame : subGames)
         if (subGame != nullptr && subGame->scene && !subGame->scene->GetFileName().empty())
             files.push_back(subGame->scene->GetFileName());
     if (location.GetCryticMoments() && !location.GetCryticMoments()->GetFileName().empty())

@@ -953,9 +953,26 @@ float BrioAppBase::GetLoadingProgress()
 
 bool BrioAppBase::LoadProperties(const std::string& path, bool required)
 {
-    PropertiesParser parser(this);
-    if (parser.ParsePropertiesFile(path))
+    if (const auto read = mReadTables.find(path); read != mReadTables.end()) {
+        for (const auto& [id, text] : read->second)
+            mStrings[id] = text;
         return true;
+    }
+    std::vector<std::pair<std::string, std::wstring>> rows;
+    PropertiesParser parser(this);
+    mTableRows = &rows;
+    bool ok = false;
+    try {
+        ok = parser.ParsePropertiesFile(path);
+    } catch (...) {
+        mTableRows = nullptr;
+        throw;
+    }
+    mTableRows = nullptr;
+    if (ok) {
+        mReadTables[path] = std::move(rows);
+        return true;
+    }
     // An optional table may be absent; one that is there and damaged is said either way.
     if (required || !parser.IsMissing())
         std::fprintf(stderr, "%s. The texts not read from it show their ids.\n", parser.GetErrorText().c_str());
@@ -965,6 +982,8 @@ bool BrioAppBase::LoadProperties(const std::string& path, bool required)
 void BrioAppBase::SetString(const std::string& id, const std::wstring& text)
 {
     mStrings[id] = text;
+    if (mTableRows != nullptr)
+        mTableRows->emplace_back(id, text);
 }
 
 bool BrioAppBase::LookupString(const std::string& id, std::wstring& out) const

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -159,7 +160,8 @@ public:
     void ParseCmdLineFrom(const std::string& commandLine);
 
     // Localized strings. LoadProperties reads a string table: false only when a required
-    // file failed. A missing id is looked up as the id itself.
+    // file failed. A table read whole once is set again from what it held, without reading
+    // its file again. A missing id is looked up as the id itself.
     bool LoadProperties(const std::string& path, bool required);
     void SetString(const std::string& id, const std::wstring& text);
     bool LookupString(const std::string& id, std::wstring& out) const;
@@ -287,6 +289,10 @@ protected:
     // A close request that came while a group was loading, honoured once it ends.
     bool mCloseDeferred = false;
     std::map<std::string, std::wstring> mStrings;
+    // Each string table read without an error, by path: its rows in file order.
+    std::map<std::string, std::vector<std::pair<std::string, std::wstring>>> mReadTables;
+    // The rows of the table being read, while one is.
+    std::vector<std::pair<std::string, std::wstring>>* mTableRows = nullptr;
     boost::shared_ptr<Scene> mPropertiesScene;
     std::string mPropertiesPath;
     std::set<std::string> mRefusedProperties;

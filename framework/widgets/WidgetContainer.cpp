@@ -44,8 +44,10 @@ WidgetContainer::~WidgetContainer()
     RemoveFromParent();
     mWidgetsTracked.clear();
     // Children outlive their container: none keeps a link to it.
-    for (Widget* child : mWidgets)
+    for (Widget* child : mWidgets) {
         child->mParent = nullptr;
+        child->mListOwner = nullptr;
+    }
     mWidgets.clear();
 }
 
@@ -64,15 +66,23 @@ bool WidgetContainer::Intersects(const WidgetContainer& other) const
 
 WidgetContainer::WidgetList::iterator WidgetContainer::Find(const Widget* widget)
 {
-    return std::find(mWidgets.begin(), mWidgets.end(), widget);
+    return HasWidget(widget) ? widget->mListNode : mWidgets.end();
 }
 
 bool WidgetContainer::HasWidget(const Widget* widget) const
 {
-    return std::find(mWidgets.begin(), mWidgets.end(), widget) != mWidgets.end();
+    return widget != nullptr && widget->mListOwner == this;
 }
 
 WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList::iterator hint, Widget* widget)
+{
+    const WidgetList::iterator node = InsertAt(hint, widget);
+    widget->mListOwner = this;
+    widget->mListNode = node;
+    return node;
+}
+
+WidgetContainer::WidgetList::iterator WidgetContainer::InsertAt(WidgetList::iterator hint, Widget* widget)
 {
     const int z = widget->mZOrder;
     auto it = hint;
@@ -102,6 +112,7 @@ void WidgetContainer::Unlink(WidgetList::iterator node)
         ++mUpdateIterator;
         mUpdateIteratorModified = true;
     }
+    (*node)->mListOwner = nullptr;
     mWidgets.erase(node);
 }
 
@@ -118,7 +129,9 @@ void WidgetContainer::AddWidget(Widget* widget)
     widget->mParent = this;
     if (WidgetManager* manager = mWidgetManager) {
         widget->OnAddedToManager(manager);
-        widget->MarkDirtyFull();
+        // A hidden widget changes nothing on the screen.
+        if (widget->mVisible)
+            widget->MarkDirtyFull();
         manager->RehupMouse();
     }
     MarkDirty();
@@ -350,8 +363,13 @@ void WidgetContainer::OnRemovedFromManager(WidgetManager* manager)
     }
     if (manager->mPopupWidget && static_cast<WidgetContainer*>(manager->mPopupWidget) == this)
         manager->mPopupWidget = nullptr;
-    for (Widget* tracked : mWidgetsTracked)
-        manager->RemoveWidget(tracked);
+    // A tracked widget may be gone already: only one the manager still holds, found by its
+    // address alone, is touched.
+    for (Widget* tracked : mWidgetsTracked) {
+        const WidgetList& held = manager->mWidgets;
+        if (std::find(held.begin(), held.end(), tracked) != held.end())
+            manager->RemoveWidget(tracked);
+    }
 }
 
 void WidgetContainer::Update()

@@ -117,8 +117,11 @@ public:
 protected:
     friend class WidgetManager;
 
-    // Inserts by z-order, starting the search at the hint; returns the new node.
+    // Inserts by z-order, starting the search at the hint, and gives the widget its node;
+    // returns the new node.
     WidgetList::iterator InsertByZOrder(WidgetList::iterator hint, Widget* widget);
+    // Finds the place by z-order from the hint and links the widget there.
+    WidgetList::iterator InsertAt(WidgetList::iterator hint, Widget* widget);
     WidgetList::iterator Find(const Widget* widget);
     // Unlinks a node, moving a running update pass on to the next one.
     void Unlink(WidgetList::iterator node);
@@ -130,6 +133,10 @@ protected:
 
     std::vector<Widget*> mWidgetsTracked;
     WidgetList mWidgets;
+    // The list that holds this widget as a child and its node there, so that a container finds
+    // a child without walking its list; null when no list holds it.
+    WidgetContainer* mListOwner = nullptr;
+    WidgetList::iterator mListNode;
     WidgetManager* mWidgetManager = nullptr;
     WidgetContainer* mParent = nullptr;
     bool mUpdateIteratorModified = false;

@@ -432,6 +432,9 @@ public:
     void RunStartFaderInScene(std::string path, boost::weak_ptr<Scene> scene, float time, bool loop);
 
 protected:
+    // The next clear leaves the HUD as it is: the build that follows it builds the HUD itself.
+    void KeepHudOnNextClear() { mHudNotifyOnClear = false; }
+
     std::shared_ptr<Hint> mTooltipHint;
     std::shared_ptr<PointingHint> mHintBox1;
     std::shared_ptr<PointingHint> mHintBox2;

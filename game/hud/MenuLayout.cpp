@@ -76,88 +76,13 @@ void TMenuWidget::Build()
     // A click's freeze ends with its commands, which a clear of the screen drops.
     mJournalBusy = false;
     mHintReady = true;
-    DropWidgets();
-
-    mNoteButton = MakeButton("IMAGE_GUI_NOTE", "IMAGE_GUI_NOTE_H", "IMAGE_GUI_NOTE_H", "_root.Note",
-                             [this] { OnJournalClick(); });
-    ApplyTooltip(*mNoteButton, std::string());
-    mNoteButton->SetOnMouseEnter([this] { OnJournalEnter(); });
-    mNoteButton->SetOnMouseLeave([this] { OnJournalLeave(); });
-
-    mTrophiesButton = MakeButton("IMAGE_GUI_HAT", "IMAGE_GUI_HAT_H", "IMAGE_GUI_HAT_H", "_root.Reset",
-                                 [this] { OnTrophiesClick(); });
-    ApplyTooltip(*mTrophiesButton, "COMMON_TROPHIES");
-
-    mHintButton = MakeButton("IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "_root.Hint",
-                             [this] { OnHintClick(); });
-    ApplyTooltip(*mHintButton, std::string());
-
-    mQuestionButton = MakeButton("IMAGE_GUI_QUESTION", "IMAGE_GUI_QUESTION_H", "IMAGE_GUI_QUESTION",
-                                 "_root.Question", [this] { OnQuestionClick(); });
-    ApplyTooltip(*mQuestionButton, "COMMON_QUESTION");
-
-    // The minigame's exit and finish/skip buttons wait for their minigame.
-    mExitMinigameButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO",
-                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button",
-                                     [this] { OnExitMinigameClick(); });
-    ApplyTooltip(*mExitMinigameButton, std::string());
-    mExitMinigameButton->SetHitWhenHidden(false);
-
-    mEndButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO", "IMAGE_GUI_MINIGAME_END_BP",
-                            "_root.MinigameEndButt.ButtonClip.Button",
-                            [this] { OnEndButtonClick(); });
-    ApplyTooltip(*mEndButton, std::string());
-    mEndButton->SetHitWhenHidden(false);
-    mEnableImageA("_root.MinigameEndButt.ButtonClip.FinishText", true);
-    mEnableImageA("_root.MinigameEndButt.ButtonClip.SkipText", false);
-
-    mMenuButton = MakeButton("IMAGE_GUI_MENU_B_ON", "IMAGE_GUI_MENU_B_PRESS", "IMAGE_GUI_MENU_B", "_root.Menu",
-                             [this] { OnMenuButton(); });
-    ApplyTooltip(*mMenuButton, "COMMON_MENU");
-
-    const auto menuItem = [this](const char* normal, const char* over, const char* pressed, const char* clipPath,
-                                 boost::function<void()> onClick) {
-        ButtonPtr button = MakeButton(normal, over, pressed, clipPath, std::move(onClick));
-        if (const ClipPtr clip = mHudScene->GetClip(clipPath))
-            clip->SetVisible(false);
-        ApplyTooltip(*button, std::string());
-        button->SetHitWhenHidden(false);
-        // The menu's items take the mouse while it is shown, also over a close-up.
-        button->mExclusiveAllowed = true;
-        return button;
-    };
-    // Continue closes the menu without the click sound the other items make.
-    mContinueButton = menuItem("IMAGE_GUI_IGM_CONTINUE", "IMAGE_GUI_IGM_CONTINUE_O", "IMAGE_GUI_IGM_CONTINUE_P",
-                               "_root.continue", [this] { OnContinue(); });
-    mExitButton = menuItem("IMAGE_GUI_IGM_EXIT", "IMAGE_GUI_IGM_EXIT_O", "IMAGE_GUI_IGM_EXIT_P", "_root.exit",
-                           [this] { OnExit(); });
-
-    const auto answer = [this](const char* normal, const char* over, const char* pressed, const char* clipPath,
-                               boost::function<void()> onClick) {
-        ButtonPtr button = MakeButton(normal, over, pressed, clipPath, std::move(onClick));
-        button->SetVisible(false);
-        button->SetHitMaskImage(nullptr);
-        button->mExclusiveAllowed = true;
-        return button;
-    };
-    // The yes answer is given with each question.
-    mYesButton = answer("IMAGE_MM_OK_SIGN", "IMAGE_MM_OK_SIGN_H", "IMAGE_MM_OK_SIGN_O",
-                        "_root.YESNO.YES_CLIP.YesBtn", {});
-    mNoButton = answer("IMAGE_MM_FAIL_SIGN", "IMAGE_MM_FAIL_SIGN_H", "IMAGE_MM_FAIL_SIGN_O",
-                       "_root.YESNO.NO_CLIP.NoBtn", [this] { OnNo(); });
-
-    mSettingsButton = menuItem("IMAGE_GUI_IGM_SETTINGS", "IMAGE_GUI_IGM_SETTINGS_O", "IMAGE_GUI_IGM_SETTINGS_P",
-                               "_root.settings", [this] { OnSettings(); });
-
-    mOptions = std::make_shared<SettingsDialog>();
-    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
-    if (WidgetManager* manager = mOwner->GetManager())
-        mOwner->AddWidgetTracked(mOptions.get(), manager);
-    mOptions->SetVisible(false);
-    mBlockerA = MakeBlocker();
-    mBlockerB = MakeBlocker();
-    mBlockerB->SetOnClick([this] { OnBlockerB(); });
-    mBlockerC = MakeBlocker();
+    // The widgets are made once and set back as they were made on every later build, unless
+    // one of them has left the screen's container.
+    if (!AreWidgetsInPlace()) {
+        DropWidgets();
+        MakeWidgets();
+    }
+    ResetWidgets();
     BuildHelpDialog();
 
     if (const ClipPtr compass = mHudScene->GetClip("_root.Compass")) {
@@ -168,6 +93,111 @@ void TMenuWidget::Build()
     }
     if (const ClipPtr trophy = mHudScene->GetClip("_root.Trophy"))
         trophy->SetFader(mHudScene->GetContentAs<TFaderInf>("_root.ControlFader"));
+}
+
+bool TMenuWidget::AreWidgetsInPlace() const
+{
+    WidgetManager* manager = mOwner->GetManager();
+    if (manager == nullptr)
+        return false;
+    for (const Widget* widget : {mTrophiesButton.get(), mMenuButton.get(), mNoteButton.get(), mBlockerA.get(),
+                                 mQuestionButton.get(), mExitMinigameButton.get(), mHintButton.get(),
+                                 mBlockerB.get(), mBlockerC.get(), mEndButton.get(), mContinueButton.get(),
+                                 mExitButton.get(), mSettingsButton.get(), mYesButton.get(), mNoButton.get()}) {
+        if (widget == nullptr || widget->GetManager() != manager)
+            return false;
+    }
+    return !mOptions || mOptions->GetManager() == manager;
+}
+
+void TMenuWidget::MakeWidgets()
+{
+    mNoteButton = MakeButton("IMAGE_GUI_NOTE", "IMAGE_GUI_NOTE_H", "IMAGE_GUI_NOTE_H", "_root.Note",
+                             [this] { OnJournalClick(); });
+    mTrophiesButton = MakeButton("IMAGE_GUI_HAT", "IMAGE_GUI_HAT_H", "IMAGE_GUI_HAT_H", "_root.Reset",
+                                 [this] { OnTrophiesClick(); });
+    mHintButton = MakeButton("IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "IMAGE_GUI_COMPASS", "_root.Hint",
+                             [this] { OnHintClick(); });
+    mQuestionButton = MakeButton("IMAGE_GUI_QUESTION", "IMAGE_GUI_QUESTION_H", "IMAGE_GUI_QUESTION",
+                                 "_root.Question", [this] { OnQuestionClick(); });
+    // The minigame's exit and finish/skip buttons wait for their minigame.
+    mExitMinigameButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO",
+                                     "IMAGE_GUI_MINIGAME_END_BP", "_root.ExMin.Button",
+                                     [this] { OnExitMinigameClick(); });
+    mEndButton = MakeButton("IMAGE_GUI_MINIGAME_END_B", "IMAGE_GUI_MINIGAME_END_BO", "IMAGE_GUI_MINIGAME_END_BP",
+                            "_root.MinigameEndButt.ButtonClip.Button",
+                            [this] { OnEndButtonClick(); });
+    mMenuButton = MakeButton("IMAGE_GUI_MENU_B_ON", "IMAGE_GUI_MENU_B_PRESS", "IMAGE_GUI_MENU_B", "_root.Menu",
+                             [this] { OnMenuButton(); });
+    // Continue closes the menu without the click sound the other items make.
+    mContinueButton = MakeButton("IMAGE_GUI_IGM_CONTINUE", "IMAGE_GUI_IGM_CONTINUE_O", "IMAGE_GUI_IGM_CONTINUE_P",
+                                 "_root.continue", [this] { OnContinue(); });
+    mExitButton = MakeButton("IMAGE_GUI_IGM_EXIT", "IMAGE_GUI_IGM_EXIT_O", "IMAGE_GUI_IGM_EXIT_P", "_root.exit",
+                             [this] { OnExit(); });
+    // The yes answer is given with each question.
+    mYesButton = MakeButton("IMAGE_MM_OK_SIGN", "IMAGE_MM_OK_SIGN_H", "IMAGE_MM_OK_SIGN_O",
+                            "_root.YESNO.YES_CLIP.YesBtn", {});
+    mNoButton = MakeButton("IMAGE_MM_FAIL_SIGN", "IMAGE_MM_FAIL_SIGN_H", "IMAGE_MM_FAIL_SIGN_O",
+                           "_root.YESNO.NO_CLIP.NoBtn", [this] { OnNo(); });
+    mSettingsButton = MakeButton("IMAGE_GUI_IGM_SETTINGS", "IMAGE_GUI_IGM_SETTINGS_O", "IMAGE_GUI_IGM_SETTINGS_P",
+                                 "_root.settings", [this] { OnSettings(); });
+    // The options dialog is made when it is first opened.
+    mBlockerA = MakeBlocker();
+    mBlockerB = MakeBlocker();
+    mBlockerB->SetOnClick([this] { OnBlockerB(); });
+    mBlockerC = MakeBlocker();
+}
+
+void TMenuWidget::ResetWidgets()
+{
+    // In front of what the screen made since, in the order they were made.
+    const std::shared_ptr<Widget> order[] = {
+        mNoteButton,      mTrophiesButton, mHintButton, mQuestionButton, mExitMinigameButton, mEndButton,
+        mMenuButton,      mContinueButton, mExitButton, mYesButton,      mNoButton,           mSettingsButton,
+        mOptions,         mBlockerA,       mBlockerB,   mBlockerC,
+    };
+    for (const std::shared_ptr<Widget>& widget : order) {
+        if (widget && widget->GetParent())
+            widget->GetParent()->BringToFront(widget.get());
+    }
+    ApplyTooltip(*mNoteButton, std::string());
+    mNoteButton->SetOnMouseEnter([this] { OnJournalEnter(); });
+    mNoteButton->SetOnMouseLeave([this] { OnJournalLeave(); });
+    ApplyTooltip(*mTrophiesButton, "COMMON_TROPHIES");
+    ApplyTooltip(*mHintButton, std::string());
+    ApplyTooltip(*mQuestionButton, "COMMON_QUESTION");
+    ApplyTooltip(*mExitMinigameButton, std::string());
+    mExitMinigameButton->SetHitWhenHidden(false);
+    ApplyTooltip(*mEndButton, std::string());
+    mEndButton->SetHitWhenHidden(false);
+    mEnableImageA("_root.MinigameEndButt.ButtonClip.FinishText", true);
+    mEnableImageA("_root.MinigameEndButt.ButtonClip.SkipText", false);
+    ApplyTooltip(*mMenuButton, "COMMON_MENU");
+
+    for (const auto& [button, clipPath] : {std::make_pair(mContinueButton, "_root.continue"),
+                                           std::make_pair(mExitButton, "_root.exit"),
+                                           std::make_pair(mSettingsButton, "_root.settings")}) {
+        if (const ClipPtr clip = mHudScene->GetClip(clipPath))
+            clip->SetVisible(false);
+        ApplyTooltip(*button, std::string());
+        button->SetHitWhenHidden(false);
+        // The menu's items take the mouse while it is shown, also over a close-up.
+        button->mExclusiveAllowed = true;
+    }
+    mYesButton->SetOnClick({});
+    for (const ButtonPtr& answer : {mYesButton, mNoButton}) {
+        answer->SetVisible(false);
+        answer->SetHitWhenHidden(false);
+        answer->SetHitMaskImage(nullptr);
+        answer->mExclusiveAllowed = true;
+    }
+    if (mOptions)
+        mOptions->SetVisible(false);
+    for (const ButtonPtr& blocker : {mBlockerA, mBlockerB, mBlockerC}) {
+        blocker->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
+        blocker->SetVisible(false);
+        blocker->SetHitWhenHidden(false);
+    }
 }
 
 TMenuWidget::ButtonPtr TMenuWidget::MakeButton(const char* normal, const char* over, const char* pressed,
@@ -187,6 +217,7 @@ void TMenuWidget::ApplyTooltip(ButtonEx& button, const std::string& textId)
 {
     button.SetVisible(false);
     button.SetHitWhenHidden(true);
+    button.mExclusiveAllowed = false;
     button.SetOnMouseEnter([this, textId] {
         if (!textId.empty()) {
             mTooltip->SetText(textId);
@@ -204,7 +235,6 @@ void TMenuWidget::ApplyTooltip(ButtonEx& button, const std::string& textId)
 TMenuWidget::ButtonPtr TMenuWidget::MakeBlocker()
 {
     ButtonPtr blocker = mOwner->CreateButtonEx(std::string(), std::string(), std::string(), 0);
-    blocker->SetBounds(0, 0, GetAppWidth(), GetAppHeight());
     blocker->SetVisible(false);
     blocker->SetHitMaskImage(nullptr);
     blocker->mExclusiveAllowed = true;
@@ -357,11 +387,22 @@ void TMenuWidget::OnContinue()
     ShowMenu(false);
 }
 
+void TMenuWidget::MakeOptions()
+{
+    mOptions = std::make_shared<SettingsDialog>();
+    mOptions->SetCloseCallback([this] { OnOptionsClosed(); });
+    if (WidgetManager* manager = mOwner->GetManager())
+        mOwner->AddWidgetTracked(mOptions.get(), manager);
+    mOptions->SetVisible(false);
+}
+
 void TMenuWidget::OnSettings()
 {
     PlayClick();
-    if (!mMenuShown || !mOptions)
+    if (!mMenuShown)
         return;
+    if (!mOptions)
+        MakeOptions();
     HideMenuItems();
     if (WidgetContainer* container = mOptions->GetParent())
         container->BringToFront(mOptions.get());

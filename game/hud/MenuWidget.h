@@ -188,6 +188,7 @@ public:
     float GetTrophyMinTime() const { return mTrophyMinTime; }
     const std::shared_ptr<ButtonEx>& GetBlockerB() const { return mBlockerB; }
     const boost::shared_ptr<PathWalker>& GetJournalFlight(int index) const { return mFlights[index & 1]; }
+    // Null until the menu's settings item opens it after a build.
     const std::shared_ptr<SettingsDialog>& GetOptionsDialog() const { return mOptions; }
     const std::shared_ptr<ButtonEx>& GetMenuButton() const { return mMenuButton; }
     const std::shared_ptr<ButtonEx>& GetContinueButton() const { return mContinueButton; }
@@ -224,6 +225,15 @@ private:
     void ApplyTooltip(ButtonEx& button, const std::string& textId);
     // A full-screen invisible button without images.
     ButtonPtr MakeBlocker();
+    // The options dialog, hidden, in the screen's container.
+    void MakeOptions();
+    // Every widget of the last build is still in the screen's widget manager.
+    bool AreWidgetsInPlace() const;
+    // The buttons and blockers, new, in the screen's container.
+    void MakeWidgets();
+    // The widgets as a build leaves them: hidden, the main buttons taking the mouse, the menu,
+    // the question and the options dialog closed, no answer to a question.
+    void ResetWidgets();
     // Every widget the last build made leaves the screen's container.
     void DropWidgets();
     void PlayClick();

@@ -150,7 +150,7 @@ void TMemoBoard::OnRemovedFromManager(WidgetManager* manager)
 
 void TMemoBoard::BuildScene()
 {
-    ClearScene();
+    ClearForBuild();
     GetCommandManager().AddCommand(boost::bind(&TMemoBoard::StartScreen, this), 0.0f, 0.0f);
     int count = 2;
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())

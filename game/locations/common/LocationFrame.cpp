@@ -183,7 +183,7 @@ void LocationFrame::RunBuildScene()
 
 void LocationFrame::BeginBuild()
 {
-    ClearScene();
+    ClearForBuild();
     if (!mFrameSubGames.empty())
         SetCurrentSubGame(mFrameSubGames.front());
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
@@ -374,8 +374,16 @@ void LocationFrame::LoadOwnState(BoundedIArchive& ar)
         hiddenObjects->LoadState(ar);
 }
 
+void LocationFrame::ClearForBuild()
+{
+    // SceneReady builds the HUD.
+    KeepHudOnNextClear();
+    ClearScene();
+}
+
 void LocationFrame::RestartAfterFailedLoad()
 {
+    KeepHudOnNextClear();
     TakeUseGamesBase::RestartAfterFailedLoad();
     BuildScene();
 }

@@ -158,8 +158,11 @@ protected:
     // --- building blocks of BuildScene ---
     // The scene builder, run once from the command the start queued.
     virtual void BuildScene() = 0;
-    // ClearScene, the first sub-scene current, the music play list named after the class.
+    // ClearForBuild, the first sub-scene current, the music play list named after the class.
     void BeginBuild();
+    // ClearScene for a build that builds the HUD once it is done (SceneReady): the clear
+    // leaves the HUD as it is.
+    void ClearForBuild();
     // The current profile's statistics parameters; nothing without a profile.
     void SetLevelParams(int param1, int param2);
     // The record's container and scene made new, the string tables read, then its scene file.

@@ -264,7 +264,7 @@ void TLocationG::BuildScene()
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(kClassName);
     SetLevelParams(2, 1);
-    ClearScene();
+    ClearForBuild();
     LoadSubScene(mSubGameG1, {}, "properties\\SceneG1.xml");
     LoadSubScene(mSubGameG2, {}, "properties\\SceneG2.xml");
 

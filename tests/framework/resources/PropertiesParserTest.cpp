@@ -189,6 +189,14 @@ TEST(PropertiesParser, TheApplicationLoadsTablesAndLooksUpStrings)
     EXPECT_TRUE(app.LoadProperties(second, true));
     EXPECT_EQ(app.GetString("SAME"), L"second") << "the file read last wins";
     EXPECT_EQ(app.GetString("ONLY_FIRST"), L"one");
+    // A table read again sets its rows again from what it held: its file is not read again.
+    app.SetString("ONLY_FIRST", L"changed");
+    folder.Write("First.xml", "<Dataroot><Row><Id>SAME</Id><String>rewritten</String></Row></Dataroot>");
+    EXPECT_TRUE(app.LoadProperties(first, true));
+    EXPECT_EQ(app.GetString("SAME"), L"first");
+    EXPECT_EQ(app.GetString("ONLY_FIRST"), L"one");
+    EXPECT_TRUE(app.LoadProperties(second, true));
+    EXPECT_EQ(app.GetString("SAME"), L"second");
 
     // A failing file is an error only when it is required; its rows before the error stay. A
     // damaged file is said whether required or not, a missing one only when required.

@@ -52,43 +52,75 @@ TEST_F(HudTest, BuildLoadsTheSceneOnceAndEachBuildLeavesOneSetOfButtons)
     TMenuWidget& hud = screen.Hud();
     const boost::shared_ptr<Brio::Scene> scene = hud.GetScene();
     ASSERT_TRUE(scene);
-    const std::size_t widgetCount = HudWidgetsIn(*manager, screen).size();
-    const std::shared_ptr<Brio::SettingsDialog> dialog = hud.GetOptionsDialog();
-    ASSERT_TRUE(dialog);
-    const std::vector<const Brio::Widget*> made = {dialog.get(), hud.GetExitButton().get(), hud.GetBlockerA().get(),
+    EXPECT_FALSE(hud.GetOptionsDialog()) << "the options dialog waits for its first opening";
+    const std::vector<const Brio::Widget*> made = {hud.GetExitButton().get(), hud.GetBlockerA().get(),
                                                    hud.GetBlockerC().get(), hud.GetNoButton().get()};
     for (const Brio::Widget* widget : made)
         EXPECT_EQ(widget->GetManager(), manager.get());
+    // Opened once, it stays in the container while the menu is up and after it closes.
+    Click(*hud.GetMenuButton());
+    const std::size_t widgetCount = HudWidgetsIn(*manager, screen).size();
+    Click(*hud.GetSettingsButton());
+    const std::shared_ptr<Brio::SettingsDialog> dialog = hud.GetOptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->GetManager(), manager.get());
+    EXPECT_TRUE(dialog->IsVisible());
+    dialog->OnClose();
     EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_EQ(hud.GetOptionsDialog(), dialog);
+    const std::size_t withDialog = HudWidgetsIn(*manager, screen).size();
+    EXPECT_GT(withDialog, widgetCount);
     const std::vector<std::shared_ptr<ButtonEx>> first = {hud.GetNoteButton(), hud.GetResetButton(),
                                                           hud.GetHintButton(), hud.GetQuestionButton(),
                                                           hud.GetMenuButton()};
     for (const auto& button : first)
         EXPECT_TRUE(TakesMouse(*button));
 
+    // A later build keeps the widgets and sets them back as the first build left them, in front
+    // of what the screen made since.
+    hud.DisableButtons(true);
+    hud.EnableMinigameExit(true);
+    Brio::ButtonEx later(7, nullptr);
+    manager->AddWidget(&later);
     hud.Build();
     EXPECT_EQ(hud.GetScene(), scene) << "the scene is read once";
-    EXPECT_EQ(HudWidgetsIn(*manager, screen).size(), widgetCount);
-    for (const auto& button : first) {
-        EXPECT_EQ(button->GetManager(), nullptr) << "an old button is gone";
-        EXPECT_NE(button.get(), OnClip(hud, "_root.Note"));
-    }
+    EXPECT_EQ(HudWidgetsIn(*manager, screen).size(), withDialog + 1) << "one set, and the later widget";
+    EXPECT_EQ(hud.GetNoteButton(), first[0]);
+    EXPECT_EQ(hud.GetMenuButton(), first[4]);
+    EXPECT_EQ(hud.GetOptionsDialog(), dialog);
+    EXPECT_FALSE(dialog->IsVisible());
     EXPECT_EQ(OnClip(hud, "_root.Note"), hud.GetNoteButton().get());
     EXPECT_EQ(OnClip(hud, "_root.Reset"), hud.GetResetButton().get());
     EXPECT_EQ(OnClip(hud, "_root.Hint"), hud.GetHintButton().get());
     EXPECT_EQ(OnClip(hud, "_root.Question"), hud.GetQuestionButton().get());
     EXPECT_EQ(OnClip(hud, "_root.Menu"), hud.GetMenuButton().get());
     EXPECT_EQ(OnClip(hud, "_root.YESNO.YES_CLIP.YesBtn"), hud.GetYesButton().get());
-    for (const auto& button : {hud.GetNoteButton(), hud.GetResetButton(), hud.GetHintButton(),
-                               hud.GetQuestionButton(), hud.GetMenuButton()})
+    for (const auto& button : first)
         EXPECT_TRUE(TakesMouse(*button));
     for (const auto& button : {hud.GetContinueButton(), hud.GetExitButton(), hud.GetSettingsButton(),
-                               hud.GetYesButton(), hud.GetNoButton(), hud.GetBlockerA(), hud.GetBlockerC()})
+                               hud.GetYesButton(), hud.GetNoButton(), hud.GetBlockerA(), hud.GetBlockerC(),
+                               hud.GetExitMinigameButton()})
         EXPECT_FALSE(TakesMouse(*button));
-    EXPECT_EQ(dialog->GetManager(), nullptr);
-    ASSERT_NE(hud.GetOptionsDialog(), dialog);
-    EXPECT_FALSE(hud.GetOptionsDialog()->IsVisible());
-    EXPECT_EQ(hud.GetOptionsDialog()->GetManager(), manager.get());
+    const auto& children = manager->GetChildren();
+    const auto at = [&children](const Brio::Widget* widget) {
+        return std::distance(children.begin(), std::find(children.begin(), children.end(), widget));
+    };
+    EXPECT_LT(at(&later), at(hud.GetNoteButton().get()));
+    EXPECT_LT(at(hud.GetNoteButton().get()), at(hud.GetMenuButton().get()));
+    manager->RemoveWidget(&later);
+
+    // Widgets that left the screen's container are made again, the dialog with them.
+    for (const auto& button : first)
+        screen.DropTrackedWidget(button.get());
+    hud.Build();
+    EXPECT_EQ(HudWidgetsIn(*manager, screen).size(), widgetCount);
+    for (const auto& button : first)
+        EXPECT_NE(button.get(), OnClip(hud, "_root.Note"));
+    EXPECT_EQ(OnClip(hud, "_root.Note"), hud.GetNoteButton().get());
+    EXPECT_EQ(OnClip(hud, "_root.Menu"), hud.GetMenuButton().get());
+    EXPECT_TRUE(TakesMouse(*hud.GetNoteButton()));
+    EXPECT_EQ(dialog->GetManager(), nullptr) << "the old dialog left with its build";
+    EXPECT_FALSE(hud.GetOptionsDialog());
 
     // A build of a screen's scene clear builds again the same way.
     screen.ClearScene();
@@ -184,8 +216,9 @@ TEST_F(HudTest, TheInGameMenuPausesTheScreenBehindBlockerA)
         EXPECT_EQ(Shown(hud, "_root.YESNO"), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetYesButton()), c.question);
         EXPECT_EQ(TakesMouse(*hud.GetNoButton()), c.question);
-        EXPECT_EQ(hud.GetOptionsDialog()->IsVisible(), c.options);
-        EXPECT_EQ(hud.GetOptionsDialog()->IsShown(), c.options);
+        const std::shared_ptr<Brio::SettingsDialog>& options = hud.GetOptionsDialog();
+        EXPECT_EQ(options && options->IsVisible(), c.options);
+        EXPECT_EQ(options && options->IsShown(), c.options);
         EXPECT_EQ(screen.buttonIds, c.ids);
         EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), c.clicks);
         app.log.clear();
@@ -380,6 +413,11 @@ TEST_F(HudTest, BlockerCEndsInFrontOfEveryWidget)
 {
     HudScreen& screen = MakeScreen();
     TMenuWidget& hud = screen.Hud();
+    // The options dialog made by its first opening, then closed with the menu.
+    Click(*hud.GetMenuButton());
+    Click(*hud.GetSettingsButton());
+    screen.KeyDown(kEscape);
+    ASSERT_TRUE(hud.GetOptionsDialog());
     screen.BuildOverlays(true);
     const auto& children = manager->GetChildren();
     EXPECT_EQ(children.back(), hud.GetBlockerC().get());
