@@ -33,6 +33,7 @@
 #include "support/TempFolder.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "support/game/TrophyWitness.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -399,6 +400,9 @@ std::vector<BrioTest::ExpectedMiss> AllowedMisses()
         const std::vector<BrioTest::ExpectedMiss> location = BrioTest::LocationExpectedMisses(className);
         allowed.insert(allowed.end(), location.begin(), location.end());
     }
+    // The screens every location opens.
+    allowed.push_back({Brio::LookupKind::Clip, "_root.Sketch.image",
+                       "the notebook fades out the sketch of its page before it has shown one"});
     return allowed;
 }
 
@@ -442,8 +446,8 @@ public:
         ASSERT_EQ(Player()->m_Name, std::wstring(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer)));
         ASSERT_FALSE(Menu(mGame)->IsCreateFrameOpen());
         EXPECT_EQ(Player()->msCurLocation, "None") << "a new player has no current location";
-        // Trophy witness: attached to the new player's statistics here (TrophyWitness::Attach),
-        // before "Play", so that it hears every event of the run.
+        // Before "Play", so that it hears every statistics event of the run.
+        mWitness = BrioTest::TrophyWitness::Attach(Player());
         mGame.Run(1.0f);
         mCheckpoints.Take("main menu, new player");
     }
@@ -529,8 +533,8 @@ public:
         EXPECT_EQ(after.customCursor, mBeforeEnd.customCursor);
         EXPECT_EQ(after.fullscreen, mBeforeEnd.fullscreen);
         CheckTrophiesAfterTheEnd(after.trophies);
-        // Trophy witness: after the end, the earned trophies kept, the others fresh, the points
-        // grown by exactly the earned trophies' points and no trophy earned again.
+        EXPECT_EQ(mWitness->DifferencesAfterEnd(mWitnessBefore, mThresholds), "")
+            << "the trophies after the end against their rules";
 
         // "Play" once more: a new game in A with its opening cutscene, which plays to its end.
         BrioTest::ClickPlay(mGame);
@@ -606,9 +610,40 @@ private:
     void BeforeFinalAction()
     {
         mBeforeEnd = KeptOf(*Player());
-        // Trophy witness: its model's trophies (finished, failed, counters), replayed from every
-        // statistics event of the run, must equal the profile's here (Differences), and its
-        // snapshot is kept for the checks after the end (DifferencesAfterEnd in PlayTheEnd).
+        // The rules replayed over every statistics event of the run give the profile's trophies.
+        mThresholds = BrioTest::TrophyThresholds::Read();
+        EXPECT_EQ(mWitness->Differences(mThresholds), "") << "the trophies against their rules; the events:\n"
+                                                          << mWitness->DescribeEvents();
+        mWitnessBefore = mWitness->Snapshot();
+        // The demo's thresholds make the run earn a trophy of each kind and fail one.
+        std::set<std::string> earnedKinds;
+        bool failed = false;
+        for (const auto& [id, trophy] : mWitnessBefore.trophies) {
+            failed = failed || trophy.failed;
+            if (trophy.finished)
+                earnedKinds.insert(KindOf(trophy.rule));
+        }
+        EXPECT_EQ(earnedKinds, (std::set<std::string>{"count", "summed time", "each under a time"}))
+            << "the kinds of trophy earned";
+        EXPECT_TRUE(failed) << "a trophy failed on the way";
+    }
+
+    // How a trophy counts: events, games with a summed time, or games each under a time.
+    static std::string KindOf(BrioTest::TrophyRule rule)
+    {
+        using BrioTest::TrophyRule;
+        switch (rule) {
+        case TrophyRule::LocationsSum:
+        case TrophyRule::MinigameSum:
+            return "summed time";
+        case TrophyRule::MinigameEach:
+        case TrophyRule::StageEach:
+        case TrophyRule::ListUnder:
+        case TrophyRule::AllListsUnder:
+            return "each under a time";
+        default:
+            return "count";
+        }
     }
 
     // Earned trophies stay earned; the others start afresh; none is earned again.
@@ -636,6 +671,8 @@ private:
             Brio::GameStatsCollectorProbe::Record(*Player()->GetStatsCollector(), mLocationGameId);
         EXPECT_TRUE(record && record->iPlays >= 1 && !record->bUnsolved) << from << " reported solved";
         EXPECT_TRUE(PlaceDiscovered(mGame, from)) << from << " still in the notebook";
+        EXPECT_EQ(mWitness->Differences(BrioTest::TrophyThresholds::Read()), "")
+            << "the trophies against their rules at the hand-over from " << from;
         return LocationsInStack(mGame) == std::vector<std::string>{to};
     }
 
@@ -645,6 +682,9 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::int32_t mLocationGameId = 0;
     Kept mBeforeEnd;
+    std::shared_ptr<BrioTest::TrophyWitness> mWitness;
+    BrioTest::TrophyThresholds mThresholds;
+    BrioTest::TrophySnapshot mWitnessBefore;
 
 public:
     fs::path mHome;
