@@ -15,7 +15,6 @@
 #include <cmath>
 #include <istream>
 #include <iterator>
-#include <mutex>
 
 namespace Brio {
 
@@ -30,8 +29,7 @@ constexpr std::size_t kMaxSoundPath = 1000;
 
 void SeedOnce()
 {
-    static std::once_flag seeded;
-    std::call_once(seeded, [] { SeedRandomFloat(0); });
+    SeedRandomFloatOnce();
 }
 
 float Clamp01(float v)

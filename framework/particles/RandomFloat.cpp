@@ -8,12 +8,20 @@ namespace {
 
 // Process-wide and unlocked: the main thread draws from it.
 std::uint32_t gSeed = 0;
+bool gSeeded = false;
 
 } // namespace
 
 void SeedRandomFloat(std::uint32_t seed)
 {
     gSeed = seed != 0 ? seed : static_cast<std::uint32_t>(Rand());
+    gSeeded = true;
+}
+
+void SeedRandomFloatOnce()
+{
+    if (!gSeeded)
+        SeedRandomFloat(0);
 }
 
 float RandomFloat(float min, float max)

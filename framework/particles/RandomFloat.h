@@ -8,6 +8,8 @@ namespace Brio {
 
 // Stores the seed; 0 takes one from Rand().
 void SeedRandomFloat(std::uint32_t seed);
+// SeedRandomFloat(0) unless a seed was stored already (by this or by SeedRandomFloat).
+void SeedRandomFloatOnce();
 
 // min + (max - min) x r with r in [0, 1) from the next value of the generator; min when
 // both are equal.

@@ -53,6 +53,16 @@ TEST(RandomFloatTest, LinearCongruentialSequence)
     EXPECT_EQ(RandomFloat(3.5f, 3.5f), 3.5f);
 }
 
+// The first system made seeds the generator only when nothing has: a seed a test or a driver
+// stored before it holds.
+TEST(RandomFloatTest, AStoredSeedOutlivesTheFirstSystem)
+{
+    SeedRandomFloat(1);
+    noxParticleSystem first;
+    noxParticleSystem second;
+    EXPECT_EQ(RandomFloat(0.0f, 1.0f), static_cast<float>(41 * 65537.0 / 4294967296.0));
+}
+
 // The fixed steps a sequence of frames runs, seen through an emitter of 30 particles per
 // second: two particles in the first step, one in each later one.
 TEST(ParticleSystemTest, FixedStepsFromFrameTimes)

@@ -8,6 +8,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
+#include "framework/particles/RandomFloat.h"
 #include "framework/resources/ResourceGroup.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/Clip.h"
@@ -21,6 +22,7 @@
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
+#include "game/minigames/common/MinigameRandom.h"
 #include "game/core/ProfileOperations.h"
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -373,6 +375,13 @@ Brio::GameApp& PlayDriver::App() const
     return *mSystem->App();
 }
 
+void PlayDriver::SeedGenerators()
+{
+    std::srand(mOptions.seed);
+    Brio::SRand(mOptions.seed);
+    Brio::SeedRandomFloat(mOptions.seed);
+}
+
 void PlayDriver::Start()
 {
     if (mStarted)
@@ -392,12 +401,13 @@ void PlayDriver::Start()
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
     Brio::gGameTime = 0.0f;
-    // A new program: the objects' glimmer starts its countdown afresh.
+    // A new program: the objects' glimmer starts its countdown afresh, the minigames' draws
+    // from the generator's first seed.
     Brio::TakeUseGamesBase::ResetGlimmerState();
+    Brio::SeedMinigameRand(Brio::kMinigameRandSeed);
     // Nor a player: the one an earlier run in this process chose is not this program's.
     Brio::SetCurrentPlayerProfile(nullptr);
-    std::srand(mOptions.seed);
-    Brio::SRand(mOptions.seed);
+    SeedGenerators();
 
     const std::string tail = mOptions.commandLine;
     mSystem->SetApplicationFactory([tail](std::shared_ptr<Brio::IApplication>& app) {
@@ -432,8 +442,7 @@ void PlayDriver::Start()
     if (const auto renderer = Brio::System::GetRenderer())
         renderer->SetVSync(false);
     // Start-up drew from the generators: the script starts from the seed.
-    std::srand(mOptions.seed);
-    Brio::SRand(mOptions.seed);
+    SeedGenerators();
     // The window gets the input focus, as a player's first click gives it.
     platform::Event focus;
     focus.kind = platform::EventKind::FocusGained;

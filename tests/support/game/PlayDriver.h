@@ -235,6 +235,8 @@ private:
     void End(int status);
     void ObserveScreens();
     void RecordFrame();
+    // The C library's generator, Rand's and the particles' own, each from the run's seed.
+    void SeedGenerators();
     void MovePointer(int x, int y);
     void Send(int kind, int x, int y, int button = 0);
     Target Resolve(const Aim& aim) const;
