@@ -753,12 +753,18 @@ void ContinueIn(const std::string& className)
     Checkpoints checkpoints(game);
     game.Start();
     game.FastForwardToScreen("TMenuScreen", 120.0f);
-    // The menu takes the player the chain left current.
+    // The menu records its current player only when it goes, so the game left in a location asks
+    // for a new name; cancelling it takes the first player, the chain's only one.
+    game.FastForwardUntil([&] { return Brio::GetCurrentPlayerProfile() || Menu(game)->IsCreateFrameOpen(); },
+                          "the menu's player settled", 10.0f);
+    if (!Brio::GetCurrentPlayerProfile())
+        game.Click(Centre(*Menu(game)->GetCreateCancelButton()));
     const std::wstring player(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer));
-    game.FastForwardUntil([&] { return Brio::GetCurrentPlayerProfile() && Player()->m_Name == player; },
-                          "the chain's player current", 10.0f);
+    ASSERT_TRUE(Brio::GetCurrentPlayerProfile() && Player()->m_Name == player) << "the chain's player current";
     BrioTest::ClickPlay(game);
     Brio::TakeUseGamesBase& location = BrioTest::WaitForLocationBuilt(game, className);
+    // Settled, as the chain kept it.
+    BrioTest::Settle(game, location);
     EXPECT_EQ(segment.dump(game), ReadText(kept / "dump.txt")) << className << " continued from its save";
     EXPECT_EQ(CommandCounts(location), ReadText(kept / "commands.txt"))
         << "the pending commands of " << className << " (each ambient loop once)";
