@@ -1,8 +1,12 @@
 // Location D played in the real game on its generated data, entered through the main menu's
 // Play with a profile that continues in D: the fresh build, its hint rules, its registered
 // members, the observation tutorial's hook, the counted wheels, a restart, the save's round trip
-// and the puzzles of its three halls.
+// and the puzzles of its three halls, played whole by the player's input as D's segment of the
+// whole game's run.
 
+#include "SegmentMinigames.h"
+#include "SegmentSteps.h"
+#include "Segments.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
 
@@ -335,18 +339,14 @@ namespace {
 
 void WaitForInventory(PlayDriver& game, TLocationD& location)
 {
-    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
+    BrioTest::WaitForInventory(game, location);
 }
 
-// Until nothing covers the scene and the HUD takes input again.
+// Until nothing covers the scene (a notice that comes is clicked away) and the sub-scene is ready.
 void Settle(PlayDriver& game, TLocationD& location)
 {
-    game.WaitUntil(
-        [&] {
-            return !location.IsTutorialVisible() && !location.IsMessageVisible() && !location.IsMajorHintActive() &&
-                   location.IsSubGameReady();
-        },
-        "nothing over the scene", 120.0f);
+    BrioTest::Settle(game, location);
+    game.WaitUntil([&] { return location.IsSubGameReady(); }, "the sub-scene ready", 120.0f);
 }
 
 int CountInInventory(const TLocationD& location, const std::string& name)
@@ -357,10 +357,12 @@ int CountInInventory(const TLocationD& location, const std::string& name)
     return count;
 }
 
-// An item lying in the current sub-scene (the inventory may hold one of the same name).
+// An item lying in the current sub-scene clicked where it lies (the inventory may hold one of the
+// same name).
 void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
 {
     Settle(game, location);
+    BrioTest::Release(game, location);
     const Brio::TakeUseHost::sSubGame* current = location.GetCurrentSubGame();
     ASSERT_NE(current, nullptr);
     std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
@@ -375,52 +377,18 @@ void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
     FAIL() << "no " << name << " lies in the scene";
 }
 
-// The item taken from the inventory bar onto the cursor. The machete is taken by a click on its
-// place; a click on the place of an item the location laid in its scene does not reach it in the
-// headless run yet, so those are taken as the bar's click does.
-void Hold(PlayDriver& game, TLocationD& location, const std::string& item)
-{
-    if (item == "Machete") {
-        game.PickItem(item);
-        return;
-    }
-    const boost::shared_ptr<Brio::Inventory>& bar = location.GetInventory();
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-        if (!bar->GetGroup(place).items.empty() && bar->GetGroup(place).name == item) {
-            ASSERT_TRUE(location.PickItem(bar->GetGroup(place).items.back().get())) << item;
-            return;
-        }
-    FAIL() << "no " << item << " in the inventory";
-}
-
-// The held item back to the bar, by the right button.
-void PutBack(PlayDriver& game, TLocationD& location)
-{
-    if (!location.GetHeldItem())
-        return;
-    game.RightClick(BrioTest::Aim::At(512, 100));
-    WaitForInventory(game, location);
-}
-
-// An item offered stays on the cursor when it was answered: the next use takes it from there.
+// The inventory's item used on the target (an item still held from an answered use is taken from
+// the cursor).
 void Use(PlayDriver& game, TLocationD& location, const std::string& item, const std::string& target)
 {
     Settle(game, location);
-    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
-        PutBack(game, location);
-    if (!location.GetHeldItem())
-        Hold(game, location, item);
-    // The held item follows the pointer onto the target, as a drag there would carry it.
-    if (const auto object = ObjectNamed(*location.GetCurrentSubGame(), target)) {
-        const Brio::BrioVector2 at = object->GetPosition();
-        location.GetHeldItem()->MoveTo(at.x, at.y);
-    }
-    game.UseHeldItemOn(target);
+    BrioTest::Use(game, location, item, BrioTest::Aim(target));
 }
 
 void Go(PlayDriver& game, TLocationD& location, const std::string& passage, const Brio::TakeUseHost::sSubGame& to)
 {
     Settle(game, location);
+    BrioTest::Release(game, location);
     game.Click(passage);
     EXPECT_EQ(location.GetCurrentSubGame(), &to) << passage;
     game.Run(0.5f);
@@ -440,7 +408,7 @@ void BurnRubies(PlayDriver& game, TLocationD& location)
         game.Run(1.0f);
         WaitForInventory(game, location);
     }
-    PutBack(game, location);
+    BrioTest::Release(game, location);
     EXPECT_EQ(location.GetRubiesFromFire(), 3);
     EXPECT_EQ(CountInInventory(location, "BlackRuby"), 3);
     for (const auto& fire : location.GetFires())
@@ -485,100 +453,124 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
     EXPECT_EQ(Commands(again), effects);
 }
 
-TEST(LocationD, Walkthrough)
-{
-    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
-    TLocationD& d = BrioTest::StartIn<TLocationD>(game);
-    const int entered = game.GetFrameCount();
-    BurnRubies(game, d);
-    FillMasks(game, d);
-    game.Run(3.0f);
+namespace {
 
-    // The riddle chest skipped; the pair matching solved by its solver (their tutorials were
-    // seen in their own runs).
-    // (As the riddle's own scripted runs do: its tutorial seen, the finish button's skip run.)
-    Settle(game, d);
-    Brio::AddCompletedGame(Brio::TRiddleGame::kTutorialSeen);
-    game.Click("Cuby1");
-    game.WaitForScreen("TRiddleGame");
-    game.Run(2.0f);
-    auto* riddle = dynamic_cast<Brio::TRiddleGame*>(d.GetRiddleGame().get());
-    ASSERT_NE(riddle, nullptr);
-    riddle->SkipMinigame();
-    game.WaitForScreen(TLocationD::kClassName);
+bool Present(PlayDriver& game, const std::string& className)
+{
+    const std::vector<std::string> names = game.ScreenNames();
+    return std::find(names.begin(), names.end(), className) != names.end();
+}
+
+// Location D from its build to the hand-over to E: the rubies, the masks and the door, the
+// cubbies' minigames, the button search, the wheels, the gate, the exit and cutscene 3; returns
+// once E is pushed.
+// Minigames: the riddle chest skipped through the HUD (it has no solver); the pair matching and
+// the wheels solved by their own solvers; each one's first-time tutorial played by clicks first.
+void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
+{
+    TLocationD* d = &BrioTest::WaitForBuilt<TLocationD>(game);
+    Settle(game, *d);
+    hooks.checkpoint("D built");
+    BurnRubies(game, *d);
+    FillMasks(game, *d);
+    game.Run(3.0f);
+    Settle(game, *d);
+    hooks.checkpoint("D door open");
+
+    hooks.middle();
+    d = &BrioTest::WaitForBuilt<TLocationD>(game);
+    Settle(game, *d);
+
+    // The riddle chest and the pair matching: a wheel each.
+    BrioTest::SkipRiddle(game, hooks, "D riddle chest", [&] { BrioTest::ClickFree(game, *d, "Cuby1"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventory(game, d);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 1);
-    Settle(game, d);
-    Brio::AddCompletedGame("TwoMatchingMinigame");
-    game.Click("Cuby2");
-    game.WaitForScreen("TwoMatchingMinigame");
-    game.SolveMinigame();
-    game.WaitForScreen(TLocationD::kClassName);
+    WaitForInventory(game, *d);
+    EXPECT_EQ(CountInInventory(*d, "Wheel"), 1);
+    BrioTest::SolvePairMatching(game, hooks, "D pair matching", [&] { BrioTest::ClickFree(game, *d, "Cuby2"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventory(game, d);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 2);
-    EXPECT_EQ(d.GetWheelsPicked(), 2);
+    WaitForInventory(game, *d);
+    EXPECT_EQ(CountInInventory(*d, "Wheel"), 2);
+    EXPECT_EQ(d->GetWheelsPicked(), 2);
 
     // The D3 button search, any order; the third wheel and its critical moment.
-    game.WaitUntil([&] { return d.GetInventory()->IsActive(); }, "the inventory back");
-    Go(game, d, "D2GotoD1", d.SubGameD1());
-    Go(game, d, "D1GotoD3", d.SubGameD3());
-    Settle(game, d);
+    game.WaitUntil([&] { return d->GetInventory()->IsActive(); }, "the inventory back");
+    Go(game, *d, "D2GotoD1", d->SubGameD1());
+    Go(game, *d, "D1GotoD3", d->SubGameD3());
+    Settle(game, *d);
     game.Click("Cubby");
-    game.WaitUntil([&] { return d.GetHoList() && d.GetHoList()->IsShown(); }, "the button list");
+    game.WaitUntil([&] { return d->GetHoList() && d->GetHoList()->IsShown(); }, "the button list");
+    hooks.checkpoint("D button search");
     for (int n : {10, 1, 7, 3, 5, 2, 9, 4, 8, 6}) {
-        Settle(game, d);
+        Settle(game, *d);
         game.Click("Button" + std::to_string(n));
     }
-    EXPECT_EQ(d.GetButtonsPressed(), 10);
-    EXPECT_FALSE(d.GetHoList()) << "the list is finished and dropped";
+    EXPECT_EQ(d->GetButtonsPressed(), 10);
+    EXPECT_FALSE(d->GetHoList()) << "the list is finished and dropped";
     game.Run(2.5f);
-    game.WaitUntil([&] { return d.GetInventory()->IsActive(); }, "the inventory back");
-    PickLying(game, d, "Wheel");
-    EXPECT_EQ(d.GetWheelsPicked(), 3);
-    game.WaitUntil([&] { return d.IsMajorHintActive(); }, "the critical moment");
-    game.WaitUntil([&] { return !d.IsMajorHintActive(); }, "the critical moment over");
-    WaitForInventory(game, d);
+    game.WaitUntil([&] { return d->GetInventory()->IsActive(); }, "the inventory back");
+    PickLying(game, *d, "Wheel");
+    EXPECT_EQ(d->GetWheelsPicked(), 3);
+    game.WaitUntil([&] { return d->IsMajorHintActive(); }, "the critical moment");
+    game.WaitUntil([&] { return !d->IsMajorHintActive(); }, "the critical moment over");
+    WaitForInventory(game, *d);
 
     // The wheels on their axes, the wheels minigame solved, the gate.
-    Go(game, d, "D3GotoD1", d.SubGameD1());
+    Go(game, *d, "D3GotoD1", d->SubGameD1());
     for (const char* axis : {"Axis2", "Axis3", "Axis4"})
-        Use(game, d, "Wheel", axis);
-    EXPECT_TRUE(d.IsWheelsGameReady());
-    Settle(game, d);
-    Brio::AddCompletedGame("TMinigameWheels2D");
-    game.Click("Table");
-    game.WaitForScreen("TMinigameWheels2D");
-    game.SolveMinigame();
-    game.WaitForScreen(TLocationD::kClassName);
-    EXPECT_TRUE(d.IsGateOpened());
-    EXPECT_FALSE(d.GetShadowCommand()) << "the shadow stops for good";
+        Use(game, *d, "Wheel", axis);
+    EXPECT_TRUE(d->IsWheelsGameReady());
+    BrioTest::ClickFree(game, *d, "Table");
+    BrioTest::WaitForMinigame(game, *d);
+    hooks.checkpoint("D wheels");
+    BrioTest::PlayPuzzle(game, *d, true);
+    EXPECT_TRUE(d->IsGateOpened());
+    EXPECT_FALSE(d->GetShadowCommand()) << "the shadow stops for good";
 
-    // The exit: the trace, its text, the departure once, cutscene 3, the hand-over.
+    // The exit: the trace, its text, the departure once, cutscene 3 to its end, the hand-over.
     game.Run(3.5f);
-    Settle(game, d);
-    game.Click("Exit");
-    EXPECT_TRUE(d.IsScratchOpened());
+    BrioTest::ClickFree(game, *d, "Exit");
+    EXPECT_TRUE(d->IsScratchOpened());
     // D is read while it is on the stack; the hand-over removes it.
-    bool sawCutscene = false;
     int departures = 0;
     game.FastForwardUntil(
         [&] {
-            const std::vector<std::string> names = game.ScreenNames();
-            const bool present = std::find(names.begin(), names.end(), TLocationD::kClassName) != names.end();
-            if (present)
-                departures = d.GetDepartures();
-            sawCutscene = sawCutscene || dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr;
-            return !present;
+            if (Present(game, TLocationD::kClassName))
+                departures = d->GetDepartures();
+            return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr;
         },
-        "cutscene 3 and the hand-over");
-    EXPECT_TRUE(sawCutscene);
+        "cutscene 3");
+    hooks.checkpoint("D cutscene 3");
+    game.FastForwardUntil(
+        [&] {
+            if (Present(game, TLocationD::kClassName))
+                departures = d->GetDepartures();
+            return Present(game, TLocationD::kNextClass);
+        },
+        "cutscene 3 and the hand-over", 120.0f);
     EXPECT_EQ(departures, 1);
-    // The run goes on into E: it comes in under its loading screen and builds.
+}
+
+std::string DumpOnTop(PlayDriver& game)
+{
+    return Dump(BrioTest::WaitForBuilt<TLocationD>(game));
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationD::kClassName, PlayD, DumpOnTop});
+
+} // namespace
+
+TEST(LocationD, Walkthrough)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationD::kClassName);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
+
+    // The run goes on into E: it comes in under its loading screen and builds; D is gone.
     BrioTest::WaitForLocationBuilt(game, TLocationD::kNextClass);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", TLocationD::kNextClass}));
-    EXPECT_GT(game.GetFrameCount(), entered);
 
     // The minigames' own data: the riddle's scene sets none of a sub-view's values, and the pair
     // matching's help page looks its shown texts up as ids.

@@ -1,8 +1,12 @@
 // Location E played in the real game on its generated data, entered with "Play" on a profile
 // whose current location is "TLocationE": the fresh build of its five sub-scenes, its hints,
 // the items its lists take, its save, the sub-scene switch with the ambience, the puzzles of
-// E1 to E5 and the way out through cutscene 4 to location F.
+// E1 to E5 and the way out through cutscene 4 to location F, played whole by the player's input
+// as E's segment of the whole game's run.
 
+#include "SegmentMinigames.h"
+#include "SegmentSteps.h"
+#include "Segments.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/Random.h"
@@ -961,21 +965,27 @@ void ClearSearch(PlayDriver& game, TLocationE& location, const boost::shared_ptr
     }
 }
 
-// The hidden matching symbols on top played by pairs: each stage's cells of one kind clicked
-// two by two once its board has landed, until the game is won and E is on top again.
-void PlayHiddenSymbolsByPairs(PlayDriver& game, const TLocationE& location)
+// The hidden matching symbols on top: a new player's tutorial played by clicks, then played by
+// pairs: each stage's cells of one kind clicked two by two once its board has landed, until the
+// game is won and E is on top again.
+void PlayHiddenSymbolsByPairs(PlayDriver& game, const TLocationE& location, const BrioTest::SegmentHooks& hooks)
 {
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the hidden matching symbols on top");
     auto* symbols = dynamic_cast<Brio::HiddenMatchingElements*>(game.TopScreen());
     ASSERT_NE(symbols, nullptr) << game.ScreenNames().back();
+    game.FastForwardUntil([&] { return symbols->IsSetUp(); }, "the symbols' set-up", 10.0f);
+    hooks.checkpoint("E hidden symbols");
+    BrioTest::PlayHiddenSymbolsTutorial(game, *symbols);
     for (int stage = 0; stage < Brio::HiddenMatchingLevelTable::kStages; ++stage) {
         game.FastForwardUntil(
             [&] { return symbols->IsSetUp() && symbols->GetStage() == stage && symbols->GetPairsLeft() > 0; },
-                              "stage " + std::to_string(stage + 1));
+            "stage " + std::to_string(stage + 1));
         game.FastForward(Brio::HiddenMatchingElements::kDropTime);
+        // The tutorial's pair is matched already.
         std::map<int, std::vector<int>> byKind;
         for (std::size_t i = 0; i < symbols->GetCells().size(); ++i)
-            byKind[symbols->GetCells()[i]->kind].push_back(static_cast<int>(i));
+            if (!symbols->GetCells()[i]->matched)
+                byKind[symbols->GetCells()[i]->kind].push_back(static_cast<int>(i));
         for (const auto& [kind, cells] : byKind) {
             ASSERT_EQ(cells.size() % 2, 0u) << "kind " << kind;
             for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
@@ -987,6 +997,8 @@ void PlayHiddenSymbolsByPairs(PlayDriver& game, const TLocationE& location)
                                second->button && !second->button->IsDisabled();
                     },
                     "the board's input");
+                // A trophy notice that came with the last pair takes the next click.
+                BrioTest::CloseNotice(game, *symbols);
                 game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(cells[i])));
                 game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(cells[i + 1])));
             }
@@ -996,71 +1008,59 @@ void PlayHiddenSymbolsByPairs(PlayDriver& game, const TLocationE& location)
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in E");
 }
 
-// The frame read back now.
-std::uint64_t Checkpoint(PlayDriver& game)
-{
-    game.Step();
-    return game.GetFrameChecksums().back();
-}
-
-} // namespace
-
-TEST(LocationE, Walkthrough)
+// Location E from its build to the hand-over to F: E1 and E2's items, the balance, the button and
+// the table's gates, the statues, the searches of E5 and E4, the root and the end gate, the
+// footprints and cutscene 4 to its end; returns once F is pushed.
+// Minigames: gate 1's pair matching and the end gate's sliders solved by their own solvers; gate
+// 3's hidden matching symbols (no solver) played by pairs read from the board; each one's
+// first-time tutorial played by clicks first.
+void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
     using namespace BrioTest;
-    // A player who has seen the tutorials of the gates' minigames elsewhere.
-    PlayOptions options = AtLocation(TLocationE::kClassName);
-    options.profile->completedGames = {Brio::TwoMatchingMinigame::kClassName, Brio::SlidersMinigame::kClassName,
-                                       Brio::HiddenMatchingElements::kTutorialSeen};
-    PlayDriver game(options);
-    TLocationE::ResetAmbientFirstRuns();
-    TLocationE& location = StartIn<TLocationE>(game);
-    Settle(game, location);
-    std::vector<std::uint64_t> checkpoints = {Checkpoint(game)};
+    TLocationE* location = &BrioTest::WaitForBuilt<TLocationE>(game);
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("E built");
 
     // E1: the lianas cut, a stone from the heap, the scale; E2: the hammer and the hat.
-    Use(game, location, "Machete", "E1Table");
-    EXPECT_FALSE(location.IsTableLianas());
-    ClickFree(game, location, "E1Stones");
-    Collected(game, location, "Rock");
-    Take(game, location, "Scale");
-    Take(game, location, "Statute");
-    GoTo(game, location, "E1GotoE2", 1);
-    EXPECT_TRUE(location.IsWaterPlaying());
-    Take(game, location, "Hammer");
-    Take(game, location, "Hat");
+    Use(game, *location, "Machete", "E1Table");
+    EXPECT_FALSE(location->IsTableLianas());
+    ClickFree(game, *location, "E1Stones");
+    Collected(game, *location, "Rock");
+    Take(game, *location, "Scale");
+    Take(game, *location, "Statute");
+    GoTo(game, *location, "E1GotoE2", 1);
+    EXPECT_TRUE(location->IsWaterPlaying());
+    Take(game, *location, "Hammer");
+    Take(game, *location, "Hat");
 
     // The balance: the scale, the rock, five blows; the chipped rock taken.
-    Use(game, location, "Scale", "E2Balance");
-    Use(game, location, "Rock", "E2Balance");
+    Use(game, *location, "Scale", "E2Balance");
+    Use(game, *location, "Rock", "E2Balance");
     for (int blow = 1; blow <= 5; ++blow) {
-        Use(game, location, "Hammer", "E2Balance");
+        Use(game, *location, "Hammer", "E2Balance");
         game.FastForward(1.0f);
-        EXPECT_EQ(location.GetBalanceHitsLeft(), 5 - blow);
+        EXPECT_EQ(location->GetBalanceHitsLeft(), 5 - blow);
     }
-    EXPECT_FALSE(InInventory(location, "Hammer"));
-    Take(game, location, "BetterRock");
+    EXPECT_FALSE(InInventory(*location, "Hammer"));
+    Take(game, *location, "BetterRock");
 
     // The chipped rock on the button activates the table and its gates.
-    GoTo(game, location, "E2GotoE1", 0);
-    EXPECT_FALSE(location.IsWaterPlaying());
-    Use(game, location, "BetterRock", "E1Button");
-    EXPECT_TRUE(location.GetGatePointer(0)->IsEnabled());
-    EXPECT_TRUE(location.GetGatePointer(2)->IsEnabled());
+    GoTo(game, *location, "E2GotoE1", 0);
+    EXPECT_FALSE(location->IsWaterPlaying());
+    Use(game, *location, "BetterRock", "E1Button");
+    EXPECT_TRUE(location->GetGatePointer(0)->IsEnabled());
+    EXPECT_TRUE(location->GetGatePointer(2)->IsEnabled());
     game.FastForward(4.0f);
-    Settle(game, location);
-    checkpoints.push_back(Checkpoint(game));
+    BrioTest::Settle(game, *location);
+    hooks.checkpoint("E table active");
 
-    // Leaving through the HUD's exit and Play again restores the same state.
-    const std::string played = Dump(location);
-    LeaveThroughExit(game);
-    TLocationE& e = EnterThroughPlay<TLocationE>(game);
-    EXPECT_EQ(Dump(e), played);
-    Settle(game, e);
+    hooks.middle();
+    TLocationE& e = BrioTest::WaitForBuilt<TLocationE>(game);
+    BrioTest::Settle(game, e);
 
     // Gate 1: the pair matching solved by its own solver, then through the gate into E3.
-    ClickFree(game, e, "E1Gate1");
-    SolveLaunchedMinigame(game, e);
+    SolvePairMatching(game, hooks, "E pair matching", [&] { ClickFree(game, e, "E1Gate1"); });
+    game.FastForwardUntil([&] { return game.TopScreen() == &e; }, "back in E", 30.0f);
     game.WaitUntil([&] { return e.IsGateWon(0); }, "gate 1 won");
     game.FastForward(3.5f);
     GoTo(game, e, "E1Gate1", 2);
@@ -1085,7 +1085,7 @@ TEST(LocationE, Walkthrough)
                 {"R1", "R2", "R3", "R4", "RR1", "RR2", "RR3", "RR4", "G1", "G2", "G3", "G4", "Y1", "Y2", "Y3", "Y4"});
     game.WaitUntil([&] { return e.IsE5Won(); }, "the E5 search won");
     Collected(game, e, "Fruits");
-    checkpoints.push_back(Checkpoint(game));
+    hooks.checkpoint("E fruits");
 
     // E3: the other two offerings free the figure.
     GoTo(game, e, "E5GotoE1", 0);
@@ -1095,12 +1095,12 @@ TEST(LocationE, Walkthrough)
     EXPECT_EQ(e.GetStatuesDone(), 2);
     game.FastForward(8.5f);
     Take(game, e, "Figure");
-    checkpoints.push_back(Checkpoint(game));
+    hooks.checkpoint("E figure");
 
     // Gate 3: the hidden matching symbols played by pairs.
     GoTo(game, e, "E3GotoE1", 0);
     ClickFree(game, e, "E1Gate3");
-    PlayHiddenSymbolsByPairs(game, e);
+    PlayHiddenSymbolsByPairs(game, e, hooks);
     game.WaitUntil([&] { return e.IsGateWon(2); }, "gate 3 won");
     game.FastForward(3.5f);
 
@@ -1113,7 +1113,7 @@ TEST(LocationE, Walkthrough)
     game.WaitUntil([&] { return FindItem(e.SubGame(3), "Axe") != nullptr && e.GetInventory()->IsActive(); },
                    "the axe and the inventory back");
     Take(game, e, "Axe");
-    checkpoints.push_back(Checkpoint(game));
+    hooks.checkpoint("E axe");
 
     // Three strokes on the root open the end gate; its sliders solved by their own solver.
     GoTo(game, e, "E4GotoE1", 0);
@@ -1125,38 +1125,47 @@ TEST(LocationE, Walkthrough)
     EXPECT_FALSE(InInventory(e, "Axe"));
     EXPECT_TRUE(e.GetGatePointer(1)->IsEnabled());
     ClickFree(game, e, "E1Gate2");
-    SolveLaunchedMinigame(game, e);
+    WaitForMinigame(game, e);
+    hooks.checkpoint("E sliders");
+    PlayPuzzle(game, e, true);
     game.WaitUntil([&] { return e.IsGateWon(1); }, "the end gate won");
     game.FastForward(3.5f);
-    Settle(game, e);
-    checkpoints.push_back(Checkpoint(game));
+    BrioTest::Settle(game, e);
+    hooks.checkpoint("E end gate open");
 
-    // The footprints, the end gate, cutscene 4 and the hand-over to F.
+    // The footprints, the end gate, cutscene 4 to its end and the hand-over to F.
     ClickFree(game, e, "E1Footprints");
     EXPECT_TRUE(e.IsFootprintsSeen());
     ClickFree(game, e, "E1Gate2");
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
                           "cutscene 4");
-    checkpoints.push_back(Checkpoint(game));
-    const bool fInBuild = static_cast<bool>(game.App().GetLocationFactory().Find(TLocationE::kNextClass)->make);
-    game.FastForwardUntil(
-        [&game] {
-            const std::vector<std::string> names = game.ScreenNames();
-            return std::find(names.begin(), names.end(), TLocationE::kClassName) == names.end();
-        },
-        "cutscene 4 and the hand-over", 60.0f);
-    if (fInBuild) {
-        const std::vector<std::string> names = game.ScreenNames();
-        EXPECT_NE(std::find(names.begin(), names.end(), TLocationE::kNextClass), names.end())
-            << testing::PrintToString(names);
-    } else {
-        game.FastForwardToScreen("TMenuScreen", 60.0f);
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("TLocationF is not part of this build yet")));
-    }
+    hooks.checkpoint("E cutscene 4");
+    WaitForHandOver(game, TLocationE::kNextClass);
+}
+
+std::string DumpOnTop(PlayDriver& game)
+{
+    return Dump(BrioTest::WaitForBuilt<TLocationE>(game));
+}
+
+const bool kRegistered = BrioTest::RegisterSegment({TLocationE::kClassName, PlayE, DumpOnTop});
+
+} // namespace
+
+TEST(LocationE, Walkthrough)
+{
+    using namespace BrioTest;
+    PlayDriver game(AtLocation(TLocationE::kClassName));
+    TLocationE::ResetAmbientFirstRuns();
+    const std::vector<std::uint64_t> checkpoints = PlaySegmentAlone(game, TLocationE::kClassName);
 
     // Each checkpoint shows a scene changed from the one before.
     for (std::size_t i = 1; i < checkpoints.size(); ++i)
-        EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i;
+        EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
+
+    // E is removed; F comes in under its loading screen and builds.
+    WaitForLocationBuilt(game, TLocationE::kNextClass);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", TLocationE::kNextClass}));
 
     // The HUD's exit is looked for in the scene first; the pair matching's scene sets none of a
     // sub-view's values, and its help page looks its shown texts up as ids.
@@ -1167,6 +1176,9 @@ TEST(LocationE, Walkthrough)
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the pair matching's scene sets no sub-view values"});
     for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})
         expected.push_back({Brio::LookupKind::String, text, "the pair matching's help page looks its texts up again"});
+    // What location F's build looks up is F's report, not E's.
+    const std::vector<ExpectedMiss> inF = LocationExpectedMisses(TLocationE::kNextClass);
+    expected.insert(expected.end(), inF.begin(), inF.end());
     const auto missed = game.GetUnexpectedLookups(expected);
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }

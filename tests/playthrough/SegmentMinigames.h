@@ -4,11 +4,13 @@
 // new player's tutorial clicked through as it asks, then the minigame solved by its own solver
 // or skipped through the HUD. A player who has seen a tutorial meets none.
 
+#include "SegmentSteps.h"
 #include "Segments.h"
 
 #include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
+#include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/labyrinth/Labirynth.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/riddle/RiddleGame.h"
@@ -105,6 +107,19 @@ inline void SolvePairMatching(PlayDriver& game, const SegmentHooks& hooks, const
                               "the pair matching's tutorial closed", 10.0f);
     }
     game.SolveMinigame(60.0f);
+}
+
+// A new player's tutorial of the hidden matching symbols played by clicks: its texts and the
+// close-up on the first plate, then a second plate of the player's choice (plate 1), then its
+// last texts. Nothing happens for a player who has seen it.
+inline void PlayHiddenSymbolsTutorial(PlayDriver& game, Brio::HiddenMatchingElements& symbols)
+{
+    const auto seen = [] { return Brio::IsGameCompleted(Brio::HiddenMatchingElements::kTutorialSeen); };
+    PlayTutorial(game, symbols, [&] { return seen() || symbols.IsFirstChosen(); }, "the symbols' first");
+    if (seen())
+        return;
+    game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(1)));
+    PlayTutorial(game, symbols, seen, "the symbols'");
 }
 
 // The labyrinth of a hand-over: a new player's tutorial (its panels and message closed with a
