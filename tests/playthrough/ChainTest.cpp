@@ -403,6 +403,8 @@ std::vector<BrioTest::ExpectedMiss> AllowedMisses()
     // The screens every location opens.
     allowed.push_back({Brio::LookupKind::Clip, "_root.Sketch.image",
                        "the notebook fades out the sketch of its page before it has shown one"});
+    allowed.push_back({Brio::LookupKind::Clip, "_root.Machete",
+                       "the machete, carried on from A, looks for its clip in F's scene as F's inventory goes"});
     return allowed;
 }
 
@@ -494,6 +496,9 @@ public:
         const auto cutscene = [&] { return dynamic_cast<Brio::Cutscene*>(mGame.TopScreen()); };
         mGame.WaitUntil([&] { return cutscene() != nullptr; }, "cutscene 10", 10.0f);
         const Brio::Cutscene* ending = cutscene();
+        // The final action (a correct use) has counted its own points by now.
+        const int pointsAfterFinalAction = Player()->miPoints;
+        const std::map<int, TrophyState> trophiesAfterFinalAction = Trophies(*Player());
         mGame.FastForwardUntil([&] { return cutscene() != nullptr && cutscene() != ending; }, "the credits", 300.0f);
         mCheckpoints.Take("end: credits");
         mGame.FastForwardUntil([&] { return Menu(mGame) && Menu(mGame)->GetMenuScene(); }, "the main menu after the credits",
@@ -522,11 +527,13 @@ public:
         int earnedPoints = 0;
         std::string earned;
         for (const auto& [id, trophy] : after.trophies)
-            if (trophy.finished && !(mBeforeEnd.trophies.count(id) && mBeforeEnd.trophies.at(id).finished)) {
+            if (trophy.finished &&
+                !(trophiesAfterFinalAction.count(id) && trophiesAfterFinalAction.at(id).finished)) {
                 earnedPoints += trophy.points;
                 earned += " " + std::to_string(id);
             }
-        EXPECT_EQ(after.points, mBeforeEnd.points + earnedPoints) << "trophies earned since the final action:" << earned;
+        EXPECT_EQ(after.points, pointsAfterFinalAction + earnedPoints)
+            << "trophies earned since the final action:" << earned;
         EXPECT_GE(after.activeTime, mBeforeEnd.activeTime);
         EXPECT_EQ(after.soundVolume, mBeforeEnd.soundVolume);
         EXPECT_EQ(after.musicVolume, mBeforeEnd.musicVolume);
@@ -582,7 +589,10 @@ private:
         mLocation = location;
         mLocationGameId = location->GetGameId();
         EXPECT_EQ(Player()->msCurLocation, segment.className) << "the player's current location";
-        EXPECT_TRUE(PlaceDiscovered(mGame, segment.className)) << segment.className << " in the notebook";
+        // G files its places as the player moves between its two (G2 at its first visit, G1 at the
+        // first return): its hand-over checks them.
+        if (segment.className != "TLocationG")
+            EXPECT_TRUE(PlaceDiscovered(mGame, segment.className)) << segment.className << " in the notebook";
 
         const std::string dump = segment.dump(mGame);
         const std::string commands = CommandCounts(*location);
