@@ -361,14 +361,19 @@ bool PlaceDiscovered(PlayDriver& game, const std::string& className)
 }
 
 // How many of the location's pending commands call each registered member, one "name count"
-// line each.
+// line each. A callback of no registered member is written into the save as absent and comes
+// back empty, so those are left out.
 std::string CommandCounts(const Brio::TakeUseGamesBase& location)
 {
     std::istringstream lines(BrioTest::DumpLocationState(location, std::string()));
     std::map<std::string, int> counts;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("command ", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("command ", 0) != 0)
+            continue;
+        const std::string name = line.substr(8, line.find(' ', 8) - 8);
+        if (name != "(unregistered)" && name != "(none)")
+            ++counts[name];
+    }
     std::string text;
     for (const auto& [name, count] : counts)
         text += name + " " + std::to_string(count) + "\n";
