@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -69,8 +70,20 @@ class DeviceTexture {
 public:
     virtual ~DeviceTexture() = default;
 
+    // Tells textures apart for the life of the process (an address may be used again).
+    const std::uint64_t serial = NextSerial();
+    // Counts changes of the pixels: a texture drawn with the same count shows the same pixels.
+    std::uint32_t contentVersion = 0;
+
 protected:
     DeviceTexture() = default;
+
+private:
+    static std::uint64_t NextSerial()
+    {
+        static std::atomic<std::uint64_t> next{0};
+        return ++next;
+    }
 };
 
 class RenderDevice {

@@ -2,9 +2,12 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -25,6 +28,11 @@ void Multiply(const float* a, const float* b, float* r)
             r[row * 4 + col] = s;
         }
 }
+
+// More rectangles than this are joined into the one around them all.
+constexpr std::size_t kMostRectangles = 16;
+// More rectangles than this are not drawn one by one.
+constexpr std::size_t kMostRectanglesCut = 8;
 
 } // namespace
 
@@ -111,6 +119,377 @@ void RenderDeviceBase::PaceFrame(int refreshRate)
     const std::int64_t wait =
         mPacer.AfterPresent(static_cast<std::int64_t>(MonotonicMicroseconds()), interval);
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+}
+
+// --- kept passes ------------------------------------------------------------------------------
+
+void RenderDeviceBase::Clear(std::uint32_t color)
+{
+    if (mRecording || (mPassTarget && StartPass(true))) {
+        Operation op = CurrentOperation(Operation::Kind::Clear);
+        op.clearColor = color;
+        op.bounds = PixelRect{std::max(mViewportX, 0), std::max(mViewportY, 0),
+                              std::min(mViewportX + mViewportWidth, mPassWidth),
+                              std::min(mViewportY + mViewportHeight, mPassHeight)};
+        if (mPass.operations.empty()) mPass.fresh = op.bounds;
+        mPass.operations.push_back(op);
+        return;
+    }
+    DrawnDirectly();
+    ClearNow(color);
+}
+
+bool RenderDeviceBase::SetRenderTarget(DeviceTexture* target)
+{
+    FinishPass();
+    if (!SetRenderTargetNow(target)) return false;
+    mPassTarget = target;
+    return true;
+}
+
+void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
+{
+    count -= count % 3;
+    if (!vertices || count <= 0) return;
+    if (mRecording || (mPassTarget && StartPass(false))) {
+        Operation op = CurrentOperation(Operation::Kind::Triangles);
+        op.first = mPass.triangles.size();
+        op.count = static_cast<std::size_t>(count);
+        mPass.triangles.insert(mPass.triangles.end(), vertices, vertices + count);
+        mCorners.resize(static_cast<std::size_t>(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            float w = 1.0f;
+            Transform(vertices[i].x, vertices[i].y, vertices[i].z, mCorners[2 * i], mCorners[2 * i + 1], w);
+            if (!mAffine && w != 1.0f) {
+                if (!(w > 0.0f)) {
+                    mCorners.clear();  // behind the eye: the whole viewport
+                    break;
+                }
+                mCorners[2 * i] /= w;
+                mCorners[2 * i + 1] /= w;
+            }
+        }
+        op.bounds = Bounds(mCorners.data(), mCorners.size() / 2);
+        mPass.operations.push_back(op);
+        return;
+    }
+    DrawnDirectly();
+    DrawTrianglesNow(vertices, count);
+}
+
+void RenderDeviceBase::DrawLines(const DeviceLineVertex* vertices, int count)
+{
+    count -= count % 2;
+    if (!vertices || count <= 0) return;
+    if (mRecording || (mPassTarget && StartPass(false))) {
+        Operation op = CurrentOperation(Operation::Kind::Lines);
+        op.first = mPass.lines.size();
+        op.count = static_cast<std::size_t>(count);
+        mPass.lines.insert(mPass.lines.end(), vertices, vertices + count);
+        mCorners.resize(static_cast<std::size_t>(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            float w = 1.0f;
+            Transform(vertices[i].x, vertices[i].y, vertices[i].z, mCorners[2 * i], mCorners[2 * i + 1], w);
+            if (!mAffine && w != 1.0f) {
+                if (!(w > 0.0f)) {
+                    mCorners.clear();
+                    break;
+                }
+                mCorners[2 * i] /= w;
+                mCorners[2 * i + 1] /= w;
+            }
+        }
+        op.bounds = Bounds(mCorners.data(), mCorners.size() / 2);
+        mPass.operations.push_back(op);
+        return;
+    }
+    DrawnDirectly();
+    DrawLinesNow(vertices, count);
+}
+
+bool RenderDeviceBase::StartPass(bool clearing)
+{
+    DeviceTexture* target = mPassTarget;
+    mPassTarget = nullptr;
+    if (!clearing || SkipsPixels() || !TargetSize(target, mPassWidth, mPassHeight)) return false;
+    mRecording = true;
+    mRecordingTarget = target;
+    mPass.Clear();
+    return true;
+}
+
+void RenderDeviceBase::DrawnDirectly()
+{
+    mPassTarget = nullptr;
+    if (DeviceTexture* target = GetRenderTarget()) {
+        ForgetKeptPass(target);
+        ++target->contentVersion;
+    }
+}
+
+RenderDeviceBase::Operation RenderDeviceBase::CurrentOperation(Operation::Kind kind)
+{
+    UpdateTransform();
+    Operation op;
+    op.kind = kind;
+    op.blendEnabled = mBlendEnabled;
+    op.srcBlend = mSrcBlend;
+    op.dstBlend = mDstBlend;
+    op.blendConstant = mBlendConstant;
+    op.fillMode = mFillMode;
+    op.minFilter = mMinFilter;
+    op.magFilter = mMagFilter;
+    op.wrapU = mWrapU;
+    op.wrapV = mWrapV;
+    op.colorOp = mColorOp;
+    op.alphaOp = mAlphaOp;
+    if (kind == Operation::Kind::Triangles) {
+        op.texture = StageTexture();
+        if (op.texture) {
+            op.textureSerial = op.texture->serial;
+            op.textureVersion = op.texture->contentVersion;
+        }
+    }
+    op.viewport[0] = mViewportX;
+    op.viewport[1] = mViewportY;
+    op.viewport[2] = mViewportWidth;
+    op.viewport[3] = mViewportHeight;
+    op.final = mFinal;
+    op.affine = mAffine;
+    return op;
+}
+
+PixelRect RenderDeviceBase::Bounds(const float* xy, std::size_t points) const
+{
+    // A pixel is drawn only where its centre lies inside the figure (lines: within half a
+    // pixel of it): one pixel more all round is more than enough.
+    PixelRect r{mViewportX, mViewportY, mViewportX + mViewportWidth, mViewportY + mViewportHeight};
+    bool finite = points > 0;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (std::size_t i = 0; i < points && finite; ++i) {
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        finite = std::isfinite(x) && std::isfinite(y);
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+        if (i == 0 || y < minY) minY = y;
+        if (i == 0 || y > maxY) maxY = y;
+    }
+    constexpr float kFar = 1e8f;
+    if (finite && minX > -kFar && minY > -kFar && maxX < kFar && maxY < kFar) {
+        r.left = std::max(r.left, mViewportX + static_cast<int>(std::floor(minX)) - 1);
+        r.top = std::max(r.top, mViewportY + static_cast<int>(std::floor(minY)) - 1);
+        r.right = std::min(r.right, mViewportX + static_cast<int>(std::ceil(maxX)) + 2);
+        r.bottom = std::min(r.bottom, mViewportY + static_cast<int>(std::ceil(maxY)) + 2);
+    }
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, mPassWidth);
+    r.bottom = std::min(r.bottom, mPassHeight);
+    return r;
+}
+
+bool RenderDeviceBase::SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y)
+{
+    if (x.kind != y.kind || x.clearColor != y.clearColor || x.blendEnabled != y.blendEnabled ||
+        x.srcBlend != y.srcBlend || x.dstBlend != y.dstBlend || x.blendConstant != y.blendConstant ||
+        x.fillMode != y.fillMode || x.minFilter != y.minFilter || x.magFilter != y.magFilter ||
+        x.wrapU != y.wrapU || x.wrapV != y.wrapV || x.colorOp != y.colorOp || x.alphaOp != y.alphaOp ||
+        x.textureSerial != y.textureSerial || x.textureVersion != y.textureVersion || x.affine != y.affine ||
+        x.count != y.count || std::memcmp(x.viewport, y.viewport, sizeof x.viewport) != 0 ||
+        std::memcmp(x.final.m, y.final.m, sizeof x.final.m) != 0)
+        return false;
+    if (x.count == 0) return true;
+    if (x.kind == Operation::Kind::Triangles)
+        return std::memcmp(&a.triangles[x.first], &b.triangles[y.first], x.count * sizeof(DeviceVertex)) == 0;
+    return std::memcmp(&a.lines[x.first], &b.lines[y.first], x.count * sizeof(DeviceLineVertex)) == 0;
+}
+
+namespace {
+
+bool Touch(const PixelRect& a, const PixelRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Adds a rectangle, joining those that touch it.
+void AddRect(std::vector<PixelRect>& rects, PixelRect r)
+{
+    if (r.Empty()) return;
+    for (std::size_t i = 0; i < rects.size();) {
+        if (Touch(rects[i], r)) {
+            r = Union(rects[i], r);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    rects.push_back(r);
+    if (rects.size() > kMostRectangles) {
+        for (std::size_t i = 1; i < rects.size(); ++i) rects[0] = Union(rects[0], rects[i]);
+        rects.resize(1);
+    }
+}
+
+} // namespace
+
+void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out)
+{
+    const std::vector<Operation>& k = kept.operations;
+    const std::vector<Operation>& n = now.operations;
+    // Outside the rectangles of the operations that differ, every pixel meets the same
+    // operations in the same order in both passes.
+    std::size_t prefix = 0;
+    while (prefix < k.size() && prefix < n.size() && SameOperation(kept, k[prefix], now, n[prefix])) ++prefix;
+    if (prefix == k.size() && prefix == n.size()) return;
+    std::size_t suffix = 0;
+    while (suffix < k.size() - prefix && suffix < n.size() - prefix &&
+           SameOperation(kept, k[k.size() - 1 - suffix], now, n[n.size() - 1 - suffix]))
+        ++suffix;
+    const std::size_t keptEnd = k.size() - suffix, nowEnd = n.size() - suffix;
+    if (keptEnd - prefix == nowEnd - prefix) {
+        for (std::size_t i = prefix; i < nowEnd; ++i)
+            if (!SameOperation(kept, k[i], now, n[i])) {
+                AddRect(out, k[i].bounds);
+                AddRect(out, n[i].bounds);
+            }
+        return;
+    }
+    for (std::size_t i = prefix; i < keptEnd; ++i) AddRect(out, k[i].bounds);
+    for (std::size_t i = prefix; i < nowEnd; ++i) AddRect(out, n[i].bounds);
+}
+
+void RenderDeviceBase::Replay(const Pass& pass, const std::vector<PixelRect>* rects)
+{
+    // The states as they are now come back afterwards.
+    const Operation saved = CurrentOperation(Operation::Kind::Triangles);
+    const bool savedTransformDirty = mTransformDirty;
+    const Matrix4 savedFinal = mFinal;
+    const bool savedAffine = mAffine;
+    DeviceTexture* const savedTexture = StageTexture();
+
+    const std::size_t rounds = rects ? rects->size() : 1;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const PixelRect* rect = rects ? &(*rects)[round] : nullptr;
+        SetScissor(rect);
+        for (const Operation& op : pass.operations) {
+            if (rect && (op.bounds.right <= rect->left || rect->right <= op.bounds.left ||
+                         op.bounds.bottom <= rect->top || rect->bottom <= op.bounds.top))
+                continue;
+            mBlendEnabled = op.blendEnabled;
+            mSrcBlend = op.srcBlend;
+            mDstBlend = op.dstBlend;
+            mBlendConstant = op.blendConstant;
+            mBlendDirty = true;
+            mFillMode = op.fillMode;
+            mMinFilter = op.minFilter;
+            mMagFilter = op.magFilter;
+            mWrapU = op.wrapU;
+            mWrapV = op.wrapV;
+            mColorOp = op.colorOp;
+            mAlphaOp = op.alphaOp;
+            if (op.viewport[0] != mViewportX || op.viewport[1] != mViewportY || op.viewport[2] != mViewportWidth ||
+                op.viewport[3] != mViewportHeight)
+                SetViewport(op.viewport[0], op.viewport[1], op.viewport[2], op.viewport[3]);
+            mFinal = op.final;
+            mAffine = op.affine;
+            mTransformDirty = false;
+            switch (op.kind) {
+            case Operation::Kind::Clear:
+                ClearNow(op.clearColor);
+                break;
+            case Operation::Kind::Triangles:
+                BindStageTexture(op.texture);
+                DrawTrianglesNow(&pass.triangles[op.first], static_cast<int>(op.count));
+                break;
+            case Operation::Kind::Lines:
+                DrawLinesNow(&pass.lines[op.first], static_cast<int>(op.count));
+                break;
+            }
+        }
+    }
+    SetScissor(nullptr);
+
+    mBlendEnabled = saved.blendEnabled;
+    mSrcBlend = saved.srcBlend;
+    mDstBlend = saved.dstBlend;
+    mBlendConstant = saved.blendConstant;
+    mBlendDirty = true;
+    mFillMode = saved.fillMode;
+    mMinFilter = saved.minFilter;
+    mMagFilter = saved.magFilter;
+    mWrapU = saved.wrapU;
+    mWrapV = saved.wrapV;
+    mColorOp = saved.colorOp;
+    mAlphaOp = saved.alphaOp;
+    SetViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    mFinal = savedFinal;
+    mAffine = savedAffine;
+    mTransformDirty = savedTransformDirty;
+    BindStageTexture(savedTexture);
+}
+
+void RenderDeviceBase::FinishPass()
+{
+    mPassTarget = nullptr;
+    if (!mRecording) return;
+    mRecording = false;
+    DeviceTexture* const target = mRecordingTarget;
+    mRecordingTarget = nullptr;
+    const auto kept = mKept.find(target);
+    if (kept == mKept.end() || kept->second.targetSerial != target->serial) {
+        Replay(mPass, nullptr);
+        ++target->contentVersion;
+        mPass.targetSerial = target->serial;
+        Pass& slot = mKept[target];
+        std::swap(slot, mPass);
+        mPass.Clear();
+        return;
+    }
+    mDamage.clear();
+    Differences(kept->second, mPass, mDamage);
+    // Outside the first clear a pixel is drawn over what the target held: whatever is drawn
+    // there is drawn again.
+    const PixelRect& fresh = mPass.fresh;
+    for (const Operation& op : mPass.operations)
+        if (op.bounds.left < fresh.left || op.bounds.top < fresh.top || op.bounds.right > fresh.right ||
+            op.bounds.bottom > fresh.bottom)
+            AddRect(mDamage, op.bounds);
+    if (!mDamage.empty()) {
+        // Where most of the pass changed, or in many places, it is drawn whole: each
+        // rectangle costs every operation that meets it once more.
+        long long area = 0;
+        for (const PixelRect& r : mDamage)
+            area += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+        const long long freshArea = static_cast<long long>(fresh.right - fresh.left) * (fresh.bottom - fresh.top);
+        const bool whole = mDamage.size() > kMostRectanglesCut || 2 * area >= freshArea;
+        Replay(mPass, whole ? nullptr : &mDamage);
+        ++target->contentVersion;
+    }
+    mPass.targetSerial = target->serial;
+    std::swap(kept->second, mPass);
+    mPass.Clear();
+}
+
+void RenderDeviceBase::ForgetKeptPasses()
+{
+    mKept.clear();
+}
+
+void RenderDeviceBase::ForgetKeptPass(DeviceTexture* target)
+{
+    mKept.erase(target);
+}
+
+void RenderDeviceBase::TextureChanged(DeviceTexture* texture)
+{
+    if (texture) ++texture->contentVersion;
 }
 
 } // namespace platform

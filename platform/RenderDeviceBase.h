@@ -5,8 +5,22 @@
 #include "platform/FramePacer.h"
 #include "platform/RenderDevice.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace platform {
 
+// Pixels left <= x < right, top <= y < bottom of a target.
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+// Passes into a render target that begin with a clear are kept: the next pass into that
+// target is taken down first, compared with the kept one operation by operation, and drawn
+// again only inside the rectangles where the two differ or where it draws beyond its first
+// clear (each operation cut to them, every pixel as the whole pass would draw it). A frame
+// whose pictures stand still costs the comparison alone.
 class RenderDeviceBase : public RenderDevice {
 public:
     void SetRenderState(RenderState state, std::uint32_t value) override;
@@ -15,12 +29,43 @@ public:
     void SetTransform(TransformKind kind, const float matrix[16]) override;
     void SetViewport(int x, int y, int width, int height) override;
 
+    void Clear(std::uint32_t color) final;
+    bool SetRenderTarget(DeviceTexture* target) final;
+    void DrawTriangles(const DeviceVertex* vertices, int count) final;
+    void DrawLines(const DeviceLineVertex* vertices, int count) final;
+
 protected:
     RenderDeviceBase();
 
     struct Matrix4 {
         float m[16];
     };
+
+    // What the device does at once.
+    virtual void ClearNow(std::uint32_t color) = 0;
+    virtual bool SetRenderTargetNow(DeviceTexture* target) = 0;
+    virtual void DrawTrianglesNow(const DeviceVertex* vertices, int count) = 0;
+    virtual void DrawLinesNow(const DeviceLineVertex* vertices, int count) = 0;
+    // The first stage's texture, and the texture bound there again (one the device no longer
+    // has binds nothing).
+    virtual DeviceTexture* StageTexture() const = 0;
+    virtual void BindStageTexture(DeviceTexture* texture) = 0;
+    // Width and height of a render target; false for anything else.
+    virtual bool TargetSize(DeviceTexture* texture, int& width, int& height) const = 0;
+    // Drawing and clearing leave the pixels outside the rectangle (in pixels of the current
+    // target) alone, and those inside as they would be without it; null: no limit.
+    virtual void SetScissor(const PixelRect* rect) = 0;
+
+    // Draws the pass being taken down, where it differs from the target's kept pass. Called
+    // before anything that reads or changes what the pass uses or makes.
+    void FinishPass();
+    // Kept passes are forgotten: their targets no longer hold what they drew.
+    void ForgetKeptPasses();
+    void ForgetKeptPass(DeviceTexture* target);
+    // The texture's pixels changed outside drawing (a lock).
+    void TextureChanged(DeviceTexture* texture);
+    // A device that drops its draws (frames nobody looks at) keeps no passes meanwhile.
+    virtual bool SkipsPixels() const { return false; }
 
     // World, view and projection, then clip space to pixels of the viewport (its corner at 0, 0).
     void UpdateTransform();
@@ -55,7 +100,60 @@ protected:
     bool mAffine = true;
 
 private:
+    struct Operation {
+        enum class Kind : int { Clear, Triangles, Lines } kind = Kind::Clear;
+        std::uint32_t clearColor = 0;
+        bool blendEnabled = true;
+        BlendFactor srcBlend = BlendFactor::SrcAlpha, dstBlend = BlendFactor::InvSrcAlpha;
+        std::uint32_t blendConstant = 0;
+        FillMode fillMode = FillMode::Solid;
+        int minFilter = 1, magFilter = 1;
+        bool wrapU = false, wrapV = false;
+        TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::Modulate;
+        DeviceTexture* texture = nullptr;
+        std::uint64_t textureSerial = 0;
+        std::uint32_t textureVersion = 0;
+        int viewport[4] = {};
+        Matrix4 final{};
+        bool affine = true;
+        std::size_t first = 0, count = 0;  // vertices of the pass's list of their kind
+        PixelRect bounds;                  // the pixels it may change
+    };
+    struct Pass {
+        std::uint64_t targetSerial = 0;
+        PixelRect fresh;  // what its first operation, a clear, cleared
+        std::vector<Operation> operations;
+        std::vector<DeviceVertex> triangles;
+        std::vector<DeviceLineVertex> lines;
+        void Clear()
+        {
+            operations.clear();
+            triangles.clear();
+            lines.clear();
+        }
+    };
+
+    // Starts taking down a pass into the current target when its first operation is a clear.
+    bool StartPass(bool clearing);
+    // An operation drawn at once: the current target no longer holds its kept pass.
+    void DrawnDirectly();
+    Operation CurrentOperation(Operation::Kind kind);
+    PixelRect Bounds(const float* xy, std::size_t points) const;
+    static bool SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y);
+    // The rectangles where two passes into one target may differ.
+    static void Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out);
+    // Every operation, inside each rectangle (null: everywhere).
+    void Replay(const Pass& pass, const std::vector<PixelRect>* rects);
+
     FramePacer mPacer;
+    DeviceTexture* mPassTarget = nullptr;  // set by SetRenderTarget until the first operation
+    bool mRecording = false;
+    DeviceTexture* mRecordingTarget = nullptr;
+    int mPassWidth = 0, mPassHeight = 0;
+    Pass mPass;
+    std::unordered_map<DeviceTexture*, Pass> mKept;
+    std::vector<PixelRect> mDamage;
+    std::vector<float> mCorners;
 };
 
 } // namespace platform

@@ -190,7 +190,10 @@ public:
     void DestroyTexture(DeviceTexture* handle) override
     {
         SdlTexture* texture = Cast(handle);
-        if (!texture || !mTextures.erase(texture)) return;
+        if (!texture) return;
+        if (SDL_ThreadID() == mMainThread) FinishPass();
+        ForgetKeptPass(texture);
+        if (!mTextures.erase(texture)) return;
         for (SdlTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
         // SDL objects belong to the main thread: others leave them to the next frame.
@@ -210,6 +213,8 @@ public:
     {
         SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return nullptr;
+        if (SDL_ThreadID() == mMainThread) FinishPass();
+        TextureChanged(texture);
         pitchPixels = texture->width;
         return texture->pixels.data();
     }
@@ -218,6 +223,7 @@ public:
     {
         SdlTexture* texture = Cast(handle);
         if (!texture || texture->target) return;
+        TextureChanged(texture);
         const int x1 = std::max(0, x), y1 = std::max(0, y);
         const int x2 = std::min(texture->width, x + width), y2 = std::min(texture->height, y + height);
         if (x2 > x1 && y2 > y1) texture->MarkDirty(x1, y1, x2 - x1, y2 - y1);
@@ -229,6 +235,7 @@ public:
         if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 || x + width > texture->width ||
             y + height > texture->height)
             return false;
+        FinishPass();
         if (!texture->target) {
             for (int row = 0; row < height; ++row)
                 std::memcpy(out + static_cast<std::size_t>(row) * width,
@@ -260,12 +267,80 @@ public:
 
     void Present() override
     {
+        FinishPass();
         SDL_RenderPresent(mRenderer);
         DestroyDoomed();
         PaceFrame(RefreshRate());
     }
 
-    void Clear(std::uint32_t color) override
+    DeviceTexture* GetRenderTarget() const override { return mTarget; }
+
+    void SetVSync(bool on) override
+    {
+        SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
+        mVSync = on;
+    }
+
+    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
+
+    void ReportLost(bool texturesLost) override
+    {
+        ForgetKeptPasses();
+        if (texturesLost) mTexturesLost = true;
+        mLost = true;
+    }
+
+    bool Reset() override
+    {
+        FinishPass();
+        ForgetKeptPasses();
+        for (SdlTexture* t : mTextures) {
+            if (t->padded) SDL_DestroyTexture(t->padded);
+            t->padded = nullptr;
+            if (!mTexturesLost || t->target) continue;
+            if (t->sdl) SDL_DestroyTexture(t->sdl);
+            t->sdl = nullptr;
+            t->dirtyW = 0;
+            t->MarkDirty(0, 0, t->width, t->height);
+            t->scaleMode = -1;
+            t->blend = SDL_BLENDMODE_INVALID;
+        }
+        mLost = false;
+        mTexturesLost = false;
+        SetRenderTarget(nullptr);
+        return true;
+    }
+
+    bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
+    {
+        if (!out || width <= 0 || height <= 0) return false;
+        FinishPass();
+        return ReadTargetPixels(nullptr, x, y, width, height, out);
+    }
+
+protected:
+    DeviceTexture* StageTexture() const override { return mStageTexture[0]; }
+    void BindStageTexture(DeviceTexture* texture) override
+    {
+        SdlTexture* t = Cast(texture);
+        mStageTexture[0] = t && mTextures.count(t) ? t : nullptr;
+    }
+    bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
+    {
+        SdlTexture* t = Cast(texture);
+        if (!t || !t->target || !mTextures.count(t)) return false;
+        width = t->width;
+        height = t->height;
+        return true;
+    }
+    void SetScissor(const PixelRect* rect) override
+    {
+        mScissorOn = rect != nullptr;
+        if (rect) mScissor = *rect;
+        ApplyViewport();
+    }
+
+    void ClearNow(std::uint32_t color) override
     {
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
@@ -277,13 +352,13 @@ public:
             SDL_GetRendererOutputSize(mRenderer, &w, &h);
         }
         // A whole-target clear is the renderer's own (cheaper than drawing a rectangle).
-        if (mViewportX == 0 && mViewportY == 0 && mViewportWidth == w && mViewportHeight == h)
+        if (!mScissorOn && mViewportX == 0 && mViewportY == 0 && mViewportWidth == w && mViewportHeight == h)
             SDL_RenderClear(mRenderer);
         else
             SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
-    bool SetRenderTarget(DeviceTexture* handle) override
+    bool SetRenderTargetNow(DeviceTexture* handle) override
     {
         SdlTexture* target = Cast(handle);
         if (target && !target->target) return false;
@@ -294,15 +369,7 @@ public:
         return true;
     }
 
-    DeviceTexture* GetRenderTarget() const override { return mTarget; }
-
-    void SetVSync(bool on) override
-    {
-        SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
-        mVSync = on;
-    }
-
-    void DrawTriangles(const DeviceVertex* vertices, int count) override
+    void DrawTrianglesNow(const DeviceVertex* vertices, int count) override
     {
         count -= count % 3;
         if (!vertices || count <= 0) return;
@@ -389,7 +456,7 @@ public:
         }
     }
 
-    void DrawLines(const DeviceLineVertex* vertices, int count) override
+    void DrawLinesNow(const DeviceLineVertex* vertices, int count) override
     {
         count -= count % 2;
         if (!vertices || count <= 0) return;
@@ -416,39 +483,6 @@ public:
             raster::LinePixels(x[0], y[0], x[1], y[1], clip, mPixels);
         }
         FlushPoints(color);
-    }
-
-    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
-
-    void ReportLost(bool texturesLost) override
-    {
-        if (texturesLost) mTexturesLost = true;
-        mLost = true;
-    }
-
-    bool Reset() override
-    {
-        for (SdlTexture* t : mTextures) {
-            if (t->padded) SDL_DestroyTexture(t->padded);
-            t->padded = nullptr;
-            if (!mTexturesLost || t->target) continue;
-            if (t->sdl) SDL_DestroyTexture(t->sdl);
-            t->sdl = nullptr;
-            t->dirtyW = 0;
-            t->MarkDirty(0, 0, t->width, t->height);
-            t->scaleMode = -1;
-            t->blend = SDL_BLENDMODE_INVALID;
-        }
-        mLost = false;
-        mTexturesLost = false;
-        SetRenderTarget(nullptr);
-        return true;
-    }
-
-    bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
-    {
-        if (!out || width <= 0 || height <= 0) return false;
-        return ReadTargetPixels(nullptr, x, y, width, height, out);
     }
 
 private:
@@ -487,10 +521,18 @@ private:
         for (SDL_Texture* t : doomed) SDL_DestroyTexture(t);
     }
 
+    // The viewport, and the scissor in its coordinates.
     void ApplyViewport()
     {
         const SDL_Rect rect{mViewportX, mViewportY, mViewportWidth, mViewportHeight};
         if (rect.w > 0 && rect.h > 0) SDL_RenderSetViewport(mRenderer, &rect);
+        if (!mScissorOn) {
+            SDL_RenderSetClipRect(mRenderer, nullptr);
+            return;
+        }
+        const SDL_Rect clip{mScissor.left - mViewportX, mScissor.top - mViewportY,
+                            std::max(0, mScissor.right - mScissor.left), std::max(0, mScissor.bottom - mScissor.top)};
+        SDL_RenderSetClipRect(mRenderer, &clip);
     }
 
     int RefreshRate() const
@@ -744,6 +786,8 @@ private:
     SdlTexture* mStageTexture[kStageCount] = {};
     SdlTexture* mTarget = nullptr;
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
+    bool mScissorOn = false;
+    PixelRect mScissor;
 
     std::vector<SDL_Vertex> mScratch, mPieces, mPolygon, mCut;
     std::vector<AxisCell> mCellsU, mCellsV;

@@ -267,40 +267,46 @@ void LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint
 }
 
 // Texture coordinates beyond the fixed-point range: each pixel on its own, in double.
-void FarSpan(const Texture& t, const State& st, double u, double v, double du, double dv, int n, std::uint32_t* out)
+void FarSpan(const Texture& t, const State& st, double u, double v, double du, double dv, int from, int to,
+             std::uint32_t* out)
 {
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < to; ++i, ++out) {
         const double su = std::clamp(u + du * i, -kFixedLimit, kFixedLimit);
         const double sv = std::clamp(v + dv * i, -kFixedLimit, kFixedLimit);
         if (st.linear) {
-            out[i] = Bilinear(t, st, ToFixed(su), ToFixed(sv));
+            *out = Bilinear(t, st, ToFixed(su), ToFixed(sv));
         } else {
             const int x = Address(static_cast<int>(std::floor(su)), t.width, st.wrapU);
             const int y = Address(static_cast<int>(std::floor(sv)), t.height, st.wrapV);
-            out[i] = t.pixels[static_cast<std::size_t>(y) * t.pitch + x];
+            *out = t.pixels[static_cast<std::size_t>(y) * t.pitch + x];
         }
     }
 }
 
-// Colours of n pixels from (x, y) on: texel and vertex colour through the stage operations.
-void ShadeSpan(const Setup& s, double x, double y, int n, std::uint32_t* out)
+// Colours of the pixels from..to-1 of the n-pixel span from (x, y) on, into out[0..to-from):
+// texel and vertex colour through the stage operations. Each pixel's colour depends on the
+// span and its place in it, not on the part shaded.
+void ShadeSpan(const Setup& s, double x, double y, int n, int from, int to, std::uint32_t* out)
 {
     const State& st = *s.state;
+    const int count = to - from;
     if (s.texture) {
         const double u = s.su.At(x, y, s.x0, s.y0), v = s.sv.At(x, y, s.x0, s.y0);
         const double uEnd = u + s.su.dx * (n - 1), vEnd = v + s.sv.dx * (n - 1);
         if (std::max({std::fabs(u), std::fabs(v), std::fabs(uEnd), std::fabs(vEnd)}) < kFixedLimit) {
-            const TexelWalk walk{ToFixed(u), ToFixed(v), ToFixed(s.su.dx), ToFixed(s.sv.dx)};
-            if (st.linear) LinearSpan(*s.texture, st, walk, n, out);
-            else NearestSpan(*s.texture, st, walk, n, out);
+            TexelWalk walk{ToFixed(u), ToFixed(v), ToFixed(s.su.dx), ToFixed(s.sv.dx)};
+            walk.u += walk.du * from;
+            walk.v += walk.dv * from;
+            if (st.linear) LinearSpan(*s.texture, st, walk, count, out);
+            else NearestSpan(*s.texture, st, walk, count, out);
         } else {
-            FarSpan(*s.texture, st, u, v, s.su.dx, s.sv.dx, n, out);
+            FarSpan(*s.texture, st, u, v, s.su.dx, s.sv.dx, from, to, out);
         }
     }
     if (s.flatColor) {
-        if (!s.texture) std::fill(out, out + n, s.color);
+        if (!s.texture) std::fill(out, out + count, s.color);
         else if (!(s.plainModulate && s.color == 0xFFFFFFFFu))
-            for (int i = 0; i < n; ++i) out[i] = Combine(out[i], s.color, st.colorOp, st.alphaOp);
+            for (int i = 0; i < count; ++i) out[i] = Combine(out[i], s.color, st.colorOp, st.alphaOp);
         return;
     }
     // Gouraud colours, stepped in 16.16 fixed point.
@@ -309,12 +315,13 @@ void ShadeSpan(const Setup& s, double x, double y, int n, std::uint32_t* out)
         c[k] = std::llround(std::clamp(s.channel[k].At(x, y, s.x0, s.y0), -1024.0, 1024.0) * 65536.0) + 0x8000;
         dc[k] = std::llround(std::clamp(s.channel[k].dx, -1e6, 1e6) * 65536.0);
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < to; ++i) {
         int ch[4];
         for (int k = 0; k < 4; ++k)
             ch[k] = static_cast<int>(std::clamp<std::int64_t>((c[k] + dc[k] * i) >> 16, 0, 255));
         const std::uint32_t color = Pack(ch[0], ch[1], ch[2], ch[3]);
-        out[i] = s.texture ? Combine(out[i], color, st.colorOp, st.alphaOp) : color;
+        std::uint32_t& o = out[i - from];
+        o = s.texture ? Combine(o, color, st.colorOp, st.alphaOp) : color;
     }
 }
 
@@ -407,7 +414,10 @@ void FillTriangle(const Surface& surface, const Clip& clip, const State& state, 
 
     std::uint32_t shaded[kChunk];
     const std::int64_t firstX = left * kSubOne + kSubHalf;
-    for (int j = top; j <= bottom; ++j) {
+    const Clip* scissor = state.scissor;
+    const int firstRow = scissor ? std::max(top, scissor->top) : top;
+    const int lastRow = scissor ? std::min(bottom, scissor->bottom - 1) : bottom;
+    for (int j = firstRow; j <= lastRow; ++j) {
         const std::int64_t py = j * kSubOne + kSubHalf;
         int lo = left, hi = right;
         for (int e = 0; e < 3 && lo <= hi; ++e) {
@@ -425,8 +435,11 @@ void FillTriangle(const Surface& surface, const Clip& clip, const State& state, 
         std::uint32_t* row = surface.pixels + static_cast<std::size_t>(j) * surface.pitch;
         for (int x = lo; x <= hi; x += kChunk) {
             const int n = std::min(kChunk, hi - x + 1);
-            ShadeSpan(s, x + 0.5, j + 0.5, n, shaded);
-            BlendSpan(s.blend, state, row + x, shaded, n);
+            const int from = scissor ? std::clamp(scissor->left - x, 0, n) : 0;
+            const int to = scissor ? std::clamp(scissor->right - x, 0, n) : n;
+            if (from >= to) continue;
+            ShadeSpan(s, x + 0.5, j + 0.5, n, from, to, shaded);
+            BlendSpan(s.blend, state, row + x + from, shaded, to - from);
         }
     }
 }
@@ -536,8 +549,14 @@ void PlotPixels(const Surface& surface, const Clip& clip, const State& state, st
 {
     if (!surface.pixels) return;
     const BlendKind kind = KindOf(state);
-    const int left = std::max(clip.left, 0), top = std::max(clip.top, 0);
-    const int right = std::min(clip.right, surface.width), bottom = std::min(clip.bottom, surface.height);
+    int left = std::max(clip.left, 0), top = std::max(clip.top, 0);
+    int right = std::min(clip.right, surface.width), bottom = std::min(clip.bottom, surface.height);
+    if (const Clip* scissor = state.scissor) {
+        left = std::max(left, scissor->left);
+        top = std::max(top, scissor->top);
+        right = std::min(right, scissor->right);
+        bottom = std::min(bottom, scissor->bottom);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Pixel& p = pixels[i];
         if (p.x < left || p.x >= right || p.y < top || p.y >= bottom) continue;

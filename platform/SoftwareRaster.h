@@ -59,6 +59,9 @@ struct State {
     BlendFactor src = BlendFactor::SrcAlpha;
     BlendFactor dst = BlendFactor::InvSrcAlpha;
     std::uint32_t constant = 0;  // colour of the constant blend factors
+    // Pixels outside it are left alone (null: none). Unlike the clip it leaves every drawn
+    // pixel as it would be without it: a part of a frame drawn again through it matches.
+    const Clip* scissor = nullptr;
 };
 
 void DrawTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex& a,

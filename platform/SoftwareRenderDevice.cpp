@@ -60,7 +60,10 @@ public:
     void DestroyTexture(DeviceTexture* handle) override
     {
         SoftwareTexture* texture = Cast(handle);
-        if (!texture || !mTextures.erase(texture)) return;
+        if (!texture) return;
+        FinishPass();
+        ForgetKeptPass(texture);
+        if (!mTextures.erase(texture)) return;
         for (SoftwareTexture*& bound : mStageTexture)
             if (bound == texture) bound = nullptr;
         if (mTarget == texture) mTarget = nullptr;
@@ -71,16 +74,20 @@ public:
     {
         SoftwareTexture* texture = Cast(handle);
         if (!texture || texture->target) return nullptr;
+        FinishPass();
+        TextureChanged(texture);
         pitchPixels = texture->width;
         return texture->pixels.data();
     }
 
-    void UnlockTexture(DeviceTexture*, int, int, int, int) override {}  // drawn from the copy itself
+    // Drawn from the copy itself.
+    void UnlockTexture(DeviceTexture* handle, int, int, int, int) override { TextureChanged(handle); }
 
     bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height, std::uint32_t* out) override
     {
         SoftwareTexture* texture = Cast(handle);
         if (!texture) return false;
+        FinishPass();
         return ReadRect(texture->AsSurface(), x, y, width, height, out);
     }
 
@@ -103,6 +110,7 @@ public:
 
     void Present() override
     {
+        FinishPass();
         if (mWindow && !mPixelsSkipped) {
             SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
             if (surface) {
@@ -127,11 +135,50 @@ public:
         PaceFrame(RefreshRate());
     }
 
-    void Clear(std::uint32_t color) override
+    void SetVSync(bool on) override { mVSync = on; }
+    void SetPixelsSkipped(bool skipped) override
+    {
+        FinishPass();
+        ForgetKeptPasses();
+        mPixelsSkipped = skipped;
+    }
+
+    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
+    void ReportLost(bool) override
+    {
+        ForgetKeptPasses();
+        mLost = true;
+    }
+    bool Reset() override
+    {
+        FinishPass();
+        ForgetKeptPasses();
+        mLost = false;
+        SetRenderTarget(nullptr);
+        return true;
+    }
+
+    bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
+    {
+        FinishPass();
+        return ReadRect(raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true}, x, y,
+                        width, height, out);
+    }
+
+    DeviceTexture* GetRenderTarget() const override { return mTarget; }
+
+protected:
+    void ClearNow(std::uint32_t color) override
     {
         if (mPixelsSkipped) return;
         const raster::Surface surface = Current();
-        const raster::Clip clip = ViewportClip(surface);
+        raster::Clip clip = ViewportClip(surface);
+        if (mScissorOn) {
+            clip.left = std::max(clip.left, mScissor.left);
+            clip.top = std::max(clip.top, mScissor.top);
+            clip.right = std::min(clip.right, mScissor.right);
+            clip.bottom = std::min(clip.bottom, mScissor.bottom);
+        }
         if (!mTarget) {
             // A back buffer that holds this colour alone already (an idle frame's clear)
             // stays as it is.
@@ -147,7 +194,7 @@ public:
         }
     }
 
-    bool SetRenderTarget(DeviceTexture* handle) override
+    bool SetRenderTargetNow(DeviceTexture* handle) override
     {
         SoftwareTexture* target = Cast(handle);
         if (target && !target->target) return false;
@@ -155,12 +202,28 @@ public:
         return true;
     }
 
-    DeviceTexture* GetRenderTarget() const override { return mTarget; }
+    DeviceTexture* StageTexture() const override { return mStageTexture[0]; }
+    void BindStageTexture(DeviceTexture* texture) override
+    {
+        SoftwareTexture* t = Cast(texture);
+        mStageTexture[0] = t && mTextures.count(t) ? t : nullptr;
+    }
+    bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
+    {
+        SoftwareTexture* t = Cast(texture);
+        if (!t || !t->target || !mTextures.count(t)) return false;
+        width = t->width;
+        height = t->height;
+        return true;
+    }
+    void SetScissor(const PixelRect* rect) override
+    {
+        mScissorOn = rect != nullptr;
+        if (rect) mScissor = raster::Clip{rect->left, rect->top, rect->right, rect->bottom};
+    }
+    bool SkipsPixels() const override { return mPixelsSkipped; }
 
-    void SetVSync(bool on) override { mVSync = on; }
-    void SetPixelsSkipped(bool skipped) override { mPixelsSkipped = skipped; }
-
-    void DrawTriangles(const DeviceVertex* vertices, int count) override
+    void DrawTrianglesNow(const DeviceVertex* vertices, int count) override
     {
         count -= count % 3;
         if (!vertices || count <= 0 || mPixelsSkipped) return;
@@ -201,7 +264,7 @@ public:
         }
     }
 
-    void DrawLines(const DeviceLineVertex* vertices, int count) override
+    void DrawLinesNow(const DeviceLineVertex* vertices, int count) override
     {
         count -= count % 2;
         if (!vertices || count <= 0 || mPixelsSkipped) return;
@@ -226,21 +289,6 @@ public:
             raster::LinePixels(x[0], y[0], x[1], y[1], clip, mPixels);
             raster::PlotPixels(surface, clip, state, vertices[i].color, mPixels.data(), mPixels.size());
         }
-    }
-
-    DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
-    void ReportLost(bool) override { mLost = true; }
-    bool Reset() override
-    {
-        mLost = false;
-        mTarget = nullptr;
-        return true;
-    }
-
-    bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
-    {
-        return ReadRect(raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true}, x, y,
-                        width, height, out);
     }
 
 private:
@@ -288,6 +336,7 @@ private:
         state.src = mSrcBlend;
         state.dst = mDstBlend;
         state.constant = mBlendConstant;
+        state.scissor = mScissorOn ? &mScissor : nullptr;
         return state;
     }
 
@@ -341,6 +390,8 @@ private:
     std::vector<raster::Pixel> mPixels;
     std::atomic<bool> mLost{false};
     bool mPixelsSkipped = false;
+    bool mScissorOn = false;
+    raster::Clip mScissor;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "framework/scene/Command.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/cutscenes/Cutscene.h"
@@ -256,6 +257,26 @@ TEST(LocationD, ObservationTutorialOnceInD2WhenReady)
     location.ResetOverlays();
     game.Run(0.1f);
     EXPECT_FALSE(location.IsTutorialVisible()) << "once per build";
+}
+
+// Left through the HUD's exit in D2 before its observation tutorial came: the removal's overlay
+// reset starts no close-up, which would keep the mouse from the main menu (after a hand-over into
+// D the menu stays in the widget manager and takes no click then).
+TEST(LocationD, LeavingInD2StartsNoObservationTutorial)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
+    game.Click("D1GotoD2");
+    game.WaitUntil([&] { return location.IsSubGameReady(); }, "D2 ready", 10.0f);
+    ASSERT_FALSE(location.IsObservableTutorialShown());
+    const std::shared_ptr<Brio::Widget> left = game.App().GetScreens().back();
+    ASSERT_EQ(left.get(), &location);
+    BrioTest::LeaveThroughExit(game);
+    EXPECT_FALSE(location.IsObservableTutorialShown());
+    EXPECT_FALSE(location.IsTutorialVisible());
+    EXPECT_FALSE(game.App().GetWidgetManager()->mExclusiveMouse);
+    // The menu takes "Play" again.
+    BrioTest::EnterThroughPlay<TLocationD>(game);
 }
 
 TEST(LocationD, ThirdWheelFromTheSceneShowsTheCriticalMomentOnce)

@@ -39,6 +39,7 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "SegmentMinigames.h"
 #include "Segments.h"
 #include "SegmentSteps.h"
 
@@ -976,18 +977,6 @@ void FindElements(PlayDriver& game, TLocationI& location, Brio::HOSubgame& searc
     }
 }
 
-// A new player's tutorial of the hidden symbols: the close-up's plate, then a second plate of
-// the player's choice, then its texts.
-void PlaySymbolsTutorial(PlayDriver& game, Brio::HiddenMatchingElements& symbols)
-{
-    const auto seen = [] { return Brio::IsGameCompleted(Brio::HiddenMatchingElements::kTutorialSeen); };
-    BrioTest::PlayTutorial(game, symbols, [&] { return seen() || symbols.IsFirstChosen(); }, "the symbols' first");
-    if (seen())
-        return;
-    game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(1)));
-    BrioTest::PlayTutorial(game, symbols, seen, "the symbols'");
-}
-
 // A frame drawn and read back: its checksum.
 std::uint64_t Checkpoint(PlayDriver& game)
 {
@@ -1137,7 +1126,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     click(Aim("I3Gate"));
     Brio::GamesBase& symbols = BrioTest::WaitForMinigame(game, *location);
     hooks.checkpoint("I symbols");
-    PlaySymbolsTutorial(game, dynamic_cast<Brio::HiddenMatchingElements&>(symbols));
+    BrioTest::PlayHiddenSymbolsTutorial(game, dynamic_cast<Brio::HiddenMatchingElements&>(symbols));
     PlaySymbols(game, *location);
     EXPECT_FALSE(location->GetGatePointer()->IsEnabled());
     EXPECT_TRUE(ArrowShown(location->SubGame(2), "ArrowJ"));

@@ -259,10 +259,17 @@ void TLocationD::OnItemTaken()
 
 void TLocationD::OnOverlaysReset()
 {
-    if (mbObservableTutorialShown || !mbSubGameReady || GetCurrentSubGame() != &mSubGameD2)
+    if (mbLeavingManager || mbObservableTutorialShown || !mbSubGameReady || GetCurrentSubGame() != &mSubGameD2)
         return;
     mbObservableTutorialShown = true;
     mShowObservableTutorial(0);
+}
+
+void TLocationD::OnRemovedFromManager(WidgetManager* manager)
+{
+    mbLeavingManager = true;
+    TakeUseGamesBase::OnRemovedFromManager(manager);
+    mbLeavingManager = false;
 }
 
 // --- the build ------------------------------------------------------------------------------

@@ -48,8 +48,10 @@ public:
     // Wheels picked from the scene are counted; nothing is offered to lists.
     void OnItemTaken() override;
     // The observation tutorial, once, at the first overlay reset in D2 once the sub-scene is
-    // ready.
+    // ready; not at the reset of the location leaving the widget manager, whose close-up would
+    // keep the mouse from the screens that stay.
     void OnOverlaysReset() override;
+    void OnRemovedFromManager(WidgetManager* manager) override;
     // The start values of the progress flags and counters.
     void ResetFlags();
 
@@ -245,6 +247,8 @@ private:
     HintPtr mpWheelsPointerHint;
     bool mbSubGameReady = false;
     bool mbObservableTutorialShown = false;
+    // While the location leaves the widget manager.
+    bool mbLeavingManager = false;
     // Not saved.
     std::shared_ptr<GamesBase> mpWheelsGame;
     std::shared_ptr<GamesBase> mpRiddleGame;

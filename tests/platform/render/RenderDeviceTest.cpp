@@ -368,6 +368,101 @@ TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
     EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
 }
 
+// A target drawn frame after frame is drawn again only where a frame differs from the one
+// before; the pixels must be those of drawing every frame whole onto what the target held.
+// The second target gets every frame drawn at once: its passes start with an empty triangle,
+// not a clear, so none is kept. The frames move, fade, add and drop figures, change a
+// texture's texels, draw a growing line, and draw beyond the part their first clear covers (there
+// each frame adds onto the last); the background is scaled and filtered, so a figure drawn
+// again in part must meet each of its pixels as the whole figure does.
+TEST_P(RenderDeviceTest, ATargetDrawnAgainWhereItChangedMatchesOneDrawnWhole)
+{
+    constexpr int kTW = 48, kTH = 40, kClearW = 44;
+    platform::DeviceTexture* kept = device->CreateTargetTexture(kTW, kTH);
+    platform::DeviceTexture* whole = device->CreateTargetTexture(kTW, kTH);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(whole, nullptr);
+    platform::DeviceTexture* picture = device->CreateTexture(16, 16);
+    int pitch = 0;
+    std::uint32_t* texels = device->LockTexture(picture, pitch);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[y * pitch + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 37 + y * 11) % 256) << 16 |
+                                    static_cast<std::uint32_t>((x * 5 + y * 29) % 256) << 8 |
+                                    static_cast<std::uint32_t>((x * y * 13) % 256);
+    device->UnlockTexture(picture, 0, 0, 16, 16);
+
+    const auto ortho = [&](int w) {
+        const auto m = Ortho(static_cast<float>(w), kTH);
+        device->SetTransform(platform::TransformKind::Projection, m.data());
+        device->SetViewport(0, 0, w, kTH);
+    };
+    const auto draw = [&](const std::array<DeviceVertex, 6>& q, platform::DeviceTexture* texture) {
+        device->SetStageTexture(0, texture);
+        device->DrawTriangles(q.data(), 6);
+    };
+    const auto frame = [&](platform::DeviceTexture* target, int i, bool atOnce) {
+        ASSERT_TRUE(device->SetRenderTarget(target));
+        ortho(kClearW);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+        device->SetRenderState(RenderState::SrcBlend, static_cast<std::uint32_t>(BlendFactor::SrcAlpha));
+        device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::InvSrcAlpha));
+        if (atOnce) {
+            const DeviceVertex nothing[3] = {{1, 1, 0, 0xFFFFFFFF, 0, 0}, {1, 1, 0, 0xFFFFFFFF, 0, 0},
+                                             {1, 1, 0, 0xFFFFFFFF, 0, 0}};
+            device->SetStageTexture(0, nullptr);
+            device->DrawTriangles(nothing, 3);
+        }
+        device->Clear(0xFF102030);
+        device->SetStageState(0, platform::StageState::MinFilter, 2);
+        device->SetStageState(0, platform::StageState::MagFilter, 2);
+        draw(Quad(1.3f, 0.7f, 37.5f, 29.25f, 0xFFFFFFFF), picture);
+        device->SetStageState(0, platform::StageState::MinFilter, 1);
+        device->SetStageState(0, platform::StageState::MagFilter, 1);
+        // A glow that fades, added.
+        device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::One));
+        draw(Quad(10, 12, 12, 8, static_cast<std::uint32_t>(40 + 25 * i) << 24 | 0xFFC080), picture);
+        device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::InvSrcAlpha));
+        // A figure that moves, its corners of different colours.
+        std::array<DeviceVertex, 6> moving = Quad(3.0f + 4.5f * i, 26.25f, 6, 5, 0xC0FF0000);
+        moving[1].color = moving[3].color = 0x8000FF00;
+        moving[4].color = 0xFF0000FF;
+        draw(moving, nullptr);
+        if (i >= 6) draw(Quad(30, 8, 5, 12, 0x60FFFFFF), nullptr);
+        const platform::DeviceLineVertex line[2] = {{0.5f, 37.5f, 0, 0xFFFFFF00}, {20.5f + i, 37.5f, 0, 0xFFFFFF00}};
+        device->DrawLines(line, 2);
+        // Beyond the clear: drawn onto what the last frame left.
+        ortho(kTW);
+        device->SetRenderState(RenderState::DstBlend, static_cast<std::uint32_t>(BlendFactor::One));
+        draw(Quad(0, 0, static_cast<float>(kTW), 2, 0x20102040), nullptr);
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+    };
+
+    std::vector<std::uint32_t> a(kTW * kTH), b(kTW * kTH);
+    for (int i = 0; i < 8; ++i) {
+        if (i == 5) {
+            std::uint32_t* changed = device->LockTexture(picture, pitch);
+            changed[3 * pitch + 4] = 0xFFFFFFFF;
+            device->UnlockTexture(picture, 4, 3, 1, 1);
+        }
+        // Frames 3 and 4 are the same: nothing is drawn again.
+        const int step = i == 4 ? 3 : i;
+        frame(kept, step, false);
+        frame(whole, step, true);
+        ASSERT_TRUE(device->ReadTexture(kept, 0, 0, kTW, kTH, a.data()));
+        ASSERT_TRUE(device->ReadTexture(whole, 0, 0, kTW, kTH, b.data()));
+        int wrong = 0;
+        for (int k = 0; k < kTW * kTH; ++k)
+            if (a[k] != b[k] && wrong++ < 3)
+                ADD_FAILURE() << "frame " << i << ": pixel " << k % kTW << "," << k / kTW << " is " << std::hex
+                              << a[k] << " not " << b[k];
+        ASSERT_EQ(wrong, 0) << "frame " << i;
+    }
+    device->DestroyTexture(kept);
+    device->DestroyTexture(whole);
+    device->DestroyTexture(picture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
                          ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
                          BrioTest::DeviceKindName);
