@@ -40,12 +40,20 @@ if(NOT suites)
 endif()
 
 # Some tests get an entry of their own:
-# - the Walkthrough of a location A to L, which the whole-game chain (suite Chain) also plays
-#   as one of its segments;
-# - each test of the suite Chain runs in a process of its own, all under the label "long" until
-#   every location registers its segment (the default run leaves it out, ctest -L long runs
-#   it); its ContinueIn* tests start from the per-user folders the WholeGame test writes, which
-#   ctest runs first (a fixture).
+# - each test of the suite Chain runs in a process of its own; its ContinueIn* tests start from
+#   the per-user folders the WholeGame test writes, which ctest runs first (a fixture);
+# - the Walkthrough of a location A to L, which the whole-game chain plays as one of its
+#   segments, and the walkthrough's variants with minigames skipped: under the label "long"
+#   (the default run leaves them out, ctest -L long runs them).
+set(skipped_variants
+    LocationC.SkipThroughTheHudAfterTheCountdown
+    LocationF.WalkthroughWithBothLockersSkippedGivesTheSameState
+    LocationG.TheRiddleSkippedGivesTheSameState
+    LocationH.WalkthroughWithEveryMinigameSkipped
+    LocationI.SkippedMinigamesOpenWhatTheirWinsOpen
+    LocationJ.TheLabyrinthSkippedAlsoBringsK
+    LocationK.WalkthroughWithEveryMinigameSkippedReachesTheSameState
+    LocationL.BothMinigamesSkippedThroughTheHudLeaveTheSameState)
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
 macro(add_entry entry filter)
   string(APPEND text "add_test([=[${entry}]=] [=[${EXECUTABLE}]=] --gtest_color=no [=[--gtest_filter=${filter}]=])\n"
@@ -56,20 +64,31 @@ foreach(suite IN LISTS suites)
   list(FIND tests_${suite} "Walkthrough" walkthrough)
   if(suite STREQUAL "Chain")
     foreach(test IN LISTS tests_${suite})
-      set(properties " LABELS long")
+      set(properties "")
       if(test STREQUAL "WholeGame")
-        set(properties " FIXTURES_SETUP chain_folders LABELS long")
+        set(properties " FIXTURES_SETUP chain_folders")
       elseif(test MATCHES "^ContinueIn")
-        set(properties " FIXTURES_REQUIRED chain_folders LABELS long")
+        set(properties " FIXTURES_REQUIRED chain_folders")
       endif()
       add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${properties}")
     endforeach()
   elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
+    set(long_tests "${suite}.Walkthrough")
+    foreach(test IN LISTS tests_${suite})
+      list(FIND skipped_variants "${suite}.${test}" skipped)
+      if(skipped GREATER -1)
+        list(APPEND long_tests "${suite}.${test}")
+      endif()
+    endforeach()
     list(LENGTH tests_${suite} count)
-    if(count GREATER 1)
-      add_entry("${NAME}.${suite}" "${suite}.*-${suite}.Walkthrough")
+    list(LENGTH long_tests long_count)
+    if(count GREATER long_count)
+      string(REPLACE ";" ":" excluded "${long_tests}")
+      add_entry("${NAME}.${suite}" "${suite}.*-${excluded}")
     endif()
-    add_entry("${NAME}.${suite}.Walkthrough" "${suite}.Walkthrough")
+    foreach(test IN LISTS long_tests)
+      add_entry("${NAME}.${test}" "${test}" " LABELS long")
+    endforeach()
   else()
     add_entry("${NAME}.${suite}" "${suite}.*")
   endif()

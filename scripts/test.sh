@@ -12,8 +12,9 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build/test
-# The entries labelled "long" (the whole-game chain and its Continue runs, while not every
-# location registers its segment) are left out: ctest -L long runs them.
+# The entries labelled "long" (the locations' standalone walkthroughs and their variants with
+# minigames skipped, which the whole-game chain plays as its segments) are left out: ctest -L long
+# runs them.
 ctest --output-on-failure --no-tests=error -j "$(nproc)" -LE long
 cd ../..
 seconds=${BRIO_FUZZ_SECONDS:-10}

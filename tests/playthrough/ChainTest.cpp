@@ -33,6 +33,7 @@
 #include "support/TempFolder.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "support/game/TrophyWitness.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -360,14 +361,19 @@ bool PlaceDiscovered(PlayDriver& game, const std::string& className)
 }
 
 // How many of the location's pending commands call each registered member, one "name count"
-// line each.
+// line each. A callback of no registered member is written into the save as absent and comes
+// back empty, so those are left out.
 std::string CommandCounts(const Brio::TakeUseGamesBase& location)
 {
     std::istringstream lines(BrioTest::DumpLocationState(location, std::string()));
     std::map<std::string, int> counts;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("command ", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("command ", 0) != 0)
+            continue;
+        const std::string name = line.substr(8, line.find(' ', 8) - 8);
+        if (name != "(unregistered)" && name != "(none)")
+            ++counts[name];
+    }
     std::string text;
     for (const auto& [name, count] : counts)
         text += name + " " + std::to_string(count) + "\n";
@@ -399,6 +405,11 @@ std::vector<BrioTest::ExpectedMiss> AllowedMisses()
         const std::vector<BrioTest::ExpectedMiss> location = BrioTest::LocationExpectedMisses(className);
         allowed.insert(allowed.end(), location.begin(), location.end());
     }
+    // The screens every location opens.
+    allowed.push_back({Brio::LookupKind::Clip, "_root.Sketch.image",
+                       "the notebook fades out the sketch of its page before it has shown one"});
+    allowed.push_back({Brio::LookupKind::Clip, "_root.Machete",
+                       "the machete, carried on from A, looks for its clip in F's scene as F's inventory goes"});
     return allowed;
 }
 
@@ -442,8 +453,8 @@ public:
         ASSERT_EQ(Player()->m_Name, std::wstring(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer)));
         ASSERT_FALSE(Menu(mGame)->IsCreateFrameOpen());
         EXPECT_EQ(Player()->msCurLocation, "None") << "a new player has no current location";
-        // Trophy witness: attached to the new player's statistics here (TrophyWitness::Attach),
-        // before "Play", so that it hears every event of the run.
+        // Before "Play", so that it hears every statistics event of the run.
+        mWitness = BrioTest::TrophyWitness::Attach(Player());
         mGame.Run(1.0f);
         mCheckpoints.Take("main menu, new player");
     }
@@ -490,6 +501,9 @@ public:
         const auto cutscene = [&] { return dynamic_cast<Brio::Cutscene*>(mGame.TopScreen()); };
         mGame.WaitUntil([&] { return cutscene() != nullptr; }, "cutscene 10", 10.0f);
         const Brio::Cutscene* ending = cutscene();
+        // The final action (a correct use) has counted its own points by now.
+        const int pointsAfterFinalAction = Player()->miPoints;
+        const std::map<int, TrophyState> trophiesAfterFinalAction = Trophies(*Player());
         mGame.FastForwardUntil([&] { return cutscene() != nullptr && cutscene() != ending; }, "the credits", 300.0f);
         mCheckpoints.Take("end: credits");
         mGame.FastForwardUntil([&] { return Menu(mGame) && Menu(mGame)->GetMenuScene(); }, "the main menu after the credits",
@@ -518,19 +532,21 @@ public:
         int earnedPoints = 0;
         std::string earned;
         for (const auto& [id, trophy] : after.trophies)
-            if (trophy.finished && !(mBeforeEnd.trophies.count(id) && mBeforeEnd.trophies.at(id).finished)) {
+            if (trophy.finished &&
+                !(trophiesAfterFinalAction.count(id) && trophiesAfterFinalAction.at(id).finished)) {
                 earnedPoints += trophy.points;
                 earned += " " + std::to_string(id);
             }
-        EXPECT_EQ(after.points, mBeforeEnd.points + earnedPoints) << "trophies earned since the final action:" << earned;
+        EXPECT_EQ(after.points, pointsAfterFinalAction + earnedPoints)
+            << "trophies earned since the final action:" << earned;
         EXPECT_GE(after.activeTime, mBeforeEnd.activeTime);
         EXPECT_EQ(after.soundVolume, mBeforeEnd.soundVolume);
         EXPECT_EQ(after.musicVolume, mBeforeEnd.musicVolume);
         EXPECT_EQ(after.customCursor, mBeforeEnd.customCursor);
         EXPECT_EQ(after.fullscreen, mBeforeEnd.fullscreen);
         CheckTrophiesAfterTheEnd(after.trophies);
-        // Trophy witness: after the end, the earned trophies kept, the others fresh, the points
-        // grown by exactly the earned trophies' points and no trophy earned again.
+        EXPECT_EQ(mWitness->DifferencesAfterEnd(mWitnessBefore, mThresholds), "")
+            << "the trophies after the end against their rules";
 
         // "Play" once more: a new game in A with its opening cutscene, which plays to its end.
         BrioTest::ClickPlay(mGame);
@@ -578,7 +594,10 @@ private:
         mLocation = location;
         mLocationGameId = location->GetGameId();
         EXPECT_EQ(Player()->msCurLocation, segment.className) << "the player's current location";
-        EXPECT_TRUE(PlaceDiscovered(mGame, segment.className)) << segment.className << " in the notebook";
+        // G files its places as the player moves between its two (G2 at its first visit, G1 at the
+        // first return): its hand-over checks them.
+        if (segment.className != "TLocationG")
+            EXPECT_TRUE(PlaceDiscovered(mGame, segment.className)) << segment.className << " in the notebook";
 
         const std::string dump = segment.dump(mGame);
         const std::string commands = CommandCounts(*location);
@@ -606,9 +625,40 @@ private:
     void BeforeFinalAction()
     {
         mBeforeEnd = KeptOf(*Player());
-        // Trophy witness: its model's trophies (finished, failed, counters), replayed from every
-        // statistics event of the run, must equal the profile's here (Differences), and its
-        // snapshot is kept for the checks after the end (DifferencesAfterEnd in PlayTheEnd).
+        // The rules replayed over every statistics event of the run give the profile's trophies.
+        mThresholds = BrioTest::TrophyThresholds::Read();
+        EXPECT_EQ(mWitness->Differences(mThresholds), "") << "the trophies against their rules; the events:\n"
+                                                          << mWitness->DescribeEvents();
+        mWitnessBefore = mWitness->Snapshot();
+        // The demo's thresholds make the run earn a trophy of each kind and fail one.
+        std::set<std::string> earnedKinds;
+        bool failed = false;
+        for (const auto& [id, trophy] : mWitnessBefore.trophies) {
+            failed = failed || trophy.failed;
+            if (trophy.finished)
+                earnedKinds.insert(KindOf(trophy.rule));
+        }
+        EXPECT_EQ(earnedKinds, (std::set<std::string>{"count", "summed time", "each under a time"}))
+            << "the kinds of trophy earned";
+        EXPECT_TRUE(failed) << "a trophy failed on the way";
+    }
+
+    // How a trophy counts: events, games with a summed time, or games each under a time.
+    static std::string KindOf(BrioTest::TrophyRule rule)
+    {
+        using BrioTest::TrophyRule;
+        switch (rule) {
+        case TrophyRule::LocationsSum:
+        case TrophyRule::MinigameSum:
+            return "summed time";
+        case TrophyRule::MinigameEach:
+        case TrophyRule::StageEach:
+        case TrophyRule::ListUnder:
+        case TrophyRule::AllListsUnder:
+            return "each under a time";
+        default:
+            return "count";
+        }
     }
 
     // Earned trophies stay earned; the others start afresh; none is earned again.
@@ -636,6 +686,8 @@ private:
             Brio::GameStatsCollectorProbe::Record(*Player()->GetStatsCollector(), mLocationGameId);
         EXPECT_TRUE(record && record->iPlays >= 1 && !record->bUnsolved) << from << " reported solved";
         EXPECT_TRUE(PlaceDiscovered(mGame, from)) << from << " still in the notebook";
+        EXPECT_EQ(mWitness->Differences(BrioTest::TrophyThresholds::Read()), "")
+            << "the trophies against their rules at the hand-over from " << from;
         return LocationsInStack(mGame) == std::vector<std::string>{to};
     }
 
@@ -645,6 +697,9 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::int32_t mLocationGameId = 0;
     Kept mBeforeEnd;
+    std::shared_ptr<BrioTest::TrophyWitness> mWitness;
+    BrioTest::TrophyThresholds mThresholds;
+    BrioTest::TrophySnapshot mWitnessBefore;
 
 public:
     fs::path mHome;
@@ -713,12 +768,18 @@ void ContinueIn(const std::string& className)
     Checkpoints checkpoints(game);
     game.Start();
     game.FastForwardToScreen("TMenuScreen", 120.0f);
-    // The menu takes the player the chain left current.
+    // The menu records its current player only when it goes, so the game left in a location asks
+    // for a new name; cancelling it takes the first player, the chain's only one.
+    game.FastForwardUntil([&] { return Brio::GetCurrentPlayerProfile() || Menu(game)->IsCreateFrameOpen(); },
+                          "the menu's player settled", 10.0f);
+    if (!Brio::GetCurrentPlayerProfile())
+        game.Click(Centre(*Menu(game)->GetCreateCancelButton()));
     const std::wstring player(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer));
-    game.FastForwardUntil([&] { return Brio::GetCurrentPlayerProfile() && Player()->m_Name == player; },
-                          "the chain's player current", 10.0f);
+    ASSERT_TRUE(Brio::GetCurrentPlayerProfile() && Player()->m_Name == player) << "the chain's player current";
     BrioTest::ClickPlay(game);
     Brio::TakeUseGamesBase& location = BrioTest::WaitForLocationBuilt(game, className);
+    // Settled, as the chain kept it.
+    BrioTest::Settle(game, location);
     EXPECT_EQ(segment.dump(game), ReadText(kept / "dump.txt")) << className << " continued from its save";
     EXPECT_EQ(CommandCounts(location), ReadText(kept / "commands.txt"))
         << "the pending commands of " << className << " (each ambient loop once)";

@@ -70,8 +70,14 @@ inline void SkipRiddle(PlayDriver& game, const SegmentHooks& hooks, const std::s
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(riddle.GetHud().get());
     if (!hud)
         throw PlayFailure("the riddle chest has no HUD to skip it with");
-    game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the riddle's skip button",
-                          Brio::TRiddleGame::kSkipCountdown + 30.0f);
+    // A trophy notice (earned as the riddle opens) holds the countdown until it is clicked away.
+    const double until = game.GetGameSeconds() + Brio::TRiddleGame::kSkipCountdown + 30.0;
+    while (!hud->IsEndButtonShown() && game.GetGameSeconds() < until) {
+        if (hud->IsTrophyShown())
+            CloseTrophy(game, riddle);
+        game.FastForwardUntil([&] { return hud->IsEndButtonShown() || hud->IsTrophyShown(); },
+                              "the riddle's skip button", Brio::TRiddleGame::kSkipCountdown + 30.0f);
+    }
     game.SkipMinigame();
 }
 

@@ -364,11 +364,18 @@ void PickFromInventory(PlayDriver& game, Brio::TakeUseGamesBase& location, const
 
 void Use(PlayDriver& game, Brio::TakeUseGamesBase& location, const std::string& item, const Aim& on)
 {
-    Settle(game, location);
-    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
-        Release(game, location);
-    if (!location.GetHeldItem())
-        PickFromInventory(game, location, item);
+    const auto* hud = MenuOf(location);
+    // A trophy notice that comes after the settle takes the pick's click (and hands back what is
+    // held): the pick is made again once it is clicked away.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Settle(game, location);
+        if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
+            Release(game, location);
+        if (!location.GetHeldItem())
+            PickFromInventory(game, location, item);
+        if (location.GetHeldItem() || !hud || !hud->IsTrophyShown())
+            break;
+    }
     const auto& held = location.GetHeldItem();
     ASSERT_TRUE(held && held->GetName() == item)
         << item << " held; inventory active " << location.GetInventory()->IsActive() << " locked "
