@@ -20,6 +20,9 @@
 
 #include "framework/scene/BaseObject.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -36,13 +39,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using BrioTest::Aim;
@@ -64,6 +71,9 @@ constexpr int kAdvanceTurns = 40;
 // Game seconds a cutscene may run and a minigame's solver may take while moving on.
 constexpr float kCutsceneSeconds = 180.0f;
 constexpr float kSolveSeconds = 60.0f;
+// Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
+// holds the mouse) are not played over and over.
+constexpr int kSolverRounds = 3;
 // Wall-clock seconds between the lines that show how far a run has come.
 constexpr double kProgressLineSeconds = 300.0;
 
@@ -71,6 +81,8 @@ struct Settings {
     unsigned seed = 0;
     double seconds = 60.0;
     double longestPass = 1.0;
+    // Wall-clock seconds one input may take, its frames and waits included.
+    double longestInput = 120.0;
     // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
     bool trace = false;
 };
@@ -92,9 +104,96 @@ Settings ReadSettings()
     settings.seed = seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
     settings.seconds = NumberFromEnvironment("BRIO_SOAK_SECONDS", settings.seconds);
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
+    settings.longestInput = NumberFromEnvironment("BRIO_SOAK_MAX_INPUT", settings.longestInput);
     settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
     return settings;
 }
+
+// Ends the process when one input runs longer than its limit: a frame that never ends or a wait
+// that never does, which no check after the input would see. It prints the seed, the input and
+// the actions before it first.
+class Watchdog {
+public:
+    Watchdog(unsigned seed, double limit) : mSeed(seed), mLimit(limit), mThread([this] { Watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mStopped = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // An input starts: what it is, and what the run did before it.
+    void Begin(std::string input, std::string before)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mInput = std::move(input);
+        mBefore = std::move(before);
+        mSince = std::chrono::steady_clock::now();
+        mBusy = true;
+    }
+    void End()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mBusy = false;
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mStopped) {
+            mWake.wait_for(lock, std::chrono::seconds(1));
+            if (!mBusy || mStopped)
+                continue;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mSince).count();
+            if (seconds <= mLimit)
+                continue;
+            std::fprintf(stderr,
+                         "soak seed %u: %s has run for %.0f s of wall-clock time (limit %.0f s)\n"
+                         "the actions before it:\n%s"
+                         "replay: BRIO_SOAK_SEED=%u BRIO_SOAK_TRACE=1\n",
+                         mSeed, mInput.c_str(), seconds, mLimit, mBefore.c_str(), mSeed);
+            std::fflush(stderr);
+            std::fflush(stdout);
+            std::abort();
+        }
+    }
+
+    const unsigned mSeed;
+    const double mLimit;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mStopped = false;
+    bool mBusy = false;
+    std::chrono::steady_clock::time_point mSince;
+    std::string mInput;
+    std::string mBefore;
+    // Started last, once the members it reads are made.
+    std::thread mThread;
+};
+
+// A minigame's solver asked a bounded number of times; then it has no moves left.
+class BoundedSolution : public Brio::IMinigameSolution {
+public:
+    BoundedSolution(const Brio::IMinigameSolution& solver, int rounds) : mSolver(solver), mRounds(rounds) {}
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        if (mRounds <= 0)
+            return {};
+        --mRounds;
+        return mSolver.GetSolution();
+    }
+    bool IsReadyForMove() const override { return mSolver.IsReadyForMove(); }
+
+private:
+    const Brio::IMinigameSolution& mSolver;
+    mutable int mRounds;
+};
 
 // A location's visits: the live heap when it was built and the most seen while it was on top.
 struct Visit {
@@ -104,16 +203,22 @@ struct Visit {
 
 class Soak {
 public:
-    Soak(const Settings& settings, std::string home) : mSettings(settings), mPick(settings.seed), mHome(std::move(home)) {}
+    Soak(const Settings& settings, std::string home)
+        : mSettings(settings), mPick(settings.seed), mHome(std::move(home)), mWatchdog(settings.seed, settings.longestInput)
+    {
+    }
 
     void Run()
     {
         mStart = std::chrono::steady_clock::now();
+        mWatchdog.Begin("the start", "");
         StartGame();
         double nextLine = kProgressLineSeconds;
         while (Elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
+            // Act begins the watchdog's count of the input.
             Act();
             Observe();
+            mWatchdog.End();
             if (Elapsed() >= nextLine) {
                 nextLine += kProgressLineSeconds;
                 std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
@@ -189,6 +294,12 @@ private:
             mAdvancing = !mAdvancing;
             mTurnsLeft = mAdvancing ? kAdvanceTurns + Roll(kAdvanceTurns) : kRandomTurns + Roll(kRandomTurns);
         }
+        std::string screens;
+        for (const std::string& name : mGame->ScreenNames())
+            screens += (screens.empty() ? "" : " > ") + name;
+        mWatchdog.Begin("input " + std::to_string(mInputs) + (mAdvancing ? " (moving on)" : " (random)") + " on " +
+                            screens,
+                        mGame->LastActions(30));
         try {
             if (mAdvancing)
                 Advance();
@@ -273,8 +384,8 @@ private:
                 game.PressKey(keys::Escape);
             return;
         }
-        if (dynamic_cast<Brio::IMinigameSolution*>(top) && Roll(3) != 0) {
-            game.SolveMinigame(20.0f);
+        if (auto* solver = dynamic_cast<Brio::IMinigameSolution*>(top); solver && Roll(3) != 0) {
+            game.SolveMinigame(BoundedSolution(*solver, kSolverRounds), 20.0f);
             return;
         }
         if (auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top); location && location->IsSceneReady()) {
@@ -325,8 +436,11 @@ private:
         }
         if (Uncover(*screen))
             return;
-        if (dynamic_cast<Brio::IMinigameSolution*>(top)) {
-            game.SolveMinigame(kSolveSeconds);
+        auto* solver = dynamic_cast<Brio::IMinigameSolution*>(top);
+        if (TutorialStep(*screen, solver != nullptr))
+            return;
+        if (solver) {
+            game.SolveMinigame(BoundedSolution(*solver, kSolverRounds), kSolveSeconds);
             return;
         }
         auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
@@ -412,6 +526,55 @@ private:
         }
         if (screen.IsMajorHintActive() || screen.IsOverlayShown() || (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
             game.FastForward(1.0f);
+            return true;
+        }
+        return false;
+    }
+
+    // The button a close-up is on (while it runs only the buttons allowed take the mouse): the
+    // latest of the screen's own, else the latest with an id; null when no close-up runs.
+    static const Brio::ButtonWidget* CloseUpButton(const Brio::WidgetManager& manager, const Brio::Widget& screen)
+    {
+        if (!manager.mExclusiveMouse)
+            return nullptr;
+        const Brio::ButtonWidget* own = nullptr;
+        const Brio::ButtonWidget* other = nullptr;
+        const std::function<void(const Brio::WidgetContainer&, bool)> collect = [&](const Brio::WidgetContainer& container,
+                                                                                    bool within) {
+            for (const Brio::Widget* child : container.GetChildren()) {
+                const bool inside = within || child == &screen;
+                const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
+                if (button && button->mExclusiveAllowed && !button->IsDisabled() &&
+                    (button->IsVisible() || button->GetHitWhenHidden())) {
+                    if (inside)
+                        own = button;
+                    else if (button->GetId() != 0)
+                        other = button;
+                }
+                collect(*child, inside);
+            }
+        };
+        collect(manager, false);
+        return own ? own : other;
+    }
+
+    // One click of a tutorial: on the button of a close-up (which holds back every other click),
+    // or now and then in a minigame, anywhere for a text that waits for a click (a text that
+    // does not leaves the solver's moves the other times); true when there was one.
+    bool TutorialStep(const Brio::GamesBase& screen, bool texts)
+    {
+        PlayDriver& game = *mGame;
+        const Brio::WidgetManager* manager = game.App().GetWidgetManager().get();
+        if (const Brio::ButtonWidget* button = manager ? CloseUpButton(*manager, screen) : nullptr) {
+            const Brio::Point at = button->GetAbsPos();
+            const float x = static_cast<float>(at.mX) + static_cast<float>(button->mWidth) / 2.0f;
+            const float y = static_cast<float>(at.mY) + static_cast<float>(button->mHeight) / 2.0f;
+            game.Click(BrioTest::OnGuiLayer(*button) ? Aim::AtGui(x, y) : Aim::At(x, y));
+            return true;
+        }
+        if (texts && (screen.IsTutorialVisible() || screen.IsMessageVisible()) && Roll(2) == 0) {
+            game.Click(Aim::At(Between(100.0f, 924.0f), Between(100.0f, 600.0f)));
+            game.FastForward(0.5f);
             return true;
         }
         return false;
@@ -644,6 +807,7 @@ private:
     std::size_t mTraced = 0;
     bool mAdvancing = false;
     int mTurnsLeft = 0;
+    Watchdog mWatchdog;
 };
 
 } // namespace
