@@ -71,6 +71,8 @@ constexpr int kAdvanceTurns = 40;
 // Game seconds a cutscene may run and a minigame's solver may take while moving on.
 constexpr float kCutsceneSeconds = 180.0f;
 constexpr float kSolveSeconds = 60.0f;
+// Game seconds of the HUD's countdown to a minigame's skip waited in one input.
+constexpr float kCountdownSeconds = 10.0f;
 // Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
 // holds the mouse) are not played over and over.
 constexpr int kSolverRounds = 3;
@@ -451,6 +453,11 @@ private:
             game.SkipMinigame(1.0f);
             return;
         }
+        // The HUD counts down to its skip (a minigame without a solver): waited out.
+        if (hud && hud->IsCountdownRunning()) {
+            game.FastForward(kCountdownSeconds);
+            return;
+        }
         // No hint points anywhere: a tutorial that waits for a click on what it shows, a
         // departure, an animation, a minigame's skip still to come. One of the scene's buttons
         // (not the HUD's, which lead away) now and then, else time.
@@ -480,11 +487,12 @@ private:
             game.Click(Brio::SettingsDialog::kCloseId);
             return;
         }
-        // The list of players open: No to a delete question, else OK for the one chosen.
+        // The list of players open: No to a delete question, else OK for the one chosen (by
+        // place: the list's buttons share one id).
         if (const Brio::ChooseProfileWidget* chooser = menu.GetChooser()) {
             const Brio::ButtonEx* button = chooser->IsDeleteQuestionOpen() ? chooser->GetExitButton()
                                                                             : chooser->GetOkButton();
-            if (button && TryClick(button->GetId()))
+            if (button && button->IsVisible() && TryClick(Middle(*button)))
                 return;
         }
         game.Click("_root.Menu.button1");
@@ -531,6 +539,15 @@ private:
         return false;
     }
 
+    // The middle of a widget, on its layer.
+    static Aim Middle(const Brio::Widget& widget)
+    {
+        const Brio::Point at = widget.GetAbsPos();
+        const float x = static_cast<float>(at.mX) + static_cast<float>(widget.mWidth) / 2.0f;
+        const float y = static_cast<float>(at.mY) + static_cast<float>(widget.mHeight) / 2.0f;
+        return BrioTest::OnGuiLayer(widget) ? Aim::AtGui(x, y) : Aim::At(x, y);
+    }
+
     // The button a close-up is on (while it runs only the buttons allowed take the mouse): the
     // latest of the screen's own, else the latest with an id; null when no close-up runs.
     static const Brio::ButtonWidget* CloseUpButton(const Brio::WidgetManager& manager, const Brio::Widget& screen)
@@ -566,10 +583,7 @@ private:
         PlayDriver& game = *mGame;
         const Brio::WidgetManager* manager = game.App().GetWidgetManager().get();
         if (const Brio::ButtonWidget* button = manager ? CloseUpButton(*manager, screen) : nullptr) {
-            const Brio::Point at = button->GetAbsPos();
-            const float x = static_cast<float>(at.mX) + static_cast<float>(button->mWidth) / 2.0f;
-            const float y = static_cast<float>(at.mY) + static_cast<float>(button->mHeight) / 2.0f;
-            game.Click(BrioTest::OnGuiLayer(*button) ? Aim::AtGui(x, y) : Aim::At(x, y));
+            game.Click(Middle(*button));
             return true;
         }
         if (texts && (screen.IsTutorialVisible() || screen.IsMessageVisible()) && Roll(2) == 0) {
