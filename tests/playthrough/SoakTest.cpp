@@ -18,6 +18,7 @@
 #include "support/TempFolder.h"
 #include "support/game/PlayDriver.h"
 
+#include "framework/scene/ActiveObject.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -31,6 +32,7 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "game/locations/c/TMemoBoard.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
@@ -439,8 +441,21 @@ private:
         if (Uncover(*screen))
             return;
         auto* solver = dynamic_cast<Brio::IMinigameSolution*>(top);
-        if (TutorialStep(*screen, solver != nullptr))
+        auto* board = dynamic_cast<Brio::TMemoBoard*>(top);
+        if (board && !board->IsInMinigame())
+            board = nullptr;
+        if (TutorialStep(*screen, solver != nullptr || board != nullptr))
             return;
+        // The memory board has no solver: its accept button (which drops the board, then checks
+        // the gems) until the HUD counts down to its skip.
+        const Brio::ActiveObject* accept = board ? board->GetAcceptButton().get() : nullptr;
+        const auto* counting = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
+        if (accept && accept->IsActive() && accept->IsVisible() && counting && !counting->IsCountdownRunning() &&
+            !counting->IsEndButtonShown()) {
+            game.Click("AcceptButton");
+            game.FastForward(2.0f);
+            return;
+        }
         if (solver) {
             game.SolveMinigame(BoundedSolution(*solver, kSolverRounds), kSolveSeconds);
             return;
