@@ -446,12 +446,14 @@ private:
             board = nullptr;
         if (TutorialStep(*screen, solver != nullptr || board != nullptr))
             return;
-        // The memory board has no solver: its accept button (which drops the board, then checks
-        // the gems) until the HUD counts down to its skip.
+        // The memory board has no solver: its accept button drops the board, then the gems are
+        // put back as a player who remembers them does.
+        if (board && board->IsPlayActive()) {
+            PutGemBack(*board);
+            return;
+        }
         const Brio::ActiveObject* accept = board ? board->GetAcceptButton().get() : nullptr;
-        const auto* counting = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
-        if (accept && accept->IsActive() && accept->IsVisible() && counting && !counting->IsCountdownRunning() &&
-            !counting->IsEndButtonShown()) {
+        if (accept && accept->IsActive() && accept->IsVisible()) {
             game.Click("AcceptButton");
             game.FastForward(2.0f);
             return;
@@ -552,6 +554,36 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A gem of the fallen memory board clicked up (the click takes whichever gem lies on top
+    // there) and dropped on its own hole.
+    void PutGemBack(const Brio::TMemoBoard& board)
+    {
+        PlayDriver& game = *mGame;
+        const auto held = [&board] {
+            for (int i = 0; i < board.GetGemCount(); ++i)
+                if (board.GetDraggedGem() && board.GetDraggedGem() == board.GetGemBody(i))
+                    return i;
+            return -1;
+        };
+        if (held() < 0) {
+            std::vector<int> off;
+            for (int i = 0; i < board.GetGemCount(); ++i)
+                if (!board.IsGemOnTarget(i))
+                    off.push_back(i);
+            if (off.empty()) {
+                game.FastForward(1.0f);
+                return;
+            }
+            game.Click(Aim(Brio::TMemoBoard::kFirstGemButton + off[static_cast<std::size_t>(Roll(static_cast<int>(off.size())))]));
+            if (game.TopScreen() != &board)
+                return;
+        }
+        if (const int gem = held(); gem >= 0) {
+            const Brio::BrioVector2 target = board.GetTargetPoint(gem);
+            game.Click(Aim::At(target.x + Between(-4.0f, 4.0f), target.y + Between(-4.0f, 4.0f)));
+        }
     }
 
     // The middle of a widget, on its layer.

@@ -686,8 +686,10 @@ std::vector<sMinigameMove> SlidersMinigame::GetSolution() const
 
 bool SlidersMinigame::IsReadyForMove() const
 {
+    // A tutorial's text takes the next click, and its close-up lets only the arrow it is on
+    // take one.
     return IsSceneReady() && mGame && !mGame->IsBusy() && !mGame->IsKeyOut() && !IsFinished() &&
-           !IsCloseRequested();
+           !IsCloseRequested() && !mTutorialZoom && !IsTutorialVisible() && !IsMessageVisible();
 }
 
 } // namespace Brio
