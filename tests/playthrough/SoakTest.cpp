@@ -463,6 +463,12 @@ private:
             return;
         }
         auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
+        // A tutorial's text may wait for a click on what it names (often the HUD's) rather
+        // than on what the hint points at.
+        if (location && location->IsTutorialVisible() && Roll(3) == 0) {
+            ClickAnyButton();
+            return;
+        }
         if (location && FollowOpenHint(*location))
             return;
         const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
@@ -608,8 +614,9 @@ private:
             for (const Brio::Widget* child : container.GetChildren()) {
                 const bool inside = within || child == &screen;
                 const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
-                if (button && button->mExclusiveAllowed && !button->IsDisabled() &&
-                    (button->IsVisible() || button->GetHitWhenHidden())) {
+                // Hidden ones too: the HUD's buttons are drawn by their clips, and a close-up on
+                // one takes its click where it is drawn.
+                if (button && button->mExclusiveAllowed && !button->IsDisabled()) {
                     if (inside)
                         own = button;
                     else if (button->GetId() != 0)
