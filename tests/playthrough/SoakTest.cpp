@@ -3,13 +3,16 @@
 // start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
 // stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
-// covers the scene closed, the action of the hint the game would show, a minigame's solver or its
-// skip.
+// covers the scene closed, a tutorial clicked through, the action of the hint the game would show,
+// a minigame's solver (the memory board's gems put back as a player who remembers them does), the
+// HUD's countdown waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
 // taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
 // nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
-// from one visit of a location to the next beyond the allowance below. It runs for
+// from one visit of a location to the next beyond the allowance below; an input (its frames and
+// waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
+// the process with the seed and the actions before it. It runs for
 // BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
 // run when unset); the seed is printed, and a failure prints it with the last inputs: the same
 // seed replays the same inputs, each printed as it is made with BRIO_SOAK_TRACE=1.
