@@ -52,6 +52,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -691,7 +692,7 @@ private:
 
     // Whether the rule points somewhere now, as the hint button asks the rules in their order
     // (without showing anything).
-    static bool Offered(Brio::TakeUseGamesBase& location, const Brio::cHintBase& hint)
+    bool Offered(Brio::TakeUseGamesBase& location, const Brio::cHintBase& hint) const
     {
         if (hint.IsDone() || !hint.IsConditionMet())
             return false;
@@ -718,7 +719,8 @@ private:
         if (const auto* click = dynamic_cast<const Brio::cClickHint*>(&hint))
             return FindShown(click->GetObjectName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
         if (const auto* use = dynamic_cast<const Brio::cUseHint*>(&hint))
-            return InInventory(location, use->GetItemName()) &&
+            // An item the inventory does not show as such is asked of the driver, once.
+            return (InInventory(location, use->GetItemName()) || mUnpicked.count(use->GetItemName()) == 0) &&
                    FindShown(use->GetTargetName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
         return false;
     }
@@ -741,11 +743,21 @@ private:
             }
             if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
                 game.Click(pick->GetItemName());
+                mUnpicked.clear();
             } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
                 game.Click(click->GetObjectName());
+                mUnpicked.clear();
             } else if (use) {
-                if (!held)
-                    game.PickItem(use->GetItemName());
+                if (!held) {
+                    try {
+                        game.PickItem(use->GetItemName());
+                    } catch (const PlayFailure&) {
+                        if (!game.IsRunning())
+                            throw;
+                        mUnpicked.insert(use->GetItemName());
+                        return true;
+                    }
+                }
                 game.UseHeldItemOn(use->GetTargetName());
             } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
                 game.Click(passage->GetPassageName());
@@ -843,6 +855,8 @@ private:
         if (location && !location->IsSceneReady())
             location = nullptr;
         const std::size_t heap = BrioTest::LiveHeapBytes();
+        if (location != mLocation)
+            mUnpicked.clear();
         if (location && location != mLocation) {
             std::vector<Visit>& visits = mVisits[location->GetClassName()];
             visits.push_back(Visit{heap, heap});
@@ -865,6 +879,9 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
+    // Items of use rules that the driver found in no inventory since the last change of
+    // location or the last pick or click a rule asked for.
+    std::set<std::string> mUnpicked;
     std::string mLastLook;
     double mLastChange = 0.0;
     int mInputsSinceChange = 0;
