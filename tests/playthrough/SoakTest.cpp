@@ -77,6 +77,9 @@ constexpr int kAdvanceTurns = 40;
 // Game seconds a cutscene may run and a minigame's solver may take while moving on.
 constexpr float kCutsceneSeconds = 180.0f;
 constexpr float kSolveSeconds = 60.0f;
+// Inputs in a row that wait for an overlay, a major hint or the HUD's change before one of the
+// screen's buttons or Escape is tried instead.
+constexpr int kMostWaits = 10;
 // Game seconds of the HUD's countdown to a minigame's skip waited in one input.
 constexpr float kCountdownSeconds = 10.0f;
 // Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
@@ -560,9 +563,19 @@ private:
             return true;
         }
         if (screen.IsMajorHintActive() || screen.IsOverlayShown() || (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
-            game.FastForward(1.0f);
+            // An overlay that stays (one a click or Escape closes) is not waited for ever.
+            if (++mWaits <= kMostWaits) {
+                game.FastForward(1.0f);
+                return true;
+            }
+            mWaits = 0;
+            if (Roll(2) == 0)
+                game.PressKey(keys::Escape);
+            else
+                ClickAnyButton();
             return true;
         }
+        mWaits = 0;
         return false;
     }
 
@@ -895,6 +908,8 @@ private:
     std::size_t mTraced = 0;
     bool mAdvancing = false;
     int mTurnsLeft = 0;
+    // Inputs in a row that waited for what covers the scene.
+    int mWaits = 0;
     Watchdog mWatchdog;
 };
 
