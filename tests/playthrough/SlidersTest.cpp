@@ -167,6 +167,7 @@ TEST_F(SlidersFirstTime, TheTutorialThenTheFirstStageWonByItsArrowsThenLeftThrou
     for (const auto& [text, click] : steps) {
         WaitForText(text);
         game.Run(0.5f);
+        EXPECT_FALSE(Screen().IsReadyForMove()) << text << ": the tutorial takes the click, not the board";
         game.Click(click);
     }
     EXPECT_EQ(Blocks()[0].row, 1);

@@ -3,13 +3,16 @@
 // start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
 // stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
-// covers the scene closed, the action of the hint the game would show, a minigame's solver or its
-// skip.
+// covers the scene closed, a tutorial clicked through, the action of the hint the game would show,
+// a minigame's solver (the memory board's gems put back as a player who remembers them does), the
+// HUD's countdown waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
 // taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
 // nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
-// from one visit of a location to the next beyond the allowance below. It runs for
+// from one visit of a location to the next beyond the allowance below; an input (its frames and
+// waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
+// the process with the seed and the actions before it. It runs for
 // BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
 // run when unset); the seed is printed, and a failure prints it with the last inputs: the same
 // seed replays the same inputs, each printed as it is made with BRIO_SOAK_TRACE=1.
@@ -18,8 +21,12 @@
 #include "support/TempFolder.h"
 #include "support/game/PlayDriver.h"
 
+#include "framework/scene/ActiveObject.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -28,6 +35,7 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "game/locations/c/TMemoBoard.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
@@ -36,13 +44,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using BrioTest::Aim;
@@ -64,6 +77,14 @@ constexpr int kAdvanceTurns = 40;
 // Game seconds a cutscene may run and a minigame's solver may take while moving on.
 constexpr float kCutsceneSeconds = 180.0f;
 constexpr float kSolveSeconds = 60.0f;
+// Inputs in a row that wait for an overlay, a major hint or the HUD's change before one of the
+// screen's buttons or Escape is tried instead.
+constexpr int kMostWaits = 10;
+// Game seconds of the HUD's countdown to a minigame's skip waited in one input.
+constexpr float kCountdownSeconds = 10.0f;
+// Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
+// holds the mouse) are not played over and over.
+constexpr int kSolverRounds = 3;
 // Wall-clock seconds between the lines that show how far a run has come.
 constexpr double kProgressLineSeconds = 300.0;
 
@@ -71,6 +92,8 @@ struct Settings {
     unsigned seed = 0;
     double seconds = 60.0;
     double longestPass = 1.0;
+    // Wall-clock seconds one input may take, its frames and waits included.
+    double longestInput = 120.0;
     // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
     bool trace = false;
 };
@@ -92,9 +115,96 @@ Settings ReadSettings()
     settings.seed = seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : std::random_device()();
     settings.seconds = NumberFromEnvironment("BRIO_SOAK_SECONDS", settings.seconds);
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
+    settings.longestInput = NumberFromEnvironment("BRIO_SOAK_MAX_INPUT", settings.longestInput);
     settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
     return settings;
 }
+
+// Ends the process when one input runs longer than its limit: a frame that never ends or a wait
+// that never does, which no check after the input would see. It prints the seed, the input and
+// the actions before it first.
+class Watchdog {
+public:
+    Watchdog(unsigned seed, double limit) : mSeed(seed), mLimit(limit), mThread([this] { Watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mStopped = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // An input starts: what it is, and what the run did before it.
+    void Begin(std::string input, std::string before)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mInput = std::move(input);
+        mBefore = std::move(before);
+        mSince = std::chrono::steady_clock::now();
+        mBusy = true;
+    }
+    void End()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mBusy = false;
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mStopped) {
+            mWake.wait_for(lock, std::chrono::seconds(1));
+            if (!mBusy || mStopped)
+                continue;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mSince).count();
+            if (seconds <= mLimit)
+                continue;
+            std::fprintf(stderr,
+                         "soak seed %u: %s has run for %.0f s of wall-clock time (limit %.0f s)\n"
+                         "the actions before it:\n%s"
+                         "replay: BRIO_SOAK_SEED=%u BRIO_SOAK_TRACE=1\n",
+                         mSeed, mInput.c_str(), seconds, mLimit, mBefore.c_str(), mSeed);
+            std::fflush(stderr);
+            std::fflush(stdout);
+            std::abort();
+        }
+    }
+
+    const unsigned mSeed;
+    const double mLimit;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mStopped = false;
+    bool mBusy = false;
+    std::chrono::steady_clock::time_point mSince;
+    std::string mInput;
+    std::string mBefore;
+    // Started last, once the members it reads are made.
+    std::thread mThread;
+};
+
+// A minigame's solver asked a bounded number of times; then it has no moves left.
+class BoundedSolution : public Brio::IMinigameSolution {
+public:
+    BoundedSolution(const Brio::IMinigameSolution& solver, int rounds) : mSolver(solver), mRounds(rounds) {}
+    std::vector<Brio::sMinigameMove> GetSolution() const override
+    {
+        if (mRounds <= 0)
+            return {};
+        --mRounds;
+        return mSolver.GetSolution();
+    }
+    bool IsReadyForMove() const override { return mSolver.IsReadyForMove(); }
+
+private:
+    const Brio::IMinigameSolution& mSolver;
+    mutable int mRounds;
+};
 
 // A location's visits: the live heap when it was built and the most seen while it was on top.
 struct Visit {
@@ -104,16 +214,22 @@ struct Visit {
 
 class Soak {
 public:
-    Soak(const Settings& settings, std::string home) : mSettings(settings), mPick(settings.seed), mHome(std::move(home)) {}
+    Soak(const Settings& settings, std::string home)
+        : mSettings(settings), mPick(settings.seed), mHome(std::move(home)), mWatchdog(settings.seed, settings.longestInput)
+    {
+    }
 
     void Run()
     {
         mStart = std::chrono::steady_clock::now();
+        mWatchdog.Begin("the start", "");
         StartGame();
         double nextLine = kProgressLineSeconds;
         while (Elapsed() < mSettings.seconds && !::testing::Test::HasFailure()) {
+            // Act begins the watchdog's count of the input.
             Act();
             Observe();
+            mWatchdog.End();
             if (Elapsed() >= nextLine) {
                 nextLine += kProgressLineSeconds;
                 std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
@@ -189,6 +305,12 @@ private:
             mAdvancing = !mAdvancing;
             mTurnsLeft = mAdvancing ? kAdvanceTurns + Roll(kAdvanceTurns) : kRandomTurns + Roll(kRandomTurns);
         }
+        std::string screens;
+        for (const std::string& name : mGame->ScreenNames())
+            screens += (screens.empty() ? "" : " > ") + name;
+        mWatchdog.Begin("input " + std::to_string(mInputs) + (mAdvancing ? " (moving on)" : " (random)") + " on " +
+                            screens,
+                        mGame->LastActions(30));
         try {
             if (mAdvancing)
                 Advance();
@@ -273,8 +395,8 @@ private:
                 game.PressKey(keys::Escape);
             return;
         }
-        if (dynamic_cast<Brio::IMinigameSolution*>(top) && Roll(3) != 0) {
-            game.SolveMinigame(20.0f);
+        if (auto* solver = dynamic_cast<Brio::IMinigameSolution*>(top); solver && Roll(3) != 0) {
+            game.SolveMinigame(BoundedSolution(*solver, kSolverRounds), 20.0f);
             return;
         }
         if (auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top); location && location->IsSceneReady()) {
@@ -325,16 +447,45 @@ private:
         }
         if (Uncover(*screen))
             return;
-        if (dynamic_cast<Brio::IMinigameSolution*>(top)) {
-            game.SolveMinigame(kSolveSeconds);
+        auto* solver = dynamic_cast<Brio::IMinigameSolution*>(top);
+        auto* board = dynamic_cast<Brio::TMemoBoard*>(top);
+        if (board && !board->IsInMinigame())
+            board = nullptr;
+        if (TutorialStep(*screen, solver != nullptr || board != nullptr))
+            return;
+        // The memory board has no solver: its accept button drops the board, then the gems are
+        // put back as a player who remembers them does.
+        if (board && board->IsPlayActive()) {
+            PutGemBack(*board);
+            return;
+        }
+        const Brio::ActiveObject* accept = board ? board->GetAcceptButton().get() : nullptr;
+        if (accept && accept->IsActive() && accept->IsVisible()) {
+            game.Click("AcceptButton");
+            game.FastForward(2.0f);
+            return;
+        }
+        if (solver) {
+            game.SolveMinigame(BoundedSolution(*solver, kSolverRounds), kSolveSeconds);
             return;
         }
         auto* location = dynamic_cast<Brio::TakeUseGamesBase*>(top);
+        // A tutorial's text may wait for a click on what it names (often the HUD's) rather
+        // than on what the hint points at.
+        if (location && location->IsTutorialVisible() && Roll(3) == 0) {
+            ClickAnyButton();
+            return;
+        }
         if (location && FollowOpenHint(*location))
             return;
         const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(screen->GetHud().get());
         if (hud && hud->IsEndButtonShown()) {
             game.SkipMinigame(1.0f);
+            return;
+        }
+        // The HUD counts down to its skip (a minigame without a solver): waited out.
+        if (hud && hud->IsCountdownRunning()) {
+            game.FastForward(kCountdownSeconds);
             return;
         }
         // No hint points anywhere: a tutorial that waits for a click on what it shows, a
@@ -366,11 +517,12 @@ private:
             game.Click(Brio::SettingsDialog::kCloseId);
             return;
         }
-        // The list of players open: No to a delete question, else OK for the one chosen.
+        // The list of players open: No to a delete question, else OK for the one chosen (by
+        // place: the list's buttons share one id).
         if (const Brio::ChooseProfileWidget* chooser = menu.GetChooser()) {
             const Brio::ButtonEx* button = chooser->IsDeleteQuestionOpen() ? chooser->GetExitButton()
                                                                             : chooser->GetOkButton();
-            if (button && TryClick(button->GetId()))
+            if (button && button->IsVisible() && TryClick(Middle(*button)))
                 return;
         }
         game.Click("_root.Menu.button1");
@@ -411,7 +563,103 @@ private:
             return true;
         }
         if (screen.IsMajorHintActive() || screen.IsOverlayShown() || (hud && (hud->IsClosing() || hud->IsPanelChanging()))) {
-            game.FastForward(1.0f);
+            // An overlay that stays (one a click or Escape closes) is not waited for ever.
+            if (++mWaits <= kMostWaits) {
+                game.FastForward(1.0f);
+                return true;
+            }
+            mWaits = 0;
+            if (Roll(2) == 0)
+                game.PressKey(keys::Escape);
+            else
+                ClickAnyButton();
+            return true;
+        }
+        mWaits = 0;
+        return false;
+    }
+
+    // A gem of the fallen memory board clicked up (the click takes whichever gem lies on top
+    // there) and dropped on its own hole.
+    void PutGemBack(const Brio::TMemoBoard& board)
+    {
+        PlayDriver& game = *mGame;
+        const auto held = [&board] {
+            for (int i = 0; i < board.GetGemCount(); ++i)
+                if (board.GetDraggedGem() && board.GetDraggedGem() == board.GetGemBody(i))
+                    return i;
+            return -1;
+        };
+        if (held() < 0) {
+            std::vector<int> off;
+            for (int i = 0; i < board.GetGemCount(); ++i)
+                if (!board.IsGemOnTarget(i))
+                    off.push_back(i);
+            if (off.empty()) {
+                game.FastForward(1.0f);
+                return;
+            }
+            game.Click(Aim(Brio::TMemoBoard::kFirstGemButton + off[static_cast<std::size_t>(Roll(static_cast<int>(off.size())))]));
+            if (game.TopScreen() != &board)
+                return;
+        }
+        if (const int gem = held(); gem >= 0) {
+            const Brio::BrioVector2 target = board.GetTargetPoint(gem);
+            game.Click(Aim::At(target.x + Between(-4.0f, 4.0f), target.y + Between(-4.0f, 4.0f)));
+        }
+    }
+
+    // The middle of a widget, on its layer.
+    static Aim Middle(const Brio::Widget& widget)
+    {
+        const Brio::Point at = widget.GetAbsPos();
+        const float x = static_cast<float>(at.mX) + static_cast<float>(widget.mWidth) / 2.0f;
+        const float y = static_cast<float>(at.mY) + static_cast<float>(widget.mHeight) / 2.0f;
+        return BrioTest::OnGuiLayer(widget) ? Aim::AtGui(x, y) : Aim::At(x, y);
+    }
+
+    // The button a close-up is on (while it runs only the buttons allowed take the mouse): the
+    // latest of the screen's own, else the latest with an id; null when no close-up runs.
+    static const Brio::ButtonWidget* CloseUpButton(const Brio::WidgetManager& manager, const Brio::Widget& screen)
+    {
+        if (!manager.mExclusiveMouse)
+            return nullptr;
+        const Brio::ButtonWidget* own = nullptr;
+        const Brio::ButtonWidget* other = nullptr;
+        const std::function<void(const Brio::WidgetContainer&, bool)> collect = [&](const Brio::WidgetContainer& container,
+                                                                                    bool within) {
+            for (const Brio::Widget* child : container.GetChildren()) {
+                const bool inside = within || child == &screen;
+                const auto* button = dynamic_cast<const Brio::ButtonWidget*>(child);
+                // Hidden ones too: the HUD's buttons are drawn by their clips, and a close-up on
+                // one takes its click where it is drawn.
+                if (button && button->mExclusiveAllowed && !button->IsDisabled()) {
+                    if (inside)
+                        own = button;
+                    else if (button->GetId() != 0)
+                        other = button;
+                }
+                collect(*child, inside);
+            }
+        };
+        collect(manager, false);
+        return own ? own : other;
+    }
+
+    // One click of a tutorial: on the button of a close-up (which holds back every other click),
+    // or now and then in a minigame, anywhere for a text that waits for a click (a text that
+    // does not leaves the solver's moves the other times); true when there was one.
+    bool TutorialStep(const Brio::GamesBase& screen, bool texts)
+    {
+        PlayDriver& game = *mGame;
+        const Brio::WidgetManager* manager = game.App().GetWidgetManager().get();
+        if (const Brio::ButtonWidget* button = manager ? CloseUpButton(*manager, screen) : nullptr) {
+            game.Click(Middle(*button));
+            return true;
+        }
+        if (texts && (screen.IsTutorialVisible() || screen.IsMessageVisible()) && Roll(2) == 0) {
+            game.Click(Aim::At(Between(100.0f, 924.0f), Between(100.0f, 600.0f)));
+            game.FastForward(0.5f);
             return true;
         }
         return false;
@@ -457,7 +705,7 @@ private:
 
     // Whether the rule points somewhere now, as the hint button asks the rules in their order
     // (without showing anything).
-    static bool Offered(Brio::TakeUseGamesBase& location, const Brio::cHintBase& hint)
+    bool Offered(Brio::TakeUseGamesBase& location, const Brio::cHintBase& hint) const
     {
         if (hint.IsDone() || !hint.IsConditionMet())
             return false;
@@ -484,7 +732,8 @@ private:
         if (const auto* click = dynamic_cast<const Brio::cClickHint*>(&hint))
             return FindShown(click->GetObjectName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
         if (const auto* use = dynamic_cast<const Brio::cUseHint*>(&hint))
-            return InInventory(location, use->GetItemName()) &&
+            // An item the inventory does not show as such is asked of the driver, once.
+            return (InInventory(location, use->GetItemName()) || mUnpicked.count(use->GetItemName()) == 0) &&
                    FindShown(use->GetTargetName(), [](const Brio::BaseObject&) { return true; }) != nullptr;
         return false;
     }
@@ -507,11 +756,21 @@ private:
             }
             if (const auto* pick = dynamic_cast<const Brio::cPickHint*>(hint.get())) {
                 game.Click(pick->GetItemName());
+                mUnpicked.clear();
             } else if (const auto* click = dynamic_cast<const Brio::cClickHint*>(hint.get())) {
                 game.Click(click->GetObjectName());
+                mUnpicked.clear();
             } else if (use) {
-                if (!held)
-                    game.PickItem(use->GetItemName());
+                if (!held) {
+                    try {
+                        game.PickItem(use->GetItemName());
+                    } catch (const PlayFailure&) {
+                        if (!game.IsRunning())
+                            throw;
+                        mUnpicked.insert(use->GetItemName());
+                        return true;
+                    }
+                }
                 game.UseHeldItemOn(use->GetTargetName());
             } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
                 game.Click(passage->GetPassageName());
@@ -609,6 +868,8 @@ private:
         if (location && !location->IsSceneReady())
             location = nullptr;
         const std::size_t heap = BrioTest::LiveHeapBytes();
+        if (location != mLocation)
+            mUnpicked.clear();
         if (location && location != mLocation) {
             std::vector<Visit>& visits = mVisits[location->GetClassName()];
             visits.push_back(Visit{heap, heap});
@@ -631,6 +892,9 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
+    // Items of use rules that the driver found in no inventory since the last change of
+    // location or the last pick or click a rule asked for.
+    std::set<std::string> mUnpicked;
     std::string mLastLook;
     double mLastChange = 0.0;
     int mInputsSinceChange = 0;
@@ -644,6 +908,9 @@ private:
     std::size_t mTraced = 0;
     bool mAdvancing = false;
     int mTurnsLeft = 0;
+    // Inputs in a row that waited for what covers the scene.
+    int mWaits = 0;
+    Watchdog mWatchdog;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetContent.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/minigames/common/MinigameRandom.h"
@@ -687,7 +688,15 @@ std::vector<sMinigameMove> SlidersMinigame::GetSolution() const
 bool SlidersMinigame::IsReadyForMove() const
 {
     return IsSceneReady() && mGame && !mGame->IsBusy() && !mGame->IsKeyOut() && !IsFinished() &&
-           !IsCloseRequested();
+           !IsCloseRequested() && !IsTutorialWaiting();
+}
+
+bool SlidersMinigame::IsTutorialWaiting() const
+{
+    const WidgetManager* manager = GetManager();
+    const bool closeUp = mTutorialZoom && manager && manager->mExclusiveMouse;
+    const bool blockingText = IsMessageVisible() && mMessageBlockButton && mMessageBlockButton->GetHitWhenHidden();
+    return IsTutorialVisible() || closeUp || blockingText;
 }
 
 } // namespace Brio

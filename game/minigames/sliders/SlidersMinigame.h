@@ -73,6 +73,9 @@ public:
     // IMinigameSolution: the arrow clicks of the solver's moves, the key's way out last.
     std::vector<sMinigameMove> GetSolution() const override;
     bool IsReadyForMove() const override;
+    // The tutorial takes the next click itself: its panel or a blocking text is up, or its
+    // close-up lets only the arrow it is on take one.
+    bool IsTutorialWaiting() const;
 
     // SlidersBoardBuilder
     void BuildBoardBackground(int side, int exitColumn) override;
