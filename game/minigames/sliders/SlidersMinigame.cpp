@@ -695,7 +695,9 @@ bool SlidersMinigame::IsTutorialWaiting() const
 {
     const WidgetManager* manager = GetManager();
     const bool closeUp = mTutorialZoom && manager && manager->mExclusiveMouse;
-    const bool blockingText = IsMessageVisible() && mMessageBlockButton && mMessageBlockButton->GetHitWhenHidden();
+    // Only the tutorial's own texts: a later one (a trophy's) is not the board's business.
+    const bool blockingText = !IsTutorialSeen() && IsMessageVisible() && mMessageBlockButton &&
+                              mMessageBlockButton->GetHitWhenHidden();
     return IsTutorialVisible() || closeUp || blockingText;
 }
 

@@ -73,8 +73,8 @@ public:
     // IMinigameSolution: the arrow clicks of the solver's moves, the key's way out last.
     std::vector<sMinigameMove> GetSolution() const override;
     bool IsReadyForMove() const override;
-    // The tutorial takes the next click itself: its panel or a blocking text is up, or its
-    // close-up lets only the arrow it is on take one.
+    // The tutorial takes the next click itself: its panel or one of its blocking texts is up, or
+    // its close-up lets only the arrow it is on take one.
     bool IsTutorialWaiting() const;
 
     // SlidersBoardBuilder
