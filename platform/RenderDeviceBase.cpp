@@ -147,6 +147,25 @@ bool RenderDeviceBase::SetRenderTarget(DeviceTexture* target)
     return true;
 }
 
+template <typename Vertex>
+PixelRect RenderDeviceBase::VertexBounds(const Vertex* vertices, int count)
+{
+    mCorners.resize(static_cast<std::size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        float w = 1.0f;
+        Transform(vertices[i].x, vertices[i].y, vertices[i].z, mCorners[2 * i], mCorners[2 * i + 1], w);
+        if (!mAffine && w != 1.0f) {
+            if (!(w > 0.0f)) {
+                mCorners.clear();  // behind the eye: the whole viewport
+                break;
+            }
+            mCorners[2 * i] /= w;
+            mCorners[2 * i + 1] /= w;
+        }
+    }
+    return Bounds(mCorners.data(), mCorners.size() / 2);
+}
+
 void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
 {
     count -= count % 3;
@@ -156,20 +175,7 @@ void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
         op.first = mPass.triangles.size();
         op.count = static_cast<std::size_t>(count);
         mPass.triangles.insert(mPass.triangles.end(), vertices, vertices + count);
-        mCorners.resize(static_cast<std::size_t>(count) * 2);
-        for (int i = 0; i < count; ++i) {
-            float w = 1.0f;
-            Transform(vertices[i].x, vertices[i].y, vertices[i].z, mCorners[2 * i], mCorners[2 * i + 1], w);
-            if (!mAffine && w != 1.0f) {
-                if (!(w > 0.0f)) {
-                    mCorners.clear();  // behind the eye: the whole viewport
-                    break;
-                }
-                mCorners[2 * i] /= w;
-                mCorners[2 * i + 1] /= w;
-            }
-        }
-        op.bounds = Bounds(mCorners.data(), mCorners.size() / 2);
+        op.bounds = VertexBounds(vertices, count);
         mPass.operations.push_back(op);
         return;
     }
@@ -186,20 +192,7 @@ void RenderDeviceBase::DrawLines(const DeviceLineVertex* vertices, int count)
         op.first = mPass.lines.size();
         op.count = static_cast<std::size_t>(count);
         mPass.lines.insert(mPass.lines.end(), vertices, vertices + count);
-        mCorners.resize(static_cast<std::size_t>(count) * 2);
-        for (int i = 0; i < count; ++i) {
-            float w = 1.0f;
-            Transform(vertices[i].x, vertices[i].y, vertices[i].z, mCorners[2 * i], mCorners[2 * i + 1], w);
-            if (!mAffine && w != 1.0f) {
-                if (!(w > 0.0f)) {
-                    mCorners.clear();
-                    break;
-                }
-                mCorners[2 * i] /= w;
-                mCorners[2 * i + 1] /= w;
-            }
-        }
-        op.bounds = Bounds(mCorners.data(), mCorners.size() / 2);
+        op.bounds = VertexBounds(vertices, count);
         mPass.operations.push_back(op);
         return;
     }

@@ -139,6 +139,9 @@ private:
     void DrawnDirectly();
     Operation CurrentOperation(Operation::Kind kind);
     PixelRect Bounds(const float* xy, std::size_t points) const;
+    // The bounds of the vertices after the current transform.
+    template <typename Vertex>
+    PixelRect VertexBounds(const Vertex* vertices, int count);
     static bool SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y);
     // The rectangles where two passes into one target may differ.
     static void Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out);
