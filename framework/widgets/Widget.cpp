@@ -8,6 +8,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/KeyCodes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Brio {
@@ -16,6 +17,11 @@ Widget::Widget() = default;
 
 Widget::~Widget()
 {
+    for (WidgetContainer* tracker : mTrackedBy) {
+        std::vector<Widget*>& tracked = tracker->mWidgetsTracked;
+        tracked.erase(std::remove(tracked.begin(), tracked.end(), this), tracked.end());
+    }
+    mTrackedBy.clear();
     RemoveFromParent();
     mColors.clear();
     mOnPress = nullptr;

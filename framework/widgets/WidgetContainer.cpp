@@ -42,7 +42,7 @@ WidgetContainer::WidgetContainer() : mUpdateIterator(mWidgets.end()) {}
 WidgetContainer::~WidgetContainer()
 {
     RemoveFromParent();
-    mWidgetsTracked.clear();
+    ForgetTrackedWidgets();
     // Children outlive their container: none keeps a link to it.
     for (Widget* child : mWidgets) {
         child->mParent = nullptr;
@@ -363,12 +363,14 @@ void WidgetContainer::OnRemovedFromManager(WidgetManager* manager)
     }
     if (manager->mPopupWidget && static_cast<WidgetContainer*>(manager->mPopupWidget) == this)
         manager->mPopupWidget = nullptr;
-    // A tracked widget may be gone already: only one the manager still holds, found by its
-    // address alone, is touched.
-    for (Widget* tracked : mWidgetsTracked) {
-        const WidgetList& held = manager->mWidgets;
-        if (std::find(held.begin(), held.end(), tracked) != held.end())
-            manager->RemoveWidget(tracked);
+    // Removing one tracked widget can destroy others (and so shorten the list): walk a copy
+    // and skip those gone meanwhile.
+    const std::vector<Widget*> tracked = mWidgetsTracked;
+    for (Widget* widget : tracked) {
+        if (std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget) == mWidgetsTracked.end())
+            continue;
+        if (widget->mListOwner == manager)
+            manager->RemoveWidget(widget);
     }
 }
 
@@ -462,8 +464,35 @@ void WidgetContainer::AddWidgetTracked(Widget* widget, WidgetContainer* containe
 {
     if (!widget || !container)
         return;
-    mWidgetsTracked.push_back(widget);
+    TrackWidget(widget);
     container->AddWidget(widget);
+}
+
+void WidgetContainer::TrackWidget(Widget* widget)
+{
+    if (!widget || std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget) != mWidgetsTracked.end())
+        return;
+    mWidgetsTracked.push_back(widget);
+    widget->mTrackedBy.push_back(this);
+}
+
+void WidgetContainer::ForgetTrackedWidget(Widget* widget)
+{
+    auto it = std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget);
+    if (it == mWidgetsTracked.end())
+        return;
+    mWidgetsTracked.erase(it);
+    std::vector<WidgetContainer*>& trackers = widget->mTrackedBy;
+    trackers.erase(std::remove(trackers.begin(), trackers.end(), this), trackers.end());
+}
+
+void WidgetContainer::ForgetTrackedWidgets()
+{
+    for (Widget* widget : mWidgetsTracked) {
+        std::vector<WidgetContainer*>& trackers = widget->mTrackedBy;
+        trackers.erase(std::remove(trackers.begin(), trackers.end(), this), trackers.end());
+    }
+    mWidgetsTracked.clear();
 }
 
 void WidgetContainer::RemoveFromParent()

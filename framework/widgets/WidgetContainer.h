@@ -91,6 +91,12 @@ public:
     // Adds the widget to the container and remembers it, so that it leaves the manager when
     // this container does.
     void AddWidgetTracked(Widget* widget, WidgetContainer* container);
+    // Remembers the widget (once) without adding it anywhere.
+    void TrackWidget(Widget* widget);
+    void ForgetTrackedWidget(Widget* widget);
+    void ForgetTrackedWidgets();
+    // The tracked widgets still alive: a widget destroyed first leaves the list itself.
+    const std::vector<Widget*>& GetTrackedWidgets() const { return mWidgetsTracked; }
     void RemoveFromParent();
 
     // The front-most, deepest candidate under (x, y) with the given flags; the point in its
@@ -131,7 +137,6 @@ protected:
     // Takes the child out and inserts it again by z-order from the hint's place.
     void Reorder(Widget* child, ReorderHint hint, const Widget* other);
 
-    std::vector<Widget*> mWidgetsTracked;
     WidgetList mWidgets;
     // The list that holds this widget as a child and its node there, so that a container finds
     // a child without walking its list; null when no list holds it.
@@ -144,6 +149,14 @@ protected:
     int mLastWMUpdateCount = 0;
     int mUpdateCnt = 0;
     bool mDirty = false;
+
+private:
+    friend class Widget;
+
+    // Tracked widgets and the containers tracking this one (when it is a widget) link both
+    // ways, so whichever goes first unlinks itself and no list keeps a gone address.
+    std::vector<Widget*> mWidgetsTracked;
+    std::vector<WidgetContainer*> mTrackedBy;
 };
 
 } // namespace Brio

@@ -89,8 +89,7 @@ void TGameBaseWidget::AddTrackedOnce(Widget* widget, WidgetContainer* container)
 {
     if (!widget || !container)
         return;
-    if (std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget) == mWidgetsTracked.end())
-        mWidgetsTracked.push_back(widget);
+    TrackWidget(widget);
     container->AddWidget(widget);
 }
 

@@ -323,6 +323,37 @@ TEST_F(WidgetTree, DyingContainersLeaveNoChildPointingAtThem)
     EXPECT_EQ(grandChild->GetParent(), nullptr);
 }
 
+TEST_F(WidgetTree, TrackedWidgetsLeaveWithTheirTrackerAndEitherSideMayGoFirst)
+{
+    LoggingWidget* screen = Make("s");
+    LoggingWidget* kept = Make("k");
+    auto gone = std::make_unique<LoggingWidget>(log, "g");
+    manager->AddWidget(screen);
+    screen->AddWidgetTracked(kept, manager);
+    screen->AddWidgetTracked(gone.get(), manager);
+    screen->TrackWidget(kept);  // tracked once only
+    ASSERT_EQ(screen->GetTrackedWidgets().size(), 2u);
+
+    gone.reset();
+    EXPECT_EQ(screen->GetTrackedWidgets(), std::vector<Widget*>{kept}) << "a gone widget leaves the list";
+
+    LoggingWidget* untracked = Make("u");
+    manager->AddWidget(untracked);
+    manager->RemoveWidget(screen);
+    EXPECT_FALSE(manager->HasWidget(kept)) << "a tracked widget leaves the manager with its tracker";
+    EXPECT_TRUE(manager->HasWidget(untracked));
+
+    // The tracker goes first: the widget it tracked forgets it.
+    auto tracker = std::make_unique<LoggingWidget>(log, "t");
+    auto outliving = std::make_unique<LoggingWidget>(log, "o");
+    tracker->TrackWidget(outliving.get());
+    tracker.reset();
+    outliving.reset();  // touches no gone tracker (the sanitizer build would say so)
+
+    screen->ForgetTrackedWidget(kept);
+    EXPECT_TRUE(screen->GetTrackedWidgets().empty());
+}
+
 TEST_F(WidgetTree, AddingAChildOfAnotherContainerMovesIt)
 {
     WidgetContainer first;
