@@ -394,6 +394,25 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
     const auto lerp = [&](__m128i p, __m128i q, __m128i ip, __m128i iq) {
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)), round), 8);
     };
+    // A weight of nothing leaves the first of its two colours as it is: one step is left out.
+    if (wy == 0) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i pa = Load(a + i), qa = Load(a + i + 1);
+            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1);
+            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1);
+            Store(out + i, _mm_packus_epi16(lo, hi));
+        }
+        return i;
+    }
+    if (wx == 0) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i pa = Load(a + i), pb = Load(b + i);
+            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero), v0, v1);
+            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero), v0, v1);
+            Store(out + i, _mm_packus_epi16(lo, hi));
+        }
+        return i;
+    }
     for (; i + 4 <= n; i += 4) {
         const __m128i pa = Load(a + i), qa = Load(a + i + 1), pb = Load(b + i), qb = Load(b + i + 1);
         const __m128i lo = lerp(lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1),
