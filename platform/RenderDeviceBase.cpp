@@ -125,7 +125,7 @@ void RenderDeviceBase::PaceFrame(int refreshRate)
 
 void RenderDeviceBase::Clear(std::uint32_t color)
 {
-    if (mRecording || (mPassTarget && StartPass(true))) {
+    if (mRecording || (mPassPending && StartPass(true))) {
         Operation op = CurrentOperation(Operation::Kind::Clear);
         op.clearColor = color;
         op.bounds = PixelRect{std::max(mViewportX, 0), std::max(mViewportY, 0),
@@ -143,6 +143,7 @@ bool RenderDeviceBase::SetRenderTarget(DeviceTexture* target)
 {
     FinishPass();
     if (!SetRenderTargetNow(target)) return false;
+    mPassPending = true;
     mPassTarget = target;
     return true;
 }
@@ -170,7 +171,7 @@ void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
 {
     count -= count % 3;
     if (!vertices || count <= 0) return;
-    if (mRecording || (mPassTarget && StartPass(false))) {
+    if (mRecording || (mPassPending && StartPass(false))) {
         Operation op = CurrentOperation(Operation::Kind::Triangles);
         op.first = mPass.triangles.size();
         op.count = static_cast<std::size_t>(count);
@@ -187,7 +188,7 @@ void RenderDeviceBase::DrawLines(const DeviceLineVertex* vertices, int count)
 {
     count -= count % 2;
     if (!vertices || count <= 0) return;
-    if (mRecording || (mPassTarget && StartPass(false))) {
+    if (mRecording || (mPassPending && StartPass(false))) {
         Operation op = CurrentOperation(Operation::Kind::Lines);
         op.first = mPass.lines.size();
         op.count = static_cast<std::size_t>(count);
@@ -203,6 +204,7 @@ void RenderDeviceBase::DrawLines(const DeviceLineVertex* vertices, int count)
 bool RenderDeviceBase::StartPass(bool clearing)
 {
     DeviceTexture* target = mPassTarget;
+    mPassPending = false;
     mPassTarget = nullptr;
     if (!clearing || SkipsPixels() || !TargetSize(target, mPassWidth, mPassHeight)) return false;
     mRecording = true;
@@ -213,11 +215,11 @@ bool RenderDeviceBase::StartPass(bool clearing)
 
 void RenderDeviceBase::DrawnDirectly()
 {
+    mPassPending = false;
     mPassTarget = nullptr;
-    if (DeviceTexture* target = GetRenderTarget()) {
-        ForgetKeptPass(target);
-        ++target->contentVersion;
-    }
+    DeviceTexture* target = GetRenderTarget();
+    ForgetKeptPass(target);
+    if (target) ++target->contentVersion;
 }
 
 RenderDeviceBase::Operation RenderDeviceBase::CurrentOperation(Operation::Kind kind)
@@ -281,13 +283,15 @@ PixelRect RenderDeviceBase::Bounds(const float* xy, std::size_t points) const
     return r;
 }
 
-bool RenderDeviceBase::SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y)
+bool RenderDeviceBase::SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y,
+                                     bool sameTexels)
 {
     if (x.kind != y.kind || x.clearColor != y.clearColor || x.blendEnabled != y.blendEnabled ||
         x.srcBlend != y.srcBlend || x.dstBlend != y.dstBlend || x.blendConstant != y.blendConstant ||
         x.fillMode != y.fillMode || x.minFilter != y.minFilter || x.magFilter != y.magFilter ||
         x.wrapU != y.wrapU || x.wrapV != y.wrapV || x.colorOp != y.colorOp || x.alphaOp != y.alphaOp ||
-        x.textureSerial != y.textureSerial || x.textureVersion != y.textureVersion || x.affine != y.affine ||
+        x.textureSerial != y.textureSerial || (sameTexels && x.textureVersion != y.textureVersion) ||
+        x.affine != y.affine ||
         x.count != y.count || std::memcmp(x.viewport, y.viewport, sizeof x.viewport) != 0 ||
         std::memcmp(x.final.m, y.final.m, sizeof x.final.m) != 0)
         return false;
@@ -332,7 +336,76 @@ void AddRect(std::vector<PixelRect>& rects, PixelRect r)
 
 } // namespace
 
-void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out)
+bool RenderDeviceBase::ReadsOfChanges(const Pass& pass, const Operation& op, std::uint32_t from,
+                                      std::vector<PixelRect>& out) const
+{
+    if (op.kind != Operation::Kind::Triangles || !op.texture || !op.affine || op.wrapU || op.wrapV) return false;
+    const auto source = mKept.find(op.texture);
+    if (source == mKept.end()) return false;
+    const Pass& drawn = source->second;
+    if (drawn.targetSerial != op.textureSerial || drawn.changedWhole || drawn.changedFrom != from ||
+        drawn.changedTo != op.textureVersion)
+        return false;
+    int width = 0, height = 0;
+    if (!TargetSize(op.texture, width, height)) return false;
+    const float* f = op.final.m;
+    for (std::size_t t = op.first; t + 3 <= op.first + op.count; t += 3) {
+        // The triangle's texels (texture size times u, v) to target pixels, as an affine map.
+        double px[3], py[3], tu[3], tv[3];
+        for (int k = 0; k < 3; ++k) {
+            const DeviceVertex& v = pass.triangles[t + static_cast<std::size_t>(k)];
+            px[k] = double(v.x) * f[0] + double(v.y) * f[4] + double(v.z) * f[8] + f[12] + op.viewport[0];
+            py[k] = double(v.x) * f[1] + double(v.y) * f[5] + double(v.z) * f[9] + f[13] + op.viewport[1];
+            tu[k] = double(v.u) * width;
+            tv[k] = double(v.v) * height;
+        }
+        const double du1 = tu[1] - tu[0], dv1 = tv[1] - tv[0], du2 = tu[2] - tu[0], dv2 = tv[2] - tv[0];
+        const double det = du1 * dv2 - du2 * dv1;
+        if (!std::isfinite(det) || std::fabs(det) < 1e-9) return false;
+        const double ax = ((px[1] - px[0]) * dv2 - (px[2] - px[0]) * dv1) / det;
+        const double bx = ((px[2] - px[0]) * du1 - (px[1] - px[0]) * du2) / det;
+        const double ay = ((py[1] - py[0]) * dv2 - (py[2] - py[0]) * dv1) / det;
+        const double by = ((py[2] - py[0]) * du1 - (py[1] - py[0]) * du2) / det;
+        const double cx = px[0] - ax * tu[0] - bx * tv[0], cy = py[0] - ay * tu[0] - by * tv[0];
+        PixelRect triangle = op.bounds;
+        const auto [minX, maxX] = std::minmax({px[0], px[1], px[2]});
+        const auto [minY, maxY] = std::minmax({py[0], py[1], py[2]});
+        constexpr double kFar = 1e8;
+        if (!(minX > -kFar && minY > -kFar && maxX < kFar && maxY < kFar)) return false;
+        triangle.left = std::max(triangle.left, static_cast<int>(std::floor(minX)) - 1);
+        triangle.top = std::max(triangle.top, static_cast<int>(std::floor(minY)) - 1);
+        triangle.right = std::min(triangle.right, static_cast<int>(std::ceil(maxX)) + 2);
+        triangle.bottom = std::min(triangle.bottom, static_cast<int>(std::ceil(maxY)) + 2);
+        if (triangle.Empty()) continue;
+        for (const PixelRect& r : drawn.changed) {
+            // A filtered sample reads texels up to one away; at the texture's edge, clamped
+            // samples beyond it read the edge's texels.
+            constexpr double kBeyond = 1e6;
+            const double left = r.left <= 0 ? -kBeyond : r.left - 1.0;
+            const double top = r.top <= 0 ? -kBeyond : r.top - 1.0;
+            const double right = r.right >= width ? kBeyond : r.right + 1.0;
+            const double bottom = r.bottom >= height ? kBeyond : r.bottom + 1.0;
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            for (int corner = 0; corner < 4; ++corner) {
+                const double u = corner & 1 ? right : left, v = corner & 2 ? bottom : top;
+                const double x = ax * u + bx * v + cx, y = ay * u + by * v + cy;
+                x0 = corner ? std::min(x0, x) : x;
+                x1 = corner ? std::max(x1, x) : x;
+                y0 = corner ? std::min(y0, y) : y;
+                y1 = corner ? std::max(y1, y) : y;
+            }
+            PixelRect reads = triangle;
+            reads.left = std::max<double>(reads.left, std::floor(std::max(x0, -kFar)) - 1);
+            reads.top = std::max<double>(reads.top, std::floor(std::max(y0, -kFar)) - 1);
+            reads.right = std::min<double>(reads.right, std::ceil(std::min(x1, kFar)) + 2);
+            reads.bottom = std::min<double>(reads.bottom, std::ceil(std::min(y1, kFar)) + 2);
+            if (!reads.Empty()) out.push_back(reads);
+        }
+    }
+    return true;
+}
+
+void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out) const
 {
     const std::vector<Operation>& k = kept.operations;
     const std::vector<Operation>& n = now.operations;
@@ -347,11 +420,17 @@ void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vecto
         ++suffix;
     const std::size_t keptEnd = k.size() - suffix, nowEnd = n.size() - suffix;
     if (keptEnd - prefix == nowEnd - prefix) {
-        for (std::size_t i = prefix; i < nowEnd; ++i)
-            if (!SameOperation(kept, k[i], now, n[i])) {
-                AddRect(out, k[i].bounds);
-                AddRect(out, n[i].bounds);
+        std::vector<PixelRect> reads;
+        for (std::size_t i = prefix; i < nowEnd; ++i) {
+            if (SameOperation(kept, k[i], now, n[i])) continue;
+            reads.clear();
+            if (SameOperation(kept, k[i], now, n[i], false) && ReadsOfChanges(now, n[i], k[i].textureVersion, reads)) {
+                for (const PixelRect& r : reads) AddRect(out, r);
+                continue;
             }
+            AddRect(out, k[i].bounds);
+            AddRect(out, n[i].bounds);
+        }
         return;
     }
     for (std::size_t i = prefix; i < keptEnd; ++i) AddRect(out, k[i].bounds);
@@ -430,16 +509,22 @@ void RenderDeviceBase::Replay(const Pass& pass, const std::vector<PixelRect>* re
 
 void RenderDeviceBase::FinishPass()
 {
+    mPassPending = false;
     mPassTarget = nullptr;
     if (!mRecording) return;
     mRecording = false;
     DeviceTexture* const target = mRecordingTarget;
     mRecordingTarget = nullptr;
+    const std::uint64_t serial = target ? target->serial : 0;
+    std::uint32_t version = target ? target->contentVersion : 0;
     const auto kept = mKept.find(target);
-    if (kept == mKept.end() || kept->second.targetSerial != target->serial) {
+    if (kept == mKept.end() || kept->second.targetSerial != serial) {
         Replay(mPass, nullptr);
-        ++target->contentVersion;
-        mPass.targetSerial = target->serial;
+        mPass.changedWhole = true;
+        mPass.changedFrom = version;
+        if (target) version = ++target->contentVersion;
+        mPass.changedTo = version;
+        mPass.targetSerial = serial;
         Pass& slot = mKept[target];
         std::swap(slot, mPass);
         mPass.Clear();
@@ -463,9 +548,18 @@ void RenderDeviceBase::FinishPass()
         const long long freshArea = static_cast<long long>(fresh.right - fresh.left) * (fresh.bottom - fresh.top);
         const bool whole = mDamage.size() > kMostRectanglesCut || 2 * area >= freshArea;
         Replay(mPass, whole ? nullptr : &mDamage);
-        ++target->contentVersion;
+        mPass.changedWhole = whole;
+        mPass.changed = mDamage;
+        mPass.changedFrom = version;
+        if (target) version = ++target->contentVersion;
+        mPass.changedTo = version;
+    } else {
+        mPass.changedWhole = kept->second.changedWhole;
+        mPass.changed = kept->second.changed;
+        mPass.changedFrom = kept->second.changedFrom;
+        mPass.changedTo = kept->second.changedTo;
     }
-    mPass.targetSerial = target->serial;
+    mPass.targetSerial = serial;
     std::swap(kept->second, mPass);
     mPass.Clear();
 }

@@ -20,7 +20,10 @@ struct PixelRect {
 // target is taken down first, compared with the kept one operation by operation, and drawn
 // again only inside the rectangles where the two differ or where it draws beyond its first
 // clear (each operation cut to them, every pixel as the whole pass would draw it). A frame
-// whose pictures stand still costs the comparison alone.
+// whose pictures stand still costs the comparison alone. An operation that draws a target
+// changed by one such pass since differs only where it reads what that pass drew again.
+// Passes into the window are kept too on a device whose window keeps its pixels between
+// frames (TargetSize answers for the window).
 class RenderDeviceBase : public RenderDevice {
 public:
     void SetRenderState(RenderState state, std::uint32_t value) override;
@@ -50,7 +53,8 @@ protected:
     // has binds nothing).
     virtual DeviceTexture* StageTexture() const = 0;
     virtual void BindStageTexture(DeviceTexture* texture) = 0;
-    // Width and height of a render target; false for anything else.
+    // Width and height of a render target, or of the window (null) where passes into it are
+    // kept; false for anything else.
     virtual bool TargetSize(DeviceTexture* texture, int& width, int& height) const = 0;
     // Drawing and clearing leave the pixels outside the rectangle (in pixels of the current
     // target) alone, and those inside as they would be without it; null: no limit.
@@ -122,6 +126,11 @@ private:
     struct Pass {
         std::uint64_t targetSerial = 0;
         PixelRect fresh;  // what its first operation, a clear, cleared
+        // The target's pixels that changed from version changedFrom to its version after the
+        // pass (changedWhole: all of them).
+        std::uint32_t changedFrom = 0, changedTo = 0;
+        bool changedWhole = true;
+        std::vector<PixelRect> changed;
         std::vector<Operation> operations;
         std::vector<DeviceVertex> triangles;
         std::vector<DeviceLineVertex> lines;
@@ -142,14 +151,22 @@ private:
     // The bounds of the vertices after the current transform.
     template <typename Vertex>
     PixelRect VertexBounds(const Vertex* vertices, int count);
-    static bool SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y);
+    // sameTexels false: the two may differ in their texture's version alone.
+    static bool SameOperation(const Pass& a, const Operation& x, const Pass& b, const Operation& y,
+                              bool sameTexels = true);
     // The rectangles where two passes into one target may differ.
-    static void Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out);
+    void Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out) const;
+    // Where an operation that draws a render target may read the target's pixels that changed
+    // since version `from`; false when that is not known.
+    bool ReadsOfChanges(const Pass& pass, const Operation& op, std::uint32_t from, std::vector<PixelRect>& out) const;
     // Every operation, inside each rectangle (null: everywhere).
     void Replay(const Pass& pass, const std::vector<PixelRect>* rects);
 
     FramePacer mPacer;
-    DeviceTexture* mPassTarget = nullptr;  // set by SetRenderTarget until the first operation
+    // Set by SetRenderTarget until the first operation: the target (null: the window) whose
+    // pass may be kept.
+    bool mPassPending = false;
+    DeviceTexture* mPassTarget = nullptr;
     bool mRecording = false;
     DeviceTexture* mRecordingTarget = nullptr;
     int mPassWidth = 0, mPassHeight = 0;

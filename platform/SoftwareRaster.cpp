@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace raster {
 namespace {
@@ -135,18 +139,102 @@ std::uint32_t BlendGeneric(std::uint32_t d, std::uint32_t s, const State& st)
     return out;
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, each channel in a 16-bit lane: the same arithmetic as the scalar
+// functions above, lane by lane, so both give the same bits.
+inline __m128i Div255Wide(__m128i x)  // lanes of at most 65025
+{
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i AlphaWide(__m128i x)  // each pixel's alpha in its four lanes
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i BlendNormalHalf(__m128i d, __m128i s)
+{
+    const __m128i a = AlphaWide(s);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return Div255Wide(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)));
+}
+
+inline __m128i Load(const std::uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store(std::uint32_t* p, __m128i x)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+}
+#endif
+
+// The alpha of 255 gives the source and 0 the destination by the arithmetic alone.
+int BlendNormalWide(std::uint32_t* dst, const std::uint32_t* src, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        // Four opaque pixels replace, four clear ones keep, what is there.
+        const __m128i s = Load(src + i);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha));
+        if (opaque == 0xFFFF) {
+            Store(dst + i, s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), zero)) == 0xFFFF) continue;
+        const __m128i d = Load(dst + i);
+        const __m128i lo = BlendNormalHalf(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+        const __m128i hi = BlendNormalHalf(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+        Store(dst + i, _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)dst;
+    (void)src;
+    (void)n;
+#endif
+    return i;
+}
+
+int BlendAdditiveWide(std::uint32_t* dst, const std::uint32_t* src, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        // Four clear pixels add nothing.
+        const __m128i s = Load(src + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), zero)) == 0xFFFF) continue;
+        const __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
+        const __m128i lo = Div255Wide(_mm_mullo_epi16(sl, AlphaWide(sl)));
+        const __m128i hi = Div255Wide(_mm_mullo_epi16(sh, AlphaWide(sh)));
+        Store(dst + i, _mm_adds_epu8(_mm_packus_epi16(lo, hi), Load(dst + i)));
+    }
+#else
+    (void)dst;
+    (void)src;
+    (void)n;
+#endif
+    return i;
+}
+
+// Blends src into dst; the two never overlap.
 void BlendSpan(BlendKind kind, const State& st, std::uint32_t* dst, const std::uint32_t* src, int n)
 {
     switch (kind) {
     case BlendKind::Copy:
-        // Spans never overlap; memcpy stays fast where a sanitizer runtime replaces memmove.
+        // memcpy stays fast where a sanitizer runtime replaces memmove.
         std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(*dst));
         break;
     case BlendKind::Normal:
-        for (int i = 0; i < n; ++i) dst[i] = BlendNormal(dst[i], src[i]);
+        for (int i = BlendNormalWide(dst, src, n); i < n; ++i) dst[i] = BlendNormal(dst[i], src[i]);
         break;
     case BlendKind::Additive:
-        for (int i = 0; i < n; ++i) dst[i] = BlendAdditive(dst[i], src[i]);
+        for (int i = BlendAdditiveWide(dst, src, n); i < n; ++i) dst[i] = BlendAdditive(dst[i], src[i]);
         break;
     case BlendKind::Generic:
         for (int i = 0; i < n; ++i) dst[i] = BlendGeneric(dst[i], src[i], st);
@@ -172,6 +260,23 @@ inline std::uint32_t Combine(std::uint32_t t, std::uint32_t c, TextureOp colorOp
 {
     return Pack(Op(alphaOp, Channel(c, 24), Channel(t, 24)), Op(colorOp, Channel(c, 16), Channel(t, 16)),
                 Op(colorOp, Channel(c, 8), Channel(t, 8)), Op(colorOp, Channel(c, 0), Channel(t, 0)));
+}
+
+// out[i] = texels[i] modulated by one colour on every channel (out may be texels).
+void ModulateSpan(const std::uint32_t* texels, std::uint32_t color, int n, std::uint32_t* out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = Load(texels + i);
+        const __m128i lo = Div255Wide(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), c));
+        const __m128i hi = Div255Wide(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), c));
+        Store(out + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = Combine(texels[i], color, TextureOp::Modulate, TextureOp::Modulate);
 }
 
 // An attribute as a plane over the surface: value(x, y) = at0 + dx * (x - x0) + dy * (y - y0).
@@ -203,9 +308,19 @@ Plane MakePlane(const Vertex* v, const double f[3], double den)
     return p;
 }
 
+// std::llround, without the library call where the result fits: halves away from zero.
+inline std::int64_t RoundToInt(double x)
+{
+    if (!(std::fabs(x) < 0x1p62)) return std::llround(x);
+    const auto whole = static_cast<std::int64_t>(x);  // towards zero
+    const double fraction = x - static_cast<double>(whole);  // exact
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
+// Texels in 32.32 fixed point: times 2^32, which is exact, then rounded.
 inline std::int64_t ToFixed(double texels)
 {
-    return std::llround(std::ldexp(texels, 32));
+    return RoundToInt(texels * 4294967296.0);
 }
 
 inline int FixedTexel(std::int64_t f)
@@ -217,29 +332,38 @@ struct TexelWalk {
     std::int64_t u, v, du, dv;
 };
 
-// Nearest texels along a span; the addressing is skipped when the whole span stays inside.
-void NearestSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
+constexpr std::int64_t kTexel = std::int64_t(1) << 32;
+
+// Whether a walk of n steps moves one texel a step along a row as far as bits `bits` and up of
+// its coordinates tell: from the first step to the last, u - step and v stay in the same unit.
+inline bool AlongOneRow(const TexelWalk& w, int n, int bits)
+{
+    const std::int64_t lastU = w.u + w.du * (n - 1) - kTexel * (n - 1), lastV = w.v + w.dv * (n - 1);
+    return (w.u >> bits) == (lastU >> bits) && (w.v >> bits) == (lastV >> bits);
+}
+
+// Nearest texels along a span, in out or, for a run of one texel row, where they are; the
+// addressing is skipped when the whole span stays inside.
+const std::uint32_t* NearestSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
 {
     const std::int64_t lastU = w.u + w.du * (n - 1), lastV = w.v + w.dv * (n - 1);
     const bool inside = std::min(FixedTexel(w.u), FixedTexel(lastU)) >= 0 &&
                         std::max(FixedTexel(w.u), FixedTexel(lastU)) < t.width &&
                         std::min(FixedTexel(w.v), FixedTexel(lastV)) >= 0 &&
                         std::max(FixedTexel(w.v), FixedTexel(lastV)) < t.height;
-    if (inside && w.du == std::int64_t(1) << 32 && w.dv == 0) {  // a run of one texel row
-        const std::uint32_t* row = t.pixels + static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch;
-        std::memcpy(out, row + FixedTexel(w.u), static_cast<std::size_t>(n) * sizeof(*out));
-        return;
-    }
+    if (inside && AlongOneRow(w, n, 32))  // a run of one texel row
+        return t.pixels + static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch + FixedTexel(w.u);
     if (inside) {
         for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv)
             out[i] = t.pixels[static_cast<std::size_t>(FixedTexel(w.v)) * t.pitch + FixedTexel(w.u)];
-        return;
+        return out;
     }
     for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) {
         const int x = Address(FixedTexel(w.u), t.width, st.wrapU);
         const int y = Address(FixedTexel(w.v), t.height, st.wrapV);
         out[i] = t.pixels[static_cast<std::size_t>(y) * t.pitch + x];
     }
+    return out;
 }
 
 inline std::uint32_t Bilinear(const Texture& t, const State& st, std::int64_t u, std::int64_t v)
@@ -255,15 +379,88 @@ inline std::uint32_t Bilinear(const Texture& t, const State& st, std::int64_t u,
     return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
 }
 
-void LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
+// Bilinear samples one texel apart along a texel row: the weights are the same for every
+// pixel. out[i] from texels x0 + i, x0 + i + 1 of rows a and b, all inside; returns how many
+// were done (the rest is left to the caller).
+int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wx, std::uint32_t wy, int n,
+                    std::uint32_t* out)
 {
-    // One texel per pixel, every sample on a texel centre: the same as the nearest texels.
-    constexpr std::int64_t kOne = std::int64_t(1) << 32, kFraction = kOne - 1, kHalf = kOne / 2;
-    if (w.du == kOne && w.dv == 0 && ((w.u - kHalf) & kFraction) == 0 && ((w.v - kHalf) & kFraction) == 0) {
-        NearestSpan(t, st, w, n, out);
-        return;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w1 = _mm_set1_epi16(static_cast<short>(wx)), w0 = _mm_set1_epi16(static_cast<short>(256 - wx));
+    const __m128i v1 = _mm_set1_epi16(static_cast<short>(wy)), v0 = _mm_set1_epi16(static_cast<short>(256 - wy));
+    const __m128i round = _mm_set1_epi16(128);
+    const auto lerp = [&](__m128i p, __m128i q, __m128i ip, __m128i iq) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)), round), 8);
+    };
+    // A weight of nothing leaves the first of its two colours as it is: one step is left out.
+    if (wy == 0) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i pa = Load(a + i), qa = Load(a + i + 1);
+            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1);
+            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1);
+            Store(out + i, _mm_packus_epi16(lo, hi));
+        }
+        return i;
+    }
+    if (wx == 0) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i pa = Load(a + i), pb = Load(b + i);
+            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero), v0, v1);
+            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero), v0, v1);
+            Store(out + i, _mm_packus_epi16(lo, hi));
+        }
+        return i;
+    }
+    for (; i + 4 <= n; i += 4) {
+        const __m128i pa = Load(a + i), qa = Load(a + i + 1), pb = Load(b + i), qb = Load(b + i + 1);
+        const __m128i lo = lerp(lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1),
+                                lerp(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0, w1), v0, v1);
+        const __m128i hi = lerp(lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1),
+                                lerp(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0, w1), v0, v1);
+        Store(out + i, _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)a;
+    (void)b;
+    (void)wx;
+    (void)wy;
+    (void)n;
+    (void)out;
+#endif
+    return i;
+}
+
+const std::uint32_t* LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
+{
+    constexpr std::int64_t kHalf = kTexel / 2;
+    // One texel per pixel along a row, as far as the 8-bit weights tell: every pixel has the
+    // same weights, its texels one further along than the last pixel's.
+    if (const TexelWalk corner{w.u - kHalf, w.v - kHalf, w.du, w.dv}; AlongOneRow(corner, n, 24)) {
+        const std::uint32_t wx = static_cast<std::uint32_t>(corner.u >> 24) & 0xFF;
+        const std::uint32_t wy = static_cast<std::uint32_t>(corner.v >> 24) & 0xFF;
+        // Both weights nothing: each pixel is its first texel.
+        if (wx == 0 && wy == 0) return NearestSpan(t, st, TexelWalk{corner.u, corner.v, kTexel, 0}, n, out);
+        // Pixels whose two texels are both inside the row go four at a time, the others one by one.
+        const int x0 = FixedTexel(corner.u), y0 = FixedTexel(corner.v);
+        int begin = 0, end = 0;
+        if (y0 >= 0 && y0 + 1 < t.height) {
+            begin = std::clamp(-x0, 0, n);
+            end = std::clamp(t.width - 1 - x0, begin, n);
+        }
+        // The pixels near the edges one by one, each as if one texel from the last.
+        for (int i = 0; i < begin; ++i) out[i] = Bilinear(t, st, w.u + kTexel * i, w.v);
+        int i = begin;
+        if (begin < end) {
+            const std::uint32_t* a = t.pixels + static_cast<std::size_t>(y0) * t.pitch + (x0 + begin);
+            i += BilinearRowWide(a, a + t.pitch, wx, wy, end - begin, out + begin);
+        }
+        for (; i < n; ++i) out[i] = Bilinear(t, st, w.u + kTexel * i, w.v);
+        return out;
     }
     for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) out[i] = Bilinear(t, st, w.u, w.v);
+    return out;
 }
 
 // Texture coordinates beyond the fixed-point range: each pixel on its own, in double.
@@ -283,31 +480,39 @@ void FarSpan(const Texture& t, const State& st, double u, double v, double du, d
     }
 }
 
-// Colours of the pixels from..to-1 of the n-pixel span from (x, y) on, into out[0..to-from):
-// texel and vertex colour through the stage operations. Each pixel's colour depends on the
-// span and its place in it, not on the part shaded.
-void ShadeSpan(const Setup& s, double x, double y, int n, int from, int to, std::uint32_t* out)
+// Colours of the pixels from..to-1 of the n-pixel span from (x, y) on: texel and vertex colour
+// through the stage operations, in out[0..to-from) or, for texels that need no change, where
+// they are in the texture. Each pixel's colour depends on the span and its place in it, not on
+// the part shaded.
+const std::uint32_t* ShadeSpan(const Setup& s, double x, double y, int n, int from, int to, std::uint32_t* out)
 {
     const State& st = *s.state;
     const int count = to - from;
+    const std::uint32_t* colors = out;
     if (s.texture) {
         const double u = s.su.At(x, y, s.x0, s.y0), v = s.sv.At(x, y, s.x0, s.y0);
         const double uEnd = u + s.su.dx * (n - 1), vEnd = v + s.sv.dx * (n - 1);
         if (std::max({std::fabs(u), std::fabs(v), std::fabs(uEnd), std::fabs(vEnd)}) < kFixedLimit) {
-            TexelWalk walk{ToFixed(u), ToFixed(v), ToFixed(s.su.dx), ToFixed(s.sv.dx)};
+            // A step is taken only in a span of more than one pixel.
+            TexelWalk walk{ToFixed(u), ToFixed(v), n > 1 ? ToFixed(s.su.dx) : 0, n > 1 ? ToFixed(s.sv.dx) : 0};
             walk.u += walk.du * from;
             walk.v += walk.dv * from;
-            if (st.linear) LinearSpan(*s.texture, st, walk, count, out);
-            else NearestSpan(*s.texture, st, walk, count, out);
+            colors = st.linear ? LinearSpan(*s.texture, st, walk, count, out)
+                               : NearestSpan(*s.texture, st, walk, count, out);
         } else {
             FarSpan(*s.texture, st, u, v, s.su.dx, s.sv.dx, from, to, out);
         }
     }
     if (s.flatColor) {
-        if (!s.texture) std::fill(out, out + count, s.color);
-        else if (!(s.plainModulate && s.color == 0xFFFFFFFFu))
-            for (int i = 0; i < count; ++i) out[i] = Combine(out[i], s.color, st.colorOp, st.alphaOp);
-        return;
+        if (!s.texture) {
+            std::fill(out, out + count, s.color);
+        } else if (s.plainModulate) {
+            if (s.color == 0xFFFFFFFFu) return colors;
+            ModulateSpan(colors, s.color, count, out);
+        } else {
+            for (int i = 0; i < count; ++i) out[i] = Combine(colors[i], s.color, st.colorOp, st.alphaOp);
+        }
+        return out;
     }
     // Gouraud colours, stepped in 16.16 fixed point.
     std::int64_t c[4], dc[4];
@@ -320,9 +525,9 @@ void ShadeSpan(const Setup& s, double x, double y, int n, int from, int to, std:
         for (int k = 0; k < 4; ++k)
             ch[k] = static_cast<int>(std::clamp<std::int64_t>((c[k] + dc[k] * i) >> 16, 0, 255));
         const std::uint32_t color = Pack(ch[0], ch[1], ch[2], ch[3]);
-        std::uint32_t& o = out[i - from];
-        o = s.texture ? Combine(o, color, st.colorOp, st.alphaOp) : color;
+        out[i - from] = s.texture ? Combine(colors[i - from], color, st.colorOp, st.alphaOp) : color;
     }
+    return out;
 }
 
 void FillTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex* in)
@@ -438,8 +643,7 @@ void FillTriangle(const Surface& surface, const Clip& clip, const State& state, 
             const int from = scissor ? std::clamp(scissor->left - x, 0, n) : 0;
             const int to = scissor ? std::clamp(scissor->right - x, 0, n) : n;
             if (from >= to) continue;
-            ShadeSpan(s, x + 0.5, j + 0.5, n, from, to, shaded);
-            BlendSpan(s.blend, state, row + x + from, shaded, to - from);
+            BlendSpan(s.blend, state, row + x + from, ShadeSpan(s, x + 0.5, j + 0.5, n, from, to, shaded), to - from);
         }
     }
 }

@@ -114,21 +114,20 @@ public:
         if (mWindow && !mPixelsSkipped) {
             SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
             if (surface) {
-                const int w = std::min(surface->w, mBackWidth), h = std::min(surface->h, mBackHeight);
-                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-                const Uint32 format = surface->format->format;
-                if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-                    // The back buffer's own layout (the fourth byte unused in the second):
-                    // rows copied as they are, where a conversion would go pixel by pixel.
-                    for (int y = 0; y < h; ++y)
-                        std::memcpy(static_cast<char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                                    mBackBuffer.data() + static_cast<std::size_t>(y) * mBackWidth,
-                                    static_cast<std::size_t>(w) * 4);
-                } else {
-                    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, mBackBuffer.data(), mBackWidth * 4, format,
-                                      surface->pixels, surface->pitch);
+                // The window's surface keeps what it was last given: only the parts of the back
+                // buffer changed since go to it, unless it is another surface.
+                const Shown shown{surface, surface->pixels, surface->w, surface->h, surface->pitch,
+                                  surface->format->format};
+                if (!(shown == mShown)) mBackChangedAll = true;
+                mShown = shown;
+                if (mBackChangedAll) {
+                    mBackChanged.assign(1, raster::Clip{0, 0, mBackWidth, mBackHeight});
+                    mBackChangedAll = false;
                 }
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+                for (const raster::Clip& rect : mBackChanged) CopyToWindow(surface, rect);
                 if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                mBackChanged.clear();
                 SDL_UpdateWindowSurface(mWindow);
             }
         }
@@ -187,6 +186,7 @@ protected:
             if (whole && mBackUniform && mBackColor == color) return;
             mBackUniform = whole;
             mBackColor = color;
+            BackChanged(clip);
         }
         for (int y = clip.top; y < clip.bottom; ++y) {
             std::uint32_t* row = surface.pixels + static_cast<std::size_t>(y) * surface.pitch;
@@ -210,6 +210,11 @@ protected:
     }
     bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
     {
+        if (!texture) {  // the back buffer keeps its pixels from frame to frame
+            width = mBackWidth;
+            height = mBackHeight;
+            return true;
+        }
         SoftwareTexture* t = Cast(texture);
         if (!t || !t->target || !mTextures.count(t)) return false;
         width = t->width;
@@ -230,6 +235,7 @@ protected:
         UpdateTransform();
         const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
+        if (!mTarget) BackChanged(ScissoredClip(clip));
         raster::State state = BlendState();
         raster::Texture texture;
         if (SoftwareTexture* t = mStageTexture[0]; t && t != mTarget) {
@@ -271,6 +277,7 @@ protected:
         UpdateTransform();
         const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
+        if (!mTarget) BackChanged(ScissoredClip(clip));
         const raster::State state = BlendState();
         for (int i = 0; i < count; i += 2) {
             float x[2], y[2];
@@ -302,6 +309,9 @@ private:
 
     void ResizeBackBuffer(int width, int height)
     {
+        FinishPass();
+        ForgetKeptPass(nullptr);
+        mBackChangedAll = true;
         mBackWidth = std::max(width, 1);
         mBackHeight = std::max(height, 1);
         mBackBuffer.assign(static_cast<std::size_t>(mBackWidth) * mBackHeight, 0xFF000000u);
@@ -320,6 +330,48 @@ private:
     {
         if (mTarget) return mTarget->AsSurface();
         return raster::Surface{mBackBuffer.data(), mBackWidth, mBackWidth, mBackHeight, true};
+    }
+
+    raster::Clip ScissoredClip(raster::Clip clip) const
+    {
+        if (mScissorOn) {
+            clip.left = std::max(clip.left, mScissor.left);
+            clip.top = std::max(clip.top, mScissor.top);
+            clip.right = std::min(clip.right, mScissor.right);
+            clip.bottom = std::min(clip.bottom, mScissor.bottom);
+        }
+        return clip;
+    }
+
+    // Pixels of the back buffer that may have changed since the last present.
+    void BackChanged(const raster::Clip& r)
+    {
+        if (mBackChangedAll || r.left >= r.right || r.top >= r.bottom) return;
+        for (const raster::Clip& c : mBackChanged)
+            if (c.left <= r.left && c.top <= r.top && r.right <= c.right && r.bottom <= c.bottom) return;
+        mBackChanged.push_back(r);
+        if (mBackChanged.size() > kMostChangedRects) mBackChangedAll = true;
+    }
+
+    void CopyToWindow(SDL_Surface* surface, raster::Clip r) const
+    {
+        r.right = std::min({r.right, surface->w, mBackWidth});
+        r.bottom = std::min({r.bottom, surface->h, mBackHeight});
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        const Uint32 format = surface->format->format;
+        const std::uint32_t* from = mBackBuffer.data() + static_cast<std::size_t>(r.top) * mBackWidth + r.left;
+        char* to = static_cast<char*>(surface->pixels) + static_cast<std::size_t>(r.top) * surface->pitch;
+        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+            // The back buffer's own layout (the fourth byte unused in the second): rows copied
+            // as they are, where a conversion would go pixel by pixel.
+            to += static_cast<std::size_t>(r.left) * 4;
+            for (int y = r.top; y < r.bottom; ++y, from += mBackWidth, to += surface->pitch)
+                std::memcpy(to, from, static_cast<std::size_t>(r.right - r.left) * 4);
+        } else {
+            SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_ARGB8888, from, mBackWidth * 4,
+                              format, to + static_cast<std::size_t>(r.left) * surface->format->BytesPerPixel,
+                              surface->pitch);
+        }
     }
 
     raster::Clip ViewportClip(const raster::Surface& s) const
@@ -377,9 +429,27 @@ private:
         return 0;
     }
 
+    // More rectangles than this: the whole back buffer goes to the window.
+    static constexpr std::size_t kMostChangedRects = 16;
+
+    struct Shown {
+        SDL_Surface* surface = nullptr;
+        void* pixels = nullptr;
+        int w = 0, h = 0, pitch = 0;
+        Uint32 format = 0;
+        bool operator==(const Shown& o) const
+        {
+            return surface == o.surface && pixels == o.pixels && w == o.w && h == o.h && pitch == o.pitch &&
+                   format == o.format;
+        }
+    };
+
     SDL_Window* mWindow;
     DeviceCaps mCaps;
     std::vector<std::uint32_t> mBackBuffer;
+    std::vector<raster::Clip> mBackChanged;
+    bool mBackChangedAll = true;
+    Shown mShown;  // the window surface the last present wrote to
     bool mBackUniform = false;  // every pixel of the back buffer is mBackColor
     std::uint32_t mBackColor = 0;
     int mBackWidth = 0;

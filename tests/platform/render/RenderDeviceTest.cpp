@@ -463,6 +463,74 @@ TEST_P(RenderDeviceTest, ATargetDrawnAgainWhereItChangedMatchesOneDrawnWhole)
     device->DestroyTexture(picture);
 }
 
+// A target that changes in small parts from frame to frame, drawn onto the window: copied as
+// it is, magnified and filtered, beyond its edges (clamped there), shrunk and cut at the
+// window's edge. Where passes are kept, the window is drawn again only where it reads what
+// changed in the target; each frame must match the same frame drawn whole afterwards.
+TEST_P(RenderDeviceTest, AWindowThatDrawsAChangingTargetMatchesItDrawnWhole)
+{
+    constexpr int kSW = 40, kSH = 32, kFrames = 7;
+    platform::DeviceTexture* source = device->CreateTargetTexture(kSW, kSH);
+    ASSERT_NE(source, nullptr);
+    const auto view = [&](int w, int h) {
+        const auto m = Ortho(static_cast<float>(w), static_cast<float>(h));
+        device->SetTransform(platform::TransformKind::Projection, m.data());
+        device->SetViewport(0, 0, w, h);
+    };
+    const auto draw = [&](const std::array<DeviceVertex, 6>& q, platform::DeviceTexture* texture) {
+        device->SetStageTexture(0, texture);
+        device->DrawTriangles(q.data(), 6);
+    };
+    const auto filter = [&](int value) {
+        device->SetStageState(0, platform::StageState::MinFilter, value);
+        device->SetStageState(0, platform::StageState::MagFilter, value);
+    };
+    // atOnce: passes that begin with an empty triangle, not a clear, so that none is kept.
+    const auto frame = [&](int i, bool atOnce) {
+        const auto nothing = Quad(1, 1, 0, 0, 0xFFFFFFFF);
+        ASSERT_TRUE(device->SetRenderTarget(source));
+        view(kSW, kSH);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+        if (atOnce) draw(nothing, nullptr);
+        device->Clear(0xFF203040);
+        draw(Quad(2, 3, 35, 26, 0xFF80A0C0), nullptr);
+        // A figure that moves, and one that fades in the bottom right corner.
+        draw(Quad(4.0f + 1.0f * i, 9.5f, 3, 3, 0xE0FF4020), nullptr);
+        draw(Quad(37, 29, 3, 3, static_cast<std::uint32_t>(0x30 + 0x20 * i) << 24 | 0x20FF20), nullptr);
+
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+        view(kW, kH);
+        if (atOnce) draw(nothing, nullptr);
+        device->Clear(0xFF000000);
+        device->SetRenderState(RenderState::BlendEnable, 0);
+        draw(Quad(1, 2, kSW, kSH, 0xFFFFFFFF), source);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+        filter(2);
+        draw(Quad(42.5f, 1.25f, 18.0f, 15.0f, 0xFFFFFFFF, 0.1f, 0.25f, 0.25f, 0.40625f), source);
+        draw(Quad(42.0f, 20.0f, 20.0f, 16.0f, 0xFFFFFFFF, 0.8f, 0.75f, 1.3f, 1.25f), source);
+        filter(1);
+        draw(Quad(56.0f, 40.0f, 12.0f, 10.0f, 0xFFFFFFFF), source);
+    };
+
+    std::vector<std::vector<std::uint32_t>> kept;
+    for (int i = 0; i < kFrames; ++i) {
+        // Frames 3 and 4 are the same: nothing is drawn again.
+        frame(i == 4 ? 3 : i, false);
+        kept.push_back(Screen());
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        frame(i == 4 ? 3 : i, true);
+        const std::vector<std::uint32_t> whole = Screen();
+        int wrong = 0;
+        for (int k = 0; k < kW * kH; ++k)
+            if (kept[i][k] != whole[k] && wrong++ < 3)
+                ADD_FAILURE() << "frame " << i << ": pixel " << k % kW << "," << k / kW << " is " << std::hex
+                              << kept[i][k] << " not " << whole[k];
+        ASSERT_EQ(wrong, 0) << "frame " << i;
+    }
+    device->DestroyTexture(source);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
                          ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
                          BrioTest::DeviceKindName);
