@@ -138,8 +138,7 @@ GamesBase::GamesBase(IGameApp* app)
 GamesBase::~GamesBase()
 {
     ReleaseAllSounds();
-    if (WidgetManager* manager = GetManager())
-        manager->mExclusiveMouse = false;
+    ReleaseMouseHold();
     mTimers.clear();
     if (gCurrent == this)
         SetCurrent(nullptr);
@@ -169,8 +168,9 @@ void GamesBase::OnRemovedFromManager(WidgetManager* manager)
     TGameBaseWidget::OnRemovedFromManager(manager);
     if (const std::shared_ptr<GameStatsCollector> stats = GetStatsCollector())
         stats->DetachGame(this);
-    if (manager != nullptr)
+    if (manager != nullptr && mHoldsMouse)
         manager->mExclusiveMouse = false;
+    mHoldsMouse = false;
     if (!mOnClose.empty()) {
         const boost::function<void()> onClose = mOnClose;
         onClose();
@@ -293,8 +293,7 @@ void GamesBase::ClearScene()
     if (mHud && mHudNotifyOnClear && mSceneClears > 0)
         mHud->Build();
     ++mSceneClears;
-    if (WidgetManager* manager = GetManager())
-        manager->mExclusiveMouse = false;
+    ReleaseMouseHold();
     mHudNotifyOnClear = true;
     ReleaseAllSounds();
     if (IsStarting()) {
@@ -819,6 +818,15 @@ void GamesBase::CloseOverlays()
         mHud->DisableButtons(false);
 }
 
+void GamesBase::ReleaseMouseHold()
+{
+    if (!mHoldsMouse)
+        return;
+    mHoldsMouse = false;
+    if (WidgetManager* manager = GetManager())
+        manager->mExclusiveMouse = false;
+}
+
 void GamesBase::ResetOverlays()
 {
     mOnCloseUpEnd.clear();
@@ -828,8 +836,7 @@ void GamesBase::ResetOverlays()
         mHintBox2->Hide();
     if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager())
         zoom->Unlock();
-    if (WidgetManager* manager = GetManager())
-        manager->mExclusiveMouse = false;
+    ReleaseMouseHold();
     CloseMessage();
     CloseOverlays();
     OnOverlaysReset();

@@ -434,11 +434,15 @@ public:
 protected:
     // The next clear leaves the HUD as it is: the build that follows it builds the HUD itself.
     void KeepHudOnNextClear() { mHudNotifyOnClear = false; }
+    // Clears the manager's exclusive-mouse flag when this screen's close-up set it: a screen
+    // leaving or clearing over another one's close-up leaves that hold as it is.
+    void ReleaseMouseHold();
 
     std::shared_ptr<Hint> mTooltipHint;
     std::shared_ptr<PointingHint> mHintBox1;
     std::shared_ptr<PointingHint> mHintBox2;
     boost::function<void()> mOnCloseUpEnd;
+    bool mHoldsMouse = false;  // this screen's close-up set the manager's exclusive-mouse flag
     std::shared_ptr<Hint> mMessageHint;
     CommandPtr mMessageHideCommand;
     boost::function<void()> mOnMessageClosed;

@@ -103,8 +103,10 @@ void GamesBase::ZoomOnWidget(Widget* widget, boost::function<void()> callback, i
     if (mHud)
         mHud->DisableButtons(true);
     widget->mExclusiveAllowed = true;
-    if (WidgetManager* manager = GetManager())
+    if (WidgetManager* manager = GetManager()) {
         manager->mExclusiveMouse = true;
+        mHoldsMouse = true;
+    }
 
     const Point position = widget->GetAbsPos();
     BrioVector2 centre(static_cast<float>(position.mX) + static_cast<float>(widget->mWidth) / 2.0f,
@@ -148,6 +150,7 @@ void GamesBase::EndZoomOnWidget(Widget* widget)
         return;
     if (WidgetManager* manager = GetManager())
         manager->mExclusiveMouse = false;
+    mHoldsMouse = false;
     widget->mExclusiveAllowed = false;
     if (mHintBox2) {
         mHintBox2->SetFadeTime(0.2);

@@ -124,6 +124,25 @@ TEST_F(CloseUpsTest, AWidgetInCloseUpAloneTakesTheMouseUntilItEnds)
     manager.RemoveWidget(&widget);
 }
 
+TEST_F(CloseUpsTest, ACloseUpKeepsTheMouseWhenAScreenAboveItLeavesAndGivesItBackWhenItsScreenDoes)
+{
+    Brio::ButtonEx widget(7, nullptr);
+    widget.Resize(100.0f, 40.0f, 50.0f, 20.0f);
+    manager.AddWidget(&widget);
+    screen.ZoomOnWidget(&widget, boost::function<void()>(), 0, 0.5f);
+    {
+        TestScreen above;
+        manager.AddWidget(&above);
+        manager.RemoveWidget(&above);
+    }
+    EXPECT_TRUE(manager.mExclusiveMouse) << "the close-up beneath still holds the mouse";
+
+    manager.RemoveWidget(&screen);
+    EXPECT_FALSE(manager.mExclusiveMouse) << "its own screen's removal ends the hold";
+    manager.AddWidget(&screen);
+    manager.RemoveWidget(&widget);
+}
+
 TEST_F(CloseUpsTest, ASecondHighlightReplacesTheFirstOnesEnd)
 {
     screen.HighlightPoint(100.0f, 100.0f, 2.0f, 170, 250, 0.2f);

@@ -156,10 +156,10 @@ TEST_F(GamesBaseTest, AddingAndRemovingTellTheStatisticsTheHudAndTheCloseCallbac
 
     screen.Update();
     app.log.clear();
-    manager.mExclusiveMouse = true;
+    manager.mExclusiveMouse = true;  // a close-up of another screen holds the mouse
     manager.RemoveWidget(&screen);
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(manager.mExclusiveMouse);
+    EXPECT_TRUE(manager.mExclusiveMouse) << "a hold this screen did not take stays";
     EXPECT_EQ(CurrentStatsRecord(), nullptr) << "the screen left the statistics";
     EXPECT_NE(FindInLog(app.log, "hud.OnScreenRemoved"), -1);
     EXPECT_EQ(GamesBase::GetCurrent(), nullptr);
