@@ -617,6 +617,7 @@ bool BaseObject::AttachToClip()
     if (!clip || clip->GetRenderable())
         return false;
     clip->SetContent(mRenderDelegate);
+    mClip = clip;
     return true;
 }
 
@@ -624,6 +625,12 @@ void BaseObject::DetachFromClip()
 {
     if (!mRenderDelegate)
         return;
+    const boost::shared_ptr<ClipBase> attached = mClip.lock();
+    mClip.reset();
+    if (attached && attached->GetContent() == mRenderDelegate && !mScene.expired()) {
+        attached->SetContent(nullptr);
+        return;
+    }
     const boost::shared_ptr<ClipBase> clip = FindClip();
     if (clip && clip->GetContent() == mRenderDelegate)
         clip->SetContent(nullptr);
