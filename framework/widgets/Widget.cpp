@@ -16,6 +16,7 @@ Widget::Widget() = default;
 
 Widget::~Widget()
 {
+    LeaveTrackers(this);
     RemoveFromParent();
     mColors.clear();
     mOnPress = nullptr;

@@ -42,7 +42,7 @@ WidgetContainer::WidgetContainer() : mUpdateIterator(mWidgets.end()) {}
 WidgetContainer::~WidgetContainer()
 {
     RemoveFromParent();
-    mWidgetsTracked.clear();
+    UntrackAll();
     // Children outlive their container: none keeps a link to it.
     for (Widget* child : mWidgets) {
         child->mParent = nullptr;
@@ -363,12 +363,15 @@ void WidgetContainer::OnRemovedFromManager(WidgetManager* manager)
     }
     if (manager->mPopupWidget && static_cast<WidgetContainer*>(manager->mPopupWidget) == this)
         manager->mPopupWidget = nullptr;
-    // A tracked widget may be gone already: only one the manager still holds, found by its
-    // address alone, is touched.
-    for (Widget* tracked : mWidgetsTracked) {
+    // Only a widget the manager still holds is touched. The list is copied: a widget the
+    // manager lets go of may die, which takes it out of the list.
+    const std::vector<Widget*> tracked = mWidgetsTracked;
+    for (Widget* widget : tracked) {
+        if (!IsTracked(widget))
+            continue;
         const WidgetList& held = manager->mWidgets;
-        if (std::find(held.begin(), held.end(), tracked) != held.end())
-            manager->RemoveWidget(tracked);
+        if (std::find(held.begin(), held.end(), widget) != held.end())
+            manager->RemoveWidget(widget);
     }
 }
 
@@ -462,8 +465,50 @@ void WidgetContainer::AddWidgetTracked(Widget* widget, WidgetContainer* containe
 {
     if (!widget || !container)
         return;
-    mWidgetsTracked.push_back(widget);
+    Track(widget);
     container->AddWidget(widget);
+}
+
+bool WidgetContainer::IsTracked(const Widget* widget) const
+{
+    return std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget) != mWidgetsTracked.end();
+}
+
+void WidgetContainer::Track(Widget* widget)
+{
+    if (!widget)
+        return;
+    mWidgetsTracked.push_back(widget);
+    std::vector<WidgetContainer*>& trackers = widget->mTrackers;
+    if (std::find(trackers.begin(), trackers.end(), this) == trackers.end())
+        trackers.push_back(this);
+}
+
+void WidgetContainer::Untrack(Widget* widget)
+{
+    if (!widget)
+        return;
+    mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget), mWidgetsTracked.end());
+    std::vector<WidgetContainer*>& trackers = widget->mTrackers;
+    trackers.erase(std::remove(trackers.begin(), trackers.end(), this), trackers.end());
+}
+
+void WidgetContainer::UntrackAll()
+{
+    for (Widget* widget : mWidgetsTracked) {
+        std::vector<WidgetContainer*>& trackers = widget->mTrackers;
+        trackers.erase(std::remove(trackers.begin(), trackers.end(), this), trackers.end());
+    }
+    mWidgetsTracked.clear();
+}
+
+void WidgetContainer::LeaveTrackers(Widget* self)
+{
+    for (WidgetContainer* tracker : mTrackers) {
+        std::vector<Widget*>& list = tracker->mWidgetsTracked;
+        list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    }
+    mTrackers.clear();
 }
 
 void WidgetContainer::RemoveFromParent()

@@ -131,7 +131,13 @@ protected:
     // Takes the child out and inserts it again by z-order from the hint's place.
     void Reorder(Widget* child, ReorderHint hint, const Widget* other);
 
-    std::vector<Widget*> mWidgetsTracked;
+    // The tracked list: AddWidgetTracked and Track append; a widget leaves it when it dies.
+    bool IsTracked(const Widget* widget) const;
+    void Track(Widget* widget);
+    // Every entry of the widget leaves the list.
+    void Untrack(Widget* widget);
+    void UntrackAll();
+
     WidgetList mWidgets;
     // The list that holds this widget as a child and its node there, so that a container finds
     // a child without walking its list; null when no list holds it.
@@ -144,6 +150,14 @@ protected:
     int mLastWMUpdateCount = 0;
     int mUpdateCnt = 0;
     bool mDirty = false;
+
+    // Takes a dying widget out of the tracked lists that hold it (the widget's destructor).
+    void LeaveTrackers(Widget* self);
+
+private:
+    std::vector<Widget*> mWidgetsTracked;
+    // The containers whose tracked lists hold this widget: the lists hold live widgets only.
+    std::vector<WidgetContainer*> mTrackers;
 };
 
 } // namespace Brio

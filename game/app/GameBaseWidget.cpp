@@ -89,8 +89,8 @@ void TGameBaseWidget::AddTrackedOnce(Widget* widget, WidgetContainer* container)
 {
     if (!widget || !container)
         return;
-    if (std::find(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget) == mWidgetsTracked.end())
-        mWidgetsTracked.push_back(widget);
+    if (!IsTracked(widget))
+        Track(widget);
     container->AddWidget(widget);
 }
 

@@ -137,8 +137,7 @@ void GamesBase::DropTrackedWidget(Widget* widget)
         return;
     if (WidgetContainer* parent = widget->GetParent())
         parent->RemoveWidget(widget);
-    mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget),
-                          mWidgetsTracked.end());
+    Untrack(widget);
 }
 
 std::shared_ptr<ButtonEx> GamesBase::CreateSceneButton(const std::string& clipName, const std::string& descName)

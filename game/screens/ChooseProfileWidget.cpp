@@ -136,7 +136,7 @@ void ChooseProfileWidget::OnRemovedFromManager(WidgetManager* manager)
 {
     WidgetContainer::OnRemovedFromManager(manager);
     // The next entry builds new buttons.
-    mWidgetsTracked.clear();
+    UntrackAll();
     mBuilt = false;
 }
 

@@ -438,8 +438,7 @@ void TMenuScreen::ReleaseWidgets()
             continue;
         if (WidgetContainer* parent = widget->GetParent())
             parent->RemoveWidget(widget.get());
-        mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), widget.get()),
-                              mWidgetsTracked.end());
+        Untrack(widget.get());
     }
     mPlayButton.reset();
     mOptionsButton.reset();

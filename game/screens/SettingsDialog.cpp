@@ -61,7 +61,7 @@ void SettingsDialog::OnRemovedFromManager(WidgetManager* manager)
 {
     WidgetContainer::OnRemovedFromManager(manager);
     // The next entry builds new controls.
-    mWidgetsTracked.clear();
+    UntrackAll();
 }
 
 void SettingsDialog::AddControl(Widget& control)

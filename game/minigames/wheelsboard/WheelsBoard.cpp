@@ -304,8 +304,7 @@ void TWheelsBoard::DropStoneButtons()
     for (const std::shared_ptr<ButtonEx>& button : mStoneButtons) {
         if (WidgetContainer* parent = button->GetParent())
             parent->RemoveWidget(button.get());
-        mWidgetsTracked.erase(std::remove(mWidgetsTracked.begin(), mWidgetsTracked.end(), button.get()),
-                              mWidgetsTracked.end());
+        Untrack(button.get());
     }
     mStoneButtons.clear();
 }
