@@ -612,8 +612,11 @@ bool BaseObject::AttachToClip()
         return false;
     if (!mRenderDelegate)
         mRenderDelegate = boost::make_shared<BaseRenderDelegate>(mId, false);
-    DetachFromClip();
-    const boost::shared_ptr<ClipBase> clip = FindClip();
+    boost::shared_ptr<ClipBase> clip;
+    DetachFromClip(&clip);
+    // The path is the one the detach looked up: a clip found there is found again.
+    if (!clip)
+        clip = FindClip();
     if (!clip || clip->GetRenderable())
         return false;
     clip->SetContent(mRenderDelegate);
@@ -622,6 +625,11 @@ bool BaseObject::AttachToClip()
 }
 
 void BaseObject::DetachFromClip()
+{
+    DetachFromClip(nullptr);
+}
+
+void BaseObject::DetachFromClip(boost::shared_ptr<ClipBase>* lookedUp)
 {
     if (!mRenderDelegate)
         return;
@@ -634,6 +642,8 @@ void BaseObject::DetachFromClip()
     const boost::shared_ptr<ClipBase> clip = FindClip();
     if (clip && clip->GetContent() == mRenderDelegate)
         clip->SetContent(nullptr);
+    if (lookedUp)
+        *lookedUp = clip;
 }
 
 void BaseObject::SetFollowClip(bool follow)

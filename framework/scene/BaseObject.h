@@ -277,6 +277,9 @@ private:
     // The clip the last attach gave the render delegate; a detach clears it without a lookup
     // while it holds the delegate still.
     boost::weak_ptr<ClipBase> mClip;
+
+    // DetachFromClip; the clip found at the path goes to lookedUp when the detach looked it up.
+    void DetachFromClip(boost::shared_ptr<ClipBase>* lookedUp);
 };
 
 } // namespace Brio
