@@ -323,6 +323,33 @@ TEST_F(WidgetTree, DyingContainersLeaveNoChildPointingAtThem)
     EXPECT_EQ(grandChild->GetParent(), nullptr);
 }
 
+TEST_F(WidgetTree, TrackedWidgetsLeaveTheTrackersListWhenTheyDie)
+{
+    struct Screen : LoggingWidget {
+        using LoggingWidget::LoggingWidget;
+        using WidgetContainer::IsTracked;
+    };
+    Screen screen(log, "s");
+    manager->AddWidget(&screen);
+    LoggingWidget* kept = Make("k");
+    auto gone = std::make_unique<LoggingWidget>(log, "g");
+    const Widget* goneAddress = gone.get();
+    screen.AddWidgetTracked(kept, manager);
+    screen.AddWidgetTracked(gone.get(), manager);
+    gone.reset();
+    EXPECT_FALSE(screen.IsTracked(goneAddress));
+    EXPECT_TRUE(screen.IsTracked(kept));
+    manager->RemoveWidget(&screen);
+    EXPECT_FALSE(manager->HasWidget(kept)) << "a tracked widget leaves the manager with its tracker";
+
+    // A widget that outlives its tracker dies without reaching it.
+    auto tracker = std::make_unique<Screen>(log, "t");
+    LoggingWidget* late = Make("l");
+    tracker->AddWidgetTracked(late, manager);
+    tracker.reset();
+    widgets.clear();
+}
+
 TEST_F(WidgetTree, AddingAChildOfAnotherContainerMovesIt)
 {
     WidgetContainer first;
