@@ -3,9 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Brio {
+
+namespace {
+
+// The buffer of this thread's last memory copy, kept for the next one: files are read in runs
+// (a screen's scenes and tables), and a new buffer the size of each file costs more than the
+// copy. Buffers above the limit are not kept.
+struct SpareBuffer {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t capacity = 0;
+};
+thread_local SpareBuffer tSpare;
+constexpr std::size_t kMaxSpareBytes = std::size_t{4} << 20;
+
+} // namespace
 
 UTFReader::UTFReader(PakFile* file, int encoding)
 {
@@ -90,7 +105,15 @@ void UTFReader::LoadToMemory()
     if (!mData) {
         const std::uint64_t length = mFile->Size();
         const int size = length < 0x7FFFFFFF ? static_cast<int>(length) : 0;
-        mData.reset(new unsigned char[static_cast<std::size_t>(size) + 1]);
+        const std::size_t needed = static_cast<std::size_t>(size) + 1;
+        if (tSpare.capacity >= needed) {
+            mData = std::move(tSpare.data);
+            mCapacity = tSpare.capacity;
+            tSpare.capacity = 0;
+        } else {
+            mData.reset(new unsigned char[needed]);
+            mCapacity = needed;
+        }
         mFile->Seek(0);
         // Only the bytes that arrived count.
         mSize = static_cast<int>(mFile->Read(mData.get(), static_cast<std::size_t>(size)));
@@ -101,9 +124,19 @@ void UTFReader::LoadToMemory()
     mFile = nullptr;
 }
 
+void UTFReader::ReleaseData()
+{
+    if (mData && mCapacity <= kMaxSpareBytes && mCapacity > tSpare.capacity) {
+        tSpare.data = std::move(mData);
+        tSpare.capacity = mCapacity;
+    }
+    mData.reset();
+    mCapacity = 0;
+}
+
 void UTFReader::Close()
 {
-    mData.reset();
+    ReleaseData();
     mSize = 0;
     mFile = nullptr;
     mPakFile.reset();

@@ -7,6 +7,7 @@
 #include "framework/core/WideText.h"
 #include "framework/resources/PakInterface.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,8 @@ public:
 
 private:
     int RawRead(unsigned char* destination, int count);
+    // Drops the memory copy; its buffer may serve this thread's next copy.
+    void ReleaseData();
     bool ReadUtf8(wchar_t& c, bool& error);
     bool ReadUtf16(wchar_t& c);
 
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<ReadStream> mPakFile; // the stream over a PakFile given to Open
     int mSize = 0;
     std::unique_ptr<unsigned char[]> mData;
+    std::size_t mCapacity = 0;  // of mData
     int mPosition = 0;
     bool mBomPending = false;
     bool mSwap = false;

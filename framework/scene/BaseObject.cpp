@@ -612,21 +612,38 @@ bool BaseObject::AttachToClip()
         return false;
     if (!mRenderDelegate)
         mRenderDelegate = boost::make_shared<BaseRenderDelegate>(mId, false);
-    DetachFromClip();
-    const boost::shared_ptr<ClipBase> clip = FindClip();
+    boost::shared_ptr<ClipBase> clip;
+    DetachFromClip(&clip);
+    // The path is the one the detach looked up: a clip found there is found again.
+    if (!clip)
+        clip = FindClip();
     if (!clip || clip->GetRenderable())
         return false;
     clip->SetContent(mRenderDelegate);
+    mClip = clip;
     return true;
 }
 
 void BaseObject::DetachFromClip()
 {
+    DetachFromClip(nullptr);
+}
+
+void BaseObject::DetachFromClip(boost::shared_ptr<ClipBase>* lookedUp)
+{
     if (!mRenderDelegate)
         return;
+    const boost::shared_ptr<ClipBase> attached = mClip.lock();
+    mClip.reset();
+    if (attached && attached->GetContent() == mRenderDelegate && !mScene.expired()) {
+        attached->SetContent(nullptr);
+        return;
+    }
     const boost::shared_ptr<ClipBase> clip = FindClip();
     if (clip && clip->GetContent() == mRenderDelegate)
         clip->SetContent(nullptr);
+    if (lookedUp)
+        *lookedUp = clip;
 }
 
 void BaseObject::SetFollowClip(bool follow)

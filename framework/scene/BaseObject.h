@@ -274,6 +274,12 @@ protected:
 private:
     // Made by the constructors, not by a copy: the copy leaves the clip and the widget alone.
     bool mOwnsAttachments = true;
+    // The clip the last attach gave the render delegate; a detach clears it without a lookup
+    // while it holds the delegate still.
+    boost::weak_ptr<ClipBase> mClip;
+
+    // DetachFromClip; the clip found at the path goes to lookedUp when the detach looked it up.
+    void DetachFromClip(boost::shared_ptr<ClipBase>* lookedUp);
 };
 
 } // namespace Brio

@@ -7,8 +7,10 @@
 #include "framework/scene/TransModifier.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -137,6 +139,78 @@ ClipPtr Clip::Clone()
 
 // --- Tree links ----------------------------------------------------------------------------
 
+std::uint32_t Clip::NameIndex::Hash(std::string_view name)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+}
+
+std::size_t Clip::NameIndex::Probe(const std::vector<ClipPtr>& children, std::string_view name,
+                                   std::uint32_t hash) const
+{
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = mSlots[i];
+        if (slot.index < 0)
+            return i;
+        if (slot.hash == hash && static_cast<std::size_t>(slot.index) < children.size()) {
+            const ClipPtr& child = children[static_cast<std::size_t>(slot.index)];
+            if (child && child->GetName() == name)
+                return i;
+        }
+    }
+}
+
+void Clip::NameIndex::Add(const std::vector<ClipPtr>& children, std::size_t index)
+{
+    const ClipPtr& child = children[index];
+    if (!child)
+        return;
+    const std::string& name = child->GetName();
+    const std::uint32_t hash = Hash(name);
+    Slot& slot = mSlots[Probe(children, name, hash)];
+    if (slot.index >= 0) {
+        // The first child of a name stays the one found.
+        if (static_cast<std::size_t>(slot.index) > index)
+            slot.index = static_cast<std::int32_t>(index);
+        return;
+    }
+    slot.hash = hash;
+    slot.index = static_cast<std::int32_t>(index);
+    // At most half full: a miss ends at an empty slot soon.
+    if (++mCount * 2 > mSlots.size())
+        Rebuild(children);
+}
+
+void Clip::NameIndex::Erase(std::size_t slot)
+{
+    // Backward shift: each later slot of the run that may move into the hole does.
+    const std::size_t mask = mSlots.size() - 1;
+    std::size_t hole = slot;
+    mSlots[hole] = Slot();
+    for (std::size_t i = (hole + 1) & mask; mSlots[i].index >= 0; i = (i + 1) & mask) {
+        const std::size_t home = mSlots[i].hash & mask;
+        // The slot stays where it is when its home lies cyclically in (hole, i].
+        const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+        if (stays)
+            continue;
+        mSlots[hole] = mSlots[i];
+        mSlots[i] = Slot();
+        hole = i;
+    }
+    --mCount;
+}
+
+void Clip::NameIndex::Rebuild(const std::vector<ClipPtr>& children)
+{
+    std::size_t size = 32;
+    while (size < children.size() * 2)
+        size *= 2;
+    mSlots.assign(size, Slot());
+    mCount = 0;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        Add(children, i);
+}
+
 int Clip::NameIndex::Find(const std::vector<ClipPtr>& children, std::string_view name)
 {
     if (children.size() < kMinChildren) {
@@ -146,23 +220,56 @@ int Clip::NameIndex::Find(const std::vector<ClipPtr>& children, std::string_view
         }
         return -1;
     }
-    if (!mFirst) {
-        mFirst = std::make_unique<std::unordered_map<std::string, int>>();
-        mFirst->reserve(children.size());
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i])
-                mFirst->emplace(children[i]->GetName(), static_cast<int>(i));
-        }
-    }
-    const auto found = mFirst->find(std::string(name));
-    return found == mFirst->end() ? -1 : found->second;
+    if (mSlots.empty())
+        Rebuild(children);
+    return mSlots[Probe(children, name, Hash(name))].index;
 }
 
 void Clip::NameIndex::Appended(const std::vector<ClipPtr>& children)
 {
-    // The first child of a name stays the one found.
-    if (mFirst && children.back())
-        mFirst->emplace(children.back()->GetName(), static_cast<int>(children.size() - 1));
+    if (!mSlots.empty())
+        Add(children, children.size() - 1);
+}
+
+void Clip::NameIndex::Inserted(const std::vector<ClipPtr>& children, std::size_t index)
+{
+    if (mSlots.empty())
+        return;
+    for (Slot& slot : mSlots) {
+        if (slot.index >= 0 && static_cast<std::size_t>(slot.index) >= index)
+            ++slot.index;
+    }
+    Add(children, index);
+}
+
+void Clip::NameIndex::Removed(const std::vector<ClipPtr>& children, std::size_t index, const std::string& name)
+{
+    if (mSlots.empty())
+        return;
+    // The removed child's slot, when it was the first of its name.
+    const std::uint32_t hash = Hash(name);
+    const std::size_t mask = mSlots.size() - 1;
+    bool wasFirst = false;
+    for (std::size_t i = hash & mask; mSlots[i].index >= 0; i = (i + 1) & mask) {
+        if (mSlots[i].hash == hash && static_cast<std::size_t>(mSlots[i].index) == index) {
+            Erase(i);
+            wasFirst = true;
+            break;
+        }
+    }
+    for (Slot& slot : mSlots) {
+        if (slot.index >= 0 && static_cast<std::size_t>(slot.index) > index)
+            --slot.index;
+    }
+    // A later child of the same name is the first one now.
+    if (!wasFirst)
+        return;
+    for (std::size_t i = index; i < children.size(); ++i) {
+        if (children[i] && children[i]->GetName() == name) {
+            Add(children, i);
+            return;
+        }
+    }
 }
 
 int Clip::FindChildIndex(std::string_view name) const
@@ -177,7 +284,7 @@ void Clip::InsertChild(int index, ClipPtr child)
         mNameIndex.Appended(mChildren);
     } else {
         mChildren.insert(mChildren.begin() + index, std::move(child));
-        mNameIndex.Forget();
+        mNameIndex.Inserted(mChildren, static_cast<std::size_t>(index));
     }
 }
 
@@ -221,7 +328,10 @@ void Clip::Unlink(std::size_t index)
     if (child)
         child->SetParent(ClipPtr());
     mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(index));
-    mNameIndex.Forget();
+    if (child)
+        mNameIndex.Removed(mChildren, index, child->GetName());
+    else
+        mNameIndex.Forget();
 }
 
 bool Clip::IsDescendantOf(const ClipBase* clip) const
@@ -272,6 +382,10 @@ ClipPtr Clip::FindChild(std::string_view path) const
 {
     if (path.empty())
         return {};
+    std::array<std::string_view, 16> few;
+    const int count = Scene::SplitClipPath(path, few.data(), static_cast<int>(few.size()));
+    if (count >= 0)
+        return FindChild(few.data(), count);
     std::vector<std::string_view> parts;
     Scene::SplitClipPath(path, parts);
     return FindChild(parts.data(), static_cast<int>(parts.size()));
@@ -683,6 +797,7 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
         ar >> mScene;
         ar >> mSelf;
         ar >> mChildren;
+        mNameIndex.Forget();
         if (OwnsItself(*this))
             ar.Refuse("a clip that owns itself through its contents or children");
         for (const ClipPtr& child : mChildren) {
@@ -695,6 +810,7 @@ void Clip::load(Archive& ar, const unsigned int /*version*/)
         }
     } catch (...) {
         mChildren.clear();
+        mNameIndex.Forget();
         mContent.reset();
         throw;
     }

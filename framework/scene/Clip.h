@@ -245,8 +245,10 @@ public:
 
 private:
     // For each name among the children, the index of the first child of that name. Only long
-    // lists have one: it is made by the first lookup, kept by appends and dropped by every
-    // other change of the list or of a child's name. A copy of a clip starts without one.
+    // lists have one: it is made by the first lookup and kept by appends, insertions and
+    // removals; other changes of the order or of a child's name drop it. A copy of a clip
+    // starts without one. Open addressing over (hash, index) pairs: the names stay in the
+    // children, and a lookup compares the child's name.
     class NameIndex {
     public:
         NameIndex() = default;
@@ -264,10 +266,32 @@ private:
         int Find(const std::vector<ClipPtr>& children, std::string_view name);
         // The child at the end of the list was added.
         void Appended(const std::vector<ClipPtr>& children);
-        void Forget() { mFirst.reset(); }
+        // A child was put into the list at the index.
+        void Inserted(const std::vector<ClipPtr>& children, std::size_t index);
+        // The child of that name was taken out of the list at the index.
+        void Removed(const std::vector<ClipPtr>& children, std::size_t index, const std::string& name);
+        void Forget()
+        {
+            mSlots.clear();
+            mSlots.shrink_to_fit();
+            mCount = 0;
+        }
 
     private:
-        std::unique_ptr<std::unordered_map<std::string, int>> mFirst;
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::int32_t index = -1;  // -1: empty
+        };
+        static std::uint32_t Hash(std::string_view name);
+        // The slot holding the name, or the empty slot where it would go.
+        std::size_t Probe(const std::vector<ClipPtr>& children, std::string_view name, std::uint32_t hash) const;
+        // Adds the child at the index unless an earlier child has its name.
+        void Add(const std::vector<ClipPtr>& children, std::size_t index);
+        void Erase(std::size_t slot);
+        void Rebuild(const std::vector<ClipPtr>& children);
+
+        std::vector<Slot> mSlots;
+        std::size_t mCount = 0;
     };
 
     Clip(const Clip&) = default;

@@ -6,6 +6,7 @@
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/SceneOwner.h"
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +194,26 @@ void Scene::SplitClipPath(std::string_view path, std::vector<std::string_view>& 
         parts.push_back(path.substr(start));
 }
 
+int Scene::SplitClipPath(std::string_view path, std::string_view* parts, int capacity)
+{
+    int count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '.') {
+            if (count == capacity)
+                return -1;
+            parts[count++] = path.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (!path.empty() && path.back() != '.') {
+        if (count == capacity)
+            return -1;
+        parts[count++] = path.substr(start);
+    }
+    return count;
+}
+
 ClipPtr Scene::ResolveClipPath(const std::string_view* parts, int count) const
 {
     if (count <= 0 || !parts)
@@ -209,10 +230,18 @@ ClipPtr Scene::ResolveClipPath(const std::string_view* parts, int count) const
 
 ClipPtr Scene::FindClip(std::string_view path, int n) const
 {
-    std::vector<std::string_view> parts;
-    SplitClipPath(path, parts);
-    const int count = static_cast<int>(parts.size()) - n;
-    ClipPtr clip = ResolveClipPath(parts.data(), count);
+    // Paths of real scenes fit the array; a longer one is split into a vector.
+    std::array<std::string_view, 16> few;
+    std::vector<std::string_view> many;
+    const std::string_view* parts = few.data();
+    int size = SplitClipPath(path, few.data(), static_cast<int>(few.size()));
+    if (size < 0) {
+        SplitClipPath(path, many);
+        parts = many.data();
+        size = static_cast<int>(many.size());
+    }
+    const int count = size - n;
+    ClipPtr clip = ResolveClipPath(parts, count);
     if (!clip && count > 0) {
         // The part of the path that was looked up: all of it but the last n parts.
         const std::string_view& last = parts[static_cast<std::size_t>(count) - 1];

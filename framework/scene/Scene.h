@@ -160,6 +160,8 @@ public:
     // Splits at every "."; a trailing dot makes no empty last part, a leading dot or two dots
     // in a row make empty parts. The parts view into the path.
     static void SplitClipPath(std::string_view path, std::vector<std::string_view>& parts);
+    // The same into at most capacity parts: their number, or -1 when the path has more.
+    static int SplitClipPath(std::string_view path, std::string_view* parts, int capacity);
     // The first part selects "_root" or "_library"; the rest are walked child by child.
     ClipPtr ResolveClipPath(const std::string_view* parts, int count) const;
 

@@ -46,15 +46,17 @@ bool SceneControlHelper::mEnableImageB(std::string path, boost::weak_ptr<Scene> 
     const ClipPtr clip = FindClip(path, scene);
     if (!clip)
         return false;
-    // The first kind of content that matches decides.
-    const boost::shared_ptr<TParticleControler> particles = GetClipContentAs<TParticleControler>(clip);
-    if (const boost::shared_ptr<TImageExRenderable> image = GetClipContentAs<TImageExRenderable>(clip))
+    // The first kind of content that matches decides; the content is held while it changes.
+    const boost::shared_ptr<TClipContent> content = clip->GetContent();
+    TClipContent* const held = content.get();
+    auto* const particles = dynamic_cast<TParticleControler*>(held);
+    if (auto* const image = dynamic_cast<TImageExRenderable*>(held))
         image->SetVisible(enable);
-    else if (const boost::shared_ptr<TFaderInf> fader = GetClipContentAs<TFaderInf>(clip))
+    else if (auto* const fader = dynamic_cast<TFaderInf*>(held))
         fader->SetRunning(enable);
     else if (particles && particles->GetParticleSystem())
         particles->GetParticleSystem()->SetPaused(!enable);
-    else if (const boost::shared_ptr<TFrameRenderable> frame = GetClipContentAs<TFrameRenderable>(clip))
+    else if (auto* const frame = dynamic_cast<TFrameRenderable*>(held))
         frame->SetVisible(enable);
     else
         clip->SetVisible(enable);

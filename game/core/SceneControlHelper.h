@@ -22,7 +22,7 @@ BrioVector2 GetWorldPosition(const BaseObject& object);
 
 // The clip's content as a T; empty for an empty clip or another kind of content.
 template <class T>
-boost::shared_ptr<T> GetClipContentAs(ClipPtr clip)
+boost::shared_ptr<T> GetClipContentAs(const ClipPtr& clip)
 {
     if (!clip)
         return boost::shared_ptr<T>();

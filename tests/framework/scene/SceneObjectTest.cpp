@@ -167,6 +167,20 @@ TEST_F(SceneObjectTest, ObjectsSitInTheirClips)
     EXPECT_EQ(Brio::GetHoveredObject(), nullptr);
 }
 
+TEST_F(SceneObjectTest, AnObjectLeavesTheClipItWentIntoAlsoAfterTheClipMoved)
+{
+    const auto scene = SceneFromText(R"(<scene><root>
+        <clip name="Room"><clip name="Lamp"/></clip><clip name="Attic"/>
+      </root></scene>)");
+    auto lamp = ActiveObject::Create("Lamp", "_root.Room", scene);
+    const Brio::ClipPtr clip = scene->GetClip("_root.Room.Lamp");
+    ASSERT_EQ(clip->GetContent(), lamp->GetRenderDelegate());
+    ASSERT_TRUE(scene->GetClip("_root.Attic")->AdoptChild(clip));
+
+    lamp.reset();
+    EXPECT_FALSE(clip->GetContent()) << "no delegate is left to draw the object that takes the slot next";
+}
+
 TEST_F(SceneObjectTest, DelegatesDrawAndFollowOnlyLiveObjects)
 {
     Brio::BaseObject::BaseRenderDelegate none(-1, true);

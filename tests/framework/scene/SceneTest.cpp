@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace BrioTest {
 namespace {
 
@@ -46,11 +49,19 @@ TEST(ScenePathTest, SplittingPaths)
         {".a", {"", "a"}},
         {"a..b", {"a", "", "b"}},
         {".", {""}},
+        {"a.b.c.d", {"a", "b", "c", "d"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string_view> parts;
         Scene::SplitClipPath(c.path, parts);
         EXPECT_EQ(parts, c.parts) << '"' << c.path << '"';
+        // Into room for three parts: the same parts, or -1 for more.
+        std::string_view few[3];
+        const int count = Scene::SplitClipPath(c.path, few, 3);
+        if (c.parts.size() > 3)
+            EXPECT_EQ(count, -1) << '"' << c.path << '"';
+        else
+            EXPECT_EQ(std::vector<std::string_view>(few, few + std::max(count, 0)), c.parts) << '"' << c.path << '"';
     }
 }
 
@@ -84,6 +95,18 @@ TEST(ScenePathTest, LookingClipsUp)
     for (const Case& c : cases)
         EXPECT_EQ(scene->FindClip(c.path, c.drop), c.expected) << c.path << " less " << c.drop;
     EXPECT_TRUE(scene->GetClip("_library"));
+
+    // Paths of more parts than real scenes use resolve the same way.
+    std::string path = "_root";
+    ClipPtr deepest = root;
+    for (int level = 0; level < 40; ++level) {
+        deepest = deepest->CreateChild(nullptr, "d" + std::to_string(level));
+        path += ".d" + std::to_string(level);
+    }
+    EXPECT_EQ(scene->GetClip(path), deepest);
+    EXPECT_EQ(scene->FindClip(path, 1), deepest->GetParent());
+    EXPECT_EQ(root->FindChild(path.substr(6)), deepest);
+    EXPECT_FALSE(scene->GetClip(path + ".none"));
 }
 
 TEST(ScenePathTest, EditingByPath)
