@@ -3,8 +3,8 @@
 // start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
 // stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
-// covers the scene closed, a tutorial clicked through, the action of the hint the game would show,
-// a minigame's solver (the memory board's gems put back as a player who remembers them does), the
+// covers the scene closed, a tutorial clicked through, the action of the hint the game would show
+// (or, where it shows only a passage, a use it pointed at before tried again), a minigame's solver (the memory board's gems put back as a player who remembers them does), the
 // HUD's countdown waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
@@ -442,7 +442,16 @@ private:
             return;
         }
         if (!screen->IsSceneReady()) {
-            game.FastForward(1.0f);
+            // A screen that never calls its scene ready (the trophy room) is not waited for ever.
+            if (++mWaits <= kMostWaits) {
+                game.FastForward(1.0f);
+                return;
+            }
+            mWaits = 0;
+            if (Roll(2) == 0)
+                game.PressKey(keys::Escape);
+            else
+                ClickAnyButton();
             return;
         }
         if (Uncover(*screen))
@@ -739,7 +748,8 @@ private:
     }
 
     // The action of the hint the game would show now, done as a player does it; false when no
-    // rule points anywhere the soak can act on.
+    // rule points anywhere the soak can act on. Where the hint only points at a passage (or
+    // nowhere), now and then a use it pointed at before is tried again instead.
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
@@ -747,8 +757,11 @@ private:
             const Brio::HintPtr hint = location.GetHint(i);
             if (!hint || !Offered(location, *hint))
                 continue;
-            const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
             const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get());
+            const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get());
+            if (passage && Roll(2) == 0 && RetryHintedUse(location))
+                return true;
+            const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
             if (held && (!use || held->GetName() != use->GetItemName())) {
                 // The hand freed first.
                 game.RightClick(Aim::At(512.0f, 40.0f));
@@ -761,25 +774,71 @@ private:
                 game.Click(click->GetObjectName());
                 mUnpicked.clear();
             } else if (use) {
-                if (!held) {
-                    try {
-                        game.PickItem(use->GetItemName());
-                    } catch (const PlayFailure&) {
-                        if (!game.IsRunning())
-                            throw;
-                        mUnpicked.insert(use->GetItemName());
-                        return true;
-                    }
-                }
-                game.UseHeldItemOn(use->GetTargetName());
-            } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
+                std::vector<HintedUse>& uses = mHintedUses[location.GetClassName()];
+                const HintedUse hinted{use->GetItemName(), use->GetTargetName()};
+                if (std::find(uses.begin(), uses.end(), hinted) == uses.end())
+                    uses.push_back(hinted);
+                UseItemOn(location, use->GetItemName(), use->GetTargetName());
+            } else if (passage) {
                 game.Click(passage->GetPassageName());
             } else {
                 continue;
             }
             return true;
         }
-        return false;
+        return Roll(2) == 0 && RetryHintedUse(location);
+    }
+
+    // The item taken from the inventory (the hand freed of another first) and used on the
+    // target; an item the driver finds nowhere is noted, and asked again after the next change.
+    void UseItemOn(Brio::TakeUseGamesBase& location, const std::string& item, const std::string& target)
+    {
+        PlayDriver& game = *mGame;
+        const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
+        if (held && held->GetName() != item) {
+            game.RightClick(Aim::At(512.0f, 40.0f));
+            return;
+        }
+        if (!held) {
+            try {
+                game.PickItem(item);
+            } catch (const PlayFailure&) {
+                if (!game.IsRunning())
+                    throw;
+                mUnpicked.insert(item);
+                return;
+            }
+        }
+        game.UseHeldItemOn(target);
+    }
+
+    // A use the hints of this location pointed at before, tried again where its item is at hand
+    // and its target shown: the game counts a rule done on any answer, so a use answered before
+    // its time (a ruby not yet burnt black) leaves the hint pointing elsewhere, and a player who
+    // remembers it tries again. False when no such use is possible here.
+    bool RetryHintedUse(Brio::TakeUseGamesBase& location)
+    {
+        const auto found = mHintedUses.find(location.GetClassName());
+        if (found == mHintedUses.end())
+            return false;
+        const Brio::TakeUseHost::sSubGame* here = location.GetCurrentSubGame();
+        if (!here)
+            return false;
+        const auto shownHere = [here](const std::string& name) {
+            for (const auto& object : here->objects)
+                if (object && object->GetName() == name && object->IsActive() && object->IsVisible())
+                    return true;
+            return false;
+        };
+        std::vector<const HintedUse*> possible;
+        for (const HintedUse& use : found->second)
+            if (InInventory(location, use.item) && shownHere(use.target))
+                possible.push_back(&use);
+        if (possible.empty())
+            return false;
+        const HintedUse& use = *possible[static_cast<std::size_t>(Roll(static_cast<int>(possible.size())))];
+        UseItemOn(location, use.item, use.target);
+        return true;
     }
 
     // Each button of the screen clicked in turn, then Escape, until the screens or the frame
@@ -892,6 +951,13 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
+    // The uses the hints pointed at, by location class: item and target.
+    struct HintedUse {
+        std::string item;
+        std::string target;
+        bool operator==(const HintedUse& other) const { return item == other.item && target == other.target; }
+    };
+    std::map<std::string, std::vector<HintedUse>> mHintedUses;
     // Items of use rules that the driver found in no inventory since the last change of
     // location or the last pick or click a rule asked for.
     std::set<std::string> mUnpicked;
