@@ -4,8 +4,9 @@
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
 // stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
 // covers the scene closed, a tutorial clicked through, the action of the hint the game would show
-// (or, where it shows only a passage, a use it pointed at before tried again), a minigame's solver (the memory board's gems put back as a player who remembers them does), the
-// HUD's countdown waited out and its skip.
+// (or, where it shows only a passage, a use a rule counts done tried again), a minigame's solver
+// (the memory board's gems put back as a player who remembers them does), the HUD's countdown
+// waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
 // taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
@@ -85,6 +86,8 @@ constexpr float kCountdownSeconds = 10.0f;
 // Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
 // holds the mouse) are not played over and over.
 constexpr int kSolverRounds = 3;
+// Processor seconds of a pass of the main loop that print it as it comes.
+constexpr double kNotedPassSeconds = 0.5;
 // Wall-clock seconds between the lines that show how far a run has come.
 constexpr double kProgressLineSeconds = 300.0;
 
@@ -279,6 +282,7 @@ private:
         mGame->Start();
         mGame->FastForwardToScreen("TMenuScreen");
         ++mStarts;
+        mLongestPassHere = 0.0;
         mLastChange = mGame->GetGameSeconds();
         mInputsSinceChange = 0;
         mLastLook.clear();
@@ -749,7 +753,7 @@ private:
 
     // The action of the hint the game would show now, done as a player does it; false when no
     // rule points anywhere the soak can act on. Where the hint only points at a passage (or
-    // nowhere), now and then a use it pointed at before is tried again instead.
+    // nowhere), now and then a use a rule counts done is tried again instead.
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
@@ -774,10 +778,6 @@ private:
                 game.Click(click->GetObjectName());
                 mUnpicked.clear();
             } else if (use) {
-                std::vector<HintedUse>& uses = mHintedUses[location.GetClassName()];
-                const HintedUse hinted{use->GetItemName(), use->GetTargetName()};
-                if (std::find(uses.begin(), uses.end(), hinted) == uses.end())
-                    uses.push_back(hinted);
                 UseItemOn(location, use->GetItemName(), use->GetTargetName());
             } else if (passage) {
                 game.Click(passage->GetPassageName());
@@ -812,15 +812,12 @@ private:
         game.UseHeldItemOn(target);
     }
 
-    // A use the hints of this location pointed at before, tried again where its item is at hand
-    // and its target shown: the game counts a rule done on any answer, so a use answered before
-    // its time (a ruby not yet burnt black) leaves the hint pointing elsewhere, and a player who
-    // remembers it tries again. False when no such use is possible here.
+    // A use a rule of this location asked for and counts done, tried again where its item is at
+    // hand and its target shown in this sub-scene: the game counts a rule done on any answer, so
+    // a use answered before its time (a ruby not yet burnt black) leaves the hint pointing
+    // elsewhere, and a player who remembers it tries again. False when no such use is possible.
     bool RetryHintedUse(Brio::TakeUseGamesBase& location)
     {
-        const auto found = mHintedUses.find(location.GetClassName());
-        if (found == mHintedUses.end())
-            return false;
         const Brio::TakeUseHost::sSubGame* here = location.GetCurrentSubGame();
         if (!here)
             return false;
@@ -830,14 +827,17 @@ private:
                     return true;
             return false;
         };
-        std::vector<const HintedUse*> possible;
-        for (const HintedUse& use : found->second)
-            if (InInventory(location, use.item) && shownHere(use.target))
-                possible.push_back(&use);
+        std::vector<const Brio::cUseHint*> possible;
+        for (int i = 0; i < location.GetHintCount(); ++i) {
+            const auto* use = dynamic_cast<const Brio::cUseHint*>(location.GetHint(i).get());
+            if (use && use->IsDone() && use->IsConditionMet() && use->IsInCurrentSubGame() &&
+                InInventory(location, use->GetItemName()) && shownHere(use->GetTargetName()))
+                possible.push_back(use);
+        }
         if (possible.empty())
             return false;
-        const HintedUse& use = *possible[static_cast<std::size_t>(Roll(static_cast<int>(possible.size())))];
-        UseItemOn(location, use.item, use.target);
+        const Brio::cUseHint& use = *possible[static_cast<std::size_t>(Roll(static_cast<int>(possible.size())))];
+        UseItemOn(location, use.GetItemName(), use.GetTargetName());
         return true;
     }
 
@@ -899,6 +899,16 @@ private:
             std::fflush(stdout);
         }
 
+        if (game.GetLongestPassSeconds() > mLongestPassHere) {
+            mLongestPassHere = game.GetLongestPassSeconds();
+            // A long pass, printed as it comes with the actions before it: the end of the run
+            // says only where the longest was.
+            if (mLongestPassHere >= kNotedPassSeconds) {
+                std::printf("soak %.0f s: a pass of %.0f ms on %s, after:\n%s", Elapsed(), mLongestPassHere * 1e3,
+                            game.GetLongestPassScreens().c_str(), game.LastActions(8).c_str());
+                std::fflush(stdout);
+            }
+        }
         if (game.GetLongestPassSeconds() > mLongestPass) {
             mLongestPass = game.GetLongestPassSeconds();
             mLongestPassScreens = game.GetLongestPassScreens();
@@ -951,13 +961,6 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
-    // The uses the hints pointed at, by location class: item and target.
-    struct HintedUse {
-        std::string item;
-        std::string target;
-        bool operator==(const HintedUse& other) const { return item == other.item && target == other.target; }
-    };
-    std::map<std::string, std::vector<HintedUse>> mHintedUses;
     // Items of use rules that the driver found in no inventory since the last change of
     // location or the last pick or click a rule asked for.
     std::set<std::string> mUnpicked;
@@ -965,6 +968,8 @@ private:
     double mLastChange = 0.0;
     int mInputsSinceChange = 0;
     double mLongestPass = 0.0;
+    // The longest pass of the game started last.
+    double mLongestPassHere = 0.0;
     std::string mLongestPassScreens;
     double mGameSeconds = 0.0;
     int mInputs = 0;
