@@ -20,7 +20,9 @@
 
 #include "support/HeapUse.h"
 #include "support/TempFolder.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/StateDump.h"
 
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/BaseObject.h"
@@ -86,6 +88,10 @@ constexpr float kCountdownSeconds = 10.0f;
 // Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
 // holds the mouse) are not played over and over.
 constexpr int kSolverRounds = 3;
+// Times a rule is followed with nothing changed (Progress) before the next rule is followed instead.
+constexpr int kFutileFollows = 3;
+// Game seconds after which such a rule is followed again (what it waits for may have come).
+constexpr double kFutileSeconds = 30.0;
 // Processor seconds of a pass of the main loop that print it as it comes.
 constexpr double kNotedPassSeconds = 0.5;
 // Wall-clock seconds between the lines that show how far a run has come.
@@ -99,6 +105,8 @@ struct Settings {
     double longestInput = 120.0;
     // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
     bool trace = false;
+    // The state of the location on top printed with each progress line (BRIO_SOAK_DUMP=1).
+    bool dump = false;
 };
 
 double NumberFromEnvironment(const char* name, double fallback)
@@ -120,6 +128,7 @@ Settings ReadSettings()
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
     settings.longestInput = NumberFromEnvironment("BRIO_SOAK_MAX_INPUT", settings.longestInput);
     settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
+    settings.dump = NumberFromEnvironment("BRIO_SOAK_DUMP", 0.0) != 0.0;
     return settings;
 }
 
@@ -237,6 +246,10 @@ public:
                 nextLine += kProgressLineSeconds;
                 std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
                             mLastLook.substr(0, mLastLook.rfind(" > ")).c_str());
+                const auto* location =
+                    mGame->IsRunning() ? dynamic_cast<const Brio::TakeUseGamesBase*>(mGame->TopScreen()) : nullptr;
+                if (mSettings.dump && location)
+                    std::printf("%s", BrioTest::DumpLocationState(*location, "").c_str());
                 std::fflush(stdout);
             }
         }
@@ -757,10 +770,21 @@ private:
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
+        if (const std::string now = Progress(location);
+            now != mProgress || game.GetGameSeconds() - mFollowedSince > kFutileSeconds) {
+            mProgress = now;
+            mFollowed.clear();
+            mFollowedSince = game.GetGameSeconds();
+        }
         for (int i = 0; i < location.GetHintCount(); ++i) {
             const Brio::HintPtr hint = location.GetHint(i);
             if (!hint || !Offered(location, *hint))
                 continue;
+            // A rule followed this often with nothing come of it (a passage that does not open
+            // yet, an object that no longer does anything) is left for the next.
+            if (mFollowed[hint.get()] >= kFutileFollows)
+                continue;
+            ++mFollowed[hint.get()];
             const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get());
             const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get());
             if (passage && Roll(2) == 0 && RetryHintedUse(location))
@@ -810,6 +834,24 @@ private:
             }
         }
         game.UseHeldItemOn(target);
+    }
+
+    // What following a hint may change: the screens, the sub-scene, what the hand holds, the
+    // inventory and the rules done.
+    std::string Progress(const Brio::TakeUseGamesBase& location) const
+    {
+        std::string progress;
+        for (const std::string& name : mGame->ScreenNames())
+            progress += name + ">";
+        progress += std::to_string(location.GetCurrentSubGameIndex()) + ":";
+        if (const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem())
+            progress += held->GetName();
+        progress += ":";
+        for (const std::string& item : BrioTest::InventoryNames(location))
+            progress += item + ",";
+        for (int i = 0; i < location.GetHintCount(); ++i)
+            progress += location.GetHint(i) && location.GetHint(i)->IsDone() ? '1' : '0';
+        return progress;
     }
 
     // A use a rule of this location asked for and counts done, tried again where its item is at
@@ -937,8 +979,10 @@ private:
         if (location && !location->IsSceneReady())
             location = nullptr;
         const std::size_t heap = BrioTest::LiveHeapBytes();
-        if (location != mLocation)
+        if (location != mLocation) {
             mUnpicked.clear();
+            mFollowed.clear();
+        }
         if (location && location != mLocation) {
             std::vector<Visit>& visits = mVisits[location->GetClassName()];
             visits.push_back(Visit{heap, heap});
@@ -961,6 +1005,11 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
+    // How often each rule was followed since the last change of Progress (compared, never
+    // dereferenced).
+    std::map<const Brio::cHintBase*, int> mFollowed;
+    std::string mProgress;
+    double mFollowedSince = 0.0;
     // Items of use rules that the driver found in no inventory since the last change of
     // location or the last pick or click a rule asked for.
     std::set<std::string> mUnpicked;
