@@ -9,7 +9,8 @@
 // waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
-// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
+// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default) from the main menu
+// on (the start-up's loading passes are only noted), a screen where
 // nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
 // from one visit of a location to the next beyond the allowance below; an input (its frames and
 // waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
@@ -263,7 +264,8 @@ public:
             << mGameSeconds + (mGame ? mGame->GetGameSeconds() : 0.0) << " game seconds; screens reached:";
         for (const auto& [name, count] : mScreensSeen)
             out << " " << name << " (" << count << ")";
-        out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens;
+        out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens << "; of the start-ups "
+            << mLongestStartPass * 1e3 << " ms on " << mLongestStartPassScreens;
         out << "\nlive heap per location (first visit built/peak; tenth or last):";
         for (const auto& [name, visits] : mVisits) {
             const Visit& first = visits.front();
@@ -294,6 +296,13 @@ private:
         mGame = std::make_unique<PlayDriver>(options);
         mGame->Start();
         mGame->FastForwardToScreen("TMenuScreen");
+        // The start-up (splash, loading screen, intro) loads the game's resources behind its
+        // loading screen: its passes are noted, and held to the limit from the main menu on.
+        if (mGame->GetLongestPassSeconds() > mLongestStartPass) {
+            mLongestStartPass = mGame->GetLongestPassSeconds();
+            mLongestStartPassScreens = mGame->GetLongestPassScreens();
+        }
+        mGame->ResetLongestPass();
         ++mStarts;
         mLongestPassHere = 0.0;
         mLastChange = mGame->GetGameSeconds();
@@ -1017,6 +1026,8 @@ private:
     double mLastChange = 0.0;
     int mInputsSinceChange = 0;
     double mLongestPass = 0.0;
+    double mLongestStartPass = 0.0;
+    std::string mLongestStartPassScreens;
     // The longest pass of the game started last.
     double mLongestPassHere = 0.0;
     std::string mLongestPassScreens;
