@@ -3,12 +3,14 @@
 // start on the same per-user folder, "Play" to continue; with a lean towards what moves the game
 // on (the open hint's action, a minigame's own solver, a skip) so that it gets somewhere. Random
 // stretches take turns with stretches that only move on: "Play", the end of a cutscene, what
-// covers the scene closed, a tutorial clicked through, the action of the hint the game would show,
-// a minigame's solver (the memory board's gems put back as a player who remembers them does), the
-// HUD's countdown waited out and its skip.
+// covers the scene closed, a tutorial clicked through, the action of the hint the game would show
+// (or, where it shows only a passage, a use a rule counts done tried again), a minigame's solver
+// (the memory board's gems put back as a player who remembers them does), the HUD's countdown
+// waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
-// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default), a screen where
+// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default) from the main menu
+// on (the start-up's loading passes are only noted), a screen where
 // nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
 // from one visit of a location to the next beyond the allowance below; an input (its frames and
 // waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
@@ -19,7 +21,9 @@
 
 #include "support/HeapUse.h"
 #include "support/TempFolder.h"
+#include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/StateDump.h"
 
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/BaseObject.h"
@@ -85,6 +89,12 @@ constexpr float kCountdownSeconds = 10.0f;
 // Times one input asks a minigame's solver for its moves: moves the board refuses (a close-up
 // holds the mouse) are not played over and over.
 constexpr int kSolverRounds = 3;
+// Times a rule is followed with nothing changed (Progress) before the next rule is followed instead.
+constexpr int kFutileFollows = 3;
+// Game seconds after which such a rule is followed again (what it waits for may have come).
+constexpr double kFutileSeconds = 30.0;
+// Processor seconds of a pass of the main loop that print it as it comes.
+constexpr double kNotedPassSeconds = 0.5;
 // Wall-clock seconds between the lines that show how far a run has come.
 constexpr double kProgressLineSeconds = 300.0;
 
@@ -96,6 +106,8 @@ struct Settings {
     double longestInput = 120.0;
     // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
     bool trace = false;
+    // The state of the location on top printed with each progress line (BRIO_SOAK_DUMP=1).
+    bool dump = false;
 };
 
 double NumberFromEnvironment(const char* name, double fallback)
@@ -117,6 +129,7 @@ Settings ReadSettings()
     settings.longestPass = NumberFromEnvironment("BRIO_SOAK_MAX_PASS", settings.longestPass);
     settings.longestInput = NumberFromEnvironment("BRIO_SOAK_MAX_INPUT", settings.longestInput);
     settings.trace = NumberFromEnvironment("BRIO_SOAK_TRACE", 0.0) != 0.0;
+    settings.dump = NumberFromEnvironment("BRIO_SOAK_DUMP", 0.0) != 0.0;
     return settings;
 }
 
@@ -234,6 +247,10 @@ public:
                 nextLine += kProgressLineSeconds;
                 std::printf("soak %.0f s: %d inputs, %d starts, on %s\n", Elapsed(), mInputs, mStarts,
                             mLastLook.substr(0, mLastLook.rfind(" > ")).c_str());
+                const auto* location =
+                    mGame->IsRunning() ? dynamic_cast<const Brio::TakeUseGamesBase*>(mGame->TopScreen()) : nullptr;
+                if (mSettings.dump && location)
+                    std::printf("%s", BrioTest::DumpLocationState(*location, "").c_str());
                 std::fflush(stdout);
             }
         }
@@ -247,7 +264,8 @@ public:
             << mGameSeconds + (mGame ? mGame->GetGameSeconds() : 0.0) << " game seconds; screens reached:";
         for (const auto& [name, count] : mScreensSeen)
             out << " " << name << " (" << count << ")";
-        out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens;
+        out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens << "; of the start-ups "
+            << mLongestStartPass * 1e3 << " ms on " << mLongestStartPassScreens;
         out << "\nlive heap per location (first visit built/peak; tenth or last):";
         for (const auto& [name, visits] : mVisits) {
             const Visit& first = visits.front();
@@ -278,7 +296,15 @@ private:
         mGame = std::make_unique<PlayDriver>(options);
         mGame->Start();
         mGame->FastForwardToScreen("TMenuScreen");
+        // The start-up (splash, loading screen, intro) loads the game's resources behind its
+        // loading screen: its passes are noted, and held to the limit from the main menu on.
+        if (mGame->GetLongestPassSeconds() > mLongestStartPass) {
+            mLongestStartPass = mGame->GetLongestPassSeconds();
+            mLongestStartPassScreens = mGame->GetLongestPassScreens();
+        }
+        mGame->ResetLongestPass();
         ++mStarts;
+        mLongestPassHere = 0.0;
         mLastChange = mGame->GetGameSeconds();
         mInputsSinceChange = 0;
         mLastLook.clear();
@@ -442,7 +468,16 @@ private:
             return;
         }
         if (!screen->IsSceneReady()) {
-            game.FastForward(1.0f);
+            // A screen that never calls its scene ready (the trophy room) is not waited for ever.
+            if (++mWaits <= kMostWaits) {
+                game.FastForward(1.0f);
+                return;
+            }
+            mWaits = 0;
+            if (Roll(2) == 0)
+                game.PressKey(keys::Escape);
+            else
+                ClickAnyButton();
             return;
         }
         if (Uncover(*screen))
@@ -739,16 +774,31 @@ private:
     }
 
     // The action of the hint the game would show now, done as a player does it; false when no
-    // rule points anywhere the soak can act on.
+    // rule points anywhere the soak can act on. Where the hint only points at a passage (or
+    // nowhere), now and then a use a rule counts done is tried again instead.
     bool FollowOpenHint(Brio::TakeUseGamesBase& location)
     {
         PlayDriver& game = *mGame;
+        if (const std::string now = Progress(location);
+            now != mProgress || game.GetGameSeconds() - mFollowedSince > kFutileSeconds) {
+            mProgress = now;
+            mFollowed.clear();
+            mFollowedSince = game.GetGameSeconds();
+        }
         for (int i = 0; i < location.GetHintCount(); ++i) {
             const Brio::HintPtr hint = location.GetHint(i);
             if (!hint || !Offered(location, *hint))
                 continue;
-            const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
+            // A rule followed this often with nothing come of it (a passage that does not open
+            // yet, an object that no longer does anything) is left for the next.
+            if (mFollowed[hint.get()] >= kFutileFollows)
+                continue;
+            ++mFollowed[hint.get()];
             const auto* use = dynamic_cast<const Brio::cUseHint*>(hint.get());
+            const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get());
+            if (passage && Roll(2) == 0 && RetryHintedUse(location))
+                return true;
+            const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
             if (held && (!use || held->GetName() != use->GetItemName())) {
                 // The hand freed first.
                 game.RightClick(Aim::At(512.0f, 40.0f));
@@ -761,25 +811,85 @@ private:
                 game.Click(click->GetObjectName());
                 mUnpicked.clear();
             } else if (use) {
-                if (!held) {
-                    try {
-                        game.PickItem(use->GetItemName());
-                    } catch (const PlayFailure&) {
-                        if (!game.IsRunning())
-                            throw;
-                        mUnpicked.insert(use->GetItemName());
-                        return true;
-                    }
-                }
-                game.UseHeldItemOn(use->GetTargetName());
-            } else if (const auto* passage = dynamic_cast<const Brio::cLocationHint*>(hint.get())) {
+                UseItemOn(location, use->GetItemName(), use->GetTargetName());
+            } else if (passage) {
                 game.Click(passage->GetPassageName());
             } else {
                 continue;
             }
             return true;
         }
-        return false;
+        return Roll(2) == 0 && RetryHintedUse(location);
+    }
+
+    // The item taken from the inventory (the hand freed of another first) and used on the
+    // target; an item the driver finds nowhere is noted, and asked again after the next change.
+    void UseItemOn(Brio::TakeUseGamesBase& location, const std::string& item, const std::string& target)
+    {
+        PlayDriver& game = *mGame;
+        const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem();
+        if (held && held->GetName() != item) {
+            game.RightClick(Aim::At(512.0f, 40.0f));
+            return;
+        }
+        if (!held) {
+            try {
+                game.PickItem(item);
+            } catch (const PlayFailure&) {
+                if (!game.IsRunning())
+                    throw;
+                mUnpicked.insert(item);
+                return;
+            }
+        }
+        game.UseHeldItemOn(target);
+    }
+
+    // What following a hint may change: the screens, the sub-scene, what the hand holds, the
+    // inventory and the rules done.
+    std::string Progress(const Brio::TakeUseGamesBase& location) const
+    {
+        std::string progress;
+        for (const std::string& name : mGame->ScreenNames())
+            progress += name + ">";
+        progress += std::to_string(location.GetCurrentSubGameIndex()) + ":";
+        if (const boost::shared_ptr<Brio::Item>& held = location.GetHeldItem())
+            progress += held->GetName();
+        progress += ":";
+        for (const std::string& item : BrioTest::InventoryNames(location))
+            progress += item + ",";
+        for (int i = 0; i < location.GetHintCount(); ++i)
+            progress += location.GetHint(i) && location.GetHint(i)->IsDone() ? '1' : '0';
+        return progress;
+    }
+
+    // A use a rule of this location asked for and counts done, tried again where its item is at
+    // hand and its target shown in this sub-scene: the game counts a rule done on any answer, so
+    // a use answered before its time (a ruby not yet burnt black) leaves the hint pointing
+    // elsewhere, and a player who remembers it tries again. False when no such use is possible.
+    bool RetryHintedUse(Brio::TakeUseGamesBase& location)
+    {
+        const Brio::TakeUseHost::sSubGame* here = location.GetCurrentSubGame();
+        if (!here)
+            return false;
+        const auto shownHere = [here](const std::string& name) {
+            for (const auto& object : here->objects)
+                if (object && object->GetName() == name && object->IsActive() && object->IsVisible())
+                    return true;
+            return false;
+        };
+        std::vector<const Brio::cUseHint*> possible;
+        for (int i = 0; i < location.GetHintCount(); ++i) {
+            const auto* use = dynamic_cast<const Brio::cUseHint*>(location.GetHint(i).get());
+            if (use && use->IsDone() && use->IsConditionMet() && use->IsInCurrentSubGame() &&
+                InInventory(location, use->GetItemName()) && shownHere(use->GetTargetName()))
+                possible.push_back(use);
+        }
+        if (possible.empty())
+            return false;
+        const Brio::cUseHint& use = *possible[static_cast<std::size_t>(Roll(static_cast<int>(possible.size())))];
+        UseItemOn(location, use.GetItemName(), use.GetTargetName());
+        return true;
     }
 
     // Each button of the screen clicked in turn, then Escape, until the screens or the frame
@@ -840,6 +950,16 @@ private:
             std::fflush(stdout);
         }
 
+        if (game.GetLongestPassSeconds() > mLongestPassHere) {
+            mLongestPassHere = game.GetLongestPassSeconds();
+            // A long pass, printed as it comes with the actions before it: the end of the run
+            // says only where the longest was.
+            if (mLongestPassHere >= kNotedPassSeconds) {
+                std::printf("soak %.0f s: a pass of %.0f ms on %s, after:\n%s", Elapsed(), mLongestPassHere * 1e3,
+                            game.GetLongestPassScreens().c_str(), game.LastActions(8).c_str());
+                std::fflush(stdout);
+            }
+        }
         if (game.GetLongestPassSeconds() > mLongestPass) {
             mLongestPass = game.GetLongestPassSeconds();
             mLongestPassScreens = game.GetLongestPassScreens();
@@ -868,8 +988,10 @@ private:
         if (location && !location->IsSceneReady())
             location = nullptr;
         const std::size_t heap = BrioTest::LiveHeapBytes();
-        if (location != mLocation)
+        if (location != mLocation) {
             mUnpicked.clear();
+            mFollowed.clear();
+        }
         if (location && location != mLocation) {
             std::vector<Visit>& visits = mVisits[location->GetClassName()];
             visits.push_back(Visit{heap, heap});
@@ -892,6 +1014,11 @@ private:
     const Brio::TakeUseGamesBase* mLocation = nullptr;
     std::map<std::string, std::vector<Visit>> mVisits;
     std::map<std::string, int> mScreensSeen;
+    // How often each rule was followed since the last change of Progress (compared, never
+    // dereferenced).
+    std::map<const Brio::cHintBase*, int> mFollowed;
+    std::string mProgress;
+    double mFollowedSince = 0.0;
     // Items of use rules that the driver found in no inventory since the last change of
     // location or the last pick or click a rule asked for.
     std::set<std::string> mUnpicked;
@@ -899,6 +1026,10 @@ private:
     double mLastChange = 0.0;
     int mInputsSinceChange = 0;
     double mLongestPass = 0.0;
+    double mLongestStartPass = 0.0;
+    std::string mLongestStartPassScreens;
+    // The longest pass of the game started last.
+    double mLongestPassHere = 0.0;
     std::string mLongestPassScreens;
     double mGameSeconds = 0.0;
     int mInputs = 0;
