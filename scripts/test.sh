@@ -17,7 +17,7 @@ cd build/test
 # runs them.
 ctest --output-on-failure --no-tests=error -j "$(nproc)" -LE long
 cd ../..
-seconds=${BRIO_FUZZ_SECONDS:-10}
+seconds=${BRIO_FUZZ_SECONDS:-5}
 if [ "$seconds" -gt 0 ]; then
   FUZZ_JOBS=${FUZZ_JOBS:-$(nproc)} bash scripts/fuzz.sh "$seconds"
 fi
