@@ -542,9 +542,10 @@ bool GamesBase::PlaySound(int soundId, int pan, double volume, bool looping, flo
     if (!instance)
         return false;
     if (looping) {
-        mSounds.push_back({instance, soundId});
+        mSounds.push_back({instance, soundId, {}});
         if (stopAfter >= 0.0f)
-            AddCommand(boost::bind(&GamesBase::StopSound, this, instance, fade), 0.0f, stopAfter);
+            mSounds.back().stopCommand =
+                AddCommand(boost::bind(&GamesBase::StopSound, this, instance, fade), 0.0f, stopAfter);
     }
     return true;
 }
@@ -583,12 +584,22 @@ void GamesBase::StopSound(const std::shared_ptr<SoundInstance>& instance, bool f
         return;
     // The entry goes first: the instance's own calls may reach this screen again.
     const std::shared_ptr<SoundInstance> kept = found->instance;
+    const boost::weak_ptr<TCommand> stop = found->stopCommand;
     mSounds.erase(found);
+    CancelSoundStop(stop);
     if (fade) {
         kept->SetFadeOutRate(kSoundFadeStep);
     } else if (IGameApp* app = GetGameApp()) {
         app->ReleaseSoundInstance(kept);
     }
+}
+
+void GamesBase::CancelSoundStop(const boost::weak_ptr<TCommand>& stop)
+{
+    // Still waiting: not the stop command running now.
+    const CommandPtr command = stop.lock();
+    if (command && command->GetDelay() > 0.0f)
+        CancelCommand(command);
 }
 
 void GamesBase::StopSoundsNamed(const std::string& id, bool fade)
@@ -615,7 +626,9 @@ void GamesBase::ReleaseAllSounds()
     IGameApp* app = GetGameApp();
     while (!mSounds.empty()) {
         const std::shared_ptr<SoundInstance> instance = mSounds.front().instance;
+        const boost::weak_ptr<TCommand> stop = mSounds.front().stopCommand;
         mSounds.erase(mSounds.begin());
+        CancelSoundStop(stop);
         if (app != nullptr)
             app->ReleaseSoundInstance(instance);
     }

@@ -97,6 +97,9 @@ public:
     struct sPlayedSound {
         std::shared_ptr<SoundInstance> instance;
         int soundId = -1;
+        // The command that stops a looped sound at its stop time; cancelled when the sound is
+        // stopped before, so that it does not wait (and go into saves) for nothing.
+        boost::weak_ptr<TCommand> stopCommand;
     };
 
     // Points the application's properties give, the HUD from the spawner, a new game id.
@@ -507,6 +510,8 @@ private:
 
     // The pending entry of the command; false when there is none.
     bool RemovePending(const TCommand* command);
+    // Cancels a looped sound's stop command that is still waiting.
+    void CancelSoundStop(const boost::weak_ptr<TCommand>& stop);
     // The live lists, dropping expired links.
     std::vector<boost::shared_ptr<HiddenObjectsList>> LiveLists();
     void CountDownTrophyNotice(float dt);

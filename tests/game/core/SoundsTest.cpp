@@ -118,3 +118,30 @@ TEST_F(SoundsTest, AScreenLeavingTheManagerFadesItsSoundsAndADyingOneReleasesThe
     screen.reset();
     EXPECT_TRUE(app.played[1]->released);
 }
+
+TEST_F(SoundsTest, ALoopedSoundStoppedBeforeItsStopTimeLeavesNoCommandWaiting)
+{
+    // A location starts its looped sound again at every entry of a hall and stops it on leaving:
+    // the stop commands of the sounds already stopped must not pile up for hours.
+    TestScreen screen;
+    const std::size_t before = screen.GetPendingCommands().size();
+    for (int entry = 0; entry < 3; ++entry) {
+        EXPECT_TRUE(screen.PlaySoundNamed("SND_FIRE", 0, 1.0, true, 9999.0f, false));
+        EXPECT_EQ(screen.GetPendingCommands().size(), before + 1);
+        screen.UpdateTime(1.0f);
+        screen.StopSoundsNamed("SND_FIRE", true);
+        EXPECT_EQ(screen.GetPendingCommands().size(), before);
+        screen.UpdateTime(0.1f);
+    }
+
+    // Released ones too; one that reaches its stop time still stops.
+    EXPECT_TRUE(screen.PlaySound(1, 0, 1.0, true, 9999.0f, false));
+    screen.ReleaseAllSounds();
+    EXPECT_EQ(screen.GetPendingCommands().size(), before);
+    EXPECT_TRUE(screen.PlaySound(2, 0, 1.0, true, 2.0f, false));
+    screen.UpdateTime(2.1f);
+    EXPECT_TRUE(screen.GetSounds().empty());
+    EXPECT_TRUE(app.played.back()->released);
+    screen.UpdateTime(0.1f);
+    EXPECT_EQ(screen.GetPendingCommands().size(), before);
+}
