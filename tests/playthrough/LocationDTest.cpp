@@ -474,6 +474,42 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
     EXPECT_EQ(Commands(again), effects);
 }
 
+// The machete frees a black ruby 0.8 s after it cuts into the fire: a player who walks on
+// meanwhile still gets the ruby, in whichever hall the delay ends.
+TEST(LocationD, ABlackRubyCutOutOfTheFireReachesTheInventoryFromEveryHall)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& location = BrioTest::StartIn<TLocationD>(game);
+    for (int n = 0; n < 3; ++n)
+        PickLying(game, location, "Ruby");
+    for (const char* fire : {"Fire1", "Fire2", "Fire3"})
+        Use(game, location, "Ruby", fire);
+    game.Run(3.5f);
+
+    struct Case {
+        const char* fire;
+        const char* passage;  // taken before the ruby comes out; empty: the player stays in D1
+        const char* back;
+    };
+    const Case cases[] = {{"Fire1", "", ""}, {"Fire2", "D1GotoD2", "D2GotoD1"}, {"Fire3", "D1GotoD3", "D3GotoD1"}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fire);
+        Use(game, location, "Machete", c.fire);
+        // The machete back with a right click, and straight on.
+        game.RightClick(BrioTest::Aim::At(512.0f, 40.0f));
+        if (*c.passage != '\0')
+            game.Click(c.passage);
+        ASSERT_EQ(location.GetRubiesFromFire(), expected) << "the ruby is still in the fire";
+        game.Run(1.5f);
+        WaitForInventory(game, location);
+        EXPECT_EQ(location.GetRubiesFromFire(), ++expected);
+        EXPECT_EQ(CountInInventory(location, "BlackRuby"), expected);
+        if (*c.back != '\0')
+            Go(game, location, c.back, location.SubGameD1());
+    }
+}
+
 namespace {
 
 bool Present(PlayDriver& game, const std::string& className)

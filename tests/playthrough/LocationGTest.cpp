@@ -607,6 +607,22 @@ TEST(LocationG, TheRiddleDoorGivesTheCrank)
     EXPECT_TRUE(InInventory(location, "Crank"));
 }
 
+// The crank comes 0.1 s after the riddle is solved: a player who went to the cenote meanwhile,
+// where the inventory takes items until the search starts, still gets it.
+TEST(LocationG, TheCrankReachesTheInventoryWhenThePlayerWentToTheCenoteMeanwhile)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    WaitForHud(game, location);
+    location.mRiddleResult(true);
+    location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
+    ASSERT_EQ(location.GetCurrentSubGame(), &location.SubGame(1));
+    ASSERT_TRUE(location.GetInventory()->IsActive());
+    game.FastForward(0.5f);
+    EXPECT_TRUE(InInventory(location, "Crank"));
+    EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(1)) << "the player stays in the cenote";
+}
+
 namespace {
 
 // The raft across: the lever, the stone, the rope on the planks, the crossing.

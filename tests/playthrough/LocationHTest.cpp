@@ -1080,6 +1080,26 @@ TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
     EXPECT_NEAR(ClipY(h1, "_root.Doors"), doors - 195.0f, 1.0f);
 }
 
+// A statue comes out 2.2 s after its chest opened: a player who left H2 meanwhile still gets it.
+TEST(LocationH, AStatueReachesTheInventoryWhereverThePlayerWentMeanwhile)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    for (int chest = 0; chest < 3; ++chest) {
+        const int goTo = chest;  // H1, H2 (staying), H3
+        SCOPED_TRACE("chest " + std::to_string(chest + 1) + ", then sub-scene " + std::to_string(goTo));
+        location.SwitchToSubScene(location.SubGame(1));
+        BrioTest::Settle(game, location);
+        location.OpenChest(chest, location.GetChest(chest).get());
+        game.Run(0.5f);
+        location.SwitchToSubScene(location.SubGame(goTo));
+        game.FastForward(2.5f);
+        BrioTest::WaitForInventory(game, location);
+        EXPECT_EQ(CountNamed(BrioTest::InventoryNames(location), "Statute"), chest + 1);
+        EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(goTo)) << "the player stays where they went";
+    }
+}
+
 TEST(LocationH, ChestThreeWaitsForTheStairs)
 {
     PlayDriver game(AtHWithTutorialsSeen());

@@ -604,18 +604,22 @@ void TLocationD::mD1BlackRubyFromFire(boost::weak_ptr<ActiveObject> fire, boost:
         int x = 0;
         int y = 0;
         WholePixels(ObjectPosition(*object), x, y);
-        CollectNewItem("BlackRuby", "BlackRuby", "BlackRubyDef", x, y);
+        CollectNewItem(mSubGameD1, "BlackRuby", "BlackRuby", "BlackRubyDef", x, y);
     }
     if (miRubiesFromFire++ == 2)
         mD1ChangeFireHint(3);
     PlaySoundNamed("SOUND_D_RUBY_FROM_FIRE", 0, 1.0, false, 0.0f, false);
 }
 
-void TLocationD::CollectNewItem(const std::string& name, const std::string& type, const std::string& desc, int x,
-                                int y)
+void TLocationD::CollectNewItem(sSubGame& hall, const std::string& name, const std::string& type,
+                                const std::string& desc, int x, int y)
 {
     boost::shared_ptr<Item> held;
     held.swap(GetHeldItem());
+    // The description is the hall's: the hall is current for the creation only.
+    sSubGame* const current = GetCurrentSubGame();
+    if (current != &hall)
+        SetCurrentSubGame(&hall);
     const boost::shared_ptr<Item> made =
         CreateItemAtRef(name, type, desc, static_cast<float>(x), static_cast<float>(y));
     const boost::shared_ptr<Inventory> bar = GetInventory();
@@ -628,6 +632,8 @@ void TLocationD::CollectNewItem(const std::string& name, const std::string& type
         bar->PutItem(GetHeldItem());
         bar->mSetActive(active);
     }
+    if (current != &hall)
+        SetCurrentSubGame(current);
     GetHeldItem().reset();
     GetHeldItem() = held;
 }
@@ -885,7 +891,7 @@ void TLocationD::WrongRubySequence(ActiveObject& mask, const std::string& glow,
 
 void TLocationD::mD2ReturnRuby(int x, int y)
 {
-    CollectNewItem("Ruby", "Ruby", "RubyDef", x, y);
+    CollectNewItem(mSubGameD2, "Ruby", "Ruby", "RubyDef", x, y);
     if (mpD2GotoD1)
         mpD2GotoD1->mSetActive(true);
 }
@@ -1091,7 +1097,7 @@ void TLocationD::mD2CubbyOpen(int cubby)
     int x = 0;
     int y = 0;
     WholePixels(at, x, y);
-    CollectNewItem("Wheel", "Wheel", "WheelDef", x, y);
+    CollectNewItem(mSubGameD2, "Wheel", "Wheel", "WheelDef", x, y);
     if (const HintPtr& hint = cubby == 1 ? mpCuby1Hint : mpCuby2Hint)
         hint->SetCount(0);
 }

@@ -189,10 +189,12 @@ private:
     static void WholePixels(const BrioVector2& at, int& x, int& y);
     BrioVector2 ObjectPosition(const ActiveObject& object) const;
 
-    // An item made at the point and collected at once: the held item is set aside meanwhile,
-    // and a new item the bar could not take yet (inactive while the HUD switches) goes to it
-    // from the cursor.
-    void CollectNewItem(const std::string& name, const std::string& type, const std::string& desc, int x, int y);
+    // An item of the hall's scene made at the point and collected at once, whichever hall the
+    // player is in by then (a delayed call may end in another): the held item is set aside
+    // meanwhile, and a new item the bar could not take yet (inactive while the HUD switches)
+    // goes to it from the cursor.
+    void CollectNewItem(sSubGame& hall, const std::string& name, const std::string& type, const std::string& desc,
+                        int x, int y);
     void CheckWheels();
     void OpenGate();
     void RevealScratchTrace(ActiveObject& object, bool silent);

@@ -993,7 +993,13 @@ void TLocationG::mSpawnWheel()
         return;
     }
     const BrioVector2 at = mpRiddle ? WholePixels(GetWorldPosition(*mpRiddle)) : BrioVector2();
+    // The crank is G1's: G1 is current for the creation only, wherever the player went meanwhile.
+    sSubGame* const was = GetCurrentSubGame();
+    if (was != &mSubGameG1)
+        SetCurrentSubGame(&mSubGameG1);
     CreateItemAt(kCrank.name, kCrank.type, kCrank.element, at.x, at.y);
+    if (was != &mSubGameG1)
+        SetCurrentSubGame(was);
 }
 
 // --- the exit -------------------------------------------------------------------------------

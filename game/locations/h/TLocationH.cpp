@@ -912,7 +912,13 @@ void TLocationH::mH2SpawnFigure(float x, float y)
     Message("GotStatute", &mSubGameH2);
     const bool active = IsInventoryActive();
     SetInventoryActive(true);
+    // The statue is H2's: H2 is current for the creation only, wherever the player went meanwhile.
+    sSubGame* const was = GetCurrentSubGame();
+    if (was != &mSubGameH2)
+        SetCurrentSubGame(&mSubGameH2);
     CreateItemAt(kStatute.name, kStatute.type, kStatute.element, std::trunc(x), std::trunc(y));
+    if (was != &mSubGameH2)
+        SetCurrentSubGame(was);
     SetInventoryActive(active);
 }
 
