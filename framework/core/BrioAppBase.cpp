@@ -30,6 +30,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -954,8 +955,20 @@ float BrioAppBase::GetLoadingProgress()
 bool BrioAppBase::LoadProperties(const std::string& path, bool required)
 {
     if (const auto read = mReadTables.find(path); read != mReadTables.end()) {
-        for (const auto& [id, text] : read->second)
-            mStrings[id] = text;
+        // The rows are in id order: an id is mostly the entry after the one before it.
+        auto at = mStrings.end();
+        for (const auto& [id, text] : read->second) {
+            if (at != mStrings.end())
+                ++at;
+            if (at == mStrings.end() || at->first != id) {
+                at = mStrings.lower_bound(id);
+                if (at == mStrings.end() || at->first != id) {
+                    at = mStrings.emplace_hint(at, id, text);
+                    continue;
+                }
+            }
+            at->second = text;
+        }
         return true;
     }
     std::vector<std::pair<std::string, std::wstring>> rows;
@@ -970,6 +983,19 @@ bool BrioAppBase::LoadProperties(const std::string& path, bool required)
     }
     mTableRows = nullptr;
     if (ok) {
+        // Kept by id, each id with the text it ended with.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto kept = rows.begin();
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            const auto next = std::next(row);
+            if (next != rows.end() && next->first == row->first)
+                continue;
+            if (kept != row)
+                *kept = std::move(*row);
+            ++kept;
+        }
+        rows.erase(kept, rows.end());
         mReadTables[path] = std::move(rows);
         return true;
     }

@@ -289,7 +289,7 @@ protected:
     // A close request that came while a group was loading, honoured once it ends.
     bool mCloseDeferred = false;
     std::map<std::string, std::wstring> mStrings;
-    // Each string table read without an error, by path: its rows in file order.
+    // Each string table read without an error, by path: its rows by id, the last text of each.
     std::map<std::string, std::vector<std::pair<std::string, std::wstring>>> mReadTables;
     // The rows of the table being read, while one is.
     std::vector<std::pair<std::string, std::wstring>>* mTableRows = nullptr;
