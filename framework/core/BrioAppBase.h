@@ -289,8 +289,23 @@ protected:
     // A close request that came while a group was loading, honoured once it ends.
     bool mCloseDeferred = false;
     std::map<std::string, std::wstring> mStrings;
-    // Each string table read without an error, by path: its rows in file order.
-    std::map<std::string, std::vector<std::pair<std::string, std::wstring>>> mReadTables;
+    // A string table read without an error.
+    struct StringTable {
+        // By id, the last text the file gave each.
+        std::vector<std::pair<std::string, std::wstring>> rows;
+        // The other tables read that share an id with this one.
+        std::vector<StringTable*> sharing;
+        // Every id of the table has the table's text in the strings.
+        bool current = false;
+    };
+    // Keeps the rows of a table just read and notes which tables share its ids.
+    void AddStringTable(const std::string& path, std::vector<std::pair<std::string, std::wstring>> rows);
+    // Sets the table's texts again unless they are all still set.
+    void ApplyStringTable(StringTable& table);
+    // A string was set outside the tables' own setting: none is known to be current.
+    void ForgetCurrentStringTables();
+    // By path.
+    std::map<std::string, StringTable> mReadTables;
     // The rows of the table being read, while one is.
     std::vector<std::pair<std::string, std::wstring>>* mTableRows = nullptr;
     boost::shared_ptr<Scene> mPropertiesScene;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -471,17 +472,20 @@ bool BaseObject::CreateHitWidgetBase(bool recreate)
     // Each holds the owning pointer while it runs: a handler may drop the object. A leave
     // reaches the object only after an enter it took, so that deactivating a hovered object,
     // which leaves it first, does not leave it again when the manager sees the widget go.
-    const auto forward = [this](void (BaseObject::*handler)()) {
-        return [this, handler] {
+    // The handler is part of the callback's type: each callback holds only this pointer and
+    // fits in the callback without an allocation of its own.
+    using Handler = void (BaseObject::*)();
+    const auto forward = [this](auto handler) {
+        return [this] {
             const WidgetCallbackScope scope;
             const boost::shared_ptr<BaseObject> hold = LockSelf();
-            (this->*handler)();
+            (this->*decltype(handler)::value)();
         };
     };
-    widget.SetOnClick(forward(&BaseObject::OnMouseUp));
-    widget.mOnLeftPress = forward(&BaseObject::OnMouseDown);
-    widget.SetOnRightMouseDown(forward(&BaseObject::OnRightMouseDown));
-    widget.SetOnMouseEnter(forward(&BaseObject::OnMouseEnter));
+    widget.SetOnClick(forward(std::integral_constant<Handler, &BaseObject::OnMouseUp>()));
+    widget.mOnLeftPress = forward(std::integral_constant<Handler, &BaseObject::OnMouseDown>());
+    widget.SetOnRightMouseDown(forward(std::integral_constant<Handler, &BaseObject::OnRightMouseDown>()));
+    widget.SetOnMouseEnter(forward(std::integral_constant<Handler, &BaseObject::OnMouseEnter>()));
     widget.SetOnMouseLeave([this] {
         if (!mHovered)
             return;

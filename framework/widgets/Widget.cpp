@@ -55,16 +55,20 @@ void Widget::SetVisible(bool visible)
 void Widget::SetColors(const int colors[][4], int count)
 {
     mColors.clear();
+    if (count > 0)
+        mColors.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        SetColor(i, Color(colors[i][0], colors[i][1], colors[i][2], colors[i][3]));
+        mColors.emplace_back(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
     MarkDirty();
 }
 
 void Widget::SetColors(const int colors[][3], int count)
 {
     mColors.clear();
+    if (count > 0)
+        mColors.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        SetColor(i, Color(colors[i][0], colors[i][1], colors[i][2], 255));
+        mColors.emplace_back(colors[i][0], colors[i][1], colors[i][2], 255);
     MarkDirty();
 }
 

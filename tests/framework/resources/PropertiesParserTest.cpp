@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -231,4 +232,56 @@ TEST(PropertiesParser, TheApplicationLoadsTablesAndLooksUpStrings)
     EXPECT_EQ(app.GetString("SAME", "fallback"), L"second");
     app.SetString("SAME", L"set");
     EXPECT_EQ(app.GetString("SAME"), L"set");
+}
+
+// A table read before keeps its texts set while nothing else sets its ids; whatever set one of
+// them since (another table, a damaged one before its error, SetString) is undone by its next load.
+TEST(PropertiesParser, ATableReadAgainWinsOverWhatSetItsIdsSince)
+{
+    TempFolder folder;
+    const auto table = [&folder](const std::string& name, const std::string& rows) {
+        return folder.Write(name, "<Dataroot>" + rows + "</Dataroot>");
+    };
+    const auto row = [](const std::string& id, const std::string& text) {
+        return "<Row><Id>" + id + "</Id><String>" + text + "</String></Row>";
+    };
+    // The last row of an id is its text.
+    const std::string own = table("Own.xml", row("X", "own 1") + row("Y", "own") + row("X", "own 2"));
+    const std::string other = table("Other.xml", row("X", "other") + row("Z", "other"));
+    const std::string apart = table("Apart.xml", row("W", "apart"));
+    const std::string broken = folder.Write("Broken.xml", "<Dataroot>" + row("Y", "broken") + "<Oops/></Dataroot>");
+
+    BrioAppBase app;
+    ASSERT_TRUE(app.LoadProperties(own, true));
+    EXPECT_EQ(app.GetString("X"), L"own 2");
+    ASSERT_TRUE(app.LoadProperties(other, true));
+    ASSERT_TRUE(app.LoadProperties(apart, true));
+    EXPECT_EQ(app.GetString("X"), L"other");
+
+    struct Case {
+        const char* what;
+        std::function<void()> setSince;
+        const char* id;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "X", L"own 2"},
+        {"a table sharing an id", [&] { app.LoadProperties(other, true); }, "X", L"own 2"},
+        {"a table sharing no id", [&] { app.LoadProperties(apart, true); }, "Y", L"own"},
+        {"a damaged table", [&] { app.LoadProperties(broken, false); }, "Y", L"own"},
+        {"SetString", [&] { app.SetString("Y", L"set"); }, "Y", L"own"},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(app.LoadProperties(own, true));
+        c.setSince();
+        ASSERT_TRUE(app.LoadProperties(own, true));
+        EXPECT_EQ(app.GetString(c.id), c.text) << c.what;
+        EXPECT_EQ(app.GetString("Z"), L"other") << c.what;
+        EXPECT_EQ(app.GetString("W"), L"apart") << c.what;
+    }
+    testing::internal::GetCapturedStderr();
+    // The other table read again wins back its id.
+    ASSERT_TRUE(app.LoadProperties(other, true));
+    EXPECT_EQ(app.GetString("X"), L"other");
 }
