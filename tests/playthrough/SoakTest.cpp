@@ -9,8 +9,8 @@
 // waited out and its skip.
 //
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
-// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default) from the main menu
-// on (the start-up's loading passes are only noted), a screen where
+// taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default, 3 under the
+// sanitizers) from the main menu on (the start-up's loading passes are only noted), a screen where
 // nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
 // from one visit of a location to the next beyond the allowance below; an input (its frames and
 // waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
@@ -93,6 +93,21 @@ constexpr int kSolverRounds = 3;
 constexpr int kFutileFollows = 3;
 // Game seconds after which such a rule is followed again (what it waits for may have come).
 constexpr double kFutileSeconds = 30.0;
+// The sanitizers make a pass of the main loop five to nine times slower than in the build a
+// player runs (the whole game's scripted run: longest pass 41 ms in Release, 362 ms under them),
+// and a loaded machine swings their processor time widely: under them the limit is three times
+// the player's second.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kPassLimit = 3.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kPassLimit = 3.0;
+#else
+constexpr double kPassLimit = 1.0;
+#endif
+#else
+constexpr double kPassLimit = 1.0;
+#endif
 // Processor seconds of a pass of the main loop that print it as it comes.
 constexpr double kNotedPassSeconds = 0.5;
 // Wall-clock seconds between the lines that show how far a run has come.
@@ -101,7 +116,7 @@ constexpr double kProgressLineSeconds = 300.0;
 struct Settings {
     unsigned seed = 0;
     double seconds = 60.0;
-    double longestPass = 1.0;
+    double longestPass = kPassLimit;
     // Wall-clock seconds one input may take, its frames and waits included.
     double longestInput = 120.0;
     // Every action printed as the driver logs it (BRIO_SOAK_TRACE=1), for a replay.
