@@ -25,6 +25,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/locations/common/ScopedSubGame.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/common/SceneryEffects.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
@@ -616,24 +617,22 @@ void TLocationD::CollectNewItem(sSubGame& hall, const std::string& name, const s
 {
     boost::shared_ptr<Item> held;
     held.swap(GetHeldItem());
-    // The description is the hall's: the hall is current for the creation only.
-    sSubGame* const current = GetCurrentSubGame();
-    if (current != &hall)
-        SetCurrentSubGame(&hall);
-    const boost::shared_ptr<Item> made =
-        CreateItemAtRef(name, type, desc, static_cast<float>(x), static_cast<float>(y));
-    const boost::shared_ptr<Inventory> bar = GetInventory();
-    if (made && bar && GetHeldItem() == made) {
-        // The bar is inactive while the HUD switches back from a minigame: it takes the item
-        // all the same and stays as it was.
-        const bool active = bar->IsActive();
-        bar->mSetActive(true);
-        made->StartFloatingParticle();
-        bar->PutItem(GetHeldItem());
-        bar->mSetActive(active);
+    {
+        // The description is the hall's: the hall is current for the creation only.
+        const ScopedSubGame inHall(*this, hall);
+        const boost::shared_ptr<Item> made =
+            CreateItemAtRef(name, type, desc, static_cast<float>(x), static_cast<float>(y));
+        const boost::shared_ptr<Inventory> bar = GetInventory();
+        if (made && bar && GetHeldItem() == made) {
+            // The bar is inactive while the HUD switches back from a minigame: it takes the item
+            // all the same and stays as it was.
+            const bool active = bar->IsActive();
+            bar->mSetActive(true);
+            made->StartFloatingParticle();
+            bar->PutItem(GetHeldItem());
+            bar->mSetActive(active);
+        }
     }
-    if (current != &hall)
-        SetCurrentSubGame(current);
     GetHeldItem().reset();
     GetHeldItem() = held;
 }

@@ -27,6 +27,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/locations/common/ScopedSubGame.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
@@ -1493,18 +1494,16 @@ void TLocationE::mE4SpawnAxe()
     mEnableImageA("_root.AxeGlow", true);
     // E4 made current for the creation only, without the visit's effects on the player's
     // sub-scene (its message, close-up, sounds and drag stay as they are).
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameE4)
-        SetCurrentSubGame(&mSubGameE4);
-    // Made under the sign's clip, which places it in the scene.
-    if (const boost::shared_ptr<Item> axe = CreateItem(kAxe.name, kAxe.type, kAxe.element, "_root.AxeSign")) {
-        axe->SetUseAnimation(boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2));
-        AddObjectAt(axe, 0.0f, 0.0f, true);
-        if (was != &mSubGameE4)
-            axe->SetHidden(true);
+    {
+        const ScopedSubGame inE4(*this, mSubGameE4);
+        // Made under the sign's clip, which places it in the scene.
+        if (const boost::shared_ptr<Item> axe = CreateItem(kAxe.name, kAxe.type, kAxe.element, "_root.AxeSign")) {
+            axe->SetUseAnimation(boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2));
+            AddObjectAt(axe, 0.0f, 0.0f, true);
+            if (inE4.Switched())
+                axe->SetHidden(true);
+        }
     }
-    if (was != &mSubGameE4)
-        SetCurrentSubGame(was);
     if (mpE4Shelf2)
         mpE4Shelf2->SetHintText(std::string());
     BuildOverlays(false);
@@ -1516,13 +1515,11 @@ void TLocationE::mE5Win()
 {
     mbE5Won = true;
     SetInventoryActive(true);
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameE5)
-        SetCurrentSubGame(&mSubGameE5);
-    const BrioVector2 at = WholePixels(mpE5List ? mpE5List->GetPosition() : BrioVector2());
-    CreateItemAt(kFruits.name, kFruits.type, kFruits.element, at.x, at.y);
-    if (was != &mSubGameE5)
-        SetCurrentSubGame(was);
+    {
+        const ScopedSubGame inE5(*this, mSubGameE5);
+        const BrioVector2 at = WholePixels(mpE5List ? mpE5List->GetPosition() : BrioVector2());
+        CreateItemAt(kFruits.name, kFruits.type, kFruits.element, at.x, at.y);
+    }
     BuildOverlays(false);
     SwitchHudToInventory();
 }

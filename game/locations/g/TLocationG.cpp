@@ -26,6 +26,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/locations/common/ScopedSubGame.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/common/SceneryEffects.h"
 #include "game/minigames/riddle/RiddleGame.h"
@@ -994,12 +995,8 @@ void TLocationG::mSpawnWheel()
     }
     const BrioVector2 at = mpRiddle ? WholePixels(GetWorldPosition(*mpRiddle)) : BrioVector2();
     // The crank is G1's: G1 is current for the creation only, wherever the player went meanwhile.
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameG1)
-        SetCurrentSubGame(&mSubGameG1);
+    const ScopedSubGame inG1(*this, mSubGameG1);
     CreateItemAt(kCrank.name, kCrank.type, kCrank.element, at.x, at.y);
-    if (was != &mSubGameG1)
-        SetCurrentSubGame(was);
 }
 
 // --- the exit -------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/locations/common/ScopedSubGame.h"
 #include "game/minigames/common/SceneryEffects.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/melody/OrderGame.h"
@@ -913,12 +914,10 @@ void TLocationH::mH2SpawnFigure(float x, float y)
     const bool active = IsInventoryActive();
     SetInventoryActive(true);
     // The statue is H2's: H2 is current for the creation only, wherever the player went meanwhile.
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameH2)
-        SetCurrentSubGame(&mSubGameH2);
-    CreateItemAt(kStatute.name, kStatute.type, kStatute.element, std::trunc(x), std::trunc(y));
-    if (was != &mSubGameH2)
-        SetCurrentSubGame(was);
+    {
+        const ScopedSubGame inH2(*this, mSubGameH2);
+        CreateItemAt(kStatute.name, kStatute.type, kStatute.element, std::trunc(x), std::trunc(y));
+    }
     SetInventoryActive(active);
 }
 
@@ -1119,12 +1118,8 @@ void TLocationH::mSpawnItemsAfterHO()
 {
     SetInventoryActive(true);
     // H3 made current for the creation only.
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameH3)
-        SetCurrentSubGame(&mSubGameH3);
+    const ScopedSubGame inH3(*this, mSubGameH3);
     CreateItemAt(kAllGems.name, kAllGems.type, kAllGems.element, 512.0f, 384.0f);
-    if (was != &mSubGameH3)
-        SetCurrentSubGame(was);
 }
 
 // --- ambience -------------------------------------------------------------------------------
@@ -1234,12 +1229,10 @@ void TLocationH::mCheesWin()
     Message("CheesWin", &mSubGameH1);
     if (mPointers[3])
         mPointers[3]->mMinigamePointerEnable(false);
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameH1)
-        SetCurrentSubGame(&mSubGameH1);
-    mArrowH3 = AddChangeLocationPtr("ArrowH3", "Arrow", "SND_COMMON_LOCATION_PTR", mCorridor, false);
-    if (was != &mSubGameH1)
-        SetCurrentSubGame(was);
+    {
+        const ScopedSubGame inH1(*this, mSubGameH1);
+        mArrowH3 = AddChangeLocationPtr("ArrowH3", "Arrow", "SND_COMMON_LOCATION_PTR", mCorridor, false);
+    }
     if (mArrowH3)
         mArrowH3->SetEnabled(true);
     mTrap.reset();

@@ -17,6 +17,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemsUseAnimations.h"
+#include "game/locations/common/ScopedSubGame.h"
 #include "game/minigames/common/SceneryEffects.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/pipes/RotateGame.h"
@@ -929,14 +930,12 @@ void TLocationI::mStalsWin()
 
 void TLocationI::mSpawnAllStals()
 {
-    sSubGame* const was = GetCurrentSubGame();
-    if (was != &mSubGameI1)
-        SetCurrentSubGame(&mSubGameI1);
-    const BrioVector2 at =
-        WholePixels(mpObjects[kBrokenStals] ? GetWorldPosition(*mpObjects[kBrokenStals]) : BrioVector2());
-    CreateItemAt(kStalsAll.name, kStalsAll.type, kStalsAll.element, at.x, at.y);
-    if (was != &mSubGameI1)
-        SetCurrentSubGame(was);
+    {
+        const ScopedSubGame inI1(*this, mSubGameI1);
+        const BrioVector2 at =
+            WholePixels(mpObjects[kBrokenStals] ? GetWorldPosition(*mpObjects[kBrokenStals]) : BrioVector2());
+        CreateItemAt(kStalsAll.name, kStalsAll.type, kStalsAll.element, at.x, at.y);
+    }
     ReturnHeldItem();
 }
 
