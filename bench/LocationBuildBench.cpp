@@ -7,7 +7,7 @@
 // "Play" pushes it, with a player whose first-entry cutscene was seen, and built once; its
 // resource groups are loaded then. Each iteration then builds it again, as a damaged save does
 // (RestartAfterFailedLoad: the clear, then BuildScene), and reads the scene files a build reads
-// (its sub-scenes', hidden-object scenes' and CryticMoments scene) into new scenes.
+// (its sub-scenes', hidden-object scenes' and CryticMoments scenes) into new scenes.
 // The time is BuildScene's; "files_ms" is the peer's time per iteration and "x_files" the ratio;
 // "x_files_cpu" is the ratio of the two on this thread's processor time, which a busy machine
 // bends less. "save_ms" is the first save the build asks for (written to the per-user folder,
@@ -21,6 +21,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/locations/common/LocationFrame.h"
 #include "game/locations/common/LocationMakers.h"
+#include "game/locations/e/TLocationE.h"
 #include "support/game/LocationTest.h"
 #include "support/game/PlayDriver.h"
 
@@ -71,7 +72,8 @@ std::shared_ptr<Brio::Widget> MakeLocation(const std::string& className)
 }
 
 // The scene files the location's build read: its sub-scenes' (also one the location keeps out
-// of its list of sub-scenes, as the memory board does its board) and its CryticMoments scene.
+// of its list of sub-scenes, as the memory board does its board) and its CryticMoments scenes
+// (location E keeps two of its own instead of the frame's one).
 std::vector<std::string> SceneFiles(const Brio::LocationFrame& location)
 {
     std::vector<std::string> files;
@@ -82,8 +84,12 @@ std::vector<std::string> SceneFiles(const Brio::LocationFrame& location)
     for (const Brio::TakeUseGamesBase::sSubGame* subGame : subGames)
         if (subGame != nullptr && subGame->scene && !subGame->scene->GetFileName().empty())
             files.push_back(subGame->scene->GetFileName());
-    if (location.GetCryticMoments() && !location.GetCryticMoments()->GetFileName().empty())
-        files.push_back(location.GetCryticMoments()->GetFileName());
+    std::vector<const Brio::Scene*> moments{location.GetCryticMoments().get()};
+    if (const auto* e = dynamic_cast<const Brio::TLocationE*>(&location))
+        moments = {e->GetCryticMomentsScene(0).get(), e->GetCryticMomentsScene(1).get()};
+    for (const Brio::Scene* scene : moments)
+        if (scene != nullptr && !scene->GetFileName().empty())
+            files.push_back(scene->GetFileName());
     return files;
 }
 

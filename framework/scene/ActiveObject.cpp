@@ -7,6 +7,7 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
@@ -46,7 +47,7 @@ ActiveObject::ActiveObject(const char* name, const char* parentPath, const boost
 boost::shared_ptr<ActiveObject> ActiveObject::Create(const char* name, const char* parentPath,
                                                      const boost::weak_ptr<Scene>& scene)
 {
-    const boost::shared_ptr<ActiveObject> object(new ActiveObject(name, parentPath, scene));
+    const boost::shared_ptr<ActiveObject> object = boost::make_shared<ActiveObject>(name, parentPath, scene);
     object->SetSelf(object);
     return object;
 }

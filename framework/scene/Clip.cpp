@@ -107,12 +107,20 @@ boost::shared_ptr<Clip> Clip::Create(const std::string& name)
 
 Clip::~Clip()
 {
-    RemoveAllChildren();
+    // As RemoveAllChildren, but a child held by nothing else goes with this clip: its parent
+    // link, whose clip can no longer be reached, goes with it.
+    std::vector<ClipPtr> children;
+    children.swap(mChildren);
+    for (const ClipPtr& child : children) {
+        if (child && child.use_count() > 1)
+            child->SetParent(ClipPtr());
+    }
+    mContent.reset();
 }
 
 ClipPtr Clip::Clone()
 {
-    boost::shared_ptr<Clip> copy(new Clip(*this));
+    const boost::shared_ptr<Clip> copy = boost::make_shared<Clip>(CopyKey(), *this);
     copy->mSelf = copy;
     copy->mParent.reset();
     // Taken out first: should a copy below fail, the copy's destructor must not unlink the

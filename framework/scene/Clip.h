@@ -150,6 +150,9 @@ public:
 };
 
 class Clip : public ClipBase {
+    // Lets Clone make its copy in one allocation with the copy's count; no one else can name it.
+    struct CopyKey {};
+
 public:
     using ClipBase::SetPosition;
     using ClipBase::Translate;
@@ -160,6 +163,8 @@ public:
 
     // The state of a clip before an archive fills it: hidden, no name, no links.
     Clip() = default;
+    // Clone's copy, before Clone unshares it.
+    Clip(CopyKey, const Clip& other) : Clip(other) {}
     ~Clip() override;
 
     TClipContent* Clone() const override { return nullptr; }

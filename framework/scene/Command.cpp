@@ -341,8 +341,12 @@ void TCommandManager::Clear()
         mRemovalQueue.insert(mRemovalQueue.end(), mCommands.begin(), mCommands.end());
         return;
     }
+    // The removals queued for the next tick go too: their commands are gone already, and a
+    // command added again after this clear stays.
     std::vector<CommandPtr> commands;
     commands.swap(mCommands);
+    std::vector<CommandPtr> queued;
+    queued.swap(mRemovalQueue);
 }
 
 void TCommandManager::Update(float dt)

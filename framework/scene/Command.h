@@ -143,7 +143,8 @@ public:
     // Queued: the command is erased at the end of the next tick.
     void RemoveCommand(const CommandPtr& command);
     void RemoveCommandsNamed(const std::string& name);
-    // During a tick every command is queued for removal; otherwise all go at once.
+    // During a tick every command is queued for removal; otherwise all go at once, with the
+    // removals queued for the next tick.
     void Clear();
     void Update(float dt);
 

@@ -28,6 +28,12 @@ public:
     // Takes out the first entry whose object has that id and is active; empty when none has.
     ObjectPtr TakeObject(int id);
     void GetObjects(std::vector<ObjectPtr>& objects) const { objects = mObjects; }
+    // Moves every entry out, in order, leaving the container empty.
+    void TakeObjects(std::vector<ObjectPtr>& objects)
+    {
+        objects.clear();
+        objects.swap(mObjects);
+    }
     // DrawByOwner on every object in order.
     void DrawObjects(Graphics& g);
 

@@ -26,10 +26,9 @@ void EmptyContainer(const boost::shared_ptr<ObjectsContainer>& container)
 {
     if (!container)
         return;
+    // The container is empty before the first of them goes.
     std::vector<boost::shared_ptr<BaseObject>> contained;
-    container->GetObjects(contained);
-    for (const boost::shared_ptr<BaseObject>& object : contained)
-        container->RemoveObject(object);
+    container->TakeObjects(contained);
 }
 
 } // namespace

@@ -91,13 +91,13 @@ boost::shared_ptr<Item> Item::Create(const char* name, const char* parentPath, c
                                      Image* sceneImage, Image* iconImage, Image* slotImage,
                                      const std::string& pickSound, const std::string& dropSound)
 {
-    boost::shared_ptr<Item> item(
-        new Item(name, parentPath, scene, sceneImage, iconImage, slotImage, pickSound, dropSound));
+    const boost::shared_ptr<Item> item = boost::make_shared<Item>(MakeKey(), name, parentPath, scene, sceneImage,
+                                                                  iconImage, slotImage, pickSound, dropSound);
     item->SetSelf(item);
     return item;
 }
 
-Item::Item(const char* name, const char* parentPath, const boost::weak_ptr<Scene>& scene, Image* sceneImage,
+Item::Item(MakeKey, const char* name, const char* parentPath, const boost::weak_ptr<Scene>& scene, Image* sceneImage,
            Image* iconImage, Image* slotImage, const std::string& pickSound, const std::string& dropSound)
     : BaseObject(name, parentPath, scene),
       mSlotImage(WrapImage(slotImage)),

@@ -150,8 +150,14 @@ public:
     void load(BoundedIArchive& ar, const unsigned int version);
 
 private:
-    Item(const char* name, const char* parentPath, const boost::weak_ptr<Scene>& scene, Image* sceneImage,
+    // Lets Create make the item and its count in one allocation; no one else can name it.
+    struct MakeKey {};
+
+public:
+    Item(MakeKey, const char* name, const char* parentPath, const boost::weak_ptr<Scene>& scene, Image* sceneImage,
          Image* iconImage, Image* slotImage, const std::string& pickSound, const std::string& dropSound);
+
+private:
     void PlayOwnerSound(const std::string& id);
 
     boost::shared_ptr<TImageExRenderable> mSlotImage;

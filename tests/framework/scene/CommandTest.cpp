@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/weak_ptr.hpp>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -219,6 +221,21 @@ TEST(CommandTest, RemoveByNameAndClearBetweenTicks)
 
     manager.Clear();
     EXPECT_TRUE(manager.GetCommands().empty());
+
+    // A clear between ticks drops the removals queued meanwhile: the queue keeps no command
+    // alive, and one added again after the clear stays.
+    const auto again = manager.AddNamedCommand([&] { ++runs; }, "again", 10.0f, 0.0f);
+    boost::weak_ptr<TCommand> dropped = manager.AddNamedCommand([&] { ++runs; }, "dropped", 10.0f, 0.0f);
+    manager.RemoveCommand(again);
+    manager.RemoveCommand(dropped.lock());
+    manager.Clear();
+    EXPECT_TRUE(dropped.expired());
+    manager.Add(again);
+    runs = 0;
+    manager.Update(0.1f);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(manager.GetCommands().size(), 1u);
+    EXPECT_EQ(manager.GetCommands()[0], again);
 }
 
 // --- archive form ----------------------------------------------------------------------------
