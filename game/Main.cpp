@@ -1,7 +1,7 @@
 // Program entry: the registry runs the game's application with the locations of this build.
 #include "framework/core/System.h"
 #include "game/app/GameApp.h"
-#include "game/locations/common/LocationMakers.h"
+#include "game/app/LocationMakers.h"
 
 int main(int argc, char** argv)
 {
