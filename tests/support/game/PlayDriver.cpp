@@ -432,6 +432,8 @@ void PlayDriver::Start()
     SeedGenerators();
 
     const std::string tail = mOptions.commandLine;
+    // The program's renderer, as its entry hands it over.
+    mSystem->SetRendererFactory([] { return std::make_shared<Brio::D3D9Renderer>(); });
     mSystem->SetApplicationFactory([tail](std::shared_ptr<Brio::IApplication>& app) {
         auto game = std::make_shared<Brio::GameApp>();
         // Its command line, not the test process's.
