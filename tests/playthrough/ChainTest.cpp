@@ -596,8 +596,9 @@ private:
         EXPECT_EQ(Player()->msCurLocation, segment.className) << "the player's current location";
         // G files its places as the player moves between its two (G2 at its first visit, G1 at the
         // first return): its hand-over checks them.
-        if (segment.className != "TLocationG")
+        if (segment.className != "TLocationG") {
             EXPECT_TRUE(PlaceDiscovered(mGame, segment.className)) << segment.className << " in the notebook";
+        }
 
         const std::string dump = segment.dump(mGame);
         const std::string commands = CommandCounts(*location);
