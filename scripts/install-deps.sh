@@ -11,6 +11,7 @@ PACKAGES=(
   libvorbisidec-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
+  libfreetype-dev fonts-dejavu-core
   libegl1 libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-dev
 )

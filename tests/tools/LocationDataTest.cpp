@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 using namespace Brio;
 using namespace Brio::DataGen;
@@ -141,7 +142,7 @@ find Feather
     std::map<std::string, std::string> texts;
     for (const TextDef& text : location.texts)
         texts[text.id] = text.text;
-    EXPECT_EQ(texts["S1_STONELOCKER_HINT"], "Stone locker");
+    EXPECT_EQ(texts["S1_STONELOCKER_HINT"], "The stone locker.");
     EXPECT_EQ(texts["SHO_FIND_FEATHER"], "Feather");
     EXPECT_EQ(texts["S_WARN"], "Not that.");
 }
@@ -164,6 +165,14 @@ TEST(LocationDescription, MakesIdsAndTextsFromNames)
         {"StoneLocker", "Stone locker"}, {"Snake_1", "Snake 1"}, {"Eye3Glow", "Eye 3 glow"}, {"M1", "M 1"}};
     for (const auto& [name, text] : texts)
         EXPECT_EQ(NameText(name), text) << name;
+    // A thing's hint reads as words, never as its name.
+    const std::tuple<const char*, const char*, const char*> hints[] = {
+        {"L1Toolbox", "_root", "The toolbox."},     {"01", "_root.Paintings", "The paintings."},
+        {"Statues2", "_root.Dig", "The statues."}, {"CentralCircle", "_root", "The central circle."},
+        {"7", "_root", "Nothing special."},
+    };
+    for (const auto& [name, parent, text] : hints)
+        EXPECT_EQ(ObjectHintText(name, parent), text) << name;
 }
 
 TEST(LocationDescription, StatementsThatDoNotReadAreRefusedWithTheirLine)

@@ -813,13 +813,13 @@ private:
     {
         std::ostringstream out;
         out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\" transx=\"512\" transy=\"384\">\n";
-        // Each text has room for two wrapped lines.
+        // Each text has room for two wrapped lines, centred in its row.
         const int count = static_cast<int>(help.texts.size());
         out << "      <FilledRect name=\"Panel\" width=\"520\" height=\"" << 70 * count + 60
             << "\" color=\"0xF0302418\"/>\n";
         for (int i = 0; i < count; ++i)
             out << "      <text name=\"Line" << i + 1 << "\" sText=\"L#" << Escape(help.texts[static_cast<std::size_t>(i)])
-                << "\" transy=\"" << 70 * i - 35 * (count - 1) << "\" WordWrap=\"460\"/>\n";
+                << "\" transy=\"" << 70 * i - 35 * (count - 1) << "\" valign=\"center\" WordWrap=\"460\"/>\n";
         out << "    </clip>\n  </root>\n</scene>\n";
         AddFile(help.path, out.str());
     }

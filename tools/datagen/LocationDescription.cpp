@@ -600,7 +600,7 @@ private:
         }
         if (object.hint.empty() && !noHint) {
             object.hint = MadeId(scene.id + "_" + PathBelowRoot(object.Path()) + "_HINT");
-            AddText(object.hint, NameText(object.name), scene.table);
+            AddText(object.hint, ObjectHintText(object.name, object.parent), scene.table);
         }
         scene.objects.push_back(object);
     }
@@ -875,6 +875,50 @@ std::string NameText(const std::string& name)
         text += text.empty() || !upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
+}
+
+std::string ObjectHintText(const std::string& name, const std::string& parent)
+{
+    const auto words = [](const std::string& from) {
+        std::vector<std::string> out;
+        std::istringstream split(NameText(from));
+        for (std::string word; split >> word;)
+            out.push_back(word);
+        // A place's id in front ("L 1 toolbox"), then every number.
+        if (out.size() >= 2 && out[0].size() == 1 && std::isalpha(static_cast<unsigned char>(out[0][0])) &&
+            std::isdigit(static_cast<unsigned char>(out[1][0])))
+            out.erase(out.begin(), out.begin() + 2);
+        // Names' shorthands in plain words; numbers, single letters and state words go.
+        static const std::map<std::string, std::string> kPlain = {
+            {"goto", "way on"},      {"stal", "stalactite"},        {"trigg", "trigger"},
+            {"cuby", "cubby"},       {"statute", "statue"},         {"postument", "pedestal"},
+            {"deco", "carving"},     {"smallbrush", "small brush"}, {"largebrush", "large brush"},
+            {"act", ""},             {"ok", ""},
+        };
+        std::vector<std::string> plain;
+        for (const std::string& word : out) {
+            const bool number = std::isdigit(static_cast<unsigned char>(word[0]));
+            const auto found = kPlain.find(word);
+            if (number || word.size() == 1)
+                continue;
+            if (found == kPlain.end())
+                plain.push_back(word);
+            else if (!found->second.empty())
+                plain.push_back(found->second);
+        }
+        return plain;
+    };
+    std::vector<std::string> plain = words(name);
+    const std::string parentName = parent.substr(parent.rfind('.') + 1);
+    if (plain.empty() && parentName != "_root")
+        plain = words(parentName);
+    if (plain.empty())
+        return "Nothing special.";
+    std::string text = "The";
+    for (const std::string& word : plain)
+        text += " " + word;
+    text[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[4])));
+    return text + ".";
 }
 
 std::string PathBelowRoot(const std::string& path)

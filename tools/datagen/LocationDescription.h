@@ -314,6 +314,10 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
 // "STAL_1"), and a text from a name ("StoneLocker" -> "Stone locker").
 std::string MadeId(const std::string& name);
 std::string NameText(const std::string& name);
+// What clicking a thing without a hint of its own says, from its name without a leading place
+// id or numbers, else from its holder's: "The toolbox." for "L1Toolbox", "The paintings." for
+// "01" under "_root.Paintings".
+std::string ObjectHintText(const std::string& name, const std::string& parent);
 
 // The images made for a location's things.
 std::string BackgroundImageId(const SceneDef& scene);                          // IMAGE_<SCENE>_BACKGROUND

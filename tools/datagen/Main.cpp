@@ -5,9 +5,10 @@
 
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/Encoders.h"
-#include "tools/datagen/FontSheet.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
+#include "tools/datagen/TextPainter.h"
+#include "tools/datagen/WordImage.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <algorithm>
@@ -37,11 +38,18 @@ std::string UpperCase(std::string text)
     return text;
 }
 
-bool DrawImage(const ImageItem& item, std::string& bytes, std::string& error)
+bool DrawImage(const ImageItem& item, TextPainter& painter, std::string& bytes, std::string& error)
 {
     Canvas canvas(item.width, item.height);
-    DrawShape(canvas, item.shape, item.rgb);
-    DrawLabel(canvas, item.label, item.shape, item.rgb);
+    if (!item.words.empty()) {
+        if (!DrawWordImage(canvas, item, painter, error))
+            return false;
+    } else if (item.panel != Panel::None) {
+        DrawPanelImage(canvas, item);
+    } else {
+        DrawShape(canvas, item.shape, item.rgb);
+        DrawLabel(canvas, item.label, item.shape, item.rgb);
+    }
     if (EndsWith(item.path, ".jpg"))
         return EncodeJpeg(canvas, kJpegQuality, bytes, error);
     return EncodePng(canvas, bytes, error);
@@ -75,15 +83,23 @@ bool Run(const std::string& folder, const std::string& output)
     if (!AddLocationData(entries, drawn, items, error))
         return Fail(error);
     const std::size_t dataFiles = entries.size();
+    TextPainter painter;
+    if (!painter.Open(error))
+        return Fail(error);
 
     for (const ImageItem& item : items.images) {
         PakWriterEntry entry{PakName(item.path), {}, 0};
-        if (!DrawImage(item, entry.data, error))
+        if (!DrawImage(item, painter, entry.data, error))
             return Fail(item.path + ": " + error);
         drawn.push_back(std::move(entry));
     }
     for (const FontItem& item : items.fonts) {
-        const FontSheet sheet = BuildFontSheet(item.scale, FontImageName(item.path));
+        FontStyle style;
+        style.pixelSize = item.pixelSize;
+        style.outline = item.outline;
+        FontSheet sheet;
+        if (!ParseTypeface(item.typeface, style.face) || !DrawFontSheet(painter, style, FontImageName(item.path), sheet, error))
+            return Fail(item.path + ": " + error);
         PakWriterEntry image{PakName(FontImagePath(item.path)), {}, 0};
         if (!EncodePng(sheet.image, image.data, error))
             return Fail(item.path + ": " + error);
