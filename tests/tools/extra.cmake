@@ -8,3 +8,10 @@ target_compile_definitions(${name} PRIVATE BRIO_MAKEPROFILE_EXE="$<TARGET_FILE:m
 # The locations' data, as the demo-data builder writes it.
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescription.cpp
                                ${CMAKE_SOURCE_DIR}/tools/datagen/LocationData.cpp)
+# The pictures' painter, on the colour emoji font the builder draws from.
+find_package(Freetype REQUIRED)
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/PicturePainter.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/Canvas.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/PixelFont.cpp)
+target_link_libraries(${name} PRIVATE Freetype::Freetype)
+target_compile_definitions(${name} PRIVATE BRIO_EMOJI_FONT="${BRIO_EMOJI_FONT}")

@@ -3,7 +3,10 @@
 // The list of what the demo-data builder draws, read from a text file of data/. One item a
 // line, fields separated by blanks; a line whose first field begins with '#' is a comment:
 //
-//   image <label> <path> <width>x<height> #RRGGBB <shape>    shape: box, disc, frame, glow or labtiles
+//   image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture>]
+//                                                            shape: box, disc, frame, glow,
+//                                                            labtiles or none
+//   picture <name> <step or earlier picture[@box]>...        a picture (Picture.h)
 //   font  <path> <scale>                                     the 5 x 7 font drawn scale times
 //   sound <label> <path> <frequency Hz> <milliseconds>
 //
@@ -11,9 +14,13 @@
 // box is opaque, the other shapes have transparent parts. The path's extension picks the
 // format: ".png", or ".jpg" for an opaque box. Labtiles is the labyrinth's tileset, unlabelled:
 // 16 frames side by side, each a cell whose quarters are walls (in the colour) or clear, in
-// the order of the level's tile table. A font is a descriptor script (".txt") and its
+// the order of the level's tile table. An image with a picture is its shape in the colour,
+// unlabelled (none: clear), with the picture drawn over it; the picture is a name a picture line
+// gives, before or after, or one step written out. A font is a descriptor script (".txt") and its
 // image, the descriptor's folder + "_" + its name + ".png". A sound is a short tone (".wav").
 // Header-only: the tests read the same list.
+
+#include "tools/datagen/Picture.h"
 
 #include <cstdint>
 #include <set>
@@ -23,7 +30,7 @@
 
 namespace Brio::DataGen {
 
-enum class Shape { Box, Disc, Frame, Glow, LabTiles };
+enum class Shape { Box, Disc, Frame, Glow, LabTiles, None };
 
 struct ImageItem {
     std::string label;
@@ -32,6 +39,7 @@ struct ImageItem {
     int height = 0;
     std::uint32_t rgb = 0;
     Shape shape = Shape::Box;
+    std::string picture;  // empty: the shape labelled with the label
 };
 
 struct FontItem {
@@ -50,6 +58,7 @@ struct DrawList {
     std::vector<ImageItem> images;
     std::vector<FontItem> fonts;
     std::vector<SoundItem> sounds;
+    PictureTable pictures;
 };
 
 inline bool EndsWith(const std::string& text, const std::string& tail)
@@ -106,6 +115,7 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
 {
     out = DrawList();
     std::set<std::string> paths;
+    std::vector<std::pair<std::size_t, int>> pictureLines;  // image index, line
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -127,8 +137,10 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
             return true;
         };
         if (f[0] == "image") {
-            if (f.size() != 6)
-                return fail("image <label> <path> <width>x<height> #RRGGBB <shape>");
+            if (f.size() == 8 && f[6] == "picture")
+                pictureLines.emplace_back(out.images.size(), number);
+            else if (f.size() != 6)
+                return fail("image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture>]");
             ImageItem item;
             item.label = f[1];
             item.path = f[2];
@@ -150,8 +162,14 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
                 item.shape = Shape::Glow;
             else if (f[5] == "labtiles")
                 item.shape = Shape::LabTiles;
+            else if (f[5] == "none")
+                item.shape = Shape::None;
             else
                 return fail("unknown shape '" + f[5] + "'");
+            if (f.size() == 8)
+                item.picture = f[7];
+            else if (item.shape == Shape::None)
+                return fail("an image of no shape needs a picture: " + item.path);
             const bool jpeg = EndsWith(item.path, ".jpg");
             if (!jpeg && !EndsWith(item.path, ".png"))
                 return fail("an image is a .png or .jpg file: " + item.path);
@@ -160,6 +178,41 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
             if (!claim(item.path))
                 return false;
             out.images.push_back(item);
+        } else if (f[0] == "picture") {
+            if (f.size() < 3)
+                return fail("picture <name> <step>...");
+            if (!IsPictureName(f[1]) || picture_detail::Kinds().count(f[1]))
+                return fail("a picture's name is lower-case letters, digits and '-', and no step's kind: " + f[1]);
+            PictureSteps steps;
+            for (std::size_t i = 2; i < f.size(); ++i) {
+                // A name of an earlier picture stands for its steps, laid into the box given after
+                // an '@' (the whole image without one).
+                const std::string name = f[i].substr(0, f[i].find('@'));
+                if (IsPictureName(name) && !picture_detail::Kinds().count(name)) {
+                    const auto earlier = out.pictures.find(name);
+                    if (earlier == out.pictures.end())
+                        return fail("the picture " + f[1] + " uses " + name + ", which no earlier picture line names");
+                    PictureStep box;
+                    std::string why;
+                    if (name.size() < f[i].size() && !ParsePictureStep("box:#000000" + f[i].substr(name.size()), box, why))
+                        return fail(why);
+                    for (PictureStep step : earlier->second) {
+                        step.left = box.left + step.left * box.width;
+                        step.top = box.top + step.top * box.height;
+                        step.width *= box.width;
+                        step.height *= box.height;
+                        steps.push_back(step);
+                    }
+                    continue;
+                }
+                PictureStep step;
+                std::string why;
+                if (!ParsePictureStep(f[i], step, why))
+                    return fail(why);
+                steps.push_back(step);
+            }
+            if (!out.pictures.emplace(f[1], steps).second)
+                return fail("picture named twice: " + f[1]);
         } else if (f[0] == "font") {
             FontItem item;
             if (f.size() != 3 || !detail::ParseInt(f[2], 1, 8, item.scale))
@@ -184,6 +237,15 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
             out.sounds.push_back(item);
         } else {
             return fail("unknown item '" + f[0] + "'");
+        }
+    }
+    // Pictures may be named after the images that use them.
+    for (const auto& [index, number] : pictureLines) {
+        PictureSteps steps;
+        std::string why;
+        if (!ResolvePicture(out.images[index].picture, out.pictures, steps, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
         }
     }
     return true;
