@@ -14,6 +14,7 @@
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundFile.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
@@ -41,6 +42,8 @@ namespace {
 
 const std::string kDataFolder = std::string(BrioTest::SourceDir()) + "/data";
 const std::string kDrawListName = "DrawList.txt";
+// The least part of a picture a player clicks that takes the click.
+constexpr double kLeastSolid = 0.15;
 
 const char* const kManifests[] = {
     "properties/MiraVost_res.xml",   "properties/MiraVost_res_fonts.xml", "properties/MiraVost_res_mgBackgr.xml",
@@ -330,8 +333,13 @@ TEST_F(DemoData, EveryListedImageDecodesAtItsSize)
         const std::uint32_t* begin = image->mBits;
         const std::uint32_t* end = begin + std::size_t(image->mWidth) * image->mHeight;
         const bool opaque = std::all_of(begin, end, [](std::uint32_t p) { return p >> 24 == 0xFF; });
-        // Boxes size and mask the buttons, so they must be opaque; the other shapes are not.
-        EXPECT_EQ(opaque, item.shape == Shape::Box) << item.path;
+        // Boxes size and mask the buttons, so they must be opaque, with a picture over them too;
+        // the other shapes are not, unless a picture covers them.
+        if (item.shape == Shape::Box) {
+            EXPECT_TRUE(opaque) << item.path;
+        } else if (item.picture.empty()) {
+            EXPECT_FALSE(opaque) << item.path;
+        }
     }
 }
 
@@ -370,6 +378,78 @@ TEST_F(DemoData, ButtonsSignsAndCaptionsShowTheirWordsAndPanelsNone)
     }
     EXPECT_GT(words, 20);
     EXPECT_GT(panels, 20);
+}
+
+TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
+{
+    // The descriptions as the builder reads them (it takes them out of the data files).
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_GE(locations.size(), 12u);
+    for (const LocationDescription& location : locations) {
+        // The tests' own location may show plain shapes.
+        if (location.id == "Test")
+            continue;
+        const auto need = [&](const std::string& picture, int line, const std::string& what) {
+            EXPECT_FALSE(picture.empty()) << location.source << " line " << line << ": " << what << " has no picture";
+        };
+        for (const ImageDef& image : location.images)
+            need(image.picture, image.line, image.id);
+        for (const CutsceneDef& cutscene : location.cutscenes)
+            need(cutscene.picture, cutscene.line, cutscene.name);
+        for (const MomentsDef& moments : location.moments)
+            need(moments.picture, moments.line, moments.path);
+        std::set<std::string> items;
+        for (const SceneDef& scene : location.scenes) {
+            need(scene.picture, scene.line, scene.id);
+            for (const ObjectDef& object : scene.objects)
+                need(object.picture, object.line, object.name);
+            for (const ItemDef& item : scene.items)
+                if (items.insert(item.name).second)
+                    need(item.picture, item.line, item.name);
+            for (const FindDef& find : scene.finds)
+                need(find.picture, find.line, find.type);
+            // A fader may stay a glow.
+            for (const ClipDef& clip : scene.clips)
+                if (clip.kind == ClipDef::Kind::Image && clip.argument.empty())
+                    need(clip.picture, clip.line, clip.path);
+        }
+    }
+}
+
+TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
+{
+    // A scene object, an item and a slot take clicks where their picture's alpha is above the
+    // hit mask's threshold: a good part of each must be.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::set<std::string> clicked;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            for (const ObjectDef& object : scene.objects)
+                clicked.insert(ObjectImageId(scene, object));
+            for (const ItemDef& item : scene.items)
+                clicked.insert(ItemImageId(location, item.name));
+        }
+    int checked = 0;
+    for (const ImageItem& item : sList.images) {
+        if (!clicked.count(item.label))
+            continue;
+        const auto image = ImageLib::LoadImage(item.path);
+        ASSERT_TRUE(image) << item.path;
+        const std::size_t count = std::size_t(image->mWidth) * image->mHeight;
+        const auto solid = std::count_if(image->mBits, image->mBits + count,
+                                         [](std::uint32_t p) { return (p >> 24) > ButtonHitMask::kDefaultThreshold; });
+        EXPECT_GE(static_cast<double>(solid) / static_cast<double>(count), kLeastSolid) << item.path;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
 }
 
 TEST_F(DemoData, FontsHoldEveryCharacterInsideTheirImageAtTheSizeTheirScriptsAsk)
@@ -1255,9 +1335,14 @@ TEST(DrawList, RejectsBadLinesWithTheirNumber)
         {"image A a.jpg 4x4 #000000 disc", "line 1: a JPEG has no alpha, so it can only be a box: a.jpg"},
         {"image A ../a.png 4x4 #000000 box", "line 1: bad path '../a.png'"},
         {"image A a.png 4x4 #000000",
-         "line 1: image <label> <path> <width>x<height> #RRGGBB <shape> [words \"<text>\" | panel [edge|corner]]"},
-        {"image A a.png 4x4 #000000 box Play", "line 1: after the shape: words \"<text>\" or panel [edge|corner]"},
-        {"image A a.png 4x4 #000000 box words Play", "line 1: after the shape: words \"<text>\" or panel [edge|corner]"},
+         "line 1: image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture> | words \"<text>\" | panel [edge|corner]]"},
+        {"image A a.png 4x4 #000000 box Play", "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        {"image A a.png 4x4 #000000 box words Play", "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        // An image shows a picture or words, never both.
+        {"image A a.png 4x4 #000000 box picture key words \"Key\"",
+         "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        {"image A a.png 4x4 #000000 box words \"Key\" picture key",
+         "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
         {"image A a.png 4x4 #000000 box panel side", "line 1: a panel is whole, an edge or a corner, not 'side'"},
         // What a player reads is never a name from inside the game.
         {"image A a.png 4x4 #000000 box words \"IMAGE_MM_PLAY\"",
@@ -1274,7 +1359,7 @@ TEST(DrawList, RejectsBadLinesWithTheirNumber)
         {"font f/T.txt sans 16 outline 9", "line 1: font <path> <typeface> <pixel size 6-96> [outline <pixels 1-4>]"},
         {"font f/T.txt mono 16", "line 1: a typeface is sans, sans-bold, serif or serif-bold, not 'mono'"},
         {"sound S s.ogg 440 100", "line 1: a sound is a .wav file: s.ogg"},
-        {"picture A a.png", "line 1: unknown item 'picture'"},
+        {"drawing A a.png", "line 1: unknown item 'drawing'"},
     };
     for (const auto& c : cases) {
         DrawList list;
