@@ -362,7 +362,9 @@ bool PlaceDiscovered(PlayDriver& game, const std::string& className)
 
 // How many of the location's pending commands call each registered member, one "name count"
 // line each. A callback of no registered member is written into the save as absent and comes
-// back empty, so those are left out.
+// back empty, so those are left out, and so are the base's delayed one-shots (an image shown or
+// hidden later): one kept pending runs out while the continued game settles, where the location's
+// own loops must be there once each.
 std::string CommandCounts(const Brio::TakeUseGamesBase& location)
 {
     std::istringstream lines(BrioTest::DumpLocationState(location, std::string()));
@@ -371,7 +373,7 @@ std::string CommandCounts(const Brio::TakeUseGamesBase& location)
         if (line.rfind("command ", 0) != 0)
             continue;
         const std::string name = line.substr(8, line.find(' ', 8) - 8);
-        if (name != "(unregistered)" && name != "(none)")
+        if (name != "(unregistered)" && name != "(none)" && name.rfind("GamesBase::", 0) != 0)
             ++counts[name];
     }
     std::string text;
