@@ -38,11 +38,11 @@ inline std::vector<std::string> ChildEnvironment(const char* probe, const std::s
     return env;
 }
 
-// What a child process used: processor time (user and system, every thread) and its peak
-// resident memory.
+// What a child process used: processor time (user and system, every thread). (Its peak
+// resident memory is not taken from here: the kernel counts in it what the parent held when
+// the child was made. The probes read the program's own from /proc instead.)
 struct Usage {
     double processorSeconds = 0.0;
-    double peakMegabytes = 0.0;
 };
 
 // Runs the program with the arguments to its end; its exit code, or -1 when it did not exit
@@ -70,7 +70,6 @@ inline int Run(const char* program, const std::vector<std::string>& env, const s
             return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
         };
         usage->processorSeconds = seconds(used.ru_utime) + seconds(used.ru_stime);
-        usage->peakMegabytes = static_cast<double>(used.ru_maxrss) / 1024.0;  // kilobytes on Linux
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

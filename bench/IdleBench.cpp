@@ -102,12 +102,10 @@ void IdleFrames(benchmark::State& state, Idle idle)
             if (!std::getenv("BRIO_IDLE_WARMUP"))
                 extra.push_back("BRIO_IDLE_WARMUP=12");
         }
-        BenchProcess::Usage usage;
-        const int code = BenchProcess::Run(idle.program, BenchProcess::ChildEnvironment(BRIO_IDLE_PROBE, user, extra),
-                                           {}, &usage);
-        long passes = 0, presented = 0;
+        const int code = BenchProcess::Run(idle.program, BenchProcess::ChildEnvironment(BRIO_IDLE_PROBE, user, extra));
+        long passes = 0, presented = 0, peak = 0;
         double wall = 0.0, processor = 0.0;
-        std::ifstream(result) >> passes >> wall >> processor >> presented;
+        std::ifstream(result) >> passes >> wall >> processor >> presented >> peak;
         const bool entered = !idle.locationB || HasSave(user);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -123,7 +121,7 @@ void IdleFrames(benchmark::State& state, Idle idle)
         state.counters["core_%"] = 100.0 * processor / wall;
         state.counters["fps"] = static_cast<double>(passes) / wall;
         state.counters["presented_fps"] = static_cast<double>(presented) / wall;
-        state.counters["peak_MB"] = usage.peakMegabytes;
+        state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     }
 }
 

@@ -2,7 +2,7 @@
 // opens the same window and renderer and presents one frame. Each is started as a process
 // with a probe that ends it at its first frame. The time shown is the processor time of the
 // whole process (user and system, every thread) from its start to its end; the counters are
-// the wall time and the process's peak resident memory. Headless: the video driver is
+// the wall time and the program's peak resident memory to its first frame. Headless: the video driver is
 // $SDL_VIDEODRIVER, else "offscreen"; audio "dummy".
 #include "ChildProcess.h"
 
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,16 @@ void StartToFirstFrame(benchmark::State& state, const char* program)
     for (auto _ : state) {
         std::string folder = (std::filesystem::temp_directory_path() / "brio-start-XXXXXX").string();
         const bool made = ::mkdtemp(folder.data()) != nullptr;
-        const std::vector<std::string> env = BenchProcess::ChildEnvironment(BRIO_FIRST_FRAME_PROBE, folder);
+        const std::string result = folder + "/peak.txt";
+        const std::vector<std::string> env =
+            BenchProcess::ChildEnvironment(BRIO_FIRST_FRAME_PROBE, folder, {"BRIO_FIRST_FRAME_RESULT=" + result});
 
         BenchProcess::Usage usage;
         const auto start = std::chrono::steady_clock::now();
         const int code = made ? BenchProcess::Run(program, env, {}, &usage) : -1;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        long kilobytes = 0;
+        std::ifstream(result) >> kilobytes;
 
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -38,7 +43,7 @@ void StartToFirstFrame(benchmark::State& state, const char* program)
             break;
         }
         state.SetIterationTime(usage.processorSeconds);
-        peak = std::max(peak, usage.peakMegabytes);
+        peak = std::max(peak, static_cast<double>(kilobytes) / 1024.0);
     }
     state.counters["wall_ms"] = benchmark::Counter(1000.0 * wall, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peak;
