@@ -4,6 +4,7 @@
 // chosen drivers and a fresh per-user folder: what the process benchmarks share. Headless: the
 // video driver is $SDL_VIDEODRIVER, else "offscreen"; audio "dummy".
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -37,9 +38,17 @@ inline std::vector<std::string> ChildEnvironment(const char* probe, const std::s
     return env;
 }
 
+// What a child process used: processor time (user and system, every thread). (Its peak
+// resident memory is not taken from here: the kernel counts in it what the parent held when
+// the child was made. The probes read the program's own from /proc instead.)
+struct Usage {
+    double processorSeconds = 0.0;
+};
+
 // Runs the program with the arguments to its end; its exit code, or -1 when it did not exit
-// normally.
-inline int Run(const char* program, const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+// normally. With usage, what the process used is stored there.
+inline int Run(const char* program, const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+               Usage* usage = nullptr)
 {
     std::vector<char*> envp;
     for (const std::string& entry : env)
@@ -53,8 +62,15 @@ inline int Run(const char* program, const std::vector<std::string>& env, const s
     if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid)
         return -1;
+    if (usage) {
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+        };
+        usage->processorSeconds = seconds(used.ru_utime) + seconds(used.ru_stime);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

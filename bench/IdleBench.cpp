@@ -2,7 +2,8 @@
 // warm-up, measures the processor time of the whole process (every thread, the OpenGL driver's
 // own included) over 300 passes of its frame loop. The time shown is processor time per pass
 // (a frame, whether presented or not); the counters are the share of one core, the passes a
-// second (pacing: about 60) and the frames presented a second (an unchanged frame is not).
+// second (pacing: about 60), the frames presented a second (an unchanged frame is not) and the
+// process's peak resident memory over its whole run (for Game: to the main menu at rest).
 // The bare loop presents a cleared frame in the same full-screen window. Headless: the video
 // driver is $SDL_VIDEODRIVER, else "offscreen"; audio "dummy".
 //
@@ -102,9 +103,9 @@ void IdleFrames(benchmark::State& state, Idle idle)
                 extra.push_back("BRIO_IDLE_WARMUP=12");
         }
         const int code = BenchProcess::Run(idle.program, BenchProcess::ChildEnvironment(BRIO_IDLE_PROBE, user, extra));
-        long passes = 0, presented = 0;
+        long passes = 0, presented = 0, peak = 0;
         double wall = 0.0, processor = 0.0;
-        std::ifstream(result) >> passes >> wall >> processor >> presented;
+        std::ifstream(result) >> passes >> wall >> processor >> presented >> peak;
         const bool entered = !idle.locationB || HasSave(user);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -120,6 +121,7 @@ void IdleFrames(benchmark::State& state, Idle idle)
         state.counters["core_%"] = 100.0 * processor / wall;
         state.counters["fps"] = static_cast<double>(passes) / wall;
         state.counters["presented_fps"] = static_cast<double>(presented) / wall;
+        state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     }
 }
 

@@ -6,9 +6,16 @@
 
 #include <SDL.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -16,10 +23,55 @@ namespace platform {
 
 namespace {
 
+// Pixels that start zero. They come from calloc, which leaves a block fresh from the system
+// as it is (zero already): its pages cost nothing until they are drawn into.
+class PixelBlock {
+public:
+    PixelBlock() = default;
+    explicit PixelBlock(std::size_t count)
+        : mPixels(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), 4))),
+          mCount(mPixels ? count : 0)
+    {
+    }
+
+    std::uint32_t* data() const { return mPixels.get(); }
+    explicit operator bool() const { return mPixels != nullptr; }
+
+    // Pixels [first, first + count) are about to be written: their pages are mapped in one call
+    // where the system can, instead of one fault a page.
+    void MapForWriting(std::size_t first, std::size_t count) const
+    {
+#if defined(MADV_POPULATE_WRITE)
+        first = std::min(first, mCount);
+        count = std::min(count, mCount - first);
+        if (count * 4 < kMapBytes) return;
+        static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        if (page == 0 || (page & (page - 1)) != 0) return;
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data() + first) + page - 1) & ~(page - 1);
+        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(data() + first + count) & ~(page - 1);
+        // Older kernels refuse the advice: the pages are then mapped as they are written.
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+        (void)first;
+        (void)count;
+#endif
+    }
+
+private:
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    // Smaller blocks are left to fault page by page.
+    static constexpr std::size_t kMapBytes = 64 * 1024;
+
+    std::unique_ptr<std::uint32_t, Free> mPixels;
+    std::size_t mCount = 0;
+};
+
 class SoftwareTexture final : public DeviceTexture {
 public:
-    SoftwareTexture(int w, int h, bool isTarget)
-        : width(w), height(h), target(isTarget), pixels(static_cast<std::size_t>(w) * h, 0u)
+    SoftwareTexture(int w, int h, bool isTarget, PixelBlock block)
+        : width(w), height(h), target(isTarget), pixels(std::move(block))
     {
     }
 
@@ -28,10 +80,21 @@ public:
         return raster::Surface{pixels.data(), width, width, height, false};
     }
 
+    // The first write to the texture maps its pages (the rows it writes, for a target).
+    void MapOnFirstWrite(int top, int bottom)
+    {
+        if (mapped) return;
+        mapped = true;
+        top = std::clamp(top, 0, height);
+        bottom = std::clamp(bottom, top, height);
+        pixels.MapForWriting(static_cast<std::size_t>(top) * width, static_cast<std::size_t>(bottom - top) * width);
+    }
+
     int width;
     int height;
     bool target;
-    std::vector<std::uint32_t> pixels;
+    bool mapped = false;
+    PixelBlock pixels;
 };
 
 SoftwareTexture* Cast(DeviceTexture* texture)
@@ -86,6 +149,7 @@ public:
         if (!texture || texture->target) return nullptr;
         FinishPass();
         TextureChanged(texture);
+        texture->MapOnFirstWrite(0, texture->height);
         pitchPixels = texture->width;
         return texture->pixels.data();
     }
@@ -206,6 +270,8 @@ protected:
             mBackUniform = whole;
             mBackColor = color;
             BackChanged(clip);
+        } else {
+            mTarget->MapOnFirstWrite(clip.top, clip.bottom);
         }
         for (int y = clip.top; y < clip.bottom; ++y) {
             std::uint32_t* row = surface.pixels + static_cast<std::size_t>(y) * surface.pitch;
@@ -321,7 +387,9 @@ private:
     DeviceTexture* Make(int width, int height, bool target)
     {
         if (width <= 0 || height <= 0) return nullptr;
-        auto* t = new SoftwareTexture(width, height, target);
+        PixelBlock pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (!pixels) return nullptr;
+        auto* t = new SoftwareTexture(width, height, target, std::move(pixels));
         mTextures.insert(t);
         return t;
     }
@@ -333,7 +401,11 @@ private:
         mBackChangedAll = true;
         mBackWidth = std::max(width, 1);
         mBackHeight = std::max(height, 1);
-        mBackBuffer.assign(static_cast<std::size_t>(mBackWidth) * mBackHeight, 0xFF000000u);
+        const std::size_t count = static_cast<std::size_t>(mBackWidth) * static_cast<std::size_t>(mBackHeight);
+        mBackBuffer = PixelBlock(count);
+        if (!mBackBuffer) throw std::bad_alloc();
+        mBackBuffer.MapForWriting(0, count);
+        std::fill(mBackBuffer.data(), mBackBuffer.data() + count, 0xFF000000u);
         mBackUniform = true;
         mBackColor = 0xFF000000u;
     }
@@ -465,7 +537,7 @@ private:
 
     SDL_Window* mWindow;
     DeviceCaps mCaps;
-    std::vector<std::uint32_t> mBackBuffer;
+    PixelBlock mBackBuffer;
     std::vector<raster::Clip> mBackChanged;
     bool mBackChangedAll = true;
     Shown mShown;  // the window surface the last present wrote to

@@ -3,7 +3,8 @@
 // frames it presents. From the first pass $BRIO_IDLE_WARMUP seconds (default 3) after its first,
 // it measures the processor time of the whole process (every thread) and the wall time over
 // $BRIO_IDLE_FRAMES passes (default 300), writes "<passes> <wall seconds> <processor seconds>
-// <presented frames>" to the file $BRIO_IDLE_RESULT and ends the program (exit code 0).
+// <presented frames> <peak resident kilobytes>" to the file $BRIO_IDLE_RESULT and ends the
+// program (exit code 0). The peak is the program's own since its start (/proc's VmHWM).
 //
 // With $BRIO_IDLE_CLICKS ("t:x,y;t:x,y..."), a player's left clicks land at x,y of the game's
 // 1024 x 768 picture (letterboxed into the window) t seconds after the first pass, in turn; the
@@ -62,6 +63,20 @@ double ProcessorSeconds()
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The peak resident memory of the program since it was started, in kilobytes; 0 when unknown.
+long PeakKilobytes()
+{
+    long peak = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
 }
 
 SDL_Window* gWindow = nullptr;
@@ -183,7 +198,8 @@ void Pass()
     std::FILE* out = path ? std::fopen(path, "w") : nullptr;
     if (!out)
         _exit(3);
-    std::fprintf(out, "%ld %.6f %.6f %ld\n", counted, now - startWall, processor, gPresented - startPresented);
+    std::fprintf(out, "%ld %.6f %.6f %ld %ld\n", counted, now - startWall, processor, gPresented - startPresented,
+                 PeakKilobytes());
     std::fclose(out);
     _exit(0);
 }

@@ -1,7 +1,12 @@
 // Loaded into a program with LD_PRELOAD: the program's first presented frame ends it at once
-// (exit code 0), so the time from its start to its end is its start-up to that frame.
+// (exit code 0), so the time from its start to its end is its start-up to that frame. With
+// $BRIO_FIRST_FRAME_RESULT, the program's peak resident memory to then, in kilobytes, is written
+// to that file first.
 #include <dlfcn.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -14,6 +19,30 @@ Fn Next(const char* name)
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
+// The peak resident memory of the program since it was started, in kilobytes; 0 when unknown.
+long PeakKilobytes()
+{
+    long peak = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
+[[noreturn]] void End(int code)
+{
+    if (const char* path = std::getenv("BRIO_FIRST_FRAME_RESULT"))
+        if (std::FILE* out = std::fopen(path, "w")) {
+            std::fprintf(out, "%ld\n", PeakKilobytes());
+            std::fclose(out);
+        }
+    _exit(code);
+}
+
 } // namespace
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
@@ -21,7 +50,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     static const auto real = Next<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
     if (real)
         real(renderer);
-    _exit(0);
+    End(0);
 }
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
@@ -29,12 +58,12 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
     static const auto real = Next<void (*)(SDL_Window*)>("SDL_GL_SwapWindow");
     if (real)
         real(window);
-    _exit(0);
+    End(0);
 }
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window)
 {
     static const auto real = Next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
     const int result = real ? real(window) : -1;
-    _exit(result == 0 ? 0 : 3);
+    End(result == 0 ? 0 : 3);
 }

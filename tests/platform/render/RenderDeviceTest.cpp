@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -366,6 +367,42 @@ TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
     for (const auto& r : rects)
         EXPECT_FALSE(device->ReadTexture(t, r[0], r[1], r[2], r[3], out)) << r[0] << "," << r[1];
     EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
+}
+
+// A texture or target starts transparent black, also where a filled one was freed before it
+// and when it is large enough that its pages are mapped in one call as it is first written.
+TEST_P(RenderDeviceTest, NewTexturesAndTargetsStartTransparentBlack)
+{
+    constexpr int kSide = 256;
+    const std::vector<std::uint32_t> black(kSide * kSide, 0u);
+    std::vector<std::uint32_t> px(kSide * kSide);
+    for (const bool target : {false, true})
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(target ? "target" : "texture") + ", round " + std::to_string(round));
+            platform::DeviceTexture* t =
+                target ? device->CreateTargetTexture(kSide, kSide) : device->CreateTexture(kSide, kSide);
+            ASSERT_NE(t, nullptr);
+            std::fill(px.begin(), px.end(), 1u);
+            ASSERT_TRUE(device->ReadTexture(t, 0, 0, kSide, kSide, px.data()));
+            EXPECT_EQ(px, black);
+            // Filled whole, then freed for the next one.
+            if (target) {
+                ASSERT_TRUE(device->SetRenderTarget(t));
+                device->SetViewport(0, 0, kSide, kSide);
+                device->Clear(0xFFABCDEF);
+                ASSERT_TRUE(device->SetRenderTarget(nullptr));
+                device->SetViewport(0, 0, kW, kH);
+            } else {
+                int pitch = 0;
+                std::uint32_t* pixels = device->LockTexture(t, pitch);
+                ASSERT_NE(pixels, nullptr);
+                std::fill(pixels, pixels + static_cast<std::size_t>(kSide) * pitch, 0xFFABCDEFu);
+                device->UnlockTexture(t, 0, 0, kSide, kSide);
+            }
+            ASSERT_TRUE(device->ReadTexture(t, 0, 0, kSide, kSide, px.data()));
+            EXPECT_EQ(px.back(), 0xFFABCDEFu);
+            device->DestroyTexture(t);
+        }
 }
 
 // A target drawn frame after frame is drawn again only where a frame differs from the one
