@@ -70,6 +70,8 @@ protected:
     void TextureChanged(DeviceTexture* texture);
     // A device that drops its draws (frames nobody looks at) keeps no passes meanwhile.
     virtual bool SkipsPixels() const { return false; }
+    // Nor while it keeps the owners of pixels: every draw then marks them as it goes.
+    virtual bool KeepsOwners() const { return false; }
 
     // World, view and projection, then clip space to pixels of the viewport (its corner at 0, 0).
     void UpdateTransform();
