@@ -1,6 +1,7 @@
 // The in-game HUD in the real game, on the demo data: a test location built from its scene
 // carries the HUD of "properties\Menu.xml"; the player opens the in-game menu, its options and
 // the quit question, and leaves the game through it; the journal button opens the journal.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -86,6 +87,7 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
     EXPECT_TRUE(Shown(hud, "_root.continue"));
     EXPECT_NE(game.GetFrameChecksums().back(), game.GetFrameChecksums()[static_cast<std::size_t>(closed - 1)])
         << "the menu is drawn over the location";
+    BrioTest::AddToGallery(game, "InGameMenu");
 
     game.Click("_root.settings");
     ASSERT_TRUE(hud.GetOptionsDialog());
@@ -143,6 +145,34 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     EXPECT_EQ(location->saveRequests, 1);
     EXPECT_TRUE(location->IsLeavingToMenu());
+}
+
+TEST(Hud, ADismissedTrophyNoticeFadesAwayAndStaysAway)
+{
+    // A player who has seen the trophy tutorial: the plain notice comes.
+    BrioTest::PlayOptions options;
+    Brio::ProfileSeed player;
+    player.location = "TLocationA";
+    player.completedGames = {"Trophy"};
+    options.profile = player;
+    PlayDriver game(options);
+    const auto location = EnterTestLocation(game);
+    Brio::TMenuWidget& hud = location->Hud();
+    hud.ShowTrophyAward(L"Junior Treasure Hunter");
+    game.Run(0.6f);
+    EXPECT_TRUE(hud.IsTrophyShown());
+    EXPECT_TRUE(game.Sees("_root.Trophy.TrophyName"));
+
+    // A click anywhere once its second has passed dismisses it: it fades out and does not come
+    // back.
+    game.Run(0.5f);
+    game.Click(Aim::At(512.0f, 400.0f));
+    EXPECT_FALSE(hud.IsTrophyShown());
+    EXPECT_EQ(hud.GetBusyCount(), 0);
+    for (int second = 1; second <= 5; ++second) {
+        game.Run(1.0f);
+        EXPECT_FALSE(game.Sees("_root.Trophy.TrophyName")) << second << " s after the click";
+    }
 }
 
 TEST(Hud, TheJournalButtonOpensTheJournalAboveTheLocationWhichWaitsBusyForIt)

@@ -625,6 +625,8 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     roundTrip("shed opened");
     EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("shed 1"));
 
+    // The loaded game's panel darkens the scene until it closes.
+    Settle(game, *location);
     game.PickItem("Machete");
     game.UseHeldItemOn("path");
     game.RightClick("path");

@@ -4,6 +4,7 @@
 // solver); location A's set in single-level mode; and the skip through the HUD's button.
 #include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -122,6 +123,7 @@ TEST_F(RotatingPipes, LocationAPlaysItsSecondLevelAloneWhichCloses)
     EXPECT_EQ(pipes.GetLevelIndex(), 1);
     EXPECT_EQ(pipes.GetLevelCount(), 2);
     EXPECT_TRUE(pipes.GetGrid().GetStartPlace() == (Brio::sPipePoint{Brio::kPipeDown, 0, 2}));
+    BrioTest::AddToGallery(*game, "RotatingPipes");
     const HintPathPlan plan(pipes);
     game->SolveMinigame(plan, 60.0f);
     game->WaitForScreen("MinigameLauncher", 10.0f);

@@ -2,6 +2,7 @@
 // one by clearing a hidden-object list in a test location, then the main menu's Trophies button
 // opens the room on its list scrolled to that trophy; the wheel scrolls it, the page button
 // shows the room with the trophy's picture and its close brings back a rebuilt menu.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -173,6 +174,7 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_EQ(Room().GetListOffset(), 135 - 150 * (kHunterTrophy - 1));
     EXPECT_EQ(player->miLastEarnedTrophy, -1);
 
+    BrioTest::AddToGallery(game, "TrophyRoomList");
     // The wheel scrolls the list: towards the top, then back down.
     const int list = game.GetFrameCount();
     game.Wheel(Aim::At(512.0f, 400.0f), 20);
@@ -193,6 +195,7 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_FALSE(room.GetClip("_root.Hunter2")->IsVisible());
     game.Hover("Hunter1C");
     EXPECT_TRUE(room.GetClip("_root.glow")->IsVisible());
+    BrioTest::AddToGallery(game, "TrophyRoom");
     game.Click("_root.ShowButton");
     EXPECT_EQ(Room().GetPage(), TTrophyRoom::kListPage);
 
