@@ -161,7 +161,7 @@ TEST(Hud, ADismissedTrophyNoticeFadesAwayAndStaysAway)
     hud.ShowTrophyAward(L"Junior Treasure Hunter");
     game.Run(0.6f);
     EXPECT_TRUE(hud.IsTrophyShown());
-    EXPECT_TRUE(game.Sees("_root.Trophy.TrophyName"));
+    EXPECT_TRUE(game.Sees("_root.Trophy"));
 
     // A click anywhere once its second has passed dismisses it: it fades out and does not come
     // back.
@@ -171,7 +171,7 @@ TEST(Hud, ADismissedTrophyNoticeFadesAwayAndStaysAway)
     EXPECT_EQ(hud.GetBusyCount(), 0);
     for (int second = 1; second <= 5; ++second) {
         game.Run(1.0f);
-        EXPECT_FALSE(game.Sees("_root.Trophy.TrophyName")) << second << " s after the click";
+        EXPECT_FALSE(game.Sees("_root.Trophy")) << second << " s after the click";
     }
 }
 
