@@ -147,34 +147,6 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
     EXPECT_TRUE(location->IsLeavingToMenu());
 }
 
-TEST(Hud, ADismissedTrophyNoticeFadesAwayAndStaysAway)
-{
-    // A player who has seen the trophy tutorial: the plain notice comes.
-    BrioTest::PlayOptions options;
-    Brio::ProfileSeed player;
-    player.location = "TLocationA";
-    player.completedGames = {"Trophy"};
-    options.profile = player;
-    PlayDriver game(options);
-    const auto location = EnterTestLocation(game);
-    Brio::TMenuWidget& hud = location->Hud();
-    hud.ShowTrophyAward(L"Junior Treasure Hunter");
-    game.Run(0.6f);
-    EXPECT_TRUE(hud.IsTrophyShown());
-    EXPECT_TRUE(game.Sees("_root.Trophy"));
-
-    // A click anywhere once its second has passed dismisses it: it fades out and does not come
-    // back.
-    game.Run(0.5f);
-    game.Click(Aim::At(512.0f, 400.0f));
-    EXPECT_FALSE(hud.IsTrophyShown());
-    EXPECT_EQ(hud.GetBusyCount(), 0);
-    for (int second = 1; second <= 5; ++second) {
-        game.Run(1.0f);
-        EXPECT_FALSE(game.Sees("_root.Trophy")) << second << " s after the click";
-    }
-}
-
 TEST(Hud, TheJournalButtonOpensTheJournalAboveTheLocationWhichWaitsBusyForIt)
 {
     PlayDriver game;

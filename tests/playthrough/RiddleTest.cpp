@@ -70,7 +70,8 @@ protected:
 
     void WaitForInput()
     {
-        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked() && !riddle->IsOverlayFading(); },
+                              "the next riddle", 5.0f);
     }
 
     // Clicks each tooth until it shows its letter of the answer.

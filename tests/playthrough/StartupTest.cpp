@@ -137,8 +137,8 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click("_root.Bar.button4");
     game.WaitUntil([&] {
         auto* room = dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen());
-        return room && room->IsBuilt();
-    }, "the trophy room built", 1.0f);
+        return room && room->IsBuilt() && !room->IsOverlayFading();
+    }, "the trophy room built, out of the black", 1.0f);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
     game.Click("_root.ExitButton");
     game.WaitForScreen("TMenuScreen", 1.0f);

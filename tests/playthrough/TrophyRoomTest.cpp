@@ -130,6 +130,8 @@ protected:
         auto shore = std::make_shared<ShoreLocation>(scene);
         game.PushScreen(shore);
         game.WaitForScreen("ShoreLocation");
+        // The shore fades in from black.
+        game.Run(0.5f);
         game.Click("Pebble");
         const auto* hunter = dynamic_cast<const Brio::TrophyBase*>(player->mTrophies[kHunterTrophy].get());
         ASSERT_NE(hunter, nullptr);
@@ -151,8 +153,8 @@ protected:
     {
         game.WaitUntil([&] {
             auto* room = dynamic_cast<TTrophyRoom*>(game.TopScreen());
-            return room && room->IsBuilt();
-        }, "the trophy room built", 2.0f);
+            return room && room->IsBuilt() && !room->IsOverlayFading();
+        }, "the trophy room built, out of the black", 2.0f);
     }
 
     BrioTest::TempFolder folder;
