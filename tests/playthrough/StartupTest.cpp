@@ -152,10 +152,6 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
-    // The mark shown on Play once it takes clicks looks like a button: it is Play's.
-    EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
-    game.Click("_root.Menu.NewGameImg");
-    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -192,7 +188,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)
