@@ -49,7 +49,7 @@ const char* const kScene = R"(<?xml version="1.0"?>
   <root>
     <clip name="Panel" transx="512" transy="300">
       <FilledRect name="Face" width="300" height="120" color="0xFF506070"/>
-      <clip name="Ok" transx="0" transy="0">
+      <clip name="Ok" transx="0" transy="20">
         <FilledRect name="Face" width="120" height="40" color="0xFFC08040"/>
       </clip>
     </clip>
@@ -413,7 +413,7 @@ TEST_F(DriverTest, AnActionAimsOnlyAtWhatThePlayerSees)
         game.Click(kOkId);
         ADD_FAILURE() << "no failure";
     } catch (const PlayFailure& failure) {
-        EXPECT_THAT(failure.what(), HasSubstr("widget 4242 on DriverTestScreen cannot be seen at (512, 300)"));
+        EXPECT_THAT(failure.what(), HasSubstr("widget 4242 on DriverTestScreen cannot be seen at (512, 320)"));
         EXPECT_THAT(failure.what(), HasSubstr("the clip _root.Panel.Face of DriverTestScreen lies over it"));
     }
 }
