@@ -569,8 +569,11 @@ void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location, std::size_t
     }
     while (game.TopScreen() == symbols.get()) {
         game.FastForwardUntil(
-            [&] { return game.TopScreen() != symbols.get() || (symbols->IsSetUp() && !symbols->IsInputLocked()); },
-            "the board", 12.0f);
+            [&] {
+                return game.TopScreen() != symbols.get() ||
+                       (symbols->IsSetUp() && !symbols->IsInputLocked() && !symbols->IsOverlayFading());
+            },
+            "the board, out of the black", 12.0f);
         if (game.TopScreen() != symbols.get() || symbols->GetPairsLeft() == 0) {
             game.FastForward(0.5f);
             continue;
