@@ -14,8 +14,8 @@ extern char** environ;
 
 namespace BenchProcess {
 
-// The environment of this process with the probe, the drivers, the per-user folder and the
-// extra NAME=value entries.
+// The environment of this process with the probe (none when empty), the drivers, the per-user
+// folder and the extra NAME=value entries.
 inline std::vector<std::string> ChildEnvironment(const char* probe, const std::string& userFolder,
                                                  const std::vector<std::string>& extra = {})
 {
@@ -28,7 +28,8 @@ inline std::vector<std::string> ChildEnvironment(const char* probe, const std::s
             name != "XDG_DATA_HOME")
             env.push_back(text);
     }
-    env.push_back(std::string("LD_PRELOAD=") + probe);
+    if (probe && *probe)
+        env.push_back(std::string("LD_PRELOAD=") + probe);
     env.push_back(std::string("SDL_VIDEODRIVER=") + (video && *video ? video : "offscreen"));
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_DATA_HOME=" + userFolder);
@@ -36,16 +37,20 @@ inline std::vector<std::string> ChildEnvironment(const char* probe, const std::s
     return env;
 }
 
-// Runs the program to its end; its exit code, or -1 when it did not exit normally.
-inline int Run(const char* program, const std::vector<std::string>& env)
+// Runs the program with the arguments to its end; its exit code, or -1 when it did not exit
+// normally.
+inline int Run(const char* program, const std::vector<std::string>& env, const std::vector<std::string>& args = {})
 {
     std::vector<char*> envp;
     for (const std::string& entry : env)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)

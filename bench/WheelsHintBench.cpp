@@ -1,7 +1,9 @@
-// The wheels hint, run inside a click: on seeded scrambles of 4 to 7 wheels (links from the
-// game's shuffle) and on every board that seven wheels linked in one ring can reach, each board
+// The wheels hint, run inside a click: on the demo's stages (4 to 7 wheels scrambled as the
+// demo scene's Complexity says, links from the game's shuffle), on seeded random scrambles of
+// 4 to 7 wheels and on every board that seven wheels linked in one ring can reach, each board
 // timed on its own, beside a plain breadth-first search over the same boards and turns with a
-// table of the boards seen. Then the slowest seven-wheel board alone.
+// table of the boards seen. A set's time is the sum of its boards' best times, so the two
+// rows' times give the set's ratio. Then the slowest seven-wheel board alone.
 
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/wheels/WheelsGame.h"
@@ -12,27 +14,42 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kBoardsPerCount = 300;
-// Backward turns per scramble: enough to spread the boards over all the links can reach.
+// Backward turns per random scramble: enough to spread the boards over all the links can reach.
 constexpr int kComplexity = 30;
+
+// The backward turns of the demo's scrambles: the Complexity of its wheels scene.
+int DemoComplexity()
+{
+    std::ifstream file(std::string(BRIO_SOURCE_DIR) + "/data/properties/SceneWheels2D.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("name=\"Complexity\" value=\"([0-9]+)\"")))
+        throw std::runtime_error("no Complexity in the demo's wheels scene");
+    return std::stoi(match[1]);
+}
 
 struct Board {
     Brio::WheelsSearchParameters parameters;
     std::vector<int> positions;
 };
 
-std::vector<Board> Boards(int count)
+std::vector<Board> Boards(int count, int complexity)
 {
     std::vector<Board> boards;
     for (int seed = 1; seed <= kBoardsPerCount; ++seed) {
         Brio::SeedMinigameRand(static_cast<std::uint32_t>(seed * 131 + count));
         Brio::WheelsGame game(count);
-        game.SetUp(Brio::WheelsGame::kMostWheels, kComplexity);
+        game.SetUp(Brio::WheelsGame::kMostWheels, complexity);
         Board board;
         board.parameters.wheelCount = static_cast<unsigned char>(count);
         board.parameters.target = static_cast<unsigned char>(game.GetTarget());
@@ -80,8 +97,9 @@ double Median(std::vector<double> values)
     return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// Each board timed on its own in every iteration; its best time is its figure. solve(board)
-// gives the expansions, or -1 when no solution was found.
+// Each board timed on its own in every iteration; its best time is its figure, and the sum of
+// the boards' figures the set's. solve(board) gives the expansions, or -1 when no solution was
+// found.
 template <class Solve>
 void TimeEachBoard(benchmark::State& state, const std::vector<Board>& boards, Solve&& solve)
 {
@@ -99,6 +117,15 @@ void TimeEachBoard(benchmark::State& state, const std::vector<Board>& boards, So
             failed += expanded < 0;
         }
     }
+    double sum = 0.0;
+    double expanded = 0.0;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        sum += best[i];
+        expanded += std::max(expansions[i], 0.0);
+    }
+    // The set's figure: its boards' best times added up.
+    state.counters["set_ms"] = sum;
+    state.counters["us_per_expansion"] = expanded > 0.0 ? 1000.0 * sum / expanded : 0.0;
     state.counters["median_ms"] = Median(best);
     state.counters["worst_ms"] = *std::max_element(best.begin(), best.end());
     state.counters["median_expansions"] = Median(expansions);
@@ -182,8 +209,11 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     };
+    const int demo = DemoComplexity();
     for (int count = Brio::WheelsGame::kFirstWheelCount; count <= Brio::WheelsGame::kMostWheels; ++count)
-        add(std::to_string(count) + "wheels_scrambled", Boards(count));
+        add(std::to_string(count) + "wheels_demo", Boards(count, demo));
+    for (int count = Brio::WheelsGame::kFirstWheelCount; count <= Brio::WheelsGame::kMostWheels; ++count)
+        add(std::to_string(count) + "wheels_scrambled", Boards(count, kComplexity));
     add("7wheels_every_ring_board", EveryRingBoard());
     return true;
 }();

@@ -1,5 +1,9 @@
 # Fails when a source includes a header of a layer above its own:
-#   platform <- framework (with Renderer and tools) <- game.
+#   platform <- framework (with Renderer and tools) <- game,
+# and inside game/ (game_layers below):
+#   base <- items <- hints <- core <- trophies, cutscenes <- screens <- hud <- minigames
+#        <- locations <- app (beside the executable's entry, game/Main.cpp).
+# The framework gets its renderer from the program, so it includes no header of Renderer.
 # Tests follow the layer they test; tests/support/game holds the helpers on the game. Run as a
 # script:
 #   cmake -DROOT=<source folder> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
@@ -8,25 +12,56 @@ if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: ROOT is not set")
 endif()
 
-# folder below ROOT | include prefixes it must not use
+# folder below ROOT | include prefixes it must not use, separated by commas
 set(rules
-  "platform|framework/;game/;Renderer/;tools/"
-  "framework|game/"
+  "platform|framework/,game/,Renderer/,tools/"
+  "framework|game/,Renderer/"
   "Renderer|game/"
   "tools|game/"
-  "tests/platform|framework/;game/;Renderer/"
+  "tests/platform|framework/,game/,Renderer/"
   "tests/framework|game/"
   "tests/Renderer|game/"
   "tests/support|game/")
 # Folders that follow a higher layer than the rule of a folder above them.
 set(exempt "tests/support/game")
 
+# The folders of game/, lowest layer first. A folder includes the headers of its own folder and
+# of the layers below it; folders that share a layer ("a,b") include neither the other.
+set(game_layers base items hints core "trophies,cutscenes" screens hud minigames locations app)
+list(LENGTH game_layers layer_count)
+math(EXPR last "${layer_count} - 1")
+foreach(index RANGE ${last})
+  list(GET game_layers ${index} layer)
+  string(REPLACE "," ";" folders "${layer}")
+  set(above)
+  if(index LESS last)
+    math(EXPR next "${index} + 1")
+    foreach(higher RANGE ${next} ${last})
+      list(GET game_layers ${higher} higher_layer)
+      string(REPLACE "," ";" higher_folders "${higher_layer}")
+      list(APPEND above ${higher_folders})
+    endforeach()
+  endif()
+  foreach(folder IN LISTS folders)
+    set(forbidden)
+    foreach(other IN LISTS folders above)
+      if(NOT other STREQUAL folder)
+        list(APPEND forbidden "game/${other}/")
+      endif()
+    endforeach()
+    if(forbidden)
+      list(JOIN forbidden "," text)
+      list(APPEND rules "game/${folder}|${text}")
+    endif()
+  endforeach()
+endforeach()
+
 set(violations)
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")
   list(GET parts 0 folder)
-  set(forbidden ${parts})
-  list(REMOVE_AT forbidden 0)
+  list(GET parts 1 prefixes)
+  string(REPLACE "," ";" forbidden "${prefixes}")
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp
        ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
   set(kept)
@@ -59,7 +94,10 @@ endforeach()
 
 if(violations)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "Includes across the layers (platform <- framework <- game):\n  ${text}")
+  string(REPLACE ";" " <- " order "${game_layers}")
+  string(REPLACE "," ", " order "${order}")
+  message(FATAL_ERROR "Includes across the layers (platform <- framework <- game; inside game/: "
+                      "${order}):\n  ${text}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

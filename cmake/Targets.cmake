@@ -85,7 +85,7 @@ endfunction()
 # layer above its own (cmake/CheckLayers.cmake); it runs again whenever a checked file changes.
 function(brio_check_layers)
   set(globs)
-  foreach(dir platform framework Renderer tools tests)
+  foreach(dir platform framework Renderer tools game tests)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
          ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   endforeach()

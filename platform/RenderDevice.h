@@ -86,6 +86,13 @@ private:
     }
 };
 
+// What a device has done since it was made, for tests and measurements.
+struct DeviceStats {
+    std::uint64_t presented = 0;  // frames that went to the window (or would, without one)
+    std::uint64_t drawn = 0;      // operations drawn (clears, lists of triangles or lines)
+    std::uint64_t area = 0;       // pixels of kept passes drawn again, at most (the operations' bounds)
+};
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -147,6 +154,8 @@ public:
     // Frames nobody looks at (a scripted run hurrying on): while on, draws, clears and presents
     // are taken and dropped, so no pixel is written. A device that cannot skip them draws.
     virtual void SetPixelsSkipped(bool /*skipped*/) {}
+
+    virtual DeviceStats GetStats() const { return DeviceStats(); }
 
     // --- owners of pixels (a scripted run asking what shows where) ---------------------------
     // While kept, every target holds beside its pixels the owner of each: the tag given by

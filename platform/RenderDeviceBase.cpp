@@ -33,6 +33,8 @@ void Multiply(const float* a, const float* b, float* r)
 constexpr std::size_t kMostRectangles = 16;
 // More rectangles than this are not drawn one by one.
 constexpr std::size_t kMostRectanglesCut = 8;
+// Passes that differ by more insertions and removals than this are not lined up.
+constexpr long kMostEdits = 48;
 
 } // namespace
 
@@ -215,11 +217,13 @@ bool RenderDeviceBase::StartPass(bool clearing)
 
 void RenderDeviceBase::DrawnDirectly()
 {
+    ++mStats.drawn;
     mPassPending = false;
     mPassTarget = nullptr;
     DeviceTexture* target = GetRenderTarget();
     ForgetKeptPass(target);
     if (target) ++target->contentVersion;
+    else mWindowDrawn = true;
 }
 
 RenderDeviceBase::Operation RenderDeviceBase::CurrentOperation(Operation::Kind kind)
@@ -405,6 +409,63 @@ bool RenderDeviceBase::ReadsOfChanges(const Pass& pass, const Operation& op, std
     return true;
 }
 
+// Pairs of the same operations, in order, in kept[k0, k1) and now[n0, n1): a longest common
+// subsequence, found by the greedy diff that takes the fewest insertions and removals first.
+// False when more than kMostEdits are needed.
+bool RenderDeviceBase::Align(const Pass& kept, std::size_t k0, std::size_t k1, const Pass& now, std::size_t n0,
+                             std::size_t n1, std::vector<std::pair<std::size_t, std::size_t>>& pairs) const
+{
+    const auto n = static_cast<long>(k1 - k0), m = static_cast<long>(n1 - n0);
+    const long most = std::min<long>(kMostEdits, n + m);
+    // mReach[d][most + diagonal]: how far along the kept side a path of d edits reaches on the
+    // diagonal (kept index - now index).
+    const auto width = static_cast<std::size_t>(2 * most + 3);
+    mReach.assign(width, 0);
+    mTrace.clear();
+    const auto same = [&](long x, long y) {
+        return SameOperation(kept, kept.operations[k0 + static_cast<std::size_t>(x)], now,
+                             now.operations[n0 + static_cast<std::size_t>(y)]);
+    };
+    const auto at = [most](long diagonal) { return static_cast<std::size_t>(most + 1 + diagonal); };
+    for (long d = 0; d <= most; ++d) {
+        mTrace.push_back(mReach);
+        for (long k = -d; k <= d; k += 2) {
+            long x = k == -d || (k != d && mReach[at(k - 1)] < mReach[at(k + 1)]) ? mReach[at(k + 1)]
+                                                                                    : mReach[at(k - 1)] + 1;
+            long y = x - k;
+            while (x < n && y < m && same(x, y)) {
+                ++x;
+                ++y;
+            }
+            mReach[at(k)] = x;
+            if (x < n || y < m) continue;
+            // Back along the edits, the matched runs between them, last first.
+            pairs.clear();
+            for (long e = d; e >= 0; --e) {
+                const std::vector<long>& before = mTrace[static_cast<std::size_t>(e)];
+                const long diagonal = x - y;
+                long fromX = 0, fromY = 0;
+                if (e > 0) {
+                    const bool down = diagonal == -e || (diagonal != e && before[at(diagonal - 1)] < before[at(diagonal + 1)]);
+                    const long fromDiagonal = down ? diagonal + 1 : diagonal - 1;
+                    fromX = before[at(fromDiagonal)];
+                    fromY = fromX - fromDiagonal;
+                }
+                while (x > fromX && y > fromY) {
+                    --x;
+                    --y;
+                    pairs.emplace_back(k0 + static_cast<std::size_t>(x), n0 + static_cast<std::size_t>(y));
+                }
+                x = fromX;
+                y = fromY;
+            }
+            std::reverse(pairs.begin(), pairs.end());
+            return true;
+        }
+    }
+    return false;
+}
+
 void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out) const
 {
     const std::vector<Operation>& k = kept.operations;
@@ -419,22 +480,42 @@ void RenderDeviceBase::Differences(const Pass& kept, const Pass& now, std::vecto
            SameOperation(kept, k[k.size() - 1 - suffix], now, n[n.size() - 1 - suffix]))
         ++suffix;
     const std::size_t keptEnd = k.size() - suffix, nowEnd = n.size() - suffix;
-    if (keptEnd - prefix == nowEnd - prefix) {
-        std::vector<PixelRect> reads;
-        for (std::size_t i = prefix; i < nowEnd; ++i) {
-            if (SameOperation(kept, k[i], now, n[i])) continue;
-            reads.clear();
-            if (SameOperation(kept, k[i], now, n[i], false) && ReadsOfChanges(now, n[i], k[i].textureVersion, reads)) {
-                for (const PixelRect& r : reads) AddRect(out, r);
-                continue;
+    // Between two operations the passes share (and at the ends), runs that differ: of the same
+    // length they pair up, one by one; otherwise all they draw differs.
+    const auto run = [&](std::size_t k0, std::size_t k1, std::size_t n0, std::size_t n1) {
+        if (k1 - k0 == n1 - n0) {
+            for (std::size_t i = k0, j = n0; i < k1; ++i, ++j) {
+                if (SameOperation(kept, k[i], now, n[j])) continue;
+                mReads.clear();
+                if (SameOperation(kept, k[i], now, n[j], false) && ReadsOfChanges(now, n[j], k[i].textureVersion, mReads)) {
+                    for (const PixelRect& r : mReads) AddRect(out, r);
+                    continue;
+                }
+                AddRect(out, k[i].bounds);
+                AddRect(out, n[j].bounds);
             }
-            AddRect(out, k[i].bounds);
-            AddRect(out, n[i].bounds);
+            return;
         }
+        for (std::size_t i = k0; i < k1; ++i) AddRect(out, k[i].bounds);
+        for (std::size_t j = n0; j < n1; ++j) AddRect(out, n[j].bounds);
+    };
+    if (keptEnd - prefix == nowEnd - prefix) {
+        run(prefix, keptEnd, prefix, nowEnd);
         return;
     }
-    for (std::size_t i = prefix; i < keptEnd; ++i) AddRect(out, k[i].bounds);
-    for (std::size_t i = prefix; i < nowEnd; ++i) AddRect(out, n[i].bounds);
+    // Operations came or went (a fader that reached nothing, a figure shown): the rest is
+    // lined up around them.
+    if (!Align(kept, prefix, keptEnd, now, prefix, nowEnd, mPairs)) {
+        run(prefix, keptEnd, prefix, nowEnd);
+        return;
+    }
+    std::size_t i = prefix, j = prefix;
+    for (const auto& [ki, nj] : mPairs) {
+        if (ki != i || nj != j) run(i, ki, j, nj);
+        i = ki + 1;
+        j = nj + 1;
+    }
+    if (i != keptEnd || j != nowEnd) run(i, keptEnd, j, nowEnd);
 }
 
 void RenderDeviceBase::Replay(const Pass& pass, const std::vector<PixelRect>* rects)
@@ -454,6 +535,10 @@ void RenderDeviceBase::Replay(const Pass& pass, const std::vector<PixelRect>* re
             if (rect && (op.bounds.right <= rect->left || rect->right <= op.bounds.left ||
                          op.bounds.bottom <= rect->top || rect->bottom <= op.bounds.top))
                 continue;
+            ++mStats.drawn;
+            const PixelRect& cut = rect ? *rect : op.bounds;
+            mStats.area += static_cast<std::uint64_t>(std::max(0, std::min(op.bounds.right, cut.right) - std::max(op.bounds.left, cut.left))) *
+                           static_cast<std::uint64_t>(std::max(0, std::min(op.bounds.bottom, cut.bottom) - std::max(op.bounds.top, cut.top)));
             mBlendEnabled = op.blendEnabled;
             mSrcBlend = op.srcBlend;
             mDstBlend = op.dstBlend;
@@ -520,6 +605,7 @@ void RenderDeviceBase::FinishPass()
     const auto kept = mKept.find(target);
     if (kept == mKept.end() || kept->second.targetSerial != serial) {
         Replay(mPass, nullptr);
+        if (!target) mWindowDrawn = true;
         mPass.changedWhole = true;
         mPass.changedFrom = version;
         if (target) version = ++target->contentVersion;
@@ -546,8 +632,10 @@ void RenderDeviceBase::FinishPass()
         for (const PixelRect& r : mDamage)
             area += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
         const long long freshArea = static_cast<long long>(fresh.right - fresh.left) * (fresh.bottom - fresh.top);
-        const bool whole = mDamage.size() > kMostRectanglesCut || 2 * area >= freshArea;
+        const bool whole = mDamage.size() > kMostRectanglesCut || 2 * area >= freshArea ||
+                           (!target && !WindowKeepsPixels());
         Replay(mPass, whole ? nullptr : &mDamage);
+        if (!target) mWindowDrawn = true;
         mPass.changedWhole = whole;
         mPass.changed = mDamage;
         mPass.changedFrom = version;
@@ -567,11 +655,37 @@ void RenderDeviceBase::FinishPass()
 void RenderDeviceBase::ForgetKeptPasses()
 {
     mKept.clear();
+    mWindowShown = false;
 }
 
 void RenderDeviceBase::ForgetKeptPass(DeviceTexture* target)
 {
     mKept.erase(target);
+    if (!target) mWindowShown = false;
+}
+
+void RenderDeviceBase::WindowPresented(bool shown)
+{
+    mWindowShown = shown && mKept.count(nullptr) != 0;
+    mWindowDrawn = false;
+}
+
+void RenderDeviceBase::WindowLost()
+{
+    ForgetKeptPass(nullptr);
+}
+
+void RenderDeviceBase::MakeWindowCurrent()
+{
+    FinishPass();
+    if (mWindowDrawn || WindowKeepsPixels()) return;
+    const auto kept = mKept.find(nullptr);
+    if (kept == mKept.end()) return;
+    DeviceTexture* const target = GetRenderTarget();
+    if (target && !SetRenderTargetNow(nullptr)) return;
+    Replay(kept->second, nullptr);
+    mWindowDrawn = true;
+    if (target) SetRenderTargetNow(target);
 }
 
 void RenderDeviceBase::TextureChanged(DeviceTexture* texture)

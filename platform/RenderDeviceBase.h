@@ -6,6 +6,7 @@
 #include "platform/RenderDevice.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -22,8 +23,10 @@ struct PixelRect {
 // clear (each operation cut to them, every pixel as the whole pass would draw it). A frame
 // whose pictures stand still costs the comparison alone. An operation that draws a target
 // changed by one such pass since differs only where it reads what that pass drew again.
-// Passes into the window are kept too on a device whose window keeps its pixels between
-// frames (TargetSize answers for the window).
+// Passes into the window are kept too (TargetSize answers for the window). Where the window's
+// buffer holds nothing defined after a present, a window pass that differs at all is drawn
+// whole; one that does not is not drawn, and the frame need not be presented: the window
+// still shows it.
 class RenderDeviceBase : public RenderDevice {
 public:
     void SetRenderState(RenderState state, std::uint32_t value) override;
@@ -34,6 +37,7 @@ public:
 
     void Clear(std::uint32_t color) final;
     bool SetRenderTarget(DeviceTexture* target) final;
+    DeviceStats GetStats() const final { return mStats; }
     void DrawTriangles(const DeviceVertex* vertices, int count) final;
     void DrawLines(const DeviceLineVertex* vertices, int count) final;
 
@@ -72,6 +76,19 @@ protected:
     virtual bool SkipsPixels() const { return false; }
     // Nor while it keeps the owners of pixels: every draw then marks them as it goes.
     virtual bool KeepsOwners() const { return false; }
+    // Whether the window's buffer keeps what was drawn into it after a present.
+    virtual bool WindowKeepsPixels() const { return true; }
+
+    // True when the window shows the last frame presented and nothing was drawn into it since:
+    // presenting again would show the same. Called by Present, after FinishPass.
+    bool WindowUnchanged() const { return mWindowShown && !mWindowDrawn; }
+    // The frame has gone to the window (shown: it holds the window's kept pass, if any).
+    void WindowPresented(bool shown);
+    // The window's pixels are lost (uncovered, resized): the next frame draws it whole and is
+    // presented.
+    void WindowLost();
+    // Before the window's buffer is read: draws the kept pass into it when it does not hold it.
+    void MakeWindowCurrent();
 
     // World, view and projection, then clip space to pixels of the viewport (its corner at 0, 0).
     void UpdateTransform();
@@ -85,6 +102,8 @@ protected:
     }
     // With vertical sync on, waits out what is left of the refresh interval (0 Hz: 60 Hz).
     void PaceFrame(int refreshRate);
+
+    DeviceStats mStats;
 
     bool mBlendEnabled = true;
     BlendFactor mSrcBlend = BlendFactor::SrcAlpha;
@@ -158,6 +177,8 @@ private:
                               bool sameTexels = true);
     // The rectangles where two passes into one target may differ.
     void Differences(const Pass& kept, const Pass& now, std::vector<PixelRect>& out) const;
+    bool Align(const Pass& kept, std::size_t k0, std::size_t k1, const Pass& now, std::size_t n0, std::size_t n1,
+               std::vector<std::pair<std::size_t, std::size_t>>& pairs) const;
     // Where an operation that draws a render target may read the target's pixels that changed
     // since version `from`; false when that is not known.
     bool ReadsOfChanges(const Pass& pass, const Operation& op, std::uint32_t from, std::vector<PixelRect>& out) const;
@@ -174,8 +195,16 @@ private:
     int mPassWidth = 0, mPassHeight = 0;
     Pass mPass;
     std::unordered_map<DeviceTexture*, Pass> mKept;
+    // Drawing reached the window since the last present; the window shows what it held then.
+    bool mWindowDrawn = false;
+    bool mWindowShown = false;
     std::vector<PixelRect> mDamage;
     std::vector<float> mCorners;
+    // Scratch of Differences.
+    mutable std::vector<PixelRect> mReads;
+    mutable std::vector<std::pair<std::size_t, std::size_t>> mPairs;
+    mutable std::vector<long> mReach;
+    mutable std::vector<std::vector<long>> mTrace;
 };
 
 } // namespace platform

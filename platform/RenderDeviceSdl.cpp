@@ -149,7 +149,9 @@ public:
 
     static int ResetEventWatch(void* self, SDL_Event* event)
     {
-        HandleRenderEvent(*static_cast<SdlRenderDevice*>(self), *event);
+        auto& device = *static_cast<SdlRenderDevice*>(self);
+        if (!HandleRenderEvent(device, *event) && IsWindowLossEvent(*event, device.mWindow))
+            device.mWindowLost = true;
         return 0;
     }
 
@@ -183,7 +185,7 @@ public:
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 0);
         SDL_RenderClear(mRenderer);
-        BindTarget();
+        mBound = false;
         return t;
     }
 
@@ -254,7 +256,7 @@ public:
     void SetViewport(int x, int y, int width, int height) override
     {
         RenderDeviceBase::SetViewport(x, y, width, height);
-        ApplyViewport();
+        mBound = false;
     }
 
     bool BeginScene() override
@@ -268,7 +270,14 @@ public:
     void Present() override
     {
         FinishPass();
-        SDL_RenderPresent(mRenderer);
+        // An uncovered or resized window shows nothing defined: the frame goes to it.
+        if (mWindowLost.exchange(false)) MakeWindowCurrent();
+        // The window still shows an unchanged frame: presenting again would only copy it.
+        if (!WindowUnchanged()) {
+            SDL_RenderPresent(mRenderer);
+            ++mStats.presented;
+        }
+        WindowPresented(true);
         DestroyDoomed();
         PaceFrame(RefreshRate());
     }
@@ -314,7 +323,7 @@ public:
     bool ReadBackBuffer(int x, int y, int width, int height, std::uint32_t* out) override
     {
         if (!out || width <= 0 || height <= 0) return false;
-        FinishPass();
+        MakeWindowCurrent();
         return ReadTargetPixels(nullptr, x, y, width, height, out);
     }
 
@@ -327,21 +336,26 @@ protected:
     }
     bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
     {
+        if (!texture) return SDL_GetRendererOutputSize(mRenderer, &width, &height) == 0 && width > 0 && height > 0;
         SdlTexture* t = Cast(texture);
         if (!t || !t->target || !mTextures.count(t)) return false;
         width = t->width;
         height = t->height;
         return true;
     }
+    // After a present the window's buffer holds nothing defined (no OpenGL here keeps it or
+    // tells its age).
+    bool WindowKeepsPixels() const override { return false; }
     void SetScissor(const PixelRect* rect) override
     {
         mScissorOn = rect != nullptr;
         if (rect) mScissor = *rect;
-        ApplyViewport();
+        mBound = false;
     }
 
     void ClearNow(std::uint32_t color) override
     {
+        Bind();
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
         int w = 0, h = 0;
@@ -358,14 +372,15 @@ protected:
             SDL_RenderFillRect(mRenderer, nullptr);  // the viewport only
     }
 
+    // The renderer takes the target with the first drawing into it: a pass that is not drawn
+    // again costs the renderer nothing.
     bool SetRenderTargetNow(DeviceTexture* handle) override
     {
         SdlTexture* target = Cast(handle);
-        if (target && !target->target) return false;
-        if (SDL_SetRenderTarget(mRenderer, target ? target->sdl : nullptr) != 0) return false;
+        if (target && (!target->target || !target->sdl)) return false;
         mTarget = target;
         if (target) ++target->version;  // about to be drawn into
-        ApplyViewport();
+        mBound = false;
         return true;
     }
 
@@ -373,6 +388,7 @@ protected:
     {
         count -= count % 3;
         if (!vertices || count <= 0) return;
+        Bind();
         UpdateTransform();
         SdlTexture* texture = mStageTexture[0];
         // Fold the stage operations into the vertex colour and the texture choice.
@@ -460,6 +476,7 @@ protected:
     {
         count -= count % 2;
         if (!vertices || count <= 0) return;
+        Bind();
         UpdateTransform();
         SetDrawBlendMode();
         const raster::Clip clip{0, 0, mViewportWidth, mViewportHeight};
@@ -486,11 +503,13 @@ protected:
     }
 
 private:
-    // The current target bound again, with its viewport.
-    void BindTarget()
+    // The current target, its viewport and scissor given to the renderer, unless it has them.
+    void Bind()
     {
+        if (mBound) return;
         SDL_SetRenderTarget(mRenderer, mTarget ? mTarget->sdl : nullptr);
         ApplyViewport();
+        mBound = true;
     }
 
     // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
@@ -500,7 +519,7 @@ private:
         SDL_RenderSetViewport(mRenderer, nullptr);
         const SDL_Rect rect{x, y, width, height};
         const bool ok = SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
-        BindTarget();
+        mBound = false;
         return ok;
     }
 
@@ -750,7 +769,8 @@ private:
                 const SDL_Rect to{dstX[col], dstY[row], srcW[col], srcH[row]};
                 SDL_RenderCopy(mRenderer, source, &from, &to);
             }
-        BindTarget();
+        mBound = false;
+        Bind();
         t.paddedVersion = t.version;
         t.paddedWrapU = mWrapU;
         t.paddedWrapV = mWrapV;
@@ -785,6 +805,7 @@ private:
     std::set<SdlTexture*> mTextures;
     SdlTexture* mStageTexture[kStageCount] = {};
     SdlTexture* mTarget = nullptr;
+    bool mBound = false;  // the renderer has mTarget, the viewport and the scissor
     SDL_BlendMode mBlendMode = SDL_BLENDMODE_BLEND;
     bool mScissorOn = false;
     PixelRect mScissor;
@@ -796,6 +817,7 @@ private:
 
     std::atomic<bool> mLost{false};
     std::atomic<bool> mTexturesLost{false};
+    std::atomic<bool> mWindowLost{false};
     SDL_threadID mMainThread = SDL_ThreadID();
     bool mWatching = false;
     std::mutex mDoomedMutex;
@@ -836,6 +858,22 @@ SDL_Renderer* GetSdlRenderer(RenderDevice& device)
 {
     auto* sdl = dynamic_cast<SdlRenderDevice*>(&device);
     return sdl ? sdl->Sdl() : nullptr;
+}
+
+bool IsWindowLossEvent(const SDL_Event& event, SDL_Window* window)
+{
+    if (event.type != SDL_WINDOWEVENT || !window || event.window.windowID != SDL_GetWindowID(window)) return false;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool HandleRenderEvent(RenderDevice& device, const SDL_Event& event)

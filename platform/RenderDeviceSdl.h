@@ -22,4 +22,8 @@ SDL_Renderer* GetSdlRenderer(RenderDevice& device);
 // Passes SDL's render-reset events to the device; true when the event was one of them.
 bool HandleRenderEvent(RenderDevice& device, const SDL_Event& event);
 
+// True for an event after which the window's pixels must be drawn and shown again: the window
+// was uncovered, resized, shown or restored.
+bool IsWindowLossEvent(const SDL_Event& event, SDL_Window* window);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/SoftwareRenderDevice.h"
 
 #include "platform/RenderDeviceBase.h"
+#include "platform/RenderDeviceSdl.h"
 #include "platform/SoftwareRaster.h"
 
 #include <SDL.h>
@@ -47,11 +48,20 @@ public:
     {
         ResizeBackBuffer(width, height);
         SetViewport(0, 0, width, height);
+        if (mWindow) SDL_AddEventWatch(WindowEventWatch, this);
     }
 
     ~SoftwareRenderDevice() override
     {
+        if (mWindow) SDL_DelEventWatch(WindowEventWatch, this);
         for (SoftwareTexture* t : mTextures) delete t;
+    }
+
+    static int WindowEventWatch(void* self, SDL_Event* event)
+    {
+        auto& device = *static_cast<SoftwareRenderDevice*>(self);
+        if (IsWindowLossEvent(*event, device.mWindow)) device.mWindowLost = true;
+        return 0;
     }
 
     DeviceCaps GetCaps() const override { return mCaps; }
@@ -113,25 +123,34 @@ public:
     void Present() override
     {
         FinishPass();
-        if (mWindow && !mPixelsSkipped) {
-            SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+        if (mPixelsSkipped) {
+            PaceFrame(RefreshRate());
+            return;
+        }
+        SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        if (surface) {
+            // The window's surface keeps what it was last given: only the parts of the back
+            // buffer changed since go to it, unless it is another surface.
+            const Shown shown{surface, surface->pixels, surface->w, surface->h, surface->pitch,
+                              surface->format->format};
+            if (!(shown == mShown)) mBackChangedAll = true;
+            mShown = shown;
+        }
+        if (mBackChangedAll) {
+            mBackChanged.assign(1, raster::Clip{0, 0, mBackWidth, mBackHeight});
+            mBackChangedAll = false;
+        }
+        // An unchanged frame is not shown again unless the window lost its pixels.
+        const bool lost = mWindowLost.exchange(false);
+        if (!mBackChanged.empty() || (lost && surface)) {
             if (surface) {
-                // The window's surface keeps what it was last given: only the parts of the back
-                // buffer changed since go to it, unless it is another surface.
-                const Shown shown{surface, surface->pixels, surface->w, surface->h, surface->pitch,
-                                  surface->format->format};
-                if (!(shown == mShown)) mBackChangedAll = true;
-                mShown = shown;
-                if (mBackChangedAll) {
-                    mBackChanged.assign(1, raster::Clip{0, 0, mBackWidth, mBackHeight});
-                    mBackChangedAll = false;
-                }
                 if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
                 for (const raster::Clip& rect : mBackChanged) CopyToWindow(surface, rect);
                 if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-                mBackChanged.clear();
                 SDL_UpdateWindowSurface(mWindow);
             }
+            mBackChanged.clear();
+            ++mStats.presented;
         }
         PaceFrame(RefreshRate());
     }
@@ -508,6 +527,7 @@ private:
     SoftwareTexture* mTarget = nullptr;
     std::vector<raster::Pixel> mPixels;
     std::atomic<bool> mLost{false};
+    std::atomic<bool> mWindowLost{false};
     bool mPixelsSkipped = false;
     bool mOwnersKept = false;
     std::uint32_t mOwner = 0;

@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev
   libboost-dev libboost-serialization-dev
   zlib1g-dev libpng-dev libjpeg-dev
+  libfreetype-dev fonts-dejavu-core fonts-noto-color-emoji
   libvorbisidec-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev

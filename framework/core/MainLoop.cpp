@@ -33,6 +33,7 @@ namespace Brio {
 namespace {
 
 constexpr std::uint64_t kTimerPeriodMs = 1000;
+constexpr std::uint64_t kNotePeriodMs = 100;
 
 
 WindowMessage MakeMessage(WindowMessageKind kind, int x = 0, int y = 0)
@@ -438,9 +439,14 @@ void WinMainLoop::PumpEvents()
     platform::Event event;
     while (platform::IsVideoStarted() && platform::PollEvent(event))
         HandleEvent(event);
+    // Another start's note waits in the socket: looked for a few times a second, not in every
+    // frame (each look is a call into the system).
     std::uint32_t note = 0;
-    while (mInstance && mInstance->PollNote(note))
-        OnNotify(note);
+    if (mInstance && platform::MonotonicMilliseconds() >= mNextNoteMs) {
+        mNextNoteMs = platform::MonotonicMilliseconds() + kNotePeriodMs;
+        while (mInstance->PollNote(note))
+            OnNotify(note);
+    }
     if (mWindow && platform::MonotonicMilliseconds() >= mNextTimerMs) {
         mNextTimerMs = platform::MonotonicMilliseconds() + kTimerPeriodMs;
         QueueMessage(MakeMessage(WindowMessageKind::Timer));

@@ -132,6 +132,7 @@ private:
     int mPreferredX = -1;
     int mPreferredY = -1;
     std::uint64_t mNextTimerMs = 0;
+    std::uint64_t mNextNoteMs = 0;
     WindowMessageQueue mQueue;
 };
 

@@ -1,6 +1,5 @@
 #include "framework/core/System.h"
 
-#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/MainLoop.h"
 #include "framework/core/OSServices.h"
@@ -130,7 +129,7 @@ void WinSystem::CreateServices()
     mMusic = std::make_shared<AudiereMusicInterface>();
     mSound = std::make_shared<DSoundManager>();
     mZoomManager = std::make_shared<WinZoomManager>();
-    mRenderer = std::make_shared<D3D9Renderer>();
+    mRenderer = mRendererFactory ? mRendererFactory() : nullptr;
 }
 
 // Each getter copies one slot of the registry (an empty pointer while it is empty). It
@@ -157,12 +156,13 @@ BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
 
-int RunSystem(int argc, char** argv, ApplicationFactory factory)
+int RunSystem(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer)
 {
     // Every way out shuts the registry down here, while the program's other statics still
     // exist; at process exit its destructor then finds nothing left to release.
     System& system = *gSystem;
     system.SetApplicationFactory(std::move(factory));
+    system.SetRendererFactory(std::move(renderer));
     int code = 0;
     try {
         code = system.Run(argc, argv);
@@ -174,7 +174,7 @@ int RunSystem(int argc, char** argv, ApplicationFactory factory)
     return code;
 }
 
-int RunProgram(int argc, char** argv, ApplicationFactory factory)
+int RunProgram(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer)
 {
     // Groups are loaded and released all game long: their pictures reuse the memory of the
     // last ones.
@@ -189,7 +189,7 @@ int RunProgram(int argc, char** argv, ApplicationFactory factory)
     }
     char* args[] = {tail.data(), nullptr};
     try {
-        return RunSystem(1, args, std::move(factory));
+        return RunSystem(1, args, std::move(factory), std::move(renderer));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fatal: %s\n", e.what());
     } catch (...) {

@@ -21,6 +21,9 @@ class ProfileManager;
 // The game's application factory: fills the registry's application field; the run ends with
 // -1 when it stays empty.
 using ApplicationFactory = std::function<void(std::shared_ptr<IApplication>&)>;
+// The program's renderer factory: makes the renderer the registry holds (an empty factory, or
+// one that makes nothing, leaves the renderer slot empty).
+using RendererFactory = std::function<std::shared_ptr<Renderer>()>;
 
 // The service registry: the one owner of every platform service, and the place where the
 // program starts and ends. Every other part reaches a service through the static getters,
@@ -42,6 +45,8 @@ public:
     int Finish();
     // The game's entry hands its factory over before the run.
     void SetApplicationFactory(ApplicationFactory factory) { mApplicationFactory = std::move(factory); }
+    // And its renderer factory, which CreateServices uses.
+    void SetRendererFactory(RendererFactory factory) { mRendererFactory = std::move(factory); }
     virtual void CreateServices() = 0;
     // Shuts the services down and releases every slot, in a fixed order.
     virtual void Shutdown();
@@ -60,6 +65,7 @@ public:
 
 protected:
     ApplicationFactory mApplicationFactory;
+    RendererFactory mRendererFactory;
     std::shared_ptr<IApplication> mApplication;
     std::shared_ptr<OSServices> mServices;
     std::shared_ptr<InputManager> mInputManager;
@@ -73,7 +79,8 @@ protected:
     std::shared_ptr<ProfileManager> mProfileManager;
 };
 
-// The platform's registry: creates the concrete services.
+// The platform's registry: creates the concrete services, and the renderer through the
+// program's factory.
 class WinSystem : public System {
 public:
     void CreateServices() override;
@@ -82,13 +89,14 @@ public:
 // The one registry, made before the program's entry runs.
 extern std::shared_ptr<System> gSystem;
 
-// Runs the registry held by gSystem with the game's application factory, and shuts it down
-// on every way out (a normal end, no application, an exception, which goes on to the caller).
-int RunSystem(int argc, char** argv, ApplicationFactory factory);
+// Runs the registry held by gSystem with the game's application and renderer factories, and
+// shuts it down on every way out (a normal end, no application, an exception, which goes on to
+// the caller).
+int RunSystem(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer);
 
 // The program's entry: installs the signal handlers, hands the command line's tail (argv[1..]
 // joined with single spaces) to RunSystem as one argument and returns its exit code; a fatal
 // error is printed as "fatal: ..." and ends with 1.
-int RunProgram(int argc, char** argv, ApplicationFactory factory);
+int RunProgram(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer);
 
 } // namespace Brio

@@ -3,6 +3,7 @@
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/TextObserver.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/UTFReader.h"
@@ -517,6 +518,7 @@ void SimpleFont::DrawString(Graphics& g, float x, float y, const BrioTransform2D
 {
     if (color.mAlpha <= 2 || mChars.empty() || text.empty() || !mImage)
         return;
+    ReportTextDrawn(text);
     const bool tint = g.GetTintImages();
     const std::uint32_t blend = g.GetBlendMode();
     const bool filter = g.GetLinearFilter();

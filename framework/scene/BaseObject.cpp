@@ -455,7 +455,7 @@ bool BaseObject::CreateHitWidgetBase(bool recreate)
         RemoveHitWidget();
         if (!mOwner)
             return false;
-        mHitWidget = std::make_shared<ButtonEx>(mId + 1000, mOwner->GetButtonListener());
+        mHitWidget = std::make_shared<ButtonEx>(mId + kHitWidgetIdOffset, mOwner->GetButtonListener());
         UpdateWidgetEnabled();
     }
     ButtonEx& widget = *mHitWidget;

@@ -16,12 +16,15 @@ class Font;
 class Widget;
 class noxParticleSystem;
 
+// A scene object's hit widget is the button of id kHitWidgetIdOffset + the object's id.
+constexpr int kHitWidgetIdOffset = 1000;
+
 class IObjectOwner : public IGameScreen {
 public:
     // The screen itself: hit widgets join its parent container, tracked by the screen so that
     // they leave the widget manager with it.
     virtual Widget& GetScreenWidget() = 0;
-    // Hears the hit widgets' presses, by object id + 1000.
+    // Hears the hit widgets' presses, by object id + kHitWidgetIdOffset.
     virtual ButtonListener* GetButtonListener() = 0;
     virtual Font* GetFont() = 0;
     // Sound by resource id; pan, volume, looping, seconds after which it stops (0: never),

@@ -8,8 +8,8 @@
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
     return {
-        {"text", Brio::DataGen::BuildFontSheet(2, "Text.png").script},
-        {"title", Brio::DataGen::BuildFontSheet(3, "Title.png").script},
+        {"text", Brio::DataGen::BuildPixelFontSheet(2, "Text.png").script},
+        {"title", Brio::DataGen::BuildPixelFontSheet(3, "Title.png").script},
         {"forms", "Define CharList\n('A' 'B' 0x43 ' ')\nDefine WidthList\n(5 6 7 3)\n"
                   "Define RectList\n((0 0 5 7) (5 0 6 7) (11 0 7 7) (18 0 3 7))\n"
                   "Define OffsetList\n((0 0) (1 -1) (0 0) (0 0))\n"

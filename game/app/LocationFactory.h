@@ -1,8 +1,8 @@
 #pragma once
 // The location factory: the twelve location classes a player's game may continue in, in this
 // order, each row holding the maker of its location. A location joins the build by registering
-// its maker (game/locations/common/LocationMakers.cpp); a row without a maker is a location not
-// in this build yet.
+// its maker (game/app/LocationMakers.cpp); a row without a maker is a location not in this
+// build yet.
 
 #include "game/core/GameServices.h"
 

@@ -5,8 +5,8 @@
 // clicks change nothing.
 
 #include "framework/graphics/Color.h"
-#include "game/app/GameBaseWidget.h"
 #include "game/app/SplashList.h"
+#include "game/base/GameBaseWidget.h"
 
 #include <memory>
 

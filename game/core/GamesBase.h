@@ -13,7 +13,7 @@
 #include "framework/profiles/StatsListener.h"
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
-#include "game/app/GameBaseWidget.h"
+#include "game/base/GameBaseWidget.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneControlHelper.h"
 

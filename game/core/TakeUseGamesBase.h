@@ -115,7 +115,7 @@ public:
     // Takes the item from its container onto the cursor, or from the scene into the
     // inventory with points; false when it cannot be picked.
     bool PickItem(Item* item);
-    // The item of the hit widget's object (id = button id - 1000).
+    // The item of the hit widget's object (id = button id - kHitWidgetIdOffset).
     bool PickItemByWidgetId(int buttonId);
     // Offers the held item to the objects under it; a drop over the inventory bar returns it.
     bool UseHeldItem();

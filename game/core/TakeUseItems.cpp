@@ -5,6 +5,7 @@
 #include "framework/core/LookupObserver.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/ObjectOwner.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
@@ -29,7 +30,7 @@ constexpr const char* kPickUpParticle = "PARTICLE_COMMON_ITEM_PICK_UP";
 
 bool TakeUseGamesBase::PickItemByWidgetId(int buttonId)
 {
-    Item* item = dynamic_cast<Item*>(GetBaseObject(buttonId - 1000));
+    Item* item = dynamic_cast<Item*>(GetBaseObject(buttonId - kHitWidgetIdOffset));
     return item != nullptr && PickItem(item);
 }
 

@@ -3,6 +3,9 @@
 // object, use an item on an object, walk to another sub-view, set a pattern), the sub-view in
 // which it is done, how many times it must happen and a condition over the action flags of
 // earlier rules. A rule owns one of the 4096 action flags of its screen, set when it is done.
+// The screen is a TakeUseHost of game/core, known here by name only: what the rules do on it
+// (its flags, the pointers that show an action, the saved link to it) is defined with it, in
+// game/core/TakeUseHints.cpp.
 
 #include <array>
 #include <cstdint>

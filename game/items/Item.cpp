@@ -14,7 +14,7 @@
 #include "framework/scene/ResourceRef.h"
 #include "framework/scene/Scene.h"
 #include "framework/widgets/ButtonEx.h"
-#include "game/app/GameBaseWidget.h"
+#include "game/base/GameBaseWidget.h"
 #include "game/items/ItemContainer.h"
 
 #include "framework/functioninfo/BoundedIArchive.h"

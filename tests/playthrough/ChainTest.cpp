@@ -378,6 +378,15 @@ std::vector<BrioTest::ExpectedMiss> AllowedMisses()
     return allowed;
 }
 
+// One line a text: the text in quotes and the screen it was first drawn on.
+std::string DescribeTexts(const std::vector<BrioTest::ShownText>& texts)
+{
+    std::string lines;
+    for (const BrioTest::ShownText& shown : texts)
+        lines += "\"" + shown.text + "\" on " + shown.screen + "\n";
+    return lines;
+}
+
 // --- the run ----------------------------------------------------------------------------------
 
 // What the player's profile holds that the end of the game keeps.
@@ -709,6 +718,8 @@ TEST(Chain, WholeGame)
     const auto missed = game.GetUnexpectedLookups(AllowedMisses());
     EXPECT_TRUE(missed.empty()) << "the demo data holds every name the whole game asks for:\n"
                                 << BrioTest::LookupRecorder::Describe(missed);
+    const auto raw = game.GetRawTextsShown();
+    EXPECT_TRUE(raw.empty()) << "the game shows no id or file name as text:\n" << DescribeTexts(raw);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("The chain: %.0f s of wall time, %.0f s of game time, %d frames drawn (%d of them read back), "
@@ -754,6 +765,8 @@ void ContinueIn(const std::string& className)
         ChecksumList::Merge(checkpoints.Taken(), false);
     const auto missed = game.GetUnexpectedLookups(AllowedMisses());
     EXPECT_TRUE(missed.empty()) << BrioTest::LookupRecorder::Describe(missed);
+    const auto raw = game.GetRawTextsShown();
+    EXPECT_TRUE(raw.empty()) << "the game shows no id or file name as text:\n" << DescribeTexts(raw);
 }
 
 TEST(Chain, ContinueInA) { ContinueIn("TLocationA"); }

@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -117,9 +118,19 @@ public:
         g.SetColor(Brio::Color(220, 180, 40));
         g.FillRect(mBoxX, 100.0f, 64.0f, 64.0f);
         mOwnScene->Draw(g);
+        const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
+        g.SetFont(resources ? resources->GetFont("FONT_DEFAULT").get() : nullptr);
+        float y = 400.0f;
+        for (const auto& [text, alpha] : texts) {
+            g.SetColor(Brio::Color(255, 255, 255, alpha));
+            g.DrawString(text, 100.0f, y, 2, nullptr);
+            y += 40.0f;
+        }
     }
 
     boost::shared_ptr<Brio::ButtonEx> ok;
+    // Drawn each frame in the default font, with their alpha.
+    std::vector<std::pair<std::wstring, int>> texts;
     // (id, mouse button) of each button released.
     std::vector<std::pair<int, int>> clicks;
     std::vector<int> keysDown;
@@ -499,6 +510,33 @@ TEST_F(DriverTest, ReportsTheNamesTheGameLookedUpAndDidNotFind)
               "clip _root.Panel.Cancel (" + scenePath + ") x2\n");
     game.CloseWindow();
     EXPECT_EQ(game.GetMissedLookups().size(), 2u) << "the report outlives the run";
+}
+
+TEST_F(DriverTest, RecordsEachTextDrawnOnceAndThoseThatAreIdsOrFileNames)
+{
+    PlayDriver game;
+    const auto screen = StartOnTestScreen(game);
+    const auto drawn = [&game](const std::string& text) {
+        const std::vector<BrioTest::ShownText>& texts = game.GetShownTexts();
+        return std::count_if(texts.begin(), texts.end(), [&](const auto& shown) { return shown.text == text; });
+    };
+    EXPECT_EQ(drawn("Brio Adventure"), 1) << "the menu's title, drawn frame after frame, recorded once";
+    EXPECT_TRUE(game.GetRawTextsShown().empty());
+
+    screen->texts = {{L"Play", 255},         {L"IMAGE_MM_PLAY", 255},     {L"MM_PLAYER", 255},
+                     {L"1/3", 255},          {L"TORCH", 255},             {L"properties\\SceneMenu.XML", 255},
+                     {L"L#TITLE", 255},      {L"Caf\u00e9", 255},          {L"SND_UNSEEN", 2}};
+    game.Step(2);
+    std::vector<std::string> raw;
+    for (const BrioTest::ShownText& shown : game.GetRawTextsShown()) {
+        raw.push_back(shown.text);
+        EXPECT_EQ(shown.screen, "DriverTestScreen") << shown.text;
+    }
+    // A string id of the tables the menu loaded counts as much as one shaped as an id.
+    EXPECT_EQ(raw, (std::vector<std::string>{"IMAGE_MM_PLAY", "MM_PLAYER", "properties\\SceneMenu.XML", "L#TITLE"}));
+    EXPECT_EQ(drawn("Caf\xc3\xa9"), 1) << "kept as UTF-8";
+    EXPECT_EQ(drawn("TORCH") + drawn("1/3") + drawn("Play"), 3);
+    EXPECT_EQ(drawn("SND_UNSEEN"), 0) << "a text too faint to see is not shown";
 }
 
 TEST_F(DriverTest, APlayerWrittenAsTheProfileToolWritesItIsTheGamesCurrentPlayer)

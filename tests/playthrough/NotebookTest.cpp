@@ -199,7 +199,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     EXPECT_FALSE(journal->IsLettersMode());
     EXPECT_EQ(Shown(journal->GetPageNumberString()), L"3/3");
     EXPECT_EQ(Shown(journal->GetPageTextString()), L"Half of a map, torn along the river.");
-    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 1: The Camp");
+    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 1: The Camp and the Temple Gate");
     EXPECT_TRUE(journal->GetSubGame().scene->GetClip("_root.Sketch.image"));
     const std::uint64_t lastPage = game.GetFrameChecksums().back();
 
@@ -221,7 +221,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     EXPECT_EQ(Shown(journal->GetPageTextString()), L"Dear Mira, the camp is ready. Come as soon as you can. - Tomas");
     ClickAndSettle("_root.ICON_C");
     EXPECT_EQ(journal->GetChapter(), "2");
-    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 2: The Temple Gate");
+    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 2: The Memory Board");
     EXPECT_EQ(Shown(journal->GetPageTextString()), L"Mira, the gate will not open by force. Look for the signs. - Tomas");
     ClickAndSettle("_root.BookmarkNotes");
     EXPECT_FALSE(journal->IsLettersMode());

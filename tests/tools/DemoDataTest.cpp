@@ -3,6 +3,8 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/WideText.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/SimpleFont.h"
 #include "framework/particles/ParticleSystemInfo.h"
@@ -12,21 +14,24 @@
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/AudiereMusicInterface.h"
 #include "framework/sound/SoundFile.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
-#include "tools/datagen/PixelFont.h"
+#include "tools/datagen/FontSheet.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include "support/SourceDir.h"
 
 using namespace Brio;
@@ -37,6 +42,8 @@ namespace {
 
 const std::string kDataFolder = std::string(BrioTest::SourceDir()) + "/data";
 const std::string kDrawListName = "DrawList.txt";
+// The least part of a picture a player clicks that takes the click.
+constexpr double kLeastSolid = 0.15;
 
 const char* const kManifests[] = {
     "properties/MiraVost_res.xml",   "properties/MiraVost_res_fonts.xml", "properties/MiraVost_res_mgBackgr.xml",
@@ -210,13 +217,20 @@ class GlyphTable : public SimpleFont {
 public:
     using SimpleFont::Find;
     const std::string& ImageName() const { return mImageName; }
+    int PointSize() const { return mPointSize; }
 };
 
 class DemoData : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sMounted = GetPakInterface() && GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
+        // Each suite of the fixture starts from the same reading.
+        sDataFiles.clear();
+        sMadeFiles.clear();
+        sRecords.clear();
+        sManifestErrors.clear();
+        if (!sMounted)
+            sMounted = GetPakInterface() && GetPakInterface()->MountArchive(BRIO_GAME_PAK, "");
         sListRead = ParseDrawList(ReadWhole(kDataFolder + "/" + kDrawListName), sList, sListError);
         // What the builder makes of the data folder: its files, some with the locations' data
         // added, and the files, images and sounds it makes.
@@ -319,12 +333,126 @@ TEST_F(DemoData, EveryListedImageDecodesAtItsSize)
         const std::uint32_t* begin = image->mBits;
         const std::uint32_t* end = begin + std::size_t(image->mWidth) * image->mHeight;
         const bool opaque = std::all_of(begin, end, [](std::uint32_t p) { return p >> 24 == 0xFF; });
-        // Boxes size and mask the buttons, so they must be opaque; the other shapes are not.
-        EXPECT_EQ(opaque, item.shape == Shape::Box) << item.path;
+        // Boxes size and mask the buttons, so they must be opaque, with a picture over them too;
+        // the other shapes are not, unless a picture covers them.
+        if (item.shape == Shape::Box) {
+            EXPECT_TRUE(opaque) << item.path;
+        } else if (item.picture.empty()) {
+            EXPECT_FALSE(opaque) << item.path;
+        }
     }
 }
 
-TEST_F(DemoData, FontScriptsDescribeEveryGlyphInsideTheirImage)
+TEST_F(DemoData, ButtonsSignsAndCaptionsShowTheirWordsAndPanelsNone)
+{
+    // Ink: pixels far in brightness from the image's colour. A button's words cover a good part
+    // of it; a panel for the game's own text holds no ink but its rules.
+    const auto brightness = [](std::uint32_t rgb) {
+        return int(299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF)) / 1000;
+    };
+    int words = 0, panels = 0;
+    for (const ImageItem& item : sList.images) {
+        if (item.words.empty() && item.panel != Panel::Whole)
+            continue;
+        SCOPED_TRACE(item.path);
+        const auto image = ImageLib::LoadImage(item.path);
+        ASSERT_TRUE(image);
+        const int base = brightness(item.rgb);
+        int ink = 0, shown = 0;
+        for (int y = 0; y < image->mHeight; ++y)
+            for (int x = 0; x < image->mWidth; ++x) {
+                const std::uint32_t pixel = image->mBits[y * image->mWidth + x];
+                if ((pixel >> 24) < 0x80)
+                    continue;
+                ++shown;
+                ink += std::abs(brightness(pixel) - base) > 110;
+            }
+        ASSERT_GT(shown, 0);
+        if (!item.words.empty()) {
+            ++words;
+            EXPECT_GT(ink * 100, shown * 4) << "\"" << item.words << "\" is hardly there";
+        } else {
+            ++panels;
+            EXPECT_LT(ink * 100, shown * 2) << "a panel shows no words";
+        }
+    }
+    EXPECT_GT(words, 20);
+    EXPECT_GT(panels, 20);
+}
+
+TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
+{
+    // The descriptions as the builder reads them (it takes them out of the data files).
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_GE(locations.size(), 12u);
+    for (const LocationDescription& location : locations) {
+        // The tests' own location may show plain shapes.
+        if (location.id == "Test")
+            continue;
+        const auto need = [&](const std::string& picture, int line, const std::string& what) {
+            EXPECT_FALSE(picture.empty()) << location.source << " line " << line << ": " << what << " has no picture";
+        };
+        for (const ImageDef& image : location.images)
+            need(image.picture, image.line, image.id);
+        for (const CutsceneDef& cutscene : location.cutscenes)
+            need(cutscene.picture, cutscene.line, cutscene.name);
+        for (const MomentsDef& moments : location.moments)
+            need(moments.picture, moments.line, moments.path);
+        std::set<std::string> items;
+        for (const SceneDef& scene : location.scenes) {
+            need(scene.picture, scene.line, scene.id);
+            for (const ObjectDef& object : scene.objects)
+                need(object.picture, object.line, object.name);
+            for (const ItemDef& item : scene.items)
+                if (items.insert(item.name).second)
+                    need(item.picture, item.line, item.name);
+            for (const FindDef& find : scene.finds)
+                need(find.picture, find.line, find.type);
+            // A fader may stay a glow.
+            for (const ClipDef& clip : scene.clips)
+                if (clip.kind == ClipDef::Kind::Image && clip.argument.empty())
+                    need(clip.picture, clip.line, clip.path);
+        }
+    }
+}
+
+TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
+{
+    // A scene object, an item and a slot take clicks where their picture's alpha is above the
+    // hit mask's threshold: a good part of each must be.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::set<std::string> clicked;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            for (const ObjectDef& object : scene.objects)
+                clicked.insert(ObjectImageId(scene, object));
+            for (const ItemDef& item : scene.items)
+                clicked.insert(ItemImageId(location, item.name));
+        }
+    int checked = 0;
+    for (const ImageItem& item : sList.images) {
+        if (!clicked.count(item.label))
+            continue;
+        const auto image = ImageLib::LoadImage(item.path);
+        ASSERT_TRUE(image) << item.path;
+        const std::size_t count = std::size_t(image->mWidth) * image->mHeight;
+        const auto solid = std::count_if(image->mBits, image->mBits + count,
+                                         [](std::uint32_t p) { return (p >> 24) > ButtonHitMask::kDefaultThreshold; });
+        EXPECT_GE(static_cast<double>(solid) / static_cast<double>(count), kLeastSolid) << item.path;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+TEST_F(DemoData, FontsHoldEveryCharacterInsideTheirImageAtTheSizeTheirScriptsAsk)
 {
     ASSERT_FALSE(sList.fonts.empty());
     for (const FontItem& item : sList.fonts) {
@@ -332,31 +460,43 @@ TEST_F(DemoData, FontScriptsDescribeEveryGlyphInsideTheirImage)
         const auto script = ReadPakFile(item.path);
         ASSERT_TRUE(script);
         GlyphTable font;
-        ASSERT_TRUE(font.LoadScript(std::wstring(script->begin(), script->end())));
+        ASSERT_TRUE(font.LoadScript(Utf8ToUtf16(*script))) << font.GetLoadError();
         EXPECT_EQ(font.ImageName(), FontImageName(item.path));
-        const float scale = static_cast<float>(item.scale);
-        EXPECT_EQ(font.GetAscent(), kGlyphHeight * scale);
-        EXPECT_EQ(font.GetHeight(), kGlyphHeight * scale);
-        EXPECT_EQ(font.StringWidth(L"Brio"), 4 * (kGlyphWidth + 1) * scale);
-        EXPECT_FALSE(font.Find(wchar_t(kFirstGlyph - 1)));
-        EXPECT_FALSE(font.Find(wchar_t(kLastGlyph + 1)));
-
-        // The font takes its alpha from the image's blue channel: every glyph but the space
-        // shows there, inside the image.
+        EXPECT_EQ(font.PointSize(), item.pixelSize);
         const auto image = ImageLib::LoadImage(FontImagePath(item.path));
         ASSERT_TRUE(image);
-        for (char c = kFirstGlyph; c <= kLastGlyph; ++c) {
+        ASSERT_TRUE(font.FitsImage(image->mWidth, image->mHeight)) << font.GetLoadError();
+
+        // DejaVu's capitals stand 0.73 of the size tall, on the baseline; the rim adds its width
+        // round them.
+        const FontCharInfo* capital = font.Find(L'H');
+        ASSERT_TRUE(capital);
+        EXPECT_NEAR(capital->mRectHeight - 2 * item.outline, 0.73 * item.pixelSize, 1.5);
+        EXPECT_EQ(capital->mOffsetY + capital->mRectHeight - item.outline, font.GetAscent());
+        EXPECT_GE(font.GetLineSpacing(), 1.1f * static_cast<float>(item.pixelSize));
+        EXPECT_GT(font.StringWidth(L"Brio"), font.StringWidth(L"Bri"));
+
+        // Every character is there, inked but the blanks: white ink, dark only in a rim.
+        int rimPixels = 0;
+        for (const char32_t c : FontCharacters()) {
             const FontCharInfo* glyph = font.Find(static_cast<wchar_t>(c));
-            ASSERT_TRUE(glyph) << "'" << c << "'";
-            EXPECT_EQ(glyph->mAdvance, (kGlyphWidth + 1) * item.scale);
-            const int x = glyph->mRectX, y = glyph->mRectY, w = glyph->mRectWidth, h = glyph->mRectHeight;
-            ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= image->mWidth && y + h <= image->mHeight) << "'" << c << "'";
+            ASSERT_TRUE(glyph) << "U+" << std::hex << static_cast<unsigned>(c);
+            EXPECT_GT(glyph->mAdvance, 0) << "U+" << std::hex << static_cast<unsigned>(c);
             bool inked = false;
-            for (int py = y; py < y + h; ++py)
-                for (int px = x; px < x + w; ++px)
-                    inked = inked || (image->mBits[py * image->mWidth + px] & 0xFF);
-            EXPECT_EQ(inked, c != ' ') << "'" << c << "'";
+            for (int y = glyph->mRectY; y < glyph->mRectY + glyph->mRectHeight; ++y)
+                for (int x = glyph->mRectX; x < glyph->mRectX + glyph->mRectWidth; ++x) {
+                    const std::uint32_t pixel = image->mBits[y * image->mWidth + x];
+                    if ((pixel >> 24) < 0x80)
+                        continue;
+                    inked = true;
+                    rimPixels += (pixel & 0xFFFFFF) < 0x404040;
+                }
+            const bool blank = c == U' ' || c == 0xA0 || c == 0xAD;
+            if (!blank) {
+                EXPECT_TRUE(inked) << "U+" << std::hex << static_cast<unsigned>(c);
+            }
         }
+        EXPECT_EQ(rimPixels > 0, item.outline > 0);
     }
 }
 
@@ -591,6 +731,368 @@ TEST_F(DemoData, AtlasesPlaceDrawnImagesInsideWithoutOverlap)
     }
 }
 
+// --- texts and the frames that show them ------------------------------------------------------
+
+namespace {
+
+// A text as a font lays it out, word-wrapped at a width as the game wraps it (0: one line).
+struct TextBox {
+    float width = 0.0f;   // of the widest line
+    float height = 0.0f;  // from the first line's top to the last line's foot
+    int lines = 0;
+    std::wstring widestWord;
+    float widestWordWidth = 0.0f;
+};
+
+TextBox LayOut(const Font& font, const std::wstring& text, float wrap)
+{
+    TextBox box;
+    std::wistringstream words(text);
+    std::wstring line;
+    std::vector<std::wstring> lines;
+    for (std::wstring word; words >> word;) {
+        const float wordWidth = font.StringWidth(word);
+        if (wordWidth > box.widestWordWidth) {
+            box.widestWordWidth = wordWidth;
+            box.widestWord = word;
+        }
+        const std::wstring joined = line.empty() ? word : line + L" " + word;
+        if (wrap > 0.0f && !line.empty() && font.StringWidth(joined) >= wrap) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+    }
+    lines.push_back(line);
+    for (const std::wstring& each : lines)
+        box.width = std::max(box.width, font.StringWidth(each));
+    box.lines = static_cast<int>(lines.size());
+    box.height = font.GetLineSpacing() * static_cast<float>(box.lines - 1) + font.GetHeight();
+    if (wrap > 0.0f) {
+        // The game's own wrap decides the line count.
+        const int gameLines = static_cast<int>(std::lround(GetWordWrappedHeight(&font, text, wrap) / font.GetLineSpacing()));
+        box.height += font.GetLineSpacing() * static_cast<float>(std::max(0, gameLines - box.lines));
+        box.lines = std::max(box.lines, gameLines);
+    }
+    return box;
+}
+
+struct Area {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    bool Holds(const Area& inner) const
+    {
+        return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
+    }
+    bool Overlaps(const Area& other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    std::string Describe() const
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.0f, %.0f)-(%.0f, %.0f)", left, top, right, bottom);
+        return text;
+    }
+};
+
+float Number(const XmlNode& node, std::initializer_list<const char*> keys, float otherwise)
+{
+    for (const char* key : keys)
+        if (const std::string* value = node.Attribute(key))
+            return std::stof(*value);
+    return otherwise;
+}
+
+class Texts : public DemoData {
+protected:
+    static void SetUpTestSuite()
+    {
+        DemoData::SetUpTestSuite();
+        // Every string table of the archive, and every font of the manifests.
+        for (const auto* files : {&sDataFiles, &sMadeFiles})
+            for (const PakWriterEntry& file : *files) {
+                std::string name = file.name;
+                std::replace(name.begin(), name.end(), '\\', '/');
+                if (name.rfind("properties/localized/", 0) != 0)
+                    continue;
+                std::map<std::string, std::wstring> rows;
+                if (ReadStringTable(name, rows))
+                    for (const auto& [id, text] : rows)
+                        sTexts[id].push_back(text);
+            }
+        for (const Record& record : sRecords)
+            if (record.kind == "Font") {
+                const auto script = ReadPakFile(record.path);
+                auto font = std::make_shared<GlyphTable>();
+                if (script && font->LoadScript(Utf8ToUtf16(*script)))
+                    sFonts[record.id] = font;
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        sTexts.clear();
+        sFonts.clear();
+    }
+
+    static const Font& FontOf(const std::string& id)
+    {
+        static GlyphTable none;
+        const auto found = sFonts.find(id);
+        return found == sFonts.end() ? none : *found->second;
+    }
+    // The texts of an id in every table that holds it.
+    static std::vector<std::wstring> TextsOf(const std::string& id)
+    {
+        const auto found = sTexts.find(id);
+        return found == sTexts.end() ? std::vector<std::wstring>() : found->second;
+    }
+    // The frame a scene element draws: an image's size (scaled) or a filled rectangle's,
+    // centred on its place.
+    bool FrameOf(const XmlNode& node, Area& area) const
+    {
+        float width = 0.0f, height = 0.0f;
+        if (node.name == "Image") {
+            const std::string* id = node.Attribute("Path");
+            const Record* record = id ? FindRecord("Image", *id) : nullptr;
+            const ImageItem* drawn = record ? FindDrawnImage(record->path) : nullptr;
+            if (!drawn)
+                return false;
+            const float scale = Number(node, {"scale"}, 1.0f);
+            width = static_cast<float>(drawn->width) * Number(node, {"ScaleX", "scaleX"}, scale);
+            height = static_cast<float>(drawn->height) * Number(node, {"ScaleY", "scaleY"}, scale);
+        } else if (node.name == "FilledRect") {
+            width = Number(node, {"width"}, 0.0f);
+            height = Number(node, {"height"}, 0.0f);
+        } else {
+            return false;
+        }
+        const float x = Number(node, {"transx"}, 0.0f), y = Number(node, {"transy"}, 0.0f);
+        area = {x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f};
+        return width > 0.0f && height > 0.0f;
+    }
+    // Where a scene text element draws each text of its id, as the scene's text content places it:
+    // centred on its x (or starting there when aligned left), its top at its y unless centred
+    // or aligned to its foot.
+    std::vector<std::pair<std::wstring, Area>> PlacesOf(const XmlNode& node) const
+    {
+        std::vector<std::pair<std::wstring, Area>> out;
+        const std::string* source = node.Attribute("sText");
+        if (!source || source->rfind("L#", 0) != 0)
+            return out;
+        const std::string* fontId = node.Attribute("sFont");
+        const Font& font = FontOf(fontId ? *fontId : "FONT_DEFAULT");
+        const float wrap = Number(node, {"WordWrap"}, 1024.0f);
+        const float x = Number(node, {"transx"}, 0.0f), y = Number(node, {"transy"}, 0.0f);
+        const std::string* align = node.Attribute("align");
+        const std::string* valign = node.Attribute("valign");
+        for (const std::wstring& text : TextsOf(source->substr(2))) {
+            const TextBox box = LayOut(font, text, wrap);
+            Area area;
+            area.left = align && *align == "left" ? x : x - box.width / 2.0f;
+            area.right = area.left + box.width;
+            area.top = valign && *valign == "center" ? y - box.height / 2.0f
+                       : valign && *valign == "top"  ? y - box.height
+                                                     : y;
+            area.bottom = area.top + box.height;
+            out.push_back({text, area});
+        }
+        return out;
+    }
+
+    static std::map<std::string, std::vector<std::wstring>> sTexts;
+    static std::map<std::string, std::shared_ptr<GlyphTable>> sFonts;
+};
+
+std::map<std::string, std::vector<std::wstring>> Texts::sTexts;
+std::map<std::string, std::shared_ptr<GlyphTable>> Texts::sFonts;
+
+std::string Narrow(const std::wstring& text)
+{
+    return Utf16ToUtf8(text);
+}
+
+} // namespace
+
+TEST_F(Texts, SceneTextsLieInsideThePanelDrawnBeforeThemAndNeverOnEachOther)
+{
+    ASSERT_FALSE(sTexts.empty());
+    ASSERT_FALSE(sFonts.empty());
+    int checked = 0;
+    for (const auto* files : {&sDataFiles, &sMadeFiles})
+        for (const PakWriterEntry& file : *files) {
+            std::string name = file.name;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0 ||
+                file.data.find("<scene>") == std::string::npos)
+                continue;
+            XmlNode top;
+            ASSERT_TRUE(ReadXml(name, top)) << name;
+            // Each clip's texts against the last panel drawn before them in that clip, and against
+            // the other texts of the clip shown with them.
+            std::vector<const XmlNode*> pending{&top};
+            while (!pending.empty()) {
+                const XmlNode* clip = pending.back();
+                pending.pop_back();
+                std::optional<Area> panel;
+                std::vector<std::pair<std::string, Area>> placed;
+                for (const XmlNode& child : clip->children) {
+                    pending.push_back(&child);
+                    Area frame;
+                    if (FrameOf(child, frame))
+                        panel = frame;
+                    if (child.name != "text")
+                        continue;
+                    const std::string* textName = child.Attribute("name");
+                    const std::string* visible = child.Attribute("visible");
+                    const std::string where = name + " " + (textName ? *textName : std::string("?"));
+                    for (const auto& [text, area] : PlacesOf(child)) {
+                        ++checked;
+                        // A text on a panel lies wholly on it; one beside a picture is not on it.
+                        if (panel && panel->Overlaps(area)) {
+                            EXPECT_TRUE(panel->Holds(area)) << where << ": \"" << Narrow(text) << "\" at "
+                                                            << area.Describe() << " outside its panel "
+                                                            << panel->Describe();
+                        }
+                        if (visible && *visible == "false")
+                            continue;
+                        for (const auto& [other, otherArea] : placed)
+                            EXPECT_FALSE(area.Overlaps(otherArea))
+                                << where << ": \"" << Narrow(text) << "\" at " << area.Describe() << " lies on "
+                                << other << " at " << otherArea.Describe();
+                        placed.push_back({textName ? *textName : "?", area});
+                    }
+                }
+            }
+        }
+    EXPECT_GT(checked, 50) << "the scenes hold texts to check";
+}
+
+TEST_F(Texts, CaptionsFitTheButtonsTheGameLaysUnderThem)
+{
+    // A caption's clip in its scene and the image that sizes the button under it.
+    const struct {
+        const char* scene;
+        std::vector<const char*> path;
+        const char* button;
+    } captions[] = {
+        {"properties/ProfilesWidget.xml", {"root", "BUTTONS", "New", "Caption"}, "IMAGE_MM_PLAYER_BUTT"},
+        {"properties/ProfilesWidget.xml", {"root", "BUTTONS", "Delete", "Caption"}, "IMAGE_MM_PLAYER_BUTT"},
+        {"properties/ProfilesWidget.xml", {"root", "YESNO", "Text"}, "IMAGE_MM_PROFILES_BUTT"},
+        {"properties/Menu.xml", {"root", "ExMin", "Caption"}, "IMAGE_GUI_MINIGAME_END_B"},
+        {"properties/Menu.xml", {"root", "MinigameEndButt", "ButtonClip", "FinishText"}, "IMAGE_GUI_MINIGAME_END_B"},
+        {"properties/Menu.xml", {"root", "MinigameEndButt", "ButtonClip", "SkipText"}, "IMAGE_GUI_MINIGAME_END_B"},
+        {"properties/SceneTrophies1.xml", {"root", "ExitButton", "Caption"}, "IMAGE_TROP_CVBUTT"},
+        {"properties/SceneTrophies1.xml", {"root", "ShowButton", "Caption"}, "IMAGE_TROP_CVBUTT"},
+        {"properties/SceneTrophies2.xml", {"root", "ExitButton", "Caption"}, "IMAGE_TROP_CVBUTT"},
+        {"properties/SceneTrophies2.xml", {"root", "ShowButton", "Caption"}, "IMAGE_TROP_CVBUTT"},
+    };
+    for (const auto& caption : captions) {
+        XmlNode top;
+        ASSERT_TRUE(ReadXml(caption.scene, top)) << caption.scene;
+        const XmlNode* node = top.children.empty() ? nullptr : &top.children[0];
+        for (const char* step : caption.path) {
+            if (!node)
+                break;
+            const XmlNode* next = nullptr;
+            for (const XmlNode& child : node->children) {
+                const std::string* name = child.Attribute("name");
+                if ((name && *name == step) || (!name && child.name == step))
+                    next = &child;
+            }
+            node = next;
+        }
+        ASSERT_TRUE(node) << caption.scene << " " << caption.path.back();
+        const Record* record = FindRecord("Image", caption.button);
+        const ImageItem* image = record ? FindDrawnImage(record->path) : nullptr;
+        ASSERT_TRUE(image) << caption.button;
+        // The button centred where the caption's clip stands, its scale the one the scene
+        // gives the panel of the same name, if any.
+        const float x = Number(*node, {"transx"}, 0.0f), y = Number(*node, {"transy"}, 0.0f);
+        float width = static_cast<float>(image->width), height = static_cast<float>(image->height);
+        if (std::string(caption.button) == "IMAGE_MM_PROFILES_BUTT") {
+            width *= 2.6f;
+            height *= 1.2f;
+        }
+        const Area button{x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f};
+        const auto places = PlacesOf(*node);
+        ASSERT_FALSE(places.empty()) << caption.scene << " " << caption.path.back();
+        for (const auto& [text, area] : places)
+            EXPECT_TRUE(button.Holds(area)) << caption.scene << ": \"" << Narrow(text) << "\" at " << area.Describe()
+                                            << " off its button " << button.Describe();
+    }
+}
+
+TEST_F(Texts, EveryTextFitsTheTutorialFrameTheNarrowestOfThoseThatGrowWithTheirText)
+{
+    // Messages wrap at 600 pixels, tutorials at 400 in the hint font; a frame grows with its text,
+    // so a text fits when no word is wider than the line and the frame stays well on the screen.
+    const Font& font = FontOf("FONT_HINT_FONT");
+    for (const auto& [id, texts] : sTexts)
+        for (const std::wstring& text : texts) {
+            const TextBox box = LayOut(font, text, 400.0f);
+            EXPECT_LE(box.widestWordWidth, 400.0f) << id << ": \"" << Narrow(box.widestWord) << "\"";
+            EXPECT_LE(box.lines, 8) << id;
+        }
+}
+
+TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
+{
+    struct Width {
+        const char* what;
+        std::string font;
+        std::vector<std::wstring> texts;
+        float most;
+    };
+    std::vector<Width> widths = {
+        // A player's name of ten of the widest letters in the name entry's box (360), the name
+        // frame (300 with its rim) and the chooser's rows (the list, 384 x 1.4, with its rim).
+        {"a name typed", "FONT_PLYER_NAME_TYPE", {L"WWWWWWWWWW"}, 280.0f},
+        {"a name in the list", "FONT_PLAYER_NAME_CHOOSE", {L"WWWWWWWWWW"}, 500.0f},
+        // The bookmarks (120).
+        {"a bookmark", "FONT_NOTEBOOK_BOOKMARKS", {}, 110.0f},
+        // A chapter's title, centred over the left page (450 of the book's 900).
+        {"a chapter", "FONT_NOTEBOOK_TEXT", {}, 420.0f},
+        // A trophy's name in the pop-up's panel (380) and in the list's row, before its points at 785.
+        {"a trophy in the pop-up", "FONT_DEFAULT", {}, 360.0f},
+        {"a trophy in the list", "FONT_TROPHY_LIST_FONT", {}, 480.0f},
+        // A trophy's rule on its row, before the sign that it is earned or failed at 650.
+        {"a trophy's rule", "FONT_TROPHY_LIST_FONT", {}, 360.0f},
+    };
+    for (const auto& [id, texts] : sTexts) {
+        const auto add = [&](std::size_t row) {
+            widths[row].texts.insert(widths[row].texts.end(), texts.begin(), texts.end());
+        };
+        if (id == "NOTE_LETTERS" || id == "NOTE_NOTES" || id == "NOTE_MAP_CONTEXT")
+            add(2);
+        if (id.rfind("NOTE_CHAPTER_NAME_", 0) == 0)
+            add(3);
+        const bool trophy = id.rfind("TROPHIES_", 0) == 0;
+        const bool rule = id.size() > 5 && id.compare(id.size() - 5, 5, "_INFO") == 0;
+        if (trophy && !rule) {
+            add(4);
+            add(5);
+        }
+        if (trophy && rule)
+            add(6);
+    }
+    for (const Width& width : widths) {
+        ASSERT_FALSE(width.texts.empty()) << width.what;
+        for (const std::wstring& text : width.texts)
+            EXPECT_LE(FontOf(width.font).StringWidth(text), width.most) << width.what << ": \"" << Narrow(text) << "\"";
+    }
+
+    // A note fills the left page from its top (164) to the sketch (488), 370 pixels wide.
+    const Font& book = FontOf("FONT_NOTEBOOK_TEXT");
+    for (const auto& [id, texts] : sTexts)
+        for (const std::wstring& text : texts)
+            EXPECT_LE(LayOut(book, text, 370.0f).height, 324.0f) << id;
+}
+
 TEST_F(DemoData, StringTablesHoldTheStartupTexts)
 {
     std::map<std::string, std::wstring> rows;
@@ -787,19 +1289,32 @@ TEST(DrawList, ReadsEachKindOfItem)
     ASSERT_TRUE(ParseDrawList("# comment\n\n"
                               "image IMAGE_A images/a.png 3x2 #10a0FF disc\n"
                               "image IMAGE_B images/b.jpg 1x1 #000000 box\n"
-                              "font fonts/Text.txt 2\n"
+                              "image IMAGE_C images/c.png 96x44 #3a8a3a box words \"New player\"\n"
+                              "image IMAGE_D images/d.png 64x64 #3a8a3a frame panel\n"
+                              "image IMAGE_E images/e.png 32x32 #3a8a3a frame panel corner\n"
+                              "font fonts/Text.txt sans 17 outline 1\n"
+                              "font fonts/Book.txt serif-bold 18\n"
                               "sound SND_A sounds/a.wav 440 100\n",
                               list, error))
         << error;
-    ASSERT_EQ(list.images.size(), 2u);
+    ASSERT_EQ(list.images.size(), 5u);
     EXPECT_EQ(list.images[0].label, "IMAGE_A");
     EXPECT_EQ(list.images[0].path, "images/a.png");
     EXPECT_EQ(list.images[0].width, 3);
     EXPECT_EQ(list.images[0].height, 2);
     EXPECT_EQ(list.images[0].rgb, 0x10A0FFu);
     EXPECT_EQ(list.images[0].shape, Shape::Disc);
-    ASSERT_EQ(list.fonts.size(), 1u);
-    EXPECT_EQ(list.fonts[0].scale, 2);
+    EXPECT_EQ(list.images[0].words, "");
+    EXPECT_EQ(list.images[0].panel, Panel::None);
+    EXPECT_EQ(list.images[2].words, "New player");
+    EXPECT_EQ(list.images[3].panel, Panel::Whole);
+    EXPECT_EQ(list.images[4].panel, Panel::Corner);
+    ASSERT_EQ(list.fonts.size(), 2u);
+    EXPECT_EQ(list.fonts[0].typeface, "sans");
+    EXPECT_EQ(list.fonts[0].pixelSize, 17);
+    EXPECT_EQ(list.fonts[0].outline, 1);
+    EXPECT_EQ(list.fonts[1].typeface, "serif-bold");
+    EXPECT_EQ(list.fonts[1].outline, 0);
     EXPECT_EQ(FontImagePath(list.fonts[0].path), "fonts/_Text.png");
     EXPECT_EQ(FontImageName(list.fonts[0].path), "Text.png");
     ASSERT_EQ(list.sounds.size(), 1u);
@@ -819,12 +1334,32 @@ TEST(DrawList, RejectsBadLinesWithTheirNumber)
         {"image A a.bmp 4x4 #000000 box", "line 1: an image is a .png or .jpg file: a.bmp"},
         {"image A a.jpg 4x4 #000000 disc", "line 1: a JPEG has no alpha, so it can only be a box: a.jpg"},
         {"image A ../a.png 4x4 #000000 box", "line 1: bad path '../a.png'"},
-        {"image A a.png 4x4 #000000", "line 1: image <label> <path> <width>x<height> #RRGGBB <shape>"},
+        {"image A a.png 4x4 #000000",
+         "line 1: image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture> | words \"<text>\" | panel [edge|corner]]"},
+        {"image A a.png 4x4 #000000 box Play", "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        {"image A a.png 4x4 #000000 box words Play", "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        // An image shows a picture or words, never both.
+        {"image A a.png 4x4 #000000 box picture key words \"Key\"",
+         "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        {"image A a.png 4x4 #000000 box words \"Key\" picture key",
+         "line 1: after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]"},
+        {"image A a.png 4x4 #000000 box panel side", "line 1: a panel is whole, an edge or a corner, not 'side'"},
+        // What a player reads is never a name from inside the game.
+        {"image A a.png 4x4 #000000 box words \"IMAGE_MM_PLAY\"",
+         "line 1: the words of a.png are an id or a file name: IMAGE_MM_PLAY"},
+        {"image A a.png 4x4 #000000 box words \"images/a.png\"",
+         "line 1: the words of a.png are an id or a file name: images/a.png"},
+        {"image A a.png 4x4 #000000 box words \"Menu.xml\"",
+         "line 1: the words of a.png are an id or a file name: Menu.xml"},
+        {"image PLAY a.png 4x4 #000000 box\nimage B b.png 4x4 #000000 box words \"PLAY\"", "b.png shows the id PLAY"},
         {"\nimage A a.png 4x4 #000000 box\nimage B a.png 4x4 #000000 box", "line 3: path drawn twice: a.png"},
-        {"image A f/_T.png 4x4 #000000 box\nfont f/T.txt 1", "line 2: path drawn twice: f/_T.png"},
-        {"font f/T.txt 9", "line 1: font <path> <scale 1-8>"},
+        {"image A f/_T.png 4x4 #000000 box\nfont f/T.txt sans 16", "line 2: path drawn twice: f/_T.png"},
+        {"font f/T.txt 9", "line 1: font <path> <typeface> <pixel size 6-96> [outline <pixels 1-4>]"},
+        {"font f/T.txt sans 120", "line 1: font <path> <typeface> <pixel size 6-96> [outline <pixels 1-4>]"},
+        {"font f/T.txt sans 16 outline 9", "line 1: font <path> <typeface> <pixel size 6-96> [outline <pixels 1-4>]"},
+        {"font f/T.txt mono 16", "line 1: a typeface is sans, sans-bold, serif or serif-bold, not 'mono'"},
         {"sound S s.ogg 440 100", "line 1: a sound is a .wav file: s.ogg"},
-        {"picture A a.png", "line 1: unknown item 'picture'"},
+        {"drawing A a.png", "line 1: unknown item 'drawing'"},
     };
     for (const auto& c : cases) {
         DrawList list;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 using namespace Brio;
 using namespace Brio::DataGen;
@@ -141,7 +142,7 @@ find Feather
     std::map<std::string, std::string> texts;
     for (const TextDef& text : location.texts)
         texts[text.id] = text.text;
-    EXPECT_EQ(texts["S1_STONELOCKER_HINT"], "Stone locker");
+    EXPECT_EQ(texts["S1_STONELOCKER_HINT"], "The stone locker.");
     EXPECT_EQ(texts["SHO_FIND_FEATHER"], "Feather");
     EXPECT_EQ(texts["S_WARN"], "Not that.");
 }
@@ -164,6 +165,14 @@ TEST(LocationDescription, MakesIdsAndTextsFromNames)
         {"StoneLocker", "Stone locker"}, {"Snake_1", "Snake 1"}, {"Eye3Glow", "Eye 3 glow"}, {"M1", "M 1"}};
     for (const auto& [name, text] : texts)
         EXPECT_EQ(NameText(name), text) << name;
+    // A thing's hint reads as words, never as its name.
+    const std::tuple<const char*, const char*, const char*> hints[] = {
+        {"L1Toolbox", "_root", "The toolbox."},     {"01", "_root.Paintings", "The paintings."},
+        {"Statues2", "_root.Dig", "The statues."}, {"CentralCircle", "_root", "The central circle."},
+        {"7", "_root", "Nothing special."},
+    };
+    for (const auto& [name, parent, text] : hints)
+        EXPECT_EQ(ObjectHintText(name, parent), text) << name;
 }
 
 TEST(LocationDescription, StatementsThatDoNotReadAreRefusedWithTheirLine)
@@ -438,7 +447,9 @@ scene S1 properties/S1.xml
     ASSERT_NE(image, out.images.end());
     EXPECT_EQ(image->path, "images/locations/S/IMAGE_S_SPIDER.png");
     EXPECT_EQ(image->width, 64);
-    EXPECT_EQ(image->shape, Shape::Disc);
+    // Without a picture of its own: its plain shape, unlabelled.
+    EXPECT_EQ(image->shape, Shape::None);
+    EXPECT_EQ(image->picture.rfind("disc:#", 0), 0u) << image->picture;
     ASSERT_EQ(out.sounds.size(), 3u);
     EXPECT_EQ(out.sounds[0].path, "sounds/locations/S/SND_S_DRIP.wav");
     EXPECT_EQ(out.sounds[0].frequency, 880);
@@ -462,6 +473,67 @@ scene S1 properties/S1.xml
     EXPECT_THAT(FindFile(out.files, "properties\\CryticMoments\\S.xml")->data,
                 HasSubstr("<var name=\"DisplayTime\" value=\"2\"/>"));
     EXPECT_THAT(FindFile(out.files, "properties\\QuestionHints\\S.xml")->data, HasSubstr("sText=\"L#S_CUT\""));
+}
+
+TEST(LocationData, LinesGiveTheirImagesPictures)
+{
+    const LocationOutput out = Write(R"(
+image IMAGE_S_GEM 30x30 picture gem:#ff0000
+image IMAGE_S_BOARD 300x300 box picture board
+image IMAGE_S_PLAIN 20x20 glow
+cutscene CutsceneS picture night
+moments properties/CryticMoments/S.xml picture shed
+scene S1 properties/S1.xml picture camp
+object Tent picture tent
+slot Socket picture emoji:1F573
+object Stal%d 1..2 picture stal-%d
+clip _root.Bird image picture bird
+clip _root.Glow fader
+item Key Key lies picture key
+hoscene SHO properties/SHO.xml picture dig
+find Coin 2 picture coin
+)");
+    std::map<std::string, const ImageItem*> images;
+    for (const ImageItem& image : out.images)
+        images[image.label] = &image;
+    const struct {
+        const char* id;
+        const char* picture;
+        Shape shape;
+    } cases[] = {
+        {"IMAGE_S_GEM", "gem:#ff0000", Shape::None},
+        {"IMAGE_S_BOARD", "board", Shape::Box},
+        {"IMAGE_CUTSCENES_BACKGROUND", "night", Shape::Box},
+        {"IMAGE_S_MOMENT1", "shed", Shape::Box},
+        {"IMAGE_S1_BACKGROUND", "camp", Shape::Box},
+        {"IMAGE_S1_TENT", "tent", Shape::None},
+        {"IMAGE_S1_SOCKET", "emoji:1F573", Shape::None},
+        {"IMAGE_S1_STAL1", "stal-1", Shape::None},
+        {"IMAGE_S1_STAL2", "stal-2", Shape::None},
+        {"IMAGE_S1_BIRD", "bird", Shape::None},
+        {"IMAGE_S_ITEM_KEY", "key", Shape::None},
+        {"IMAGE_S_ITEM_KEY_ICON", "key", Shape::None},
+        {"IMAGE_SHO_BACKGROUND", "dig", Shape::Box},
+        {"IMAGE_SHO_FIND_COIN", "coin", Shape::None},
+        {"IMAGE_SHO_FIND_COIN_ICON", "coin", Shape::None},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(images.count(c.id)) << c.id;
+        EXPECT_EQ(images[c.id]->picture, c.picture) << c.id;
+        EXPECT_EQ(images[c.id]->shape, c.shape) << c.id;
+    }
+    // Without a picture: the plain shape of its kind, no label.
+    ASSERT_TRUE(images.count("IMAGE_S_PLAIN"));
+    EXPECT_EQ(images["IMAGE_S_PLAIN"]->picture.rfind("glow:#", 0), 0u);
+    EXPECT_EQ(images["IMAGE_S1_GLOW"]->picture.rfind("glow:#", 0), 0u);
+    EXPECT_EQ(images["IMAGE_S_PLAIN"]->shape, Shape::None);
+
+    EXPECT_THAT(Faults("scene S1 properties/S1.xml\nobject Tent picture box:#zz0000"),
+                HasSubstr("locations/S.txt line 5: bad argument '#zz0000' of the step box"));
+    EXPECT_THAT(Faults("scene S1 properties/S1.xml\nclip _root.Sky rect picture sky"),
+                HasSubstr("line 5: \"picture\" is not understood here"));
+    EXPECT_THAT(Faults("scene S1 properties/S1.xml\nclip _root.Sky image IMAGE_ARROW picture sky"),
+                HasSubstr("line 5: \"picture\" is not understood here"));
 }
 
 namespace {
@@ -568,6 +640,18 @@ TEST(LocationData, RefusesANameTheDataDoesNotDefineOrDefinesAlready)
         std::string error;
         EXPECT_FALSE(AddLocationData(data, built, items, error)) << c.body;
         EXPECT_THAT(error, HasSubstr(c.fault)) << c.body;
+    }
+
+    // A picture the draw list does not name.
+    {
+        std::vector<PakWriterEntry> data =
+            DataFolder({{"locations\\S.txt", Description("S", "scene S1 properties/S1.xml\nobject Gate picture lock\n"), 0}});
+        std::vector<PakWriterEntry> built;
+        DrawList items;
+        std::string error;
+        ASSERT_TRUE(ParseDrawList("picture key emoji:1F511\n", items, error)) << error;
+        EXPECT_FALSE(AddLocationData(data, built, items, error));
+        EXPECT_THAT(error, HasSubstr("locations/S.txt: the image IMAGE_S1_GATE: no picture is named lock"));
     }
 
     // Two descriptions defining one name.

@@ -73,6 +73,15 @@ constexpr bool kLabTiles[16][4] = {
     {1, 1, 1, 1}, {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 0, 0},
 };
 
+} // namespace
+
+bool LabTileWall(int frame, int quarter)
+{
+    return frame >= 0 && frame < 16 && quarter >= 0 && quarter < 4 && kLabTiles[frame][quarter];
+}
+
+namespace {
+
 void DrawLabTiles(Canvas& canvas, std::uint32_t rgb)
 {
     const int frame = std::max(1, canvas.width / 16);
@@ -99,6 +108,10 @@ void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb)
         DrawLabTiles(canvas, rgb);
         return;
     }
+    if (shape == Shape::None) {
+        std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
+        return;
+    }
     const int border = std::max(1, std::min(canvas.width, canvas.height) / 16);
     const std::uint32_t rim = kOpaque | Shade(rgb, 60);
     for (int y = 0; y < canvas.height; ++y) {
@@ -119,6 +132,7 @@ void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb)
                     p = EllipseDistance(canvas, x, y, border) > 1.0 ? rim : kOpaque | rgb;
                 break;
             case Shape::LabTiles:
+            case Shape::None:
                 break;
             case Shape::Glow: {
                 const double falloff = 1.0 - std::sqrt(EllipseDistance(canvas, x, y, 0));
@@ -150,7 +164,7 @@ void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t ar
 void DrawLabel(Canvas& canvas, const std::string& label, Shape shape, std::uint32_t rgb)
 {
     constexpr int kMaxScale = 4;
-    if (label.empty() || shape == Shape::LabTiles || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
+    if (label.empty() || shape == Shape::LabTiles || shape == Shape::None || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
         return;
     // The largest scale at which every line fits with a margin of one scaled pixel, in the
     // rectangle inside the ellipse for round shapes; the smallest, clipped, when none does.

@@ -24,8 +24,12 @@ struct Canvas {
 
 // Fills the canvas with the shape in the colour: a box with a darker border; a disc (the
 // ellipse touching the edges) with a darker rim; a frame (a border round a clear middle); a
-// glow fading from opaque in the middle to clear at the edges.
+// glow fading from opaque in the middle to clear at the edges; none leaves it clear.
 void DrawShape(Canvas& canvas, Shape shape, std::uint32_t rgb);
+
+// Whether the labyrinth tileset's frame (0-15) has a wall on the quarter (top-left, top-right,
+// bottom-left, bottom-right: 0-3), in the order of the level reader's tile table.
+bool LabTileWall(int frame, int quarter);
 
 // Writes a glyph at (x, y), each font pixel a scale x scale block, clipped to the canvas.
 void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t argb);

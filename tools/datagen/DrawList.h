@@ -3,17 +3,29 @@
 // The list of what the demo-data builder draws, read from a text file of data/. One item a
 // line, fields separated by blanks; a line whose first field begins with '#' is a comment:
 //
-//   image <label> <path> <width>x<height> #RRGGBB <shape>    shape: box, disc, frame, glow or labtiles
-//   font  <path> <scale>                                     the 5 x 7 font drawn scale times
+//   image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture> | words "<text>" | panel [edge|corner]]
+//                                                            shape: box, disc, frame, glow,
+//                                                            labtiles or none
+//   picture <name> <step or earlier picture[@box]>...        a picture (Picture.h)
+//   font  <path> <typeface> <pixel size> [outline <pixels>]  typeface: sans, sans-bold, serif or serif-bold
 //   sound <label> <path> <frequency Hz> <milliseconds>
 //
 // An image is a flat shape in the colour with its label (the resource id) written on it; a
-// box is opaque, the other shapes have transparent parts. The path's extension picks the
-// format: ".png", or ".jpg" for an opaque box. Labtiles is the labyrinth's tileset, unlabelled:
-// 16 frames side by side, each a cell whose quarters are walls (in the colour) or clear, in
-// the order of the level's tile table. A font is a descriptor script (".txt") and its
-// image, the descriptor's folder + "_" + its name + ".png". A sound is a short tone (".wav").
+// box is opaque, the other shapes have transparent parts. An image with a picture is its shape
+// in the colour, unlabelled (none: clear), with the picture drawn over it; the picture is a name
+// a picture line gives, before or after, or one step written out. An image with words is a
+// button, a sign or a caption: it shows those words (UTF-8) instead, never an id or a file
+// name; a panel is a frame or panel for the game's own text and shows no words (an edge or a
+// corner: the side or the upper-right corner of a frame drawn from pieces). The path's
+// extension picks the format: ".png", or ".jpg" for an opaque box. Labtiles is the
+// labyrinth's tileset, unlabelled: 16 frames side by side, each a cell whose quarters are
+// walls (in the colour) or clear, in the order of the level's tile table. A font is a
+// descriptor script (".txt") and its image, the descriptor's folder + "_" + its name +
+// ".png", drawn from the DejaVu typeface at that size, with a dark rim round each glyph when
+// an outline is given. A sound is a short tone (".wav").
 // Header-only: the tests read the same list.
+
+#include "tools/datagen/Picture.h"
 
 #include <cstdint>
 #include <set>
@@ -23,7 +35,10 @@
 
 namespace Brio::DataGen {
 
-enum class Shape { Box, Disc, Frame, Glow, LabTiles };
+enum class Shape { Box, Disc, Frame, Glow, LabTiles, None };
+
+// A frame or panel for the game's own text, or a piece of a frame drawn from pieces.
+enum class Panel { None, Whole, Edge, Corner };
 
 struct ImageItem {
     std::string label;
@@ -32,11 +47,16 @@ struct ImageItem {
     int height = 0;
     std::uint32_t rgb = 0;
     Shape shape = Shape::Box;
+    std::string words;   // what a button, sign or caption says; empty: its label, or nothing
+    Panel panel = Panel::None;  // a frame for the game's own text: no words at all
+    std::string picture;  // empty: the shape labelled with the label
 };
 
 struct FontItem {
     std::string path;
-    int scale = 1;
+    std::string typeface;  // sans, sans-bold, serif or serif-bold
+    int pixelSize = 0;
+    int outline = 0;
 };
 
 struct SoundItem {
@@ -50,6 +70,7 @@ struct DrawList {
     std::vector<ImageItem> images;
     std::vector<FontItem> fonts;
     std::vector<SoundItem> sounds;
+    PictureTable pictures;
 };
 
 inline bool EndsWith(const std::string& text, const std::string& tail)
@@ -101,11 +122,24 @@ inline bool IsPlainPath(const std::string& path)
 
 } // namespace detail
 
+// Whether a text shown to a player would be a name from inside the game instead: a resource
+// or string id (capitals, digits and underscores, with an underscore) or a file name.
+inline bool LooksLikeIdOrFileName(const std::string& text)
+{
+    const bool idLetters = !text.empty() && text.find('_') != std::string::npos &&
+                           text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+    const bool fileName = text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
+                          EndsWith(text, ".png") || EndsWith(text, ".jpg") || EndsWith(text, ".xml") ||
+                          EndsWith(text, ".txt") || EndsWith(text, ".wav");
+    return idLetters || fileName;
+}
+
 // Reads the list; false with "line N: reason" in error for the first bad line.
 inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& error)
 {
     out = DrawList();
     std::set<std::string> paths;
+    std::vector<std::pair<std::size_t, int>> pictureLines;  // image index, line
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -127,8 +161,8 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
             return true;
         };
         if (f[0] == "image") {
-            if (f.size() != 6)
-                return fail("image <label> <path> <width>x<height> #RRGGBB <shape>");
+            if (f.size() < 6)
+                return fail("image <label> <path> <width>x<height> #RRGGBB <shape> [picture <picture> | words \"<text>\" | panel [edge|corner]]");
             ImageItem item;
             item.label = f[1];
             item.path = f[2];
@@ -150,20 +184,85 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
                 item.shape = Shape::Glow;
             else if (f[5] == "labtiles")
                 item.shape = Shape::LabTiles;
+            else if (f[5] == "none")
+                item.shape = Shape::None;
             else
                 return fail("unknown shape '" + f[5] + "'");
+            if (f.size() == 8 && f[6] == "picture") {
+                item.picture = f[7];
+                pictureLines.emplace_back(out.images.size(), number);
+            } else if (item.shape == Shape::None) {
+                return fail("an image of no shape needs a picture: " + item.path);
+            }
             const bool jpeg = EndsWith(item.path, ".jpg");
             if (!jpeg && !EndsWith(item.path, ".png"))
                 return fail("an image is a .png or .jpg file: " + item.path);
             if (jpeg && item.shape != Shape::Box)
                 return fail("a JPEG has no alpha, so it can only be a box: " + item.path);
+            if (f.size() >= 7 && f.size() <= 8 && f[6] == "panel") {
+                item.panel = f.size() == 7 ? Panel::Whole : f[7] == "edge" ? Panel::Edge : f[7] == "corner" ? Panel::Corner : Panel::None;
+                if (item.panel == Panel::None)
+                    return fail("a panel is whole, an edge or a corner, not '" + f[7] + "'");
+            } else if (f.size() > 6 && item.picture.empty()) {
+                // The words: everything between the first and the last double quote after "words".
+                const std::size_t keyword = line.find(" words ");
+                const std::size_t open = line.find('"', keyword == std::string::npos ? line.size() : keyword);
+                const std::size_t close = line.rfind('"');
+                if (f[6] != "words" || open == std::string::npos || close <= open ||
+                    line.find_first_not_of(" \t\r", close + 1) != std::string::npos)
+                    return fail("after the shape: picture <picture>, words \"<text>\" or panel [edge|corner]");
+                item.words = line.substr(open + 1, close - open - 1);
+                if (item.words.empty() || item.words.find('"') != std::string::npos)
+                    return fail("words are a text in double quotes: " + item.path);
+                if (LooksLikeIdOrFileName(item.words))
+                    return fail("the words of " + item.path + " are an id or a file name: " + item.words);
+            }
             if (!claim(item.path))
                 return false;
             out.images.push_back(item);
+        } else if (f[0] == "picture") {
+            if (f.size() < 3)
+                return fail("picture <name> <step>...");
+            if (!IsPictureName(f[1]) || picture_detail::Kinds().count(f[1]))
+                return fail("a picture's name is lower-case letters, digits and '-', and no step's kind: " + f[1]);
+            PictureSteps steps;
+            for (std::size_t i = 2; i < f.size(); ++i) {
+                // A name of an earlier picture stands for its steps, laid into the box given after
+                // an '@' (the whole image without one).
+                const std::string name = f[i].substr(0, f[i].find('@'));
+                if (IsPictureName(name) && !picture_detail::Kinds().count(name)) {
+                    const auto earlier = out.pictures.find(name);
+                    if (earlier == out.pictures.end())
+                        return fail("the picture " + f[1] + " uses " + name + ", which no earlier picture line names");
+                    PictureStep box;
+                    std::string why;
+                    if (name.size() < f[i].size() && !ParsePictureStep("box:#000000" + f[i].substr(name.size()), box, why))
+                        return fail(why);
+                    for (PictureStep step : earlier->second) {
+                        step.left = box.left + step.left * box.width;
+                        step.top = box.top + step.top * box.height;
+                        step.width *= box.width;
+                        step.height *= box.height;
+                        steps.push_back(step);
+                    }
+                    continue;
+                }
+                PictureStep step;
+                std::string why;
+                if (!ParsePictureStep(f[i], step, why))
+                    return fail(why);
+                steps.push_back(step);
+            }
+            if (!out.pictures.emplace(f[1], steps).second)
+                return fail("picture named twice: " + f[1]);
         } else if (f[0] == "font") {
             FontItem item;
-            if (f.size() != 3 || !detail::ParseInt(f[2], 1, 8, item.scale))
-                return fail("font <path> <scale 1-8>");
+            const bool outlined = f.size() == 6 && f[4] == "outline" && detail::ParseInt(f[5], 1, 4, item.outline);
+            if ((f.size() != 4 && !outlined) || !detail::ParseInt(f[3], 6, 96, item.pixelSize))
+                return fail("font <path> <typeface> <pixel size 6-96> [outline <pixels 1-4>]");
+            if (f[2] != "sans" && f[2] != "sans-bold" && f[2] != "serif" && f[2] != "serif-bold")
+                return fail("a typeface is sans, sans-bold, serif or serif-bold, not '" + f[2] + "'");
+            item.typeface = f[2];
             item.path = f[1];
             if (!EndsWith(item.path, ".txt"))
                 return fail("a font descriptor is a .txt file: " + item.path);
@@ -184,6 +283,21 @@ inline bool ParseDrawList(const std::string& text, DrawList& out, std::string& e
             out.sounds.push_back(item);
         } else {
             return fail("unknown item '" + f[0] + "'");
+        }
+    }
+    for (const ImageItem& image : out.images)
+        for (const ImageItem& other : out.images)
+            if (!image.words.empty() && image.words == other.label) {
+                error = image.path + " shows the id " + other.label;
+                return false;
+            }
+    // Pictures may be named after the images that use them.
+    for (const auto& [index, number] : pictureLines) {
+        PictureSteps steps;
+        std::string why;
+        if (!ResolvePicture(out.images[index].picture, out.pictures, steps, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
         }
     }
     return true;

@@ -108,8 +108,24 @@ Shape ShapeOf(ShapeKind kind)
     case ShapeKind::Disc: return Shape::Disc;
     case ShapeKind::Frame: return Shape::Frame;
     case ShapeKind::Glow: return Shape::Glow;
+    case ShapeKind::None: return Shape::None;
     }
     return Shape::Box;
+}
+
+// The picture of an image its description gives none: its plain shape in its colour, unlabelled.
+std::string PlainPicture(ShapeKind kind, std::uint32_t rgb)
+{
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    switch (kind) {
+    case ShapeKind::Disc: return std::string("disc:#") + colour;
+    case ShapeKind::Frame: return std::string("frame:#") + colour;
+    case ShapeKind::Glow: return std::string("glow:#") + colour;
+    case ShapeKind::Box:
+    case ShapeKind::None: break;
+    }
+    return std::string("box:#") + colour;
 }
 
 // --- layout -------------------------------------------------------------------------------
@@ -179,8 +195,9 @@ bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<Size
     return true;
 }
 
-// Rows of rectangles from the top left, the tallest first: tighter than a grid. False when they
-// do not fit.
+// Rows of rectangles, the tallest first: tighter than a grid. The rows spread over the area's
+// height and each row's rectangles over its width, so that a scene's things stand about the place
+// instead of crowding at its top. False when they do not fit.
 bool PackRows(const std::vector<LayoutRequest>& requests, const std::vector<SizeDef>& sizes,
               const LayoutArea& area, std::map<std::string, PlacedRect>& out)
 {
@@ -189,26 +206,44 @@ bool PackRows(const std::vector<LayoutRequest>& requests, const std::vector<Size
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return sizes[a].height > sizes[b].height; });
-    out.clear();
-    int x = area.left;
-    int y = area.top;
-    int rowHeight = 0;
+    struct Row {
+        std::vector<std::size_t> items;
+        int width = 0;
+        int height = 0;
+    };
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    std::vector<Row> rows;
     for (const std::size_t i : order) {
         const SizeDef& size = sizes[i];
-        if (size.width > area.right - area.left)
+        if (size.width > areaWidth)
             return false;
-        if (x + size.width > area.right) {
-            x = area.left;
-            y += rowHeight + area.gap;
-            rowHeight = 0;
+        if (rows.empty() || rows.back().width + area.gap + size.width > areaWidth)
+            rows.emplace_back();
+        Row& row = rows.back();
+        row.width += (row.items.empty() ? 0 : area.gap) + size.width;
+        row.height = std::max(row.height, size.height);
+        row.items.push_back(i);
+    }
+    int used = area.gap * (static_cast<int>(rows.size()) - 1);
+    for (const Row& row : rows)
+        used += row.height;
+    if (used > areaHeight)
+        return false;
+    out.clear();
+    const int stepY = (areaHeight - used) / (static_cast<int>(rows.size()) + 1);
+    int y = area.top + stepY;
+    for (const Row& row : rows) {
+        const int stepX = (areaWidth - row.width) / (static_cast<int>(row.items.size()) + 1);
+        int x = area.left + stepX;
+        for (const std::size_t i : row.items) {
+            const SizeDef& size = sizes[i];
+            const int top = y + (row.height - size.height) / 2;
+            out[requests[i].path] = PlacedRect{static_cast<float>(x) + size.width / 2.0f,
+                                               static_cast<float>(top) + size.height / 2.0f, size.width, size.height};
+            x += size.width + area.gap + stepX;
         }
-        if (y + size.height > area.bottom)
-            return false;
-        out[requests[i].path] =
-            PlacedRect{static_cast<float>(x) + size.width / 2.0f, static_cast<float>(y) + size.height / 2.0f,
-                       size.width, size.height};
-        x += size.width + area.gap;
-        rowHeight = std::max(rowHeight, size.height);
+        y += row.height + area.gap + stepY;
     }
     return true;
 }
@@ -815,13 +850,13 @@ private:
     {
         std::ostringstream out;
         out << XmlHead(mLocation) << "<scene>\n  <root>\n    <clip name=\"Page\" transx=\"512\" transy=\"384\">\n";
-        // Each text has room for two wrapped lines.
+        // Each text has room for two wrapped lines, centred in its row.
         const int count = static_cast<int>(help.texts.size());
         out << "      <FilledRect name=\"Panel\" width=\"520\" height=\"" << 70 * count + 60
             << "\" color=\"0xF0302418\"/>\n";
         for (int i = 0; i < count; ++i)
             out << "      <text name=\"Line" << i + 1 << "\" sText=\"L#" << Escape(help.texts[static_cast<std::size_t>(i)])
-                << "\" transy=\"" << 70 * i - 35 * (count - 1) << "\" WordWrap=\"460\"/>\n";
+                << "\" transy=\"" << 70 * i - 35 * (count - 1) << "\" valign=\"center\" WordWrap=\"460\"/>\n";
         out << "    </clip>\n  </root>\n</scene>\n";
         AddFile(help.path, out.str());
     }
@@ -854,8 +889,14 @@ private:
             const auto size = mSizes.find(made.id);
             image.width = size != mSizes.end() ? size->second.width : made.width;
             image.height = size != mSizes.end() ? size->second.height : made.height;
-            image.shape = ShapeOf(made.shape);
             image.rgb = ColourOf(made.id, made.jpeg);
+            if (made.picture.empty()) {
+                image.shape = Shape::None;
+                image.picture = PlainPicture(made.shape, image.rgb);
+            } else {
+                image.shape = ShapeOf(made.shape);
+                image.picture = made.picture;
+            }
             image.path = "images/locations/" + folder + made.id + (made.jpeg ? ".jpg" : ".png");
             mOut.images.push_back(image);
             sections[made.group] += "    <Image id=\"" + made.id + "\" path=\"" + image.path + "\"/>\n";
@@ -1135,8 +1176,13 @@ bool AddLocationData(std::vector<PakWriterEntry>& dataFiles, std::vector<PakWrit
         };
         for (const LineName& group : location.groups)
             claim("group", group.name);
-        for (const ImageItem& image : outputs[i].images)
+        for (const ImageItem& image : outputs[i].images) {
             claim("image", image.label);
+            PictureSteps steps;
+            std::string why;
+            if (!ResolvePicture(image.picture, items.pictures, steps, why))
+                fault(location.source + ": the image " + image.label + ": " + why);
+        }
         for (const ToneDef& sound : location.sounds)
             claim("sound", sound.id);
         for (const ToneDef& music : location.music)

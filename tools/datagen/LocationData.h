@@ -2,15 +2,16 @@
 
 // The locations' demo data, written from their descriptions (LocationDescription.h): each file
 // data/locations/<Name>.txt becomes
-//   - its sub-scenes' scene files: a labelled background, the clips, objects (a clip with its
+//   - its sub-scenes' scene files: a background, the clips, objects (a clip with its
 //     picture), slots, items, hidden-object elements and pointer spots it names, laid out on
 //     rectangles of the play area that never overlap, the HUD's anchor clips ("_root.Menu",
 //     "_root.Inventory", "_root.Items", "_root.List", "_root.Picked"), the arrow templates of
 //     its passages and pointers in "_library", and the variables: the descriptions ("...Def")
 //     of its objects, slots and items, the sub-scene settings the game reads and its own;
 //   - its string tables, atlas sets, cutscene scripts, CryticMoments and help scenes;
-//   - its images and sounds, drawn like the rest of the demo data (flat labelled shapes and
-//     tones), listed in its groups, which join the late manifest "properties/2DGame_res2.xml";
+//   - its images and sounds, drawn like the rest of the demo data (the pictures its lines give,
+//     plain shapes where none is given, and tones), listed in its groups, which join the late
+//     manifest "properties/2DGame_res2.xml";
 //   - its play list, which joins "properties/SetList.xml".
 // The descriptions are build inputs: they are not packed. A description that names something
 // nothing defines, here or in the data, is refused with the name.

@@ -1,5 +1,7 @@
 #include "tools/datagen/LocationDescription.h"
 
+#include "tools/datagen/Picture.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -361,13 +363,21 @@ private:
         const SizeDef size = f.Size();
         image.width = size.width;
         image.height = size.height;
+        bool shaped = false;
         for (const auto& [word, shape] : std::initializer_list<std::pair<const char*, ShapeKind>>{
                  {"box", ShapeKind::Box}, {"disc", ShapeKind::Disc}, {"frame", ShapeKind::Frame},
                  {"glow", ShapeKind::Glow}})
-            if (f.Take(word))
+            if (f.Take(word)) {
                 image.shape = shape;
+                shaped = true;
+            }
         if (f.Take("group"))
             image.group = NameOf(f, "a group name");
+        if (f.Take("picture")) {
+            image.picture = PictureOf(f);
+            if (!shaped)
+                image.shape = ShapeKind::None;
+        }
         mOut.images.push_back(image);
     }
     void Sound(Fields& f)
@@ -437,6 +447,8 @@ private:
                 cutscene.time = Seconds(f);
             else if (f.Take("text"))
                 cutscene.text = TextRef(f, CurrentTable());
+            else if (f.Take("picture"))
+                cutscene.picture = PictureOf(f);
             else
                 break;
         }
@@ -452,6 +464,8 @@ private:
                 moments.time = Seconds(f);
             else if (f.Take("text"))
                 moments.text = TextRef(f, CurrentTable());
+            else if (f.Take("picture"))
+                moments.picture = PictureOf(f);
             else
                 break;
         }
@@ -528,6 +542,8 @@ private:
                 scene.spacing = f.Int("the column spacing", 0, 1000);
             else if (scene.hiddenObjects && f.Take("cursor"))
                 scene.cursor = NameOf(f, "the cursor's image");
+            else if (f.Take("picture"))
+                scene.picture = PictureOf(f);
             else
                 break;
         }
@@ -595,12 +611,14 @@ private:
                 object.shiftY = f.Float("the item's shift y");
             } else if (object.slot && f.Take("nosnap"))
                 object.snap = false;
+            else if (f.Take("picture"))
+                object.picture = PictureOf(f);
             else
                 break;
         }
         if (object.hint.empty() && !noHint) {
             object.hint = MadeId(scene.id + "_" + PathBelowRoot(object.Path()) + "_HINT");
-            AddText(object.hint, NameText(object.name), scene.table);
+            AddText(object.hint, ObjectHintText(object.name, object.parent), scene.table);
         }
         scene.objects.push_back(object);
     }
@@ -632,6 +650,8 @@ private:
                 item.gatherSound = NameOf(f, "a sound id");
             else if (f.Take("noglimmer"))
                 item.glimmer = false;
+            else if (f.Take("picture"))
+                item.picture = PictureOf(f);
             else
                 break;
         }
@@ -652,6 +672,8 @@ private:
                 find.text = TextRef(f, scene.table);
             else if (f.Take("size"))
                 find.size = f.Size();
+            else if (f.Take("picture"))
+                find.picture = PictureOf(f);
             else
                 break;
         }
@@ -683,7 +705,7 @@ private:
         switch (clip.kind) {
         case Kind::Image:
         case Kind::Fader:
-            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden"))
+            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("picture"))
                 clip.argument = NameOf(f, "an image id");
             break;
         case Kind::Particle: clip.argument = NameOf(f, "a particle id"); break;
@@ -728,6 +750,9 @@ private:
                 clip.size = f.Size();
             else if (f.Take("hidden"))
                 clip.hidden = true;
+            else if ((clip.kind == Kind::Image || clip.kind == Kind::Fader) && clip.argument.empty() &&
+                     f.Take("picture"))
+                clip.picture = PictureOf(f);
             else
                 break;
         }
@@ -818,6 +843,19 @@ private:
         CheckDataPath(path);
         return path;
     }
+    // A picture: a name of the draw list's, or one step written out (checked here; names are
+    // looked up when the data is written).
+    static std::string PictureOf(Fields& f)
+    {
+        const std::string picture = f.Name("a picture");
+        if (IsPictureName(picture))
+            return picture;
+        PictureStep step;
+        std::string error;
+        if (!ParsePictureStep(picture, step, error))
+            Refuse(error);
+        return picture;
+    }
     std::string ClipPathOf(Fields& f)
     {
         const std::string path = f.Name("a clip path");
@@ -877,6 +915,50 @@ std::string NameText(const std::string& name)
     return text;
 }
 
+std::string ObjectHintText(const std::string& name, const std::string& parent)
+{
+    const auto words = [](const std::string& from) {
+        std::vector<std::string> out;
+        std::istringstream split(NameText(from));
+        for (std::string word; split >> word;)
+            out.push_back(word);
+        // A place's id in front ("L 1 toolbox"), then every number.
+        if (out.size() >= 2 && out[0].size() == 1 && std::isalpha(static_cast<unsigned char>(out[0][0])) &&
+            std::isdigit(static_cast<unsigned char>(out[1][0])))
+            out.erase(out.begin(), out.begin() + 2);
+        // Names' shorthands in plain words; numbers, single letters and state words go.
+        static const std::map<std::string, std::string> kPlain = {
+            {"goto", "way on"},      {"stal", "stalactite"},        {"trigg", "trigger"},
+            {"cuby", "cubby"},       {"statute", "statue"},         {"postument", "pedestal"},
+            {"deco", "carving"},     {"smallbrush", "small brush"}, {"largebrush", "large brush"},
+            {"act", ""},             {"ok", ""},
+        };
+        std::vector<std::string> plain;
+        for (const std::string& word : out) {
+            const bool number = std::isdigit(static_cast<unsigned char>(word[0]));
+            const auto found = kPlain.find(word);
+            if (number || word.size() == 1)
+                continue;
+            if (found == kPlain.end())
+                plain.push_back(word);
+            else if (!found->second.empty())
+                plain.push_back(found->second);
+        }
+        return plain;
+    };
+    std::vector<std::string> plain = words(name);
+    const std::string parentName = parent.substr(parent.rfind('.') + 1);
+    if (plain.empty() && parentName != "_root")
+        plain = words(parentName);
+    if (plain.empty())
+        return "Nothing special.";
+    std::string text = "The";
+    for (const std::string& word : plain)
+        text += " " + word;
+    text[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[4])));
+    return text + ".";
+}
+
 std::string PathBelowRoot(const std::string& path)
 {
     return path.rfind("_root.", 0) == 0 ? path.substr(6) : path;
@@ -932,25 +1014,32 @@ std::vector<MadeImage> LocationImages(const LocationDescription& location)
     const std::string firstGroup = location.groups.empty() ? std::string() : location.groups.front().name;
     const auto groupOr = [&](const std::string& group) { return group.empty() ? firstGroup : group; };
     std::vector<MadeImage> images;
+    // A thing drawn as its picture alone, else as its plain shape.
+    const auto shapeOr = [](const std::string& picture, ShapeKind plain) {
+        return picture.empty() ? plain : ShapeKind::None;
+    };
     for (const ImageDef& image : location.images)
-        images.push_back({image.id, image.width, image.height, image.shape, groupOr(image.group), false, image.line});
+        images.push_back({image.id, image.width, image.height, image.shape, groupOr(image.group), false, image.picture,
+                          image.line});
     std::set<std::string> items;
     for (const SceneDef& scene : location.scenes) {
         const std::string group = groupOr(scene.group);
         // Drawn at twice its size.
-        images.push_back({BackgroundImageId(scene), 512, 384, ShapeKind::Box, group, true, scene.line});
+        images.push_back({BackgroundImageId(scene), 512, 384, ShapeKind::Box, group, true, scene.picture, scene.line});
         for (const ObjectDef& object : scene.objects) {
             const SizeDef size = object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize;
             images.push_back({ObjectImageId(scene, object), size.width, size.height,
-                              object.slot ? ShapeKind::Frame : ShapeKind::Box, group, false, object.line});
+                              shapeOr(object.picture, object.slot ? ShapeKind::Frame : ShapeKind::Box), group, false,
+                              object.picture, object.line});
         }
         for (const ItemDef& item : scene.items) {
             if (!items.insert(item.name).second)
                 continue;
             const SizeDef size = item.size.width ? item.size : kItemSize;
             const std::string id = ItemImageId(location, item.name);
-            images.push_back({id, size.width, size.height, ShapeKind::Disc, group, false, item.line});
-            images.push_back({IconImageId(id), kIconSize.width, kIconSize.height, ShapeKind::Disc, group, false,
+            const ShapeKind shape = shapeOr(item.picture, ShapeKind::Disc);
+            images.push_back({id, size.width, size.height, shape, group, false, item.picture, item.line});
+            images.push_back({IconImageId(id), kIconSize.width, kIconSize.height, shape, group, false, item.picture,
                               item.line});
         }
         std::set<std::string> types;
@@ -959,8 +1048,9 @@ std::vector<MadeImage> LocationImages(const LocationDescription& location)
                 continue;
             const SizeDef size = find.size.width ? find.size : kFindSize;
             const std::string id = FindImageId(scene, find);
-            images.push_back({id, size.width, size.height, ShapeKind::Disc, group, false, find.line});
-            images.push_back({IconImageId(id), kIconSize.width, kIconSize.height, ShapeKind::Disc, group, false,
+            const ShapeKind shape = shapeOr(find.picture, ShapeKind::Disc);
+            images.push_back({id, size.width, size.height, shape, group, false, find.picture, find.line});
+            images.push_back({IconImageId(id), kIconSize.width, kIconSize.height, shape, group, false, find.picture,
                               find.line});
         }
         for (const ClipDef& clip : scene.clips) {
@@ -970,16 +1060,16 @@ std::vector<MadeImage> LocationImages(const LocationDescription& location)
                 continue;
             const SizeDef size = clip.size.width ? clip.size : kClipSize;
             images.push_back({ClipImageId(scene, clip), size.width, size.height,
-                              clip.kind == ClipDef::Kind::Fader ? ShapeKind::Glow : ShapeKind::Box, group, false,
-                              clip.line});
+                              shapeOr(clip.picture, clip.kind == ClipDef::Kind::Fader ? ShapeKind::Glow : ShapeKind::Box),
+                              group, false, clip.picture, clip.line});
         }
     }
     for (const CutsceneDef& cutscene : location.cutscenes)
         images.push_back({CutsceneImageId(cutscene), 1024, 768, ShapeKind::Box, groupOr(cutscene.group), true,
-                          cutscene.line});
+                          cutscene.picture, cutscene.line});
     for (std::size_t i = 0; i < location.moments.size(); ++i)
         images.push_back({MomentsImageId(location, i), 400, 300, ShapeKind::Box, firstGroup, false,
-                          location.moments[i].line});
+                          location.moments[i].picture, location.moments[i].line});
     return images;
 }
 

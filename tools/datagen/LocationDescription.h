@@ -20,15 +20,15 @@
 //   strings <path>                          a string table; the texts that follow go into it
 //   text <ID> "<text>"                      a text of the current table
 //   cantuse <ID> ["<text>"]                 every scene's "DefaultCantUse" text (else <Id>_CANT_USE)
-//   image <ID> <W>x<H> [box|disc|frame|glow] [group <G>]   an image the code names
+//   image <ID> <W>x<H> [box|disc|frame|glow] [group <G>] [picture <P>]   an image the code names
 //   sound <ID> [<Hz> <ms>] [group <G>]      a tone
 //   music <ID> [<Hz> <ms>]                  a music track (a tone)
 //   particle <ID> <file> [group <G>]        a particle id over an existing definition file
 //   playlist <music ID>...                  the location's play list, named after its class
 //   playlist suffix <S> <music ID>...       another play list, named after the class and <S>
-//   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]]
+//   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]] [picture <P>]
 //                                           properties/Cutscenes/<Name>.xml: a picture, the text
-//   moments <path> [time <s>] [text <ID> ["<text>"]]        a CryticMoments scene
+//   moments <path> [time <s>] [text <ID> ["<text>"]] [picture <P>]   a CryticMoments scene
 //   help <path> <ID>...                     a help scene: a page of those texts
 //   uses <group|image|sound|music|font|particle|text|file> <name>...
 //                                           names the data defines elsewhere (data/, another
@@ -40,28 +40,28 @@
 // Scenes: each statement below a scene line belongs to that scene, up to the next scene line.
 //
 //   scene <Id> <file> [group <G>] [strings <path>] [inventory <clip>] [items <clip>] [list]
-//         [nowalksound] [area <left> <top> <right> <bottom>]
+//         [nowalksound] [area <left> <top> <right> <bottom>] [picture <P>]
 //                                           a sub-scene: <Id> names its made names and is the
 //                                           notebook place; "list" adds "_root.List"; "area"
 //                                           keeps its laid-out things inside that rectangle
 //   hoscene <Id> <file> [group <G>] [strings <path>] [columns <n>] [spacing <n>] [cursor <IMAGE>]
-//                                           a hidden-object scene
+//           [picture <P>]                   a hidden-object scene
 //   starthint <ID> ["<text>"] [sound <SND>] [noauto] [at <x> <y>]
 //   object <Name> [at <parent>] [def <Element>] [size <W>x<H>] [hint <ID> ["<text>"] | nohint]
-//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer]
+//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer] [picture <P>]
 //                                           a clickable object: clip <parent>.<Name> (parent
 //                                           "_root" unless given) with its picture, and the
 //                                           description <Element> (<Name>Def unless given); its
 //                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given
 //   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
-//        [hint ...] [tip ...]               an item slot, the same way
+//        [hint ...] [tip ...] [picture <P>] an item slot, the same way
 //   item <Name> <Type> [def <Element>] [at <parent>] [lies] [size <W>x<H>] [hint ...] [tip ...]
-//        [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer]
+//        [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer] [picture <P>]
 //                                           an item the code makes from this scene; "lies": it
 //                                           lies in the scene at its clip
-//   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>]
+//   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
@@ -74,7 +74,11 @@
 // Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
 // particle, text, rect) are laid out on rectangles of the play area that never overlap, at their
 // default sizes (shrunk to fit) or given sizes; a shown clip that a laid-out one holds sits in its
-// holder's middle. The images made for them are labelled with their ids. A text id followed by a
+// holder's middle. A picture <P> (a name of the draw list's pictures, or one step written out:
+// tools/datagen/Picture.h) is what the image made for the line shows: the scene's background, the
+// object, the item and its icon, what is to be found and its icon, the clip; the first line of an
+// item gives its picture. An image line with a picture and no shape is the picture alone. An
+// image without a picture is its plain shape in a colour of its own. A text id followed by a
 // quoted text defines it in the scene's table (its strings option, else the current table).
 //
 // A name the description uses and does not define (an object of a passage, a text, an image, a
@@ -115,6 +119,7 @@ struct ObjectDef {
     std::string tip;
     std::string sound;
     bool glimmer = false;
+    std::string picture;
     float shiftX = 0.0f;
     float shiftY = 0.0f;
     bool snap = true;
@@ -136,6 +141,7 @@ struct ItemDef {
     std::string dropSound;
     std::string gatherSound;
     bool glimmer = true;
+    std::string picture;
     int line = 0;
 
     std::string Path() const { return parent + "." + name; }
@@ -146,6 +152,7 @@ struct FindDef {
     int count = 1;
     std::string text;
     SizeDef size;
+    std::string picture;
     int line = 0;
 };
 
@@ -157,6 +164,7 @@ struct ClipDef {
     std::vector<std::pair<float, float>> points;
     SizeDef size;
     bool hidden = false;
+    std::string picture;
     int line = 0;
 };
 
@@ -201,6 +209,7 @@ struct SceneDef {
     int columns = 0;     // hidden-object list; 0: the list's default
     int spacing = 0;
     std::string cursor;  // image id of the hidden-object cursor
+    std::string picture; // the background's
     std::string startHint;
     std::string startHintSound;
     bool startHintAuto = true;
@@ -217,7 +226,7 @@ struct SceneDef {
     int line = 0;
 };
 
-enum class ShapeKind { Box, Disc, Frame, Glow };
+enum class ShapeKind { Box, Disc, Frame, Glow, None };
 
 struct ImageDef {
     std::string id;
@@ -225,6 +234,7 @@ struct ImageDef {
     int height = 0;
     ShapeKind shape = ShapeKind::Box;
     std::string group;
+    std::string picture;
     int line = 0;
 };
 
@@ -248,6 +258,7 @@ struct CutsceneDef {
     std::string group;
     float time = 3.0f;
     std::string text;
+    std::string picture;
     int line = 0;
 };
 
@@ -255,6 +266,7 @@ struct MomentsDef {
     std::string path;
     float time = 3.0f;
     std::string text;
+    std::string picture;
     int line = 0;
 };
 
@@ -314,6 +326,10 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
 // "STAL_1"), and a text from a name ("StoneLocker" -> "Stone locker").
 std::string MadeId(const std::string& name);
 std::string NameText(const std::string& name);
+// What clicking a thing without a hint of its own says, from its name without a leading place
+// id or numbers, else from its holder's: "The toolbox." for "L1Toolbox", "The paintings." for
+// "01" under "_root.Paintings".
+std::string ObjectHintText(const std::string& name, const std::string& parent);
 
 // The images made for a location's things.
 std::string BackgroundImageId(const SceneDef& scene);                          // IMAGE_<SCENE>_BACKGROUND
@@ -337,6 +353,7 @@ struct MadeImage {
     ShapeKind shape = ShapeKind::Box;
     std::string group;
     bool jpeg = false;
+    std::string picture;  // empty: none given
     int line = 0;
 };
 // The default sizes of what is laid out.

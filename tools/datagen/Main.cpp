@@ -5,16 +5,21 @@
 
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/Encoders.h"
-#include "tools/datagen/FontSheet.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
+#include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/TextPainter.h"
+#include "tools/datagen/WordImage.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -23,6 +28,8 @@ using namespace Brio::DataGen;
 
 constexpr const char* kDrawListName = "DrawList.txt";
 constexpr int kJpegQuality = 90;
+// The threads that draw the images, at most.
+constexpr unsigned kMostThreads = 4;
 
 std::string PakName(std::string path)
 {
@@ -37,11 +44,32 @@ std::string UpperCase(std::string text)
     return text;
 }
 
-bool DrawImage(const ImageItem& item, std::string& bytes, std::string& error)
+// The colour emoji font the pictures draw from (Debian: fonts-noto-color-emoji).
+#ifndef BRIO_EMOJI_FONT
+#define BRIO_EMOJI_FONT "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+#endif
+
+// The text painter keeps the typeface and size in use, so one thread at a time writes words.
+bool DrawImage(const ImageItem& item, const PictureTable& pictures, PicturePainter& picturePainter,
+               TextPainter& textPainter, std::mutex& textLock, std::string& bytes, std::string& error)
 {
     Canvas canvas(item.width, item.height);
-    DrawShape(canvas, item.shape, item.rgb);
-    DrawLabel(canvas, item.label, item.shape, item.rgb);
+    if (!item.words.empty()) {
+        const std::lock_guard<std::mutex> lock(textLock);
+        if (!DrawWordImage(canvas, item, textPainter, error))
+            return false;
+    } else if (item.panel != Panel::None) {
+        DrawPanelImage(canvas, item);
+    } else {
+        DrawShape(canvas, item.shape, item.rgb);
+        if (item.picture.empty()) {
+            DrawLabel(canvas, item.label, item.shape, item.rgb);
+        } else {
+            PictureSteps steps;
+            if (!ResolvePicture(item.picture, pictures, steps, error) || !picturePainter.Paint(canvas, steps, error))
+                return false;
+        }
+    }
     if (EndsWith(item.path, ".jpg"))
         return EncodeJpeg(canvas, kJpegQuality, bytes, error);
     return EncodePng(canvas, bytes, error);
@@ -75,15 +103,44 @@ bool Run(const std::string& folder, const std::string& output)
     if (!AddLocationData(entries, drawn, items, error))
         return Fail(error);
     const std::size_t dataFiles = entries.size();
+    TextPainter textPainter;
+    if (!textPainter.Open(error))
+        return Fail(error);
 
-    for (const ImageItem& item : items.images) {
-        PakWriterEntry entry{PakName(item.path), {}, 0};
-        if (!DrawImage(item, entry.data, error))
-            return Fail(item.path + ": " + error);
-        drawn.push_back(std::move(entry));
+    // The images on a few threads: the pictures are most of the builder's work.
+    PicturePainter picturePainter(BRIO_EMOJI_FONT);
+    std::mutex textLock;
+    std::vector<PakWriterEntry> images(items.images.size());
+    std::vector<std::string> failures(items.images.size());
+    std::atomic<std::size_t> next{0};
+    const auto drawSome = [&] {
+        for (std::size_t i = next++; i < items.images.size(); i = next++) {
+            const ImageItem& item = items.images[i];
+            images[i] = {PakName(item.path), {}, 0};
+            std::string why;
+            if (!DrawImage(item, items.pictures, picturePainter, textPainter, textLock, images[i].data, why))
+                failures[i] = item.path + ": " + why;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(drawSome);
+    drawSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (!failures[i].empty())
+            return Fail(failures[i]);
+        drawn.push_back(std::move(images[i]));
     }
     for (const FontItem& item : items.fonts) {
-        const FontSheet sheet = BuildFontSheet(item.scale, FontImageName(item.path));
+        FontStyle style;
+        style.pixelSize = item.pixelSize;
+        style.outline = item.outline;
+        FontSheet sheet;
+        if (!ParseTypeface(item.typeface, style.face) || !DrawFontSheet(textPainter, style, FontImageName(item.path), sheet, error))
+            return Fail(item.path + ": " + error);
         PakWriterEntry image{PakName(FontImagePath(item.path)), {}, 0};
         if (!EncodePng(sheet.image, image.data, error))
             return Fail(item.path + ": " + error);

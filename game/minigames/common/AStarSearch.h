@@ -5,20 +5,28 @@
 // object, so a search never allocates per node.
 //
 // The state is held by value in the nodes and must be trivially copyable. It provides:
-//   float GoalDistanceEstimate(const State& goal) const;
+//   float GoalDistanceEstimate(const State& goal) const;  // finite
 //   bool IsGoal(State& goal) const;      // may write into the goal node's state
 //   bool GetSuccessors(AStarSearch<State>& search, const State* parent) const;
 //                                        // AddSuccessor once per successor; false: out of memory
-//   float GetCost(const State& successor) const;
+//   float GetCost(const State& successor) const;        // finite, never negative
 //   bool IsSameState(const State& other) const;
 // and may provide
 //   Key SearchKey() const;               // a small trivially copyable value with ==, equal
-//                                        // exactly when IsSameState holds
-// with which the open and closed lists are searched through keys kept beside their nodes
-// instead of through the nodes themselves: the same searches, on far less memory.
+//                                        // exactly when IsSameState holds: an integer, or a
+//                                        // type with std::uint64_t Hash() const
+//   static std::size_t SearchKeyCount(); // with an integer key: every key is below it
+// with which a state is found among the nodes held in constant time, instead of by comparing
+// it with every node held: the same searches. The key count, where the states are few, makes
+// that a table indexed by key; without it, it is a hash table of the keys.
+//
+// A state is held by one node at most, on the open or on the closed list. A successor with the
+// state of the node being expanded is left out: it cannot be reached more cheaply than that
+// node itself.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -37,41 +45,41 @@ struct AStarNode {
     State state;
 };
 
-// A fixed number of node slots made in one block, each either on the free list or on the used
-// list; taking and returning a slot are constant-time list operations. The free list starts as
-// every slot in address order; a returned slot goes to its front. A slot reads as zeros until
-// first taken: it is cleared then rather than with the whole block, so a search pays for the
-// slots it uses, not for the pool's capacity.
+// A fixed number of node slots made in one block, each taken or on the free list; taking and
+// returning a slot are constant-time list operations. The free list starts as every slot in
+// address order; a returned slot goes to its front. A slot reads as zeros until first taken:
+// it is cleared then rather than with the whole block, so a search pays for the slots it uses,
+// not for the pool's capacity. The block may hold extra bytes for its owner, after the slots.
 template <class Node>
 class AStarNodePool {
 public:
     static constexpr int kDefaultCapacity = 10000;
 
-    explicit AStarNodePool(int capacity = kDefaultCapacity)
-        : mCapacity(std::max(capacity, 0)),
-          mBlock(new unsigned char[sizeof(Node) * static_cast<std::size_t>(mCapacity)]),
-          mNodes(reinterpret_cast<Node*>(mBlock.get())), mLinks(new Links[static_cast<std::size_t>(mCapacity)])
+    explicit AStarNodePool(int capacity = kDefaultCapacity, std::size_t extraBytes = 0)
+        : mCapacity(std::max(capacity, 0)), mBlock(new unsigned char[ExtraOffset(mCapacity) + extraBytes]),
+          mNodes(reinterpret_cast<Node*>(mBlock.get())),
+          mNext(reinterpret_cast<int*>(mBlock.get() + sizeof(Node) * static_cast<std::size_t>(mCapacity)))
     {
         static_assert(std::is_trivially_copyable<Node>::value, "pool slots are cleared as plain bytes");
         static_assert(alignof(Node) <= alignof(std::max_align_t), "the block is aligned for any node");
+        static_assert(sizeof(Node) % alignof(int) == 0, "the links follow the nodes, aligned");
     }
     AStarNodePool(const AStarNodePool&) = delete;
     AStarNodePool& operator=(const AStarNodePool&) = delete;
 
-    // The first free slot, moved to the front of the used list; null when none is free. Its
-    // links to other nodes are cleared, so a reused slot never carries a stale solution link.
+    // The first free slot; null when none is free. Its links to other nodes are cleared, so a
+    // reused slot never carries a stale solution link.
     Node* Take()
     {
         int index = mFirstReturned;
         if (index != kNone) {
-            Unlink(index, mFirstReturned);
+            mFirstReturned = mNext[index];
         } else if (mUntouched < mCapacity) {
             index = mUntouched++;
             std::memset(static_cast<void*>(mNodes + index), 0, sizeof(Node));
         } else {
             return nullptr;
         }
-        PushFront(index, mFirstUsed);
         ++mTaken;
         mPeak = std::max(mPeak, mTaken);
         Node& node = mNodes[index];
@@ -85,67 +93,98 @@ public:
     {
         const int index = IndexOf(node);
         --mTaken;
-        Unlink(index, mFirstUsed);
-        PushFront(index, mFirstReturned);
+        mNext[index] = mFirstReturned;
+        mFirstReturned = index;
     }
 
     int GetCapacity() const { return mCapacity; }
-    // The slot's place in the block, 0 to capacity - 1.
+    // The slot's place in the block, 0 to capacity - 1, and the slot at a place.
     int IndexOf(const Node* node) const { return static_cast<int>(node - mNodes); }
+    Node* At(int index) const { return mNodes + index; }
+    // The extra bytes, aligned as the block is.
+    unsigned char* Extra() const { return mBlock.get() + ExtraOffset(mCapacity); }
     // Slots taken and not yet returned, and the most ever taken at once.
     int GetTakenCount() const { return mTaken; }
     int GetPeakTakenCount() const { return mPeak; }
 
 private:
     static constexpr int kNone = -1;
-    struct Links {
-        int previous;
-        int next;
-    };
 
-    void Unlink(int index, int& head)
+    static std::size_t ExtraOffset(int capacity)
     {
-        const Links links = mLinks[index];
-        if (links.previous != kNone)
-            mLinks[links.previous].next = links.next;
-        else
-            head = links.next;
-        if (links.next != kNone)
-            mLinks[links.next].previous = links.previous;
-    }
-
-    void PushFront(int index, int& head)
-    {
-        mLinks[index] = Links{kNone, head};
-        if (head != kNone)
-            mLinks[head].previous = index;
-        head = index;
+        const std::size_t used = (sizeof(Node) + sizeof(int)) * static_cast<std::size_t>(capacity);
+        constexpr std::size_t align = alignof(std::max_align_t);
+        return (used + align - 1) / align * align;
     }
 
     // The free list: the returned slots, then the slots from mUntouched on in address order.
     int mFirstReturned = kNone;
     int mUntouched = 0;
-    int mFirstUsed = kNone;
     int mCapacity;
     int mTaken = 0;
     int mPeak = 0;
+    // The nodes, then each returned slot's next on the free list.
     std::unique_ptr<unsigned char[]> mBlock;
     Node* mNodes;
-    std::unique_ptr<Links[]> mLinks;
+    int* mNext;
+};
+
+// A list of at most a fixed number of entries in memory it is given: the open and closed lists
+// and the successors of a search, which the pool's size bounds.
+template <class Entry>
+class AStarList {
+public:
+    AStarList() = default;
+    explicit AStarList(Entry* storage) : mData(storage) {}
+
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    Entry& operator[](std::size_t i) { return mData[i]; }
+    const Entry& operator[](std::size_t i) const { return mData[i]; }
+    Entry& front() { return mData[0]; }
+    Entry& back() { return mData[mSize - 1]; }
+    Entry* begin() { return mData; }
+    Entry* end() { return mData + mSize; }
+    const Entry* begin() const { return mData; }
+    const Entry* end() const { return mData + mSize; }
+    void push_back(const Entry& entry) { mData[mSize++] = entry; }
+    void pop_back() { --mSize; }
+    void clear() { mSize = 0; }
+    // The entries after it move one place down.
+    void erase(Entry* at)
+    {
+        std::copy(at + 1, end(), at);
+        --mSize;
+    }
+
+private:
+    Entry* mData = nullptr;
+    std::size_t mSize = 0;
 };
 
 // The open list's heap: the front (index 0) holds the smallest f, the children of index i are
-// 2i + 1 and 2i + 2. These rules alone decide the order among equal f.
+// 2i + 1 and 2i + 2. These rules alone decide the order among equal f. The list is a vector or
+// an AStarList; an entry is a pointer to something with a member f, or a value with one.
 namespace AStarHeap {
+
+template <class Entry>
+float KeyOf(const Entry& entry)
+{
+    if constexpr (std::is_pointer<Entry>::value)
+        return entry->f;
+    else
+        return entry.f;
+}
 
 // Places value at the hole and moves it up while the parent's f is strictly greater, not above
 // top.
-template <class Node>
-void PlaceUpwards(std::vector<Node*>& heap, std::size_t hole, std::size_t top, Node* value)
+template <class List, class Entry>
+void PlaceUpwards(List& heap, std::size_t hole, std::size_t top, Entry value)
 {
+    const float f = KeyOf(value);
     while (hole > top) {
         const std::size_t parent = (hole - 1) / 2;
-        if (!(heap[parent]->f > value->f))
+        if (!(KeyOf(heap[parent]) > f))
             break;
         heap[hole] = heap[parent];
         hole = parent;
@@ -153,47 +192,54 @@ void PlaceUpwards(std::vector<Node*>& heap, std::size_t hole, std::size_t top, N
     heap[hole] = value;
 }
 
-// Moves the hole at index hole down to a leaf of the first size entries, each level into the
-// right child unless its f is strictly greater than the left child's; a hole whose only child
-// is the last entry takes it. Then places value from there upwards, not above the start.
-template <class Node>
-void Resettle(std::vector<Node*>& heap, std::size_t hole, std::size_t size, Node* value)
+// Fills the hole at index hole, whose subtrees within the first size entries are heaps, with
+// value: the hole moves down level by level into the right child unless its f is strictly
+// greater than the left child's (a hole whose only child is the last entry into that child),
+// and value is placed as high on that path as no f above it is greater than its own.
+//
+// That is where moving the hole all the way down and then value up from there while its
+// parent's f is strictly greater leaves it: along the path the f never decrease, so going down
+// stops where coming up would.
+template <class List, class Entry>
+void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
 {
-    const std::size_t top = hole;
-    std::size_t child = 2 * hole + 2;
-    while (child < size) {
-        if (heap[child]->f > heap[child - 1]->f)
-            --child;
+    const float f = KeyOf(value);
+    for (;;) {
+        std::size_t child = 2 * hole + 2;
+        if (child < size)
+            // Without a branch: which child wins is as good as random.
+            child -= static_cast<std::size_t>(KeyOf(heap[child]) > KeyOf(heap[child - 1]));
+        else if (child == size)
+            child = size - 1;
+        else
+            break;
+        if (KeyOf(heap[child]) > f)
+            break;
         heap[hole] = heap[child];
         hole = child;
-        child = 2 * child + 2;
     }
-    if (child == size) {
-        heap[hole] = heap[size - 1];
-        hole = size - 1;
-    }
-    PlaceUpwards(heap, hole, top, value);
+    heap[hole] = value;
 }
 
-template <class Node>
-void Push(std::vector<Node*>& heap, Node* node)
+template <class List, class Entry>
+void Push(List& heap, Entry entry)
 {
-    heap.push_back(node);
-    PlaceUpwards(heap, heap.size() - 1, 0, node);
+    heap.push_back(entry);
+    PlaceUpwards(heap, heap.size() - 1, 0, entry);
 }
 
 // Removes the front.
-template <class Node>
-void Pop(std::vector<Node*>& heap)
+template <class List>
+void Pop(List& heap)
 {
-    Node* last = heap.back();
+    const auto last = heap.back();
     heap.pop_back();
     if (!heap.empty())
         Resettle(heap, 0, heap.size(), last);
 }
 
-template <class Node>
-void Make(std::vector<Node*>& heap)
+template <class List>
+void Make(List& heap)
 {
     for (std::size_t i = heap.size() / 2; i-- > 0;)
         Resettle(heap, i, heap.size(), heap[i]);
@@ -215,6 +261,109 @@ struct AStarSearchKey<State, std::void_t<decltype(std::declval<const State&>().S
     static_assert(std::is_trivially_copyable<Key>::value, "search keys are kept as plain values");
 };
 
+// Whether a state's keys are counted (an integer key below a known count).
+template <class State, class = void>
+struct AStarKeyCounted : std::false_type {
+};
+
+template <class State>
+struct AStarKeyCounted<State, std::void_t<decltype(State::SearchKeyCount())>> : std::true_type {
+};
+
+// The pool slot of the node that holds each state, by the state's key below a count: a table
+// indexed by key, in memory it is given.
+template <class Key>
+class AStarKeyTable {
+public:
+    static constexpr int kNone = -1;
+
+    AStarKeyTable() = default;
+    AStarKeyTable(int* slots, std::size_t count) : mSlots(slots) { std::fill(slots, slots + count, kNone); }
+
+    // The key's slot, kNone for a key met first now; the caller sets it.
+    int& Get(const Key& key) { return mSlots[static_cast<std::size_t>(key)]; }
+
+private:
+    int* mSlots = nullptr;
+};
+
+// The pool slot of the node that holds each state, by the state's key: an open-addressing
+// hash table that doubles when half full. A key stays until the table is cleared: a state
+// once held keeps a node until the search ends, so the keys never outnumber the pool's slots.
+template <class Key>
+class AStarKeyIndex {
+public:
+    static constexpr int kNone = -1;
+
+    // The key's slot, kNone for a key met first now; the caller sets it. Valid until the next
+    // call.
+    int& Get(const Key& key)
+    {
+        if (2 * (mCount + 1) > mEntries.size())
+            Grow();
+        for (std::size_t at = Home(key);; at = (at + 1) & mMask) {
+            Entry& entry = mEntries[at];
+            if (!entry.used) {
+                entry.used = true;
+                entry.key = key;
+                entry.slot = kNone;
+                ++mCount;
+                return entry.slot;
+            }
+            if (entry.key == key)
+                return entry.slot;
+        }
+    }
+
+private:
+    static constexpr std::size_t kFirstSize = 64;
+
+    struct Entry {
+        Key key;
+        bool used;
+        int slot;
+    };
+
+    static std::uint64_t Bits(const Key& key)
+    {
+        if constexpr (std::is_integral<Key>::value)
+            return static_cast<std::uint64_t>(key);
+        else
+            return key.Hash();
+    }
+
+    // The top bits of the key's bits times the golden ratio, as many as the table needs.
+    std::size_t Home(const Key& key) const
+    {
+        return static_cast<std::size_t>((Bits(key) * 0x9E3779B97F4A7C15ull) >> mShift);
+    }
+
+    void Grow()
+    {
+        std::vector<Entry> old;
+        old.swap(mEntries);
+        const std::size_t size = old.empty() ? kFirstSize : 2 * old.size();
+        mEntries.assign(size, Entry{});
+        mMask = size - 1;
+        mShift = 64;
+        for (std::size_t s = size; s > 1; s /= 2)
+            --mShift;
+        for (const Entry& entry : old) {
+            if (!entry.used)
+                continue;
+            std::size_t at = Home(entry.key);
+            while (mEntries[at].used)
+                at = (at + 1) & mMask;
+            mEntries[at] = entry;
+        }
+    }
+
+    std::vector<Entry> mEntries;
+    std::size_t mCount = 0;
+    std::size_t mMask = 0;
+    int mShift = 64;
+};
+
 template <class State>
 class AStarSearch {
 public:
@@ -232,17 +381,17 @@ public:
     static constexpr int kFailed = 3; // the open list ran empty, or the search was cancelled
     static constexpr int kOutOfMemory = 4;
 
-    explicit AStarSearch(int poolCapacity = Pool::kDefaultCapacity) : mPool(poolCapacity)
+    explicit AStarSearch(int poolCapacity = Pool::kDefaultCapacity)
+        : mPool(poolCapacity, ExtraBytes(std::max(poolCapacity, 0)))
     {
-        mOpen.reserve(kListReserve);
-        mClosed.reserve(kListReserve);
-        mSuccessors.reserve(kListReserve);
-        if constexpr (kKeyed) {
-            mOpenKeys.reserve(kListReserve);
-            mOpenKeyNodes.reserve(kListReserve);
-            mClosedKeys.reserve(kListReserve);
-            mOpenKeyAt.reset(new int[static_cast<std::size_t>(mPool.GetCapacity())]);
-        }
+        // Each list holds at most one entry per slot.
+        unsigned char* at = mPool.Extra();
+        mSuccessors = AStarList<Node*>(Carve<Node*>(at, mPool.GetCapacity()));
+        mOpen = AStarList<OpenEntry>(Carve<OpenEntry>(at, mPool.GetCapacity()));
+        mSlots = Carve<SlotInfo>(at, mPool.GetCapacity());
+        mClosed = AStarList<int>(Carve<int>(at, mPool.GetCapacity()));
+        if constexpr (kCounted)
+            mIndex = Index(Carve<int>(at, KeyCount()), KeyCount());
     }
     AStarSearch(const AStarSearch&) = delete;
     AStarSearch& operator=(const AStarSearch&) = delete;
@@ -269,6 +418,8 @@ public:
         mStart->g = 0.0f;
         mStart->h = mStart->state.GoalDistanceEstimate(mGoal->state);
         mStart->f = mStart->g + mStart->h;
+        if constexpr (kKeyed)
+            mIndex.Get(mStart->state.SearchKey()) = mPool.IndexOf(mStart);
         OpenPush(mStart);
         mSteps = 0;
         return true;
@@ -286,9 +437,10 @@ public:
         }
         ++mSteps;
 
-        Node* node = mOpen.front();
+        const int slot = mOpen.front().slot;
+        Node* node = mPool.At(slot);
         AStarHeap::Pop(mOpen);
-        ForgetOpenKey(node);
+        mSlots[slot].where = kExpanding;
 
         if (node->state.IsGoal(mGoal->state)) {
             mGoal->parent = node->parent;
@@ -321,35 +473,40 @@ public:
 
         for (Node* successor : mSuccessors) {
             const float g = node->g + node->state.GetCost(successor->state);
-            Node* onOpen = FindOnOpen(successor->state);
-            if (onOpen && onOpen->g <= g) {
-                mPool.Return(successor);
-                continue;
+            // The node holding the successor's state, if any: open, closed, or the node itself.
+            Node* held = nullptr;
+            int* indexed = nullptr;
+            if constexpr (kKeyed) {
+                indexed = &mIndex.Get(successor->state.SearchKey());
+                if (*indexed != Index::kNone)
+                    held = mPool.At(*indexed);
+            } else {
+                held = FindHeld(successor->state, node);
             }
-            const std::ptrdiff_t onClosed = FindOnClosed(successor->state);
-            if (onClosed >= 0 && mClosed[static_cast<std::size_t>(onClosed)]->g <= g) {
+            if (held && (held == node || held->g <= g)) {
                 mPool.Return(successor);
                 continue;
             }
             // A state met again on a cheaper path keeps its node, so the nodes reached through
             // it keep a live parent; the new node goes back to the pool instead.
             Node* reached = successor;
-            if (onClosed >= 0) {
-                reached = mClosed[static_cast<std::size_t>(onClosed)];
-                EraseClosed(static_cast<std::size_t>(onClosed));
-            }
-            if (onOpen) {
-                mOpen.erase(std::find(mOpen.begin(), mOpen.end(), onOpen));
-                AStarHeap::Make(mOpen);
-                ForgetOpenKey(onOpen);
-                if (reached == successor)
-                    reached = onOpen;
-                else
-                    mPool.Return(onOpen);
-            }
-            if (reached != successor) {
+            if (held) {
+                const int heldSlot = mPool.IndexOf(held);
+                if (mSlots[heldSlot].where == kOpen) {
+                    // The open list loses the node from its place and is made a heap again
+                    // whole: that decides the order among equal f from here on.
+                    const auto at = std::find_if(mOpen.begin(), mOpen.end(),
+                                                 [heldSlot](const OpenEntry& e) { return e.slot == heldSlot; });
+                    mOpen.erase(at);
+                    AStarHeap::Make(mOpen);
+                } else {
+                    EraseClosed(heldSlot);
+                }
+                reached = held;
                 reached->state = successor->state;
                 mPool.Return(successor);
+            } else if constexpr (kKeyed) {
+                *indexed = mPool.IndexOf(successor);
             }
             reached->parent = node;
             reached->g = g;
@@ -357,9 +514,9 @@ public:
             reached->f = reached->g + reached->h;
             OpenPush(reached);
         }
-        mClosed.push_back(node);
-        if constexpr (kKeyed)
-            mClosedKeys.push_back(node->state.SearchKey());
+        mSlots[slot].where = kClosed;
+        mSlots[slot].closedAt = static_cast<int>(mClosed.size());
+        mClosed.push_back(slot);
         return mState;
     }
 
@@ -404,101 +561,97 @@ public:
     // The solution is read from here along the child links, until FreeSolutionNodes.
     const Node* GetStartNode() const { return mStart; }
     const Node* GetGoalNode() const { return mGoal; }
-    const std::vector<Node*>& GetOpenList() const { return mOpen; }
-    const std::vector<Node*>& GetClosedList() const { return mClosed; }
+    // The open list's nodes in its heap order, and how many nodes the closed list holds.
+    std::vector<const Node*> GetOpenNodes() const
+    {
+        std::vector<const Node*> nodes;
+        for (const OpenEntry& entry : mOpen)
+            nodes.push_back(mPool.At(entry.slot));
+        return nodes;
+    }
+    std::size_t GetClosedCount() const { return mClosed.size(); }
 
 private:
-    // Room the lists start with, so that a small search does not grow them step by step.
-    static constexpr std::size_t kListReserve = 64;
+    static constexpr bool kCounted = kKeyed && AStarKeyCounted<State>::value;
+    using Index = std::conditional_t<kCounted, AStarKeyTable<Key>, AStarKeyIndex<Key>>;
 
-    // The first place of the key in the keys, or -1.
-    static std::ptrdiff_t FindKey(const std::vector<Key>& keys, const Key& key)
+    static std::size_t KeyCount()
     {
-        std::size_t start = 0;
-        if constexpr (std::is_integral<Key>::value) {
-            // Whole keys are counted block by block without a branch per key, which the
-            // compiler does many at a time, up to the block that holds the key.
-            constexpr std::size_t kBlock = 64;
-            const Key* const data = keys.data();
-            const std::size_t blocks = keys.size() / kBlock * kBlock;
-            for (; start < blocks; start += kBlock) {
-                unsigned hits = 0;
-                for (std::size_t j = 0; j < kBlock; ++j)
-                    hits += data[start + j] == key;
-                if (hits != 0)
-                    break;
-            }
-        }
-        for (std::size_t i = start; i < keys.size(); ++i)
-            if (keys[i] == key)
-                return static_cast<std::ptrdiff_t>(i);
-        return -1;
+        if constexpr (kCounted)
+            return State::SearchKeyCount();
+        else
+            return 0;
     }
 
-    // The open list's node of the state, or null; the open list never holds a state twice.
-    Node* FindOnOpen(const State& state) const
-    {
-        if constexpr (kKeyed) {
-            const std::ptrdiff_t at = FindKey(mOpenKeys, state.SearchKey());
-            if (at >= 0)
-                return mOpenKeyNodes[static_cast<std::size_t>(at)];
-        } else {
-            for (Node* node : mOpen)
-                if (node->state.IsSameState(state))
-                    return node;
-        }
-        return nullptr;
-    }
+    // An entry of the open list: the node's f beside its slot, so that ordering the list reads
+    // no node.
+    struct OpenEntry {
+        float f;
+        int slot;
+    };
 
-    // The place of the first node of the closed list with the state, or -1.
-    std::ptrdiff_t FindOnClosed(const State& state) const
-    {
-        if constexpr (kKeyed) {
-            return FindKey(mClosedKeys, state.SearchKey());
-        } else {
-            for (std::size_t i = 0; i < mClosed.size(); ++i)
-                if (mClosed[i]->state.IsSameState(state))
-                    return static_cast<std::ptrdiff_t>(i);
-        }
-        return -1;
-    }
+    // Where a slot's node is, and its place on the closed list.
+    enum Where : unsigned char { kOpen, kExpanding, kClosed };
+    struct SlotInfo {
+        int closedAt;
+        Where where;
+    };
 
-    void EraseClosed(std::size_t at)
+    // The pool's block holds after its slots, per slot, an entry of each list in this order,
+    // then the key table; each part is aligned for the next.
+    static std::size_t ExtraBytes(int capacity)
     {
-        mClosed.erase(mClosed.begin() + static_cast<std::ptrdiff_t>(at));
-        if constexpr (kKeyed)
-            mClosedKeys.erase(mClosedKeys.begin() + static_cast<std::ptrdiff_t>(at));
+        const std::size_t perSlot = sizeof(Node*) + sizeof(OpenEntry) + sizeof(SlotInfo) + sizeof(int);
+        return perSlot * static_cast<std::size_t>(capacity) + sizeof(int) * KeyCount();
+    }
+    static_assert(alignof(OpenEntry) <= alignof(Node*) && alignof(SlotInfo) <= sizeof(OpenEntry) &&
+                      alignof(int) <= sizeof(SlotInfo),
+                  "the parts of the block are aligned");
+
+    template <class Entry>
+    static Entry* Carve(unsigned char*& at, std::size_t count)
+    {
+        Entry* entries = reinterpret_cast<Entry*>(at);
+        at += sizeof(Entry) * count;
+        return entries;
     }
 
     void OpenPush(Node* node)
     {
-        AStarHeap::Push(mOpen, node);
-        if constexpr (kKeyed) {
-            mOpenKeyAt[mPool.IndexOf(node)] = static_cast<int>(mOpenKeys.size());
-            mOpenKeys.push_back(node->state.SearchKey());
-            mOpenKeyNodes.push_back(node);
-        }
+        const int slot = mPool.IndexOf(node);
+        mSlots[slot].where = kOpen;
+        AStarHeap::Push(mOpen, OpenEntry{node->f, slot});
     }
 
-    // Drops the key of a node taken off the open list.
-    void ForgetOpenKey(Node* node)
+    // Without a key: the node on the lists, or the node being expanded, that holds the state.
+    Node* FindHeld(const State& state, Node* expanding) const
     {
-        if constexpr (kKeyed) {
-            const auto at = static_cast<std::size_t>(mOpenKeyAt[mPool.IndexOf(node)]);
-            mOpenKeys[at] = mOpenKeys.back();
-            mOpenKeyNodes[at] = mOpenKeyNodes.back();
-            mOpenKeyAt[mPool.IndexOf(mOpenKeyNodes[at])] = static_cast<int>(at);
-            mOpenKeys.pop_back();
-            mOpenKeyNodes.pop_back();
-        }
+        if (expanding->state.IsSameState(state))
+            return expanding;
+        for (const OpenEntry& entry : mOpen)
+            if (mPool.At(entry.slot)->state.IsSameState(state))
+                return mPool.At(entry.slot);
+        for (const int slot : mClosed)
+            if (mPool.At(slot)->state.IsSameState(state))
+                return mPool.At(slot);
+        return nullptr;
+    }
+
+    // The last node of the closed list takes the place of the one leaving it.
+    void EraseClosed(int slot)
+    {
+        const auto at = static_cast<std::size_t>(mSlots[slot].closedAt);
+        mClosed[at] = mClosed.back();
+        mSlots[mClosed[at]].closedAt = static_cast<int>(at);
+        mClosed.pop_back();
     }
 
     void FreeAllNodes()
     {
-        for (Node* node : mOpen)
-            mPool.Return(node);
-        for (Node* node : mClosed)
-            mPool.Return(node);
+        for (const OpenEntry& entry : mOpen)
+            mPool.Return(mPool.At(entry.slot));
+        for (const int slot : mClosed)
+            mPool.Return(mPool.At(slot));
         ClearLists();
         if (mGoal)
             mPool.Return(mGoal);
@@ -507,39 +660,36 @@ private:
 
     void FreeNodesOffSolution()
     {
-        for (Node* node : mOpen)
-            if (!node->child)
-                mPool.Return(node);
-        for (Node* node : mClosed)
-            if (!node->child)
-                mPool.Return(node);
+        for (const OpenEntry& entry : mOpen)
+            if (!mPool.At(entry.slot)->child)
+                mPool.Return(mPool.At(entry.slot));
+        for (const int slot : mClosed)
+            if (!mPool.At(slot)->child)
+                mPool.Return(mPool.At(slot));
         ClearLists();
     }
 
+    // The index is left as it is: the search is over.
     void ClearLists()
     {
         mOpen.clear();
         mClosed.clear();
-        mOpenKeys.clear();
-        mOpenKeyNodes.clear();
-        mClosedKeys.clear();
     }
 
-    std::vector<Node*> mOpen;
-    std::vector<Node*> mClosed;
-    std::vector<Node*> mSuccessors;
     int mState = kNotStarted;
     int mSteps = 0;
     Node* mStart = nullptr;
     Node* mGoal = nullptr;
     Pool mPool;
     bool mCancelRequest = false;
-    // With a search key: the open list's keys in no order with their nodes, each node's place
-    // among them (by pool slot), and the closed list's keys in its order.
-    std::vector<Key> mOpenKeys;
-    std::vector<Node*> mOpenKeyNodes;
-    std::unique_ptr<int[]> mOpenKeyAt;
-    std::vector<Key> mClosedKeys;
+    // In the pool's block: the successors, the open list, by slot where each node is, and the
+    // closed list (slots).
+    AStarList<Node*> mSuccessors;
+    AStarList<OpenEntry> mOpen;
+    SlotInfo* mSlots = nullptr;
+    AStarList<int> mClosed;
+    // With a search key, the slot of each state's node.
+    Index mIndex;
 };
 
 // The step limit of the hint solvers' driver.
@@ -562,21 +712,25 @@ AStarOutcome<State> RunAStarSearch(const State& start, const State& goal,
                                    int stepLimit = kAStarStepLimit)
 {
     AStarOutcome<State> outcome;
-    const auto search = std::make_unique<AStarSearch<State>>(poolCapacity);
-    search->SetStartAndGoal(start, goal);
-    int code = search->GetState();
+    AStarSearch<State> search(poolCapacity);
+    search.SetStartAndGoal(start, goal);
+    int code = search.GetState();
     while (code == AStarSearch<State>::kSearching) {
-        code = search->Step();
-        if (search->GetStepCount() == stepLimit)
-            search->CancelSearch();
+        code = search.Step();
+        if (search.GetStepCount() == stepLimit)
+            search.CancelSearch();
     }
     outcome.code = code;
-    outcome.steps = search->GetStepCount();
-    outcome.peakNodes = search->GetPeakNodeCount();
+    outcome.steps = search.GetStepCount();
+    outcome.peakNodes = search.GetPeakNodeCount();
     if (code == AStarSearch<State>::kSucceeded) {
-        for (const auto* node = search->GetStartNode(); node->child; node = node->child)
+        std::size_t length = 0;
+        for (const auto* node = search.GetStartNode(); node->child; node = node->child)
+            ++length;
+        outcome.solution.reserve(length);
+        for (const auto* node = search.GetStartNode(); node->child; node = node->child)
             outcome.solution.push_back(node->child->state);
-        search->FreeSolutionNodes();
+        search.FreeSolutionNodes();
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/ObjectOwner.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
@@ -48,8 +49,8 @@ const char* const kBadParticle = "PARTICLE_MARCO_H_SOUND_EFFECT_BAD";
 const char* const kSparkleParticle = "PARTICLE_MARCO_H_WATER_SPARKLE";
 const char* const kLastTutorialText = "ORDER_HINT_4";
 // The hit widgets of scene objects 0 to 9.
-constexpr int kFirstObjectWidget = 1000;
-constexpr int kLastObjectWidget = 1009;
+constexpr int kFirstObjectWidget = kHitWidgetIdOffset;
+constexpr int kLastObjectWidget = kHitWidgetIdOffset + 9;
 constexpr float kSkipCountdown = 60.0f;
 constexpr float kTutorialDelay = 0.1f;
 constexpr float kCounterFallDelay = 0.5f;

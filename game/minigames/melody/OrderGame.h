@@ -82,7 +82,7 @@ public:
     void ShowHelp() override {}
     // Replays the rest of the melody from the first note not yet entered; false while busy.
     bool ShowHint() override;
-    // The hit widgets of the scene objects (ids 1000..1009) are not the screen's buttons.
+    // The hit widgets of the scene objects (ids kHitWidgetIdOffset + 0..9) are not the screen's buttons.
     void ButtonDepress(int id, int button) override;
 
     // The set-up: the scene, the counter, the melodies, the stalactites, the cursor, then the

@@ -32,6 +32,7 @@ struct SlidersSearchKey {
     std::uint64_t low;
     std::uint16_t high;
     bool operator==(const SlidersSearchKey& other) const { return low == other.low && high == other.high; }
+    std::uint64_t Hash() const { return low ^ static_cast<std::uint64_t>(high) << 48; }
 };
 
 // One board of the search. The packed positions say where each block stands along its axis

@@ -3,6 +3,7 @@
 #include "game/minigames/wheels/WheelsGame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Brio {
 
@@ -12,6 +13,27 @@ namespace {
 thread_local WheelsSearchParameters tParameters;
 
 constexpr unsigned char kPositionMask = WheelsGame::kPositions - 1;
+
+// The operations below read the positions eight at a time: byte k + 1 of the state's word is
+// wheel k's position.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the state's bytes are read as one word");
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+
+constexpr std::uint64_t kLowBits = 3 * kEachByte;
+
+// The positions, byte k holding wheel k's.
+std::uint64_t PositionsWord(const WheelsSearchState& state)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, &state, sizeof state);
+    return word >> 8;
+}
+
+// The bytes of the wheels in play.
+std::uint64_t InPlay()
+{
+    return (std::uint64_t{1} << (8 * tParameters.wheelCount)) - 1;
+}
 
 } // namespace
 
@@ -34,10 +56,13 @@ void WheelsSearchState::Turn(int wheel)
 
 float WheelsSearchState::GoalDistanceEstimate(const WheelsSearchState& goal) const
 {
-    int sum = 0;
-    for (int k = 0; k < tParameters.wheelCount; ++k)
-        sum += (goal.positions[k] - positions[k]) & kPositionMask;
-    return static_cast<float>(sum);
+    // Byte by byte, the goal's two low bits plus 4 less the position's stays within its byte,
+    // and its two low bits are the quarter turns. The bytes' sum (at most 21) gathers in the
+    // top byte.
+    const std::uint64_t own = PositionsWord(*this) & kLowBits;
+    const std::uint64_t target = PositionsWord(goal) & kLowBits;
+    const std::uint64_t turns = ((target | 4 * kEachByte) - own) & kLowBits & InPlay();
+    return static_cast<float>((turns * kEachByte) >> 56);
 }
 
 bool WheelsSearchState::IsGoal(WheelsSearchState& goal) const
@@ -61,15 +86,23 @@ bool WheelsSearchState::GetSuccessors(AStarSearch<WheelsSearchState>& search, co
 
 bool WheelsSearchState::IsSameState(const WheelsSearchState& other) const
 {
-    return std::equal(positions, positions + tParameters.wheelCount, other.positions);
+    return ((PositionsWord(*this) ^ PositionsWord(other)) & InPlay()) == 0;
 }
 
 std::uint16_t WheelsSearchState::SearchKey() const
 {
-    unsigned key = 0;
-    for (int k = 0; k < tParameters.wheelCount; ++k)
-        key |= static_cast<unsigned>(positions[k]) << (2 * k);
+    // The two low bits of each byte in play, gathered: pairs of bytes, then of pairs, then the
+    // two halves.
+    std::uint64_t key = PositionsWord(*this) & kLowBits & InPlay();
+    key = (key | key >> 6) & 0x000F000F000F000Full;
+    key = (key | key >> 12) & 0x000000FF000000FFull;
+    key = (key | key >> 24) & 0xFFFFull;
     return static_cast<std::uint16_t>(key);
+}
+
+std::size_t WheelsSearchState::SearchKeyCount()
+{
+    return std::size_t{1} << (2 * std::min<int>(tParameters.wheelCount, WheelsSearchParameters::kMostWheels));
 }
 
 int WheelsSearchPoolSize(int wheelCount)
@@ -98,6 +131,7 @@ WheelsSolution SolveWheels(const WheelsSearchParameters& parameters, const std::
     solution.code = outcome.code;
     solution.steps = outcome.steps;
     solution.peakNodes = outcome.peakNodes;
+    solution.turns.reserve(outcome.solution.size());
     for (const WheelsSearchState& state : outcome.solution)
         solution.turns.push_back(state.move);
     return solution;

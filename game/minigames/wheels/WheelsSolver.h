@@ -45,8 +45,10 @@ struct WheelsSearchState {
     bool GetSuccessors(AStarSearch<WheelsSearchState>& search, const WheelsSearchState* parent) const;
     float GetCost(const WheelsSearchState&) const { return 1.0f; }
     bool IsSameState(const WheelsSearchState& other) const;
-    // The positions in play, two bits each from the low end.
+    // The positions in play, two bits each from the low end; below 4 to the power of the
+    // wheels in play.
     std::uint16_t SearchKey() const;
+    static std::size_t SearchKeyCount();
 };
 
 static_assert(sizeof(WheelsSearchState) == 8, "the search state is the move and seven positions");

@@ -241,12 +241,36 @@ TEST_F(SystemRun, RunSystemShutsTheRegistryDownOnEveryWayOut)
         };
         char* argv[] = {nullptr, nullptr};
         if (c.way == Way::Exception)
-            EXPECT_THROW(Brio::RunSystem(0, argv, MakeTestApp), std::runtime_error);
+            EXPECT_THROW(Brio::RunSystem(0, argv, MakeTestApp, nullptr), std::runtime_error);
         else
-            EXPECT_EQ(Brio::RunSystem(0, argv, MakeTestApp), c.code);
+            EXPECT_EQ(Brio::RunSystem(0, argv, MakeTestApp, nullptr), c.code);
         EXPECT_NE(LogIndex("MainLoop.Shutdown"), -1);
         EXPECT_NE(LogIndex("delete Renderer"), -1);
         EXPECT_EQ(Brio::System::GetMainLoop(), nullptr);
+    }
+}
+
+TEST(PlatformRegistry, MakesItsRendererThroughTheProgramsFactoryOnly)
+{
+    // The framework names no renderer of its own: the slot holds what the program's factory
+    // makes, and stays empty without a factory.
+    struct Registry : Brio::WinSystem {
+        using WinSystem::mRenderer;
+    };
+    const auto made = std::make_shared<FakeRenderer>();
+    const struct {
+        const char* name;
+        Brio::RendererFactory factory;
+        std::shared_ptr<Brio::Renderer> expected;
+    } cases[] = {{"the program's factory", [made] { return made; }, made}, {"no factory", nullptr, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry registry;
+        registry.SetRendererFactory(c.factory);
+        registry.CreateServices();
+        EXPECT_EQ(registry.mRenderer, c.expected);
+        registry.Shutdown();
+        EXPECT_EQ(registry.mRenderer, nullptr);
     }
 }
 

@@ -156,11 +156,11 @@ TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
         {"properties\\localized\\Trophies.xml", "flipped bytes", FlipBytes(), Outcome::GoesOn,
          {"in File 'properties/localized/Trophies.xml'" + ids}},
         // Fonts and their images.
-        {"fonts\\Text.txt", "huge number", Replace("(12,", "(2147483647,"), Outcome::Ends,
+        {"fonts\\Text.txt", "huge number", Replace("WidthList\n(6,", "WidthList\n(2147483647,"), Outcome::Ends,
          {"Failed to load font: fonts/Text.txt (the offset (0, 0) or advance 2147483647 of the glyph U+0020 is larger "
           "than any font image)"}},
         {"fonts\\Text.txt", "cut", Cut(), Outcome::Ends, {"Failed to load font: fonts/Text.txt (line "}},
-        {"fonts\\Title.txt", "huge count", Replace("(18,", "(18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,18,"),
+        {"fonts\\Title.txt", "huge count", Replace("WidthList\n(9,", "WidthList\n(9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,"),
          Outcome::Ends, {"Failed to load font: fonts/Title.txt (line 4: the width list holds more entries than the character list)"}},
         {"fonts\\_Text.png", "cut", Cut(), Outcome::Ends,
          {"Failed to load font: fonts/Text.txt (its image fonts/_Text.png cannot be loaded)"}},

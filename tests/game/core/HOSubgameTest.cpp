@@ -6,6 +6,7 @@
 
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/scene/ObjectOwner.h"
 #include "game/core/HOSubgame.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/ProfileOperations.h"
@@ -122,7 +123,7 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
     for (const char* name : {"Element3", "Element1", "Element2"}) {
         const Brio::BaseObjectHandle item = Brio::BaseObject::FindByName(name);
         ASSERT_TRUE(item.IsValid()) << name;
-        location->ButtonPress(item.GetId() + 1000, 0, 1);
+        location->ButtonPress(item.GetId() + Brio::kHitWidgetIdOffset, 0, 1);
         EXPECT_FALSE(location->GetHeldItem()) << name << " went to the list";
         for (int frame = 0; frame < 10; ++frame)
             location->UpdateTime(0.05f);

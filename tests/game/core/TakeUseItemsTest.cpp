@@ -1,4 +1,5 @@
 #include "framework/scene/ActiveObject.h"
+#include "framework/scene/ObjectOwner.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/core/CoreTestSupport.h"
@@ -86,7 +87,7 @@ protected:
 TEST_F(TakeUseItemsTest, AnItemPickedFromTheSceneGoesIntoTheInventoryWithPoints)
 {
     const auto key = PutInRoom("Key", 100, 100);
-    EXPECT_TRUE(screen->PickItemByWidgetId(key->GetId() + 1000));
+    EXPECT_TRUE(screen->PickItemByWidgetId(key->GetId() + Brio::kHitWidgetIdOffset));
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(key->GetState(), Item::kInInventory);
     EXPECT_EQ(key->GetContainer(), boost::static_pointer_cast<Brio::ItemContainer>(screen->GetInventory()));
@@ -105,7 +106,7 @@ TEST_F(TakeUseItemsTest, AnItemPickedFromTheSceneGoesIntoTheInventoryWithPoints)
     EXPECT_EQ(screen->GetComboCounter(), 1);
 
     // The right button returns it.
-    screen->ButtonPress(key->GetId() + 1000, 1, 1);
+    screen->ButtonPress(key->GetId() + Brio::kHitWidgetIdOffset, 1, 1);
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(key->GetContainer(), boost::static_pointer_cast<Brio::ItemContainer>(screen->GetInventory()));
     EXPECT_FALSE(room.scene->GetClip("_root.Gears.G1")) << "returning clears the gears";
@@ -125,7 +126,7 @@ TEST_F(TakeUseItemsTest, WithTheInventoryOffThePickedItemStaysOnTheCursorWithout
     EXPECT_FALSE(screen->PickItem(nullptr));
     key->SetPickable(false);
     screen->SetCurrentSubGame(nullptr);
-    EXPECT_FALSE(screen->PickItemByWidgetId(key->GetId() + 1000));
+    EXPECT_FALSE(screen->PickItemByWidgetId(key->GetId() + Brio::kHitWidgetIdOffset));
 }
 
 TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
@@ -164,7 +165,7 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     screen->PickItem(key.get());
     key->MoveTo(300, 300);
     log.clear();
-    screen->ButtonPress(chest->GetId() + 1000, 0, 1);
+    screen->ButtonPress(chest->GetId() + Brio::kHitWidgetIdOffset, 0, 1);
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_EQ(log, (GameLog{"finished 10"}));
     EXPECT_EQ(Points(), (GameLog{"hud.AddPoints 50", "hud.AddPoints 50", "hud.AddPoints 50"}));

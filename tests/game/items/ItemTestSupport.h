@@ -10,7 +10,7 @@
 #include "framework/scene/SceneOwner.h"
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameBaseWidget.h"
+#include "game/base/GameBaseWidget.h"
 #include "game/items/Item.h"
 #include "support/RecordingRenderer.h"
 #include "support/ServiceFakes.h"

@@ -253,8 +253,10 @@ TEST_F(Chooser, NamesAreDrawnInTheirRowsSelectedAndHoveredInTheirColours)
         if (d.kind == "batch" && !d.sprites.empty())
             colours.push_back(RecordingRenderer::Hex(d.sprites.front().mColor));
     }
-    const Log expected = {"ff808080", "ffffffff", "ff808080", "ffff4040", "ff808080", "ffc0c0ff"};
-    EXPECT_EQ(colours, expected) << "shadow then name: plain, selected, hovered";
+    // The scene's own texts first (the list's title, the New and Delete captions), then each name.
+    const Log expected = {"fff4d890", "ffffffff", "ffffffff", "ff808080", "ffffffff",
+                          "ff808080", "ffff4040", "ff808080", "ffc0c0ff"};
+    EXPECT_EQ(colours, expected) << "title and captions, then shadow and name: plain, selected, hovered";
     EXPECT_EQ(g.GetColor(), Brio::Color(1, 2, 3)) << "the drawing colour is put back";
 }
 

@@ -531,6 +531,146 @@ TEST_P(RenderDeviceTest, AWindowThatDrawsAChangingTargetMatchesItDrawnWhole)
     device->DestroyTexture(source);
 }
 
+// A frame like the one before it draws nothing and is not presented again: the window still
+// shows it (where its buffer keeps nothing after a present, reading it draws the frame again
+// first). A frame that differs is drawn and presented, and so is the same frame once the window
+// was uncovered.
+TEST_P(RenderDeviceTest, AFrameLikeTheLastIsNeitherDrawnNorPresentedAgain)
+{
+    constexpr int kSW = 40, kSH = 32;
+    platform::DeviceTexture* source = device->CreateTargetTexture(kSW, kSH);
+    ASSERT_NE(source, nullptr);
+    const auto view = [&](int w, int h) {
+        const auto m = Ortho(static_cast<float>(w), static_cast<float>(h));
+        device->SetTransform(platform::TransformKind::Projection, m.data());
+        device->SetViewport(0, 0, w, h);
+    };
+    const auto draw = [&](const std::array<DeviceVertex, 6>& q, platform::DeviceTexture* texture) {
+        device->SetStageTexture(0, texture);
+        device->DrawTriangles(q.data(), 6);
+    };
+    // atOnce: passes that begin with an empty triangle, not a clear, so that none is kept.
+    const auto frame = [&](int i, bool atOnce) {
+        const auto nothing = Quad(1, 1, 0, 0, 0xFFFFFFFF);
+        ASSERT_TRUE(device->SetRenderTarget(source));
+        view(kSW, kSH);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+        if (atOnce) draw(nothing, nullptr);
+        device->Clear(0xFF203040);
+        draw(Quad(4.0f + 3.0f * i, 9.0f, 5, 5, 0xE0FF4020), nullptr);
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+        view(kW, kH);
+        if (atOnce) draw(nothing, nullptr);
+        device->Clear(0xFF000000);
+        device->SetRenderState(RenderState::BlendEnable, 0);
+        draw(Quad(3, 5, kSW, kSH, 0xFFFFFFFF), source);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+    };
+
+    frame(0, false);
+    device->Present();
+    const platform::DeviceStats first = device->GetStats();
+    frame(0, false);
+    device->Present();
+    platform::DeviceStats now = device->GetStats();
+    EXPECT_EQ(now.drawn, first.drawn) << "an unchanged frame drew";
+    EXPECT_EQ(now.presented, first.presented) << "an unchanged frame was presented";
+    const std::vector<std::uint32_t> shown = Screen();
+
+    frame(1, false);
+    device->Present();
+    now = device->GetStats();
+    EXPECT_GT(now.drawn, first.drawn);
+    EXPECT_EQ(now.presented, first.presented + 1);
+    const std::vector<std::uint32_t> moved = Screen();
+
+    // An uncovered window is shown its frame again.
+    if (SDL_Renderer* renderer = platform::GetSdlRenderer(*device)) {
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        exposed.window.windowID = SDL_GetWindowID(SDL_RenderGetWindow(renderer));
+        SDL_PushEvent(&exposed);
+        frame(1, false);
+        device->Present();
+        EXPECT_EQ(device->GetStats().presented, now.presented + 1);
+        EXPECT_EQ(moved, Screen());
+    }
+
+    for (const int i : {0, 1}) {
+        frame(i, true);
+        EXPECT_EQ(i == 0 ? shown : moved, Screen()) << "frame " << i;
+    }
+    device->DestroyTexture(source);
+}
+
+// Operations that come and go between passes (a figure shown, a fader that reached nothing)
+// while others further on change: the passes are lined up around them, and only where the
+// operations that differ draw is drawn again, as when two operations far apart change. Each
+// frame matches the same frame drawn whole.
+TEST_P(RenderDeviceTest, OperationsThatComeAndGoAreDrawnAgainAloneAndExactly)
+{
+    constexpr int kTW = 64, kTH = 48, kFigures = 12, kFrames = 24;
+    platform::DeviceTexture* kept = device->CreateTargetTexture(kTW, kTH);
+    platform::DeviceTexture* whole = device->CreateTargetTexture(kTW, kTH);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(whole, nullptr);
+    const auto m = Ortho(kTW, kTH);
+    // Figures 4 px square, 11 px apart, so that no two rectangles to draw again meet.
+    std::vector<bool> shown(kFigures, true);
+    std::vector<std::uint32_t> colour(kFigures);
+    for (int f = 0; f < kFigures; ++f)
+        colour[f] = 0xC0000000u | static_cast<std::uint32_t>(0x102030 * (f + 1) & 0xFFFFFF);
+    const auto frame = [&](platform::DeviceTexture* target, bool atOnce) {
+        ASSERT_TRUE(device->SetRenderTarget(target));
+        device->SetTransform(platform::TransformKind::Projection, m.data());
+        device->SetViewport(0, 0, kTW, kTH);
+        device->SetRenderState(RenderState::BlendEnable, 1);
+        device->SetStageTexture(0, nullptr);
+        if (atOnce) {
+            const auto nothing = Quad(1, 1, 0, 0, 0xFFFFFFFF);
+            device->DrawTriangles(nothing.data(), 6);
+        }
+        device->Clear(0xFF000000);
+        const auto ground = Quad(0, 0, kTW, kTH, 0xFF405060);
+        device->DrawTriangles(ground.data(), 6);
+        for (int f = 0; f < kFigures; ++f) {
+            if (!shown[static_cast<std::size_t>(f)]) continue;
+            const auto figure = Quad(static_cast<float>(2 + 11 * (f % 6)), static_cast<float>(4 + 22 * (f / 6)), 4, 4,
+                                     colour[static_cast<std::size_t>(f)]);
+            device->DrawTriangles(figure.data(), 6);
+        }
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+    };
+    std::vector<std::uint32_t> a(kTW * kTH), b(kTW * kTH);
+    std::uint64_t largest = 0;
+    unsigned seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 1000u; };
+    for (int i = 0; i < kFrames; ++i) {
+        if (i > 0) {
+            // The last figure changes its colour, and one other figure comes or goes, or (every
+            // other frame) changes its colour too: operations like theirs in between are not
+            // drawn again either way.
+            const std::size_t f = next() % (kFigures - 1);
+            if (i % 2) shown[f] = !shown[f];
+            else colour[f] ^= 0x0000FF00u;
+            colour[kFigures - 1] ^= 0x00FF0000u;
+        }
+        const std::uint64_t before = device->GetStats().area;
+        frame(kept, false);
+        ASSERT_TRUE(device->ReadTexture(kept, 0, 0, kTW, kTH, a.data()));
+        if (i > 0) largest = std::max(largest, device->GetStats().area - before);
+        frame(whole, true);
+        ASSERT_TRUE(device->ReadTexture(whole, 0, 0, kTW, kTH, b.data()));
+        ASSERT_EQ(a, b) << "frame " << i;
+    }
+    // Two places of at most 7 x 7 pixels (a figure with the margin of its bounds), each drawn
+    // again with the clear, the ground and its figure: far less than the pass drawn whole.
+    EXPECT_LE(largest, 2u * 3u * 49u);
+    device->DestroyTexture(kept);
+    device->DestroyTexture(whole);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RenderDeviceTest,
                          ::testing::Values(BrioTest::DeviceKind::Software, BrioTest::DeviceKind::OpenGl),
                          BrioTest::DeviceKindName);

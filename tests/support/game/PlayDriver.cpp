@@ -7,7 +7,9 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
+#include "framework/core/WideText.h"
 #include "framework/graphics/DrawOwners.h"
+#include "framework/graphics/TextObserver.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/resources/ResourceGroup.h"
@@ -20,7 +22,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
-#include "game/locations/common/LocationMakers.h"
+#include "game/app/LocationMakers.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
@@ -42,12 +44,15 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace BrioTest {
 
@@ -422,6 +427,67 @@ Brio::GameApp& PlayDriver::App() const
     return *mSystem->App();
 }
 
+// Each text the fonts draw while the program runs, once, with whether it is an id or a file
+// name shown raw: shaped as an id (capitals, digits and underscores, with an underscore), a key
+// of the application's string tables, or a name ending in a data file's extension.
+class PlayDriver::TextRecord : public Brio::ITextObserver {
+public:
+    explicit TextRecord(const std::string& topScreen) : mTopScreen(topScreen) { Brio::SetTextObserver(this); }
+    ~TextRecord() override { Uninstall(); }
+    void Uninstall() { Brio::SetTextObserver(nullptr); }
+
+    void OnTextDrawn(const std::wstring& text) override
+    {
+        if (!mSeen.insert(text).second)
+            return;
+        ShownText shown{Brio::Utf16ToUtf8(text), mTopScreen};
+        if (IsRaw(shown.text))
+            mRaw.push_back(shown);
+        mTexts.push_back(std::move(shown));
+    }
+
+    const std::vector<ShownText>& Texts() const { return mTexts; }
+    const std::vector<ShownText>& Raw() const { return mRaw; }
+
+private:
+    static bool IsRaw(const std::string& text)
+    {
+        const std::size_t start = text.find_first_not_of(' ');
+        const std::size_t end = text.find_last_not_of(' ');
+        if (start == std::string::npos)
+            return false;
+        const std::string word = text.substr(start, end - start + 1);
+        const bool idShaped = word.find('_') != std::string::npos && word.front() != '_' &&
+                              word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+        if (idShaped || word.rfind("L#", 0) == 0)
+            return true;
+        std::string lower = word;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const char* extension : {".xml", ".png", ".jpg", ".txt", ".wav", ".ogg", ".pak", ".locsave"})
+            if (lower.size() > std::strlen(extension) &&
+                lower.compare(lower.size() - std::strlen(extension), std::string::npos, extension) == 0)
+                return true;
+        return Brio::gApp != nullptr && Brio::gApp->GetStrings().count(word) != 0;
+    }
+
+    const std::string& mTopScreen;
+    std::unordered_set<std::wstring> mSeen;
+    std::vector<ShownText> mTexts;
+    std::vector<ShownText> mRaw;
+};
+
+const std::vector<ShownText>& PlayDriver::GetShownTexts() const
+{
+    static const std::vector<ShownText> kNone;
+    return mTexts ? mTexts->Texts() : kNone;
+}
+
+std::vector<ShownText> PlayDriver::GetRawTextsShown() const
+{
+    return mTexts ? mTexts->Raw() : std::vector<ShownText>();
+}
+
 void PlayDriver::SeedGenerators()
 {
     std::srand(mOptions.seed);
@@ -439,6 +505,7 @@ void PlayDriver::Start()
     mEnvironment = std::make_unique<Environment>(mOptions.dataHome);
     mUserFolder = Brio::GameUserFolder();
     mLookups = std::make_unique<LookupRecorder>();
+    mTexts = std::make_unique<TextRecord>(mTopName);
     if (mOptions.profile) {
         std::string error;
         if (!Brio::WriteProfileSeed(Brio::GameUserFolder(), *mOptions.profile, error))
@@ -457,6 +524,8 @@ void PlayDriver::Start()
     SeedGenerators();
 
     const std::string tail = mOptions.commandLine;
+    // The program's renderer, as its entry hands it over.
+    mSystem->SetRendererFactory([] { return std::make_shared<Brio::D3D9Renderer>(); });
     mSystem->SetApplicationFactory([tail](std::shared_ptr<Brio::IApplication>& app) {
         auto game = std::make_shared<Brio::GameApp>();
         // Its command line, not the test process's.
@@ -513,6 +582,7 @@ void PlayDriver::End(int status)
     mSystem->services->messages.clear();
     Note("ended with exit status " + std::to_string(status));
     mLookups->Uninstall();
+    mTexts->Uninstall();
     mEnvironment.reset();
 }
 

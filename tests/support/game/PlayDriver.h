@@ -101,6 +101,12 @@ struct PlayOptions {
     std::string dataHome;
 };
 
+// A text the fonts drew (UTF-8) and the screen on top when it was first drawn.
+struct ShownText {
+    std::string text;
+    std::string screen;
+};
+
 // Whether the widget lies on the GUI layer (its points are the window's, not the zoomed game's).
 bool OnGuiLayer(const Brio::Widget& widget);
 
@@ -224,6 +230,10 @@ public:
     std::vector<MissedLookup> GetMissedLookups() const;
     // Those that no expected miss covers; LookupRecorder::Describe lists them.
     std::vector<MissedLookup> GetUnexpectedLookups(const std::vector<ExpectedMiss>& expected) const;
+    // Every text the fonts drew visibly from the start on, each once, in the order first drawn.
+    const std::vector<ShownText>& GetShownTexts() const;
+    // Those a player should never read: a resource or string id, or a file name, shown raw.
+    std::vector<ShownText> GetRawTextsShown() const;
     std::string LastActions(std::size_t count = 12) const;
     // Every button a click reaches now (the top screen's, its HUD's, dialogs'), each as an aim at
     // a point of it that takes the click, in the order the widget manager holds them.
@@ -238,6 +248,7 @@ private:
     class DriverSystem;
     struct Target;
     class FastForwarding;
+    class TextRecord;
 
     [[noreturn]] void Fail(const std::string& text) const;
     void Note(const std::string& text);
@@ -281,6 +292,7 @@ private:
     std::unique_ptr<Environment> mEnvironment;
     // Installed while the program runs.
     std::unique_ptr<LookupRecorder> mLookups;
+    std::unique_ptr<TextRecord> mTexts;
     std::shared_ptr<DriverSystem> mSystem;
     bool mStarted = false;
     bool mEnded = false;

@@ -46,7 +46,14 @@ struct ToyGraph {
     }
 };
 
-template <bool Keyed>
+// How a graph state is found among the nodes: by comparing states, through a hash table of
+// its keys, or through a table indexed by key.
+enum class Lookup { Compared, Hashed, Indexed };
+
+// The node count of the graphs searched with indexed keys.
+std::size_t gIndexedNodes = 0;
+
+template <Lookup Kind>
 struct GraphStateOf {
     int node;
     const ToyGraph* graph;
@@ -65,17 +72,24 @@ struct GraphStateOf {
     }
     float GetCost(const GraphStateOf& successor) const { return graph->Cost(node, successor.node); }
     bool IsSameState(const GraphStateOf& other) const { return node == other.node; }
-    // Only the keyed form has a search key.
-    template <bool K = Keyed, std::enable_if_t<K, int> = 0>
+    // Only the keyed forms have a search key, and only the indexed one a key count.
+    template <Lookup K = Kind, std::enable_if_t<K != Lookup::Compared, int> = 0>
     int SearchKey() const
     {
         return node;
     }
+    template <Lookup K = Kind, std::enable_if_t<K == Lookup::Indexed, int> = 0>
+    static std::size_t SearchKeyCount()
+    {
+        return gIndexedNodes;
+    }
 };
 
-using GraphState = GraphStateOf<false>;
-using KeyedGraphState = GraphStateOf<true>;
-static_assert(!AStarSearch<GraphState>::kKeyed && AStarSearch<KeyedGraphState>::kKeyed);
+using GraphState = GraphStateOf<Lookup::Compared>;
+using HashedGraphState = GraphStateOf<Lookup::Hashed>;
+using IndexedGraphState = GraphStateOf<Lookup::Indexed>;
+static_assert(!AStarSearch<GraphState>::kKeyed && AStarSearch<HashedGraphState>::kKeyed &&
+              AStarSearch<IndexedGraphState>::kKeyed);
 
 using Search = AStarSearch<GraphState>;
 
@@ -172,12 +186,13 @@ TEST(AStarSearch, AnAdmissibleEstimateFindsDijkstrasCostOnRandomGraphs)
     }
 }
 
-// The lists searched through the states' keys: the same expansions, in the same order, and the
-// same solutions, reopened nodes included. The larger graphs fill lists of many blocks of keys.
-TEST(AStarSearch, ASearchKeyChangesOnlyHowTheListsAreSearched)
+// The states found through their keys, hashed or indexed: the same expansions, in the same
+// order, and the same solutions, reopened nodes included. The larger graphs grow the hash table
+// many times.
+TEST(AStarSearch, ASearchKeyChangesOnlyHowTheStatesAreFound)
 {
     std::mt19937 random(23);
-    int manyBlocks = 0;
+    int grown = 0;
     for (int trial = 0; trial < 80; ++trial) {
         const bool large = trial >= 60;
         const int nodes = large ? 100 + 45 * (trial - 60) : 10 + trial % 30;
@@ -189,24 +204,57 @@ TEST(AStarSearch, ASearchKeyChangesOnlyHowTheListsAreSearched)
         for (int e = 0; e < nodes * 3; ++e) {
             const int from = pick(random);
             const int to = pick(random);
-            if (from != to && std::isinf(graph.Cost(from, to)))
+            if (std::isinf(graph.Cost(from, to)))
                 graph.Link(from, to, static_cast<float>(cost(random)));
         }
         for (float& h : graph.estimate)
             h = static_cast<float>(estimate(random));
-        const auto plain = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{nodes - 1, &graph}, pool);
-        const std::vector<int> plainOrder = graph.expanded;
+        const auto compared = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{nodes - 1, &graph}, pool);
+        const std::vector<int> comparedOrder = graph.expanded;
         graph.expanded.clear();
-        const auto keyed = Brio::RunAStarSearch(KeyedGraphState{0, &graph}, KeyedGraphState{nodes - 1, &graph}, pool);
+        const auto hashed = Brio::RunAStarSearch(HashedGraphState{0, &graph}, HashedGraphState{nodes - 1, &graph}, pool);
+        const std::vector<int> hashedOrder = graph.expanded;
+        graph.expanded.clear();
+        gIndexedNodes = static_cast<std::size_t>(nodes);
+        const auto indexed = Brio::RunAStarSearch(IndexedGraphState{0, &graph}, IndexedGraphState{nodes - 1, &graph}, pool);
         SCOPED_TRACE("trial " + std::to_string(trial));
-        EXPECT_EQ(graph.expanded, plainOrder);
-        EXPECT_EQ(keyed.code, plain.code);
-        ASSERT_EQ(keyed.solution.size(), plain.solution.size());
-        for (std::size_t i = 0; i < plain.solution.size(); ++i)
-            EXPECT_EQ(keyed.solution[i].node, plain.solution[i].node);
-        manyBlocks += keyed.peakNodes > 4 * 64;
+        EXPECT_EQ(hashedOrder, comparedOrder);
+        EXPECT_EQ(graph.expanded, comparedOrder);
+        EXPECT_EQ(hashed.code, compared.code);
+        EXPECT_EQ(indexed.code, compared.code);
+        EXPECT_EQ(hashed.peakNodes, compared.peakNodes);
+        EXPECT_EQ(indexed.peakNodes, compared.peakNodes);
+        ASSERT_EQ(hashed.solution.size(), compared.solution.size());
+        ASSERT_EQ(indexed.solution.size(), compared.solution.size());
+        for (std::size_t i = 0; i < compared.solution.size(); ++i) {
+            EXPECT_EQ(hashed.solution[i].node, compared.solution[i].node);
+            EXPECT_EQ(indexed.solution[i].node, compared.solution[i].node);
+        }
+        grown += hashed.peakNodes > 4 * 64;
     }
-    EXPECT_GE(manyBlocks, 10);
+    EXPECT_GE(grown, 10);
+}
+
+// A node whose successors include its own state (the graph links it to itself): that
+// successor is left out, so the node is expanded once, whichever way states are found.
+TEST(AStarSearch, ASuccessorWithItsNodesOwnStateIsLeftOut)
+{
+    ToyGraph graph(3);
+    graph.Link(0, 0, 1.0f);
+    graph.Link(0, 1, 5.0f);
+    graph.Link(1, 1, 0.0f);
+    graph.Link(1, 2, 1.0f);
+    const auto compared = Brio::RunAStarSearch(GraphState{0, &graph}, GraphState{2, &graph});
+    EXPECT_EQ(graph.expanded, (std::vector<int>{0, 1}));
+    graph.expanded.clear();
+    const auto hashed = Brio::RunAStarSearch(HashedGraphState{0, &graph}, HashedGraphState{2, &graph});
+    EXPECT_EQ(graph.expanded, (std::vector<int>{0, 1}));
+    EXPECT_EQ(compared.code, Search::kSucceeded);
+    EXPECT_EQ(hashed.code, Search::kSucceeded);
+    ASSERT_EQ(hashed.solution.size(), 2u);
+    EXPECT_EQ(hashed.solution[0].node, 1);
+    EXPECT_EQ(hashed.solution[1].node, 2);
+    EXPECT_EQ(hashed.peakNodes, compared.peakNodes);
 }
 
 // Among equal f the heap alone decides: after the start, five successors of f = 1 pushed in
@@ -354,7 +402,7 @@ TEST(AStarSearch, AnOpenNodeIsKeptWhenNotWorseAndReplacedWhenWorse)
         ASSERT_EQ(search.Step(), Search::kSearching);
         ASSERT_EQ(search.Step(), Search::kSearching); // node 1
         int copies = 0;
-        for (const auto* node : search.GetOpenList())
+        for (const auto* node : search.GetOpenNodes())
             if (node->state.node == 2) {
                 ++copies;
                 EXPECT_FLOAT_EQ(node->g, c.expectedG);
@@ -442,12 +490,12 @@ TEST(AStarSearch, ACancelledSearchFreesEveryNodeAndFails)
     Search search;
     search.SetStartAndGoal(GraphState{0, &graph}, GraphState{5, &graph});
     ASSERT_EQ(search.Step(), Search::kSearching);
-    ASSERT_FALSE(search.GetOpenList().empty());
+    ASSERT_FALSE(search.GetOpenNodes().empty());
     search.CancelSearch();
     EXPECT_EQ(search.Step(), Search::kFailed);
     EXPECT_EQ(search.GetAllocatedNodeCount(), 0);
-    EXPECT_TRUE(search.GetOpenList().empty());
-    EXPECT_TRUE(search.GetClosedList().empty());
+    EXPECT_TRUE(search.GetOpenNodes().empty());
+    EXPECT_EQ(search.GetClosedCount(), 0u);
     EXPECT_EQ(search.GetStepCount(), 1);
 }
 
@@ -460,7 +508,7 @@ TEST(AStarSearch, AFullPoolRefusesSuccessorsAndTheStepGoesOn)
     search.SetStartAndGoal(GraphState{0, &graph}, GraphState{6, &graph});
     EXPECT_EQ(search.Step(), Search::kSearching);
     EXPECT_EQ(graph.added, (std::vector<bool>{true, true, false, false, false}));
-    EXPECT_EQ(search.GetOpenList().size(), 2u);
+    EXPECT_EQ(search.GetOpenNodes().size(), 2u);
     EXPECT_EQ(search.GetAllocatedNodeCount(), 4);
 }
 

@@ -212,7 +212,7 @@ TEST_F(RotateDemoData, TheScenesHoldTheClipsAndFindTheResourcesTheMinigameNames)
     // The help page (its font comes with the common groups of the start).
     const auto help = Load("properties/QuestionHints/Rotate.xml");
     ASSERT_TRUE(help->GetClip("_root.Page"));
-    EXPECT_EQ(help->GetClip("_root.Page")->GetChildCount(), 4);
+    EXPECT_EQ(help->GetClip("_root.Page")->GetChildCount(), 5) << "its panel, its title and three lines";
     resources->DeleteResources("");
 }
 

@@ -10,6 +10,7 @@
 
 #include <random>
 #include <set>
+#include <string>
 
 using namespace BrioTest;
 using Brio::SlidersGame;
@@ -165,6 +166,131 @@ TEST(SlidersSolver, TheLastMoveIsTheSolutionsOwn)
     ASSERT_EQ(hint.arrows.size(), 1u);
     EXPECT_EQ(hint.arrows[0].row, 2);
     EXPECT_EQ(hint.arrows[0].column, 3);
+}
+
+// A table of boards with what the search found on each before its lists were indexed: the same
+// moves (block, + or -, cells), end code, expansions and most nodes held, so that the order
+// among equal estimates, the replaced open nodes and the reopened closed ones all stayed as
+// they were. The boards: every demo board, each also after 8 and after 40 random moves, and a
+// board whose search fills the pool and fails.
+TEST(SlidersSolver, ATableOfBoardsKeepsItsSearches)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> start;
+        std::vector<std::string> goal;
+        int exitColumn;
+        char key;
+        int code;
+        int steps;
+        int peakNodes;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"Zero 1", {".....", "..BE.", "ACBE.", "AC.DD", "A.FF."},
+         {".....", "...E.", "AC.E.", "ACBDD", "A.BFF"}, 3, 'B', 2, 3, 19, "F+1B+2"},
+        {"Zero 1 scrambled 8", {".....", "..BE.", "A.BE.", "ACDD.", "AC.FF"},
+         {".....", "...E.", "AC.E.", "ACBDD", "A.BFF"}, 3, 'B', 2, 3, 14, "D+1B+2"},
+        {"Zero 1 scrambled 40", {"AC...", "AC...", "A..E.", "DDBE.", "..BFF"},
+         {".....", "...E.", "AC.E.", "ACBDD", "A.BFF"}, 3, 'B', 2, 1, 2, ""},
+        {"Zero 2", {".....", "A...B", "A...B", "DDD..", "CC..."},
+         {".....", "....B", "....B", "A.DDD", "A..CC"}, 1, 'A', 2, 4, 15, "C+3D+2A+2"},
+        {"Zero 2 scrambled 8", {"....B", "A...B", "A....", "DDD..", "CC..."},
+         {".....", "....B", "....B", "A.DDD", "A..CC"}, 1, 'A', 2, 4, 13, "C+3D+2A+2"},
+        {"Zero 3", {"..D..", "..D..", "..CC.", "..BB.", ".AA.."},
+         {".....", ".....", "CC...", "BBD..", "AAD.."}, 3, 'D', 2, 5, 21, "C-2B-2A-1D+3"},
+        {"First 1", {".E...", "DE.BC", "D..BC", ".FFBC", "AA..."},
+         {"...B.", "D..BC", "D..BC", ".EFFC", ".E.AA"}, 2, 'E', 2, 5, 29, "A+3B-1F+1E+3"},
+        {"First 1 scrambled 8", {"D...C", "DE.BC", ".E.BC", "FF.B.", "..AA."},
+         {"...B.", "D..BC", "D..BC", ".EFFC", ".E.AA"}, 2, 'E', 2, 6, 28, "A+1B-1C+1F+2E+2"},
+        {"First 1 scrambled 40", {".E.BC", "DE.BC", "D..BC", ".FF..", "AA..."},
+         {"...B.", "D..BC", "D..BC", ".EFFC", ".E.AA"}, 2, 'E', 2, 5, 30, "A+3C+1F+1E+3"},
+        {"First 2", {"..D.A", "..D.A", "C.EEA", "C.BB.", ".FF.."},
+         {"C...A", "C...A", "EE..A", "..DBB", "FFD.."}, 3, 'D', 2, 6, 29, "C-2E-2B+1F-1D+3"},
+        {"First 2 scrambled 8", {"....A", "..D.A", "EED.A", "CBB..", "CFF.."},
+         {"C...A", "C...A", "EE..A", "..DBB", "FFD.."}, 3, 'D', 2, 6, 15, "B+2F+2D+2"},
+        {"First 2 scrambled 40", {"C.D.A", "C.D.A", "EE..A", "...BB", "...FF"},
+         {"C...A", "C...A", "EE..A", "..DBB", "FFD.."}, 3, 'D', 2, 3, 9, "F-3D+3"},
+        {"First 3", {".ADD.", ".A.F.", "...FC", ".EEFC", "BBB.C"},
+         {"DD.FC", "...FC", "...FC", ".A.EE", ".ABBB"}, 2, 'A', 2, 8, 31, "C-2B+2A+1D-2F-1E+2A+2"},
+        {"First 3 scrambled 8", {"DD...", ".A.F.", ".A.FC", "EE.FC", ".BBBC"},
+         {"DD.FC", "...FC", "...FC", ".A.EE", ".ABBB"}, 2, 'A', 2, 6, 23, "C-2B+1F-1E+3A+2"},
+        {"First 3 scrambled 40", {".DDF.", ".A.F.", ".A.FC", "..EEC", "BBB.C"},
+         {"DD.FC", "...FC", "...FC", ".A.EE", ".ABBB"}, 2, 'A', 2, 4, 17, "C-2B+2A+2"},
+        {"Second 1", {"FF.GAA", "...G..", "EE....", "...HH.", "D.CCC.", "DBBB.."},
+         {"FF..AA", "D.....", "D...EE", "HH....", "CCCG..", "BBBG.."}, 4, 'G', 2, 7, 47, "E+4D-3H-3C-2B-1G+4"},
+        {"Second 1 scrambled 8", {"FFAA..", "D..G..", "DEEG..", "...HH.", "..CCC.", "BBB..."},
+         {"FF..AA", "D.....", "D...EE", "HH....", "CCCG..", "BBBG.."}, 4, 'G', 2, 5, 28, "H-3A+2C-2G+3"},
+        {"Second 1 scrambled 40", {"FF..AA", "...G..", ".EEG..", "HH....", "DCCC..", "DBBB.."},
+         {"FF..AA", "D.....", "D...EE", "HH....", "CCCG..", "BBBG.."}, 4, 'G', 2, 15, 73, "G-1E+3G+2H+1D-3B-1C-1G+2"},
+        {"Second 2", {".D....", ".DE...", "C.EGGG", "CHHHB.", "..FFB.", ".AAA.."},
+         {"..E.B.", "..E.B.", "C..GGG", "C..HHH", ".DFF..", ".D.AAA"}, 2, 'D', 2, 33, 149, "A+2E-1G-2B-3G+2H+2D+4"},
+        {"Second 2 scrambled 8", {"C.E...", "CDE...", ".D.GGG", "HHH...", "FF..B.", ".AAAB."},
+         {"..E.B.", "..E.B.", "C..GGG", "C..HHH", ".DFF..", ".D.AAA"}, 2, 'D', 2, 86, 312, "H+3C+2F+2H-2B-1A+2D-1G-2B-3G+2H+2D+4"},
+        {"Second 2 scrambled 40", {"C.....", "C.....", ".D.GGG", ".DEHHH", "FFE.B.", ".AAAB."},
+         {"..E.B.", "..E.B.", "C..GGG", "C..HHH", ".DFF..", ".D.AAA"}, 2, 'D', 2, 68, 268, "E-3C+2F+2D-2H-2B-1A+2G-2B-3G+2H+2D+4"},
+        {"Second 3", {".G..BB", ".G....", ".AAA..", "...HHH", "FFCC.D", ".EE..D"},
+         {"....BB", ".....D", "..AAAD", "...HHH", ".GFFCC", ".G.EE."}, 2, 'G', 2, 15, 79, "E+2A+2G+2A-1C+1F+1H-1D-3C+1F+1G+2"},
+        {"Second 3 scrambled 8", {".GBB..", ".G....", "...AAA", "HHH...", "FFCC.D", "EE...D"},
+         {"....BB", ".....D", "..AAAD", "...HHH", ".GFFCC", ".G.EE."}, 2, 'G', 2, 16, 82, "E+3H+3B+2G+2A-1C+1H-1D-3C+1F+2G+2"},
+        {"Second 3 scrambled 40", {".GBB..", ".G....", "AAA...", "HHH...", ".FFCCD", "EE...D"},
+         {"....BB", ".....D", "..AAAD", "...HHH", ".GFFCC", ".G.EE."}, 2, 'G', 2, 17, 81, "E+3H+3B+2A+3G+2A-1H-1D-3C+1F+1G+2"},
+        {"Third 1", {"GHB..C", "GHB..C", "G.BFFF", "..AA..", ".EE...", "...DDD"},
+         {"GHB...", "GHB...", "G.BFFF", "AA....", "EE...C", "DDD..C"}, 6, 'C', 2, 78, 164, "A-2E-1B+3F-2C+3F+2B-3D-3C+1"},
+        {"Third 1 scrambled 8", {".H...C", ".HB..C", "..BFFF", "G.B.AA", "GEE...", "GDDD.."},
+         {"GHB...", "GHB...", "G.BFFF", "AA....", "EE...C", "DDD..C"}, 6, 'C', 2, 89, 192, "B-1G-3A-4E-1D+2B+3F-2C+3F+2B-3D-3C+1"},
+        {"Third 1 scrambled 40", {"G.B..C", "G.B..C", "G.BFFF", "AA....", ".HEE..", ".H.DDD"},
+         {"GHB...", "GHB...", "G.BFFF", "AA....", "EE...C", "DDD..C"}, 6, 'C', 2, 72, 161, "A+4H-4A-4E-2B+3F-2C+3F+2B-3D-3C+1"},
+        {"Third 2", {"...BB.", "......", "DDDCGE", "..HCGE", "..HAA.", "..FFF."},
+         {"BBHC.E", "..HC.E", "DDD...", "......", "AA..G.", "FFF.G."}, 5, 'G', 2, 38, 151, "B-3C-2E-2F-2G-2D+3H-3D-3A-3G+4"},
+        {"Third 2 scrambled 8", {"BB.C..", "...C..", "DDD.GE", "..H.GE", "..H.AA", "..FFF."},
+         {"BBHC.E", "..HC.E", "DDD...", "......", "AA..G.", "FFF.G."}, 5, 'G', 2, 38, 138, "E-2F-2G-2D+3H-3D-3A-4G+4"},
+        {"Third 2 scrambled 40", {"BB..G.", "....G.", "DDDC..", "..HC..", "..HAAE", "..FFFE"},
+         {"BBHC.E", "..HC.E", "DDD...", "......", "AA..G.", "FFF.G."}, 5, 'G', 2, 33, 125, "E-4C-2F-2D+3H-3D-3A-3G+4"},
+        {"Third 3", {".....B.", ".CCAGB.", "...AGII", "KKKAGFF", "....EE.", ".....HH", "..JJJDD"},
+         {"...AG..", ".CCAG..", "II.AG..", "KKKFF..", "EE.....", "HH...B.", "JJJDDB."}, 6, 'B', 2, 56, 204, "E-4H-5J-2D-2G+2A+2I-5A-3G-3F-2B+5"},
+        {"Third 3 scrambled 8", {"....GB.", ".CCAGB.", "...AGII", "KKKAFF.", "EE.....", ".....HH", "JJJDD.."},
+         {"...AG..", ".CCAG..", "II.AG..", "KKKFF..", "EE.....", "HH...B.", "JJJDDB."}, 6, 'B', 2, 82, 292, "H-5A+2F+1G+3I-5A-3G-3F-2B+5"},
+        {"Third 3 scrambled 40", {".....B.", "CC...B.", ".....II", "KKKFF..", ".EEAG..", "...AGHH", "JJJAGDD"},
+         {"...AG..", ".CCAG..", "II.AG..", "KKKFF..", "EE.....", "HH...B.", "JJJDDB."}, 6, 'B', 2, 17, 73, "I-5E-1F+2A-4G-4H-5F-2D-2B+5"},
+        {"Fourth 1", {".BJJAAA", ".B...H.", "GG.IFH.", "...IF..", "CC.I.KK", "...EEE.", "...DDD."},
+         {"JJAAAH.", "...I.H.", "...I.GG", "...IF..", "..CCFKK", ".B..EEE", ".B.DDD."}, 2, 'B', 2, 50, 192, "F+1E+1G+1I+1G+2B+2J-2A-2H-1G+2I-2C+2B+3"},
+        {"Fourth 1 scrambled 8", {".BJJAAA", ".B...H.", "GG.I.H.", "...IF..", ".CCIFKK", "EEE....", "DDD...."},
+         {"JJAAAH.", "...I.H.", "...I.GG", "...IF..", "..CCFKK", ".B..EEE", ".B.DDD."}, 2, 'B', 2, 54, 189, "E+4D+4I+2G+3B+2J-2A-2H-1G+2I-3C+1B+3"},
+        {"Fourth 1 scrambled 40", {".BJJAAA", ".B.IFH.", "GG.IFH.", "...I...", "CC...KK", "EEE....", "....DDD"},
+         {"JJAAAH.", "...I.H.", "...I.GG", "...IF..", "..CCFKK", ".B..EEE", ".B.DDD."}, 2, 'B', 2, 48, 154, "E+4F+2I+3G+3B+2J-2A-2H-1G+2I-3C+2B+3"},
+        {"Fourth 2", {".......", "...JIDD", "BBBJI..", "FG.J..H", "FGKKK.H", "..E.AAA", "CCE...."},
+         {".GEJ...", ".GEJ.DD", "BBBJ..H", "F.....H", "FKKK...", "AAA.I..", "CC..I.."}, 5, 'I', 2, 559, 1257, "H-1K+2E-2A-4I-1J+3B+3G-3E-3B-3J-4K-3I+5"},
+        {"Fourth 2 scrambled 8", {"...J...", "...JIDD", "BBBJI..", "FG.....", "FGKKK..", "..EAAAH", "CCE...H"},
+         {".GEJ...", ".GEJ.DD", "BBBJ..H", "F.....H", "FKKK...", "AAA.I..", "CC..I.."}, 5, 'I', 2, 499, 1279, "H-3K+2E-2A-3I-1J+4B+3G-3E-3B-3J-4K-3I+5"},
+        {"Fourth 2 scrambled 40", {".......", "....DD.", "BBBJI.H", "FGEJI.H", "FGEJKKK", "....AAA", ".....CC"},
+         {".GEJ...", ".GEJ.DD", "BBBJ..H", "F.....H", "FKKK...", "AAA.I..", "CC..I.."}, 5, 'I', 2, 269, 769, "C-5A-4D+1I-2J+2B+3G-3E-3B-3J-4K-3I+5"},
+        {"Fourth 3", {"...IIH.", "GGAF.H.", "..AFBBB", "E.A....", "E.JJDD.", "CCC....", "....KK."},
+         {"IIAF...", "GGAF...", "E.A.BBB", "E......", "JJ.DD..", "CCC..H.", "KK...H."}, 6, 'H', 2, 353, 960, "K-4I-3A-1E-1J-2F-1C+4A+4D-1B-3H+3B+3A-4C-4H+2"},
+        {"Fourth 3 scrambled 8", {"...IIH.", "GGAF.H.", "..AFBBB", "E.A....", "EJJ..DD", "....CCC", ".....KK"},
+         {"IIAF...", "GGAF...", "E.A.BBB", "E......", "JJ.DD..", "CCC..H.", "KK...H."}, 6, 'H', 2, 251, 665, "K-5C-4D-2I-3F-1E-1J-1C+4A+3C-1B-3H+3B+3A-4C-3H+2"},
+        {"Fourth 3 scrambled 40", {"II...H.", "GG...H.", "E.A.BBB", "E.A....", "..AJJDD", "CCCF...", "KK.F..."},
+         {"IIAF...", "GGAF...", "E.A.BBB", "E......", "JJ.DD..", "CCC..H.", "KK...H."}, 6, 'H', 2, 302, 872, "A-2J-3F-5C+4A+4D-2B-3H+3B+3A-4C-4H+2"},
+        {"pool exhausted", {"...A...", "KN.AMM.", "KNIIIF.", "OODD.FC", "LLE.J.C", "..EBJGG", "..EBHH."},
+         {"...A...", "KN.AMM.", "KNIIIF.", "OODD.FC", "LLE.J.C", "..EBJGG", "..EBHH."}, 4, 'A', 3, 10109, 10000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto game = BoardFromPicture(c.start, c.exitColumn, c.key, c.goal);
+        const SlidersHint hint = game->SearchHint();
+        EXPECT_EQ(hint.code, c.code);
+        EXPECT_EQ(hint.steps, c.steps);
+        std::string moves;
+        for (const Brio::SlidersMove& move : hint.moves)
+            moves += std::string(1, static_cast<char>('A' + move.block)) + (move.direction == 1 ? "+" : "-") +
+                     std::to_string(move.cells);
+        EXPECT_EQ(moves, c.moves);
+        const SlidersSearchContext context(*game);
+        const auto outcome =
+            Brio::RunAStarSearch(SlidersSearchState::FromGrid(game->GetBoard(), game->GetSide(), context),
+                                 SlidersSearchState::FromGrid(game->GetGoalLayout(), game->GetSide(), context));
+        EXPECT_EQ(outcome.peakNodes, c.peakNodes);
+    }
 }
 
 class SlidersDemoBoards : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 using namespace BrioTest;
 using Brio::WheelsHint;
@@ -92,7 +93,7 @@ TEST(WheelsSearchState, TurnsEstimateAndSuccessors)
     ASSERT_TRUE(stepped.SetStartAndGoal(State({3, 3, 3, 3}), State({0, 0, 0, 0})));
     EXPECT_EQ(stepped.Step(), Search::kSearching);
     std::vector<std::pair<int, std::vector<int>>> open;
-    for (const auto* node : stepped.GetOpenList())
+    for (const auto* node : stepped.GetOpenNodes())
         open.push_back({node->state.move, std::vector<int>(node->state.positions, node->state.positions + 4)});
     std::sort(open.begin(), open.end());
     EXPECT_EQ(open, (std::vector<std::pair<int, std::vector<int>>>{
@@ -248,6 +249,69 @@ TEST(WheelsHint, SevenWheelScramblesAllGetTheirHint)
             ++boards;
         }
     EXPECT_EQ(boards, 2000);
+}
+
+// A table of boards with what the search found on each before its lists were indexed: the same
+// turns, end code, expansions and most nodes held, so that the order among equal estimates,
+// the replaced open nodes and the reopened closed ones all stayed as they were. The boards
+// are scrambles of each size (the ones with the most replaced and reopened nodes, the longest
+// searches, a typical and a short one), a solved board and boards out of reach.
+TEST(WheelsHint, ATableOfBoardsKeepsItsSearches)
+{
+    struct Case {
+        const char* links;     // wheel k's linked wheel, a digit each
+        int target;
+        const char* positions; // a digit each
+        int code;
+        int steps;
+        int peakNodes;
+        const char* turns;
+    };
+    const Case cases[] = {
+        {"1230", 1, "3212", 2, 10, 29, "000333"},
+        {"2310", 1, "0022", 2, 12, 34, "010033"},
+        {"2031", 1, "2002", 2, 12, 34, "013133"},
+        {"1302", 1, "1003", 2, 3, 10, "13"},
+        {"1230", 1, "3311", 2, 3, 10, "00"},
+        {"1230", 1, "1111", 2, 1, 2, ""},
+        {"1230", 1, "1000", 3, 64, 69, ""},
+        {"14023", 2, "23023", 2, 100, 284, "20004344"},
+        {"12403", 2, "02323", 2, 66, 202, "34441011"},
+        {"14023", 2, "13020", 2, 118, 305, "21114344"},
+        {"32041", 2, "10302", 2, 112, 302, "01134144"},
+        {"20341", 2, "02103", 2, 17, 69, "234114"},
+        {"42301", 2, "11121", 2, 3, 12, "01"},
+        {"350214", 3, "333131", 2, 196, 587, "1444503222"},
+        {"540132", 3, "031200", 2, 52, 222, "00253111"},
+        {"325401", 3, "313313", 2, 236, 650, "3400012225"},
+        {"540132", 3, "133313", 2, 234, 647, "1333405255"},
+        {"524031", 3, "103321", 2, 11, 58, "001112"},
+        {"420153", 3, "222323", 2, 3, 14, "01"},
+        {"3501264", 0, "1122123", 2, 704, 2475, "1335444222"},
+        {"1560243", 0, "1011113", 2, 352, 1456, "3643441011"},
+        {"2416530", 0, "2132220", 2, 1099, 3372, "512436662000"},
+        {"4302561", 0, "1222320", 2, 1071, 3320, "012340465455"},
+        {"2531064", 0, "0001232", 2, 15, 92, "663133"},
+        {"3041562", 0, "0030333", 2, 3, 16, "25"},
+        {"1234560", 0, "0000000", 2, 1, 2, ""},
+        // The ring's turns keep the sum of the positions even: every board it reaches is expanded.
+        {"1234560", 0, "1000000", 3, 8194, 8200, ""},
+        {"1234560", 2, "2231023", 3, 8197, 8200, ""},
+    };
+    const auto digits = [](const char* text) {
+        std::vector<int> values;
+        for (; *text; ++text)
+            values.push_back(*text - '0');
+        return values;
+    };
+    for (const Case& c : cases) {
+        const WheelsSolution solution = Brio::SolveWheels(Parameters(digits(c.links), c.target), digits(c.positions));
+        const std::string name = std::string(c.links) + " " + c.positions;
+        EXPECT_EQ(solution.code, c.code) << name;
+        EXPECT_EQ(solution.steps, c.steps) << name;
+        EXPECT_EQ(solution.peakNodes, c.peakNodes) << name;
+        EXPECT_EQ(solution.turns, digits(c.turns)) << name;
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/app/GameBaseWidget.h"
+#include "game/base/GameBaseWidget.h"
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/System.h"

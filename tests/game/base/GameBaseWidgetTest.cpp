@@ -1,6 +1,6 @@
 // The screen base: fading and pulsing images, the fade overlay, buttons, pausing, and the saved
 // animations, as timelines with a fixed step.
-#include "game/app/GameBaseWidget.h"
+#include "game/base/GameBaseWidget.h"
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"

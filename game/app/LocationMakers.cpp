@@ -1,4 +1,4 @@
-#include "game/locations/common/LocationMakers.h"
+#include "game/app/LocationMakers.h"
 
 #include "game/app/LocationFactory.h"
 #include "game/locations/a/TLocationA.h"
