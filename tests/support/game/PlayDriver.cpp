@@ -351,6 +351,22 @@ void PlayDriver::Fail(const std::string& text) const
 
 namespace {
 
+// Whether the widget draws nothing of its own now: hidden, or a button with no picture for its
+// present state (a hot spot that lights up only under the pointer).
+bool DrawsNothing(Brio::Widget& widget)
+{
+    if (!widget.mVisible)
+        return true;
+    auto* button = dynamic_cast<Brio::ButtonWidget*>(&widget);
+    if (!button)
+        return false;
+    if (button->mBtnNoDraw)
+        return true;
+    const bool pictures = button->HaveNormalImage() || button->HaveOverImage() || button->HaveDownImage();
+    return pictures && !button->HaveNormalImage() && !button->IsOver() && button->GetOverAlpha() <= 0.0 &&
+           !button->IsButtonDown();
+}
+
 void CollectClickable(Brio::WidgetContainer& container, std::vector<Aim>& aims)
 {
     for (Brio::Widget* child : container.GetChildren()) {
@@ -866,9 +882,9 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         for (Brio::Scene* scene : scenes)
             if (scene)
                 ClipsHolding(scene->GetRoot(), widget, target.shows);
-        // A button laid over a board the screen draws (its cells' pictures in no clip of the
-        // button) shows as what the screen itself draws there.
-        if (!widget.mVisible && target.shows.size() == 1 && top && widget.GetParent() == top->GetParent()) {
+        // A button that draws nothing of its own laid over a board the screen draws (its cells'
+        // pictures in no clip of the button) shows as what the screen itself draws there.
+        if (DrawsNothing(widget) && target.shows.size() == 1 && top && widget.GetParent() == top->GetParent()) {
             target.ownScreen = WidgetKey(*top);
             if (scenes[1])
                 target.hudRoot = ClipKey(scenes[1]->GetRoot().get());
