@@ -210,7 +210,12 @@ void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     game.FastForwardToScreen(Brio::TRotateGame::kClassName);
     auto* rotate = dynamic_cast<Brio::TRotateGame*>(location->GetRotateGame().get());
     ASSERT_TRUE(rotate);
-    game.WaitUntil([&] { return rotate->IsSceneReady(); }, "the rotate game's build");
+    game.WaitUntil(
+        [&] {
+            return rotate->IsSceneReady() && !rotate->IsOverlayFading() &&
+                   (!rotate->GetOverlay() || !rotate->GetOverlay()->IsVisible());
+        },
+        "the rotate game's build, out of the black");
     hooks.checkpoint("A rotate game");
     // Its tutorial: the close-up on the first cell ends with the cell's click; the texts beside
     // the board.

@@ -9,6 +9,7 @@
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/WidgetFader.h"
 #include "game/app/GameApp.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/ProfileOperations.h"
@@ -65,7 +66,12 @@ protected:
         });
         game->PushScreen(launcher);
         game->WaitForScreen(TRotateGame::kClassName);
-        game->WaitUntil([&] { return Pipes().IsSceneReady(); }, "the pipes' build", 5.0f);
+        game->WaitUntil(
+            [&] {
+                return Pipes().IsSceneReady() && !Pipes().IsOverlayFading() &&
+                       (!Pipes().GetOverlay() || !Pipes().GetOverlay()->IsVisible());
+            },
+            "the pipes' build, out of the black", 5.0f);
     }
 
     TRotateGame& Pipes() const { return static_cast<TRotateGame&>(*launcher->GetMinigame()); }
