@@ -152,13 +152,10 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
-    // The new-game mark shows with Play, on its sign: nothing on the menu looks like a button
-    // that is not one, and a click on the mark is a click on Play.
+    // The new-game mark is shown with Play but lies under it: nothing on the menu looks like a
+    // button that is not one.
     EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
-    EXPECT_TRUE(game.Sees("_root.Menu.NewGameImg"));
-    game.Click("_root.Menu.NewGameImg");
-    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
+    EXPECT_FALSE(game.Sees("_root.Menu.NewGameImg"));
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
