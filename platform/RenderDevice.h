@@ -156,6 +156,20 @@ public:
     virtual void SetPixelsSkipped(bool /*skipped*/) {}
 
     virtual DeviceStats GetStats() const { return DeviceStats(); }
+
+    // --- owners of pixels (a scripted run asking what shows where) ---------------------------
+    // While kept, every target holds beside its pixels the owner of each: the tag given by
+    // SetDrawOwner when a draw last wrote the pixel hiding most of what was there (a clear
+    // leaves 0, tag 0 marks nothing); a draw of a render target passes on the owners of the
+    // texels it shows, else its own tag. Turning them off forgets them all. A device that keeps
+    // none reads none.
+    virtual void SetOwnersKept(bool /*kept*/) {}
+    virtual void SetDrawOwner(std::uint32_t /*owner*/) {}
+    // The owners of a rectangle of the window's back buffer (or of the off-screen surface).
+    virtual bool ReadOwners(int /*x*/, int /*y*/, int /*width*/, int /*height*/, std::uint32_t* /*out*/)
+    {
+        return false;
+    }
 };
 
 class Window;

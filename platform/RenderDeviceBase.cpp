@@ -208,7 +208,7 @@ bool RenderDeviceBase::StartPass(bool clearing)
     DeviceTexture* target = mPassTarget;
     mPassPending = false;
     mPassTarget = nullptr;
-    if (!clearing || SkipsPixels() || !TargetSize(target, mPassWidth, mPassHeight)) return false;
+    if (!clearing || SkipsPixels() || KeepsOwners() || !TargetSize(target, mPassWidth, mPassHeight)) return false;
     mRecording = true;
     mRecordingTarget = target;
     mPass.Clear();

@@ -74,6 +74,8 @@ protected:
     void TextureChanged(DeviceTexture* texture);
     // A device that drops its draws (frames nobody looks at) keeps no passes meanwhile.
     virtual bool SkipsPixels() const { return false; }
+    // Nor while it keeps the owners of pixels: every draw then marks them as it goes.
+    virtual bool KeepsOwners() const { return false; }
     // Whether the window's buffer keeps what was drawn into it after a present.
     virtual bool WindowKeepsPixels() const { return true; }
 

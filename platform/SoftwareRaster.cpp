@@ -530,6 +530,28 @@ const std::uint32_t* ShadeSpan(const Setup& s, double x, double y, int n, int fr
     return out;
 }
 
+// Owners of the pixels from..to-1 of the span from (x, y) (pixel centres), whose colours are
+// src, over the row dst and its owners.
+void MarkOwners(const Setup& s, double x, double y, int from, int to, const std::uint32_t* src,
+                const std::uint32_t* dst, std::uint32_t* owners)
+{
+    const State& st = *s.state;
+    for (int i = from; i < to; ++i) {
+        if (!OwnerMarked(st, src[i - from], dst[i - from])) continue;
+        std::uint32_t owner = st.owner;
+        if (st.textureOwners && s.texture) {
+            const double u = s.su.At(x + i, y, s.x0, s.y0), v = s.sv.At(x + i, y, s.x0, s.y0);
+            const int tx = Address(static_cast<int>(std::floor(std::clamp(u, -kFixedLimit, kFixedLimit))),
+                                   s.texture->width, st.wrapU);
+            const int ty = Address(static_cast<int>(std::floor(std::clamp(v, -kFixedLimit, kFixedLimit))),
+                                   s.texture->height, st.wrapV);
+            if (const std::uint32_t shown = st.textureOwners[static_cast<std::size_t>(ty) * s.texture->pitch + tx])
+                owner = shown;
+        }
+        if (owner) owners[i - from] = owner;
+    }
+}
+
 void FillTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex* in)
 {
     // Snapped positions, counter-clockwise on screen (positive area with y down).
@@ -643,7 +665,11 @@ void FillTriangle(const Surface& surface, const Clip& clip, const State& state, 
             const int from = scissor ? std::clamp(scissor->left - x, 0, n) : 0;
             const int to = scissor ? std::clamp(scissor->right - x, 0, n) : n;
             if (from >= to) continue;
-            BlendSpan(s.blend, state, row + x + from, ShadeSpan(s, x + 0.5, j + 0.5, n, from, to, shaded), to - from);
+            const std::uint32_t* colors = ShadeSpan(s, x + 0.5, j + 0.5, n, from, to, shaded);
+            if (state.owners && (state.owner || state.textureOwners))
+                MarkOwners(s, x + 0.5, j + 0.5, from, to, colors, row + x + from,
+                           state.owners + static_cast<std::size_t>(j) * surface.pitch + x + from);
+            BlendSpan(s.blend, state, row + x + from, colors, to - from);
         }
     }
 }
@@ -680,6 +706,18 @@ void CutPolygon(std::vector<Vertex>& poly, bool alongX, float bound, float sign)
 }
 
 } // namespace
+
+bool OwnerMarked(const State& state, std::uint32_t src, std::uint32_t dst)
+{
+    switch (KindOf(state)) {
+    case BlendKind::Copy: return true;
+    case BlendKind::Normal: return (src >> 24) >= 128;
+    case BlendKind::Additive: return false;
+    case BlendKind::Generic: break;
+    }
+    // What is left of dst, and how much of src comes, each as its alpha channel's factor.
+    return Factor(state.dst, 24, src, dst, state.constant) < 128 && Factor(state.src, 24, src, dst, state.constant) > 0;
+}
 
 void DrawTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex& a,
                   const Vertex& b, const Vertex& c)
@@ -764,7 +802,9 @@ void PlotPixels(const Surface& surface, const Clip& clip, const State& state, st
     for (std::size_t i = 0; i < count; ++i) {
         const Pixel& p = pixels[i];
         if (p.x < left || p.x >= right || p.y < top || p.y >= bottom) continue;
-        std::uint32_t* d = surface.pixels + static_cast<std::size_t>(p.y) * surface.pitch + p.x;
+        const std::size_t at = static_cast<std::size_t>(p.y) * surface.pitch + p.x;
+        std::uint32_t* d = surface.pixels + at;
+        if (state.owners && state.owner && OwnerMarked(state, color, *d)) state.owners[at] = state.owner;
         BlendSpan(kind, state, d, &color, 1);
     }
 }

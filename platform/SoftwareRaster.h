@@ -62,7 +62,19 @@ struct State {
     // Pixels outside it are left alone (null: none). Unlike the clip it leaves every drawn
     // pixel as it would be without it: a part of a frame drawn again through it matches.
     const Clip* scissor = nullptr;
+    // Owners of the pixels, beside them (the surface's pitch; null: none kept). A pixel whose
+    // draw hides most of what was under it (OwnerMarked) gets the owner of the texel it shows
+    // from textureOwners (a render target drawn again; the texture's pitch) when that is not 0,
+    // else `owner`; a draw with owner 0 and no texture owners marks nothing.
+    std::uint32_t* owners = nullptr;
+    std::uint32_t owner = 0;
+    const std::uint32_t* textureOwners = nullptr;
 };
+
+// Whether a fragment of that colour, blended by the state over dst, hides most of dst: drawn
+// without blending, or keeping less than half of what was there (a glow adding light hides
+// nothing).
+bool OwnerMarked(const State& state, std::uint32_t src, std::uint32_t dst);
 
 void DrawTriangle(const Surface& surface, const Clip& clip, const State& state, const Vertex& a,
                   const Vertex& b, const Vertex& c);

@@ -35,6 +35,7 @@ public:
     }
 
     std::uint32_t* data() const { return mPixels.get(); }
+    std::size_t size() const { return mCount; }
     explicit operator bool() const { return mPixels != nullptr; }
 
     // Pixels [first, first + count) are about to be written: their pages are mapped in one call
@@ -95,6 +96,8 @@ public:
     bool target;
     bool mapped = false;
     PixelBlock pixels;
+    // The owner of each pixel while the device keeps them (empty: none written yet).
+    std::vector<std::uint32_t> owners;
 };
 
 SoftwareTexture* Cast(DeviceTexture* texture)
@@ -225,6 +228,26 @@ public:
         mPixelsSkipped = skipped;
     }
 
+    void SetOwnersKept(bool kept) override
+    {
+        FinishPass();
+        if (kept == mOwnersKept) return;
+        mOwnersKept = kept;
+        if (kept) return;
+        // What they said holds no longer once pixels change without them.
+        mBackOwners = std::vector<std::uint32_t>();
+        for (SoftwareTexture* t : mTextures) t->owners = std::vector<std::uint32_t>();
+    }
+    void SetDrawOwner(std::uint32_t owner) override { mOwner = owner; }
+    bool ReadOwners(int x, int y, int width, int height, std::uint32_t* out) override
+    {
+        FinishPass();
+        if (!mOwnersKept) return false;
+        std::vector<std::uint32_t>& owners = Owners(nullptr);
+        return ReadRect(raster::Surface{owners.data(), mBackWidth, mBackWidth, mBackHeight, true}, x, y, width,
+                        height, out);
+    }
+
     DeviceStatus GetStatus() const override { return mLost ? DeviceStatus::NeedsReset : DeviceStatus::Ok; }
     void ReportLost(bool) override
     {
@@ -260,6 +283,13 @@ protected:
             clip.top = std::max(clip.top, mScissor.top);
             clip.right = std::min(clip.right, mScissor.right);
             clip.bottom = std::min(clip.bottom, mScissor.bottom);
+        }
+        if (mOwnersKept) {
+            std::uint32_t* owners = Owners(mTarget).data();
+            for (int y = clip.top; y < clip.bottom; ++y) {
+                std::uint32_t* row = owners + static_cast<std::size_t>(y) * surface.pitch;
+                std::fill(row + clip.left, row + std::max(clip.left, clip.right), 0u);
+            }
         }
         if (!mTarget) {
             // A back buffer that holds this colour alone already (an idle frame's clear)
@@ -312,6 +342,7 @@ protected:
         if (rect) mScissor = raster::Clip{rect->left, rect->top, rect->right, rect->bottom};
     }
     bool SkipsPixels() const override { return mPixelsSkipped; }
+    bool KeepsOwners() const override { return mOwnersKept; }
 
     void DrawTrianglesNow(const DeviceVertex* vertices, int count) override
     {
@@ -332,6 +363,11 @@ protected:
         state.wrapV = mWrapV;
         state.colorOp = mColorOp;
         state.alphaOp = mAlphaOp;
+        if (mOwnersKept) {
+            state.owners = Owners(mTarget).data();
+            state.owner = mOwner;
+            if (state.texture && !mStageTexture[0]->owners.empty()) state.textureOwners = mStageTexture[0]->owners.data();
+        }
         for (int i = 0; i < count; i += 3) {
             raster::Vertex v[3];
             bool visible = true;
@@ -363,7 +399,11 @@ protected:
         const raster::Surface surface = DrawingSurface();
         const raster::Clip clip = ViewportClip(surface);
         if (!mTarget) BackChanged(ScissoredClip(clip));
-        const raster::State state = BlendState();
+        raster::State state = BlendState();
+        if (mOwnersKept) {
+            state.owners = Owners(mTarget).data();
+            state.owner = mOwner;
+        }
         for (int i = 0; i < count; i += 2) {
             float x[2], y[2];
             bool visible = true;
@@ -406,8 +446,18 @@ private:
         if (!mBackBuffer) throw std::bad_alloc();
         mBackBuffer.MapForWriting(0, count);
         std::fill(mBackBuffer.data(), mBackBuffer.data() + count, 0xFF000000u);
+        mBackOwners = std::vector<std::uint32_t>();
         mBackUniform = true;
         mBackColor = 0xFF000000u;
+    }
+
+    // The owners of a target's pixels (null: the back buffer's), made on first use.
+    std::vector<std::uint32_t>& Owners(SoftwareTexture* target)
+    {
+        std::vector<std::uint32_t>& owners = target ? target->owners : mBackOwners;
+        const std::size_t size = target ? target->pixels.size() : mBackBuffer.size();
+        if (owners.size() != size) owners.assign(size, 0u);
+        return owners;
     }
 
     // The surface drawing goes to; the back buffer is no longer of one colour after it.
@@ -552,6 +602,9 @@ private:
     std::atomic<bool> mLost{false};
     std::atomic<bool> mWindowLost{false};
     bool mPixelsSkipped = false;
+    bool mOwnersKept = false;
+    std::uint32_t mOwner = 0;
+    std::vector<std::uint32_t> mBackOwners;
     bool mScissorOn = false;
     raster::Clip mScissor;
 };

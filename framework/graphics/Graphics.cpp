@@ -1,5 +1,7 @@
 #include "framework/graphics/Graphics.h"
 
+#include "framework/graphics/DrawOwners.h"
+
 #include "framework/core/IApplication.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
@@ -418,6 +420,8 @@ float GetWordWrappedHeight(const Font* font, const std::wstring& text, float max
 GuiDrawEntry& GuiGraphics::Queue(int kind)
 {
     mQueue.emplace_back(*this, kind);
+    if (const DrawOwners* owners = DrawOwners::Active())
+        mQueue.back().mOwner = owners->Current();
     return mQueue.back();
 }
 
@@ -543,9 +547,13 @@ void GuiGraphics::Flush()
     mActive = true;
     mPassThrough = true;
     PushState();
+    DrawOwners* const owners = DrawOwners::Active();
+    const std::uint32_t owner = owners ? owners->Current() : 0;
     // By index: nothing is queued while passing through, but the vector is read afresh.
     for (std::size_t i = 0; i < mQueue.size(); ++i) {
         const GuiDrawEntry& entry = mQueue[i];
+        if (owners)
+            owners->Resume(entry.mOwner);
         GraphicsState::operator=(entry.mState);
         if (Renderer* renderer = AppRenderer())
             renderer->SetBlendFunc(mSrcBlend, mDestBlend);
@@ -580,6 +588,8 @@ void GuiGraphics::Flush()
             break;
         }
     }
+    if (owners)
+        owners->Resume(owner);
     PopState();
     mQueue.clear();
     mActive = false;

@@ -162,6 +162,8 @@ struct GuiDrawEntry {
     float mWidth = 0.0f;
     float mHeight = 0.0f;
     std::shared_ptr<BrioTransform2D> mTransform;
+    // The entry of DrawOwners that queued it (0: none).
+    std::uint32_t mOwner = 0;
     std::wstring mText;
 };
 

@@ -3,6 +3,7 @@
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ObjectOwner.h"
@@ -315,14 +316,18 @@ BaseObject::~BaseObject()
 
 void BaseObject::Draw(Graphics& g, const BrioTransform2D& /*matrix*/)
 {
-    if (!mDrawnByOwner)
-        Render(g);
+    if (mDrawnByOwner)
+        return;
+    const DrawOwnerScope owner(this, DrawOwners::Kind::Object);
+    Render(g);
 }
 
 void BaseObject::DrawByOwner(Graphics& g)
 {
-    if (mDrawnByOwner)
-        Render(g);
+    if (!mDrawnByOwner)
+        return;
+    const DrawOwnerScope owner(this, DrawOwners::Kind::Object);
+    Render(g);
 }
 
 void BaseObject::Render(Graphics& /*g*/)

@@ -1,6 +1,7 @@
 #include "framework/scene/Clip.h"
 
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
@@ -676,6 +677,7 @@ void Clip::Render(Graphics& g, const BrioTransform2D& m)
 {
     if (!mVisible || IsFilteredOut())
         return;
+    const DrawOwnerScope owner(this, DrawOwners::Kind::Clip);
 
     // A linked fader's alpha replaces the alpha passed down.
     if (const boost::shared_ptr<TFader> fader = mFader.lock()) {

@@ -1,4 +1,7 @@
 #include "framework/scene/Transform.h"
+#include "framework/graphics/DrawOwners.h"
+#include "framework/scene/WidgetContent.h"
+#include "framework/widgets/Widget.h"
 
 #include "framework/functioninfo/FunctionInfoTable.h"
 
@@ -185,10 +188,34 @@ void TTransformTree::OnTransformChanged()
         mUpdatable->SetTransform(world);
 }
 
+namespace {
+
+// A node that carries a widget draws as that widget: its picture is where the widget is seen.
+const WidgetContainer* DrawnWidget(const boost::shared_ptr<TUpdatable>& content)
+{
+    if (!content || !DrawOwners::Active())
+        return nullptr;
+    const auto* follower = dynamic_cast<const TWidgetUpdatable*>(content.get());
+    return follower && follower->GetWidget() ? static_cast<const WidgetContainer*>(follower->GetWidget().get()) : nullptr;
+}
+
+void DrawRenderable(TRenderable& renderable, const boost::shared_ptr<TUpdatable>& content, Graphics& g,
+                    const BrioTransform2D& matrix)
+{
+    if (const WidgetContainer* widget = DrawnWidget(content)) {
+        const DrawOwnerScope owner(widget, DrawOwners::Kind::Widget);
+        renderable.Draw(g, matrix);
+    } else {
+        renderable.Draw(g, matrix);
+    }
+}
+
+} // namespace
+
 void TTransformTree::Draw(Graphics& g, const BrioTransform2D& m)
 {
     if (mRenderable)
-        mRenderable->Draw(g, m.Multiply(GetWorldMatrix()));
+        DrawRenderable(*mRenderable, mUpdatable, g, m.Multiply(GetWorldMatrix()));
     for (std::size_t i = 0; i < mChildren.size(); ++i) {
         if (const boost::shared_ptr<TTransformTree> child = mChildren[i])
             child->Draw(g, m);
@@ -198,7 +225,7 @@ void TTransformTree::Draw(Graphics& g, const BrioTransform2D& m)
 void TTransformTree::DrawTree(Graphics& g)
 {
     if (mRenderable)
-        mRenderable->Draw(g, GetWorldMatrix());
+        DrawRenderable(*mRenderable, mUpdatable, g, GetWorldMatrix());
     for (std::size_t i = 0; i < mChildren.size(); ++i) {
         if (const boost::shared_ptr<TTransformTree> child = mChildren[i])
             child->DrawTree(g);

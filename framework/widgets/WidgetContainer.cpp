@@ -1,5 +1,6 @@
 #include "framework/widgets/WidgetContainer.h"
 
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/InputManager.h"
 #include "framework/widgets/Widget.h"
@@ -432,6 +433,7 @@ void WidgetContainer::DrawAll(WidgetFlagState& state, Graphics& g)
     if (mWidgetManager && mOverlayPriority > mWidgetManager->mMinDeferredOverlayPriority)
         mWidgetManager->DrawWidgetsDeferred(mOverlayPriority);
     FlagScope scope(state, mWidgetFlagsMod);
+    const DrawOwnerScope owner(this, DrawOwners::Kind::Widget);
     if (state.Current() & WF_DRAW)
         Draw(g);
     for (Widget* child : mWidgets) {

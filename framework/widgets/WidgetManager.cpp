@@ -1,6 +1,7 @@
 #include "framework/widgets/WidgetManager.h"
 
 #include "framework/core/System.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/InputManager.h"
 #include "framework/widgets/Widget.h"
@@ -171,6 +172,7 @@ void WidgetManager::DrawWidgetsDeferred(int limit)
             const bool filter = g.GetLinearFilter();
             g.SetLinearFilter(true);
             mDeferredOverlayWidgets[i].mWidget = nullptr;
+            const DrawOwnerScope owner(static_cast<const WidgetContainer*>(entry.mWidget), DrawOwners::Kind::Widget);
             entry.mWidget->DrawOverlay(g, entry.mPriority);
             g.SetLinearFilter(filter);
         }

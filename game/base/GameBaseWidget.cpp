@@ -207,6 +207,14 @@ void TGameBaseWidget::RevealFromOverlay()
     mOverlay->SetAlpha(start);
 }
 
+void TGameBaseWidget::RevealBuiltScene()
+{
+    if (!mOverlay || !mOverlay->IsVisible() || mOverlay->GetAlpha() <= 0.0f || IsOverlayFading())
+        return;
+    RevealFromOverlay();
+    mOverlay->SetDisabled(true);
+}
+
 void TGameBaseWidget::UpdateReveal(float dt)
 {
     if (mRevealLeft <= 0.0f || !mOverlay)

@@ -111,6 +111,10 @@ public:
     // updates (not saved; a clear of the commands or a load leaves it running), then hidden and
     // disabled.
     void RevealFromOverlay();
+    // The overlay, opaque since the screen came on, fades out on the screen's built scene:
+    // RevealFromOverlay when it shows and no reveal runs yet; clicks pass through it to the
+    // scene meanwhile, as they did while it was opaque.
+    void RevealBuiltScene();
 
     // Animations of a transform (a new one when empty) by rate x elapsed time, for the time
     // after the delay, driven by a registered controller; with save set the command and its

@@ -369,6 +369,8 @@ void GamesBase::OnSceneReady(bool resetHudMode)
         mHud->SetPanelMode(0);
     BuildOverlays(true);
     mSceneReady = true;
+    // A scene under the black overlay a screen comes on with would never be seen.
+    RevealBuiltScene();
 }
 
 void GamesBase::CloseScreen()

@@ -2,6 +2,7 @@
 
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceImage.h"
@@ -165,6 +166,8 @@ void TMenuWidget::DrawYesNo(Graphics& g)
 
 void TMenuWidget::DrawTooltip(Graphics& gui)
 {
+    // It follows the pointer: it hides nothing the pointer is aimed at.
+    const DrawOwnerScope followsPointer(nullptr, DrawOwners::Kind::Clip);
     const BrioVector2 mouse = GetCursorPosition();
     mTooltip->DrawAt(gui, mouse.x + 10.0f, mouse.y - 10.0f);
 }

@@ -3,6 +3,7 @@
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/ParticleSystem.h"
@@ -213,6 +214,9 @@ void Item::Render(Graphics& g)
     if (!mDrawable || !mVisible || !mActive)
         return;
     Graphics& target = mState == kInInventory || mState == kHeld ? GetGuiGraphics(g) : g;
+    // A held item follows the pointer: it hides nothing the pointer is aimed at.
+    const DrawOwnerScope followsPointer(mState == kHeld ? nullptr : static_cast<const BaseObject*>(this),
+                                        DrawOwners::Kind::Object);
     BaseObject::Render(target);
 
     if (mGlow != 0) {

@@ -268,6 +268,8 @@ void TMenuScreen::BuildScene()
     mOptions->SetVisible(false);
 
     AddDelayedCall([this] { ResolveStartProfile(); }, kStartProfileDelay);
+    // Back from a location, the trophy room or the credits, the menu comes out of the black.
+    RevealBuiltScene();
 }
 
 void TMenuScreen::AttachToClip(const char* clipPath, const std::shared_ptr<Widget>& widget, bool sceneDraws)

@@ -239,6 +239,8 @@ void TTrophyRoom::BuildScene()
         app->SetCursor(0);
     }
     mBuilt = true;
+    // Its pages would stay under the black overlay it came on with.
+    RevealBuiltScene();
 }
 
 void TTrophyRoom::MakePlaces()

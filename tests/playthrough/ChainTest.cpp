@@ -31,15 +31,14 @@
 #include "game/trophies/TrophyBase.h"
 #include "support/StatsRecording.h"
 #include "support/TempFolder.h"
+#include "support/game/Gallery.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
 #include "support/game/TrophyWitness.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +53,8 @@
 
 namespace fs = std::filesystem;
 using BrioTest::Aim;
+using BrioTest::BuildFolder;
+using BrioTest::PictureFileName;
 using BrioTest::PlayDriver;
 using BrioTest::PlayFailure;
 using BrioTest::Segment;
@@ -73,12 +74,6 @@ const char* const kRewriteVariable = "BRIO_REWRITE_CHAIN_CHECKSUMS";
 const std::string kContinuePrefix = "Continue in ";
 
 // --- where things are kept --------------------------------------------------------------------
-
-// The build folder: the one above the test binary's bin folder.
-fs::path BuildFolder()
-{
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 fs::path ChainFolder()
 {
@@ -116,39 +111,6 @@ void WriteText(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-// A file name made of the checkpoint's name.
-std::string FileNameOf(const std::string& name)
-{
-    std::string file;
-    for (const char c : name)
-        file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return file;
-}
-
-// The frame as an opaque RGB picture.
-bool WritePng(const fs::path& path, const std::vector<std::uint32_t>& pixels, int width)
-{
-    if (width <= 0 || pixels.empty())
-        return false;
-    const int height = static_cast<int>(pixels.size() / static_cast<std::size_t>(width));
-    std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (const std::uint32_t argb : pixels) {
-        rgb.push_back(static_cast<unsigned char>(argb >> 16));
-        rgb.push_back(static_cast<unsigned char>(argb >> 8));
-        rgb.push_back(static_cast<unsigned char>(argb));
-    }
-    fs::create_directories(path.parent_path());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
 }
 
 // --- the reference list of frame checksums ------------------------------------------------------
@@ -214,9 +176,9 @@ public:
     }
 };
 
-// Draws a frame at each checkpoint, keeps its checksum and compares it with the reference list;
-// a frame that differs is written as a PNG into the build folder. It also keeps the longest
-// pass of the main loop before each checkpoint.
+// Draws a frame at each checkpoint, keeps its checksum, writes it into the chain's gallery and
+// compares it with the reference list; a frame that differs is also written into "frames". It
+// also keeps the longest pass of the main loop before each checkpoint.
 class Checkpoints {
 public:
     explicit Checkpoints(PlayDriver& game) : mGame(game)
@@ -238,6 +200,9 @@ public:
         const bool repeated = std::any_of(mTaken.begin(), mTaken.end(), [&](const auto& e) { return e.first == name; });
         EXPECT_FALSE(repeated) << "the checkpoint \"" << name << "\" was taken twice";
         mTaken.emplace_back(name, checksum);
+        const fs::path picture = ChainFolder() / "gallery" / (PictureFileName(name) + ".png");
+        if (!BrioTest::WritePng(picture, mGame.GetLastFramePixels(), mGame.GetLastFrameWidth()))
+            ADD_FAILURE() << "the frame of "" << name << "" could not be written to " << picture.string();
         if (Rewriting())
             return;
         const auto reference = mReference.find(name);
@@ -282,8 +247,8 @@ public:
 private:
     fs::path WriteFrame(const std::string& name)
     {
-        const fs::path png = ChainFolder() / "frames" / (FileNameOf(name) + ".png");
-        if (!WritePng(png, mGame.GetLastFramePixels(), mGame.GetLastFrameWidth()))
+        const fs::path png = ChainFolder() / "frames" / (PictureFileName(name) + ".png");
+        if (!BrioTest::WritePng(png, mGame.GetLastFramePixels(), mGame.GetLastFrameWidth()))
             ADD_FAILURE() << "the frame of \"" << name << "\" could not be written to " << png.string();
         return png;
     }

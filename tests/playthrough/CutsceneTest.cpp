@@ -1,6 +1,7 @@
 // The credits cutscene in the real game, opened from the main menu before any player is chosen:
 // its frames show one after another, a click inside a skip range jumps ahead, and its skip button
 // ends it and takes it off the screen stack, back to the menu.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/scene/ActiveObject.h"
@@ -67,6 +68,7 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     EXPECT_TRUE(hint->IsVisible());
     const std::vector<std::uint64_t> title = game.ChecksumsSince(pushed);
     EXPECT_GT(Distinct(title), 20u) << "the fade changes every frame";
+    BrioTest::AddToGallery(game, "Cutscene");
 
     // A click anywhere but on the skip button jumps to 5 s: the star's frame.
     const int skipped = game.GetFrameCount();

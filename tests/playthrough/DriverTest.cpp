@@ -11,6 +11,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetContent.h"
 #include "framework/widgets/ButtonEx.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,16 +43,27 @@ namespace keys = platform::keys;
 
 namespace {
 
+// Things to click, each drawn; and things a player cannot see: one under a lid, one faded out,
+// one off the screen, and one whose left part a lid covers.
 const char* const kScene = R"(<?xml version="1.0"?>
 <scene>
   <root>
     <clip name="Panel" transx="512" transy="300">
-      <clip name="Ok" transx="0" transy="0"/>
+      <FilledRect name="Face" width="300" height="120" color="0xFF506070"/>
+      <clip name="Ok" transx="0" transy="20">
+        <FilledRect name="Face" width="120" height="40" color="0xFFC08040"/>
+      </clip>
     </clip>
-    <clip name="Light1" transx="200" transy="600"/>
-    <clip name="Light2" transx="400" transy="600"/>
-    <clip name="Light3" transx="600" transy="600"/>
-    <clip name="Mark" transx="900" transy="100"/>
+    <clip name="Light1" transx="200" transy="600"><FilledRect name="Face" width="50" height="50" color="0xFF808020"/></clip>
+    <clip name="Light2" transx="400" transy="600"><FilledRect name="Face" width="50" height="50" color="0xFF808020"/></clip>
+    <clip name="Light3" transx="600" transy="600"><FilledRect name="Face" width="50" height="50" color="0xFF808020"/></clip>
+    <clip name="Mark" transx="900" transy="100"><FilledRect name="Face" width="20" height="20" color="0xFFFFFFFF"/></clip>
+    <clip name="Hidden" transx="150" transy="300"><FilledRect name="Face" width="60" height="60" color="0xFF3080C0"/></clip>
+    <clip name="Lid" transx="150" transy="300"><FilledRect name="Face" width="80" height="80" color="0xFF804020"/></clip>
+    <clip name="Faded" transx="150" transy="450"><FilledRect name="Face" width="60" height="60" color="0x30FFFFFF"/></clip>
+    <clip name="Away" transx="1100" transy="450"><FilledRect name="Face" width="60" height="60" color="0xFFFFFFFF"/></clip>
+    <clip name="Peeking" transx="850" transy="450"><FilledRect name="Face" width="60" height="60" color="0xFF30C080"/></clip>
+    <clip name="HalfLid" transx="830" transy="450"><FilledRect name="Face" width="60" height="80" color="0xFF804020"/></clip>
   </root>
 </scene>
 )";
@@ -252,6 +265,9 @@ public:
             return;
         mRoom.scene->LoadFile(mScenePath);
         SetCurrentSubGame(&mRoom);
+        // The room draws its objects and the inventory where its clips are.
+        mRoom.scene->ReplaceClipContent("_root.Items", mRoom.container, "Items", false);
+        mRoom.scene->ReplaceClipContent("_root.Inventory", GetInventory(), "Inventory", true);
         OnSceneReady(false);
         const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
         Brio::Image* image = resources->GetImage("IMAGE_HAND_CURSOR");
@@ -297,7 +313,7 @@ protected:
         scenePath = folder.Write("DriverScene.xml", kScene);
         SkipHud::sHudScenePath = folder.Write("Hud.xml", R"(<?xml version="1.0"?>
 <scene><root><clip name="MinigameEndButt" transx="900" transy="700">
-  <clip name="ButtonClip"><clip name="Button"/></clip>
+  <clip name="ButtonClip"><clip name="Button"><FilledRect name="Face" width="90" height="30" color="0xFF40A040"/></clip></clip>
 </clip></root></scene>
 )");
     }
@@ -355,6 +371,62 @@ TEST_F(DriverTest, ATestScreenTakesClicksAndKeysThroughTheWidgetManager)
     // A hidden button is not clicked.
     screen->ok->SetVisible(false);
     EXPECT_THROW(game.Click(kOkId), PlayFailure);
+}
+
+TEST_F(DriverTest, AnActionAimsOnlyAtWhatThePlayerSees)
+{
+    PlayDriver game;
+    const auto screen = StartOnTestScreen(game);
+    const struct {
+        const char* aim;
+        const char* why;
+    } unseen[] = {
+        {"_root.Hidden", "the clip _root.Lid.Face of DriverTestScreen lies over it"},
+        {"_root.Faded", "the screen DriverTestScreen lies over it"},
+        {"_root.Away", "it lies outside the screen"},
+    };
+    for (const auto& c : unseen) {
+        SCOPED_TRACE(c.aim);
+        const std::size_t actions = game.GetActionLog().size();
+        for (const int button : {0, 1, -1}) {
+            try {
+                if (button == 0)
+                    game.Click(c.aim);
+                else if (button == 1)
+                    game.RightClick(c.aim);
+                else
+                    game.Hover(c.aim);
+                ADD_FAILURE() << "no failure";
+            } catch (const PlayFailure& failure) {
+                EXPECT_THAT(failure.what(), HasSubstr(std::string(c.aim) + " on DriverTestScreen cannot be seen at ("));
+                EXPECT_THAT(failure.what(), HasSubstr(c.why));
+            }
+        }
+        EXPECT_THROW(game.Drag("_root.Light1", c.aim), PlayFailure);
+        EXPECT_THROW(game.Drag(c.aim, "_root.Light1"), PlayFailure);
+        EXPECT_EQ(game.GetActionLog().size(), actions) << "nothing was done";
+    }
+
+    // A thing partly covered is aimed at where it shows, as a player's eye would.
+    game.Click("_root.Peeking");
+    EXPECT_THAT(game.GetActionLog().back(), HasSubstr("click _root.Peeking at (8"));
+    int x = 0;
+    ASSERT_EQ(std::sscanf(game.GetActionLog().back().c_str() + game.GetActionLog().back().find(" at (") + 5, "%d", &x), 1);
+    EXPECT_GE(x, 860 + 3) << "right of the lid, the whole of a player's glance on it";
+
+    // An invisible button shows as the clip it lies over: gone is the clip, gone is the button.
+    screen->ok->SetVisible(false);
+    screen->ok->SetHitWhenHidden(true);
+    game.Click(kOkId);
+    EXPECT_EQ(screen->clicks.size(), 1u);
+    screen->GetScene()->GetClip("_root.Panel.Ok")->SetVisible(false);
+    try {
+        game.Click(kOkId);
+        ADD_FAILURE() << "no failure";
+    } catch (const PlayFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("widget 4242 on DriverTestScreen cannot be seen at (512, 320)"));
+        EXPECT_THAT(failure.what(), HasSubstr("the clip _root.Panel.Face of DriverTestScreen lies over it"));
+    }
 }
 
 TEST_F(DriverTest, AMissingNameFailsWithTheNamesThatAreThere)
@@ -519,7 +591,12 @@ TEST_F(DriverTest, AnItemIsPickedUpTakenFromTheInventoryAndUsed)
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     const std::string roomPath = folder.Write("Room.xml", R"(<?xml version="1.0"?>
-<scene><root><clip name="Inventory" transx="200" transy="700"/></root></scene>
+<scene><root>
+  <clip name="Door" transx="700" transy="300"><FilledRect name="Face" width="100" height="150" color="0xFF705030"/></clip>
+  <clip name="Key"/>
+  <clip name="Items"/>
+  <clip name="Inventory" transx="200" transy="700"/>
+</root></scene>
 )");
     auto room = std::make_shared<KeyAndDoorRoom>(roomPath);
     game.PushScreen(room);

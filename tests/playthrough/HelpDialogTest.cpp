@@ -1,6 +1,7 @@
 // The screen overlays in the real game, on the demo data: the HUD's question button opens the
 // test location's help page over a test room, a click elsewhere closes it, and a major hint
 // shows over the room for its display time or until a click.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -74,6 +75,7 @@ TEST(HelpDialog, TheQuestionButtonOpensTheLocationsHelpPageAndAClickElsewhereClo
     EXPECT_EQ(dialog.GetScale(), 1.0f) << "grown to full size";
     EXPECT_EQ(dialog.GetAlpha(), 1.0f);
     EXPECT_GE(page->draws, 30) << "the page is drawn over the room every frame";
+    BrioTest::AddToGallery(game, "HelpDialog");
 
     game.Click(Aim::At(300.0f, 200.0f));
     game.Run(0.6f);

@@ -2,6 +2,7 @@
 // empty owner as location E's gate opens it: both stages played by clicking plates, the kinds
 // read from the symbols they reveal, after a hint asked through the HUD; a run skipped through
 // the HUD's finish button once its bar ran out; and a new player's tutorial.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -176,6 +177,7 @@ TEST_F(HiddenSymbols, BothStagesArePlayedByClickingPairsAfterAHint)
     EXPECT_EQ(symbols.GetStageKey(), kStageKey);
     ASSERT_EQ(symbols.GetCells().size(), 12u);
     std::vector<std::uint64_t> boards = {BoardFrame()};
+    BrioTest::AddToGallery(*game, "HiddenSymbols");
 
     // The HUD's hint button: sparks over a pair.
     Brio::TMenuWidget::SetHintRechargeTime(0.0f);

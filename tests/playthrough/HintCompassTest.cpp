@@ -10,6 +10,9 @@
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
@@ -51,6 +54,24 @@ protected:
         game.PushScreen(location);
         game.WaitForScreen("TestLocation");
         game.Run(0.5f);
+    }
+
+    // The sliders' sets solved, as the sliders minigame tells the player's statistics: the
+    // sliders trophy earned, its notice queued.
+    static void EarnTheSlidersTrophy(Brio::PlayerProfile& player)
+    {
+        const auto& listeners = Brio::GameStatsCollectorProbe::Listeners(*player.GetStatsCollector());
+        for (const char* set : {"Zero", "First", "Second", "Third"}) {
+            SCOPED_TRACE(set);
+            Brio::sLevelInfo sliders;
+            sliders.sName = "SlidersMinigame";
+            for (int stage = 0; stage < 3; ++stage) {
+                for (const auto& listener : listeners)
+                    listener->OnStageSolved(sliders);
+            }
+            for (const auto& listener : listeners)
+                listener->OnMinigameSolved(sliders);
+        }
     }
 
     // Distinct frames among those drawn from the frame on.
@@ -112,20 +133,7 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
     ASSERT_TRUE(player);
     Brio::TrophyTable(player);
-
-    // The sliders' sets solved, as the sliders minigame tells the player's statistics.
-    const auto& listeners = Brio::GameStatsCollectorProbe::Listeners(*player->GetStatsCollector());
-    for (const char* set : {"Zero", "First", "Second", "Third"}) {
-        SCOPED_TRACE(set);
-        Brio::sLevelInfo sliders;
-        sliders.sName = "SlidersMinigame";
-        for (int stage = 0; stage < 3; ++stage) {
-            for (const auto& listener : listeners)
-                listener->OnStageSolved(sliders);
-        }
-        for (const auto& listener : listeners)
-            listener->OnMinigameSolved(sliders);
-    }
+    EarnTheSlidersTrophy(*player);
     ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
 
     const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
@@ -150,3 +158,41 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
 }
 
 } // namespace
+
+// A player who has seen the trophy tutorial gets the plain pop-up with the trophy's name: a click
+// within its first second leaves it, a later one dismisses it, and its fade runs out once and
+// stays out rather than bringing the name back over the scene.
+TEST_F(HintCompass, TheTrophyNoticeLeavesOnAClickAfterItsTimeAndStaysGone)
+{
+    StartAtLocation();
+    Brio::TMenuWidget& hud = location->Hud();
+    const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+    ASSERT_TRUE(player);
+    Brio::AddCompletedGame("Trophy");
+    Brio::TrophyTable(player);
+    EarnTheSlidersTrophy(*player);
+    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+
+    ASSERT_TRUE(hud.GetScene());
+    const Brio::ClipPtr popup = hud.GetScene()->GetClip("_root.Trophy");
+    const auto fader = hud.GetScene()->GetContentAs<Brio::TFaderInf>("_root.ControlFader");
+    ASSERT_TRUE(popup && fader);
+    game.WaitUntil([&] { return hud.IsTrophyShown(); }, "the trophy pop-up", 5.0f);
+    game.Click(Aim::At(512.0f, 450.0f));
+    EXPECT_TRUE(hud.IsTrophyShown()) << "a click within its first second";
+    game.Run(0.6f);
+    EXPECT_TRUE(popup->IsVisible());
+    EXPECT_TRUE(fader->IsFadingIn());
+    EXPECT_TRUE(hud.IsBusy());
+
+    game.Run(1.0f);
+    game.Click(Aim::At(512.0f, 450.0f));
+    EXPECT_FALSE(hud.IsTrophyShown());
+    EXPECT_FALSE(hud.IsBusy());
+    EXPECT_TRUE(Brio::GamesBase::TrophyNotices().empty()) << "the notice was shown";
+    for (const float seconds : {1.0f, 5.0f, 30.0f}) {
+        game.Run(seconds);
+        EXPECT_FALSE(fader->IsFadingIn()) << seconds << " s later";
+        EXPECT_TRUE(fader->IsFinished()) << "the fade out ran once; " << seconds << " s later";
+    }
+}

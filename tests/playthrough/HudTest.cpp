@@ -1,6 +1,7 @@
 // The in-game HUD in the real game, on the demo data: a test location built from its scene
 // carries the HUD of "properties\Menu.xml"; the player opens the in-game menu, its options and
 // the quit question, and leaves the game through it; the journal button opens the journal.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -86,6 +87,7 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
     EXPECT_TRUE(Shown(hud, "_root.continue"));
     EXPECT_NE(game.GetFrameChecksums().back(), game.GetFrameChecksums()[static_cast<std::size_t>(closed - 1)])
         << "the menu is drawn over the location";
+    BrioTest::AddToGallery(game, "InGameMenu");
 
     game.Click("_root.settings");
     ASSERT_TRUE(hud.GetOptionsDialog());

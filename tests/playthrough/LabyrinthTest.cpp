@@ -2,6 +2,7 @@
 // with the first demo level and a test location as the screen that follows. The scripted player
 // solves it with the labyrinth's own route search, fails it with a wrong arrow and tries again,
 // skips it, meets a level that does not read, and plays the tutorial.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
@@ -92,6 +93,7 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     EXPECT_FALSE(Hud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 
+    BrioTest::AddToGallery(game, "Labyrinth");
     game.SolveMinigame(60.0f);
     game.WaitForScreen("TestLocation", 10.0f);
     EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher", "TestLocation"));

@@ -13,6 +13,8 @@
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hud/MenuWidget.h"
+#include "game/core/HOSubgame.h"
+#include "game/core/HiddenObjectsList.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/NotebookInfo.h"
@@ -174,9 +176,14 @@ void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
                           "the excavations");
     const int elements = static_cast<int>(location->Excavations().GetElements().size());
     ASSERT_GT(elements, 0);
+    const Brio::HiddenObjectsList& list = *location->Excavations().GetList();
     for (int k = 1; k <= elements; ++k) {
         BrioTest::Settle(game, *location);
+        // One click finds each shard, the first too.
+        const int remaining = list.GetRemaining();
         game.Click("_root.Element" + std::to_string(k));
+        game.WaitUntil([&] { return list.GetRemaining() < remaining; },
+                       "shard " + std::to_string(k) + " found by one click", 2.0f);
     }
     game.FastForwardUntil([&] { return location->GetCurrentSubGame() == &location->SceneA(); }, "back in the camp");
     game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back");
@@ -203,7 +210,12 @@ void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     game.FastForwardToScreen(Brio::TRotateGame::kClassName);
     auto* rotate = dynamic_cast<Brio::TRotateGame*>(location->GetRotateGame().get());
     ASSERT_TRUE(rotate);
-    game.WaitUntil([&] { return rotate->IsSceneReady(); }, "the rotate game's build");
+    game.WaitUntil(
+        [&] {
+            return rotate->IsSceneReady() && !rotate->IsOverlayFading() &&
+                   (!rotate->GetOverlay() || !rotate->GetOverlay()->IsVisible());
+        },
+        "the rotate game's build, out of the black");
     hooks.checkpoint("A rotate game");
     // Its tutorial: the close-up on the first cell ends with the cell's click; the texts beside
     // the board.
@@ -625,6 +637,8 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     roundTrip("shed opened");
     EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("shed 1"));
 
+    // The loaded game's panel darkens the scene until it closes.
+    Settle(game, *location);
     game.PickItem("Machete");
     game.UseHeldItemOn("path");
     game.RightClick("path");

@@ -234,9 +234,9 @@ void FillEyes(PlayDriver& game, TLocationB& location)
     EXPECT_EQ(location.GetEyesCorrect(), 2);
     EXPECT_TRUE(location.IsMessageVisible()) << "the crystals are not all right";
     // The orange crystal out of the white eye and into the orange one, which hands over the
-    // white crystal for its own eye.
-    BrioTest::ClickFree(game, location, "Eye_White");
-    ASSERT_TRUE(location.GetHeldItem());
+    // white crystal for its own eye. The player takes the crystal lying in the white eye.
+    BrioTest::ClickFree(game, location, "OrCrys");
+    ASSERT_TRUE(location.GetHeldItem()) << game.LastActions(8);
     EXPECT_EQ(location.GetHeldItem()->GetName(), "OrCrys");
     game.UseHeldItemOn("Eye_Orange");
     ASSERT_TRUE(location.GetHeldItem());

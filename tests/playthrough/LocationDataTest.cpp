@@ -107,6 +107,8 @@ TEST(LocationData, TheTestLocationsCampPlaysInTheRealGame)
     auto room = std::make_shared<DescribedRoom>(camp);
     game.PushScreen(room);
     game.WaitForScreen("DescribedRoom");
+    // The room fades in from black.
+    game.Run(0.5f);
 
     ASSERT_EQ(room->objects.size(), 3u);
     ASSERT_EQ(room->items.size(), 2u);

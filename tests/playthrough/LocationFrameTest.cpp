@@ -232,7 +232,8 @@ TEST(LocationFrame, Walkthrough)
     ASSERT_NE(labyrinth, nullptr);
     EXPECT_EQ(labyrinth->GetLevelPath(), "properties\\MinigameInstances\\Labirynth\\1.bin");
     // The solver's moves made as a player makes them; the walk to the goal fast-forwarded.
-    game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth's build");
+    game.FastForwardUntil([&] { return labyrinth->IsReadyForMove() && !labyrinth->IsOverlayFading(); },
+                          "the labyrinth's build, out of the black");
     const std::vector<Brio::sMinigameMove> moves = labyrinth->GetSolution();
     ASSERT_FALSE(moves.empty());
     for (const Brio::sMinigameMove& move : moves) {

@@ -310,7 +310,17 @@ TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
     EXPECT_FALSE(BrioTest::InInventory(location, "Rubin2"));
 
     location.GetInventory()->mSetActive(true);
-    BrioTest::PickFromInventory(game, location, "Machete");
+    // A click on its place, which leaves nothing held.
+    const Brio::Inventory& inventory = *location.GetInventory();
+    game.WaitUntil([&] { return inventory.IsActive(); }, "the inventory usable");
+    game.Run(0.5f);
+    int machete = -1;
+    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
+        if (inventory.GetGroup(place).name == "Machete" && !inventory.GetGroup(place).items.empty())
+            machete = place;
+    ASSERT_GE(machete, 0);
+    const Brio::BrioVector2 at = inventory.GetPlaceCenter(machete);
+    game.Click(BrioTest::Aim::AtGui(at.x, at.y));
     EXPECT_FALSE(location.GetHeldItem()) << "a machete taken during the search goes straight back";
     EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
 }
@@ -569,8 +579,11 @@ void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location, std::size_t
     }
     while (game.TopScreen() == symbols.get()) {
         game.FastForwardUntil(
-            [&] { return game.TopScreen() != symbols.get() || (symbols->IsSetUp() && !symbols->IsInputLocked()); },
-            "the board", 12.0f);
+            [&] {
+                return game.TopScreen() != symbols.get() ||
+                       (symbols->IsSetUp() && !symbols->IsInputLocked() && !symbols->IsOverlayFading());
+            },
+            "the board, out of the black", 12.0f);
         if (game.TopScreen() != symbols.get() || symbols->GetPairsLeft() == 0) {
             game.FastForward(0.5f);
             continue;

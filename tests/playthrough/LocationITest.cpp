@@ -13,6 +13,7 @@
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
+#include "framework/scene/WidgetFader.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
@@ -1125,6 +1126,9 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     // The gate's hidden symbols, then the gate: cutscene 7 and location J.
     click(Aim("I3Gate"));
     Brio::GamesBase& symbols = BrioTest::WaitForMinigame(game, *location);
+    game.FastForwardUntil(
+        [&] { return !symbols.IsOverlayFading() && (!symbols.GetOverlay() || !symbols.GetOverlay()->IsVisible()); },
+        "the symbols' board, out of the black");
     hooks.checkpoint("I symbols");
     BrioTest::PlayHiddenSymbolsTutorial(game, dynamic_cast<Brio::HiddenMatchingElements&>(symbols));
     PlaySymbols(game, *location);

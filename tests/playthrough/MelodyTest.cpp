@@ -3,6 +3,7 @@
 // melodies repeated by clicking the stalactites (read from the scene's variables), with a wrong
 // note and a hint through the HUD on the way; and a second run left through the skip after one
 // stage, resumed later at the stage the profile kept.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -119,6 +120,7 @@ TEST_F(Melody, ANewPlayersTutorialThenThreeMelodiesWithAWrongNoteAndAHint)
 
     // The tutorial: its panel, then the first stalactite starts the melody.
     WaitForText("tutorial ORDER_HINT_1");
+    BrioTest::AddToGallery(game, "Melody");
     game.Click(Aim::At(512.0f, 400.0f));
     WaitForText("message ORDER_HINT_2");
     EXPECT_FALSE(melody->IsMelodyStarted());

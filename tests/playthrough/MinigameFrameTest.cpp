@@ -3,6 +3,7 @@
 // the countdown bar runs out, the finish/skip button slides in and skips the game, and the
 // launcher hears its callbacks and the statistics. A minigame left through the HUD's exit, opened
 // again, built with a bad tuning value, and solved.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestMinigame.h"
@@ -104,6 +105,7 @@ TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
     EXPECT_EQ(minigame.tutorials, 1) << "the player had not seen it";
     EXPECT_TRUE(Shown(hud, "_root.ExMin"));
     EXPECT_TRUE(hud.GetExitMinigameButton()->GetHitWhenHidden());
+    BrioTest::AddToGallery(game, "MinigameFrame");
 
     // The help page of the minigame, opened by the question button and closed by a click beside.
     ASSERT_TRUE(hud.GetQuestionScene()) << "the help page was given";

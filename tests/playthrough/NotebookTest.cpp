@@ -2,6 +2,7 @@
 // HUD for a player whose profile holds notes and discovered places: its tutorial is clicked
 // through, its pages turn with the arrows, its bookmarks and a map icon switch what it shows, a close request of the
 // window waits for the location, and its cross takes the player back.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/BrioAppBase.h"
@@ -193,6 +194,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     EXPECT_TRUE(Brio::IsGameCompleted(NotebookScreen::kTutorialSeen));
 
     // The newest note's chapter and collection, at its last page with its sketch.
+    BrioTest::AddToGallery(game, "Notebook");
     EXPECT_EQ(journal->GetChapter(), "1");
     EXPECT_FALSE(journal->IsLettersMode());
     EXPECT_EQ(Shown(journal->GetPageNumberString()), L"3/3");

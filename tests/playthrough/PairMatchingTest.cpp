@@ -2,6 +2,7 @@
 // it: a new player is taught on the first stage and the driver solves the rest with the
 // minigame's own pair search; a player who knows it leaves through the HUD and comes back at the
 // stage the profile keeps.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -152,6 +153,7 @@ TEST_F(PairMatching, ANewPlayerIsTaughtOnTheFirstStageAndTheDriverSolvesTheRest)
     game.Run(4.0f);
     EXPECT_EQ(model.GetCurrentStage(), 1) << "the tutorial's pair moves the stage on once";
 
+    BrioTest::AddToGallery(game, "PairMatching");
     game.SolveMinigame(20.0f);
     game.WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_EQ(model.GetCurrentStage(), kFirstSetStages);

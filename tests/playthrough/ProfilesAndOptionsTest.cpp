@@ -2,6 +2,7 @@
 // players (choose, make, delete) and its options dialog (volumes, cursors, screen mode), played
 // through the input a player has; what they change lives on in the player's file and in the
 // settings.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/core/System.h"
@@ -323,6 +324,7 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         game.Click("_root.Menu.button2");
         SettingsDialog& options = *Menu(game).GetOptions();
         ASSERT_TRUE(options.IsShown());
+        BrioTest::AddToGallery(game, "Options");
         Brio::Slider& music = *options.GetMusicSlider();
         Brio::Slider& sound = *options.GetSfxSlider();
         game.Drag(Thumb(music), Along(music, 0.25f));

@@ -3,6 +3,7 @@
 // the teeth, the chest opening and the exit callback; a run answered by the HUD's hint button
 // alone; and a run skipped through the HUD's finish/skip button during the second riddle, once
 // the skip countdown has run out.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -69,7 +70,8 @@ protected:
 
     void WaitForInput()
     {
-        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked() && !riddle->IsOverlayFading(); },
+                              "the next riddle", 5.0f);
     }
 
     // Clicks each tooth until it shows its letter of the answer.
@@ -100,6 +102,8 @@ TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
         ASSERT_EQ(riddle->GetAnswer(), kAnswersF[n]);
         game.Run(0.25f);
         frames.push_back(game.GetFrameChecksums().back());
+        if (n == 1)
+            BrioTest::AddToGallery(game, "Riddle");
         SpellByClicks();
         EXPECT_EQ(riddle->GetRiddle(), n + 1);
     }

@@ -4,10 +4,12 @@
 // solver); location A's set in single-level mode; and the skip through the HUD's button.
 #include "game/minigames/pipes/HintPathPlan.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/WidgetFader.h"
 #include "game/app/GameApp.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/ProfileOperations.h"
@@ -64,7 +66,12 @@ protected:
         });
         game->PushScreen(launcher);
         game->WaitForScreen(TRotateGame::kClassName);
-        game->WaitUntil([&] { return Pipes().IsSceneReady(); }, "the pipes' build", 5.0f);
+        game->WaitUntil(
+            [&] {
+                return Pipes().IsSceneReady() && !Pipes().IsOverlayFading() &&
+                       (!Pipes().GetOverlay() || !Pipes().GetOverlay()->IsVisible());
+            },
+            "the pipes' build, out of the black", 5.0f);
     }
 
     TRotateGame& Pipes() const { return static_cast<TRotateGame&>(*launcher->GetMinigame()); }
@@ -122,6 +129,7 @@ TEST_F(RotatingPipes, LocationAPlaysItsSecondLevelAloneWhichCloses)
     EXPECT_EQ(pipes.GetLevelIndex(), 1);
     EXPECT_EQ(pipes.GetLevelCount(), 2);
     EXPECT_TRUE(pipes.GetGrid().GetStartPlace() == (Brio::sPipePoint{Brio::kPipeDown, 0, 2}));
+    BrioTest::AddToGallery(*game, "RotatingPipes");
     const HintPathPlan plan(pipes);
     game->SolveMinigame(plan, 60.0f);
     game->WaitForScreen("MinigameLauncher", 10.0f);

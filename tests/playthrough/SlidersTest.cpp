@@ -3,6 +3,7 @@
 // known move list and leaves through the HUD's exit; a player who knows the game takes the skip.
 // With the hint: a click on the compass runs arrows over the board, and the solver's moves, played
 // as clicks on the arrows, win the set.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -317,6 +318,7 @@ TEST_F(SlidersHint, TheSolversMovesWinTheThreeStagesAndTheSetCloses)
 {
     Open();
     EXPECT_EQ(Screen().GetStage(), 1);
+    BrioTest::AddToGallery(game, "Sliders");
     game.SolveMinigame(30.0f);
     game.WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_TRUE(Screen().IsSetSolved());

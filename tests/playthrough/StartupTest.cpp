@@ -2,6 +2,7 @@
 // and the main menu, the menu's commands as a player gives them, the window's close button and
 // the exit question that ends the game; and the "/cutscene" switch, which plays one cutscene
 // alone.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/scene/Clip.h"
@@ -91,6 +92,7 @@ TEST(Startup, TheSplashTheLoadingScreenAndTheIntroLeadToTheMainMenu)
     const std::vector<std::uint64_t> frames = game.ChecksumsSince(menu);
     EXPECT_GT(Distinct(frames), 60u);
     EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.menu_glow")->IsVisible());
+    BrioTest::AddToGallery(game, "MainMenu");
     EXPECT_FALSE(game.App().GetClassSettings().empty());
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
@@ -135,8 +137,8 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click("_root.Bar.button4");
     game.WaitUntil([&] {
         auto* room = dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen());
-        return room && room->IsBuilt();
-    }, "the trophy room built", 1.0f);
+        return room && room->IsBuilt() && !room->IsOverlayFading();
+    }, "the trophy room built, out of the black", 1.0f);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TTrophyRoom"}));
     game.Click("_root.ExitButton");
     game.WaitForScreen("TMenuScreen", 1.0f);
@@ -146,9 +148,14 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // the factory does not know starts a new game, in location A, whose row is emptied here as
     // in a build without it).
     game.App().GetLocationFactory().SetMaker("TLocationA", Brio::LocationMaker());
+    const std::string notBuilt = "TLocationA is not part of this build yet";
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_EQ(game.GetMessages().back(), "TLocationA is not part of this build yet");
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
+    // The new-game mark is shown with Play but lies under it: nothing on the menu looks like a
+    // button that is not one.
+    EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
+    EXPECT_FALSE(game.Sees("_root.Menu.NewGameImg"));
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -185,7 +192,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{"TLocationA is not part of this build yet"});
+    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

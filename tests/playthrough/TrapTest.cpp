@@ -2,6 +2,7 @@
 // it, with its callbacks heard by the test: the three stages of set "H" played with the
 // on-screen arrows along each stage's kept solution; a new player's tutorial of the first stage
 // and of the second; and a run that asks a hint through the HUD and skips the set.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -154,6 +155,7 @@ TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
     EXPECT_EQ(trap->GetArrows().size(), 4u);
 
     std::vector<std::uint64_t> won;
+    BrioTest::AddToGallery(game, "Trap");
     won.push_back(PlayStage(1));
     NextStage();
     won.push_back(PlayStage(2));

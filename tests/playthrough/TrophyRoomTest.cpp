@@ -2,6 +2,7 @@
 // one by clearing a hidden-object list in a test location, then the main menu's Trophies button
 // opens the room on its list scrolled to that trophy; the wheel scrolls it, the page button
 // shows the room with the trophy's picture and its close brings back a rebuilt menu.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
 
@@ -129,6 +130,8 @@ protected:
         auto shore = std::make_shared<ShoreLocation>(scene);
         game.PushScreen(shore);
         game.WaitForScreen("ShoreLocation");
+        // The shore fades in from black.
+        game.Run(0.5f);
         game.Click("Pebble");
         const auto* hunter = dynamic_cast<const Brio::TrophyBase*>(player->mTrophies[kHunterTrophy].get());
         ASSERT_NE(hunter, nullptr);
@@ -150,8 +153,8 @@ protected:
     {
         game.WaitUntil([&] {
             auto* room = dynamic_cast<TTrophyRoom*>(game.TopScreen());
-            return room && room->IsBuilt();
-        }, "the trophy room built", 2.0f);
+            return room && room->IsBuilt() && !room->IsOverlayFading();
+        }, "the trophy room built, out of the black", 2.0f);
     }
 
     BrioTest::TempFolder folder;
@@ -173,6 +176,7 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_EQ(Room().GetListOffset(), 135 - 150 * (kHunterTrophy - 1));
     EXPECT_EQ(player->miLastEarnedTrophy, -1);
 
+    BrioTest::AddToGallery(game, "TrophyRoomList");
     // The wheel scrolls the list: towards the top, then back down.
     const int list = game.GetFrameCount();
     game.Wheel(Aim::At(512.0f, 400.0f), 20);
@@ -193,6 +197,7 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_FALSE(room.GetClip("_root.Hunter2")->IsVisible());
     game.Hover("Hunter1C");
     EXPECT_TRUE(room.GetClip("_root.glow")->IsVisible());
+    BrioTest::AddToGallery(game, "TrophyRoom");
     game.Click("_root.ShowButton");
     EXPECT_EQ(Room().GetPage(), TTrophyRoom::kListPage);
 

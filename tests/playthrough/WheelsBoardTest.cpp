@@ -2,6 +2,7 @@
 // game opens it): its three stages played by clicking stones, left to turn a stone back and its
 // neighbour on, right for the other way, each move planned from where the stones stand; at the
 // end the board asks for location E, which is not in this build.
+#include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
 #include "framework/scene/Clip.h"
@@ -88,6 +89,8 @@ TEST(WheelsBoard, ThreeStagesPlayedByClickingStonesThenLocationEIsNotBuiltYet)
         EXPECT_FALSE(board->IsSolved()) << "scrambled";
         // The HUD swallows clicks until the screen's fade has passed.
         game.Run(0.5f);
+        if (stones == 4)
+            BrioTest::AddToGallery(game, "WheelsBoard");
         const int clicks = PlayStage(game, *board);
         EXPECT_GT(clicks, 0);
         EXPECT_LE(clicks, 2 * (stones - 1));

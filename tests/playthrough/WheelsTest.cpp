@@ -2,6 +2,7 @@
 // and K open them: a new player's tutorial, then every stage solved through the minigame's own
 // solver up to seven wheels and the win; a player leaving in the second stage; a resumed stage,
 // turns both ways, a reset, the hint's arrows, the skip, a count left by a win, K's scenery.
+#include "support/game/Gallery.h"
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
@@ -167,6 +168,7 @@ TEST_F(Wheels, ANewPlayerIsTaughtThenSolvesEveryStageAndWins)
     game->WaitUntil([&] { return Brio::IsGameCompleted("TMinigameWheels2D"); }, "the tutorial's end", 5.0f);
 
     // The solver's turns, stage after stage: seven wheels, then the win.
+    BrioTest::AddToGallery(*game, "Wheels");
     game->SolveMinigame(30.0f);
     game->WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_TRUE(Model().IsWon());

@@ -608,7 +608,8 @@ private:
         for (const auto& step : steps)
             step.second();
 
-        // The HUD's anchors, drawn over the scene in this order.
+        // The HUD's anchors, drawn over the scene in this order: the HUD's panel under the
+        // hidden-object list and the inventory's items, which lie on it.
         const auto anchor = [&](const std::string& name, bool positioned, float x, float y) {
             Node& node = tree.Define("_root." + name, 0, "the HUD's anchors");
             node.positioned = positioned;
@@ -617,14 +618,15 @@ private:
         };
         if (scene.hiddenObjects) {
             anchor("Items", false, 0.0f, 0.0f);
+            anchor("Menu", false, 0.0f, 0.0f);
             anchor("List", true, kListX, kListY);
         } else {
             anchor(scene.itemsClip, false, 0.0f, 0.0f);
+            anchor("Menu", false, 0.0f, 0.0f);
             if (scene.list)
                 anchor("List", true, kListX, kListY);
             anchor(scene.inventoryClip, true, kInventoryX, kInventoryY);
         }
-        anchor("Menu", false, 0.0f, 0.0f);
         anchor("Picked", false, 0.0f, 0.0f);
         tree.CheckBodies(tree.Root(), "_root");
 

@@ -277,10 +277,12 @@ void LocationFrame::SceneReady(sSubGame* first)
         hud->RestartHintRecharge();
     if (first != nullptr)
         GoToSubGame(first);
-    // The screen's black overlay, opaque since the location came on screen, fades out on the
-    // built scene.
-    if (GetOverlay() && GetOverlay()->IsVisible() && GetOverlay()->GetAlpha() > 0.0f && !IsOverlayFading())
-        RevealFromOverlay();
+    // The reveal OnSceneReady started takes the clicks of a location's first half second, over
+    // all it built.
+    if (IsOverlayFading()) {
+        GetOverlay()->SetDisabled(false);
+        BringFaderToFront();
+    }
 }
 
 void LocationFrame::FinishBuild(const std::string& placeId, bool requestLoad, bool requestSave)

@@ -325,15 +325,6 @@ void PickFromInventory(PlayDriver& game, Brio::TakeUseGamesBase& location, const
     game.WaitUntil([&] { return inventory.IsActive() && (!hud || !hud->IsPanelChanging()); }, "the inventory usable");
     // A use just made takes input for a moment.
     game.Run(0.5f);
-    // The HUD's help button lies over the right of the first inventory place and the left of
-    // the second: the item is clicked at a point of its picture outside the help button.
-    const Brio::ButtonEx* help = hud ? hud->GetQuestionButton().get() : nullptr;
-    const auto underHelp = [help](int x, int y) {
-        if (!help)
-            return false;
-        const Brio::Point at = help->GetAbsPos();
-        return x >= at.mX && x < at.mX + help->mWidth && y >= at.mY && y < at.mY + help->mHeight;
-    };
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place) {
         const auto& group = inventory.GetGroup(place);
         if (group.name != item || group.items.empty() || !group.items.front()->GetButton())
@@ -348,16 +339,15 @@ void PickFromInventory(PlayDriver& game, Brio::TakeUseGamesBase& location, const
                        std::abs(at.mY + button.mHeight / 2 - static_cast<int>(centre.y)) <= 1;
             },
             item + " in its place");
-        const Brio::Point origin = button.GetAbsPos();
-        std::vector<int> columns = {button.mWidth / 2, button.mWidth / 4, 3 * button.mWidth / 4};
-        for (int x = 2; x < button.mWidth; x += 2)
-            columns.push_back(x);
-        for (const int y : {button.mHeight / 2, button.mHeight / 3, 2 * button.mHeight / 3})
-            for (const int x : columns)
-                if (button.IsPointVisible(x, y) && !underHelp(origin.mX + x, origin.mY + y)) {
-                    game.Click(Aim::AtGui(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y)));
-                    return;
-                }
+        // Picked where it shows; a trophy notice that came meanwhile takes the click (Use picks
+        // again once it is clicked away).
+        try {
+            game.PickItem(item);
+        } catch (const PlayFailure&) {
+            if (!hud || !hud->IsTrophyShown())
+                throw;
+        }
+        return;
     }
     ADD_FAILURE() << "no point of " << item << " in the inventory takes a click";
 }

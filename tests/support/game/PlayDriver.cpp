@@ -8,6 +8,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/core/WideText.h"
+#include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/TextObserver.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/particles/RandomFloat.h"
@@ -36,6 +37,7 @@
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
 #include "support/RecordingSound.h"
+#include "support/game/Gallery.h"
 #include "support/TempFolder.h"
 
 #include <cxxabi.h>
@@ -86,6 +88,13 @@ std::string Number(float value)
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
 }
+
+// The HUD's buttons whose pictures are clips beside their own (properties\Menu.xml): the journal
+// with its open and closed animations and its new-note glow, the hint button with its compass.
+const std::pair<const char*, const char*> kHudButtonPictures[] = {
+    {"_root.Note", "_root.NoteOpen"},    {"_root.Note", "_root.NoteClosed"}, {"_root.Note", "_root.NoteFader"},
+    {"_root.Hint", "_root.Compass"},     {"_root.Hint", "_root.CompassIm"},
+};
 
 bool IsClipPath(const std::string& name)
 {
@@ -146,11 +155,10 @@ bool CoveredAt(const Brio::Widget& widget, int x, int y)
     return false;
 }
 
-// A point of the widget (widget-manager coordinates) that its hit test takes: the centre when it
-// does, else the first of a grid over it; false when none does. With uncovered, a point no
-// widget above it covers is preferred, as a player clicks the part of a thing they see (the
-// first point its hit test takes when every one is covered).
-bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point, bool uncovered = false)
+// The points of the widget (widget-manager coordinates) that its hit test takes: the centre when
+// it does, then those of a grid over it, the ones no widget above it covers first (a player
+// clicks the part of a thing they see).
+std::vector<Brio::BrioVector2> HitPoints(Brio::Widget& widget)
 {
     const Brio::Point origin = widget.GetAbsPos();
     const int w = std::max(widget.mWidth, 1);
@@ -162,21 +170,25 @@ bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point, bool uncovered = f
     for (int gy = 1; gy < kGrid; ++gy)
         for (int gx = 1; gx < kGrid; ++gx)
             candidates.emplace_back(w * gx / kGrid, h * gy / kGrid);
-    bool found = false;
+    std::vector<Brio::BrioVector2> uncovered, covered;
     for (const auto& [x, y] : candidates) {
         if (!widget.IsPointVisible(x, y))
             continue;
         const Brio::BrioVector2 at(static_cast<float>(origin.mX + x), static_cast<float>(origin.mY + y));
-        if (!found) {
-            point = at;
-            found = true;
-        }
-        if (!uncovered || !CoveredAt(widget, left + x, top + y)) {
-            point = at;
-            return true;
-        }
+        (CoveredAt(widget, left + x, top + y) ? covered : uncovered).push_back(at);
     }
-    return found;
+    uncovered.insert(uncovered.end(), covered.begin(), covered.end());
+    return uncovered;
+}
+
+// The first of them, as a player aims at a thing without looking (false: none).
+bool HitPoint(Brio::Widget& widget, Brio::BrioVector2& point)
+{
+    const std::vector<Brio::BrioVector2> points = HitPoints(widget);
+    if (points.empty())
+        return false;
+    point = points.front();
+    return true;
 }
 
 Brio::GamesBase* AsGame(Brio::Widget* screen)
@@ -278,8 +290,21 @@ struct PlayDriver::Environment {
 };
 
 struct PlayDriver::Target {
+    // The point aimed at (window coordinates): the first of points that shows the target.
     Brio::BrioVector2 window;
     std::string what;
+    // Its points that take a click, best first (window coordinates).
+    std::vector<Brio::BrioVector2> points;
+    // The drawables (of Brio::DrawOwners) that show it; empty for a bare point, which must show
+    // something the top screen draws.
+    std::vector<const void*> shows;
+    // Its widget, whose hit test takes any other point aimed at; null: a point anywhere.
+    Brio::Widget* widget = nullptr;
+    bool gui = false;
+    // For an invisible button no clip holds: the screen whose own drawing shows it (its scene
+    // beneath the button, without the HUD's scene) and the HUD scene's root.
+    const void* ownScreen = nullptr;
+    const void* hudRoot = nullptr;
 };
 
 // Frames of the longest step, not read back, while it lives; the log says how many ran.
@@ -326,6 +351,22 @@ void PlayDriver::Fail(const std::string& text) const
 
 namespace {
 
+// Whether the widget draws nothing of its own now: hidden, or a button with no picture for its
+// present state (a hot spot that lights up only under the pointer).
+bool DrawsNothing(Brio::Widget& widget)
+{
+    if (!widget.mVisible)
+        return true;
+    auto* button = dynamic_cast<Brio::ButtonWidget*>(&widget);
+    if (!button)
+        return false;
+    if (button->mBtnNoDraw)
+        return true;
+    const bool pictures = button->HaveNormalImage() || button->HaveOverImage() || button->HaveDownImage();
+    return pictures && !button->HaveNormalImage() && !button->IsOver() && button->GetOverAlpha() <= 0.0 &&
+           !button->IsButtonDown();
+}
+
 void CollectClickable(Brio::WidgetContainer& container, std::vector<Aim>& aims)
 {
     for (Brio::Widget* child : container.GetChildren()) {
@@ -334,7 +375,7 @@ void CollectClickable(Brio::WidgetContainer& container, std::vector<Aim>& aims)
             continue;
         auto* button = dynamic_cast<Brio::ButtonWidget*>(child);
         Brio::BrioVector2 point;
-        if (button && Clickable(*button) && HitPoint(*button, point, true))
+        if (button && Clickable(*button) && HitPoint(*button, point))
             aims.push_back(OnGuiLayer(*button) ? Aim::AtGui(point.x, point.y) : Aim::At(point.x, point.y));
         CollectClickable(*child, aims);
     }
@@ -814,6 +855,8 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
     const auto zoom = Brio::System::GetZoomManager();
     Brio::Widget* top = TopScreen();
     const std::string topName = top ? ScreenName(*top) : std::string("(no screen)");
+    Brio::GamesBase* game = AsGame(top);
+    Brio::Scene* const scenes[2] = {game ? game->GetScene() : nullptr, HudScene(game)};
     Target target;
     const auto fromGame = [&](const Brio::BrioVector2& p) { return zoom ? zoom->GameToWindow(p) : p; };
     const auto fromGui = [&](const Brio::BrioVector2& p) { return zoom ? zoom->GuiToWindow(p) : p; };
@@ -821,34 +864,58 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         if (!Clickable(widget))
             Fail(what + " on " + topName + " cannot be clicked now: " +
                  (widget.GetManager() ? (widget.IsDisabled() ? "disabled" : "hidden") : "not on screen"));
-        Brio::BrioVector2 point;
-        if (!HitPoint(widget, point)) {
+        const std::vector<Brio::BrioVector2> points = HitPoints(widget);
+        if (points.empty()) {
             const Brio::Point at = widget.GetAbsPos();
             Fail(what + " on " + topName + " takes clicks nowhere in its rectangle (" + std::to_string(at.mX) + ", " +
                  std::to_string(at.mY) + ", " + std::to_string(widget.mWidth) + " x " +
                  std::to_string(widget.mHeight) + ")");
         }
-        target.window = OnGuiLayer(widget) ? fromGui(point) : fromGame(point);
+        target.gui = OnGuiLayer(widget);
+        for (const Brio::BrioVector2& point : points)
+            target.points.push_back(target.gui ? fromGui(point) : fromGame(point));
+        target.window = target.points.front();
+        target.widget = &widget;
         target.what = what;
+        // An invisible button shows as the clip it lies over.
+        target.shows.push_back(WidgetKey(widget));
+        for (Brio::Scene* scene : scenes)
+            if (scene)
+                ClipsHolding(scene->GetRoot(), widget, target.shows);
+        // A button that draws nothing of its own laid over a board the screen draws (its cells'
+        // pictures in no clip of the button) shows as what the screen itself draws there.
+        if (DrawsNothing(widget) && target.shows.size() == 1 && top && widget.GetParent() == top->GetParent()) {
+            target.ownScreen = WidgetKey(*top);
+            if (scenes[1])
+                target.hudRoot = ClipKey(scenes[1]->GetRoot().get());
+        }
     };
     const auto onObject = [&](Brio::BaseObject& object, const std::string& what) {
         const std::shared_ptr<Brio::ButtonEx>& button = object.GetButton();
         if (button && button->GetManager()) {
             onWidget(*button, what);
-            return;
+        } else {
+            target.window = fromGame(Brio::GetWorldPosition(object));
+            target.points = {target.window};
+            target.what = what;
         }
-        target.window = fromGame(Brio::GetWorldPosition(object));
-        target.what = what;
+        target.shows.push_back(static_cast<const Brio::BaseObject*>(&object));
+        const Brio::OptionalLookup mayMiss;
+        if (const Brio::ClipPtr clip = object.FindClip())
+            target.shows.push_back(ClipKey(clip.get()));
     };
 
     switch (aim.GetKind()) {
     case Aim::Kind::GamePoint:
         target.window = fromGame(Brio::BrioVector2(aim.GetX(), aim.GetY()));
+        target.points = {target.window};
         target.what = aim.Describe();
         return target;
     case Aim::Kind::GuiPoint:
         target.window = fromGui(Brio::BrioVector2(aim.GetX(), aim.GetY()));
+        target.points = {target.window};
         target.what = aim.Describe();
+        target.gui = true;
         return target;
     case Aim::Kind::WidgetId: {
         std::vector<Brio::ButtonWidget*> found;
@@ -865,9 +932,7 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
     }
 
     const std::string& name = aim.GetName();
-    Brio::GamesBase* game = AsGame(top);
     if (IsClipPath(name)) {
-        Brio::Scene* scenes[2] = {game ? game->GetScene() : nullptr, HudScene(game)};
         for (int i = 0; i < 2; ++i) {
             if (!scenes[i])
                 continue;
@@ -888,21 +953,25 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
             if (const auto controller = boost::dynamic_pointer_cast<Brio::TWidgetControler>(content);
                 controller && controller->GetWidget()) {
                 onWidget(*controller->GetWidget(), what);
-                return target;
-            }
-            if (const auto follower = boost::dynamic_pointer_cast<Brio::TWidgetUpdatable>(content);
-                follower && follower->GetWidget()) {
+            } else if (const auto follower = boost::dynamic_pointer_cast<Brio::TWidgetUpdatable>(content);
+                       follower && follower->GetWidget()) {
                 onWidget(*follower->GetWidget(), what);
-                return target;
+            } else if (const auto delegate = boost::dynamic_pointer_cast<Brio::BaseObject::BaseRenderDelegate>(content);
+                       delegate && Brio::GetBaseObject(delegate->GetObjectId())) {
+                onObject(*Brio::GetBaseObject(delegate->GetObjectId()), what);
+            } else {
+                target.window = hud ? fromGui(clip->GetAbsolutePosition()) : fromGame(clip->GetAbsolutePosition());
+                target.points = {target.window};
+                target.what = what;
+                target.gui = hud;
             }
-            if (const auto delegate = boost::dynamic_pointer_cast<Brio::BaseObject::BaseRenderDelegate>(content)) {
-                if (Brio::BaseObject* object = Brio::GetBaseObject(delegate->GetObjectId())) {
-                    onObject(*object, what);
-                    return target;
-                }
-            }
-            target.window = hud ? fromGui(clip->GetAbsolutePosition()) : fromGame(clip->GetAbsolutePosition());
-            target.what = what;
+            target.shows.push_back(ClipKey(clip.get()));
+            // A button of the HUD whose pictures are clips of their own shows as any of them.
+            if (hud)
+                for (const auto& [button, picture] : kHudButtonPictures)
+                    if (name == button)
+                        if (const Brio::ClipPtr shown = scenes[1]->GetClip(picture))
+                            target.shows.push_back(ClipKey(shown.get()));
             return target;
         }
         std::vector<std::string> clips;
@@ -940,10 +1009,322 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
     return target;
 }
 
+// --- what the player sees ---------------------------------------------------------------------
+
+namespace {
+
+// A point shows a thing when the square of pixels this far around it all show it: a sliver
+// thinner than that is nothing a player sees.
+constexpr int kSeenRadius = 3;
+
+std::string TypeName(const void* object, const std::type_info& type)
+{
+    (void)object;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    if (name.rfind("Brio::", 0) == 0)
+        name = name.substr(6);
+    return name;
+}
+
+// Whether the clip's content keeps the widget on it.
+bool HoldsWidget(const Brio::Clip& clip, const Brio::Widget& widget)
+{
+    const boost::shared_ptr<Brio::TClipContent> content = clip.GetContent();
+    const auto controller = boost::dynamic_pointer_cast<Brio::TWidgetControler>(content);
+    const auto follower = boost::dynamic_pointer_cast<Brio::TWidgetUpdatable>(content);
+    return (controller && controller->GetWidget().get() == &widget) ||
+           (follower && follower->GetWidget().get() == &widget);
+}
+
+} // namespace
+
+const void* PlayDriver::ClipKey(const Brio::ClipBase* clip)
+{
+    return dynamic_cast<const Brio::Clip*>(clip);
+}
+
+const void* PlayDriver::WidgetKey(const Brio::Widget& widget)
+{
+    return static_cast<const Brio::WidgetContainer*>(&widget);
+}
+
+void PlayDriver::ClipsHolding(const Brio::ClipPtr& clip, const Brio::Widget& widget, std::vector<const void*>& out)
+{
+    const auto holds = [&widget](const Brio::ClipPtr& c) {
+        const boost::shared_ptr<Brio::TClipContent> content = c ? c->GetContent() : nullptr;
+        const auto controller = boost::dynamic_pointer_cast<Brio::TWidgetControler>(content);
+        const auto follower = boost::dynamic_pointer_cast<Brio::TWidgetUpdatable>(content);
+        return (controller && controller->GetWidget().get() == &widget) ||
+               (follower && follower->GetWidget().get() == &widget);
+    };
+    if (!clip)
+        return;
+    if (holds(clip))
+        out.push_back(ClipKey(clip.get()));
+    for (int i = 0; i < clip->GetChildCount(); ++i) {
+        const Brio::ClipPtr child = clip->GetChild(i);
+        ClipsHolding(child, widget, out);
+        // An invisible button laid over pictures drawn just before it at its place (a board's
+        // cell: its base and its piece, then the button) shows as them.
+        if (widget.mVisible || !holds(child))
+            continue;
+        for (int j = i - 1; j >= 0; --j) {
+            const Brio::ClipPtr picture = clip->GetChild(j);
+            if (!picture || picture->GetPosition().x != child->GetPosition().x ||
+                picture->GetPosition().y != child->GetPosition().y)
+                break;
+            out.push_back(ClipKey(picture.get()));
+        }
+    }
+}
+
+void PlayDriver::LookAtFrame()
+{
+    platform::RenderDevice* device = Device();
+    const auto zoom = Brio::System::GetZoomManager();
+    if (!device || !zoom)
+        Fail("the frame a player sees cannot be looked at: the game draws without the software renderer");
+    const Brio::ZoomRect& view = zoom->GetViewport();
+    mSightX = static_cast<int>(view.x);
+    mSightY = static_cast<int>(view.y);
+    mSightWidth = std::max(static_cast<int>(view.width), 0);
+    mSightHeight = std::max(static_cast<int>(view.height), 0);
+    if (!mDrawOwners)
+        mDrawOwners = std::make_unique<Brio::DrawOwners>([](std::uint32_t entry) {
+            if (platform::RenderDevice* d = Device())
+                d->SetDrawOwner(entry);
+        });
+    Brio::GameApp& app = App();
+    app.WaitForLoadingThread();
+    if (Brio::gLoaderBusy)
+        Brio::WaitForLoaderIdle();
+    // The state the last frame drew, drawn once more with its pixels, each marked with what
+    // shows there. A frame draws the screens that changed; this one draws them all.
+    device->SetPixelsSkipped(false);
+    device->SetOwnersKept(true);
+    mDrawOwners->Forget();
+    Brio::DrawOwners::Install(mDrawOwners.get());
+    struct Uninstall {
+        ~Uninstall() { Brio::DrawOwners::Install(nullptr); }
+    } uninstall;
+    for (Brio::Widget* screen : app.GetWidgetManager()->GetChildren())
+        if (screen->mVisible)
+            screen->MarkDirty();
+    app.Draw();
+    Brio::DrawOwners::Install(nullptr);
+    mSightOwners.assign(static_cast<std::size_t>(mSightWidth) * static_cast<std::size_t>(mSightHeight), 0u);
+    const bool read = mSightWidth > 0 && mSightHeight > 0 &&
+                      device->ReadOwners(mSightX, mSightY, mSightWidth, mSightHeight, mSightOwners.data());
+    mSightPixels.resize(mSightOwners.size());
+    if (read && !device->ReadBackBuffer(mSightX, mSightY, mSightWidth, mSightHeight, mSightPixels.data()))
+        mSightPixels.clear();
+    device->SetOwnersKept(false);
+    if (!read)
+        Fail("the frame a player sees cannot be looked at: its owners cannot be read");
+}
+
+std::string PlayDriver::DescribeOwner(std::uint32_t entry) const
+{
+    if (entry == 0)
+        return "nothing";
+    const Brio::DrawOwners& owners = *mDrawOwners;
+    const auto describe = [&](const Brio::DrawOwners::Entry& e) -> std::string {
+        switch (e.kind) {
+        case Brio::DrawOwners::Kind::Clip: {
+            const auto* clip = static_cast<const Brio::Clip*>(e.drawable);
+            Brio::GamesBase* game = AsGame(TopScreen());
+            const Brio::Scene* hud = HudScene(game);
+            const bool inHud = hud && clip->GetScene().get() == hud;
+            return "the clip " + clip->GetFullName() + (inHud ? " (HUD)" : "");
+        }
+        case Brio::DrawOwners::Kind::Widget: {
+            const auto* container = static_cast<const Brio::WidgetContainer*>(e.drawable);
+            const auto* widget = dynamic_cast<const Brio::Widget*>(container);
+            if (!widget)
+                return "the widget manager";
+            if (IsRunning()) {
+                const auto& screens = App().GetScreens();
+                if (std::any_of(screens.begin(), screens.end(), [&](const auto& s) { return s.get() == widget; }))
+                    return "the screen " + ScreenName(*widget);
+            }
+            std::string name = "the widget " + TypeName(widget, typeid(*widget));
+            if (const auto* button = dynamic_cast<const Brio::ButtonWidget*>(widget))
+                name += " (id " + std::to_string(button->GetId()) + ")";
+            return name;
+        }
+        case Brio::DrawOwners::Kind::Object:
+            return "the object " + static_cast<const Brio::BaseObject*>(e.drawable)->GetName();
+        }
+        return std::string();
+    };
+    std::string text = describe(owners.Get(entry));
+    // The screen it belongs to: the outermost widget it draws within.
+    std::uint32_t outer = 0;
+    for (std::uint32_t at = entry; at; at = owners.Get(at).parent)
+        if (owners.Get(at).kind == Brio::DrawOwners::Kind::Widget)
+            outer = at;
+    if (outer && outer != entry) {
+        const auto* widget = dynamic_cast<const Brio::Widget*>(static_cast<const Brio::WidgetContainer*>(owners.Get(outer).drawable));
+        if (widget)
+            text += " of " + ScreenName(*widget);
+    }
+    return text;
+}
+
+bool PlayDriver::Sees(const Aim& aim)
+{
+    RequireRunning("look");
+    Target target = Resolve(aim);
+    LookAtFrame();
+    return See(target, false);
+}
+
+bool PlayDriver::See(Target& target, bool required) const
+{
+    const Brio::DrawOwners& owners = *mDrawOwners;
+    const std::uint32_t count = owners.Count();
+    // Whether each entry shows the target: it is one of its drawables, or draws within one.
+    std::vector<char> shows(static_cast<std::size_t>(count) + 1, 0);
+    // Whether each entry is the own drawing of target.ownScreen: within it, in no other widget
+    // and not in the HUD's scene.
+    std::vector<char> own(static_cast<std::size_t>(count) + 1, 0);
+    for (std::uint32_t e = 1; e <= count; ++e) {
+        const Brio::DrawOwners::Entry& entry = owners.Get(e);
+        if (target.ownScreen)
+            own[e] = entry.kind == Brio::DrawOwners::Kind::Widget
+                         ? entry.drawable == target.ownScreen
+                         : own[entry.parent] && entry.drawable != target.hudRoot;
+        shows[e] = shows[entry.parent] || own[e] ||
+                   std::find(target.shows.begin(), target.shows.end(), entry.drawable) != target.shows.end() ||
+                   (target.widget && entry.kind == Brio::DrawOwners::Kind::Clip &&
+                    HoldsWidget(*static_cast<const Brio::Clip*>(entry.drawable), *target.widget));
+    }
+    const auto inside = [&](int x, int y) {
+        return x >= mSightX && y >= mSightY && x < mSightX + mSightWidth && y < mSightY + mSightHeight;
+    };
+    const auto ownerAt = [&](int x, int y) {
+        return mSightOwners[static_cast<std::size_t>(y - mSightY) * mSightWidth + static_cast<std::size_t>(x - mSightX)];
+    };
+    const auto at = [](const Brio::BrioVector2& p) {
+        return std::make_pair(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    };
+    // A bare point only has to lie on the screen.
+    if (target.shows.empty()) {
+        const auto [x, y] = at(target.window);
+        if (!inside(x, y) && required)
+            Fail(target.what + " lies outside the screen (" + std::to_string(mSightX) + ", " + std::to_string(mSightY) +
+                 ", " + std::to_string(mSightWidth) + " x " + std::to_string(mSightHeight) + ")");
+        return inside(x, y);
+    }
+    const auto seen = [&](int x, int y) {
+        for (int dy = -kSeenRadius; dy <= kSeenRadius; ++dy)
+            for (int dx = -kSeenRadius; dx <= kSeenRadius; ++dx)
+                if (!inside(x + dx, y + dy) || !shows[ownerAt(x + dx, y + dy)])
+                    return false;
+        return true;
+    };
+    for (const Brio::BrioVector2& point : target.points) {
+        const auto [x, y] = at(point);
+        if (seen(x, y)) {
+            target.window = point;
+            return true;
+        }
+    }
+
+    // Another point of it that a player sees, the nearest to the first: within its widget (where
+    // the widget's hit test takes it), else anywhere on the screen.
+    const auto zoom = Brio::System::GetZoomManager();
+    int left = mSightX, top = mSightY, right = mSightX + mSightWidth, bottom = mSightY + mSightHeight;
+    Brio::Point origin;
+    if (target.widget && zoom) {
+        origin = target.widget->GetAbsPos();
+        const auto toWindow = [&](float x, float y) {
+            return target.gui ? zoom->GuiToWindow(x, y) : zoom->GameToWindow(x, y);
+        };
+        const Brio::BrioVector2 a = toWindow(static_cast<float>(origin.mX), static_cast<float>(origin.mY));
+        const Brio::BrioVector2 b = toWindow(static_cast<float>(origin.mX + target.widget->mWidth),
+                                             static_cast<float>(origin.mY + target.widget->mHeight));
+        left = std::max(left, static_cast<int>(std::floor(std::min(a.x, b.x))));
+        top = std::max(top, static_cast<int>(std::floor(std::min(a.y, b.y))));
+        right = std::min(right, static_cast<int>(std::ceil(std::max(a.x, b.x))));
+        bottom = std::min(bottom, static_cast<int>(std::ceil(std::max(a.y, b.y))));
+    }
+    const auto [firstX, firstY] = at(target.window);
+    bool found = false;
+    long long best = 0;
+    if (left < right && top < bottom) {
+        // Pixels that show it, then those whose rows and then columns around show it too.
+        const int w = right - left, h = bottom - top;
+        std::vector<int> run(static_cast<std::size_t>(w) * h, 0);
+        for (int y = top; y < bottom; ++y) {
+            int length = 0;
+            for (int x = right - 1; x >= left; --x) {
+                length = shows[ownerAt(x, y)] ? length + 1 : 0;
+                run[static_cast<std::size_t>(y - top) * w + (x - left)] = length;
+            }
+        }
+        // A square of side pixels at (x - r, y) shows it where side rows from y down each have
+        // side pixels from x - r on that show it; its centre is (x, y + r).
+        const int side = 2 * kSeenRadius + 1;
+        for (int x = left + kSeenRadius; x + kSeenRadius < right; ++x) {
+            int column = 0;
+            for (int y = bottom - 1; y >= top; --y) {
+                column = run[static_cast<std::size_t>(y - top) * w + (x - kSeenRadius - left)] >= side ? column + 1 : 0;
+                if (column < side)
+                    continue;
+                const int cy = y + kSeenRadius;
+                const long long d = static_cast<long long>(x - firstX) * (x - firstX) +
+                                    static_cast<long long>(cy - firstY) * (cy - firstY);
+                if (found && d >= best)
+                    continue;
+                if (target.widget && zoom) {
+                    const Brio::BrioVector2 p = target.gui ? zoom->WindowToGui(static_cast<float>(x), static_cast<float>(cy))
+                                                           : zoom->WindowToGame(static_cast<float>(x), static_cast<float>(cy));
+                    const int lx = static_cast<int>(std::floor(p.x)) - origin.mX;
+                    const int ly = static_cast<int>(std::floor(p.y)) - origin.mY;
+                    if (lx < 0 || ly < 0 || lx >= target.widget->mWidth || ly >= target.widget->mHeight ||
+                        !target.widget->IsPointVisible(lx, ly))
+                        continue;
+                }
+                found = true;
+                best = d;
+                target.window = Brio::BrioVector2(static_cast<float>(x), static_cast<float>(cy));
+            }
+        }
+    }
+    if (found || !required)
+        return found;
+    std::string why;
+    if (!inside(firstX, firstY))
+        why = "it lies outside the screen";
+    else if (const std::uint32_t owner = ownerAt(firstX, firstY); shows[owner])
+        why = "only a sliver of it shows";
+    else if (owner == 0)
+        why = "nothing is drawn there";
+    else
+        why = DescribeOwner(owner) + " lies over it";
+    // The frame the player saw, for people to look at.
+    const std::filesystem::path picture = GalleryFolder() / "unseen" / (PictureFileName(target.what) + ".png");
+    if (WritePng(picture, mSightPixels, mSightWidth))
+        why += " (the frame: " + picture.string() + ")";
+    Fail(target.what + " on " + (TopScreen() ? ScreenName(*TopScreen()) : std::string("(no screen)")) +
+         " cannot be seen at (" + std::to_string(firstX) + ", " + std::to_string(firstY) + "): " + why);
+}
+
 void PlayDriver::MouseAction(const Aim& aim, int button, const char* verb)
 {
     RequireRunning(verb);
-    const Target target = Resolve(aim);
+    Target target = Resolve(aim);
+    LookAtFrame();
+    See(target);
+    MouseAction(target, button, verb);
+}
+
+void PlayDriver::MouseAction(const Target& target, int button, const char* verb)
+{
     const int x = static_cast<int>(std::lround(target.window.x));
     const int y = static_cast<int>(std::lround(target.window.y));
     Note(std::string(verb) + " " + target.what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
@@ -977,8 +1358,11 @@ void PlayDriver::RightClick(const Aim& aim)
 void PlayDriver::Drag(const Aim& from, const Aim& to)
 {
     RequireRunning("drag");
-    const Target start = Resolve(from);
-    const Target end = Resolve(to);
+    Target start = Resolve(from);
+    Target end = Resolve(to);
+    LookAtFrame();
+    See(start);
+    See(end);
     Note("drag " + start.what + " to " + end.what);
     const auto at = [](float v) { return static_cast<int>(std::lround(v)); };
     MovePointer(at(start.window.x), at(start.window.y));
@@ -1077,11 +1461,25 @@ void PlayDriver::PickItem(const std::string& itemName)
         if (group.name != itemName)
             continue;
         // The first item of the place, where it shows.
-        Brio::BrioVector2 at = inventory.GetPlaceCenter(place);
+        const auto zoom = Brio::System::GetZoomManager();
+        const auto fromGui = [&](const Brio::BrioVector2& p) { return zoom ? zoom->GuiToWindow(p) : p; };
+        Target target;
+        target.what = "the item " + itemName;
+        target.gui = true;
+        target.shows.push_back(static_cast<const Brio::BaseObject*>(group.items.front().get()));
         const std::shared_ptr<Brio::ButtonEx>& button = group.items.front()->GetButton();
-        if (button && button->GetManager() && OnGuiLayer(*button))
-            HitPoint(*button, at, true);
-        Click(Aim::AtGui(at.x, at.y));
+        if (button && button->GetManager() && OnGuiLayer(*button)) {
+            for (const Brio::BrioVector2& point : HitPoints(*button))
+                target.points.push_back(fromGui(point));
+            target.widget = button.get();
+            target.shows.push_back(WidgetKey(*button));
+        }
+        if (target.points.empty())
+            target.points.push_back(fromGui(inventory.GetPlaceCenter(place)));
+        target.window = target.points.front();
+        LookAtFrame();
+        See(target);
+        MouseAction(target, 0, "click");
         if (!mEnded && !game->GetHeldItem())
             Fail("pick item " + itemName + ": the click on its place left nothing held");
         return;
@@ -1143,6 +1541,9 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
             return Aim(aim.name);
         return Aim::At(aim.x, aim.y);
     };
+    // A player moves once the board has come out of the screen's black.
+    Brio::GamesBase* const game = AsGame(top);
+    WaitUntil([&] { return !stillTop() || !game || !game->IsOverlayFading(); }, name + " revealed", timeout);
     int played = 0;
     while (stillTop()) {
         WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);

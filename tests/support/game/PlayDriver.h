@@ -28,6 +28,8 @@
 #include "support/LookupRecorder.h"
 #include "tools/makeprofile/ProfileSeed.h"
 
+#include <boost/shared_ptr.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +39,8 @@
 #include <vector>
 
 namespace Brio {
+class ClipBase;
+class DrawOwners;
 class GameApp;
 class IMinigameSolution;
 class Widget;
@@ -183,6 +187,10 @@ public:
     // The same with the moves a test plans for a minigame that has no solver of its own.
     void SolveMinigame(const Brio::IMinigameSolution& solution, float timeout = kDefaultTimeout);
 
+    // Whether a player sees what the aim names in the frame shown now, as an action aimed at it
+    // would look (the state drawn once more; no time passes). A name that is not there fails.
+    bool Sees(const Aim& aim);
+
     // --- for tests only: a screen that no player path reaches yet ---
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace = false);
 
@@ -258,6 +266,24 @@ private:
     void Send(int kind, int x, int y, int button = 0);
     Target Resolve(const Aim& aim) const;
     void MouseAction(const Aim& aim, int button, const char* verb);
+    // The move to the target's point, then the button pressed and let go (button -1: none).
+    void MouseAction(const Target& target, int button, const char* verb);
+
+    // --- what the player sees ---
+    // Draws the state the last frame showed once more, its pixels written, and keeps the owner
+    // of each pixel of the game's viewport: which clip, widget or scene object shows there.
+    void LookAtFrame();
+    // Aims at a point of the target that the frame shows: the first of its points that does,
+    // else the nearest other point of it a player sees. When there is none, fails with the thing
+    // lying over it when required, else returns false.
+    bool See(Target& target, bool required = true) const;
+    std::string DescribeOwner(std::uint32_t entry) const;
+    // The keys of drawables as Brio::DrawOwners records them.
+    static const void* ClipKey(const Brio::ClipBase* clip);
+    static const void* WidgetKey(const Brio::Widget& widget);
+    // Adds the clips of the subtree whose content holds the widget.
+    static void ClipsHolding(const boost::shared_ptr<Brio::ClipBase>& clip, const Brio::Widget& widget,
+                             std::vector<const void*>& out);
     // The game time of one frame: kStep, or kLongStep while fast-forwarding.
     float FrameStep() const;
 
@@ -287,6 +313,14 @@ private:
     static std::function<bool()> ScreenOnTop(PlayDriver& driver, const std::string& name);
     int mFastFrames = 0;
     std::string mUserFolder;
+    std::unique_ptr<Brio::DrawOwners> mDrawOwners;
+    // The owners of the viewport's pixels in the frame last looked at, and the viewport.
+    std::vector<std::uint32_t> mSightOwners;
+    std::vector<std::uint32_t> mSightPixels;
+    int mSightX = 0;
+    int mSightY = 0;
+    int mSightWidth = 0;
+    int mSightHeight = 0;
     double mLongestPass = 0.0;
     std::string mLongestPassScreens;
 };
