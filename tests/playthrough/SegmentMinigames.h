@@ -7,6 +7,7 @@
 #include "SegmentSteps.h"
 #include "Segments.h"
 
+#include "framework/scene/WidgetFader.h"
 #include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
@@ -35,6 +36,12 @@ inline void WaitForShown(PlayDriver& game, const std::string& text, std::size_t 
     game.FastForwardUntil([&] { return ShownSince(game, text, from); }, text, timeout);
 }
 
+// Whether the screen has come out of the black it starts under.
+inline bool OutOfTheBlack(const Brio::GamesBase& screen)
+{
+    return !screen.IsOverlayFading() && (!screen.GetOverlay() || !screen.GetOverlay()->IsVisible());
+}
+
 // Until a minigame of the type is on top; it is returned.
 template <class Minigame>
 Minigame& MinigameOnTop(PlayDriver& game, const std::string& what)
@@ -53,7 +60,7 @@ inline void SkipRiddle(PlayDriver& game, const SegmentHooks& hooks, const std::s
     const std::size_t from = game.GetMessages().size();
     launch();
     Brio::TRiddleGame& riddle = MinigameOnTop<Brio::TRiddleGame>(game, "the riddle chest");
-    game.FastForwardUntil([&] { return riddle.IsSetUp(); }, "the riddle's set-up", 10.0f);
+    game.FastForwardUntil([&] { return riddle.IsSetUp() && OutOfTheBlack(riddle); }, "the riddle's set-up", 10.0f);
     hooks.checkpoint(checkpoint);
     if (!Brio::IsGameCompleted(Brio::TRiddleGame::kTutorialSeen)) {
         WaitForShown(game, "tutorial ANCIENT_CHEST_TUTORIAL_1", from);
@@ -90,7 +97,8 @@ inline void SolvePairMatching(PlayDriver& game, const SegmentHooks& hooks, const
     const std::size_t from = game.GetMessages().size();
     launch();
     Brio::TwoMatchingMinigame& pairs = MinigameOnTop<Brio::TwoMatchingMinigame>(game, "the pair matching");
-    game.FastForwardUntil([&] { return pairs.IsSceneReady() && pairs.GetGame(); }, "the pair matching's board", 10.0f);
+    game.FastForwardUntil([&] { return pairs.IsSceneReady() && pairs.GetGame() && OutOfTheBlack(pairs); },
+                          "the pair matching's board", 10.0f);
     hooks.checkpoint(checkpoint);
     if (!Brio::IsGameCompleted(Brio::TwoMatchingMinigame::kClassName)) {
         WaitForShown(game, "tutorial TWOMATCHING_TUTORIAL_1", from);

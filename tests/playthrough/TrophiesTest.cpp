@@ -10,6 +10,7 @@
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/scene/WidgetFader.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
@@ -71,6 +72,12 @@ TEST(Trophies, SolvedSlidersEarnTheSlidersTrophyOnceAndTheSavedProfileHoldsIt)
         auto sliders = std::make_shared<Brio::SlidersMinigame>(Brio::GetGameApp(), set);
         game.PushScreen(sliders);
         game.WaitForScreen("SlidersMinigame");
+        game.WaitUntil(
+            [&] {
+                return sliders->IsSceneReady() && !sliders->IsOverlayFading() &&
+                       (!sliders->GetOverlay() || !sliders->GetOverlay()->IsVisible());
+            },
+            "the sliders' board, out of the black", 5.0f);
         game.SolveMinigame(30.0f);
         game.WaitForScreen("TMenuScreen", 10.0f);
         EXPECT_TRUE(sliders->IsSetSolved()) << "the demo data holds the set";
