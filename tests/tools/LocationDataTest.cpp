@@ -330,10 +330,12 @@ find Coin 2
              "<clip name=\"Inventory\" transx=\"152\" transy=\"692\"/>", "<clip name=\"Menu\"/>",
              "<clip name=\"Picked\"/>"})
         EXPECT_THAT(xml, HasSubstr(expected));
-    // The anchors come last, the held item's over everything.
-    EXPECT_LT(xml.find("name=\"Items\""), xml.find("name=\"List\""));
-    EXPECT_LT(xml.find("name=\"Inventory\""), xml.find("name=\"Menu\""));
-    EXPECT_LT(xml.find("name=\"Menu\""), xml.find("name=\"Picked\""));
+    // The anchors come last: the HUD's panel under the list and the inventory's items that lie
+    // on it, the held item's over everything.
+    EXPECT_LT(xml.find("name=\"Items\""), xml.find("name=\"Menu\""));
+    EXPECT_LT(xml.find("name=\"Menu\""), xml.find("name=\"List\""));
+    EXPECT_LT(xml.find("name=\"Menu\""), xml.find("name=\"Inventory\""));
+    EXPECT_LT(xml.find("name=\"Inventory\""), xml.find("name=\"Picked\""));
 
     const PakWriterEntry* hidden = FindFile(out.files, "properties\\SceneS_HO.xml");
     ASSERT_TRUE(hidden);
