@@ -10,11 +10,13 @@
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
+#include "game/screens/TrophyRoom.h"
 #include "game/trophies/TrophyTable.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,31 @@ protected:
         game.PushScreen(location);
         game.WaitForScreen("TestLocation");
         game.Run(0.5f);
+    }
+
+    // The sliders' sets solved, as the sliders minigame tells the player's statistics: the
+    // player's first trophy, which comes as the trophy tutorial.
+    void EarnTheFirstTrophy()
+    {
+        const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+        ASSERT_TRUE(player);
+        Brio::TrophyTable(player);
+        const auto& listeners = Brio::GameStatsCollectorProbe::Listeners(*player->GetStatsCollector());
+        for (const char* set : {"Zero", "First", "Second", "Third"}) {
+            SCOPED_TRACE(set);
+            Brio::sLevelInfo sliders;
+            sliders.sName = "SlidersMinigame";
+            for (int stage = 0; stage < 3; ++stage) {
+                for (const auto& listener : listeners)
+                    listener->OnStageSolved(sliders);
+            }
+            for (const auto& listener : listeners)
+                listener->OnMinigameSolved(sliders);
+        }
+        ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+        const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == tutorial; },
+                       tutorial, 5.0f);
     }
 
     // Distinct frames among those drawn from the frame on.
@@ -111,26 +138,7 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
     Brio::TMenuWidget& hud = location->Hud();
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
     ASSERT_TRUE(player);
-    Brio::TrophyTable(player);
-
-    // The sliders' sets solved, as the sliders minigame tells the player's statistics.
-    const auto& listeners = Brio::GameStatsCollectorProbe::Listeners(*player->GetStatsCollector());
-    for (const char* set : {"Zero", "First", "Second", "Third"}) {
-        SCOPED_TRACE(set);
-        Brio::sLevelInfo sliders;
-        sliders.sName = "SlidersMinigame";
-        for (int stage = 0; stage < 3; ++stage) {
-            for (const auto& listener : listeners)
-                listener->OnStageSolved(sliders);
-        }
-        for (const auto& listener : listeners)
-            listener->OnMinigameSolved(sliders);
-    }
-    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
-
-    const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
-    game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == tutorial; }, tutorial,
-                   5.0f);
+    ASSERT_NO_FATAL_FAILURE(EarnTheFirstTrophy());
     EXPECT_TRUE(hud.IsTrophyShown());
     EXPECT_TRUE(hud.IsBusy());
     EXPECT_FALSE(Brio::IsGameCompleted("Trophy"));
@@ -147,6 +155,33 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
     std::shared_ptr<Brio::PlayerProfile> saved;
     ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfile(saved, player->GetPath()));
     EXPECT_TRUE(saved->IsGameCompleted("Trophy"));
+}
+
+TEST_F(HintCompass, TheTrophiesButtonEndsTheTrophyTutorialSoTheRoomsButtonsAndTheNextClickAreTaken)
+{
+    StartAtLocation();
+    Brio::TMenuWidget& hud = location->Hud();
+    ASSERT_NO_FATAL_FAILURE(EarnTheFirstTrophy());
+
+    // The button the tutorial points at opens the room and ends the tutorial with it.
+    game.Click("_root.Reset");
+    EXPECT_TRUE(Brio::IsGameCompleted("Trophy"));
+    const auto room = [&] { return dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen()); };
+    game.WaitUntil([&] { return room() && room()->IsBuilt(); }, "the trophy room built", 2.0f);
+    game.Run(1.0f);
+    EXPECT_FALSE(hud.IsTrophyTutorialPending());
+    EXPECT_FALSE(game.App().GetWidgetManager()->mExclusiveMouse) << "nothing holds the mouse over the room";
+
+    game.Click("_root.ShowButton");
+    ASSERT_TRUE(room());
+    EXPECT_EQ(room()->GetPage(), Brio::TTrophyRoom::kRoomPage);
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TestLocation", 1.0f);
+    game.Run(0.5f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation"}));
+    EXPECT_FALSE(hud.IsTrophyShown());
+    EXPECT_FALSE(hud.IsBusy());
+    EXPECT_FALSE(location->IsMessageVisible()) << "no hidden message is left to take the next click";
 }
 
 } // namespace
