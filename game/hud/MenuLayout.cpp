@@ -594,6 +594,10 @@ void TMenuWidget::PushAfterFade(std::shared_ptr<Widget> screen)
 
 void TMenuWidget::OnTrophiesClick()
 {
+    // The trophy tutorial points at this button: the click ends it, or its hold on the mouse and
+    // its message would stay under the room and take the room's clicks and then the next one.
+    if (mTrophyTutorialPending && mTrophyShown)
+        OnTrophyTutorialClosed();
     mTrophyMinTime = 0.0f;
     ShowTrophy(false);
     PushBusy();

@@ -104,13 +104,16 @@ void TMenuWidget::ShowTrophy(bool show)
 
 void TMenuWidget::OnTrophyTutorialClosed()
 {
+    // Closing the tutorial's message calls back here.
+    if (!mTrophyTutorialPending)
+        return;
+    mTrophyTutorialPending = false;
     if (mTrophiesButton)
         mTrophiesButton->mExclusiveAllowed = false;
     if (mOwner != nullptr) {
         mOwner->EndZoomOnWidget(mTrophiesButton.get());
         mOwner->CloseMessage();
     }
-    mTrophyTutorialPending = false;
     AddCompletedGame(kNoticeTrophyTutorialSeen);
     // The tutorial stood for the pop-up: it ends with it, the game no longer busy.
     ShowTrophy(false);

@@ -13,11 +13,13 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
+#include "game/screens/TrophyRoom.h"
 #include "game/trophies/TrophyTable.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,19 @@ protected:
             for (const auto& listener : listeners)
                 listener->OnMinigameSolved(sliders);
         }
+    }
+
+    // The player's first trophy, which comes as the trophy tutorial.
+    void EarnTheFirstTrophy()
+    {
+        const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
+        ASSERT_TRUE(player);
+        Brio::TrophyTable(player);
+        EarnTheSlidersTrophy(*player);
+        ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
+        const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == tutorial; },
+                       tutorial, 5.0f);
     }
 
     // Distinct frames among those drawn from the frame on.
@@ -132,13 +147,7 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
     Brio::TMenuWidget& hud = location->Hud();
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
     ASSERT_TRUE(player);
-    Brio::TrophyTable(player);
-    EarnTheSlidersTrophy(*player);
-    ASSERT_EQ(Brio::GamesBase::TrophyNotices().size(), 1u);
-
-    const std::string tutorial = "message COMMON_TROPHY_TUTORIAL";
-    game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == tutorial; }, tutorial,
-                   5.0f);
+    ASSERT_NO_FATAL_FAILURE(EarnTheFirstTrophy());
     EXPECT_TRUE(hud.IsTrophyShown());
     EXPECT_TRUE(hud.IsBusy());
     EXPECT_FALSE(Brio::IsGameCompleted("Trophy"));
@@ -155,6 +164,33 @@ TEST_F(HintCompass, TheFirstTrophyComesAsTheTrophyTutorialAndIsRememberedByThePr
     std::shared_ptr<Brio::PlayerProfile> saved;
     ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfile(saved, player->GetPath()));
     EXPECT_TRUE(saved->IsGameCompleted("Trophy"));
+}
+
+TEST_F(HintCompass, TheTrophiesButtonEndsTheTrophyTutorialSoTheRoomsButtonsAndTheNextClickAreTaken)
+{
+    StartAtLocation();
+    Brio::TMenuWidget& hud = location->Hud();
+    ASSERT_NO_FATAL_FAILURE(EarnTheFirstTrophy());
+
+    // The button the tutorial points at opens the room and ends the tutorial with it.
+    game.Click("_root.Reset");
+    EXPECT_TRUE(Brio::IsGameCompleted("Trophy"));
+    const auto room = [&] { return dynamic_cast<Brio::TTrophyRoom*>(game.TopScreen()); };
+    game.WaitUntil([&] { return room() && room()->IsBuilt(); }, "the trophy room built", 2.0f);
+    game.Run(1.0f);
+    EXPECT_FALSE(hud.IsTrophyTutorialPending());
+    EXPECT_FALSE(game.App().GetWidgetManager()->mExclusiveMouse) << "nothing holds the mouse over the room";
+
+    game.Click("_root.ShowButton");
+    ASSERT_TRUE(room());
+    EXPECT_EQ(room()->GetPage(), Brio::TTrophyRoom::kRoomPage);
+    game.Click("_root.ExitButton");
+    game.WaitForScreen("TestLocation", 1.0f);
+    game.Run(0.5f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation"}));
+    EXPECT_FALSE(hud.IsTrophyShown());
+    EXPECT_FALSE(hud.IsBusy());
+    EXPECT_FALSE(location->IsMessageVisible()) << "no hidden message is left to take the next click";
 }
 
 } // namespace
