@@ -5,11 +5,14 @@
 
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/PicturePainter.h"
+#include "tools/datagen/TextPainter.h"
+#include "tools/datagen/WordImage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace Brio::DataGen;
 using testing::HasSubstr;
@@ -131,6 +134,40 @@ TEST(Picture, TheDrawListNamesPicturesAndImagesShowThem)
     EXPECT_FALSE(ResolvePicture("lock", list.pictures, steps, error));
     EXPECT_EQ(error, "no picture is named lock");
     EXPECT_EQ(PictureCodePoints(list.pictures["key"]), (std::set<std::uint32_t>{0x1F511}));
+}
+
+TEST(Picture, AnImageWithNeitherPictureNorWordsIsItsPlainShapeWithoutItsId)
+{
+    // Lines as the builder reads them, drawn as it draws them: large enough for any label, so
+    // a written id would change pixels the plain shape leaves alone.
+    DrawList list;
+    std::string error;
+    ASSERT_TRUE(ParseDrawList("image IMAGE_TROP_LIST_BACKGROUND l.jpg 320x96 #d8c8a0 box\n"
+                              "image IMAGE_CREDITS_RIBBON r.png 512x48 #a03040 box\n"
+                              "image IMAGE_DARK_DISC d.png 200x120 #202830 disc\n"
+                              "image IMAGE_SOME_FRAME f.png 240x80 #6a4a2a frame\n"
+                              "image IMAGE_SOME_GLOW g.png 160x160 #fff0a0 glow\n"
+                              "image IMAGE_BLACK_PIXEL p.png 1x1 #000000 box\n",
+                              list, error))
+        << error;
+    TextPainter text;
+    ASSERT_TRUE(text.Open(error)) << error;
+    for (const ImageItem& item : list.images) {
+        SCOPED_TRACE(item.label);
+        Canvas drawn(item.width, item.height), plain(item.width, item.height);
+        ASSERT_TRUE(DrawListedImage(drawn, item, list.pictures, Painter(), text, error)) << error;
+        DrawShape(plain, item.shape, item.rgb);
+        EXPECT_EQ(drawn.pixels, plain.pixels);
+    }
+    // A box is its colour and its rim's, nothing written on it; the black pixel stays black.
+    for (const std::size_t i : {0u, 5u}) {
+        const ImageItem& item = list.images[i];
+        Canvas drawn(item.width, item.height);
+        ASSERT_TRUE(DrawListedImage(drawn, item, list.pictures, Painter(), text, error)) << error;
+        const std::set<std::uint32_t> colours(drawn.pixels.begin(), drawn.pixels.end());
+        EXPECT_LE(colours.size(), 2u) << item.label;
+        EXPECT_TRUE(colours.count(0xFF000000u | item.rgb)) << item.label;
+    }
 }
 
 TEST(Picture, TheDrawListRefusesPicturesItCannotRead)

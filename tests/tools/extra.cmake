@@ -11,8 +11,11 @@ target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescrip
                                ${CMAKE_SOURCE_DIR}/tools/datagen/FontSheet.cpp
                                ${CMAKE_SOURCE_DIR}/tools/datagen/PixelFont.cpp
                                ${CMAKE_SOURCE_DIR}/tools/datagen/Canvas.cpp)
-# The pictures' painter, on the colour emoji font the builder draws from.
+# The pictures' painter, on the colour emoji font the builder draws from, and how it draws each
+# listed image.
 find_package(Freetype REQUIRED)
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/PicturePainter.cpp)
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/PicturePainter.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/TextPainter.cpp
+                               ${CMAKE_SOURCE_DIR}/tools/datagen/WordImage.cpp)
 target_link_libraries(${name} PRIVATE Freetype::Freetype)
 target_compile_definitions(${name} PRIVATE BRIO_EMOJI_FONT="${BRIO_EMOJI_FONT}")

@@ -19,12 +19,6 @@ std::uint32_t Shade(std::uint32_t rgb, int percent)
     return out;
 }
 
-bool IsLight(std::uint32_t rgb)
-{
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return 299 * r + 587 * g + 114 * b > 140000;
-}
-
 // Squared distance of a pixel centre from the middle, in units of the half sizes less inset.
 double EllipseDistance(const Canvas& c, int x, int y, double inset)
 {
@@ -33,27 +27,6 @@ double EllipseDistance(const Canvas& c, int x, int y, double inset)
         return 2.0;
     const double dx = (x + 0.5 - c.width / 2.0) / rx, dy = (y + 0.5 - c.height / 2.0) / ry;
     return dx * dx + dy * dy;
-}
-
-// Splits after each '_' and joins the runs greedily into lines of at most maxChars.
-std::vector<std::string> WrapLabel(const std::string& label, std::size_t maxChars)
-{
-    std::vector<std::string> runs;
-    std::size_t start = 0;
-    while (start < label.size()) {
-        const std::size_t cut = label.find('_', start);
-        const std::size_t end = cut == std::string::npos ? label.size() : cut + 1;
-        runs.push_back(label.substr(start, end - start));
-        start = end;
-    }
-    std::vector<std::string> lines;
-    for (const std::string& run : runs) {
-        if (!lines.empty() && lines.back().size() + run.size() <= maxChars)
-            lines.back() += run;
-        else
-            lines.push_back(run);
-    }
-    return lines;
 }
 
 } // namespace
@@ -159,55 +132,6 @@ void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t ar
                     if (px >= 0 && py >= 0 && px < canvas.width && py < canvas.height)
                         canvas.At(px, py) = argb;
         }
-}
-
-void DrawLabel(Canvas& canvas, const std::string& label, Shape shape, std::uint32_t rgb)
-{
-    constexpr int kMaxScale = 4;
-    if (label.empty() || shape == Shape::LabTiles || shape == Shape::None || canvas.height < kGlyphHeight || canvas.width < kGlyphWidth)
-        return;
-    // The largest scale at which every line fits with a margin of one scaled pixel, in the
-    // rectangle inside the ellipse for round shapes; the smallest, clipped, when none does.
-    const bool round = shape == Shape::Disc || shape == Shape::Glow;
-    const int areaW = round ? canvas.width * 7 / 10 : canvas.width;
-    const int areaH = round ? canvas.height * 7 / 10 : canvas.height;
-    int scale = 1;
-    std::vector<std::string> lines = WrapLabel(label, std::max(1, canvas.width / (kGlyphWidth + 1)));
-    for (int s = kMaxScale; s >= 1; --s) {
-        const int advance = (kGlyphWidth + 1) * s;
-        const auto wrapped = WrapLabel(label, static_cast<std::size_t>(std::max(1, (areaW - s) / advance)));
-        const bool wide = std::any_of(wrapped.begin(), wrapped.end(), [&](const std::string& line) {
-            return static_cast<int>(line.size()) * advance + s > areaW;
-        });
-        if (!wide && static_cast<int>(wrapped.size()) * (kGlyphHeight + 1) * s + s <= areaH) {
-            scale = s;
-            lines = wrapped;
-            break;
-        }
-    }
-
-    // Drawn on a clear layer first, then laid over the shape.
-    Canvas text(canvas.width, canvas.height);
-    const int lineHeight = (kGlyphHeight + 1) * scale;
-    int y = (canvas.height - static_cast<int>(lines.size()) * lineHeight + scale) / 2;
-    for (const std::string& line : lines) {
-        int x = (canvas.width - static_cast<int>(line.size()) * (kGlyphWidth + 1) * scale + scale) / 2;
-        for (const char c : line) {
-            DrawGlyph(text, c, x, y, scale, kOpaque);
-            x += (kGlyphWidth + 1) * scale;
-        }
-        y += lineHeight;
-    }
-    const std::uint32_t ink = IsLight(rgb) ? 0x000000 : 0xFFFFFF;
-    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-        if (!text.pixels[i])
-            continue;
-        std::uint32_t& p = canvas.pixels[i];
-        if (p >> 24)
-            p = (p & kOpaque) | ink;
-        else if (shape == Shape::Frame)
-            p = kOpaque | rgb;
-    }
 }
 
 } // namespace Brio::DataGen

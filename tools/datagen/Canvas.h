@@ -1,6 +1,6 @@
 #pragma once
 
-// Pictures drawn in memory: flat shapes and text in the embedded pixel font.
+// Pictures drawn in memory: flat shapes and glyphs of the embedded pixel font.
 
 #include "tools/datagen/DrawList.h"
 
@@ -33,11 +33,5 @@ bool LabTileWall(int frame, int quarter);
 
 // Writes a glyph at (x, y), each font pixel a scale x scale block, clipped to the canvas.
 void DrawGlyph(Canvas& canvas, char c, int x, int y, int scale, std::uint32_t argb);
-
-// Writes the label in the middle of a shape drawn in rgb, as large as fits, broken into
-// lines after its '_' where it is too wide, in black or white, whichever stands out. Clear
-// pixels stay clear, except in a frame, whose label takes the frame's colour there. Too
-// small a canvas gets no label.
-void DrawLabel(Canvas& canvas, const std::string& label, Shape shape, std::uint32_t rgb);
 
 } // namespace Brio::DataGen

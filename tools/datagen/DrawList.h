@@ -10,15 +10,15 @@
 //   font  <path> <typeface> <pixel size> [outline <pixels>]  typeface: sans, sans-bold, serif or serif-bold
 //   sound <label> <path> <frequency Hz> <milliseconds>
 //
-// An image is a flat shape in the colour with its label (the resource id) written on it; a
+// An image is a flat shape in the colour, never with its label (the resource id) on it; a
 // box is opaque, the other shapes have transparent parts. An image with a picture is its shape
-// in the colour, unlabelled (none: clear), with the picture drawn over it; the picture is a name
+// in the colour (none: clear) with the picture drawn over it; the picture is a name
 // a picture line gives, before or after, or one step written out. An image with words is a
 // button, a sign or a caption: it shows those words (UTF-8) instead, never an id or a file
 // name; a panel is a frame or panel for the game's own text and shows no words (an edge or a
 // corner: the side or the upper-right corner of a frame drawn from pieces). The path's
 // extension picks the format: ".png", or ".jpg" for an opaque box. Labtiles is the
-// labyrinth's tileset, unlabelled: 16 frames side by side, each a cell whose quarters are
+// labyrinth's tileset: 16 frames side by side, each a cell whose quarters are
 // walls (in the colour) or clear, in the order of the level's tile table. A font is a
 // descriptor script (".txt") and its image, the descriptor's folder + "_" + its name +
 // ".png", drawn from the DejaVu typeface at that size, with a dark rim round each glyph when
@@ -47,9 +47,9 @@ struct ImageItem {
     int height = 0;
     std::uint32_t rgb = 0;
     Shape shape = Shape::Box;
-    std::string words;   // what a button, sign or caption says; empty: its label, or nothing
+    std::string words;   // what a button, sign or caption says; empty: no words
     Panel panel = Panel::None;  // a frame for the game's own text: no words at all
-    std::string picture;  // empty: the shape labelled with the label
+    std::string picture;  // empty: the plain shape
 };
 
 struct FontItem {

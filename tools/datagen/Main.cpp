@@ -54,22 +54,13 @@ bool DrawImage(const ImageItem& item, const PictureTable& pictures, PicturePaint
                TextPainter& textPainter, std::mutex& textLock, std::string& bytes, std::string& error)
 {
     Canvas canvas(item.width, item.height);
-    if (!item.words.empty()) {
-        const std::lock_guard<std::mutex> lock(textLock);
-        if (!DrawWordImage(canvas, item, textPainter, error))
-            return false;
-    } else if (item.panel != Panel::None) {
-        DrawPanelImage(canvas, item);
-    } else {
-        DrawShape(canvas, item.shape, item.rgb);
-        if (item.picture.empty()) {
-            DrawLabel(canvas, item.label, item.shape, item.rgb);
-        } else {
-            PictureSteps steps;
-            if (!ResolvePicture(item.picture, pictures, steps, error) || !picturePainter.Paint(canvas, steps, error))
-                return false;
-        }
-    }
+    std::unique_lock<std::mutex> lock(textLock, std::defer_lock);
+    if (!item.words.empty())
+        lock.lock();
+    if (!DrawListedImage(canvas, item, pictures, picturePainter, textPainter, error))
+        return false;
+    if (lock.owns_lock())
+        lock.unlock();
     if (EndsWith(item.path, ".jpg"))
         return EncodeJpeg(canvas, kJpegQuality, bytes, error);
     return EncodePng(canvas, bytes, error);

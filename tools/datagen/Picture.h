@@ -1,6 +1,6 @@
 #pragma once
 
-// Pictures: what the demo-data builder draws for an image instead of a labelled shape. A picture
+// Pictures: what the demo-data builder draws for an image over its shape. A picture
 // is a list of steps drawn one over the other, each in a box of the image:
 //
 //   <kind>[:<argument>[,<argument>...]][@<left>,<top>,<width>,<height>]

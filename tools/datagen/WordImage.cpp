@@ -292,4 +292,20 @@ void DrawPanelImage(Canvas& canvas, const ImageItem& item)
     }
 }
 
+bool DrawListedImage(Canvas& canvas, const ImageItem& item, const PictureTable& pictures,
+                     PicturePainter& picturePainter, TextPainter& textPainter, std::string& error)
+{
+    if (!item.words.empty())
+        return DrawWordImage(canvas, item, textPainter, error);
+    if (item.panel != Panel::None) {
+        DrawPanelImage(canvas, item);
+        return true;
+    }
+    DrawShape(canvas, item.shape, item.rgb);
+    if (item.picture.empty())
+        return true;
+    PictureSteps steps;
+    return ResolvePicture(item.picture, pictures, steps, error) && picturePainter.Paint(canvas, steps, error);
+}
+
 } // namespace Brio::DataGen

@@ -1,10 +1,11 @@
 #pragma once
 
-// The images that carry words (buttons, signs, captions) and the frames and panels that carry
-// the game's own text, drawn for the demo data.
+// The images of the draw list: those that carry words (buttons, signs, captions), the frames
+// and panels that carry the game's own text, and the pictures, drawn for the demo data.
 
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/DrawList.h"
+#include "tools/datagen/PicturePainter.h"
 #include "tools/datagen/TextPainter.h"
 
 #include <string>
@@ -23,6 +24,12 @@ bool DrawWordImage(Canvas& canvas, const ImageItem& item, TextPainter& painter, 
 // from pieces stretches along each side; a corner is the frame's upper-right corner centred
 // on the image, its rules leaving to the left and downwards.
 void DrawPanelImage(Canvas& canvas, const ImageItem& item);
+
+// The image a draw-list line asks for: its words, its panel, or its shape in its colour with
+// its picture over it; with none of them, the plain shape. No image carries its resource id.
+// False with the reason when the words or the picture cannot be drawn.
+bool DrawListedImage(Canvas& canvas, const ImageItem& item, const PictureTable& pictures,
+                     PicturePainter& picturePainter, TextPainter& textPainter, std::string& error);
 
 // The smallest pixel size at which words are still read at 1024 x 768.
 constexpr int kSmallestWordSize = 11;
