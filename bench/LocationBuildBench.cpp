@@ -18,7 +18,7 @@
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
-#include "game/app/LocationMakers.h"
+#include "game/LocationMakers.h"
 #include "game/core/ProfileOperations.h"
 #include "game/locations/common/LocationFrame.h"
 #include "game/locations/e/TLocationE.h"

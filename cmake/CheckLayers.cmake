@@ -2,7 +2,9 @@
 #   platform <- framework (with Renderer and tools) <- game,
 # and inside game/ (game_layers below):
 #   base <- items <- hints <- core <- trophies, cutscenes <- screens <- hud <- minigames
-#        <- locations <- app (beside the executable's entry, game/Main.cpp).
+#        <- locations <- app (beside the executable's entry, game/Main.cpp);
+# only the locations and the registration list beside the entry (game/LocationMakers.cpp) name
+# a location.
 # The framework gets its renderer from the program, so it includes no header of Renderer.
 # Tests follow the layer they test; tests/support/game holds the helpers on the game. Run as a
 # script:
@@ -21,7 +23,8 @@ set(rules
   "tests/platform|framework/,game/,Renderer/"
   "tests/framework|game/"
   "tests/Renderer|game/"
-  "tests/support|game/")
+  "tests/support|game/"
+  "game/app|game/locations/")
 # Folders that follow a higher layer than the rule of a folder above them.
 set(exempt "tests/support/game")
 

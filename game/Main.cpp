@@ -3,7 +3,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
 #include "game/app/GameApp.h"
-#include "game/app/LocationMakers.h"
+#include "game/LocationMakers.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The location factory: the twelve location classes a player's game may continue in, in this
 // order, each row holding the maker of its location. A location joins the build by registering
-// its maker (game/app/LocationMakers.cpp); a row without a maker is a location not in this
+// its maker (game/LocationMakers.cpp); a row without a maker is a location not in this
 // build yet.
 
 #include "game/core/GameServices.h"

@@ -19,6 +19,7 @@ set(cases
   "game/screens/MainMenu.cpp|game/hud/MenuWidget.h|refused"
   "game/minigames/pipes/Pipes.cpp|game/locations/a/TLocationA.h|refused"
   "game/locations/common/LocationMakers.cpp|game/app/LocationFactory.h|refused"
+  "game/app/GameApp.cpp|game/locations/a/TLocationA.h|refused"
   # a layer of two folders: neither includes the other
   "game/trophies/Trophy.cpp|game/cutscenes/Cutscene.h|refused"
   "game/cutscenes/Cutscene.cpp|game/trophies/Trophy.h|refused"
@@ -27,7 +28,7 @@ set(cases
   "game/core/GamesBase.h|game/base/GameBaseWidget.h|accepted"
   "game/hud/QuestionScreen.h|game/screens/ScreenOverlays.h|accepted"
   "game/locations/a/TLocationA.cpp|game/minigames/pipes/Pipes.h|accepted"
-  "game/app/LocationMakers.cpp|game/locations/a/TLocationA.h|accepted"
+  "game/LocationMakers.cpp|game/locations/a/TLocationA.h|accepted"
   "game/core/GamesBase.cpp|game/core/GamesBase.h|accepted"
   "game/Main.cpp|game/app/GameApp.h|accepted")
 

@@ -22,7 +22,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
-#include "game/app/LocationMakers.h"
+#include "game/LocationMakers.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"

@@ -1,4 +1,4 @@
-#include "game/app/LocationMakers.h"
+#include "game/LocationMakers.h"
 
 #include "game/app/LocationFactory.h"
 #include "game/locations/a/TLocationA.h"
