@@ -11,6 +11,8 @@
 // pointer rests at $BRIO_IDLE_REST ("x,y", default the picture's top left corner) after each.
 // "t:away" instead takes the keyboard focus from the window, as when the player turns to
 // another. The warm-up then counts from the last of them.
+#include "../PeakMemory.h"
+
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -63,20 +65,6 @@ double ProcessorSeconds()
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The peak resident memory of the program since it was started, in kilobytes; 0 when unknown.
-long PeakKilobytes()
-{
-    long peak = 0;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
-                break;
-        std::fclose(status);
-    }
-    return peak;
 }
 
 SDL_Window* gWindow = nullptr;

@@ -2,6 +2,8 @@
 // (exit code 0), so the time from its start to its end is its start-up to that frame. With
 // $BRIO_FIRST_FRAME_RESULT, the program's peak resident memory to then, in kilobytes, is written
 // to that file first.
+#include "../PeakMemory.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -17,20 +19,6 @@ template <typename Fn>
 Fn Next(const char* name)
 {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-// The peak resident memory of the program since it was started, in kilobytes; 0 when unknown.
-long PeakKilobytes()
-{
-    long peak = 0;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
-                break;
-        std::fclose(status);
-    }
-    return peak;
 }
 
 [[noreturn]] void End(int code)
