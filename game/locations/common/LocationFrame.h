@@ -2,24 +2,8 @@
 // The shape every location of the chain shares: a take-and-use screen with its sub-scenes, its
 // resource groups, its own saved fields and its hand-overs to minigames, cutscenes and the next
 // location. A location class derives from it, fills its entry description and its saved fields
-// in its constructor, and writes its BuildScene from the steps offered here, in the order its
-// own description gives; the frame imposes no order of its own on the build.
-//
-// The core's and the application's names for what the location texts call otherwise:
-//   Start / Close                   TGameBaseWidget::StartScreen / DoClose
-//   SaveNow, SaveOnLeave            GamesBase::RequestSave (writes the save at once here)
-//   Leave, Exit (button 10002)      GamesBase::ExitToMenu
-//   OnMessageHidden, OnStartHintClosed  GamesBase::OnTutorialClosed
-//   Skip, SkipMinigame              GamesBase::MinigameAction
-//   ShowStartHint                   GamesBase::ShowHelp
-//   DrawHintEffects                 GamesBase::DrawOverlays
-//   SetPlayList, SwitchPlaylist     MusicInterface::SelectPlayList
-//   ShowCriticMoment, ShowCryticMoment  GamesBase::ShowMajorHint ("MajorHint" overlay)
-//   SetIdleEffects                  TakeUseGamesBase::SetGlimmeringEnabled
-//   SetGlimmerParticle              TakeUseGamesBase::SetGlimmeringParticle
-//   ShowHintAtPoint                 TakeUseGamesBase::ShowMinigameHint
-//   Inventory::AddItemDirect        Inventory::AddItemAtPlace (TakeUseGamesBase::PutIntoInventory)
-//   SetMode / SwitchMode, SetPanel / SwitchPanel  TMenuIntereface::SetPanelMode / ChangePanelMode
+// in its constructor, and writes its BuildScene from the steps offered here, in the order it
+// needs; the frame imposes no order of its own on the build.
 //
 // Each location class registers its named members under its class name and exports itself for
 // the save under the same name (LOCATION_EXPORT_KEY below), which is also what GetClassName

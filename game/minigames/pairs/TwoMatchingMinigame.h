@@ -58,7 +58,7 @@ public:
     // The stages of the level file's "_root.Board" (empty without it): each child clip a stage,
     // each of its children showing an image (TImageExRenderable) a tile.
     static std::vector<sMatchLevel> ReadLevels(const Scene& file);
-    // The image's angle (F30): degrees, signed, from the stored radians; and whether the image
+    // The image's angle in degrees, signed, from the stored radians; and whether the image
     // is drawn at 0.8 for it (more than 20 degrees either way).
     static float ImageDegrees(float rotation);
     static bool ImageScaledDown(float rotation);
@@ -154,7 +154,7 @@ protected:
     void BuildBoard() override;
     void StartTutorial() override { TutorialStep(0); }
     void PlayStartSound(bool firstBuild) override;
-    // F29: solved only when the finish came after the last stage's pair.
+    // Solved only when the finish came after the last stage's pair.
     bool IsSolved() const override { return mSolvedRun; }
 
 private:
