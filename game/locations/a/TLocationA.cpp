@@ -131,7 +131,8 @@ TLocationA::~TLocationA() = default;
 void TLocationA::Construct()
 {
     SetUpSubGames({&mSceneA}, {&mHiddenObjects}, false);
-    // The saved fields, in save order, with the values a clear gives them.
+    // The saved fields, in save order, with the values a clear gives them; the hidden objects
+    // once done stay so.
     SavedField(mCasketHint);
     SavedField(mExcavationsHint);
     for (bool* flag : {&mbShedOpened, &mbChestOpened, &mbCasketOpened})
@@ -152,7 +153,7 @@ void TLocationA::Construct()
     SavedField(mBirdsUp);
     SavedField(mCasketPointer);
     SavedField(mPathPointer);
-    SavedField(mbHoDone, false);
+    KeptField(mbHoDone, false);
 
     mEntry.groups = {"RotateGame", "Cutscene1", "CampGame"};
     mEntry.atlases = {"properties/atlases/Location_A_atlas.xml", "properties/atlases/Minigame_Rotate_atlas.xml",

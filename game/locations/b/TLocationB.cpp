@@ -138,13 +138,15 @@ TLocationB::~TLocationB()
 
 void TLocationB::Construct()
 {
-    // The saved fields in their order; the hidden-object sub-scene's state follows them.
+    // The saved fields in their order; the hidden-object sub-scene's state follows them. The
+    // hidden objects and the sliders once done, and the help hint once shown, stay so through
+    // a clear.
     SavedField(mbBlueEyeFirst, true);
     SavedField(mbGreenEyeFirst, false);
     SavedField(mbOrangeEyeFirst, true);
     SavedField(mbWhiteEyeFirst, true);
     SavedField(mbTraceRevealed, false);
-    SavedField(mbHelpHintShown, true);
+    KeptField(mbHelpHintShown, true);
     SavedField(mPassage);
     SavedField(mSnakes[0]);
     SavedField(mSnakes[1]);
@@ -156,10 +158,10 @@ void TLocationB::Construct()
     for (boost::shared_ptr<ItemSlot>& eye : mEyes)
         SavedField(eye);
     SavedField(mbHoleOpened, false);
-    SavedField(mbHoDone, false);
+    KeptField(mbHoDone, false);
     SavedField(miEyesCorrect, 0);
     SavedField(miCrystalsPlaced, 0);
-    SavedField(mbSlidersSolved, false);
+    KeptField(mbSlidersSolved, false);
     SavedField(mGatePointer);
     for (HintPtr& hint : mCrystalHints)
         SavedField(hint);

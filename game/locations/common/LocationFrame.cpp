@@ -328,7 +328,8 @@ void LocationFrame::Draw(Graphics& g)
 void LocationFrame::ClearScene()
 {
     for (const sSavedField& field : mFields)
-        field.reset();
+        if (!field.kept)
+            field.reset();
     TakeUseGamesBase::ClearScene();
     for (HOSubgame* hiddenObjects : mHiddenObjects)
         hiddenObjects->Reset();
@@ -385,6 +386,10 @@ void LocationFrame::ClearForBuild()
 
 void LocationFrame::RestartAfterFailedLoad()
 {
+    // The location starts afresh: the kept fields lose what the refused file left in them.
+    for (const sSavedField& field : mFields)
+        if (field.kept)
+            field.reset();
     KeepHudOnNextClear();
     TakeUseGamesBase::RestartAfterFailedLoad();
     BuildScene();

@@ -75,8 +75,8 @@ public:
     // The current sub-scene with the held item at "_root.Picked" (during this draw only), the
     // particles, the overlays, then the widget's children. Nothing without a current sub-scene.
     void Draw(Graphics& g) override;
-    // The fields back to their start values, the base clear, every hidden-object sub-scene and
-    // sub-scene record reset.
+    // The fields back to their start values (the kept ones stay), the base clear, every
+    // hidden-object sub-scene and sub-scene record reset.
     void ClearScene() override;
     // Fades out, then leaves the screen stack unsolved.
     void DoClose() override;
@@ -127,6 +127,12 @@ protected:
     // callbacks by their registered name.
     template <class T>
     void SavedField(T& field, T start = T());
+    // A saved field, in save order, that a clear leaves as it is: progress that outlives the
+    // scene it was made in (a load overwrites it, a build that must start it afresh sets it
+    // itself). The start value is given back only by the restart after a failed load, where
+    // the field may hold what the refused file left in it.
+    template <class T>
+    void KeptField(T& field, T start = T());
 
     // --- entry steps ---
     // True when the first-entry cutscene is due: no profile, or its bool unset.
@@ -227,9 +233,12 @@ private:
         std::function<void(boost::archive::binary_oarchive&)> save;
         std::function<void(BoundedIArchive&)> load;
         std::function<void()> reset;
+        // Left as it is by a clear.
+        bool kept = false;
     };
     void RunBuildScene();
     void AddField(sSavedField field) { mFields.push_back(std::move(field)); }
+    void KeepLastField() { mFields.back().kept = true; }
 
     std::vector<sSubGame*> mFrameSubGames;
     std::vector<HOSubgame*> mHiddenObjects;

@@ -6,6 +6,7 @@
 #include "framework/functioninfo/StoredPtr.h"
 
 #include <cstdint>
+#include <utility>
 
 #include <boost/archive/binary_oarchive.hpp>
 
@@ -67,6 +68,13 @@ void LocationFrame::SavedField(T& field, T start)
     AddField({[at](boost::archive::binary_oarchive& ar) { LocationFields::Save(ar, *at); },
               [at](BoundedIArchive& ar) { LocationFields::Load(ar, *at); },
               [at, start] { *at = start; }});
+}
+
+template <class T>
+void LocationFrame::KeptField(T& field, T start)
+{
+    SavedField(field, std::move(start));
+    KeepLastField();
 }
 
 } // namespace Brio

@@ -155,20 +155,22 @@ TLocationD::~TLocationD() = default;
 void TLocationD::Construct()
 {
     SetUpSubGames({&mSubGameD1, &mSubGameD2, &mSubGameD3}, {});
-    SavedField(mbWheelsGameReady);
-    SavedField(mbScratchOpened);
-    SavedField(mbSkeletonExamined);
-    SavedField(mbReliefsExamined);
-    SavedField(mbGateOpened);
-    SavedField(mbExitTraceNoted);
+    // The progress flags and counters stay through a clear: the build starts them
+    // (ResetFlags), a load overwrites them.
+    KeptField(mbWheelsGameReady);
+    KeptField(mbScratchOpened);
+    KeptField(mbSkeletonExamined);
+    KeptField(mbReliefsExamined);
+    KeptField(mbGateOpened);
+    KeptField(mbExitTraceNoted);
     for (bool& unvisited : mbSubSceneUnvisited)
-        SavedField(unvisited);
+        KeptField(unvisited);
     for (int axis = 0; axis < kAxes; ++axis)
-        SavedField(mbAxisHasWheel[static_cast<std::size_t>(axis)], axis == 0);
-    SavedField(miRubiesFromFire);
-    SavedField(miWheelsOnAxes);
-    SavedField(miButtonsPressed);
-    SavedField(miWheelsPicked);
+        KeptField(mbAxisHasWheel[static_cast<std::size_t>(axis)], axis == 0);
+    KeptField(miRubiesFromFire);
+    KeptField(miWheelsOnAxes);
+    KeptField(miButtonsPressed);
+    KeptField(miWheelsPicked);
     SavedField(mpExit);
     SavedField(mpTable);
     SavedField(mpFires);
@@ -233,7 +235,7 @@ void TLocationD::StartScreen()
 void TLocationD::ClearScene()
 {
     // The frame drops the saved fields (the pointers, the lists, the arrows, the hints and the
-    // ready flags) with the scene; the progress values get their start values again.
+    // ready flags) with the scene; the progress values stay.
     LocationFrame::ClearScene();
     mpWheelsGame.reset();
     mpRiddleGame.reset();

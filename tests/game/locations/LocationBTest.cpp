@@ -1,6 +1,7 @@
 // Location B's part of the save: its own fields in their order and form (the two command
-// references always empty), then its hidden-object sub-scene; its export key and its registered
-// members, in their order and spelling; a name in another letter case finds nothing.
+// references always empty), then its hidden-object sub-scene, and those a clear keeps; its
+// export key and its registered members, in their order and spelling; a name in another letter
+// case finds nothing.
 
 #include "framework/functioninfo/BoundedIArchive.h"
 
@@ -46,17 +47,23 @@ std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& w
     return out.str();
 }
 
-} // namespace
+// The flags and counters of B's save; the rest of it empty, as a fresh location writes it.
+struct sProgress {
+    bool helpHintShown = true;
+    bool holeOpened = false;
+    bool hoDone = false;
+    std::int32_t eyesCorrect = 0;
+    std::int32_t crystalsPlaced = 0;
+    bool slidersSolved = false;
+};
 
-// A fresh location's fields, written field by field as the save lays them out.
-TEST(LocationBSave, WritesItsTwentyEightFieldsInOrder)
+// B's own part of a save, written field by field as the save lays them out.
+std::string OwnState(const sProgress& progress)
 {
-    Brio::TLocationB location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    return Bytes([&](boost::archive::binary_oarchive& ar) {
         const bool blueFirst = true, greenFirst = false, orangeFirst = true, whiteFirst = true;
-        const bool traceRevealed = false, helpHintShown = true;
-        ar << blueFirst << greenFirst << orangeFirst << whiteFirst << traceRevealed << helpHintShown;
+        const bool traceRevealed = false;
+        ar << blueFirst << greenFirst << orangeFirst << whiteFirst << traceRevealed << progress.helpHintShown;
         const boost::shared_ptr<Brio::ChangeLocationPtr> passage;
         const boost::shared_ptr<Brio::ActiveObject> snake1, snake2, gate, trace;
         ar << passage << snake1 << snake2 << gate << trace;
@@ -65,19 +72,51 @@ TEST(LocationBSave, WritesItsTwentyEightFieldsInOrder)
         Brio::SaveBoostFunction(ar, boost::function<void()>());
         const boost::shared_ptr<Brio::ItemSlot> green, blue, orange, white;
         ar << green << blue << orange << white;
-        const bool holeOpened = false, hoDone = false;
-        ar << holeOpened << hoDone;
-        const std::int32_t eyesCorrect = 0, crystalsPlaced = 0;
-        ar << eyesCorrect << crystalsPlaced;
-        const bool slidersSolved = false;
-        ar << slidersSolved;
+        ar << progress.holeOpened << progress.hoDone << progress.eyesCorrect << progress.crystalsPlaced
+           << progress.slidersSolved;
         const boost::shared_ptr<Brio::MinigamePointer> gatePointer;
         ar << gatePointer;
         const Brio::HintPtr blHint, orHint, whHint;
         ar << blHint << orHint << whHint;
         Brio::HOSubgame().SaveState(ar);
     });
-    EXPECT_EQ(written, expected);
+}
+
+} // namespace
+
+TEST(LocationBSave, WritesItsTwentyEightFieldsInOrder)
+{
+    Brio::TLocationB location;
+    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    EXPECT_EQ(written, OwnState({}));
+}
+
+// The hidden objects and the sliders once done, and the help hint once shown, stay so when the
+// scene is cleared; the eyes, the crystals and the wall hole start again.
+TEST(LocationBSave, AClearKeepsTheHiddenObjectsTheSlidersAndTheHelpHint)
+{
+    Brio::TLocationB location;
+    sProgress played;
+    played.helpHintShown = false;
+    played.holeOpened = true;
+    played.hoDone = true;
+    played.eyesCorrect = 4;
+    played.crystalsPlaced = 3;
+    played.slidersSolved = true;
+    {
+        const std::string bytes = OwnState(played);
+        Brio::BoundedIArchive in(bytes.data(), bytes.size(), boost::archive::no_header);
+        location.LoadOwnState(in);
+    }
+    ASSERT_TRUE(location.IsHoDone());
+    ASSERT_EQ(location.GetEyesCorrect(), 4);
+    location.ClearScene();
+    EXPECT_TRUE(location.IsHoDone());
+    EXPECT_TRUE(location.IsSlidersSolved());
+    EXPECT_FALSE(location.IsHelpHintShown());
+    EXPECT_FALSE(location.IsHoleOpened());
+    EXPECT_EQ(location.GetEyesCorrect(), 0);
+    EXPECT_EQ(location.GetCrystalsPlaced(), 0);
 }
 
 TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsNineteenMembersInOrder)

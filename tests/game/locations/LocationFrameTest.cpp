@@ -69,7 +69,8 @@ public:
     std::vector<const Brio::TClipContent*> seen;
 };
 
-// A camp and a cave, a kept hint, two flags, a counter and a stored callback.
+// A camp and a cave, a kept hint, two flags, two counters (one that a clear keeps) and a
+// stored callback.
 class FrameRoom : public Brio::LocationFrame {
 public:
     FrameRoom() : FrameRoom(Brio::GetGameApp()) {}
@@ -80,6 +81,7 @@ public:
         SavedField(doorOpen);
         SavedField(keptHint);
         SavedField(onWake);
+        KeptField(relics, 1);
     }
     const char* GetClassName() const override { return "FrameRoom"; }
     float GetFadeTime() override { return fade >= 0.0f ? fade : LocationFrame::GetFadeTime(); }
@@ -113,6 +115,7 @@ public:
     sSubGame cave;
     int torches = 2;
     bool doorOpen = false;
+    int relics = 1;
     Brio::HintPtr keptHint;
     boost::function<void()> onWake;
     float fade = -1.0f;
@@ -207,7 +210,7 @@ protected:
 std::string Dump(FrameRoom& room)
 {
     std::ostringstream out;
-    out << "torches " << room.torches << " door " << room.doorOpen << " wake "
+    out << "torches " << room.torches << " door " << room.doorOpen << " relics " << room.relics << " wake "
         << (room.onWake.empty() ? "-" : "set") << " current " << room.GetCurrentSubGameIndex() << " hint "
         << (room.keptHint && room.GetHintCount() > 0 && room.keptHint == room.GetHint(0) ? "kept" : "lost")
         << " count " << (room.keptHint ? room.keptHint->GetCount() : -1) << " commands "
@@ -328,6 +331,7 @@ TEST_F(LocationFrameTest, TheOwnFieldsRoundTripInTheirOrder)
         Tick();
         played->torches = 7;
         played->doorOpen = true;
+        played->relics = 4;
         played->keptHint->SetCount(0);
         played->onWake = boost::bind(&FrameRoom::mWake, played.get());
         played->GoToSubGame(&played->cave);
@@ -338,7 +342,7 @@ TEST_F(LocationFrameTest, TheOwnFieldsRoundTripInTheirOrder)
     }
     auto live = Enter();
     Tick();
-    EXPECT_EQ(Dump(*live), "torches 2 door 0 wake - current 0 hint kept count 1 commands 0") << "fresh";
+    EXPECT_EQ(Dump(*live), "torches 2 door 0 relics 1 wake - current 0 hint kept count 1 commands 0") << "fresh";
     Tick();
     EXPECT_EQ(Dump(*live), saved);
     live->onWake();
@@ -354,6 +358,25 @@ TEST_F(LocationFrameTest, TheOwnFieldsRoundTripInTheirOrder)
     std::ifstream file(SavePath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("OtherFrameRoom"), std::string::npos);
+}
+
+TEST_F(LocationFrameTest, AClearKeepsTheKeptFieldsAndARestartAfterAFailedLoadStartsThemAfresh)
+{
+    auto entered = Enter();
+    Tick();
+    Tick();
+    entered->torches = 7;
+    entered->relics = 4;
+    entered->ClearScene();
+    EXPECT_EQ(entered->torches, 2);
+    EXPECT_EQ(entered->relics, 4) << "kept";
+
+    // A load that fails part-way may leave the refused file's values in the kept fields.
+    entered->torches = 7;
+    entered->RestartAfterFailedLoad();
+    EXPECT_EQ(entered->builds, 2);
+    EXPECT_EQ(entered->torches, 2);
+    EXPECT_EQ(entered->relics, 1);
 }
 
 TEST_F(LocationFrameTest, ADamagedSaveGivesAFreshLocationAndIsKeptAside)
