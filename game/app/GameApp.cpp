@@ -372,11 +372,9 @@ void GameApp::LoadingThreadCompleted()
     // The music player is the main thread's: its play lists are read here.
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->LoadPlayLists(kSetList);
-    // Custom cursors are on unless the player turned them off.
-    int customCursors = 1;
-    if (const std::shared_ptr<IConfiguration> config = System::GetProfileManager())
-        config->GetInt("CustomCursors", customCursors, 1);
-    SetCustomCursorsEnabled(customCursors != 0);
+    // Custom cursors are on, whatever the settings held: a player's own choice comes back with
+    // the player when the menu makes him current.
+    SetCustomCursorsEnabled(true);
     for (const CursorImage& cursor : kCursorImages)
         SetCursorImage(cursor.kind, mLoadedCursors[static_cast<std::size_t>(cursor.kind)]);
     Setting("cursor images");
