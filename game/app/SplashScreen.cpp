@@ -44,8 +44,11 @@ void TSplashScreen::Update()
 void TSplashScreen::ShowSplash(const SplashEntry& entry)
 {
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    // An id the resource manager does not know is taken as the image's file.
+    // An id the resource manager does not know is taken as the image's file. A record whose
+    // load failed before is not loaded on demand again: it is tried once more here.
     mImage = resources ? resources->GetImageShared(entry.path) : nullptr;
+    if (!mImage && resources)
+        mImage = resources->LoadImageIfNeeded(resources->FindImageRes(entry.path), false);
     mBackground = Color(entry.red, entry.green, entry.blue, 255);
     mX = entry.x;
     mY = entry.y;
