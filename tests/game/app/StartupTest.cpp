@@ -7,6 +7,7 @@
 #include "game/app/SplashList.h"
 #include "game/app/SplashScreen.h"
 #include "game/app/WowScreen.h"
+#include "game/core/ProfileOperations.h"
 #include "game/screens/MenuScreen.h"
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
@@ -310,7 +311,9 @@ TEST_F(GameStartup, AnIntroThatEndsAsItStartsHandsOverOutsideItsOwnPush)
     app.Shutdown();
 }
 
-TEST_F(GameStartup, ThePlayersChoiceOfPlainCursorsIsKept)
+// The loading turns the custom cursors on whatever the settings held; the player made current
+// brings his own choice back.
+TEST_F(GameStartup, TheLoadingTurnsTheCustomCursorsOnAndThePlayerBringsHisChoiceBack)
 {
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "custom cursors stored on" : "custom cursors stored off");
@@ -324,12 +327,16 @@ TEST_F(GameStartup, ThePlayersChoiceOfPlainCursorsIsKept)
             GameApp app;
             app.PreInit();
             app.Init();
-            EXPECT_EQ(app.GetCustomCursorsEnabled(), stored);
-            app.SetCustomCursorsEnabled(!stored);
+            EXPECT_EQ(app.GetCustomCursorsEnabled(), stored) << "the settings read";
             app.Update(60.0f);
             app.WaitForLoadingThread();
             app.Update(0.0f);
-            EXPECT_EQ(app.GetCustomCursorsEnabled(), stored) << "as the player left them";
+            EXPECT_TRUE(app.GetCustomCursorsEnabled()) << "turned on by the loading";
+            auto player = std::make_shared<PlayerProfile>();
+            player->SetCustomCursor(false);
+            SetCurrentPlayerProfile(player);
+            EXPECT_FALSE(app.GetCustomCursorsEnabled()) << "the player's own choice";
+            SetCurrentPlayerProfile(nullptr);
             app.Shutdown();
         }
         system->mProfileManager.reset();
@@ -552,6 +559,41 @@ TEST_F(GameStartup, SplashesFollowTheirListAndNothingCutsThemShort)
     runTo(9.0f);
     EXPECT_EQ(splash->GetOverlays()->GetChildCount(), 1);
     EXPECT_EQ(overlayAlpha(), 1.0f);
+    app.Shutdown();
+}
+
+// A splash image whose load failed before (its file was damaged then, and is whole now) is
+// loaded once more when the splash shows.
+TEST_F(GameStartup, ASplashImageThatFailedToLoadBeforeIsTriedAgain)
+{
+    GameApp app;
+    app.PreInit();
+    std::string png;
+    {
+        PakFile* file = PakFOpen("images/title/LoadBar.png", "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[4096];
+        for (std::size_t got; (got = PakFRead(buffer, 1, sizeof buffer, file)) > 0;)
+            png.append(buffer, got);
+        PakFClose(file);
+    }
+    BrioTest::TempFolder data;
+    data.Write("Splashscreen.xml", R"(<Splashscreens>
+  <Splashscreen path="IMAGE_LATE_SPLASH" FadeIn="0" Stay="1" FadeOut="0" PosX="0" PosY="0"/>
+</Splashscreens>)");
+    data.Write("LateSplash.png", "not a picture yet");
+    ASSERT_TRUE(GetPakInterface()->MountFolder(data.Path(), ""));
+    ASSERT_TRUE(resources->ParseResourcesData(
+        "late.xml", R"(<ResourceManifest><Resources id="Late"><Image id="IMAGE_LATE_SPLASH" path="LateSplash.png"/></Resources></ResourceManifest>)"));
+    EXPECT_EQ(resources->GetImageShared("IMAGE_LATE_SPLASH"), nullptr) << "damaged";
+    EXPECT_EQ(resources->GetImageShared("IMAGE_LATE_SPLASH"), nullptr) << "a failed record is not loaded on demand";
+    data.Write("LateSplash.png", png);
+
+    const auto splash = std::make_shared<TSplashScreen>(nullptr);
+    app.PushScreen(splash, false);
+    app.Update(0.01f);
+    ASSERT_TRUE(splash->GetImage());
+    EXPECT_TRUE(splash->GetImage()->IsLoaded());
     app.Shutdown();
 }
 
