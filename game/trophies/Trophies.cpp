@@ -119,6 +119,11 @@ void FishTrophy::OnStageStarted(sLevelInfo&)
 
 void FishTrophy::OnStageSolved(sLevelInfo& info)
 {
+    // The occurrences are the pair-matching stages the game holds (16 in its four boards): a
+    // stage of another minigame does not use one up. If it did, the pipes, sliders, memory
+    // board, wheels and riddle stages solved before and between the pair-matching boards
+    // would use up the occurrences the pairs need, and the trophy could fail before the
+    // player had met a pair.
     if (IsDone() || !IsTrophyGame(info, kMinigame))
         return;
     TakeOne(m_occurs);

@@ -509,7 +509,9 @@ void cLabLevel::SpreadKeys(bool withEffects)
             }
         }
     }
-    // Every run needs every key: those taken in the last run count again.
+    // Every run needs every key: those taken in the last run count again. Keeping the count
+    // down while the keys lie on the board again would let one key be taken and counted once
+    // per run, so that the goal opens to a player who never reached the other keys.
     mKeysRemaining = mKeyCount;
 }
 

@@ -523,6 +523,10 @@ void TRotateGame::SkipMinigame()
 {
     if (mLevelSolved)
         return;
+    // The skip ends the game as its last level does: the finish callback gets (level count,
+    // true) and the profile keeps the level count. One more would count a level the game does
+    // not have, and that figure would stay in the profile and in the saves of the locations
+    // that keep it.
     Progress() = mLevelCount - 1;
     LevelSolved(false);
     mAllDone = false;
