@@ -9,6 +9,7 @@
 #include "framework/core/Profiler.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
+#include "framework/core/WideText.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
@@ -897,7 +898,7 @@ void BrioAppBase::ReportResourceError(bool fatal)
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     const std::string text = resources ? resources->GetErrorText() : std::string();
     if (!fatal || !System::GetServices()) {
-        std::fprintf(stderr, "Resource error: %s\n", text.c_str());
+        std::fprintf(stderr, "Resource error: %s\n", ValidUtf8(text).c_str());
         std::fflush(stderr);
     }
     if (fatal) {

@@ -71,7 +71,8 @@ void WinServices::Sleep(int milliseconds)
 
 void WinServices::ShowMessage(std::string text)
 {
-    platform::ShowMessageBox("2D Game Message", Latin1ToUtf8(text), mWindow);
+    // Paths and texts in a message are UTF-8 already; only what is not goes through as 8-bit.
+    platform::ShowMessageBox("2D Game Message", ValidUtf8(text), mWindow);
 }
 
 void SleepMs(int milliseconds)

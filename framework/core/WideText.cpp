@@ -169,4 +169,24 @@ std::string Latin1ToUtf8(const std::string& text)
     return out;
 }
 
+std::string ValidUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        std::size_t used = 0;
+        if (DecodeUtf8Sequence(data + i, text.size() - i, kUtf8Standard, cp, used)) {
+            out.append(text, i, used);
+            i += used;
+        } else {
+            AppendUtf8(out, data[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace Brio

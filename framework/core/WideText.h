@@ -56,4 +56,9 @@ bool Utf8ToUtf16Strict(const std::string& bytes, std::wstring& text);
 // 8-bit text (each byte a character 0-255) as UTF-8.
 std::string Latin1ToUtf8(const std::string& text);
 
+// A message as UTF-8 whatever its parts were: what is UTF-8 already (paths, the game's texts)
+// stays as it is, and each byte that starts no valid sequence is taken as the character of
+// its value (0-255), so that 8-bit text and stray bytes of a damaged file come out readable.
+std::string ValidUtf8(const std::string& text);
+
 } // namespace Brio

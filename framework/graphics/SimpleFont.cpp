@@ -2,6 +2,7 @@
 
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
+#include "framework/core/WideText.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/TextObserver.h"
 #include "framework/resources/PakInterface.h"
@@ -280,7 +281,7 @@ bool SimpleFont::ParseScript()
             continue;
         if (!RunCommand(line)) {
             if (mLoadError.empty())
-                mLoadError = StrFormat("line %d: \"", number) + WStringToString(line) + "\" is no command of a font script";
+                mLoadError = StrFormat("line %d: \"", number) + Utf16ToUtf8(line) + "\" is no command of a font script";
             return false;
         }
     }
@@ -327,14 +328,14 @@ bool SimpleFont::ReadCharList()
         if (!mReader->ReadUntil(marks, rest, c) || c == L')')
             return Fail("the character " + GlyphName(info.mCode) + " of the list has no closing quote");
         if (!rest.empty())
-            Note(StrFormat("line %d: the entry '", mReader->Line()) + WStringToString(entry + rest) +
+            Note(StrFormat("line %d: the entry '", mReader->Line()) + Utf16ToUtf8(entry + rest) +
                  "' holds more than one character; its first, " + GlyphName(info.mCode) + ", is used");
     }
 }
 
 bool SimpleFont::ReadInt(const std::wstring& text, int& value)
 {
-    return ParseInt(text, value) || Fail("\"" + WStringToString(text) + "\" is not a whole number");
+    return ParseInt(text, value) || Fail("\"" + Utf16ToUtf8(text) + "\" is not a whole number");
 }
 
 bool SimpleFont::ReadWidthList()
@@ -434,7 +435,7 @@ bool SimpleFont::ReadLayerValue(const wchar_t* name, int& value)
     std::wstring text;
     wchar_t end = 0;
     if (!mReader->SkipPastString(name) || !mReader->SkipPastString(L"Main") || !mReader->ReadUntil(L";", text, end))
-        return Fail("the layer block has no " + WStringToString(name) + " Main value ending with ';'");
+        return Fail("the layer block has no " + Utf16ToUtf8(name) + " Main value ending with ';'");
     return ReadInt(text, value);
 }
 

@@ -1,5 +1,6 @@
 #include "game/core/LocationSave.h"
 
+#include "framework/core/WideText.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "game/core/GameServices.h"
@@ -47,7 +48,8 @@ std::uint32_t LocationSaveCrc(const char* data, std::size_t size)
 
 void ReportSaveProblem(const std::string& message)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    // What a damaged save says of itself may hold any bytes.
+    std::fprintf(stderr, "%s\n", ValidUtf8(message).c_str());
 }
 
 // The screen's state as its save writes it; empty when it cannot be written.

@@ -29,6 +29,17 @@ TEST(WinServices, ClipboardCarriesEightBitTextOutAndWideTextIn)
     EXPECT_EQ(services.GetClipboardText(), L"") << "no video system, no clipboard";
 }
 
+// Without a window the message goes to the error stream, as UTF-8: a path in UTF-8 as it is,
+// an 8-bit character encoded.
+TEST(WinServices, AMessageWithoutAWindowIsWrittenAsUtf8)
+{
+    Brio::WinServices services;
+    testing::internal::CaptureStderr();
+    services.ShowMessage("/home/zo\xC3\xAB/Game.pak cannot be read; caf\xE9");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "2D Game Message: /home/zo\xC3\xAB/Game.pak cannot be read; caf\xC3\xA9\n");
+}
+
 TEST(WinServices, TimeIsSecondsThatOnlyGoForward)
 {
     Brio::WinServices services;

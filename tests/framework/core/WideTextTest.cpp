@@ -115,6 +115,25 @@ TEST(WideText, UnitsBecomeUtf8)
     EXPECT_EQ(Latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
 }
 
+TEST(WideText, AMessageComesOutAsUtf8WhateverItsParts)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::string utf8;
+    } cases[] = {
+        {"ASCII", "Game.pak", "Game.pak"},
+        {"UTF-8 kept", "zo\xC3\xAB \xF0\x9F\x98\x80", "zo\xC3\xAB \xF0\x9F\x98\x80"},
+        {"an 8-bit character", "caf\xE9", "caf\xC3\xA9"},
+        {"a sequence cut at the end", "a\xC3", "a\xC3\x83"},
+        {"a stray continuation byte", "\x80x", "\xC2\x80x"},
+        {"an over-long form", "\xC0\x80", "\xC3\x80\xC2\x80"},
+        {"both in one", "/home/zo\xC3\xAB: caf\xE9", "/home/zo\xC3\xAB: caf\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidUtf8(c.text), c.utf8) << c.what;
+}
+
 TEST(WideText, StrictDecodingRoundTripsLoneSurrogatesAndRefusesBadBytes)
 {
     const std::wstring name = Units({'Z', 0xEB, 0xD800, 0xD83D, 0xDE00});

@@ -122,6 +122,8 @@ TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
          "line 2: the width list holds more entries than the character list"},
         {"a width with letters after it", Replace(kScript, L"(5, 6,", L"(5x, 6,"), "line 4: \"5x\" is not a whole number"},
         {"a width without digits", Replace(kScript, L"(5, 6,", L"(abc, 6,"), "\"abc\" is not a whole number"},
+        {"a width of letters beyond 8 bits", Replace(kScript, L"(5, 6,", L"(\u0142\u00F3d\u017A, 6,"),
+         "\"\xC5\x82\xC3\xB3" "d\xC5\xBA\" is not a whole number"},
         {"an empty width", Replace(kScript, L"(5, 6,", L"(, 6,"), "\"\" is not a whole number"},
         {"a width beyond the int range", Replace(kScript, L"(5, 6,", L"(99999999999, 6,"),
          "\"99999999999\" is not a whole number"},
