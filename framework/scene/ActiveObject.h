@@ -7,6 +7,7 @@
 #include "framework/scene/BaseObject.h"
 
 #include <string>
+#include <utility>
 
 #include <boost/function.hpp>
 
@@ -60,11 +61,12 @@ public:
     virtual bool Click();
     virtual bool RightClick();
 
-    void SetUseHandler(UseHandler handler) { mUseHandler = std::move(handler); }
-    void SetClickHandler(ClickHandler handler) { mClickHandler = std::move(handler); }
-    void SetRightClickHandler(ClickHandler handler) { mRightClickHandler = std::move(handler); }
-    void SetEnterHandler(HoverHandler handler) { mEnterHandler = std::move(handler); }
-    void SetLeaveHandler(HoverHandler handler) { mLeaveHandler = std::move(handler); }
+    // An empty handler clears the one set.
+    void SetUseHandler(UseHandler handler) { Assign(mUseHandler, std::move(handler)); }
+    void SetClickHandler(ClickHandler handler) { Assign(mClickHandler, std::move(handler)); }
+    void SetRightClickHandler(ClickHandler handler) { Assign(mRightClickHandler, std::move(handler)); }
+    void SetEnterHandler(HoverHandler handler) { Assign(mEnterHandler, std::move(handler)); }
+    void SetLeaveHandler(HoverHandler handler) { Assign(mLeaveHandler, std::move(handler)); }
     const UseHandler& GetUseHandler() const { return mUseHandler; }
     const ClickHandler& GetClickHandler() const { return mClickHandler; }
     const ClickHandler& GetRightClickHandler() const { return mRightClickHandler; }
@@ -83,6 +85,17 @@ public:
     void load(BoundedIArchive& ar, const unsigned int version);
 
 private:
+    // An empty function is never moved from: its buffer holds nothing that was written, which
+    // the compiler cannot see is never read.
+    template <class Handler>
+    static void Assign(Handler& to, Handler&& from)
+    {
+        if (from.empty())
+            to.clear();
+        else
+            to = std::move(from);
+    }
+
     bool mSpareFlag2 = true;  // saved; nothing else reads it
     bool mHintOnClick = true;
     UseHandler mUseHandler;
