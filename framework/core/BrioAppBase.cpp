@@ -3,6 +3,7 @@
 #include "framework/core/Buffer.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/MemoryTracker.h"
@@ -39,6 +40,10 @@ namespace Brio {
 BrioAppBase* gApp = nullptr;
 std::shared_ptr<ResourceManager> gResourceManager;
 float gGameTime = 0.0f;
+namespace {
+// A program's game clock starts at 0.
+const ProgramStateReset gGameTimeReset([] { gGameTime = 0.0f; });
+} // namespace
 std::string gCmdLineCutscene;
 bool gCmdLineCutsceneGiven = false;
 bool gCmdLineHOSceneGiven = false;
