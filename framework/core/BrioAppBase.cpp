@@ -26,6 +26,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CommandLine.h"
+#include "platform/Signals.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,6 +109,8 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
 
 BrioAppBase::~BrioAppBase()
 {
+    if (mResourceManager)
+        mResourceManager->SetStopCheck(nullptr);
     mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
@@ -273,6 +276,9 @@ void BrioAppBase::InitApp()
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);
+    // A list read during the start-up or the loading ends early when the program is ending.
+    if (mResourceManager)
+        mResourceManager->SetStopCheck([this] { return IsStopRequested(); });
     if (auto input = System::GetInputManager()) {
         input->AddListener(std::make_shared<WidgManInputListener>(mWidgetManager));
         input->AddListener(std::make_shared<BrioAppInputListener>(this));
@@ -803,6 +809,25 @@ void BrioAppBase::RequestQuit()
     mQuitRequested = true;
 }
 
+bool BrioAppBase::IsStopRequested() const
+{
+    if (mQuitRequested)
+        return true;
+    // Until the first frame no main-loop pass serves a termination request: a reading on the
+    // main thread stops for it here.
+    return mMainThreadKnown && std::this_thread::get_id() == mMainThread && mFirstFrame &&
+           platform::TerminationRequested();
+}
+
+bool BrioAppBase::TakeTerminationRequest()
+{
+    if (platform::TerminationRequested()) {
+        platform::ClearTerminationRequest();
+        Quit();
+    }
+    return ShouldQuit();
+}
+
 void BrioAppBase::QuitWithError()
 {
     mFailed = true;
@@ -864,6 +889,8 @@ void BrioAppBase::Shutdown()
     RequestQuit();
     // A batch of the background loader calls this application until it ends.
     WaitForLoaderIdle();
+    if (mResourceManager)
+        mResourceManager->SetStopCheck(nullptr);
     gResourceManager.reset();
     mResourceManager.reset();
     mWidgetManager.reset();
