@@ -3,6 +3,7 @@
 #include "framework/core/Buffer.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/MemoryTracker.h"
@@ -26,6 +27,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CommandLine.h"
+#include "platform/Signals.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,6 +42,10 @@ namespace Brio {
 BrioAppBase* gApp = nullptr;
 std::shared_ptr<ResourceManager> gResourceManager;
 float gGameTime = 0.0f;
+namespace {
+// A program's game clock starts at 0.
+const ProgramStateReset gGameTimeReset([] { gGameTime = 0.0f; });
+} // namespace
 std::string gCmdLineCutscene;
 bool gCmdLineCutsceneGiven = false;
 bool gCmdLineHOSceneGiven = false;
@@ -104,6 +110,8 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
 
 BrioAppBase::~BrioAppBase()
 {
+    if (mResourceManager)
+        mResourceManager->SetStopCheck(nullptr);
     mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
@@ -269,6 +277,9 @@ void BrioAppBase::InitApp()
     SetSfxVolume(mSfxVolume);
     SetMusicVolume(mMusicVolume);
     SetMasterVolume(mMasterVolume);
+    // A list read during the start-up or the loading ends early when the program is ending.
+    if (mResourceManager)
+        mResourceManager->SetStopCheck([this] { return IsStopRequested(); });
     if (auto input = System::GetInputManager()) {
         input->AddListener(std::make_shared<WidgManInputListener>(mWidgetManager));
         input->AddListener(std::make_shared<BrioAppInputListener>(this));
@@ -799,6 +810,25 @@ void BrioAppBase::RequestQuit()
     mQuitRequested = true;
 }
 
+bool BrioAppBase::IsStopRequested() const
+{
+    if (mQuitRequested)
+        return true;
+    // Until the first frame no main-loop pass serves a termination request: a reading on the
+    // main thread stops for it here.
+    return mMainThreadKnown && std::this_thread::get_id() == mMainThread && mFirstFrame &&
+           platform::TerminationRequested();
+}
+
+bool BrioAppBase::TakeTerminationRequest()
+{
+    if (platform::TerminationRequested()) {
+        platform::ClearTerminationRequest();
+        Quit();
+    }
+    return ShouldQuit();
+}
+
 void BrioAppBase::QuitWithError()
 {
     mFailed = true;
@@ -860,6 +890,8 @@ void BrioAppBase::Shutdown()
     RequestQuit();
     // A batch of the background loader calls this application until it ends.
     WaitForLoaderIdle();
+    if (mResourceManager)
+        mResourceManager->SetStopCheck(nullptr);
     gResourceManager.reset();
     mResourceManager.reset();
     mWidgetManager.reset();

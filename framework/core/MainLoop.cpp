@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/OsWinData.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/StackWalker.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
@@ -113,6 +114,7 @@ std::shared_ptr<IConfiguration> WinMainLoop::GetConfiguration()
 
 void WinMainLoop::Init()
 {
+    ResetProgramState();
     IMainLoop::Init();
     const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)

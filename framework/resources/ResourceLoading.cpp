@@ -410,6 +410,10 @@ bool ResourceManager::LoadAtlas(XMLParser& parser, bool opened, const std::strin
         std::fprintf(stderr, "Atlas file '%s' cannot be opened\n", path.c_str());
         return false;
     }
+    if (!parser.RequireUtf8Text()) {
+        AtlasError(parser, "XML syntax error: " + parser.GetErrorText());
+        return false;
+    }
     XMLElement element(false);
     if (!parser.NextElement(element) || element.GetType() != XMLElement::ELEMENT_START ||
         std::strcmp(element.GetName(), "AtlasSet") != 0) {
@@ -466,6 +470,9 @@ bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasEleme
             AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "Atlas is not closed");
             return false;
         }
+        // The program is ending: nothing to say.
+        if (mStopCheck && mStopCheck())
+            return false;
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (std::strcmp(element.GetName(), "Image") != 0)

@@ -281,6 +281,8 @@ bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::s
         return false;
     }
     mCurrentReader = &parser;
+    // Every byte is text: a NUL would cut a name or value short without a word.
+    parser.RequireUtf8Text();
     XMLElement element(false);
     bool found = false;
     while (!parser.HasFailed() && parser.NextElement(element)) {
@@ -306,6 +308,8 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
     XMLElement element(false);
     bool closed = false;
     while (parser.NextElement(element)) {
+        if (ReadingStopped())
+            return;
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START: {
             if (std::strcmp(element.GetName(), "Resources") != 0) {
@@ -342,6 +346,14 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
         FailLocked("The file ends before the end tag of ResourceManifest.");
 }
 
+bool ResourceManager::ReadingStopped()
+{
+    if (!mStopCheck || !mStopCheck())
+        return false;
+    FailLocked("The reading was stopped: the program is ending.");
+    return true;
+}
+
 bool ResourceManager::SectionCut(const XMLParser& parser)
 {
     if (!parser.HasFailed())
@@ -355,6 +367,8 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
     for (;;) {
         if (!parser.NextElement(element))
             return SectionCut(parser);
+        if (ReadingStopped())
+            return false;
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START: {
             const std::string name = element.GetName();

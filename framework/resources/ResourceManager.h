@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -189,6 +190,10 @@ public:
     bool HadError() const;
     // Records an error; while a manifest is read, its line and file are appended.
     void Fail(const std::string& text);
+    // Asked between the sections and records of a manifest and the images of an atlas, on the
+    // thread that reads: true ends the reading there with an error, as when the program is
+    // ending. Set before any reading starts.
+    void SetStopCheck(std::function<bool()> check) { mStopCheck = std::move(check); }
 
     // --- lookups ---
     // The image of an id (or of a path), loaded on demand; flag: the image's own file
@@ -279,6 +284,8 @@ private:
     std::vector<int> IntListAttribute(const XMLElement& element, const char* name) const;
     // Records that the input ended inside a section (unless the reader failed); false.
     bool SectionCut(const XMLParser& parser);
+    // True, with the error recorded, when the stop check asks the reading to end.
+    bool ReadingStopped();
     [[noreturn]] void Throw(const std::string& text);
     BaseRes* FindRecord(const ResMap& map, const std::string& id) const;
 
@@ -307,6 +314,7 @@ private:
     ResMap mParticles;
     std::vector<ParticleRes*> mPendingParticles;  // defined by the manifest being read
     XMLParser* mCurrentReader = nullptr;
+    std::function<bool()> mStopCheck;
     std::string mError;
     bool mHadError = false;
     std::string mCurrentGroup;

@@ -118,13 +118,15 @@ bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int enco
     mReader.Close();
     mData = nullptr;
     mSize = mPos = 0;
-    mCutLineFeeds.clear();
+    mLineFeeds.clear();
     mReader.Open(stream, encoding);
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mReader.LoadToMemory();
     mData = mReader.GetData();
     mSize = mReader.GetSize();
+    for (int at = Find('\n', 0); at >= 0; at = Find('\n', at + 1))
+        mLineFeeds.push_back(at);
     mFileName = name;
     mFailed = false;
     mErrorText.clear();
@@ -157,15 +159,13 @@ void XMLParser::CloseFailed(const char* reason)
     mReader.Close();
     mData = nullptr;
     mSize = mPos = 0;
-    mCutLineFeeds.clear();
+    mLineFeeds.clear();
     mFailed = false;
     Fail(reason);
 }
 
 void XMLParser::Cut(int index)
 {
-    if (index < mSize && mData[index] == '\n')
-        mCutLineFeeds.push_back(index);
     mReader.SetByte(index, 0);
 }
 
@@ -447,14 +447,36 @@ bool XMLParser::SkipToEndTag(const char* name)
     return false;
 }
 
+bool XMLParser::RequireUtf8Text()
+{
+    for (int at = 0; mData && at < mSize;) {
+        const unsigned char c = mData[at];
+        if (c == 0) {
+            mPos = at;
+            return Fail("a NUL byte");
+        }
+        if (c < 0x80) {
+            ++at;
+            continue;
+        }
+        wchar_t decoded = 0;
+        int used = 0;
+        if (!DecodeUtf8(mData + at, mSize - at, decoded, used)) {
+            mPos = at;
+            return Fail("bytes that are not UTF-8 text");
+        }
+        at += used;
+    }
+    return !mFailed;
+}
+
 int XMLParser::GetLineNumber() const
 {
     if (!mData)
         return 1;
     const int end = std::min(mPos, mSize);
-    const auto cut = std::lower_bound(mCutLineFeeds.begin(), mCutLineFeeds.end(), end);
-    return 1 + static_cast<int>(std::count(mData, mData + end, '\n')) +
-           static_cast<int>(cut - mCutLineFeeds.begin());
+    const auto after = std::lower_bound(mLineFeeds.begin(), mLineFeeds.end(), end);
+    return 1 + static_cast<int>(after - mLineFeeds.begin());
 }
 
 } // namespace Brio

@@ -81,6 +81,9 @@ public:
     // What made the reader fail ("the file ends inside a tag"); empty while it has not.
     const std::string& GetErrorText() const { return mErrorText; }
     void SetIgnoreAttributes(bool ignore) { mIgnoreAttributes = ignore; }
+    // Before the first read: the reader fails, at the line of the first offence, when the
+    // document holds a NUL byte or bytes that are not UTF-8 text. False then.
+    bool RequireUtf8Text();
 
 private:
     bool ReadTag(XMLElement* element);
@@ -110,8 +113,9 @@ private:
     const unsigned char* mData = nullptr;
     int mSize = 0;
     int mPos = 0;
-    // Line feeds overwritten by the cuts that end names, in file order, for line numbers.
-    std::vector<int> mCutLineFeeds;
+    // Where each line feed of the copy stood when it was opened, in order: the cuts that end
+    // names overwrite some of them.
+    std::vector<int> mLineFeeds;
 };
 
 } // namespace Brio

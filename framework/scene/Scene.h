@@ -129,8 +129,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // Reads a scene-description file into fresh "_root" and "_library" trees; variables and
-    // graphs already here stay. True when a "scene" element was read completely; on an error
-    // the root is left empty (the library too when the error came from outside the reader).
+    // graphs already here stay. True when a "scene" element was read completely. A file the
+    // reader refuses leaves the root and the library empty; an error from outside the reader
+    // (a missing resource) empties the library and leaves the root as far as it was read.
     bool LoadFile(const std::string& path);
     // The message of the last error raised while reading, also one that only ended an
     // include; empty when the last LoadFile raised none.

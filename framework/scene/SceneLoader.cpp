@@ -165,7 +165,10 @@ bool Scene::LoadFile(const std::string& path)
         mReader.reset();
         return false;
     } catch (const xSceneException&) {
+        // A refused file leaves no clip behind: neither a partial tree nor a partial library
+        // (which a screen's save would carry).
         mRoot = NewClip("_root");
+        mLibrary = NewClip("_library");
     } catch (const std::exception& error) {
         // An error of another service (a missing resource): what was read of the root stays.
         mLoadMessage = error.what();

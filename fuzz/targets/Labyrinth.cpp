@@ -33,6 +33,11 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     seeds.push_back({"corridor", GridLevel({"####", "S.kG"})});
     seeds.push_back({"walled", GridLevel({"S...##", "..k#G#", "...###", "......"})});
     seeds.push_back({"turns", GridLevel({"S....#", ".###.#", "..##.#", "#..#.#", "##...G", "######"})});
+    // The largest level with a key on every half-cell but the start and the goal.
+    std::vector<std::string> keys(2 * Brio::cLabLevel::kMaxCells, std::string(2 * Brio::cLabLevel::kMaxCells, 'k'));
+    keys.front().front() = 'S';
+    keys.back().back() = 'G';
+    seeds.push_back({"keys everywhere", GridLevel(keys)});
     return seeds;
 }
 

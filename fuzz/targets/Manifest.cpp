@@ -17,6 +17,10 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 <Particle id="PARTICLE_SPARK" path="particles/spark.xml"/>
 <Font id="FONT_MAIN" path="fonts/main" corScaleX="1.5" upper="true" filtering="1"/>
 </Resources></ResourceManifest>)"});
+    seeds.push_back({"nul", std::string("<ResourceManifest><Resources id=\"g\"><Image id=\"A") + '\0' +
+                                "B\" path=\"x\"/></Resources></ResourceManifest>"});
+    seeds.push_back({"not utf-8", "<ResourceManifest><Resources id=\"g\"><Image id=\"A\" path=\"caf\xE9\"/>"
+                                  "</Resources></ResourceManifest>"});
     return seeds;
 }
 

@@ -223,16 +223,25 @@ void GameApp::LoadResources()
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     if (!resources)
         FailStartup("The game data cannot be loaded: no resource manager");
-    for (const char* manifest : kManifests)
-        if (!resources->ParseResourcesFile(manifest))
+    // SIGTERM while the lists are read ends the program in order, as the main loop would.
+    for (const char* manifest : kManifests) {
+        const bool read = resources->ParseResourcesFile(manifest);
+        if (TakeTerminationRequest())
+            return;
+        if (!read)
             FailStartup(DataError(manifest, resources->GetErrorText()));
+    }
     for (const char* group : kStartupGroups)
         if (resources->GetNumResources(group) == 0)
             FailStartup("The game data cannot be read: none of the resource lists " + ManifestList() +
                         " holds the group \"" + group + "\".");
-    for (const char* atlas : kAtlases)
-        if (!resources->LoadAtlasSet(atlas))
+    for (const char* atlas : kAtlases) {
+        const bool read = resources->LoadAtlasSet(atlas);
+        if (TakeTerminationRequest())
+            return;
+        if (!read)
             FailStartup(DataError(atlas, "not a readable atlas set"));
+    }
     LoadProperties("properties/localized/Trophies.xml", false);
     LoadPropertiesScene("PointsMap");
     CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
@@ -289,7 +298,8 @@ void GameApp::LoadingThreadProc()
         }
     }
     if (!resources->ParseResourcesFile(kLateManifest)) {
-        mLoadingError = DataError(kLateManifest, resources->GetErrorText());
+        if (!IsStopRequested())
+            mLoadingError = DataError(kLateManifest, resources->GetErrorText());
         return;
     }
     try {
@@ -366,7 +376,8 @@ void GameApp::LoadingThreadCompleted()
     BrioAppBase::LoadingThreadCompleted();
     if (!mLoadingError.empty())
         FailStartup(mLoadingError);
-    if (mAbortLoading || mQuitRequested)
+    // A loading stopped by a termination request is not complete.
+    if (mAbortLoading || TakeTerminationRequest())
         return;
     RequestLoadingScreenRemoval();
     // The music player is the main thread's: its play lists are read here.

@@ -1,5 +1,6 @@
 #include "game/core/GamesBase.h"
 
+#include "framework/core/ProgramState.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
 #include "framework/functioninfo/FunctionByName.h"
@@ -65,6 +66,12 @@ GamesBase* gCurrent = nullptr;
 int gGameCounter = 0;
 std::shared_ptr<TMenuSpawner> gMenuSpawner;
 Image* gMessagePanelImage = nullptr;
+
+// A new program numbers its screens from 1 and has no trophy notice waiting.
+const ProgramStateReset gScreensReset([] {
+    gGameCounter = 0;
+    GamesBase::TrophyNotices().clear();
+});
 
 void SetCurrent(GamesBase* game)
 {

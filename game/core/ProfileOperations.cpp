@@ -1,6 +1,7 @@
 #include "game/core/ProfileOperations.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/System.h"
 #include "framework/input/InputManager.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -27,6 +28,9 @@ public:
     bool SaveCurrentProfile() override { return Brio::SaveCurrentProfile(); }
     std::shared_ptr<ProfileManager> GetProfileManager() override { return System::GetProfileManager(); }
 };
+
+// A new program has no player until it reads or makes one.
+const ProgramStateReset gCurrentProfileReset([] { Current().reset(); });
 
 NotebookInfo* Notebook()
 {

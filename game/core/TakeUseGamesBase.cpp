@@ -1,6 +1,7 @@
 #include "game/core/TakeUseGamesBase.h"
 
 #include "framework/core/LookupObserver.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -449,7 +450,13 @@ std::string TakeUseGamesBase::SetGlimmeringParticle(const std::string& particleI
 void TakeUseGamesBase::ResetGlimmerState()
 {
     Glimmer() = GlimmerState();
+    GlimmeringParticle() = "PARTICLE_COMMON_GLIMMERING";
 }
+
+namespace {
+// A new program's glimmer starts its countdown afresh with the common particle.
+const ProgramStateReset gGlimmerReset(&TakeUseGamesBase::ResetGlimmerState);
+} // namespace
 
 void TakeUseGamesBase::UpdateGlimmering(float dt)
 {

@@ -173,7 +173,8 @@ public:
     bool IsGlimmeringEnabled() const { return mGlimmeringOn; }
     // The process-wide particle id of the glimmer; returns the previous one.
     static std::string SetGlimmeringParticle(const std::string& particleId);
-    // Forgets the glimmer's process-wide state (the next sparkle 3 s after the next frame).
+    // Forgets the glimmer's process-wide state (the next sparkle 3 s after the next frame) and
+    // puts the common particle back; each program start does it.
     static void ResetGlimmerState();
 
     // --- arrows ---

@@ -1,5 +1,6 @@
 #include "game/hud/MenuWidget.h"
 
+#include "framework/core/ProgramState.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/graphics/DrawOwners.h"
@@ -41,6 +42,18 @@ float TMenuWidget::sHintRecharge = 0.0f;
 float TMenuWidget::sRechargeFrame = -1.0f;
 const TMenuWidget* TMenuWidget::sRechargeTicker = nullptr;
 int TMenuWidget::sPointsCountdown = TMenuWidget::kPointsCopyTicks;
+
+namespace {
+const ProgramStateReset gHudStateReset(&TMenuWidget::ResetSharedState);
+} // namespace
+
+void TMenuWidget::ResetSharedState()
+{
+    sHintRecharge = 0.0f;
+    sRechargeFrame = -1.0f;
+    sRechargeTicker = nullptr;
+    sPointsCountdown = kPointsCopyTicks;
+}
 
 TMenuWidget::TMenuWidget(GamesBase* screen)
     : TMenuIntereface(screen, FindHudFont("FONT_DEFAULT"), FindResourceImage("IMAGE_BLACK_PIXEL")),

@@ -160,6 +160,8 @@ public:
     static float GetHintRechargeTime() { return sHintRecharge; }
     // The shared recharge as a save or a test leaves it, no look changed.
     static void SetHintRechargeTime(float seconds) { sHintRecharge = seconds; }
+    // The shared recharge, its last step and the points countdown as a new program has them.
+    static void ResetSharedState();
 
     // --- the minigame's buttons (MenuPanel.cpp) ---
     // The finish/skip button takes the mouse and slides up into view with a bounce.

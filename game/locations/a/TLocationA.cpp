@@ -2,6 +2,7 @@
 
 #include "game/locations/a/TLocationA.h"
 
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -89,6 +90,7 @@ const char* const kAnimalSounds[] = {"SND_COMMON_ANIMAL_01", "SND_COMMON_ANIMAL_
 // The first run of each ambient loop in a program run is silent.
 bool gTreesFirstRun = true;
 bool gAnimalsFirstRun = true;
+const ProgramStateReset gLocationAFirstRunsReset([] { gTreesFirstRun = gAnimalsFirstRun = true; });
 
 // A loop's volume from the C library's draw: 0.4, 0.5 or 0.6.
 double LoopVolume()

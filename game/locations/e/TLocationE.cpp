@@ -4,6 +4,7 @@
 
 #include "framework/core/BrioAppBase.h"
 #include "framework/core/LookupObserver.h"
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -141,6 +142,7 @@ constexpr float kMessageFade = 0.2f;
 // Set when the program starts; the first run of each ambient sound timer clears its own.
 bool gTreeSoundsFirstRun = true;
 bool gAnimalSoundsFirstRun = true;
+const ProgramStateReset gLocationEFirstRunsReset(&TLocationE::ResetAmbientFirstRuns);
 
 bool Named(const boost::shared_ptr<Item>& item, const char* name)
 {

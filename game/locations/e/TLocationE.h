@@ -101,8 +101,8 @@ public:
     void PlayAnimalSounds();
     void AnimateAnimalHeads(float seconds);
 
-    // The ambient sound timers play nothing on their first run in a program run; tests start
-    // a run afresh.
+    // The ambient sound timers play nothing on their first run in a program run; each program
+    // start sets them so again.
     static void ResetAmbientFirstRuns();
 
     // --- what tests look at ---

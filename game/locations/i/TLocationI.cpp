@@ -2,6 +2,7 @@
 
 #include "game/locations/i/TLocationI.h"
 
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/scene/BaseObject.h"
@@ -172,6 +173,7 @@ constexpr int kMagnifyCursor = 13;
 // Set when the program starts: the first occasion of each sound loop in I2 or I3 is silent.
 bool gTreeSoundsFlag = true;
 bool gAnimalSoundsFlag = true;
+const ProgramStateReset gLocationIFirstRunsReset(&TLocationI::ResetAmbientFirstRuns);
 
 bool Named(const boost::shared_ptr<Item>& item, const char* name)
 {

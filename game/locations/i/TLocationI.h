@@ -99,8 +99,8 @@ public:
     void StartLeaving();
     void GoToNextLocation();
 
-    // The tree and animal sounds skip their first occasion in a program run; tests start a
-    // run afresh.
+    // The tree and animal sounds skip their first occasion in a program run; each program
+    // start sets them so again.
     static void ResetAmbientFirstRuns();
     static bool IsTreeSoundsFirst();
     static bool IsAnimalSoundsFirst();

@@ -1,5 +1,6 @@
 #include "game/minigames/common/MinigameRandom.h"
 
+#include "framework/core/ProgramState.h"
 #include "framework/core/Random.h"
 
 namespace Brio {
@@ -16,6 +17,9 @@ MinigameGenerator& Generator()
     static MinigameGenerator instance;
     return instance;
 }
+
+// Each program's draws start from the seed; a source put in its place stays.
+const ProgramStateReset gGeneratorReset([] { Generator().generator.Seed(kMinigameRandSeed); });
 
 } // namespace
 

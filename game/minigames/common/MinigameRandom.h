@@ -1,9 +1,9 @@
 #pragma once
 // The draws of the puzzle minigames (background tiles, arc directions, wheel shuffles, pipe
 // turns), in the C library's range 0 to 32767, from one process-wide generator apart from the
-// framework's Rand. The game never seeds it, so it starts from the same seed at every start
-// and a run lays out its boards the same way each time; a test or the driver may seed it or
-// put a source of its own in its place. Main thread only.
+// framework's Rand. Every program start seeds it with the same seed, so a run lays out its
+// boards the same way each time; a test may seed it or put a source of its own in its place.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,7 @@
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 
 #include "framework/core/BrioAppBase.h"
+#include "framework/core/ProgramState.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ImageRenderable.h"
@@ -43,6 +44,9 @@ HiddenMatchingLevelTable& HmeLevels()
     static HiddenMatchingLevelTable table;
     return table;
 }
+
+// Each program reads the levels of its own data.
+const ProgramStateReset gHmeLevelsReset(&HiddenMatchingElements::ResetLevelTable);
 
 } // namespace
 

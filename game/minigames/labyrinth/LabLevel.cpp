@@ -103,11 +103,17 @@ std::string CheckLevelFile(const std::vector<unsigned char>& bytes, LevelHeader&
         return why;
     if (std::string why = checkCell("goal", header.goalColumn, header.goalRow); !why.empty())
         return why;
+    const auto cellOf = [columns](std::size_t i) {
+        return HalfCellText(static_cast<int>(i % columns), static_cast<int>(i / columns));
+    };
     for (std::size_t i = 0; i < layer; ++i) {
-        if (items[i] > (cLabLevel::kKeyHere | cLabLevel::kKeyHome)) {
-            const std::string cell = HalfCellText(static_cast<int>(i % columns), static_cast<int>(i / columns));
-            return "the item byte of half-cell " + cell + " is " + std::to_string(items[i]) + "; items are 0 to 3";
-        }
+        if (items[i] > (cLabLevel::kKeyHere | cLabLevel::kKeyHome))
+            return "the item byte of half-cell " + cellOf(i) + " is " + std::to_string(items[i]) +
+                   "; items are 0 to 3";
+        // The character never stands on a wall: a key there could never be taken, and the
+        // level never won.
+        if (items[i] != 0 && walls[i] != 0)
+            return "the key of half-cell " + cellOf(i) + " lies on a wall and can never be taken";
     }
     return std::string();
 }

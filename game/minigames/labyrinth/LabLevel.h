@@ -123,7 +123,8 @@ public:
     void RemoveArrow(int column, int row);
 
     // Reads a level file through the pak file functions. A file that cannot be opened or is
-    // refused (size, bounds, start or goal outside the grid or on a wall, item bytes above 3)
+    // refused (size, bounds, start or goal outside the grid or on a wall, item bytes above 3,
+    // a key on a wall)
     // leaves the level as it was and writes the file's name and the reason to standard error.
     bool LoadFromFile(const std::string& path);
     // Free grids without keys or arrows for W x H cells (each clamped to 0 .. 64); a new

@@ -1,6 +1,7 @@
 // The play on a labyrinth level: arrows, the character's walk, the goal, the walk back and the
 // hint runner, and the level's draw.
 #include "framework/graphics/BrioMath.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ImageRenderable.h"
@@ -563,9 +564,27 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
         return scaled.Multiply(MakeTranslationTransform<BrioTransform2D>(mOriginX + x * scale, mOriginY + y * scale));
     };
 
+    // Only the cells that can show inside the clip area are drawn, with a margin of two cells
+    // for pictures that reach past their own: a level larger than the screen costs no more to
+    // draw than the part of it on the screen.
+    const FRect& clip = g.GetClipRect();
+    const float margin = 2.0f * static_cast<float>(std::max(mCellWidth, mCellHeight));
+    const auto firstAndLast = [&](float from, float to, float origin, int cellSide, int cells, int& first,
+                                  int& last) {
+        const float low = ((from - origin) / scale - margin) / static_cast<float>(cellSide);
+        const float high = ((to - origin) / scale + margin) / static_cast<float>(cellSide);
+        first = static_cast<int>(std::clamp(std::floor(low), 0.0f, static_cast<float>(cells)));
+        last = static_cast<int>(std::clamp(std::ceil(high), -1.0f, static_cast<float>(cells - 1)));
+    };
+    int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+    firstAndLast(clip.mX - g.mTransX, clip.mX + clip.mWidth - g.mTransX, mOriginX, mCellWidth, mWidth, firstColumn,
+                 lastColumn);
+    firstAndLast(clip.mY - g.mTransY, clip.mY + clip.mHeight - g.mTransY, mOriginY, mCellHeight, mHeight, firstRow,
+                 lastRow);
+
     if (mTileset) {
-        for (int i = 0; i < mHeight; ++i) {
-            for (int j = mWidth - 1; j >= 0; --j) {
+        for (int i = firstRow; i <= lastRow; ++i) {
+            for (int j = lastColumn; j >= firstColumn; --j) {
                 mTileset->Play(GetTileIndex(j, i));
                 mTileset->Stop();
                 mTileset->Draw(g, at(static_cast<float>(j * mCellWidth + 29), static_cast<float>(i * mCellHeight + 51)));
@@ -585,12 +604,13 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
 
     const float originX = std::trunc(mOriginX);
     const float originY = std::trunc(mOriginY);
-    for (const std::shared_ptr<cLabArrow>& arrow : mArrows)
-        if (arrow)
-            DrawPicture(g, mArrowPicture, originX + static_cast<float>(kHalf * arrow->column + 18) * scale,
-                        originY + static_cast<float>(kHalf * arrow->row + 20) * scale, -90.0f * arrow->direction);
-    for (int row = 0; row < GetRows(); ++row)
-        for (int column = 0; column < GetColumns(); ++column)
+    for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
+        for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
+            if (const std::shared_ptr<cLabArrow>& arrow = mArrows[Index(column, row)])
+                DrawPicture(g, mArrowPicture, originX + static_cast<float>(kHalf * arrow->column + 18) * scale,
+                            originY + static_cast<float>(kHalf * arrow->row + 20) * scale, -90.0f * arrow->direction);
+    for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
+        for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (ItemAt(column, row) & kKeyHere)
                 DrawPicture(g, mKeyPicture, originX + static_cast<float>(kHalf * column + 20) * scale,
                             originY + static_cast<float>(kHalf * row + 20) * scale, 0.0f);

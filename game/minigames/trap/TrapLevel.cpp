@@ -124,6 +124,8 @@ void ReadTrapRoot(const XMLElement& element, TrapStage& stage)
     if (size < 1 || size > TrapStage::kMaxSize)
         ThrowTrapLevelError("Rozmiar planszy %d poza zakresem 1..%d", size, TrapStage::kMaxSize);
     const int stagesLeft = ToTrapNumber<int>("stages_left", RequiredTrapAttribute(element, "stages_left"));
+    if (stagesLeft < 1 || stagesLeft > TrapStage::kMaxStagesLeft)
+        ThrowTrapLevelError("Liczba pozostalych etapow %d poza zakresem 1..%d", stagesLeft, TrapStage::kMaxStagesLeft);
     stage.stagesLeft = stagesLeft;
     stage.size = size;
     stage.cells.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), TrapPiece());

@@ -77,6 +77,8 @@ struct TrapHint {
 struct TrapStage {
     // The side a board may have: the reader refuses any other.
     static constexpr int kMaxSize = 64;
+    // A set has three stages, one per gate: a file's stages left, this one included, are 1 to 3.
+    static constexpr int kMaxStagesLeft = 3;
 
     bool IsOnBoard(int column, int row) const
     {

@@ -162,6 +162,20 @@ TEST(ResourceManifest, ReportsTheFirstErrorWithItsLineAndFile)
          "The file ends inside a Resources section. on Line 2 in File 'properties/test_res.xml'"},
         {"cut between sections", "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"x\"/></Resources>\n",
          "The file ends before the end tag of ResourceManifest. on Line 3 in File 'properties/test_res.xml'"},
+        // A NUL would end an id or a path early; bytes that are not text are no name either.
+        {"a NUL byte in an id",
+         std::string("<ResourceManifest><Resources id=\"g\">\n<Image id=\"A") + '\0' +
+             "B\" path=\"x\"/>\n</Resources></ResourceManifest>",
+         "XML syntax error: a NUL byte on Line 2 in File 'properties/test_res.xml'"},
+        {"a NUL byte between tags",
+         std::string("<ResourceManifest>\n\n") + '\0' +
+             "<Resources id=\"g\"><Image id=\"A\" path=\"x\"/></Resources></ResourceManifest>",
+         "XML syntax error: a NUL byte on Line 3 in File 'properties/test_res.xml'"},
+        {"a byte that is not UTF-8 in a path",
+         "<ResourceManifest><Resources id=\"g\">\n<Image id=\"A\" path=\"caf\xE9\"/>\n</Resources></ResourceManifest>",
+         "XML syntax error: bytes that are not UTF-8 text on Line 2 in File 'properties/test_res.xml'"},
+        {"a cut UTF-8 sequence at the end", "<ResourceManifest></ResourceManifest>\xC3",
+         "XML syntax error: bytes that are not UTF-8 text on Line 1 in File 'properties/test_res.xml'"},
     };
     for (const auto& c : cases) {
         ResourceSystem system;

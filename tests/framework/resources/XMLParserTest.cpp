@@ -201,6 +201,58 @@ TEST(XMLParser, LineNumbersAndSkipping)
     EXPECT_EQ(e.mValue, L"\u00e9");
 }
 
+// Line numbers through a large document whose tags break lines where names end (the reader cuts
+// those line feeds) and between attributes, with CR LF and LF line ends.
+TEST(XMLParser, LineNumbersHoldThroughALargeDocument)
+{
+    std::string xml = "<list>\n";
+    std::vector<int> expected; // the line each record's start tag ends on
+    int line = 2;
+    for (int i = 0; i < 40000; ++i) {
+        switch (i % 4) {
+        case 0:
+            xml += "<r a=\"1\"/>\n";
+            expected.push_back(line);
+            line += 1;
+            break;
+        case 1:
+            xml += "<r\na=\"1\"/>\r\n";
+            expected.push_back(line + 1);
+            line += 2;
+            break;
+        case 2:
+            xml += "<r a\n=\"1\"\n\n/>\n";
+            expected.push_back(line + 3);
+            line += 4;
+            break;
+        default:
+            xml += "<r>text\non two lines</r\n>\n";
+            expected.push_back(line);
+            line += 3;
+            break;
+        }
+    }
+    xml += "</list>";
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenMemory("large.xml", xml.data(), xml.size()));
+    XMLElement e;
+    ASSERT_TRUE(parser.NextElement(e));
+    std::size_t record = 0;
+    int mismatches = 0;
+    while (parser.NextElement(e)) {
+        if (e.GetType() != XMLElement::ELEMENT_START)
+            continue;
+        ASSERT_LT(record, expected.size());
+        if (parser.GetLineNumber() != expected[record] && ++mismatches <= 5)
+            ADD_FAILURE() << "record " << record << " ends on line " << expected[record] << ", read as "
+                          << parser.GetLineNumber();
+        ++record;
+    }
+    EXPECT_FALSE(parser.HasFailed()) << parser.GetErrorText();
+    EXPECT_EQ(record, expected.size());
+    EXPECT_EQ(parser.GetLineNumber(), line);
+}
+
 TEST(XMLParser, AFileReadsAsTheSameBytesInMemory)
 {
     const std::string xml = "<?xml version=\"1.0\"?>\n<a x='1'>t\xE9xt<b/></a>\n";

@@ -159,6 +159,10 @@ TEST_F(SceneLimitsTest, HostileShapesAreRefusedWithTheLimitTheyBroke)
         EXPECT_EQ(scene->GetLoadMessage(), c.message);
         ASSERT_TRUE(scene->GetRoot());
         EXPECT_EQ(scene->GetRoot()->GetChildCount(), 0) << "the scene stays empty";
+        // Nor a partial library, which a save of the scene would carry.
+        const ClipPtr library = scene->GetClip("_library");
+        ASSERT_TRUE(library);
+        EXPECT_EQ(library->GetChildCount(), 0);
         // Each file is read at most once in the load.
         for (const auto& [name, text] : c.files)
             EXPECT_LE(files.Opens(name), 1) << name;

@@ -123,6 +123,11 @@ TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
          {"Atlas file 'properties/atlases/Common_atlas_1.xml', line 4: no image of the resource lists has the id "
           "IMAGE_GAME_CURSOR and the path images/cursors/Game.png",
           "The cursor image IMAGE_GAME_CURSOR is in no resource list: the system's cursor stands in for it."}},
+        // A NUL would cut the id short; bytes that are not UTF-8 are no file name.
+        {"properties\\MiraVost_res.xml", "a NUL byte", Replace("IMAGE_GUI_MOUSE1", std::string("IMAGE_GUI\0_MOUSE1", 17)),
+         Outcome::Ends, {"XML syntax error: a NUL byte on Line 21 in File '" + res + "'"}},
+        {"properties\\MiraVost_res.xml", "bad UTF-8", Replace("images/gui/Mouse1.png", "images/gui/Mous\xE9" "1.png"),
+         Outcome::Ends, {"XML syntax error: bytes that are not UTF-8 text on Line 21 in File '" + res + "'"}},
         {"properties\\MiraVost_res_fonts.xml", "missing group", Replace("CommonGame1", "CommonGame9"), Outcome::Ends,
          {"the font \"FONT_HINT_FONT\" is in none of the groups that start-up loads from the resource lists " + res}},
         {"properties\\MiraVost_res_sounds.xml", "cut", Cut(), Outcome::Ends,

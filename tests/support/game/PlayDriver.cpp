@@ -530,13 +530,6 @@ void PlayDriver::Start()
     }
     mSystem = std::make_shared<DriverSystem>();
     Brio::gSystem = mSystem;
-    Brio::gGameTime = 0.0f;
-    // A new program: the objects' glimmer starts its countdown afresh, the minigames' draws
-    // from the generator's first seed.
-    Brio::TakeUseGamesBase::ResetGlimmerState();
-    Brio::SeedMinigameRand(Brio::kMinigameRandSeed);
-    // Nor a player: the one an earlier run in this process chose is not this program's.
-    Brio::SetCurrentPlayerProfile(nullptr);
     SeedGenerators();
 
     const std::string tail = mOptions.commandLine;

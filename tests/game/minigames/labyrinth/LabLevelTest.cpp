@@ -168,6 +168,13 @@ TEST(LabLevelFile, RefusesBadFilesNamingTheFileAndLeavingTheLevelAsItWas)
         {"goal on a wall", withByte(walls + 15 * 24 + 20, 3), "goal (20, 15) lies on a wall"},
         {"an item byte of 4", withByte(items + 6 * 24 + 5, 4), "item byte of half-cell (5, 6) is 4; items are 0 to 3"},
         {"an item byte of 255", withByte(items + 17 * 24 + 23, '\xff'), "(23, 17) is 255"},
+        {"a key on a wall",
+         [&] {
+             std::string bytes = withByte(walls + 6 * 24 + 5, 1);
+             bytes[items + 6 * 24 + 5] = 1;
+             return bytes;
+         }(),
+         "the key of half-cell (5, 6) lies on a wall and can never be taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

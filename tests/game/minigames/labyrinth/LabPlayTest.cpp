@@ -4,6 +4,10 @@
 // (sounds, loops, effects, the zoom) and its callbacks are written down in order.
 #include "LabTestSupport.h"
 
+#include "framework/graphics/Graphics.h"
+#include "framework/scene/Clip.h"
+
+#include <boost/make_shared.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -380,6 +384,57 @@ TEST(LabPlay, ALevelLargerThanItsAreaIsScaledDownAndClicksFollow)
     // The hover clamps to one half-cell beyond the grid.
     play.level->SetHover(5000.0f, -5000.0f);
     EXPECT_EQ(Cell(play.level->GetHoverColumn(), play.level->GetHoverRow()), Cell(32, -1));
+}
+
+// Where a picture is drawn: the translation of each draw.
+class PictureDraws : public Brio::TClipContent {
+public:
+    TClipContent* Clone() const override { return nullptr; }
+    void Draw(Brio::Graphics&, const Brio::BrioTransform2D& matrix) override
+    {
+        points.emplace_back(matrix.Row(2).x, matrix.Row(2).y);
+    }
+    std::vector<std::pair<float, float>> points;
+};
+
+// A level far larger than the screen, a key on every half-cell: the keys on the screen are all
+// drawn, and no more of the others than a level half its size draws.
+TEST(LabPlay, KeysOffTheScreenCostNothingToDraw)
+{
+    const auto keysDrawn = [](int cells, int& onScreen, int& shouldShow) {
+        const std::string layer(static_cast<std::size_t>(4 * cells * cells), '\0');
+        const std::string keys(layer.size(), '\1');
+        const auto level = LoadLevel(LevelFile(cells, cells, {0, 0}, {1, 0}, layer, keys));
+        EXPECT_TRUE(level);
+        if (!level)
+            return 0;
+        const auto picture = boost::make_shared<PictureDraws>();
+        const Brio::ClipPtr key = Brio::Clip::Create("Key");
+        key->SetContent(picture);
+        level->SetPictures(key, Brio::ClipPtr());
+        Brio::Graphics g;
+        level->Draw(g, Brio::MakeTranslationTransform<Brio::BrioTransform2D>(512.0f, 384.0f));
+        const auto inside = [](float x, float y) { return x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f; };
+        onScreen = 0;
+        for (const auto& [x, y] : picture->points)
+            onScreen += inside(x, y) ? 1 : 0;
+        shouldShow = 0;
+        for (int row = 0; row < level->GetRows(); ++row)
+            for (int column = 0; column < level->GetColumns(); ++column) {
+                const float x = std::trunc(level->GetOriginX()) + static_cast<float>(40 * column + 20);
+                const float y = std::trunc(level->GetOriginY()) + static_cast<float>(40 * row + 20);
+                shouldShow += inside(x, y) ? 1 : 0;
+            }
+        return static_cast<int>(picture->points.size());
+    };
+    int onScreen = 0;
+    int shouldShow = 0;
+    const int large = keysDrawn(64, onScreen, shouldShow);
+    EXPECT_GT(shouldShow, 400);
+    EXPECT_EQ(onScreen, shouldShow) << "every key on the screen is drawn";
+    const int half = keysDrawn(32, onScreen, shouldShow);
+    EXPECT_EQ(onScreen, shouldShow);
+    EXPECT_EQ(large, half) << "of 16,384 keys and of 4,096";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small stage files and what reading each into a stage leaves there. Each is read over the
-// stage a previous file left: a 2 x 2 board with the character in cell (1, 1) and 7 stages
+// stage a previous file left: a 2 x 2 board with the character in cell (1, 1) and 3 stages
 // left, its hint and emitter lists emptied as a stage start empties them.
 //
 // The expected stage is written as DescribeTrapStage writes it: size and stages left, then
@@ -19,11 +19,11 @@ struct TrapLevelCase {
     const char* stage;   // the stage afterwards
 };
 
-constexpr const char* kPreviousTrapStage = R"(<TrapLevelDefinition dimention="2" stages_left="7">
+constexpr const char* kPreviousTrapStage = R"(<TrapLevelDefinition dimention="2" stages_left="3">
   <Character row="2" col="2"/>
 </TrapLevelDefinition>)";
 
-constexpr const char* kPreviousTrapStageText = "N=2 left=7 | 1,1 Character";
+constexpr const char* kPreviousTrapStageText = "N=2 left=3 | 1,1 Character";
 
 inline const TrapLevelCase kTrapLevelCases[] = {
     // --- the root ---
@@ -46,6 +46,13 @@ inline const TrapLevelCase kTrapLevelCases[] = {
      "Niepoprawna liczba '3x' w atrybucie 'dimention'", "", kPreviousTrapStageText},
     {"StagesLeftNotANumber", R"(<TrapLevelDefinition dimention="3" stages_left=" 2"/>)", false,
      "Niepoprawna liczba ' 2' w atrybucie 'stages_left'", "", kPreviousTrapStageText},
+    {"StagesLeftBelowAnyInt", R"(<TrapLevelDefinition dimention="3" stages_left="-2147483648"/>)", false,
+     "Liczba pozostalych etapow -2147483648 poza zakresem 1..3", "", kPreviousTrapStageText},
+    {"NoStagesLeft", R"(<TrapLevelDefinition dimention="3" stages_left="0"/>)", false,
+     "Liczba pozostalych etapow 0 poza zakresem 1..3", "", kPreviousTrapStageText},
+    {"MoreStagesLeftThanGates", R"(<TrapLevelDefinition dimention="3" stages_left="4"/>)", false,
+     "Liczba pozostalych etapow 4 poza zakresem 1..3", "", kPreviousTrapStageText},
+    {"ThreeStagesLeft", R"(<TrapLevelDefinition dimention="3" stages_left="3"/>)", true, "", "", "N=3 left=3"},
 
     // --- pieces ---
     {"RowAndColumnOneIsTheTopLeftCell", R"(<TrapLevelDefinition dimention="3" stages_left="2">
