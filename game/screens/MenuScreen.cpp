@@ -712,6 +712,8 @@ void TMenuScreen::OnCreateProfileCancel()
 void TMenuScreen::ResolveStartProfile()
 {
     if (GetCurrentPlayerProfile()) {
+        // A rebuilt menu takes Play's clicks as the first one did: its mark shows with it.
+        EnablePlay();
         ShowPlayerNameFrame();
         return;
     }

@@ -152,10 +152,13 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     game.Click("_root.Menu.button1");
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
-    // The new-game mark is shown with Play but lies under it: nothing on the menu looks like a
-    // button that is not one.
+    // The rebuilt menu shows the new-game mark with Play, on its sign: nothing on the menu looks
+    // like a button that is not one, and a click on the mark is a click on Play.
     EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
-    EXPECT_FALSE(game.Sees("_root.Menu.NewGameImg"));
+    EXPECT_TRUE(game.Sees("_root.Menu.NewGameImg"));
+    game.Click("_root.Menu.NewGameImg");
+    EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
+    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
@@ -192,7 +195,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // E quits at once.
     game.PressKey(keys::Letter('E'));
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
-    EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
+    EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
 }
 
 TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)

@@ -1208,6 +1208,28 @@ void CollectClips(const XmlNode& node, const std::string& path, std::map<std::st
     }
 }
 
+TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanel)
+{
+    // Always drawn: anywhere else they would stand over the play area.
+    XmlNode scene;
+    ASSERT_TRUE(ReadXml("properties/Menu.xml", scene));
+    ASSERT_EQ(scene.children.size(), 1u);
+    const auto roots = scene.children[0].Children("root");
+    ASSERT_EQ(roots.size(), 1u);
+    std::map<std::string, const XmlNode*> clips;
+    CollectClips(*roots[0], "_root", clips);
+    for (const char* path : {"_root.Wheel1_1", "_root.Wheel1_2", "_root.Wheel3_1", "_root.Wheel3_2"}) {
+        ASSERT_TRUE(clips.count(path)) << path;
+        const std::string* x = clips[path]->Attribute("transx");
+        const std::string* y = clips[path]->Attribute("transy");
+        ASSERT_TRUE(x && y) << path;
+        EXPECT_GE(std::stof(*y), 696.0f) << path << " above the panel";
+        EXPECT_LE(std::stof(*y), 768.0f) << path;
+        EXPECT_GE(std::stof(*x), 0.0f) << path;
+        EXPECT_LE(std::stof(*x), 1024.0f) << path;
+    }
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;

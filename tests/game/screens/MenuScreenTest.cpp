@@ -565,8 +565,10 @@ TEST_F(MenuTest, TheRecordedPlayerIsSelectedAndComesBackAfterEveryBuild)
     EXPECT_EQ(CurrentName(), L"Bea");
     EXPECT_FALSE(menu->IsCreateFrameOpen());
     EXPECT_TRUE(menu->IsPlayerNameFrameShown());
+    EXPECT_TRUE(menu->GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
 
-    // Back from a screen that replaced it, the menu is rebuilt; the frame comes in 1.5 s later.
+    // Back from a screen that replaced it, the menu is rebuilt; the frame comes in 1.5 s later,
+    // Play's mark with it.
     Brio::ButtonEx* oldPlay = menu->GetPlayButton();
     game->PushScreen(std::make_shared<StubLocation>("Pushed"), true);
     Run(0.05f);
@@ -582,6 +584,8 @@ TEST_F(MenuTest, TheRecordedPlayerIsSelectedAndComesBackAfterEveryBuild)
     EXPECT_TRUE(menu->IsPlayerNameFrameShown());
     EXPECT_TRUE(NameFrame()->IsVisible());
     EXPECT_EQ(NameShown(TMenuScreen::kNameClip), L"Bea");
+    EXPECT_TRUE(menu->IsPlayEnabled());
+    EXPECT_TRUE(menu->GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
 }
 
 TEST_F(MenuTest, TheChangeProfileButtonOpensTheChooserAndItsChoiceSlidesBackIn)
