@@ -435,7 +435,8 @@ TEST(GameExecutable, APointsTableTooDeepToReadIsRefusedAndTheGameRuns)
     ChildProcess::Options options = GameOptions(folder.Path("home"));
     options.captureStderr = true;
     ChildProcess game(exe, options);
-    ASSERT_TRUE(WaitForInstance(UserFolder(folder.Path("home"))));
+    // Said during the start-up, which a termination request would cut short.
+    EXPECT_TRUE(game.WaitForStderr("properties/PointsMap.xml: clips nested deeper than 128 levels", kLimit));
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitForExit(kLimit), 0);
     EXPECT_THAT(game.Stderr(), HasSubstr("properties/PointsMap.xml: clips nested deeper than 128 levels"));
