@@ -8,8 +8,11 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/scene/Fader.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/core/ProfileOperations.h"
 
 #include <boost/make_shared.hpp>
+
+#include <utility>
 
 using namespace BrioTest;
 using Brio::GamesBase;
@@ -87,7 +90,8 @@ namespace {
 // The application that holds the screen: it saves the game on one frame and quits later.
 class ScreenHost : public Brio::BrioAppBase {
 public:
-    explicit ScreenHost(SceneScreen& screen) : mScreen(screen)
+    ScreenHost(SceneScreen& screen, std::shared_ptr<Brio::PlayerProfile> player)
+        : mScreen(screen), mPlayer(std::move(player))
     {
         mCompanyName = "Maker";
         mProductName = "Product";
@@ -98,6 +102,8 @@ public:
     void Init() override
     {
         BrioAppBase::Init();
+        // A program starts without a player and reads the one who played last, as the game does.
+        Brio::SetCurrentPlayerProfile(mPlayer);
         GetWidgetManager()->AddWidget(&mScreen);
     }
     void UpdateFrame() override
@@ -127,6 +133,7 @@ public:
 
 private:
     SceneScreen& mScreen;
+    std::shared_ptr<Brio::PlayerProfile> mPlayer;
 };
 
 class MainLoopScreenTest : public CoreTest {
@@ -151,7 +158,7 @@ TEST_F(MainLoopScreenTest, RunsFramesSavesAndReloadsItsState)
     ASSERT_TRUE(screen.loadedFile) << screen.GetScene()->GetLoadMessage();
     screen.Start();
     {
-        auto host = std::make_shared<ScreenHost>(screen);
+        auto host = std::make_shared<ScreenHost>(screen, player);
         system->mApplication = host;
         auto loop = std::make_shared<Brio::WinMainLoop>();
         system->mMainLoop = loop;
