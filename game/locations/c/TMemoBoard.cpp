@@ -952,11 +952,11 @@ void TMemoBoard::EndMinigame()
     mbInMinigame = false;
     if (GetHud()) {
         GetHud()->SetPanelMode(kMinigamePanel);
-        const boost::shared_ptr<Inventory> inventory = mInventory;
-        GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
-            if (inventory)
-                inventory->mSetActive(true);
-        });
+        // By its registered name: a save made while the HUD switches holds it.
+        boost::function<void()> activate;
+        if (mInventory)
+            activate = boost::bind(&Inventory::mSetActive, mInventory, true);
+        GetHud()->ChangePanelMode(kInventoryPanel, activate);
     } else {
         SetInventoryActive(true);
     }

@@ -433,11 +433,11 @@ void LocationFrame::SwitchHudToInventory()
         SetInventoryActive(true);
         return;
     }
-    const boost::shared_ptr<Inventory> inventory = mInventory;
-    GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
-        if (inventory)
-            inventory->mSetActive(true);
-    });
+    // By its registered name: a save made while the HUD switches holds it, and the load runs it.
+    boost::function<void()> activate;
+    if (mInventory)
+        activate = boost::bind(&Inventory::mSetActive, mInventory, true);
+    GetHud()->ChangePanelMode(kInventoryPanel, activate);
 }
 
 void LocationFrame::ShowCutscene(const std::string& script, boost::function<void()> onEnd, bool stopAll)

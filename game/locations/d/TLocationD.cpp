@@ -569,9 +569,11 @@ eUseResult TLocationD::mD1FireUse(ActiveObject& fire, boost::shared_ptr<Item>& i
             StartFadeInOut(fader, GetCommandManager(), true, kDRubyChangeSeconds, 0.0f);
         }
         item.reset();
-        GetCommandManager().AddCommand(
-            boost::bind(&GamesBase::ShowMessageAutoTime, this, std::string("D1_RUBY_CHANGE_COLOR"), 0.5f), 0.0f,
-            2.0f);
+        // A message only: it stays out of the save.
+        GetCommandManager()
+            .AddCommand(boost::bind(&GamesBase::ShowMessageAutoTime, this, std::string("D1_RUBY_CHANGE_COLOR"), 0.5f),
+                        0.0f, 2.0f)
+            ->SetPersistent(false);
         GetCommandManager().AddCommand(boost::bind(&TLocationD::mD1ChangeFireHint, this, 2), 0.0f, 2.0f);
         PlaySoundNamed("SOUND_D_RUBY_INTO_FIRE", 0, 1.0, false, 0.0f, false);
         return USE_CORRECT;
@@ -871,8 +873,9 @@ void TLocationD::WrongRubySequence(ActiveObject& mask, const std::string& glow,
 {
     StartFader(mSubGameD2, glow);
     TCommandManager& commands = GetCommandManager();
-    commands.AddCommand(boost::bind(&GamesBase::ShowMessageAutoTime, this, std::string("D2_BAD_RUBY"), 0.5f), 0.0f,
-                        2.0f);
+    // A message only: it stays out of the save.
+    commands.AddCommand(boost::bind(&GamesBase::ShowMessageAutoTime, this, std::string("D2_BAD_RUBY"), 0.5f), 0.0f, 2.0f)
+        ->SetPersistent(false);
     for (const auto& [path, at] : returns) {
         int x = 0;
         int y = 0;
@@ -1233,11 +1236,11 @@ void TLocationD::SwitchSubGame(sSubGame& target)
         mpHoList->mSetActive(false);
         if (inventory)
             inventory->mSetActive(false);
-        if (GetHud())
-            GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
-                if (inventory)
-                    inventory->mSetActive(true);
-            });
+        // By its registered name: a save made while the HUD switches holds it.
+        if (GetHud() && inventory)
+            GetHud()->ChangePanelMode(kInventoryPanel, boost::bind(&Inventory::mSetActive, inventory, true));
+        else if (GetHud())
+            GetHud()->ChangePanelMode(kInventoryPanel, boost::function<void()>());
         else if (inventory)
             inventory->mSetActive(true);
     }
@@ -1351,11 +1354,11 @@ void TLocationD::OpenD3Doors()
 void TLocationD::FinishButtonList()
 {
     const boost::shared_ptr<Inventory> inventory = GetInventory();
-    if (GetHud())
-        GetHud()->ChangePanelMode(kInventoryPanel, [inventory] {
-            if (inventory)
-                inventory->mSetActive(true);
-        });
+    // By its registered name: a save made while the HUD switches holds it.
+    if (GetHud() && inventory)
+        GetHud()->ChangePanelMode(kInventoryPanel, boost::bind(&Inventory::mSetActive, inventory, true));
+    else if (GetHud())
+        GetHud()->ChangePanelMode(kInventoryPanel, boost::function<void()>());
     else if (inventory)
         inventory->mSetActive(true);
     if (mpHoList)

@@ -540,11 +540,11 @@ void TLocationG::SwitchToSubScene(sSubGame& target)
         SetInventoryActive(false);
         if (hud) {
             hud->SetPanelMode(1);
-            const boost::shared_ptr<Inventory> inventory = GetInventory();
-            hud->ChangePanelMode(0, [inventory] {
-                if (inventory)
-                    inventory->mSetActive(true);
-            });
+            // By its registered name: a save made while the HUD switches holds it.
+            boost::function<void()> activate;
+            if (GetInventory())
+                activate = boost::bind(&Inventory::mSetActive, GetInventory(), true);
+            hud->ChangePanelMode(0, activate);
         } else {
             SetInventoryActive(true);
         }
