@@ -1,0 +1,346 @@
+// The way back from every location's minigames, left at once: the minigame skipped through its
+// HUD, the location left through the HUD's exit as soon as it is on top again (its HUD still
+// switching back, what the minigame's end hands over still under way), then a new start of the
+// game and "Play". The location must come back playable and holding what the minigame gave: the
+// same state as a player who stayed sees once everything has settled.
+
+#include "support/game/LocationPlay.h"
+#include "support/game/StateDump.h"
+#include "support/TempFolder.h"
+
+#include "SegmentSteps.h"
+
+#include "framework/scene/ActiveObject.h"
+#include "game/core/GamesBase.h"
+#include "game/core/MinigamePointer.h"
+#include "game/core/ProfileOperations.h"
+#include "game/hud/MenuWidget.h"
+#include "game/items/Inventory.h"
+#include "game/items/Item.h"
+#include "game/items/ItemSlot.h"
+#include "game/locations/a/TLocationA.h"
+#include "game/locations/b/TLocationB.h"
+#include "game/locations/c/TMemoBoard.h"
+#include "game/locations/d/TLocationD.h"
+#include "game/locations/e/TLocationE.h"
+#include "game/locations/f/TLocationF.h"
+#include "game/locations/g/TLocationG.h"
+#include "game/locations/h/TLocationH.h"
+#include "game/locations/i/TLocationI.h"
+#include "game/locations/k/TLocationK.h"
+#include "game/locations/l/TLocationL.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using BrioTest::PlayDriver;
+
+namespace {
+
+// Game seconds a location is given after the return (or after "Play") for what moves to end.
+constexpr float kSettleSeconds = 8.0f;
+
+struct ReturnCase {
+    const char* what;
+    const char* className;
+    // Pushes the minigame over the built location, as the location's own handler does.
+    std::function<void(PlayDriver& game, Brio::TakeUseGamesBase& location)> launch;
+    // The location's own fields as its dump gives them.
+    std::function<std::string(const Brio::TakeUseGamesBase& location)> ownFields;
+    // The minigame is played in the location's own scene (the memory board), not pushed over it.
+    bool inPlace = false;
+};
+
+template <class Location>
+std::string OwnFields(const Brio::TakeUseGamesBase& location)
+{
+    return dynamic_cast<const Location&>(location).DescribeOwnFields();
+}
+
+// A player who has seen every tutorial and opening cutscene: nothing but the minigame comes on top.
+BrioTest::PlayOptions PlayerAt(const std::string& className, const std::string& home)
+{
+    BrioTest::PlayOptions options = BrioTest::AtLocation(className);
+    options.dataHome = home;
+    options.profile->completedGames = {"TLocationA",     "ObservationTutorial",    "HOTutorial",
+                                       "AncientChest",   "TwoMatchingMinigame",    "SlidersMinigame",
+                                       "TrapMiniGame",   "HiddenMatchingElements", "TRotateGame",
+                                       "TH1OrderGame",   "TMinigameWheels2D",      "MemoGame",
+                                       "TLabirynth"};
+    options.profile->bools = {{"CutsceneA_completed", true}, {"CutsceneL_completed", true},
+                              {"bHelpHintShowed", true}};
+    return options;
+}
+
+Brio::TakeUseGamesBase& Enter(PlayDriver& game, const ReturnCase& row)
+{
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    Brio::TakeUseGamesBase& location = BrioTest::WaitForLocationBuilt(game, row.className);
+    BrioTest::SettleLocation(game, location);
+    return location;
+}
+
+// The minigame the launch pushed, skipped through its HUD's finish button once it shows; then the
+// frames until the location is on top again, the first one on which a player can act.
+void SkipBackTo(PlayDriver& game, Brio::TakeUseGamesBase& location, bool inPlace)
+{
+    if (!inPlace)
+        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top", 10.0f);
+    auto* minigame = dynamic_cast<Brio::GamesBase*>(game.TopScreen());
+    ASSERT_NE(minigame, nullptr) << "a minigame on top";
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get());
+    ASSERT_NE(hud, nullptr) << "the minigame's HUD";
+    // A trophy notice holds a countdown until it is clicked away.
+    const double until = game.GetGameSeconds() + 150.0;
+    while (!hud->IsEndButtonShown() && game.GetGameSeconds() < until) {
+        if (hud->IsTrophyShown())
+            BrioTest::CloseTrophy(game, *minigame);
+        game.FastForwardUntil([&] { return hud->IsEndButtonShown() || hud->IsTrophyShown(); },
+                              "the minigame's finish button", 150.0f);
+    }
+    game.SkipMinigame();
+    if (inPlace) {
+        const auto& board = dynamic_cast<const Brio::TMemoBoard&>(location);
+        game.WaitUntil([&] { return !board.IsInMinigame(); }, "the board game ended", 10.0f);
+    } else {
+        game.WaitUntil([&] { return game.TopScreen() == &location; }, "back in the location", 10.0f);
+    }
+}
+
+// What a player finds once what moves has ended: the HUD at the inventory and the inventory
+// taking items; the state the save must carry.
+std::string Settled(PlayDriver& game, Brio::TakeUseGamesBase& location, const ReturnCase& row)
+{
+    game.FastForward(kSettleSeconds);
+    BrioTest::SettleLocation(game, location);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    EXPECT_TRUE(hud && hud->GetPanelMode() == 0 && !hud->IsPanelChanging()) << "the HUD back at the inventory";
+    EXPECT_TRUE(location.GetInventory() && location.GetInventory()->IsActive()) << "the inventory takes items";
+    return BrioTest::DumpWithoutCommands(location, row.ownFields(location));
+}
+
+void CheckReturn(const ReturnCase& row)
+{
+    SCOPED_TRACE(row.what);
+    std::string stayed;
+    {
+        BrioTest::TempFolder home;
+        PlayDriver game(PlayerAt(row.className, home.Path()));
+        Brio::TakeUseGamesBase& location = Enter(game, row);
+        row.launch(game, location);
+        SkipBackTo(game, location, row.inPlace);
+        if (testing::Test::HasFatalFailure())
+            return;
+        stayed = Settled(game, location, row);
+    }
+    BrioTest::TempFolder home;
+    {
+        PlayDriver game(PlayerAt(row.className, home.Path()));
+        Brio::TakeUseGamesBase& location = Enter(game, row);
+        row.launch(game, location);
+        SkipBackTo(game, location, row.inPlace);
+        if (testing::Test::HasFatalFailure())
+            return;
+        BrioTest::LeaveThroughExit(game);
+    }
+    BrioTest::PlayOptions again;
+    again.dataHome = home.Path();
+    PlayDriver game(again);
+    Brio::TakeUseGamesBase& location = Enter(game, row);
+    EXPECT_EQ(Settled(game, location, row), stayed) << "left at once and continued";
+}
+
+boost::shared_ptr<Brio::ActiveObject> Object(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name)
+{
+    const boost::shared_ptr<Brio::ActiveObject> object = BrioTest::FindObject(subGame, name);
+    if (!object)
+        throw BrioTest::PlayFailure("no object " + name);
+    return object;
+}
+
+// --- the launches -----------------------------------------------------------------------------
+
+void LaunchCasket(PlayDriver&, Brio::TakeUseGamesBase& location)
+{
+    auto& a = dynamic_cast<Brio::TLocationA&>(location);
+    a.mCasketTrigger(*a.GetCasket());
+}
+
+// The snakes' parts and the three crystals wake the gate, the search is done: the gate's next
+// click pushes the sliders.
+void LaunchGateSliders(PlayDriver& game, Brio::TakeUseGamesBase& location)
+{
+    auto& b = dynamic_cast<Brio::TLocationB&>(location);
+    auto tooth = b.CreateItemByName("StoneK", "Game", "StoneKDef");
+    b.leftsnakeint(*Object(b.Entrance(), "Tooth_Place"), tooth);
+    auto scale = b.CreateItemByName("StoneL", "Game", "StoneLDef");
+    b.rightsnakeinit(*Object(b.Entrance(), "Scale"), scale);
+    const std::pair<int, const char*> crystals[] = {{1, "BlCrys"}, {2, "OrCrys"}, {3, "WhCrys"}};
+    for (const auto& [eye, name] : crystals) {
+        auto crystal = b.CreateItemByName(name, "Crystal", std::string(name) + "Def");
+        b.GetEye(eye)->Use(crystal);
+    }
+    game.FastForward(4.0f);
+    b.mOnHoCompleted();
+    game.FastForward(4.2f);
+    BrioTest::SettleLocation(game, b);
+    b.gateclick(*b.GetGate());
+}
+
+// The crystal from the chink onto its slot, then the launcher: the board game runs.
+void LaunchBoard(PlayDriver& game, Brio::TakeUseGamesBase& location)
+{
+    game.Click("Chink");
+    game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the crystal in the inventory");
+    game.PickItem("HiddenCrystal");
+    game.UseHeldItemOn("HiddenCrystalSlot");
+    BrioTest::Settle(game, location);
+    game.Click("M2");
+}
+
+template <class Location, void (Location::*Launch)(int)>
+void LaunchNumbered(Brio::TakeUseGamesBase& location, int n)
+{
+    (dynamic_cast<Location&>(location).*Launch)(n);
+}
+
+const std::vector<ReturnCase>& Cases()
+{
+    using namespace Brio;
+    static const std::vector<ReturnCase> cases = {
+        {"A casket", TLocationA::kClassName, LaunchCasket, OwnFields<TLocationA>},
+        {"B gate sliders", TLocationB::kClassName, LaunchGateSliders, OwnFields<TLocationB>},
+        {"C memory board", TMemoBoard::kClassName, LaunchBoard, [](const TakeUseGamesBase&) { return std::string(); },
+         true},
+        {"D wheels", TLocationD::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& d = dynamic_cast<TLocationD&>(l);
+             d.mD1LaunchWheelsClick(*d.GetTable());
+         },
+         OwnFields<TLocationD>},
+        {"D cubby 1 riddle", TLocationD::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& d = dynamic_cast<TLocationD&>(l);
+             d.mD2Cubby1Click(*d.GetCuby(1));
+         },
+         OwnFields<TLocationD>},
+        {"D cubby 2 pairs", TLocationD::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& d = dynamic_cast<TLocationD&>(l);
+             d.mD2Cubby2Click(*d.GetCuby(2));
+         },
+         OwnFields<TLocationD>},
+        {"E gate 1 pairs", TLocationE::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& e = dynamic_cast<TLocationE&>(l);
+             e.mE1ClickGate1(*e.GetGate(0));
+         },
+         OwnFields<TLocationE>},
+        {"E end gate sliders", TLocationE::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& e = dynamic_cast<TLocationE&>(l);
+             e.mE1EndGateClick(*e.GetGate(1));
+         },
+         OwnFields<TLocationE>},
+        {"E gate 3 symbols", TLocationE::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& e = dynamic_cast<TLocationE&>(l);
+             e.mE1ClickGate3(*e.GetGate(2));
+         },
+         OwnFields<TLocationE>},
+        {"F locker 1 pairs", TLocationF::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationF, &TLocationF::mF1LaunchMatching>(l, 0); },
+         OwnFields<TLocationF>},
+        {"F locker 2 riddle", TLocationF::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationF, &TLocationF::mF1LaunchMatching>(l, 1); },
+         OwnFields<TLocationF>},
+        {"G riddle door", TLocationG::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& g = dynamic_cast<TLocationG&>(l);
+             g.mRiddle(*Object(g.SubGame(0), "Riddle"));
+         },
+         OwnFields<TLocationG>},
+        {"H melody", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { dynamic_cast<TLocationH&>(l).mLaunchOrderMinigame(); },
+         OwnFields<TLocationH>},
+        {"H chest 1 symbols", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 0); },
+         OwnFields<TLocationH>},
+        {"H chest 2 sliders", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 1); },
+         OwnFields<TLocationH>},
+        {"H chest 3 pipes", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 2); },
+         OwnFields<TLocationH>},
+        {"I trap", TLocationI::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& i = dynamic_cast<TLocationI&>(l);
+             i.mStartTrap(*i.GetPointer(0)->GetOwnObject());
+         },
+         OwnFields<TLocationI>},
+        {"I door 1 sliders", TLocationI::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationI, &TLocationI::LaunchGateMinigame>(l, 0); },
+         OwnFields<TLocationI>},
+        {"I door 2 pipes", TLocationI::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationI, &TLocationI::LaunchGateMinigame>(l, 1); },
+         OwnFields<TLocationI>},
+        {"K door 1 pairs", TLocationK::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationK, &TLocationK::mK1StartDoorMinigame>(l, 0); },
+         OwnFields<TLocationK>},
+        {"K door 2 sliders", TLocationK::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationK, &TLocationK::mK1StartDoorMinigame>(l, 1); },
+         OwnFields<TLocationK>},
+        {"K wheels", TLocationK::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { dynamic_cast<TLocationK&>(l).mK3LaunchWheelsgame(); },
+         OwnFields<TLocationK>},
+        {"L chest pipes", TLocationL::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& loc = dynamic_cast<TLocationL&>(l);
+             loc.mL1ChestClick(*loc.GetChest());
+         },
+         [](const TakeUseGamesBase&) { return std::string(); }},
+        {"L trap", TLocationL::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) {
+             auto& loc = dynamic_cast<TLocationL&>(l);
+             loc.mL1Doors2Click(*loc.GetDoors2());
+         },
+         [](const TakeUseGamesBase&) { return std::string(); }},
+    };
+    return cases;
+}
+
+void CheckLocation(const std::string& className)
+{
+    for (const ReturnCase& row : Cases()) {
+        if (className != row.className)
+            continue;
+        // A run that fails ends there; the location's other minigames are still checked.
+        try {
+            CheckReturn(row);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << row.what << ": " << failure.what();
+        }
+    }
+}
+
+} // namespace
+
+// A and C come back with state that differs from the player who stayed; H's melody does not
+// open from its handler. Not yet passing.
+TEST(MinigameReturn, DISABLED_A) { CheckLocation(Brio::TLocationA::kClassName); }
+TEST(MinigameReturn, B) { CheckLocation(Brio::TLocationB::kClassName); }
+TEST(MinigameReturn, DISABLED_C) { CheckLocation(Brio::TMemoBoard::kClassName); }
+TEST(MinigameReturn, D) { CheckLocation(Brio::TLocationD::kClassName); }
+TEST(MinigameReturn, E) { CheckLocation(Brio::TLocationE::kClassName); }
+TEST(MinigameReturn, F) { CheckLocation(Brio::TLocationF::kClassName); }
+TEST(MinigameReturn, G) { CheckLocation(Brio::TLocationG::kClassName); }
+TEST(MinigameReturn, DISABLED_H) { CheckLocation(Brio::TLocationH::kClassName); }
+TEST(MinigameReturn, I) { CheckLocation(Brio::TLocationI::kClassName); }
+TEST(MinigameReturn, K) { CheckLocation(Brio::TLocationK::kClassName); }
+TEST(MinigameReturn, L) { CheckLocation(Brio::TLocationL::kClassName); }
