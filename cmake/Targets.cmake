@@ -22,6 +22,15 @@ function(brio_warnings target)
   endif()
 endfunction()
 
+# brio_fuzz_coverage(target): in a configuration that builds the fuzz targets beside the tests,
+# the code a fuzz target reaches carries the fuzzer's coverage (the fuzz-only configuration
+# gives it to everything).
+function(brio_fuzz_coverage target)
+  if(BRIO_FUZZ_TARGETS AND NOT BRIO_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # brio_add_subfolder_executables(dir): one executable per subfolder of dir, named after it,
 # linked with the framework. A subfolder may hold an extra.cmake for anything more.
 function(brio_add_subfolder_executables dir)

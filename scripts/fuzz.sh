@@ -5,7 +5,8 @@
 #   bash scripts/fuzz.sh [seconds per target (default 60)] [target...]   (default: every target)
 #
 # FUZZ_JOBS targets run at a time (default 1); FUZZ_BUILD_DIR is the build folder (default
-# build/fuzz). Each run starts from the target's seeds and the
+# build/fuzz; a folder configured with -DBRIO_FUZZ_TARGETS=ON, as scripts/test.sh's build/test,
+# is used as it is). Each run starts from the target's seeds and the
 # corpus earlier runs grew (corpus/<target> of the build folder, kept). Each run's output goes
 # to logs/<target>.log there. An input that crashes, hangs or runs out of memory is written to
 # findings/ there and fails the script; replay it with bin/fuzz_<target> <file>.
@@ -17,8 +18,12 @@ jobs=${FUZZ_JOBS:-1}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 bash scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_FUZZ=ON >/dev/null
+echo "== fuzz build"
+if ! grep -qs '^BRIO_FUZZ_TARGETS:BOOL=ON$' "$build/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_FUZZ=ON >/dev/null
+fi
 cmake --build "$build" --target fuzz
+echo "== fuzz runs"
 
 cd "$build"
 if [ $# -gt 0 ]; then

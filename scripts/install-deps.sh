@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
 )
 
 missing=()
