@@ -119,7 +119,7 @@ TEST(LocationBSave, AClearKeepsTheHiddenObjectsTheSlidersAndTheHelpHint)
     EXPECT_EQ(location.GetCrystalsPlaced(), 0);
 }
 
-TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsNineteenMembersInOrder)
+TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsTwentyFourMembersInOrder)
 {
     EXPECT_STREQ(boost::serialization::guid<Brio::TLocationB>(), "TLocationB");
     EXPECT_THAT(RegisteredNames("TLocationB::"),
@@ -130,13 +130,16 @@ TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsNineteenMembersInOrder
                                      "TLocationB::leftsnakeint", "TLocationB::rightsnakeinit",
                                      "TLocationB::wallholeuse", "TLocationB::showtrace",
                                      "TLocationB::makeanimalsound", "TLocationB::makeanimbat",
-                                     "TLocationB::mOnHoCompleted", "TLocationB::mActivateSlidersGate"));
+                                     "TLocationB::mOnHoCompleted", "TLocationB::mActivateSlidersGate",
+                                     "TLocationB::FlashSnakeEyes", "TLocationB::ShowOpenGate",
+                                     "TLocationB::LeaveByGate", "TLocationB::ShowCutscene2",
+                                     "TLocationB::EndTraceSequence"));
 }
 
 TEST(LocationBRegistry, FindsANameOnlyInItsOwnLetterCase)
 {
     EXPECT_NE(Brio::FindFunctionInfoByName("TLocationB::orangeEye"), nullptr);
     for (const char* name : {"TLocationB::OrangeEye", "TLocationB::orangeeye", "TLocationB::TrunkUse",
-                             "tlocationb::trunkuse", "TLocationB::LeaveByGate"})
+                             "tlocationb::trunkuse", "TLocationB::OpenSlidersGate"})
         EXPECT_EQ(Brio::FindFunctionInfoByName(name), nullptr) << name;
 }
