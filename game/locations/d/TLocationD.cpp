@@ -66,6 +66,7 @@ const nsFunctionInfo::FunctionInfoTable gLocationDFunctions(TLocationD::kClassNa
     {"mD1ExitClick", &TLocationD::mD1ExitClick},
     {"mD1CentralCircleClick", &TLocationD::mD1CentralCircleClick},
     {"mD1FireUse", &TLocationD::mD1FireUse},
+    {"FireClick", &TLocationD::FireClick},
     {"mD1CentralCircleUse", &TLocationD::mD1CentralCircleUse},
     {"mD1ScratchUse", &TLocationD::mD1ScratchUse},
     {"mD1AxisUse", &TLocationD::mD1AxisUse},
@@ -307,7 +308,7 @@ void TLocationD::BuildScene()
     ResetFlags();
     SetCurrentSubGame(&mSubGameD1);
     if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
-        machete->SetUseAnimation(&ItemsUseAnimations::mMacheteAnim);
+        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
 
     SwitchSubGame(mSubGameD1);
     BuildD1();
