@@ -23,16 +23,17 @@ namespace platform {
 
 namespace {
 
-// Pixels that start zero. A small block comes from calloc, which leaves a block fresh from the
-// system as it is (zero already); a large one is mapped from the system directly, aligned to the
-// huge page size, so that a written part of it may be mapped in huge pages. Either way its pages
-// cost nothing until they are drawn into.
+// Pixels that start zero. They come from calloc, which leaves a block fresh from the system as
+// it is (zero already); a large block asked to be aligned (the back buffer and render targets,
+// written whole each time they are drawn) is mapped from the system directly, aligned to the
+// huge page size, so that a written part of it may be mapped in huge pages. Either way its
+// pages cost nothing until they are drawn into.
 class PixelBlock {
 public:
     PixelBlock() = default;
-    explicit PixelBlock(std::size_t count) : mCount(count)
+    explicit PixelBlock(std::size_t count, bool aligned = false) : mCount(count)
     {
-        if (count >= kHugeBytes / 4 && count <= SIZE_MAX / 4 && Map(count * 4)) return;
+        if (aligned && count >= kHugeBytes / 4 && count <= SIZE_MAX / 4 && Map(count * 4)) return;
         mPixels = static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), 4));
         if (!mPixels) mCount = 0;
     }
@@ -488,7 +489,7 @@ private:
     DeviceTexture* Make(int width, int height, bool target)
     {
         if (width <= 0 || height <= 0) return nullptr;
-        PixelBlock pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        PixelBlock pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), target);
         if (!pixels) return nullptr;
         auto* t = new SoftwareTexture(width, height, target, std::move(pixels));
         mTextures.insert(t);
@@ -503,7 +504,7 @@ private:
         mBackWidth = std::max(width, 1);
         mBackHeight = std::max(height, 1);
         const std::size_t count = static_cast<std::size_t>(mBackWidth) * static_cast<std::size_t>(mBackHeight);
-        mBackBuffer = PixelBlock(count);
+        mBackBuffer = PixelBlock(count, true);
         if (!mBackBuffer) throw std::bad_alloc();
         mBackBuffer.MapForWriting(0, count);
         std::fill(mBackBuffer.data(), mBackBuffer.data() + count, 0xFF000000u);
