@@ -240,16 +240,9 @@ TEST(LocationHRegistry, RefusesRecordsOfTheWrongShape)
 TEST(LocationHSave, WritesItsSeventyOneFieldsInOrder)
 {
     TLocationH location;
-    const auto bytes = [](const std::function<void(boost::archive::binary_oarchive&)>& write) {
-        std::ostringstream out;
-        {
-            boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-            write(ar);
-        }
-        return out.str();
-    };
-    const std::string written = bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written =
+        BrioTest::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = BrioTest::ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const bool no = false;
         const std::int32_t zero = 0, four = 4, one = 1, three = 3;
         ar << no << four;                                // trap won, stalactites left
