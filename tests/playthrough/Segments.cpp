@@ -87,13 +87,16 @@ void SettleForPicture(PlayDriver& game)
     // The symbols' board drops in after the set-up.
     if (dynamic_cast<Brio::HiddenMatchingElements*>(game.TopScreen()) != nullptr)
         game.FastForward(Brio::HiddenMatchingElements::kDropTime);
-    // A message or tutorial text that is fading in.
+    // A message or a tutorial's panel that is fading in.
     const auto fadingIn = [&] {
         const Brio::GamesBase* screen = top();
-        if (!screen || !screen->IsMessageVisible())
+        if (!screen)
             return false;
-        const Brio::Hint& message = screen->GetMessageHint();
-        return message.IsTimed() && message.GetElapsed() < message.GetFadeTime();
+        const auto comingIn = [](const Brio::Hint& text) {
+            return text.IsTimed() && text.GetElapsed() < text.GetFadeTime();
+        };
+        return (screen->IsMessageVisible() && comingIn(screen->GetMessageHint())) ||
+               (screen->IsTutorialVisible() && comingIn(screen->GetTutorialHint()));
     };
     game.FastForwardUntil([&] { return !fadingIn(); }, "the message faded in", 5.0f);
     const auto cutscene = [&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()); };
