@@ -189,6 +189,7 @@ public:
 
     void Take(const std::string& name)
     {
+        BrioTest::SettleForPicture(mGame);
         mGame.Step();
         const std::uint64_t checksum = mGame.GetFrameChecksums().back();
         if (mGame.GetLongestPassSeconds() > mLongest) {
