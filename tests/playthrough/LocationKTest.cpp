@@ -530,7 +530,9 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
         boost::shared_ptr<Brio::Item> item = figure(step.figure);
         if (step.putIn && !pedestal->GetItem()) {
             ASSERT_TRUE(item);
-            EXPECT_EQ(pedestal->Use(item), step.count > location.GetFiguresPlaced() ? Brio::USE_CORRECT : Brio::USE_WRONG);
+            // Before the use, which counts the figure.
+            const auto expected = step.count > location.GetFiguresPlaced() ? Brio::USE_CORRECT : Brio::USE_WRONG;
+            EXPECT_EQ(pedestal->Use(item), expected);
         } else if (!step.putIn && !pedestal->IsLocked()) {
             EXPECT_TRUE(pedestal->TakeItem());
         } else {
