@@ -1230,6 +1230,26 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanel)
     }
 }
 
+TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)
+{
+    // The caption says the compass is ready: in the panel's middle it lay over the hidden-object list.
+    XmlNode scene;
+    ASSERT_TRUE(ReadXml("properties/Menu.xml", scene));
+    ASSERT_EQ(scene.children.size(), 1u);
+    const auto roots = scene.children[0].Children("root");
+    ASSERT_EQ(roots.size(), 1u);
+    std::map<std::string, const XmlNode*> clips;
+    CollectClips(*roots[0], "_root", clips);
+    ASSERT_TRUE(clips.count("_root.HintText") && clips.count("_root.Compass"));
+    const auto at = [&](const char* path, const char* axis) {
+        const std::string* value = clips[path]->Attribute(axis);
+        return value ? std::stof(*value) : -1.0f;
+    };
+    EXPECT_EQ(at("_root.HintText", "transx"), at("_root.Compass", "transx"));
+    // Above the compass's glow and the panel, whose top is at 696.
+    EXPECT_LE(at("_root.HintText", "transy"), 696.0f - 40.0f);
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;

@@ -66,7 +66,6 @@ const nsFunctionInfo::FunctionInfoTable gLocationDFunctions(TLocationD::kClassNa
     {"mD1ExitClick", &TLocationD::mD1ExitClick},
     {"mD1CentralCircleClick", &TLocationD::mD1CentralCircleClick},
     {"mD1FireUse", &TLocationD::mD1FireUse},
-    {"FireClick", &TLocationD::FireClick},
     {"mD1CentralCircleUse", &TLocationD::mD1CentralCircleUse},
     {"mD1ScratchUse", &TLocationD::mD1ScratchUse},
     {"mD1AxisUse", &TLocationD::mD1AxisUse},
@@ -103,6 +102,8 @@ const nsFunctionInfo::FunctionInfoTable gLocationDFunctions(TLocationD::kClassNa
     {"mD3CubbyUse", &TLocationD::mD3CubbyUse},
     {"mShowCutsceneOnEnd", &TLocationD::mShowCutsceneOnEnd},
     {"mGoNextScene", &TLocationD::mGoNextScene},
+    // The fires' click handler is saved with them: registered so that a load gives it back.
+    {"FireClick", &TLocationD::FireClick},
 });
 
 constexpr float kDFade = 0.2f;
