@@ -694,7 +694,7 @@ public:
         if (!arrows)
             return moves;
         for (const auto& [cell, wanted] : *arrows) {
-            const auto freeAhead = [&](int direction) {
+            const auto freeAhead = [&, &cell = cell](int direction) {
                 const BrioTest::Cell ahead = BrioTest::LabRuns::Next(cell, direction);
                 return level->IsFree(ahead.first, ahead.second);
             };

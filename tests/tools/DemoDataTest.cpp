@@ -1064,7 +1064,7 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         {"a trophy's rule", "FONT_TROPHY_LIST_FONT", {}, 360.0f},
     };
     for (const auto& [id, texts] : sTexts) {
-        const auto add = [&](std::size_t row) {
+        const auto add = [&, &texts = texts](std::size_t row) {
             widths[row].texts.insert(widths[row].texts.end(), texts.begin(), texts.end());
         };
         if (id == "NOTE_LETTERS" || id == "NOTE_NOTES" || id == "NOTE_MAP_CONTEXT")
