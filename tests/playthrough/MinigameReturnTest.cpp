@@ -56,6 +56,8 @@ struct ReturnCase {
     bool inPlace = false;
     // Takes out of a dump what differs between the two players and no player can see.
     std::string (*unseen)(const std::string& dump) = nullptr;
+    // Game seconds between the return and the leave: 0 leaves on the first frame a player can act.
+    float leaveAfter = 0.0f;
 };
 
 // The lines of a dump, each passed through an edit that may drop it (an empty result).
@@ -192,6 +194,8 @@ void CheckReturn(const ReturnCase& row)
         SkipBackTo(game, location, row.inPlace);
         if (testing::Test::HasFatalFailure())
             return;
+        if (row.leaveAfter > 0.0f)
+            game.FastForward(row.leaveAfter);
         BrioTest::LeaveThroughExit(game);
     }
     BrioTest::PlayOptions again;
@@ -317,6 +321,9 @@ const std::vector<ReturnCase>& Cases()
         {"H chest 1 symbols", TLocationH::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 0); },
          OwnFields<TLocationH>},
+        {"H chest 1 symbols, left as its figure comes out", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 0); },
+         OwnFields<TLocationH>, false, nullptr, 2.4f},
         {"H chest 2 sliders", TLocationH::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 1); },
          OwnFields<TLocationH>},
