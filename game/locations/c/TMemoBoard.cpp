@@ -142,12 +142,8 @@ void TMemoBoard::OnAddedToManager(WidgetManager* manager)
 void TMemoBoard::OnRemovedFromManager(WidgetManager* manager)
 {
     // A won board game whose end (the bodies settling) has not come reports its result now.
-    if (mbBoardDecided && !mbMinigameEnded && mbInMinigame) {
-        ReportMove(mbLastStageWon);
-        ReportMinigameSolved(mbLastStageWon);
-        ReportMinigameFinished(mbLastStageWon);
-        mbInMinigame = false;
-    }
+    if (mbBoardDecided && !mbMinigameEnded)
+        ReportBoardResult();
     SaveProgress();
     LocationFrame::OnRemovedFromManager(manager);
     SetGlimmeringParticle(mSavedGlimmer);
@@ -946,18 +942,24 @@ void TMemoBoard::FinishBoard()
     PlaySoundNamedLater(2.0f, "SND_COMMON_MG_FINISH", 0, 1.0, false, 0.0f, false);
 }
 
+// The result of a board game still running, once.
+void TMemoBoard::ReportBoardResult()
+{
+    if (!mbInMinigame)
+        return;
+    ReportMove(mbLastStageWon);
+    ReportMinigameSolved(mbLastStageWon);
+    ReportMinigameFinished(mbLastStageWon);
+    mbInMinigame = false;
+}
+
 void TMemoBoard::EndMinigame()
 {
     mbMinigameEnded = true;
     if (mExitPointer)
         mExitPointer->SetEnabled(true);
     SetObjectActive(mExitObject, true);
-    if (mbInMinigame) {
-        ReportMove(mbLastStageWon);
-        ReportMinigameSolved(mbLastStageWon);
-        ReportMinigameFinished(mbLastStageWon);
-    }
-    mbInMinigame = false;
+    ReportBoardResult();
     if (GetHud()) {
         GetHud()->SetPanelMode(kMinigamePanel);
         // By its registered name: a save made while the HUD switches holds it.

@@ -97,6 +97,7 @@ public:
     void StopBodies();
     void FinishBoard();
     void EndMinigame();
+    void ReportBoardResult();
     float ReturnGemsToTargets();
 
     // --- the way in, tutorials and exit ---
