@@ -65,6 +65,8 @@ inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w)
 
 inline int Address(int i, int size, bool wrap)
 {
+    // Inside the texture (the most common case) nothing is to be done, and no division made.
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(size)) return i;
     if (wrap) {
         i %= size;
         return i < 0 ? i + size : i;
@@ -434,6 +436,11 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
 
 const std::uint32_t* LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
 {
+    // A texture of one texel (a stretched colour): every sample is that texel.
+    if (t.width == 1 && t.height == 1) {
+        std::fill(out, out + n, t.pixels[0]);
+        return out;
+    }
     constexpr std::int64_t kHalf = kTexel / 2;
     // One texel per pixel along a row, as far as the 8-bit weights tell: every pixel has the
     // same weights, its texels one further along than the last pixel's.

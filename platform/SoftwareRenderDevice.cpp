@@ -23,33 +23,59 @@ namespace platform {
 
 namespace {
 
-// Pixels that start zero. They come from calloc, which leaves a block fresh from the system
-// as it is (zero already): its pages cost nothing until they are drawn into.
+// Pixels that start zero. They come from calloc, which leaves a block fresh from the system as
+// it is (zero already); a large block asked to be aligned (the back buffer and render targets,
+// written whole each time they are drawn) is mapped from the system directly, aligned to the
+// huge page size, so that a written part of it may be mapped in huge pages. Either way its
+// pages cost nothing until they are drawn into.
 class PixelBlock {
 public:
     PixelBlock() = default;
-    explicit PixelBlock(std::size_t count)
-        : mPixels(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), 4))),
-          mCount(mPixels ? count : 0)
+    explicit PixelBlock(std::size_t count, bool aligned = false) : mCount(count)
     {
+        if (aligned && count >= kHugeBytes / 4 && count <= SIZE_MAX / 4 && Map(count * 4)) return;
+        mPixels = static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), 4));
+        if (!mPixels) mCount = 0;
     }
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+    PixelBlock(PixelBlock&& other) noexcept { Swap(other); }
+    PixelBlock& operator=(PixelBlock&& other) noexcept
+    {
+        PixelBlock gone(std::move(*this));
+        Swap(other);
+        return *this;
+    }
+    ~PixelBlock() { Release(); }
 
-    std::uint32_t* data() const { return mPixels.get(); }
+    std::uint32_t* data() const { return mPixels; }
     std::size_t size() const { return mCount; }
     explicit operator bool() const { return mPixels != nullptr; }
 
     // Pixels [first, first + count) are about to be written: their pages are mapped in one call
-    // where the system can, instead of one fault a page.
+    // where the system can, instead of one fault a page, and the huge pages wholly inside them
+    // are asked for (the pages outside stay unmapped until written).
     void MapForWriting(std::size_t first, std::size_t count) const
     {
 #if defined(MADV_POPULATE_WRITE)
         first = std::min(first, mCount);
         count = std::min(count, mCount - first);
         if (count * 4 < kMapBytes) return;
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(data() + first);
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(data() + first + count);
+#if defined(MADV_HUGEPAGE)
+        if (mMapped) {
+            const std::uintptr_t hugeBegin = (from + kHugeBytes - 1) & ~(kHugeBytes - 1);
+            const std::uintptr_t hugeEnd = to & ~(kHugeBytes - 1);
+            // Where the system gives no huge pages, the advice is refused and small pages serve.
+            if (hugeEnd > hugeBegin)
+                madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+        }
+#endif
         static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
         if (page == 0 || (page & (page - 1)) != 0) return;
-        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data() + first) + page - 1) & ~(page - 1);
-        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(data() + first + count) & ~(page - 1);
+        const std::uintptr_t begin = (from + page - 1) & ~(page - 1);
+        const std::uintptr_t end = to & ~(page - 1);
         // Older kernels refuse the advice: the pages are then mapped as they are written.
         if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
@@ -59,14 +85,50 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(std::uint32_t* p) const { std::free(p); }
-    };
     // Smaller blocks are left to fault page by page.
     static constexpr std::size_t kMapBytes = 64 * 1024;
+    // The huge page size of x86-64 and most 64-bit systems; where it differs, the blocks are
+    // merely aligned to it.
+    static constexpr std::uintptr_t kHugeBytes = 2 * 1024 * 1024;
 
-    std::unique_ptr<std::uint32_t, Free> mPixels;
+    // Maps the block aligned to kHugeBytes: more is mapped and the ends beyond the block are
+    // given back.
+    bool Map(std::size_t bytes)
+    {
+        const std::size_t length = (bytes + kHugeBytes - 1) & ~(kHugeBytes - 1);
+        void* area = mmap(nullptr, length + kHugeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) return false;
+        const auto start = reinterpret_cast<std::uintptr_t>(area);
+        const std::uintptr_t aligned = (start + kHugeBytes - 1) & ~(kHugeBytes - 1);
+        if (aligned > start) munmap(area, aligned - start);
+        const std::uintptr_t tail = start + length + kHugeBytes - (aligned + length);
+        if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+        mPixels = reinterpret_cast<std::uint32_t*>(aligned);
+        mMapped = length;
+        return true;
+    }
+
+    void Release()
+    {
+        if (mMapped)
+            munmap(mPixels, mMapped);
+        else
+            std::free(mPixels);
+        mPixels = nullptr;
+        mMapped = 0;
+        mCount = 0;
+    }
+
+    void Swap(PixelBlock& other) noexcept
+    {
+        std::swap(mPixels, other.mPixels);
+        std::swap(mCount, other.mCount);
+        std::swap(mMapped, other.mMapped);
+    }
+
+    std::uint32_t* mPixels = nullptr;
     std::size_t mCount = 0;
+    std::size_t mMapped = 0; // the mapped length; 0 for a block from calloc
 };
 
 class SoftwareTexture final : public DeviceTexture {
@@ -427,7 +489,7 @@ private:
     DeviceTexture* Make(int width, int height, bool target)
     {
         if (width <= 0 || height <= 0) return nullptr;
-        PixelBlock pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        PixelBlock pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), target);
         if (!pixels) return nullptr;
         auto* t = new SoftwareTexture(width, height, target, std::move(pixels));
         mTextures.insert(t);
@@ -442,7 +504,7 @@ private:
         mBackWidth = std::max(width, 1);
         mBackHeight = std::max(height, 1);
         const std::size_t count = static_cast<std::size_t>(mBackWidth) * static_cast<std::size_t>(mBackHeight);
-        mBackBuffer = PixelBlock(count);
+        mBackBuffer = PixelBlock(count, true);
         if (!mBackBuffer) throw std::bad_alloc();
         mBackBuffer.MapForWriting(0, count);
         std::fill(mBackBuffer.data(), mBackBuffer.data() + count, 0xFF000000u);

@@ -20,20 +20,16 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/PakInterface.h"
-#include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/CommandLine.h"
 #include "platform/Signals.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -45,12 +41,6 @@ float gGameTime = 0.0f;
 namespace {
 // A program's game clock starts at 0.
 const ProgramStateReset gGameTimeReset([] { gGameTime = 0.0f; });
-} // namespace
-std::string gCmdLineCutscene;
-bool gCmdLineCutsceneGiven = false;
-bool gCmdLineHOSceneGiven = false;
-
-namespace {
 
 // Clears a flag when the scope ends, whichever way it ends.
 class ClearOnExit {
@@ -63,37 +53,6 @@ public:
 private:
     std::atomic<bool>& mFlag;
 };
-
-// A volume factor as the settings store it: x 100, truncated toward zero. The product is
-// taken in double precision, so that 0.29 (a little less in single precision) gives 28.
-int VolumeSetting(float volume)
-{
-    return static_cast<int>(static_cast<double>(volume) * 100.0);
-}
-
-// An optional sign and decimal digits, nothing else, within the int range.
-bool ParseDecimal(const std::string& text, int& out)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return false;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            return false;
-    }
-    value = negative ? -value : value;
-    if (value > INT_MAX)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 } // namespace
 
@@ -115,136 +74,6 @@ BrioAppBase::~BrioAppBase()
     mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
-}
-
-void BrioAppBase::ParseCommandLine(int argc, char** argv)
-{
-    for (int i = 0; i < argc; ++i)
-        HandleCmdLineParam(argv[i] ? argv[i] : "");
-}
-
-void BrioAppBase::HandleCmdLineParam(const std::string& param)
-{
-    static const std::string kTestScreen = "-show_test_screen";
-    if (param.compare(0, kTestScreen.size(), kTestScreen) == 0) {
-        const std::string number = param.substr(kTestScreen.size());
-        if (!ParseDecimal(number, mTestScreen))
-            std::fprintf(stderr, "-show_test_screen: '%s' is not a number\n", number.c_str());
-    } else if (param == "-atlas_only") {
-        mAtlasOnly = true;
-    }
-}
-
-void BrioAppBase::ParseCmdLine()
-{
-    ParseCmdLineFrom(platform::ProcessCommandLine());
-}
-
-void BrioAppBase::ParseCmdLineFrom(const std::string& commandLine)
-{
-    std::size_t from = 0;
-    bool tail = true;
-    if (!commandLine.empty() && commandLine[0] == '"') {
-        const std::size_t quote = commandLine.find('"', 1);
-        if (quote == std::string::npos)
-            tail = false;
-        else
-            from = quote + 1;
-    }
-    if (tail) {
-        const std::size_t space = commandLine.find(' ', from);
-        if (space != std::string::npos)
-            ParseCmdLineString(commandLine.substr(space + 1));
-    }
-    mCmdLineParsed = true;
-}
-
-void BrioAppBase::ParseCmdLineString(const std::string& text)
-{
-    if (HandleCutsceneSwitch(text) || HandleHOSwitch(text))
-        return;
-    std::string name;
-    std::string value;
-    bool inQuotes = false;
-    bool inValue = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool ended = false;
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            ended = !inQuotes;
-        } else if (c == ' ' && !inQuotes) {
-            ended = true;
-        } else if (c == '=') {
-            inValue = true;
-        } else {
-            (inValue ? value : name) += c;
-        }
-        // With an empty name nothing is reset: a value carries into the next token.
-        if ((ended || i + 1 == text.size()) && !name.empty()) {
-            HandleParam(name, value);
-            name.clear();
-            value.clear();
-            inValue = false;
-        }
-    }
-}
-
-bool BrioAppBase::HandleCutsceneSwitch(const std::string& text)
-{
-    static const std::string kSwitch = "/cutscene";
-    const std::size_t at = text.find(kSwitch);
-    if (at == std::string::npos)
-        return false;
-    gCmdLineCutscene = TrimString(text.substr(at + kSwitch.size()));
-    gCmdLineCutsceneGiven = true;
-    return true;
-}
-
-bool BrioAppBase::HandleHOSwitch(const std::string& text)
-{
-    if (text.find("/HO") == std::string::npos)
-        return false;
-    gCmdLineHOSceneGiven = true;
-    return true;
-}
-
-void BrioAppBase::SaveSettings()
-{
-    // An application that ends before reading its settings leaves them as they are.
-    const std::shared_ptr<IConfiguration> config = System::GetProfileManager();
-    if (!config || !mSettingsLoaded)
-        return;
-    config->SetInt("MasterVolume", VolumeSetting(mMasterVolume));
-    config->SetInt("MusicVolume", VolumeSetting(mMusicVolume));
-    config->SetInt("SfxVolume", VolumeSetting(mSfxVolume));
-    config->SetInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
-    config->SetInt("CustomCursors", GetCustomCursorsEnabled() ? 1 : 0);
-    config->SetInt("InProgress", 0);
-    config->SaveCurrentProfile();
-}
-
-void BrioAppBase::LoadSettings()
-{
-    const std::shared_ptr<IConfiguration> config = System::GetProfileManager();
-    if (!config)
-        return;
-    int value = 0;
-    config->GetInt("MasterVolume", value, 100);
-    mMasterVolume = static_cast<float>(value / 100.0);
-    config->GetInt("MusicVolume", value, 100);
-    mMusicVolume = static_cast<float>(value / 100.0);
-    config->GetInt("SfxVolume", value, 100);
-    mSfxVolume = static_cast<float>(value / 100.0);
-    config->GetInt("Muted", value, 0);
-    // A negative count from a damaged file would never mute.
-    mMuteCount = std::max(value, 0);
-    mAutoMuteCount = 0;
-    config->GetInt("CustomCursors", value, 1);
-    SetCustomCursorsEnabled(value != 0);
-    config->SetInt("InProgress", 1);
-    config->SaveCurrentProfile();
-    mSettingsLoaded = true;
 }
 
 void BrioAppBase::Init()
@@ -513,80 +342,6 @@ FRect BrioAppBase::GetAnimFrameRect(Image* image)
     return rect;
 }
 
-std::uint32_t BrioAppBase::RGBToHSL(int red, int green, int blue)
-{
-    const int r = std::clamp(red, 0, 255);
-    const int g = std::clamp(green, 0, 255);
-    const int b = std::clamp(blue, 0, 255);
-    const int max = std::max({r, g, b});
-    const int min = std::min({r, g, b});
-    const int l = (max + min) / 2;
-    int s = 0;
-    int h = 0;
-    if (max != min) {
-        const int d = max - min;
-        s = l <= 128 ? 256 * d / (max + min) : 256 * d / (512 - max - min);
-        int hue;
-        if (r == max)
-            hue = g == min ? 5 * 256 + 256 * (max - b) / d : 256 - 256 * (max - g) / d;
-        else if (g == max)
-            hue = b == min ? 256 + 256 * (max - r) / d : 3 * 256 - 256 * (max - b) / d;
-        else
-            hue = r == min ? 3 * 256 + 256 * (max - g) / d : 5 * 256 - 256 * (max - r) / d;
-        h = hue / 6;
-    }
-    // Saturation 256 is full; a hue of 256 is the circle's start again.
-    s = std::min(s, 255);
-    h %= 256;
-    return 0xFF000000u | static_cast<std::uint32_t>(l) << 16 | static_cast<std::uint32_t>(s) << 8 |
-           static_cast<std::uint32_t>(h);
-}
-
-std::uint32_t BrioAppBase::HSLToRGB(int hue, int saturation, int lightness)
-{
-    const int h = std::clamp(hue, 0, 255);
-    const int s = std::clamp(saturation, 0, 255);
-    const int l = std::clamp(lightness, 0, 255);
-    const int m2 = l < 128 ? l * (255 + s) / 255 : l + s - l * s / 255;
-    const int m1 = 2 * l - m2;
-    const int sector = 6 * h / 256;
-    const int f = 6 * (h - 256 * sector / 6);
-    const double x = f * (m2 - m1) / 255.0;
-    const int up = std::min(255, static_cast<int>(m1 + x));
-    const int down = std::max(0, static_cast<int>(m2 - x));
-    int r, g, b;
-    switch (sector) {
-    case 0: r = m2; g = up; b = m1; break;
-    case 1: r = down; g = m2; b = m1; break;
-    case 2: r = m1; g = m2; b = up; break;
-    case 3: r = m1; g = down; b = m2; break;
-    case 4: r = up; g = m1; b = m2; break;
-    default: r = m2; g = m1; b = down; break;
-    }
-    return 0xFF000000u | static_cast<std::uint32_t>(std::clamp(r, 0, 255)) << 16 |
-           static_cast<std::uint32_t>(std::clamp(g, 0, 255)) << 8 | static_cast<std::uint32_t>(std::clamp(b, 0, 255));
-}
-
-void BrioAppBase::HSLToRGBPixels(const std::uint32_t* source, std::uint32_t* destination, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = source[i];
-        const std::uint32_t rgb = HSLToRGB(static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                                           static_cast<int>((p >> 16) & 0xFF));
-        destination[i] = (p & 0xFF000000u) | (rgb & 0x00FFFFFFu);
-    }
-}
-
-void BrioAppBase::RGBToHSLPixels(const std::uint32_t* source, std::uint32_t* destination, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = source[i];
-        const std::uint32_t hsl = RGBToHSL(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                                           static_cast<int>(p & 0xFF));
-        destination[i] = (p & 0xFF000000u) | (hsl & 0x00FFFFFFu);
-    }
-}
-
 std::shared_ptr<SoundInstance> BrioAppBase::PlaySample(unsigned int soundId, bool looping)
 {
     const auto sound = System::GetSoundManager();
@@ -751,48 +506,6 @@ Image* BrioAppBase::GetCursorImage(int index) const
     if (index < 0 || index >= 16)
         return nullptr;
     return mCursorImages[index];
-}
-
-void BrioAppBase::SetMasterVolume(float volume)
-{
-    mMasterVolume = volume;
-    const float applied = mMuteCount > 0 ? 0.0f : volume;
-    if (auto sound = System::GetSoundManager())
-        sound->SetMasterVolume(applied);
-    if (auto music = System::GetMusicInterface())
-        music->SetMasterVolume(applied);
-}
-
-void BrioAppBase::SetMusicVolume(float volume)
-{
-    mMusicVolume = volume;
-    if (auto music = System::GetMusicInterface())
-        music->SetVolume(volume);
-}
-
-void BrioAppBase::SetSfxVolume(float volume)
-{
-    mSfxVolume = volume;
-    if (auto sound = System::GetSoundManager())
-        sound->SetVolume(volume);
-}
-
-void BrioAppBase::Mute(bool automatic)
-{
-    ++mMuteCount;
-    if (automatic)
-        ++mAutoMuteCount;
-    SetMasterVolume(mMasterVolume);
-}
-
-void BrioAppBase::Unmute(bool automatic)
-{
-    if (mMuteCount <= 0)
-        return;
-    --mMuteCount;
-    if (automatic && mAutoMuteCount > 0)
-        --mAutoMuteCount;
-    SetMasterVolume(mMasterVolume);
 }
 
 void BrioAppBase::ShowMessage(const std::string& text)
@@ -983,145 +696,6 @@ float BrioAppBase::GetLoadingProgress()
     if (!mLoadingStarted || total == 0)
         return 0.0f;
     return std::min(static_cast<float>(mLoadedCount) / static_cast<float>(total), 1.0f);
-}
-
-bool BrioAppBase::LoadProperties(const std::string& path, bool required)
-{
-    if (const auto read = mReadTables.find(path); read != mReadTables.end()) {
-        ApplyStringTable(read->second);
-        return true;
-    }
-    std::vector<std::pair<std::string, std::wstring>> rows;
-    PropertiesParser parser(this);
-    mTableRows = &rows;
-    bool ok = false;
-    try {
-        ok = parser.ParsePropertiesFile(path);
-    } catch (...) {
-        mTableRows = nullptr;
-        ForgetCurrentStringTables();
-        throw;
-    }
-    mTableRows = nullptr;
-    if (ok) {
-        AddStringTable(path, std::move(rows));
-        return true;
-    }
-    // What the damaged table set before its error stays set.
-    if (!rows.empty())
-        ForgetCurrentStringTables();
-    // An optional table may be absent; one that is there and damaged is said either way.
-    if (required || !parser.IsMissing())
-        std::fprintf(stderr, "%s. The texts not read from it show their ids.\n", parser.GetErrorText().c_str());
-    return !required;
-}
-
-void BrioAppBase::AddStringTable(const std::string& path, std::vector<std::pair<std::string, std::wstring>> rows)
-{
-    // Kept by id, each id with the text it ended with.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto kept = rows.begin();
-    for (auto row = rows.begin(); row != rows.end(); ++row) {
-        const auto next = std::next(row);
-        if (next != rows.end() && next->first == row->first)
-            continue;
-        if (kept != row)
-            *kept = std::move(*row);
-        ++kept;
-    }
-    rows.erase(kept, rows.end());
-    StringTable& table = mReadTables[path];
-    table.rows = std::move(rows);
-    const auto sharesAnId = [](const StringTable& a, const StringTable& b) {
-        auto x = a.rows.begin();
-        auto y = b.rows.begin();
-        while (x != a.rows.end() && y != b.rows.end()) {
-            if (x->first < y->first)
-                ++x;
-            else if (y->first < x->first)
-                ++y;
-            else
-                return true;
-        }
-        return false;
-    };
-    for (auto& [otherPath, other] : mReadTables) {
-        if (&other == &table || !sharesAnId(table, other))
-            continue;
-        table.sharing.push_back(&other);
-        other.sharing.push_back(&table);
-        // Its texts of the shared ids were just replaced.
-        other.current = false;
-    }
-    table.current = true;
-}
-
-void BrioAppBase::ApplyStringTable(StringTable& table)
-{
-    // Nothing has set any of its ids since it was set: the strings hold its texts.
-    if (table.current)
-        return;
-    // The rows are in id order: an id is mostly the entry after the one before it.
-    auto at = mStrings.end();
-    for (const auto& [id, text] : table.rows) {
-        if (at != mStrings.end())
-            ++at;
-        if (at == mStrings.end() || at->first != id) {
-            at = mStrings.lower_bound(id);
-            if (at == mStrings.end() || at->first != id) {
-                at = mStrings.emplace_hint(at, id, text);
-                continue;
-            }
-        }
-        at->second = text;
-    }
-    table.current = true;
-    for (StringTable* other : table.sharing)
-        other->current = false;
-}
-
-void BrioAppBase::ForgetCurrentStringTables()
-{
-    for (auto& [path, table] : mReadTables)
-        table.current = false;
-}
-
-void BrioAppBase::SetString(const std::string& id, const std::wstring& text)
-{
-    mStrings[id] = text;
-    if (mTableRows != nullptr)
-        mTableRows->emplace_back(id, text);
-    else
-        ForgetCurrentStringTables();
-}
-
-bool BrioAppBase::LookupString(const std::string& id, std::wstring& out) const
-{
-    if (id.empty())
-        return false;
-    const auto found = mStrings.find(id);
-    if (found == mStrings.end()) {
-        ReportFailedLookup(LookupKind::String, id);
-        out = StringToWString(id);
-        return false;
-    }
-    out = found->second;
-    return true;
-}
-
-std::wstring BrioAppBase::GetString(const std::string& id) const
-{
-    std::wstring text;
-    LookupString(id, text);
-    return text;
-}
-
-std::wstring BrioAppBase::GetString(const std::string& id, const std::string& def) const
-{
-    std::wstring text;
-    if (!LookupString(id, text))
-        return StringToWString(def);
-    return text;
 }
 
 namespace {

@@ -552,9 +552,13 @@ bool GamesBase::PlaySound(int soundId, int pan, double volume, bool looping, flo
         return false;
     if (looping) {
         mSounds.push_back({instance, soundId, {}});
-        if (stopAfter >= 0.0f)
-            mSounds.back().stopCommand =
-                AddCommand(boost::bind(&GamesBase::StopSound, this, instance, fade), 0.0f, stopAfter);
+        if (stopAfter >= 0.0f) {
+            const CommandPtr stop = AddCommand(boost::bind(&GamesBase::StopSound, this, instance, fade), 0.0f, stopAfter);
+            // A playing sound is not saved, nor is its stop.
+            if (stop)
+                stop->SetPersistent(false);
+            mSounds.back().stopCommand = stop;
+        }
     }
     return true;
 }
@@ -562,8 +566,12 @@ bool GamesBase::PlaySound(int soundId, int pan, double volume, bool looping, flo
 void GamesBase::PlaySoundLater(float delay, int soundId, int pan, double volume, bool looping, float stopAfter,
                                bool fade)
 {
-    AddCommand(boost::bind(&GamesBase::PlaySound, this, soundId, pan, volume, looping, stopAfter, fade), 0.0f,
-               delay);
+    // Sounds are not saved: neither is one still to come (a location starts its own again when built).
+    const CommandPtr play =
+        AddCommand(boost::bind(&GamesBase::PlaySound, this, soundId, pan, volume, looping, stopAfter, fade), 0.0f,
+                   delay);
+    if (play)
+        play->SetPersistent(false);
 }
 
 bool GamesBase::PlaySoundNamed(const std::string& id, int pan, double volume, bool looping, float stopAfter,

@@ -83,7 +83,7 @@ bool HOSubgame::LoadScene(const std::string& sceneFile, const boost::shared_ptr<
     location->SetCurrentSubGame(&mSubGame);
 
     mList = HiddenObjectsList::Create(location, "HOSubGame");
-    mList->SetOnFinished(boost::bind(&HOSubgame::OnListFinished, this));
+    mList->SetUnsavedOnFinished(boost::bind(&HOSubgame::OnListFinished, this));
     mList->SetFoundColor(Color(255, 255, 255, 255));
     mList->SetStrikeFound(true);
     mList->SetPanelFlag(false);
@@ -275,7 +275,7 @@ void HOSubgame::LoadState(BoundedIArchive& ar)
 {
     ar >> mList;
     if (mList)
-        mList->SetOnFinished(boost::bind(&HOSubgame::OnListFinished, this));
+        mList->SetUnsavedOnFinished(boost::bind(&HOSubgame::OnListFinished, this));
     LoadStoredWPtr<TakeUseHost>(ar, mLocation);
     ar >> mSceneFile >> mTutorialItem;
     LoadBoostFunction(ar, mFinishCallback);

@@ -518,7 +518,7 @@ void HiddenObjectsList::save(boost::archive::binary_oarchive& ar, const unsigned
     ar << mPosition << mMargins << mLines << mFloating << mSizing;
     ar << mRemaining << mClickCount << mLinesPerColumn << mColumnSpacing;
     ar << mStrikeFound << mColourFound << mShown << mActive << mFinished << mShowCounters << mPanel;
-    SaveBoostFunction(ar, mOnFinished);
+    SaveBoostFunction(ar, mOnFinishedBoundAfterLoad ? boost::function<void()>() : mOnFinished);
     ar << mReserved << mNormalColor << mFoundColor << mName << mOwner << mSelf << mTimeSinceClick << mScene;
 }
 

@@ -95,7 +95,17 @@ public:
     void SetColourFound(bool colour) { mColourFound = colour; }
     void SetFoundColor(const Color& color) { mFoundColor = color; }
     void SetNormalColor(const Color& color) { mNormalColor = color; }
-    void SetOnFinished(boost::function<void()> callback) { mOnFinished = std::move(callback); }
+    void SetOnFinished(boost::function<void()> callback)
+    {
+        mOnFinished = std::move(callback);
+        mOnFinishedBoundAfterLoad = false;
+    }
+    // A callback its owner binds again after every load: the save leaves it out.
+    void SetUnsavedOnFinished(boost::function<void()> callback)
+    {
+        mOnFinished = std::move(callback);
+        mOnFinishedBoundAfterLoad = true;
+    }
     void ResetClickCount() { mClickCount = 0; }
     // Shows or hides the list (registered: the HUD shows a list once its panel is in place).
     void mSetActive(bool shown) { mShown = shown; }
@@ -158,6 +168,7 @@ private:
     bool mShowCounters = true;
     bool mPanel = true;
     boost::function<void()> mOnFinished;
+    bool mOnFinishedBoundAfterLoad = false;
     std::string mReserved;
     Color mNormalColor{0, 0, 0, 255};
     Color mFoundColor{255, 255, 255, 255};

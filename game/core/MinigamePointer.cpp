@@ -35,6 +35,10 @@ const nsFunctionInfo::FunctionInfoTable gMinigamePointerFunctions("MinigamePoint
     {"mStartBounce", &MinigamePointer::mStartBounce},
 });
 
+const nsFunctionInfo::FunctionInfoTable gChangeLocationPtrFunctions("ChangeLocationPtr", {
+    {"mStartBounce", &ChangeLocationPtr::mStartBounce},
+});
+
 int gMinigameCursor = -1;
 int gLocationCursor = -1;
 std::string gMinigameTooltip;
@@ -318,7 +322,12 @@ ChangeLocationPtr::ChangeLocationPtr(const boost::shared_ptr<TakeUseHost>& owner
     Clear();
 }
 
-ChangeLocationPtr::~ChangeLocationPtr() = default;
+ChangeLocationPtr::~ChangeLocationPtr()
+{
+    // The slide's bounce calls this pointer: a slide still running stops with it.
+    if (mSlideCommand)
+        mSlideCommand->SetAlive(false);
+}
 
 bool ChangeLocationPtr::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
 {
@@ -356,13 +365,18 @@ void ChangeLocationPtr::SetEnabled(bool enable)
             mSceneObject->GetButton()->SetOverCursor(gLocationCursor);
         mSlideCommand = SlideIn(*owner, mArrowClip);
         if (mSlideCommand)
-            mSlideCommand->AddFinishCallback([arrow = mArrowClip] { StartBounce(arrow); });
+            mSlideCommand->AddFinishCallback(boost::bind(&ChangeLocationPtr::mStartBounce, this));
     } else if (mSceneObject) {
         mSceneObject->SetEnterHandler(ActiveObject::HoverHandler());
         mSceneObject->SetLeaveHandler(ActiveObject::HoverHandler());
     }
     if (!mClipPath.empty())
         owner->mEnableImageA(mClipPath, enable);
+}
+
+void ChangeLocationPtr::mStartBounce()
+{
+    StartBounce(mArrowClip);
 }
 
 void ChangeLocationPtr::Clear()

@@ -97,6 +97,9 @@ public:
 
     bool Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable);
     void SetEnabled(bool enable);
+    // The arrow's bounce at the end of its slide; registered so that a save taken during the
+    // slide keeps it.
+    void mStartBounce();
     void Clear();
     boost::shared_ptr<TTransform> GetArrowTransform() const;
 

@@ -189,6 +189,7 @@ public:
 
     void Take(const std::string& name)
     {
+        BrioTest::SettleForPicture(mGame);
         mGame.Step();
         const std::uint64_t checksum = mGame.GetFrameChecksums().back();
         if (mGame.GetLongestPassSeconds() > mLongest) {
@@ -730,13 +731,34 @@ TEST(Chain, WholeGame)
                 game.GetFrameCount(), checkpoints.Taken().size(), checkpoints.DescribeLongest().c_str());
 }
 
+// Run before Chain.WholeGame in this build folder: the chain is played from the start up to the
+// location, which keeps its folder in its middle as the whole game does.
+void PlayChainUpTo(const std::string& className)
+{
+    BrioTest::TempFolder home;
+    BrioTest::PlayOptions options;
+    options.seed = kSeed;
+    options.dataHome = home.Path();
+    PlayDriver game(options);
+    ChainRun run(game);
+    run.mHome = home.Path();
+    run.StartAsNewPlayer();
+    if (testing::Test::HasFatalFailure())
+        return;
+    BrioTest::ClickPlay(game);
+    for (std::size_t index = 0; index < kLocations.size(); ++index)
+        if (!run.PlayLocation(index) || kLocations[index] == className)
+            return;
+}
+
 // A fresh game on the per-user folder the chain kept in the location's middle: "Play" enters the
 // location as it was, with each pending command (an ambient loop) once.
 void ContinueIn(const std::string& className)
 {
     const fs::path kept = ContinueFolder(className);
-    ASSERT_TRUE(fs::exists(kept / "dump.txt"))
-        << "no per-user folder was kept for " << className << ": Chain.WholeGame keeps them (ctest runs it first)";
+    if (!fs::exists(kept / "dump.txt"))
+        PlayChainUpTo(className);
+    ASSERT_TRUE(fs::exists(kept / "dump.txt")) << "no per-user folder was kept for " << className;
     const Segment& segment = BrioTest::FindSegment(className);
     BrioTest::TempFolder home;
     fs::copy(kept / "home", home.Path(), fs::copy_options::recursive);

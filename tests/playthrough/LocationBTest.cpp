@@ -38,6 +38,7 @@ using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
 using BrioTest::Aim;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -609,7 +610,7 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     roundTrip("open");
     EXPECT_TRUE(location->IsSlidersSolved());
 
-    // The trace from the gate: its continuation is written absent, with the registry's report.
+    // The trace from the gate: its continuation is saved by its registered name.
     Settle(game, *location);
     location->gateclick(*location->GetGate());
     EXPECT_TRUE(location->HasContinuation());
@@ -617,10 +618,10 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     testing::internal::CaptureStdout();
     location->RequestSave();
     const std::string report = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(report, HasSubstr("Saving boost::function failed - There is no function info"));
+    EXPECT_THAT(report, Not(HasSubstr("Saving boost::function failed")));
     location = &SaveAndContinue(game, *location, false);
     EXPECT_TRUE(location->IsTraceRevealed());
-    EXPECT_FALSE(location->HasContinuation());
+    EXPECT_TRUE(location->HasContinuation()) << "the continuation kept";
     EXPECT_TRUE(QuestionAndResetEnabled(*location)) << "given back after the load";
 
     // One click on the gate leaves: cutscene 2.

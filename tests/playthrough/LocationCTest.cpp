@@ -203,6 +203,11 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
             }
         }
         ASSERT_GE(off, 0) << "every gem is back but the stage is not won";
+        // A gem that lies wholly under another cannot be clicked: a player takes one on top.
+        for (int n = 0; n < gems && !game.Sees(Aim(TMemoBoard::kFirstGemButton + off)); ++n) {
+            if (!board.IsGemOnTarget(n))
+                off = n;
+        }
         // A trophy may come with a gem put back.
         BrioTest::CloseNotice(game, board);
         game.Click(Aim(TMemoBoard::kFirstGemButton + off));

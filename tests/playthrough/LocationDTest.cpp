@@ -210,8 +210,8 @@ TEST(LocationD, RegistersItsMembersInOrder)
         "mD2SkeletonClick", "mD2ReliefsClick", "mD2Face2Use", "mD1Face2Use", "mD2CubbyUse", "mD2StonyPlateUse",
         "mD2SkeletonUse", "mD2ReliefsUse", "mD2ReturnRuby", "mD2Game1Win", "mD2Game2Win", "mD2CubbyOpen",
         "mD3CubbyClick", "mD3ButtonClick", "mD3PaintingsUse", "mD3CubbyUse", "mShowCutsceneOnEnd",
-        "mGoNextScene"};
-    ASSERT_EQ(expected.size(), 51u);
+        "mGoNextScene", "FireClick"};
+    ASSERT_EQ(expected.size(), 52u);
     std::vector<std::string> registered;
     for (const Brio::nsFunctionInfo::cFunctionInfoBase* entry : Brio::FunctionInfoList())
         if (entry->GetName().rfind("TLocationD::", 0) == 0)
@@ -226,7 +226,6 @@ TEST(LocationD, RegistersItsMembersInOrder)
             sharing += entry->GetName() == found->GetName() ? 1 : 0;
         EXPECT_EQ(sharing, 1) << name;
     }
-    EXPECT_EQ(Brio::FindFunctionInfoByName("TLocationD::FireClick"), nullptr);
     EXPECT_EQ(Brio::FindFunctionInfoByName("TLocationD::mgotod1"), nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "game/locations/g/TLocationG.h"
 #include "game/minigames/riddle/RiddleGame.h"
 #include "framework/functioninfo/FunctionInfo.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/scene/Command.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/core/NotebookInfo.h"
@@ -44,6 +45,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <boost/bind/bind.hpp>
 
 #include <boost/make_shared.hpp>
 
@@ -265,18 +268,34 @@ TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
     location.SetCurrentSubGame(&location.SubGame(0));
 }
 
+namespace {
+
+int gClosed = 0;
+
+void CountClose()
+{
+    ++gClosed;
+}
+
+// The exit saves the location with its close callback: a registered one.
+const Brio::nsFunctionInfo::FunctionInfoTable gLocationGTestFunctions("LocationGTest", {
+    {"CountClose", &CountClose},
+});
+
+} // namespace
+
 TEST(LocationG, RemovalRunsTheCommonRemoval)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
-    int closed = 0;
-    location.SetOnCloseCallback([&closed] { ++closed; });
+    gClosed = 0;
+    location.SetOnCloseCallback(boost::bind(&CountClose));
     const void* const left = &location;
     const std::int32_t gameId = location.GetGameId();
     BrioTest::LeaveThroughExit(game);
     game.FastForwardToScreen("TMenuScreen");
     game.FastForward(0.5f);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(gClosed, 1);
     EXPECT_NE(static_cast<const void*>(Brio::GamesBase::GetCurrent()), left);
     const auto stats = Brio::GetStatsCollector();
     ASSERT_TRUE(stats);

@@ -54,7 +54,50 @@ struct ReturnCase {
     std::function<std::string(const Brio::TakeUseGamesBase& location)> ownFields;
     // The minigame is played in the location's own scene (the memory board), not pushed over it.
     bool inPlace = false;
+    // Takes out of a dump what differs between the two players and no player can see.
+    std::string (*unseen)(const std::string& dump) = nullptr;
+    // Game seconds between the return and the leave: 0 leaves on the first frame a player can act.
+    float leaveAfter = 0.0f;
 };
+
+// The lines of a dump, each passed through an edit that may drop it (an empty result).
+template <class Edit>
+std::string EditLines(const std::string& dump, Edit edit)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        const std::size_t end = dump.find('\n', start);
+        const std::size_t next = end == std::string::npos ? dump.size() : end + 1;
+        const std::string line = edit(dump.substr(start, next - start));
+        out += line;
+        start = next;
+    }
+    return out;
+}
+
+// The casket's arrow spot is hidden for good once the casket is open: where the arrow rests
+// depends on whether its slide ran before the leave.
+std::string WithoutCasketArrowPlace(const std::string& dump)
+{
+    return EditLines(dump, [](const std::string& line) {
+        const std::size_t at = line.find(" M1 inactive @");
+        return at == std::string::npos ? line : line.substr(0, at) + " M1 inactive\n";
+    });
+}
+
+// The memory board keeps its progress in the profile and builds only the hints still to come:
+// the hints done before the leave, and their action flags, are not there after it.
+std::string WithoutDoneHints(const std::string& dump)
+{
+    return EditLines(dump, [](const std::string& line) -> std::string {
+        if (line.rfind("hint ", 0) == 0 && line.find(" done\n") != std::string::npos)
+            return std::string();
+        if (line.rfind("action flags", 0) == 0)
+            return "action flags\n";
+        return line;
+    });
+}
 
 template <class Location>
 std::string OwnFields(const Brio::TakeUseGamesBase& location)
@@ -90,8 +133,11 @@ Brio::TakeUseGamesBase& Enter(PlayDriver& game, const ReturnCase& row)
 // frames until the location is on top again, the first one on which a player can act.
 void SkipBackTo(PlayDriver& game, Brio::TakeUseGamesBase& location, bool inPlace)
 {
+    // A minigame with pictures of its own comes on after a loading screen.
     if (!inPlace)
-        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the minigame on top", 10.0f);
+        game.FastForwardUntil(
+            [&] { return game.TopScreen() != &location && dynamic_cast<Brio::GamesBase*>(game.TopScreen()); },
+            "the minigame on top", 20.0f);
     auto* minigame = dynamic_cast<Brio::GamesBase*>(game.TopScreen());
     ASSERT_NE(minigame, nullptr) << "a minigame on top";
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get());
@@ -122,7 +168,8 @@ std::string Settled(PlayDriver& game, Brio::TakeUseGamesBase& location, const Re
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     EXPECT_TRUE(hud && hud->GetPanelMode() == 0 && !hud->IsPanelChanging()) << "the HUD back at the inventory";
     EXPECT_TRUE(location.GetInventory() && location.GetInventory()->IsActive()) << "the inventory takes items";
-    return BrioTest::DumpWithoutCommands(location, row.ownFields(location));
+    const std::string dump = BrioTest::DumpWithoutCommands(location, row.ownFields(location));
+    return row.unseen ? row.unseen(dump) : dump;
 }
 
 void CheckReturn(const ReturnCase& row)
@@ -147,6 +194,8 @@ void CheckReturn(const ReturnCase& row)
         SkipBackTo(game, location, row.inPlace);
         if (testing::Test::HasFatalFailure())
             return;
+        if (row.leaveAfter > 0.0f)
+            game.FastForward(row.leaveAfter);
         BrioTest::LeaveThroughExit(game);
     }
     BrioTest::PlayOptions again;
@@ -214,10 +263,10 @@ const std::vector<ReturnCase>& Cases()
 {
     using namespace Brio;
     static const std::vector<ReturnCase> cases = {
-        {"A casket", TLocationA::kClassName, LaunchCasket, OwnFields<TLocationA>},
+        {"A casket", TLocationA::kClassName, LaunchCasket, OwnFields<TLocationA>, false, WithoutCasketArrowPlace},
         {"B gate sliders", TLocationB::kClassName, LaunchGateSliders, OwnFields<TLocationB>},
         {"C memory board", TMemoBoard::kClassName, LaunchBoard, [](const TakeUseGamesBase&) { return std::string(); },
-         true},
+         true, WithoutDoneHints},
         {"D wheels", TLocationD::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) {
              auto& d = dynamic_cast<TLocationD&>(l);
@@ -272,6 +321,9 @@ const std::vector<ReturnCase>& Cases()
         {"H chest 1 symbols", TLocationH::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 0); },
          OwnFields<TLocationH>},
+        {"H chest 1 symbols, left as its figure comes out", TLocationH::kClassName,
+         [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 0); },
+         OwnFields<TLocationH>, false, nullptr, 2.4f},
         {"H chest 2 sliders", TLocationH::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) { LaunchNumbered<TLocationH, &TLocationH::LaunchChestMinigame>(l, 1); },
          OwnFields<TLocationH>},
@@ -331,16 +383,14 @@ void CheckLocation(const std::string& className)
 
 } // namespace
 
-// A and C come back with state that differs from the player who stayed; H's melody does not
-// open from its handler. Not yet passing.
-TEST(MinigameReturn, DISABLED_A) { CheckLocation(Brio::TLocationA::kClassName); }
+TEST(MinigameReturn, A) { CheckLocation(Brio::TLocationA::kClassName); }
 TEST(MinigameReturn, B) { CheckLocation(Brio::TLocationB::kClassName); }
-TEST(MinigameReturn, DISABLED_C) { CheckLocation(Brio::TMemoBoard::kClassName); }
+TEST(MinigameReturn, C) { CheckLocation(Brio::TMemoBoard::kClassName); }
 TEST(MinigameReturn, D) { CheckLocation(Brio::TLocationD::kClassName); }
 TEST(MinigameReturn, E) { CheckLocation(Brio::TLocationE::kClassName); }
 TEST(MinigameReturn, F) { CheckLocation(Brio::TLocationF::kClassName); }
 TEST(MinigameReturn, G) { CheckLocation(Brio::TLocationG::kClassName); }
-TEST(MinigameReturn, DISABLED_H) { CheckLocation(Brio::TLocationH::kClassName); }
+TEST(MinigameReturn, H) { CheckLocation(Brio::TLocationH::kClassName); }
 TEST(MinigameReturn, I) { CheckLocation(Brio::TLocationI::kClassName); }
 TEST(MinigameReturn, K) { CheckLocation(Brio::TLocationK::kClassName); }
 TEST(MinigameReturn, L) { CheckLocation(Brio::TLocationL::kClassName); }

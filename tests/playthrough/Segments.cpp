@@ -1,5 +1,13 @@
 #include "Segments.h"
 
+#include "SegmentMinigames.h"
+
+#include "game/app/LoadingScreen.h"
+#include "game/core/GamesBase.h"
+#include "game/core/HintEffects.h"
+#include "game/cutscenes/Cutscene.h"
+#include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
+#include "game/minigames/melody/OrderGame.h"
 #include "support/game/LocationPlay.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +60,58 @@ const Segment& FindSegment(const std::string& className)
     return found->second;
 }
 
+void SettleForPicture(PlayDriver& game)
+{
+    // The longest fade-in of a cutscene's first picture.
+    constexpr float kCutsceneFadeIn = 0.5f;
+    // A minigame whose pictures load comes on behind the loading screen.
+    game.FastForwardUntil([&game] { return dynamic_cast<Brio::LoadingScreen*>(game.TopScreen()) == nullptr; },
+                          "the loading screen gone", 30.0f);
+    const auto top = [&game] { return dynamic_cast<Brio::GamesBase*>(game.TopScreen()); };
+    if (!top())
+        return;
+    // The minigames that draw nothing until their set-up, which waits for the fade time.
+    const auto setUp = [](const Brio::GamesBase& screen) {
+        if (const auto* symbols = dynamic_cast<const Brio::HiddenMatchingElements*>(&screen))
+            return symbols->IsSetUp();
+        if (const auto* melody = dynamic_cast<const Brio::TH1OrderGame*>(&screen))
+            return melody->IsSetUp();
+        return true;
+    };
+    game.FastForwardUntil(
+        [&] {
+            const Brio::GamesBase* screen = top();
+            return !screen || (setUp(*screen) && OutOfTheBlack(*screen));
+        },
+        "the top screen set up and out of the black", 10.0f);
+    // The symbols' board drops in after the set-up.
+    if (dynamic_cast<Brio::HiddenMatchingElements*>(game.TopScreen()) != nullptr)
+        game.FastForward(Brio::HiddenMatchingElements::kDropTime);
+    // A message or a tutorial's panel that is fading in.
+    const auto fadingIn = [&] {
+        const Brio::GamesBase* screen = top();
+        if (!screen)
+            return false;
+        const auto comingIn = [](const Brio::Hint& text) {
+            return text.IsTimed() && text.GetElapsed() < text.GetFadeTime();
+        };
+        return (screen->IsMessageVisible() && comingIn(screen->GetMessageHint())) ||
+               (screen->IsTutorialVisible() && comingIn(screen->GetTutorialHint()));
+    };
+    game.FastForwardUntil([&] { return !fadingIn(); }, "the message faded in", 5.0f);
+    const auto cutscene = [&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()); };
+    if (!cutscene())
+        return;
+    game.FastForwardUntil([&] { return !cutscene() || cutscene()->IsRunning(); }, "the cutscene running", 30.0f);
+    if (cutscene())
+        game.FastForward(kCutsceneFadeIn + 0.1f);
+}
+
 SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames)
 {
     SegmentHooks hooks;
     hooks.checkpoint = [&game, &frames](const std::string&) {
+        SettleForPicture(game);
         game.Step();
         frames.push_back(game.GetFrameChecksums().back());
     };

@@ -21,7 +21,7 @@ namespace BrioTest {
 // What a segment tells the run it is part of.
 struct SegmentHooks {
     // A named point whose frame the run checks: the location built, a minigame's or a cutscene's
-    // first frame. The hook draws the frame.
+    // first frame. The hook settles the picture (SettleForPicture) and draws the frame.
     std::function<void(const std::string& name)> checkpoint;
     // The middle of the location: the scene settled, nothing held, no save pending. The run may
     // leave and continue here; the segment then plays on with the location on top.
@@ -44,6 +44,11 @@ bool RegisterSegment(Segment segment);
 // to TLocationL).
 std::vector<Segment> ChainSegments();
 const Segment& FindSegment(const std::string& className);
+
+// Until the top screen shows what a checkpoint's picture is of: the loading screen gone, out of
+// the black a screen comes on under, a minigame set up and its board landed, a message faded in,
+// and a cutscene past the fade-in of its first pictures.
+void SettleForPicture(PlayDriver& game);
 
 // Hooks for a segment played alone: each checkpoint draws a frame and keeps its checksum; the
 // middle leaves through the HUD's exit, comes back with "Play", and the state dump must be equal.

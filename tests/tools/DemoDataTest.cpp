@@ -1208,16 +1208,22 @@ void CollectClips(const XmlNode& node, const std::string& path, std::map<std::st
     }
 }
 
+// The named clips of a scene file's root, by path; the scene holds what the map points at.
+void ReadRootClips(const char* file, XmlNode& scene, std::map<std::string, const XmlNode*>& clips)
+{
+    ASSERT_TRUE(ReadXml(file, scene)) << file;
+    ASSERT_EQ(scene.children.size(), 1u) << file;
+    const auto roots = scene.children[0].Children("root");
+    ASSERT_EQ(roots.size(), 1u) << file;
+    CollectClips(*roots[0], "_root", clips);
+}
+
 TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanel)
 {
     // Always drawn: anywhere else they would stand over the play area.
     XmlNode scene;
-    ASSERT_TRUE(ReadXml("properties/Menu.xml", scene));
-    ASSERT_EQ(scene.children.size(), 1u);
-    const auto roots = scene.children[0].Children("root");
-    ASSERT_EQ(roots.size(), 1u);
     std::map<std::string, const XmlNode*> clips;
-    CollectClips(*roots[0], "_root", clips);
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
     for (const char* path : {"_root.Wheel1_1", "_root.Wheel1_2", "_root.Wheel3_1", "_root.Wheel3_2"}) {
         ASSERT_TRUE(clips.count(path)) << path;
         const std::string* x = clips[path]->Attribute("transx");
@@ -1230,15 +1236,27 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanel)
     }
 }
 
+TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)
+{
+    // The caption says the compass is ready: in the panel's middle it lay over the hidden-object list.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    ASSERT_TRUE(clips.count("_root.HintText") && clips.count("_root.Compass"));
+    const auto at = [&](const char* path, const char* axis) {
+        const std::string* value = clips[path]->Attribute(axis);
+        return value ? std::stof(*value) : -1.0f;
+    };
+    EXPECT_EQ(at("_root.HintText", "transx"), at("_root.Compass", "transx"));
+    // Above the compass's glow and the panel, whose top is at 696.
+    EXPECT_LE(at("_root.HintText", "transy"), 696.0f - 40.0f);
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;
-    ASSERT_TRUE(ReadXml("properties/SceneMainMenu.xml", scene));
-    ASSERT_EQ(scene.children.size(), 1u);
-    const auto roots = scene.children[0].Children("root");
-    ASSERT_EQ(roots.size(), 1u);
     std::map<std::string, const XmlNode*> clips;
-    CollectClips(*roots[0], "_root", clips);
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneMainMenu.xml", scene, clips));
 
     for (const char* path :
          {"_root.Menu", "_root.Menu.button1", "_root.Menu.button2", "_root.Menu.button3", "_root.Menu.NewGameImg",

@@ -748,7 +748,8 @@ void TLocationA::OnTutorialClosed()
     if (mbTutorialStarted || mbTutorialDone)
         return;
     mTutorialNext = boost::bind(&TLocationA::TutorialStep1, this);
-    AddCommand(mTutorialNext, 0.0f, 0.5f);
+    // The tutorial's steps stay out of the save: its load starts the tutorial again.
+    AddCommand(mTutorialNext, 0.0f, 0.5f)->SetPersistent(false);
     mbTutorialStarted = true;
 }
 
@@ -764,7 +765,7 @@ void TLocationA::OnTutorialStep1Closed()
 {
     CloseOverlays();
     mTutorialNext = boost::bind(&TLocationA::TutorialStep2, this);
-    AddCommand(mTutorialNext, 0.0f, 2.0f);
+    AddCommand(mTutorialNext, 0.0f, 2.0f)->SetPersistent(false);
 }
 
 void TLocationA::TutorialStep2()
@@ -817,7 +818,7 @@ void TLocationA::OnStateLoaded()
     if (mCasketPointer)
         mCasketPointer->mMinigamePointerEnable(false);
     EnableHudButtons(false);
-    AddCommand(boost::bind(&TLocationA::TutorialStep1, this), 0.0f, 2.0f);
+    AddCommand(boost::bind(&TLocationA::TutorialStep1, this), 0.0f, 2.0f)->SetPersistent(false);
 }
 
 // --- the help hint ------------------------------------------------------------------------

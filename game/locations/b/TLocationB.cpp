@@ -60,6 +60,11 @@ const nsFunctionInfo::FunctionInfoTable gLocationBFunctions(TLocationB::kClassNa
     {"makeanimbat", &TLocationB::makeanimbat},
     {"mOnHoCompleted", &TLocationB::mOnHoCompleted},
     {"mActivateSlidersGate", &TLocationB::mActivateSlidersGate},
+    {"FlashSnakeEyes", &TLocationB::FlashSnakeEyes},
+    {"ShowOpenGate", &TLocationB::ShowOpenGate},
+    {"LeaveByGate", &TLocationB::LeaveByGate},
+    {"ShowCutscene2", &TLocationB::ShowCutscene2},
+    {"EndTraceSequence", &TLocationB::EndTraceSequence},
 });
 
 // The records the location makes its items from: name, type, description.

@@ -68,7 +68,8 @@ public:
     void mOnHoCompleted();
     void mActivateSlidersGate();
 
-    // --- the gate's ends (not registered) ---
+    // --- the gate's ends; those a timed command or a saved field holds are registered after
+    // the members above ---
     void OpenSlidersGate();
     void ShowOpenGate();
     void LeaveByGate();
@@ -79,6 +80,8 @@ public:
     void AfterNotebookZoom();
     void EndTraceSequence();
     void ShowHelpHint();
+    // The snake's eyes flash, then again 20 to 35 s later.
+    void FlashSnakeEyes(bool firstSnake);
 
     // --- what tests look at ---
     int GetEyesCorrect() const { return miEyesCorrect; }
@@ -124,7 +127,6 @@ private:
     // The shared part of the four correct-item handlers.
     void EyeChanged(ItemSlot& slot, bool putIn, bool& first, const char* glowClip);
     void CountCorrectEye(bool putIn);
-    void FlashSnakeEyes(bool firstSnake);
     void GlowHint(const boost::shared_ptr<ActiveObject>& snake, const char* glowClip);
     void EnterHiddenObjects();
     void LaunchSliders();

@@ -141,6 +141,9 @@ void TMemoBoard::OnAddedToManager(WidgetManager* manager)
 
 void TMemoBoard::OnRemovedFromManager(WidgetManager* manager)
 {
+    // A won board game whose end (the bodies settling) has not come reports its result now.
+    if (mbBoardDecided && !mbMinigameEnded)
+        ReportBoardResult();
     SaveProgress();
     LocationFrame::OnRemovedFromManager(manager);
     SetGlimmeringParticle(mSavedGlimmer);
@@ -927,6 +930,7 @@ void TMemoBoard::StopBodies()
 
 void TMemoBoard::FinishBoard()
 {
+    mbBoardDecided = true;
     SetObjectActive(mResetButton, false);
     mEnableImageA("_root.ResetButton.ResetButtonGlowImage", false);
     SetObjectActive(mAcceptButton, false);
@@ -938,18 +942,24 @@ void TMemoBoard::FinishBoard()
     PlaySoundNamedLater(2.0f, "SND_COMMON_MG_FINISH", 0, 1.0, false, 0.0f, false);
 }
 
+// The result of a board game still running, once.
+void TMemoBoard::ReportBoardResult()
+{
+    if (!mbInMinigame)
+        return;
+    ReportMove(mbLastStageWon);
+    ReportMinigameSolved(mbLastStageWon);
+    ReportMinigameFinished(mbLastStageWon);
+    mbInMinigame = false;
+}
+
 void TMemoBoard::EndMinigame()
 {
     mbMinigameEnded = true;
     if (mExitPointer)
         mExitPointer->SetEnabled(true);
     SetObjectActive(mExitObject, true);
-    if (mbInMinigame) {
-        ReportMove(mbLastStageWon);
-        ReportMinigameSolved(mbLastStageWon);
-        ReportMinigameFinished(mbLastStageWon);
-    }
-    mbInMinigame = false;
+    ReportBoardResult();
     if (GetHud()) {
         GetHud()->SetPanelMode(kMinigamePanel);
         // By its registered name: a save made while the HUD switches holds it.
@@ -979,6 +989,7 @@ void TMemoBoard::SkipMinigame()
     }
     mbPlayActive = false;
     mbInMinigame = false;
+    mbBoardDecided = true;
     ReportMinigameSolved(false);
     ReportMinigameFinished(false);
     AddCommand(boost::bind(&TMemoBoard::FinishBoard, this), 0.0f, delay);
@@ -1071,15 +1082,25 @@ void TMemoBoard::LoadProgress()
         mbInMinigame = true;
 }
 
+// The board keeps its progress in the player's profile, not in a location save.
+void TMemoBoard::RequestSave()
+{
+    SaveProgress();
+    SaveCurrentProfile();
+}
+
 void TMemoBoard::SaveProgress() const
 {
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
     if (!profile)
         return;
+    // A board game won or skipped is over though its end may still be running: a player who
+    // leaves at once comes back to the ended board.
+    const bool ended = mbMinigameEnded || mbBoardDecided;
     profile->SetBool(kSavedKey, true);
-    profile->SetBool(kInMinigameKey, mbInMinigame);
+    profile->SetBool(kInMinigameKey, mbInMinigame && !ended);
     profile->SetInt(kGemCountKey, miGemCount);
-    profile->SetBool(kEndedKey, mbMinigameEnded);
+    profile->SetBool(kEndedKey, ended);
     profile->SetBool(kCrystalKey, mbCrystalFound);
     profile->SetBool(kVerifyTutorialKey, mbVerifyTutorialShown);
     profile->SetBool(kPickupTutorialKey, mbPickupTutorialShown);

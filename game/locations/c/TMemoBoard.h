@@ -67,7 +67,7 @@ public:
     // Leaving without finishing.
     void DoClose() override;
     // The board writes no location save.
-    void RequestSave() override {}
+    void RequestSave() override;
     void SkipMinigame() override;
     void OnQuitAsked() override;
     bool ShowHint() override;
@@ -97,6 +97,7 @@ public:
     void StopBodies();
     void FinishBoard();
     void EndMinigame();
+    void ReportBoardResult();
     float ReturnGemsToTargets();
 
     // --- the way in, tutorials and exit ---
@@ -241,6 +242,8 @@ private:
     bool mbTutorialShowing = false;
     boost::shared_ptr<TCommand> mPendingRestart;
     bool mbMinigameEnded = false;
+    // Won or skipped: the board game is over though its end (bodies settling) may still run.
+    bool mbBoardDecided = false;
     // A close-up on the accept button runs; the click that ends it does nothing more when the
     // flag below is set (the check tutorial's).
     bool mbAcceptCloseUp = false;

@@ -102,6 +102,8 @@ const nsFunctionInfo::FunctionInfoTable gLocationDFunctions(TLocationD::kClassNa
     {"mD3CubbyUse", &TLocationD::mD3CubbyUse},
     {"mShowCutsceneOnEnd", &TLocationD::mShowCutsceneOnEnd},
     {"mGoNextScene", &TLocationD::mGoNextScene},
+    // The fires' click handler is saved with them: registered so that a load gives it back.
+    {"FireClick", &TLocationD::FireClick},
 });
 
 constexpr float kDFade = 0.2f;
@@ -307,7 +309,7 @@ void TLocationD::BuildScene()
     ResetFlags();
     SetCurrentSubGame(&mSubGameD1);
     if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
-        machete->SetUseAnimation(&ItemsUseAnimations::mMacheteAnim);
+        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
 
     SwitchSubGame(mSubGameD1);
     BuildD1();

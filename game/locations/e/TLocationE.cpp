@@ -98,6 +98,7 @@ const nsFunctionInfo::FunctionInfoTable gLocationEFunctions(TLocationE::kClassNa
     {"mE4OpenPostument", &TLocationE::mE4OpenPostument},
     {"mE5Win", &TLocationE::mE5Win},
     {"mE4SpawnAxe", &TLocationE::mE4SpawnAxe},
+    {"ShowCutscene4", &TLocationE::ShowCutscene4},
 });
 
 // An item record: its name, its type and its scene library element.
@@ -917,8 +918,10 @@ void TLocationE::ShowMessageDelayed(const std::string& textId, float delay)
 {
     if (textId.empty() || delay < 0.0f)
         return;
+    // A message only: it stays out of the save.
     AddCommand(boost::bind(&GamesBase::ShowMessageAutoTime, static_cast<GamesBase*>(this), textId, kMessageFade), 0.0f,
-               delay);
+               delay)
+        ->SetPersistent(false);
 }
 
 void TLocationE::mE1ButtonClick(ActiveObject& object)

@@ -97,6 +97,8 @@ public:
     void CompleteStatuePair();
     void OpenE4Search();
     void FinishLocation();
+    // The departure's cutscene, a fade time after FinishLocation.
+    void ShowCutscene4();
     void PlayTreeSounds();
     void PlayAnimalSounds();
     void AnimateAnimalHeads(float seconds);
@@ -163,7 +165,6 @@ private:
     std::shared_ptr<GamesBase>* GateHolder(int i);
     const std::shared_ptr<GamesBase>* GateHolder(int i) const;
     void LaunchGate(int gate);
-    void ShowCutscene4();
     void GoToNextLocation();
     // The timer's command, not saved (the after-load step starts the timers again).
     void QueueAmbient(int timer, boost::function<void()> callback, float delay);

@@ -1007,7 +1007,9 @@ void TLocationH::PlaceGemsOnGate()
     if (miGateState != 0)
         return;
     mEnableImageA("_root.Gate", false);
-    AddCommand(boost::bind(&GamesBase::mStartFaderA, this, std::string("_root.Masks"), 0.0f, false), 0.0f, 0.5f);
+    AddCommand(boost::bind(&GamesBase::RunStartFader, static_cast<GamesBase*>(this), std::string("_root.Masks"), 0.0f,
+                           false),
+               0.0f, 0.5f);
     miGateState = 1;
     miKeysLeft = 3;
     Message("KeysGate", &mSubGameH3);

@@ -88,6 +88,23 @@ public:
         return &node;
     }
 
+    // Counts a slot as taken without handing it out yet (a successor not yet known to be
+    // kept); false when none is free. Release gives it back; TakeReserved hands it out.
+    bool Reserve()
+    {
+        if (mTaken == mCapacity)
+            return false;
+        ++mTaken;
+        mPeak = std::max(mPeak, mTaken);
+        return true;
+    }
+    void Release() { --mTaken; }
+    Node* TakeReserved()
+    {
+        --mTaken;
+        return Take();
+    }
+
     // Back to the front of the free list.
     void Return(Node* node)
     {
@@ -386,7 +403,8 @@ public:
     {
         // Each list holds at most one entry per slot.
         unsigned char* at = mPool.Extra();
-        mSuccessors = AStarList<Node*>(Carve<Node*>(at, mPool.GetCapacity()));
+        mSuccessors = AStarList<State>(Carve<State>(at, mPool.GetCapacity()));
+        at += SuccessorPadding(mPool.GetCapacity());
         mOpen = AStarList<OpenEntry>(Carve<OpenEntry>(at, mPool.GetCapacity()));
         mSlots = Carve<SlotInfo>(at, mPool.GetCapacity());
         mClosed = AStarList<int>(Carve<int>(at, mPool.GetCapacity()));
@@ -462,8 +480,8 @@ public:
 
         mSuccessors.clear();
         if (!node->state.GetSuccessors(*this, node->parent ? &node->parent->state : nullptr)) {
-            for (Node* successor : mSuccessors)
-                mPool.Return(successor);
+            for (std::size_t i = 0; i < mSuccessors.size(); ++i)
+                mPool.Release();
             mSuccessors.clear();
             mPool.Return(node);
             FreeAllNodes();
@@ -471,25 +489,27 @@ public:
             return mState;
         }
 
-        for (Node* successor : mSuccessors) {
-            const float g = node->g + node->state.GetCost(successor->state);
+        // Each successor's slot was reserved when it was added: a successor whose state is held
+        // at no greater cost gives it back without a node ever being written.
+        for (const State& successor : mSuccessors) {
+            const float g = node->g + node->state.GetCost(successor);
             // The node holding the successor's state, if any: open, closed, or the node itself.
             Node* held = nullptr;
             int* indexed = nullptr;
             if constexpr (kKeyed) {
-                indexed = &mIndex.Get(successor->state.SearchKey());
+                indexed = &mIndex.Get(successor.SearchKey());
                 if (*indexed != Index::kNone)
                     held = mPool.At(*indexed);
             } else {
-                held = FindHeld(successor->state, node);
+                held = FindHeld(successor, node);
             }
             if (held && (held == node || held->g <= g)) {
-                mPool.Return(successor);
+                mPool.Release();
                 continue;
             }
             // A state met again on a cheaper path keeps its node, so the nodes reached through
             // it keep a live parent; the new node goes back to the pool instead.
-            Node* reached = successor;
+            Node* reached;
             if (held) {
                 const int heldSlot = mPool.IndexOf(held);
                 if (mSlots[heldSlot].where == kOpen) {
@@ -503,10 +523,13 @@ public:
                     EraseClosed(heldSlot);
                 }
                 reached = held;
-                reached->state = successor->state;
-                mPool.Return(successor);
-            } else if constexpr (kKeyed) {
-                *indexed = mPool.IndexOf(successor);
+                reached->state = successor;
+                mPool.Release();
+            } else {
+                reached = mPool.TakeReserved();
+                reached->state = successor;
+                if constexpr (kKeyed)
+                    *indexed = mPool.IndexOf(reached);
             }
             reached->parent = node;
             reached->g = g;
@@ -520,15 +543,13 @@ public:
         return mState;
     }
 
-    // A node from the pool holding a copy of the state, for this step's successors; false,
-    // with nothing added, when the pool is exhausted.
+    // A copy of the state for this step's successors, a pool slot counted for it; false, with
+    // nothing added, when the pool is exhausted.
     bool AddSuccessor(const State& state)
     {
-        Node* node = mPool.Take();
-        if (!node)
+        if (!mPool.Reserve())
             return false;
-        node->state = state;
-        mSuccessors.push_back(node);
+        mSuccessors.push_back(state);
         return true;
     }
 
@@ -601,10 +622,16 @@ private:
     // then the key table; each part is aligned for the next.
     static std::size_t ExtraBytes(int capacity)
     {
-        const std::size_t perSlot = sizeof(Node*) + sizeof(OpenEntry) + sizeof(SlotInfo) + sizeof(int);
-        return perSlot * static_cast<std::size_t>(capacity) + sizeof(int) * KeyCount();
+        const std::size_t perSlot = sizeof(State) + sizeof(OpenEntry) + sizeof(SlotInfo) + sizeof(int);
+        return perSlot * static_cast<std::size_t>(capacity) + SuccessorPadding(capacity) + sizeof(int) * KeyCount();
     }
-    static_assert(alignof(OpenEntry) <= alignof(Node*) && alignof(SlotInfo) <= sizeof(OpenEntry) &&
+    // The successors' states are padded to the open list's alignment.
+    static std::size_t SuccessorPadding(int capacity)
+    {
+        const std::size_t used = sizeof(State) * static_cast<std::size_t>(capacity);
+        return (used + alignof(OpenEntry) - 1) / alignof(OpenEntry) * alignof(OpenEntry) - used;
+    }
+    static_assert(alignof(State) <= alignof(std::max_align_t) && alignof(SlotInfo) <= sizeof(OpenEntry) &&
                       alignof(int) <= sizeof(SlotInfo),
                   "the parts of the block are aligned");
 
@@ -684,7 +711,7 @@ private:
     bool mCancelRequest = false;
     // In the pool's block: the successors, the open list, by slot where each node is, and the
     // closed list (slots).
-    AStarList<Node*> mSuccessors;
+    AStarList<State> mSuccessors;
     AStarList<OpenEntry> mOpen;
     SlotInfo* mSlots = nullptr;
     AStarList<int> mClosed;

@@ -11,6 +11,9 @@ namespace {
 
 // One search at a time per thread: the hint runs to its end inside the click.
 thread_local WheelsSearchParameters tParameters;
+// What each wheel's forward turn adds to the positions word: 1 to its byte and to its linked
+// wheel's (2 to a wheel linked to itself).
+thread_local std::uint64_t tTurnAdds[WheelsSearchParameters::kMostWheels];
 
 constexpr unsigned char kPositionMask = WheelsGame::kPositions - 1;
 
@@ -40,6 +43,8 @@ std::uint64_t InPlay()
 void WheelsSearchState::UseParameters(const WheelsSearchParameters& parameters)
 {
     tParameters = parameters;
+    for (int m = 0; m < WheelsSearchParameters::kMostWheels; ++m)
+        tTurnAdds[m] = (std::uint64_t{1} << (8 * m)) + (std::uint64_t{1} << (8 * (parameters.links[m] % WheelsSearchParameters::kMostWheels)));
 }
 
 const WheelsSearchParameters& WheelsSearchState::Parameters()
@@ -75,10 +80,16 @@ bool WheelsSearchState::IsGoal(WheelsSearchState& goal) const
 
 bool WheelsSearchState::GetSuccessors(AStarSearch<WheelsSearchState>& search, const WheelsSearchState*) const
 {
-    for (int m = 0; m < tParameters.wheelCount; ++m) {
-        WheelsSearchState next = *this;
-        next.move = static_cast<unsigned char>(m);
-        next.Turn(m);
+    // Turn(m) on the whole word: the positions in play are below 4, so adding to a byte never
+    // carries into the next, and clearing all but the two low bits of each byte in play wraps
+    // them as Turn does. Positions out of play are left as they are.
+    const std::uint64_t positions = PositionsWord(*this);
+    const std::uint64_t keep = ~(0xFC * kEachByte & InPlay());
+    const int count = tParameters.wheelCount;
+    for (int m = 0; m < count; ++m) {
+        const std::uint64_t word = ((positions + tTurnAdds[m]) & keep) << 8 | static_cast<std::uint64_t>(m);
+        WheelsSearchState next;
+        std::memcpy(&next, &word, sizeof next);
         search.AddSuccessor(next);
     }
     return true;

@@ -10,6 +10,7 @@
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/RectRenderable.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -24,35 +25,9 @@ using Brio::TFaderInf;
 
 namespace {
 
-struct RecordHeader {
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
-};
-
-// The name, form code and bound size after the absent flag of a record saved first.
-RecordHeader ReadHeader(const std::string& bytes)
-{
-    RecordHeader header;
-    EXPECT_EQ(bytes.at(0), 0) << "a record follows";
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.boundSize, bytes.data() + 9 + length, 4);
-    return header;
-}
-
-template <class Sig>
-std::string SaveRecord(const boost::function<Sig>& callback)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        Brio::SaveFunctionByName(ar, callback);
-    }
-    return out.str();
-}
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
+using BrioTest::SaveRecord;
 
 // A member bound with every argument on a raw and on a shared screen: codes 4 and 5 with
 // their declared sizes.
@@ -64,11 +39,11 @@ void ExpectBoundRecords(const char* member, F function, std::int32_t rawSize, V.
     const boost::shared_ptr<GamesBase> shared(new TestScreen);
     const boost::function<R()> onRaw = boost::bind(function, static_cast<GamesBase*>(&screen), values...);
     const boost::function<R()> onShared = boost::bind(function, shared, values...);
-    const RecordHeader raw = ReadHeader(SaveRecord(onRaw));
+    const RecordHeader raw = ReadRecordHeader(SaveRecord(onRaw));
     EXPECT_EQ(raw.name, std::string("GamesBase::") + member);
     EXPECT_EQ(raw.code, 4);
     EXPECT_EQ(raw.boundSize, rawSize);
-    const RecordHeader onSharedHeader = ReadHeader(SaveRecord(onShared));
+    const RecordHeader onSharedHeader = ReadRecordHeader(SaveRecord(onShared));
     EXPECT_EQ(onSharedHeader.name, raw.name);
     EXPECT_EQ(onSharedHeader.code, 5);
     EXPECT_EQ(onSharedHeader.boundSize, rawSize + 4);
@@ -149,7 +124,7 @@ TEST_F(CoreTest, SceneOperationRecordsCarryTheirFormAndBoundSize)
     TestScreen screen;
     const boost::function<bool(std::string)> atCall = boost::bind(
         &GamesBase::mFireParticle, static_cast<GamesBase*>(&screen), boost::placeholders::_1);
-    const RecordHeader header = ReadHeader(SaveRecord(atCall));
+    const RecordHeader header = ReadRecordHeader(SaveRecord(atCall));
     EXPECT_EQ(header.code, 2);
     EXPECT_EQ(header.boundSize, 4);
 }

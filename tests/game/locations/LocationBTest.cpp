@@ -14,6 +14,7 @@
 #include "game/hints/HintRules.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/b/TLocationB.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 
@@ -37,15 +38,7 @@ std::vector<std::string> RegisteredNames(const std::string& prefix)
     return names;
 }
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
+using BrioTest::ArchiveBytes;
 
 // The flags and counters of B's save; the rest of it empty, as a fresh location writes it.
 struct sProgress {
@@ -60,7 +53,7 @@ struct sProgress {
 // B's own part of a save, written field by field as the save lays them out.
 std::string OwnState(const sProgress& progress)
 {
-    return Bytes([&](boost::archive::binary_oarchive& ar) {
+    return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         const bool blueFirst = true, greenFirst = false, orangeFirst = true, whiteFirst = true;
         const bool traceRevealed = false;
         ar << blueFirst << greenFirst << orangeFirst << whiteFirst << traceRevealed << progress.helpHintShown;
@@ -87,7 +80,7 @@ std::string OwnState(const sProgress& progress)
 TEST(LocationBSave, WritesItsTwentyEightFieldsInOrder)
 {
     Brio::TLocationB location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
     EXPECT_EQ(written, OwnState({}));
 }
 
@@ -119,7 +112,7 @@ TEST(LocationBSave, AClearKeepsTheHiddenObjectsTheSlidersAndTheHelpHint)
     EXPECT_EQ(location.GetCrystalsPlaced(), 0);
 }
 
-TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsNineteenMembersInOrder)
+TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsTwentyFourMembersInOrder)
 {
     EXPECT_STREQ(boost::serialization::guid<Brio::TLocationB>(), "TLocationB");
     EXPECT_THAT(RegisteredNames("TLocationB::"),
@@ -130,13 +123,16 @@ TEST(LocationBRegistry, ExportsItsClassNameAndRegistersItsNineteenMembersInOrder
                                      "TLocationB::leftsnakeint", "TLocationB::rightsnakeinit",
                                      "TLocationB::wallholeuse", "TLocationB::showtrace",
                                      "TLocationB::makeanimalsound", "TLocationB::makeanimbat",
-                                     "TLocationB::mOnHoCompleted", "TLocationB::mActivateSlidersGate"));
+                                     "TLocationB::mOnHoCompleted", "TLocationB::mActivateSlidersGate",
+                                     "TLocationB::FlashSnakeEyes", "TLocationB::ShowOpenGate",
+                                     "TLocationB::LeaveByGate", "TLocationB::ShowCutscene2",
+                                     "TLocationB::EndTraceSequence"));
 }
 
 TEST(LocationBRegistry, FindsANameOnlyInItsOwnLetterCase)
 {
     EXPECT_NE(Brio::FindFunctionInfoByName("TLocationB::orangeEye"), nullptr);
     for (const char* name : {"TLocationB::OrangeEye", "TLocationB::orangeeye", "TLocationB::TrunkUse",
-                             "tlocationb::trunkuse", "TLocationB::LeaveByGate"})
+                             "tlocationb::trunkuse", "TLocationB::OpenSlidersGate"})
         EXPECT_EQ(Brio::FindFunctionInfoByName(name), nullptr) << name;
 }

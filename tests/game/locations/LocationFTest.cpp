@@ -13,6 +13,7 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 #include "game/locations/f/TLocationF.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -34,42 +35,10 @@ using boost::placeholders::_2;
 
 namespace {
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
-
-template <class Sig>
-std::string Record(const boost::function<Sig>& callback)
-{
-    return Bytes([&](boost::archive::binary_oarchive& ar) { Brio::SaveFunctionByName(ar, callback); });
-}
-
-struct Header {
-    bool absent = true;
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
-};
-
-Header ReadHeader(const std::string& bytes)
-{
-    Header header;
-    header.absent = bytes.at(0) != 0;
-    if (header.absent)
-        return header;
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.boundSize, bytes.data() + 9 + length, 4);
-    return header;
-}
+using BrioTest::ArchiveBytes;
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
+using BrioTest::SaveRecord;
 
 } // namespace
 
@@ -105,33 +74,33 @@ TEST(LocationFRegistry, CallbacksAreWrittenWithTheirFormAndBoundSize)
         std::int32_t code;
         std::int32_t boundSize;
     } cases[] = {
-        {"click (location, _1)", Record(Click(boost::bind(&TLocationF::mF1MaskClick1, &location, _1))),
+        {"click (location, _1)", SaveRecord(Click(boost::bind(&TLocationF::mF1MaskClick1, &location, _1))),
          "TLocationF::mF1MaskClick1", 2, 4},
-        {"click (shared location, _1)", Record(Click(boost::bind(&TLocationF::mF1GateClick, shared, _1))),
+        {"click (shared location, _1)", SaveRecord(Click(boost::bind(&TLocationF::mF1GateClick, shared, _1))),
          "TLocationF::mF1GateClick", 3, 8},
-        {"use (location, _1, _2)", Record(Use(boost::bind(&TLocationF::mF1ChestUse, &location, _1, _2))),
+        {"use (location, _1, _2)", SaveRecord(Use(boost::bind(&TLocationF::mF1ChestUse, &location, _1, _2))),
          "TLocationF::mF1ChestUse", 2, 4},
-        {"use (shared location, _1, _2)", Record(Use(boost::bind(&TLocationF::mF1MaskUse3, shared, _1, _2))),
+        {"use (shared location, _1, _2)", SaveRecord(Use(boost::bind(&TLocationF::mF1MaskUse3, shared, _1, _2))),
          "TLocationF::mF1MaskUse3", 3, 8},
-        {"void() on the location", Record(Plain(boost::bind(&TLocationF::mF1OpenGate, &location))),
+        {"void() on the location", SaveRecord(Plain(boost::bind(&TLocationF::mF1OpenGate, &location))),
          "TLocationF::mF1OpenGate", 4, 4},
-        {"void() on a shared location", Record(Plain(boost::bind(&TLocationF::mF1StartHo, shared))),
+        {"void() on a shared location", SaveRecord(Plain(boost::bind(&TLocationF::mF1StartHo, shared))),
          "TLocationF::mF1StartHo", 5, 8},
-        {"int bound", Record(Plain(boost::bind(&TLocationF::mF1MatchingWin, &location, 1))),
+        {"int bound", SaveRecord(Plain(boost::bind(&TLocationF::mF1MatchingWin, &location, 1))),
          "TLocationF::mF1MatchingWin", 4, 8},
-        {"int bound, shared", Record(Plain(boost::bind(&TLocationF::mF1MatchingWinFin, shared, 0))),
+        {"int bound, shared", SaveRecord(Plain(boost::bind(&TLocationF::mF1MatchingWinFin, shared, 0))),
          "TLocationF::mF1MatchingWinFin", 5, 12},
-        {"float bound", Record(Plain(boost::bind(&TLocationF::mF1FlashAnim, &location, 0.0f))),
+        {"float bound", SaveRecord(Plain(boost::bind(&TLocationF::mF1FlashAnim, &location, 0.0f))),
          "TLocationF::mF1FlashAnim", 4, 8},
-        {"float bound, shared", Record(Plain(boost::bind(&TLocationF::mF1FishAnim, shared, 0.0f))),
+        {"float bound, shared", SaveRecord(Plain(boost::bind(&TLocationF::mF1FishAnim, shared, 0.0f))),
          "TLocationF::mF1FishAnim", 5, 12},
-        {"bool and int bound", Record(Plain(boost::bind(&TLocationF::mF1SetMaskRotating, &location, false, 2))),
+        {"bool and int bound", SaveRecord(Plain(boost::bind(&TLocationF::mF1SetMaskRotating, &location, false, 2))),
          "TLocationF::mF1SetMaskRotating", 4, 9},
-        {"bool and int bound, shared", Record(Plain(boost::bind(&TLocationF::mF1SetMaskRotating, shared, true, 0))),
+        {"bool and int bound, shared", SaveRecord(Plain(boost::bind(&TLocationF::mF1SetMaskRotating, shared, true, 0))),
          "TLocationF::mF1SetMaskRotating", 5, 13},
     };
     for (const auto& row : cases) {
-        const Header header = ReadHeader(row.bytes);
+        const RecordHeader header = ReadRecordHeader(row.bytes);
         EXPECT_FALSE(header.absent) << row.what;
         EXPECT_EQ(header.name, row.name) << row.what;
         EXPECT_EQ(header.code, row.code) << row.what;
@@ -146,7 +115,7 @@ TEST(LocationFRegistry, AFullyBoundClickIsSavedAsAbsent)
     const boost::function<void()> click = boost::bind(&TLocationF::mF1MaskClick1, &location, boost::ref(object));
     Brio::ResetUnmatchedCallbackCount();
     testing::internal::CaptureStdout();
-    const std::string bytes = Record(click);
+    const std::string bytes = SaveRecord(click);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(bytes, std::string(1, '\x01'));
     EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), 1u);
@@ -156,7 +125,7 @@ TEST(LocationFRegistry, AFullyBoundClickIsSavedAsAbsent)
 TEST(LocationFRegistry, AVoidRecordOfAClickMemberIsRefusedWithTheLoadError)
 {
     // The record a void() save would write for a click member, which no save writes.
-    const std::string bytes = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string bytes = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const unsigned char present = 0;
         ar << present;
         const std::string name = "TLocationF::mF1MaskClick1";
@@ -180,8 +149,8 @@ TEST(LocationFRegistry, AVoidRecordOfAClickMemberIsRefusedWithTheLoadError)
 TEST(LocationFSave, WritesItsFieldsInOrder)
 {
     TLocationF location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<Brio::ActiveObject> object;
         for (int i = 0; i < TLocationF::kObjectCount; ++i)
             ar << object;

@@ -17,6 +17,7 @@
 #include "game/items/ItemSlot.h"
 #include "game/items/Item.h"
 #include "game/locations/g/TLocationG.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -39,10 +40,7 @@ using boost::placeholders::_1;
 using boost::placeholders::_2;
 using Brio::TLocationG;
 
-struct Record {
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
+struct Record : BrioTest::RecordHeader {
     std::string bytes;
 };
 
@@ -50,20 +48,9 @@ struct Record {
 template <class Sig>
 Record Write(const boost::function<Sig>& callback)
 {
-    std::ostringstream stream;
-    {
-        boost::archive::binary_oarchive ar(stream, boost::archive::no_header);
-        Brio::SaveFunctionByName(ar, callback);
-    }
     Record record;
-    record.bytes = stream.str();
-    if (record.bytes.size() < 13 || record.bytes[0] != 0)
-        return record;
-    std::uint32_t length = 0;
-    std::memcpy(&length, record.bytes.data() + 1, 4);
-    record.name = record.bytes.substr(5, length);
-    std::memcpy(&record.code, record.bytes.data() + 5 + length, 4);
-    std::memcpy(&record.boundSize, record.bytes.data() + 9 + length, 4);
+    record.bytes = BrioTest::SaveRecord(callback);
+    static_cast<BrioTest::RecordHeader&>(record) = BrioTest::ReadRecordHeader(record.bytes);
     return record;
 }
 

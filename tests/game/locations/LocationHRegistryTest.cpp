@@ -18,6 +18,7 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 #include "game/locations/h/TLocationH.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -41,35 +42,9 @@ using boost::placeholders::_2;
 
 namespace {
 
-struct RecordHeader {
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
-};
-
-// The name, form code and bound size after the absent flag of a record saved first.
-RecordHeader ReadHeader(const std::string& bytes)
-{
-    RecordHeader header;
-    EXPECT_EQ(bytes.at(0), 0) << "a record follows";
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.boundSize, bytes.data() + 9 + length, 4);
-    return header;
-}
-
-template <class Sig>
-std::string SaveRecord(const boost::function<Sig>& callback)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        Brio::SaveFunctionByName(ar, callback);
-    }
-    return out.str();
-}
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
+using BrioTest::SaveRecord;
 
 // A record written by hand: its name, code and size, nothing after them.
 std::string HandRecord(const std::string& name, std::int32_t code, std::int32_t size)
@@ -177,7 +152,7 @@ TEST(LocationHRegistry, RecordsCarryTheirFormCodeAndBoundSize)
          "mGateTest", 3, 8},
     };
     for (const auto& row : rows) {
-        const RecordHeader header = ReadHeader(row.record);
+        const RecordHeader header = ReadRecordHeader(row.record);
         EXPECT_EQ(header.name, std::string("TLocationH::") + row.name) << row.what;
         EXPECT_EQ(header.code, row.code) << row.what;
         EXPECT_EQ(header.boundSize, row.size) << row.what;
@@ -265,16 +240,9 @@ TEST(LocationHRegistry, RefusesRecordsOfTheWrongShape)
 TEST(LocationHSave, WritesItsSeventyOneFieldsInOrder)
 {
     TLocationH location;
-    const auto bytes = [](const std::function<void(boost::archive::binary_oarchive&)>& write) {
-        std::ostringstream out;
-        {
-            boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-            write(ar);
-        }
-        return out.str();
-    };
-    const std::string written = bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written =
+        BrioTest::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = BrioTest::ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const bool no = false;
         const std::int32_t zero = 0, four = 4, one = 1, three = 3;
         ar << no << four;                                // trap won, stalactites left

@@ -15,6 +15,7 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 #include "game/locations/i/TLocationI.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -35,42 +36,10 @@ using Brio::TLocationI;
 
 namespace {
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
-
-struct RecordHeader {
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
-    std::size_t end = 0;  // the offset after the bound size
-};
-
-// The name, form code and bound size after the absent flag of the record at the offset.
-RecordHeader ReadHeader(const std::string& bytes, std::size_t at = 0)
-{
-    RecordHeader header;
-    EXPECT_EQ(bytes.at(at), 0) << "a record follows";
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + at + 1, 4);
-    header.name = bytes.substr(at + 5, length);
-    std::memcpy(&header.code, bytes.data() + at + 5 + length, 4);
-    std::memcpy(&header.boundSize, bytes.data() + at + 9 + length, 4);
-    header.end = at + 13 + length;
-    return header;
-}
-
-template <class Sig>
-std::string SaveRecord(const boost::function<Sig>& callback)
-{
-    return Bytes([&](boost::archive::binary_oarchive& ar) { Brio::SaveFunctionByName(ar, callback); });
-}
+using BrioTest::ArchiveBytes;
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
+using BrioTest::SaveRecord;
 
 } // namespace
 
@@ -78,8 +47,8 @@ std::string SaveRecord(const boost::function<Sig>& callback)
 TEST(LocationISave, WritesItsSixteenEntriesInOrder)
 {
     TLocationI location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<Brio::MinigamePointer> m1, m2, m3;
         ar << m1 << m2 << m3;
         const boost::shared_ptr<Brio::ChangeLocationPtr> arrowI2, arrowI3, arrowI1a, arrowI1b, arrowJ;
@@ -170,7 +139,7 @@ TEST(LocationIRegistry, RecordsCarryTheirFormAndBoundSize)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        const RecordHeader header = ReadHeader(row.bytes);
+        const RecordHeader header = ReadRecordHeader(row.bytes);
         EXPECT_EQ(header.name, row.name);
         EXPECT_EQ(header.code, row.code);
         EXPECT_EQ(header.boundSize, row.size);
@@ -191,7 +160,7 @@ TEST(LocationIRegistry, ALoadedFishCallCallsTheLiveLocationWithItsFloat)
 {
     const auto saved = boost::make_shared<TLocationI>();
     const boost::function<void()> fish = boost::bind(&TLocationI::mFishAnim, saved, 0.25f);
-    const std::string bytes = Bytes([&](boost::archive::binary_oarchive& ar) {
+    const std::string bytes = ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         ar << saved;
         Brio::SaveFunctionByName(ar, fish);
     });
@@ -223,9 +192,9 @@ TEST(LocationIRegistry, RefusedRecordsLeaveTheCallback)
     TLocationI raw;
     TLocationI* const self = &raw;
     using boost::placeholders::_1;
-    const std::size_t selfSize = Bytes([&](boost::archive::binary_oarchive& ar) { ar << self; }).size();
+    const std::size_t selfSize = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { ar << self; }).size();
     const auto save = [&](const auto& callback) {
-        return Bytes([&](boost::archive::binary_oarchive& ar) {
+        return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
             ar << self;
             Brio::SaveFunctionByName(ar, callback);
         });
@@ -249,7 +218,7 @@ TEST(LocationIRegistry, RefusedRecordsLeaveTheCallback)
         return result;
     };
     const auto setSize = [&](std::string& bytes, std::int32_t size) {
-        std::memcpy(&bytes[ReadHeader(bytes, selfSize).end - 4], &size, 4);
+        std::memcpy(&bytes[ReadRecordHeader(bytes, selfSize).end - 4], &size, 4);
     };
 
     // A door record of size 4 still reads its int after the pointer.

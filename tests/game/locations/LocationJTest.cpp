@@ -12,6 +12,7 @@
 #include "game/core/MinigamePointer.h"
 #include "game/hints/HintRules.h"
 #include "game/locations/j/TLocationJ.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -33,15 +34,8 @@ using boost::placeholders::_2;
 
 namespace {
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
+using BrioTest::ArchiveBytes;
+using BrioTest::SaveRecord;
 
 } // namespace
 
@@ -50,8 +44,8 @@ std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& w
 TEST(LocationJSave, WritesItsFieldsInOrderThenTheHiddenObjectPart)
 {
     TLocationJ location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<Brio::ActiveObject> gate, trace;
         const boost::shared_ptr<Brio::MinigamePointer> pointer;
         const Brio::HintPtr gateHint;
@@ -99,18 +93,12 @@ using VoidCallback = boost::function<void()>;
 std::string Record(const std::string& name, std::int32_t code, std::int32_t size,
                    const std::function<void(boost::archive::binary_oarchive&)>& object)
 {
-    return Bytes([&](boost::archive::binary_oarchive& ar) {
+    return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         const unsigned char present = 0;
         ar << present;
         Brio::nsFunctionInfo::SaveRecordHeader(ar, name, code, size);
         object(ar);
     });
-}
-
-template <class Sig>
-std::string Saved(const boost::function<Sig>& callback)
-{
-    return Bytes([&](boost::archive::binary_oarchive& ar) { Brio::SaveFunctionByName(ar, callback); });
 }
 
 // Loads the record into a callback of the signature; the result, the fix-ups it registered,
@@ -126,7 +114,7 @@ struct sLoaded {
 template <class Sig>
 sLoaded Load(const std::string& name, std::int32_t code, std::int32_t size)
 {
-    const std::string bytes = Bytes([&](boost::archive::binary_oarchive& ar) {
+    const std::string bytes = ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<TLocationJ> owner = boost::make_shared<TLocationJ>();
         const unsigned char present = 0;
         ar << present;
@@ -163,18 +151,18 @@ TEST(LocationJRegistry, RecordsWrittenPerSignature)
 
     const ClickCallback gateOnRaw = boost::bind(&TLocationJ::mJ1GateClick, raw, _1);
     const ClickCallback gateOnShared = boost::bind(&TLocationJ::mJ1GateClick, shared, _1);
-    EXPECT_EQ(Saved(gateOnRaw), Record("TLocationJ::mJ1GateClick", 2, 4, rawObject));
-    EXPECT_EQ(Saved(gateOnShared), Record("TLocationJ::mJ1GateClick", 3, 8, sharedObject));
+    EXPECT_EQ(SaveRecord(gateOnRaw), Record("TLocationJ::mJ1GateClick", 2, 4, rawObject));
+    EXPECT_EQ(SaveRecord(gateOnShared), Record("TLocationJ::mJ1GateClick", 3, 8, sharedObject));
 
     const boost::function<Brio::eUseResult(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&)> statueUse =
         boost::bind(&TLocationJ::mJ1StatUse, raw, _1, _2);
-    EXPECT_EQ(Saved(statueUse), Record("TLocationJ::mJ1StatUse", 2, 4, rawObject));
+    EXPECT_EQ(SaveRecord(statueUse), Record("TLocationJ::mJ1StatUse", 2, 4, rawObject));
 
     // A member without arguments: the fully bound forms only, nothing after the object.
     const VoidCallback nextOnRaw = boost::bind(&TLocationJ::mJ1NextLevel, raw);
     const VoidCallback nextOnShared = boost::bind(&TLocationJ::mJ1NextLevel, shared);
-    EXPECT_EQ(Saved(nextOnRaw), Record("TLocationJ::mJ1NextLevel", 4, 4, rawObject));
-    EXPECT_EQ(Saved(nextOnShared), Record("TLocationJ::mJ1NextLevel", 5, 8, sharedObject));
+    EXPECT_EQ(SaveRecord(nextOnRaw), Record("TLocationJ::mJ1NextLevel", 4, 4, rawObject));
+    EXPECT_EQ(SaveRecord(nextOnShared), Record("TLocationJ::mJ1NextLevel", 5, 8, sharedObject));
 }
 
 // (load signature, name, code, size) -> read, fix-ups registered, the archive still in step.

@@ -15,6 +15,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemSlot.h"
 #include "game/locations/k/TLocationK.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -65,24 +66,9 @@ private:
     Brio::BoundedIArchive mArchive;
 };
 
-struct Header {
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t size = -1;
-    std::size_t end = 0; // where the object starts
-};
-
-Header ReadHeader(const std::string& bytes)
-{
-    Header header;
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.size, bytes.data() + 9 + length, 4);
-    header.end = 13 + length;
-    return header;
-}
+using BrioTest::ArchiveBytes;
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
 
 // The callback's record, then the location that owns the object it binds (a raw object read
 // back is adopted by the shared pointer read after it).
@@ -140,16 +126,6 @@ void ExpectRefused(const std::string& bytes, const std::string& label)
     EXPECT_THROW(*in >> next, Brio::ArchiveLoadError);
 }
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
-
 // A location whose flags the played members set: the gate observed, the second door won, the
 // heads turned by the wheels, the second music.
 void Play(TLocationK& location)
@@ -166,8 +142,8 @@ TEST(LocationKSave, WritesItsPointersCounterAndFlagsInOrder)
     TLocationK location;
     location.ClearScene();
     Play(location);
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<Brio::MinigamePointer> gatePointer, door1Pointer, door2Pointer;
         ar << gatePointer << door1Pointer << door2Pointer;
         const boost::shared_ptr<Brio::ChangeLocationPtr> arrowK2, arrowK3;
@@ -274,9 +250,9 @@ TEST(LocationKRegistry, RecordsOfEachShapeCarryTheirCodeSizeAndValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Header header = ReadHeader(c.bytes);
+        const RecordHeader header = ReadRecordHeader(c.bytes);
         EXPECT_EQ(header.code, c.code);
-        EXPECT_EQ(header.size, c.size);
+        EXPECT_EQ(header.boundSize, c.size);
         boost::shared_ptr<TLocationK> owner;
         EXPECT_EQ(c.roundTrip(c.bytes, owner), c.bytes) << "the loaded callback writes the same record";
     }
@@ -286,7 +262,7 @@ TEST(LocationKRegistry, RecordsOfEachShapeCarryTheirCodeSizeAndValues)
         OutArchive probe;
         const unsigned char present = 0;
         *probe << present;
-        Brio::nsFunctionInfo::SaveRecordHeader(*probe, ReadHeader(c.bytes).name, c.code, c.size);
+        Brio::nsFunctionInfo::SaveRecordHeader(*probe, ReadRecordHeader(c.bytes).name, c.code, c.size);
         *probe << raw;
         return probe.Bytes().size();
     };

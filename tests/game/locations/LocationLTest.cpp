@@ -12,6 +12,7 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 #include "game/locations/l/TLocationL.h"
+#include "support/CallbackRecordBytes.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -34,51 +35,16 @@ using Brio::TLocationL;
 using boost::placeholders::_1;
 using boost::placeholders::_2;
 
-std::string Bytes(const std::function<void(boost::archive::binary_oarchive&)>& write)
-{
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out, boost::archive::no_header);
-        write(ar);
-    }
-    return out.str();
-}
-
-// The record's fields up to its bound size.
-struct Header {
-    bool absent = true;
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t size = -1;
-    std::size_t end = 0;  // where the object starts
-};
-
-Header ReadHeader(const std::string& bytes)
-{
-    Header header;
-    header.absent = bytes.at(0) != 0;
-    if (header.absent)
-        return header;
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.size, bytes.data() + 9 + length, 4);
-    header.end = 13 + length;
-    return header;
-}
-
-template <class Sig>
-std::string Record(const boost::function<Sig>& callback)
-{
-    return Bytes([&](boost::archive::binary_oarchive& ar) { Brio::SaveFunctionByName(ar, callback); });
-}
+using BrioTest::ArchiveBytes;
+using BrioTest::ReadRecordHeader;
+using BrioTest::RecordHeader;
+using BrioTest::SaveRecord;
 
 // The record, then its object's owner, so that a raw object read back is adopted and freed.
 template <class Sig>
 std::string OwnedRecord(const boost::function<Sig>& callback, const boost::shared_ptr<TLocationL>& owner)
 {
-    return Bytes([&](boost::archive::binary_oarchive& ar) {
+    return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         Brio::SaveFunctionByName(ar, callback);
         ar << owner;
     });
@@ -87,7 +53,7 @@ std::string OwnedRecord(const boost::function<Sig>& callback, const boost::share
 // The record with its code and bound size replaced.
 std::string Forged(std::string bytes, std::int32_t code, std::int32_t size)
 {
-    const Header header = ReadHeader(bytes);
+    const RecordHeader header = ReadRecordHeader(bytes);
     std::memcpy(&bytes[header.end - 8], &code, 4);
     std::memcpy(&bytes[header.end - 4], &size, 4);
     return bytes;
@@ -144,25 +110,25 @@ TEST(LocationLRegistry, EachBindingIsWrittenWithItsCodeAndBoundSize)
         std::int32_t size;
         std::vector<std::int32_t> values;  // after the object
     } rows[] = {
-        {"void() raw", Record(boost::function<void()>(boost::bind(&TLocationL::mGoNextScene, raw))), "mGoNextScene", 4, 4, {}},
-        {"void() shared", Record(boost::function<void()>(boost::bind(&TLocationL::mGoNextScene, live))), "mGoNextScene", 5, 8, {}},
-        {"(int, int) raw", Record(boost::function<void()>(boost::bind(&TLocationL::mL1SpawnDoorhandle, raw, 3, 7))),
+        {"void() raw", SaveRecord(boost::function<void()>(boost::bind(&TLocationL::mGoNextScene, raw))), "mGoNextScene", 4, 4, {}},
+        {"void() shared", SaveRecord(boost::function<void()>(boost::bind(&TLocationL::mGoNextScene, live))), "mGoNextScene", 5, 8, {}},
+        {"(int, int) raw", SaveRecord(boost::function<void()>(boost::bind(&TLocationL::mL1SpawnDoorhandle, raw, 3, 7))),
          "mL1SpawnDoorhandle", 4, 12, {3, 7}},
         {"(int, int) shared",
-         Record(boost::function<void()>(boost::bind(&TLocationL::mL1SpawnDoorhandle, live, 3, 7))),
+         SaveRecord(boost::function<void()>(boost::bind(&TLocationL::mL1SpawnDoorhandle, live, 3, 7))),
          "mL1SpawnDoorhandle", 5, 16, {3, 7}},
-        {"click raw", Record(Click(boost::bind(&TLocationL::mL1ChestClick, raw, _1))), "mL1ChestClick", 2, 4, {}},
-        {"click shared", Record(Click(boost::bind(&TLocationL::mL1ChestClick, live, _1))), "mL1ChestClick", 3, 8, {}},
-        {"use raw", Record(Use(boost::bind(&TLocationL::mL1ChestUse, raw, _1, _2))), "mL1ChestUse", 2, 4, {}},
-        {"use shared", Record(Use(boost::bind(&TLocationL::mL1Doors2Use, live, _1, _2))), "mL1Doors2Use", 3, 8, {}},
+        {"click raw", SaveRecord(Click(boost::bind(&TLocationL::mL1ChestClick, raw, _1))), "mL1ChestClick", 2, 4, {}},
+        {"click shared", SaveRecord(Click(boost::bind(&TLocationL::mL1ChestClick, live, _1))), "mL1ChestClick", 3, 8, {}},
+        {"use raw", SaveRecord(Use(boost::bind(&TLocationL::mL1ChestUse, raw, _1, _2))), "mL1ChestUse", 2, 4, {}},
+        {"use shared", SaveRecord(Use(boost::bind(&TLocationL::mL1Doors2Use, live, _1, _2))), "mL1Doors2Use", 3, 8, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.binding);
-        const Header header = ReadHeader(row.bytes);
+        const RecordHeader header = ReadRecordHeader(row.bytes);
         ASSERT_FALSE(header.absent);
         EXPECT_EQ(header.name, std::string("TLocationL::") + row.name);
         EXPECT_EQ(header.code, row.code);
-        EXPECT_EQ(header.size, row.size);
+        EXPECT_EQ(header.boundSize, row.size);
         // The bound ints are the record's last bytes, in parameter order.
         for (std::size_t i = 0; i < row.values.size(); ++i) {
             std::int32_t value = 0;
@@ -175,8 +141,8 @@ TEST(LocationLRegistry, EachBindingIsWrittenWithItsCodeAndBoundSize)
     // names the rotate game's result member.
     const Brio::ActiveObject chest;
     const std::string bound =
-        Record(boost::function<void()>(boost::bind(&TLocationL::mL1ChestClick, raw, boost::ref(const_cast<Brio::ActiveObject&>(chest)))));
-    EXPECT_TRUE(ReadHeader(bound).absent);
+        SaveRecord(boost::function<void()>(boost::bind(&TLocationL::mL1ChestClick, raw, boost::ref(const_cast<Brio::ActiveObject&>(chest)))));
+    EXPECT_TRUE(ReadRecordHeader(bound).absent);
 }
 
 TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
@@ -233,8 +199,8 @@ TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
 TEST(LocationLSave, WritesItsFieldsInOrderWithTheReservedFlagAlwaysZero)
 {
     TLocationL location;
-    const std::string written = Bytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    const std::string expected = Bytes([](boost::archive::binary_oarchive& ar) {
+    const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
+    const std::string expected = ArchiveBytes([](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<Brio::ActiveObject> chest, fence, doormat2, doors2, figures;
         ar << chest << fence << doormat2 << doors2 << figures;
         const boost::shared_ptr<Brio::MinigamePointer> m1, m2;

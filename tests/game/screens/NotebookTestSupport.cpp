@@ -40,7 +40,7 @@ Brio::BrioVector2 TestNotebook::PointedAt() const
     return Brio::BrioVector2(mHintBox1->GetToX(), mHintBox1->GetToY());
 }
 
-NotebookTest::NotebookTest()
+NotebookTest::NotebookTest() : ScreenClock(kStep)
 {
     app.properties = {{"COMBO_LENGTH", 0}, {"COMBO_DIVIDER", 1}, {"COMBO_POINTS", 0}, {"CORRECT_ACTION_POINTS", 0}};
     app.strings = {{"NOTE_EMPTY_PAGE", L"Nothing yet."},
@@ -181,19 +181,6 @@ TestNotebook& NotebookTest::Open()
     for (int i = 0; i < 4 && !journal->IsBuilt() && journal->GetDataError().empty(); ++i)
         Step();
     return *journal;
-}
-
-void NotebookTest::Step()
-{
-    journal->Update();
-    journal->UpdateTime(kStep);
-}
-
-void NotebookTest::Run(float seconds)
-{
-    const int steps = static_cast<int>(seconds / kStep + 0.5f);
-    for (int i = 0; i < steps; ++i)
-        Step();
 }
 
 void NotebookTest::CloseMessage()

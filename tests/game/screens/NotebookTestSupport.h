@@ -15,6 +15,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/NotebookInfo.h"
 #include "game/screens/NotebookScreen.h"
+#include "support/ScreenClock.h"
 
 #include <map>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     Brio::BrioVector2 PointedAt() const;
 };
 
-class NotebookTest : public CoreTest {
+class NotebookTest : public ScreenClock<CoreTest> {
 protected:
     static constexpr float kStep = 0.05f;
     // The text fading time of the test scene.
@@ -52,8 +53,6 @@ protected:
 
     // A new journal joins the widget manager and runs until its scene is built (or it gave up).
     TestNotebook& Open();
-    void Step();
-    void Run(float seconds);
     // The journal's messages closed by a click, as the player closes them.
     void CloseMessage();
 
@@ -76,6 +75,9 @@ protected:
     Brio::NotebookInfo notebook;
     int pageSoundId = -1;
     std::unique_ptr<TestNotebook> journal;
+
+private:
+    Brio::WidgetContainer& Stepped() override { return *journal; }
 };
 
 } // namespace BrioTest

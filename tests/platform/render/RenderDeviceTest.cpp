@@ -369,40 +369,47 @@ TEST_P(RenderDeviceTest, ReadTextureRefusesRectanglesOutsideTheTexture)
     EXPECT_TRUE(device->ReadTexture(t, 0, 0, 4, 4, out));
 }
 
-// A texture or target starts transparent black, also where a filled one was freed before it
-// and when it is large enough that its pages are mapped in one call as it is first written.
+// A texture or target starts transparent black, also where a filled one was freed before it,
+// when it is large enough that its pages are mapped in one call as it is first written, and
+// when it is so large that a target's pages come in huge pages: a target's first clear covers
+// its top three quarters, the rest is read untouched.
 TEST_P(RenderDeviceTest, NewTexturesAndTargetsStartTransparentBlack)
 {
-    constexpr int kSide = 256;
-    const std::vector<std::uint32_t> black(kSide * kSide, 0u);
-    std::vector<std::uint32_t> px(kSide * kSide);
-    for (const bool target : {false, true})
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(target ? "target" : "texture") + ", round " + std::to_string(round));
-            platform::DeviceTexture* t =
-                target ? device->CreateTargetTexture(kSide, kSide) : device->CreateTexture(kSide, kSide);
-            ASSERT_NE(t, nullptr);
-            std::fill(px.begin(), px.end(), 1u);
-            ASSERT_TRUE(device->ReadTexture(t, 0, 0, kSide, kSide, px.data()));
-            EXPECT_EQ(px, black);
-            // Filled whole, then freed for the next one.
-            if (target) {
-                ASSERT_TRUE(device->SetRenderTarget(t));
-                device->SetViewport(0, 0, kSide, kSide);
-                device->Clear(0xFFABCDEF);
-                ASSERT_TRUE(device->SetRenderTarget(nullptr));
-                device->SetViewport(0, 0, kW, kH);
-            } else {
-                int pitch = 0;
-                std::uint32_t* pixels = device->LockTexture(t, pitch);
-                ASSERT_NE(pixels, nullptr);
-                std::fill(pixels, pixels + static_cast<std::size_t>(kSide) * pitch, 0xFFABCDEFu);
-                device->UnlockTexture(t, 0, 0, kSide, kSide);
+    for (const int side : {256, 1024}) {
+        const std::size_t count = static_cast<std::size_t>(side) * side;
+        const std::vector<std::uint32_t> black(count, 0u);
+        std::vector<std::uint32_t> px(count);
+        for (const bool target : {false, true})
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(std::to_string(side) + (target ? " target" : " texture") + ", round " +
+                             std::to_string(round));
+                platform::DeviceTexture* t =
+                    target ? device->CreateTargetTexture(side, side) : device->CreateTexture(side, side);
+                ASSERT_NE(t, nullptr);
+                std::fill(px.begin(), px.end(), 1u);
+                ASSERT_TRUE(device->ReadTexture(t, 0, 0, side, side, px.data()));
+                EXPECT_EQ(px, black);
+                // Filled (a target's top three quarters), then freed for the next one.
+                const int filled = target ? side * 3 / 4 : side;
+                if (target) {
+                    ASSERT_TRUE(device->SetRenderTarget(t));
+                    device->SetViewport(0, 0, side, filled);
+                    device->Clear(0xFFABCDEF);
+                    ASSERT_TRUE(device->SetRenderTarget(nullptr));
+                    device->SetViewport(0, 0, kW, kH);
+                } else {
+                    int pitch = 0;
+                    std::uint32_t* pixels = device->LockTexture(t, pitch);
+                    ASSERT_NE(pixels, nullptr);
+                    std::fill(pixels, pixels + static_cast<std::size_t>(side) * pitch, 0xFFABCDEFu);
+                    device->UnlockTexture(t, 0, 0, side, side);
+                }
+                ASSERT_TRUE(device->ReadTexture(t, 0, 0, side, side, px.data()));
+                EXPECT_EQ(px[static_cast<std::size_t>(filled - 1) * side + side - 1], 0xFFABCDEFu);
+                EXPECT_EQ(px.back(), target ? 0u : 0xFFABCDEFu);
+                device->DestroyTexture(t);
             }
-            ASSERT_TRUE(device->ReadTexture(t, 0, 0, kSide, kSide, px.data()));
-            EXPECT_EQ(px.back(), 0xFFABCDEFu);
-            device->DestroyTexture(t);
-        }
+    }
 }
 
 // A target drawn frame after frame is drawn again only where a frame differs from the one

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +133,72 @@ TEST(SoftwareRaster, UnscaledQuadsGiveThePixelByPixelArithmetic)
                                 }
                             ASSERT_EQ(wrong, 0);
                         }
+    }
+}
+
+// Quads stretched over pictures of one texel and of a few, filtered and not, clamped and
+// wrapped, with texture coordinates from below the texture to beyond it: every pixel as the
+// arithmetic gives it. Eight pixels a texel, placed on whole pixels, keep the coordinates exact.
+TEST(SoftwareRaster, StretchedQuadsClampedAndWrappedGiveThePixelByPixelArithmetic)
+{
+    constexpr int kScale = 8;
+    std::uint32_t seed = 777;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 4}, std::pair{5, 1}}) {
+        Picture t{width, height, {}};
+        for (int i = 0; i < width * height; ++i) t.texels.push_back(0x80000000u | (next() & 0x7FFFFFFF));
+        const raster::Texture texture{t.texels.data(), t.width, t.width, t.height};
+        // Texture coordinates -1 to 3 textures across: the quad is four times the texture.
+        const int sw = 4 * width * kScale, sh = 4 * height * kScale;
+        for (const bool linear : {false, true})
+            for (const bool wrap : {false, true}) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (linear ? " linear" : " nearest") +
+                             (wrap ? " wrapped" : " clamped"));
+                const auto at = [&](int x, int y) {
+                    if (!wrap) return t.At(x, y);
+                    return t.texels[static_cast<std::size_t>(((y % height) + height) % height) * width +
+                                    ((x % width) + width) % width];
+                };
+                std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * sh, 0xFF000000u);
+                raster::State state;
+                state.texture = &texture;
+                state.linear = linear;
+                state.wrapU = state.wrapV = wrap;
+                state.blend = false;
+                const raster::Surface surface{pixels.data(), sw, sw, sh, false};
+                const raster::Clip clip{0, 0, sw, sh};
+                const auto fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+                const raster::Vertex a{0, 0, 0xFFFFFFFF, -1, -1}, b{fw, 0, 0xFFFFFFFF, 3, -1},
+                    c{fw, fh, 0xFFFFFFFF, 3, 3}, d{0, fh, 0xFFFFFFFF, -1, 3};
+                raster::DrawTriangle(surface, clip, state, a, b, c);
+                raster::DrawTriangle(surface, clip, state, a, c, d);
+                int wrong = 0;
+                for (int py = 0; py < sh; ++py)
+                    for (int px = 0; px < sw; ++px) {
+                        // In texels, from the texture's corner.
+                        double u = (px + 0.5) / kScale - width, v = (py + 0.5) / kScale - height;
+                        std::uint32_t texel = 0;
+                        if (!linear) {
+                            texel = at(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+                        } else {
+                            u -= 0.5;
+                            v -= 0.5;
+                            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+                            const auto wx = static_cast<std::uint32_t>((u - x0) * 256);
+                            const auto wy = static_cast<std::uint32_t>((v - y0) * 256);
+                            texel = Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), wx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), wx),
+                                         wy);
+                        }
+                        const std::uint32_t want = Expected(0xFF000000u, texel, 0xFFFFFFFF, Blend::Copy);
+                        if (pixels[static_cast<std::size_t>(py) * sw + px] != want && wrong++ < 2)
+                            ADD_FAILURE() << "pixel " << px << "," << py << " is " << std::hex
+                                          << pixels[static_cast<std::size_t>(py) * sw + px] << " not " << want;
+                    }
+                ASSERT_EQ(wrong, 0);
+            }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/core/WideText.h"
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/graphics/DrawOwners.h"
 #include "framework/graphics/TextObserver.h"
 #include "framework/input/ZoomManager.h"
@@ -57,6 +58,25 @@
 namespace BrioTest {
 
 namespace {
+
+// Callbacks the saves wrote without a registered name ("Saving boost::function failed") since the
+// last look: they are gone after a load, and the run fails.
+std::size_t gUnnamedCallbacksSeen = 0;
+
+std::size_t UnnamedCallbacksSaved()
+{
+    const std::size_t count = Brio::GetUnmatchedCallbackCount();
+    // A test may have set the count back to 0.
+    const std::size_t unnamed = count > gUnnamedCallbacksSeen ? count - gUnnamedCallbacksSeen : 0;
+    gUnnamedCallbacksSeen = count;
+    return unnamed;
+}
+
+std::string UnnamedCallbacksFailure(std::size_t unnamed)
+{
+    return "a save wrote " + std::to_string(unnamed)
+           + " callback(s) without a registered name (\"Saving boost::function failed\"): gone after a load";
+}
 
 constexpr double kClockStart = 1000.0;
 // The driver's clock counts sixtieths of a second: one a frame, six a fast-forwarded frame.
@@ -516,6 +536,7 @@ void PlayDriver::Start()
     if (mStarted)
         Fail("Start: the game was started already");
     mStarted = true;
+    UnnamedCallbacksSaved();
     // The locations of this build, as the program's entry registers them.
     Brio::RegisterLocationMakers();
     mEnvironment = std::make_unique<Environment>(mOptions.dataHome);
@@ -633,9 +654,13 @@ void PlayDriver::Pass()
         if (loop->FrameFailed())
             Note("the frame failed");
         End(mSystem->Finish());
+        if (const std::size_t unnamed = UnnamedCallbacksSaved())
+            Fail(UnnamedCallbacksFailure(unnamed));
         return;
     }
     ObserveScreens();
+    if (const std::size_t unnamed = UnnamedCallbacksSaved())
+        Fail(UnnamedCallbacksFailure(unnamed));
 }
 
 platform::RenderDevice* PlayDriver::Device()

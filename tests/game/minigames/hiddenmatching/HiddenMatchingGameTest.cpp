@@ -15,6 +15,7 @@
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
+#include "support/ScreenClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,11 @@ constexpr const char* kScene = R"(<scene><root>
 const float kRoot2 = std::sqrt(2.0f);
 const char* const kLocations[] = {"TLocationE", "TLocationH", "TestScreen", nullptr};
 
-class HiddenMatchingGameTest : public BrioTest::CoreTest {
+class HiddenMatchingGameTest : public BrioTest::ScreenClock<BrioTest::CoreTest> {
 protected:
     static constexpr float kStep = 1.0f / 16.0f;
 
-    HiddenMatchingGameTest()
+    HiddenMatchingGameTest() : ScreenClock(kStep)
     {
         HiddenMatchingElements::ResetLevelTable();
         Brio::SetLocationClassNames(kLocations);
@@ -152,19 +153,6 @@ protected:
         return *game;
     }
 
-    void Step()
-    {
-        game->Update();
-        game->UpdateTime(kStep);
-    }
-
-    void Run(float seconds)
-    {
-        const int steps = static_cast<int>(seconds / kStep + 0.5f);
-        for (int i = 0; i < steps; ++i)
-            Step();
-    }
-
     const HiddenMatchingElements::Cell& CellOf(int index) const
     {
         return *game->GetCells()[static_cast<std::size_t>(index)];
@@ -233,6 +221,9 @@ protected:
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::unique_ptr<HiddenMatchingElements> game;
     std::vector<bool> exits;
+
+private:
+    Brio::WidgetContainer& Stepped() override { return *game; }
 };
 
 // --- the board ---------------------------------------------------------------------------------

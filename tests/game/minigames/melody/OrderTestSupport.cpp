@@ -29,7 +29,7 @@ const char* const kParticles[] = {"PARTICLE_MARCO_H_SOUND_EFFECT_GOOD", "PARTICL
 
 } // namespace
 
-OrderGameTest::OrderGameTest()
+OrderGameTest::OrderGameTest() : ScreenClock(kStep)
 {
     app.properties = {{"COMBO_LENGTH", 0}, {"COMBO_DIVIDER", 1}, {"COMBO_POINTS", 0}, {"CORRECT_ACTION_POINTS", 0}};
     system->mRenderer = renderer;
@@ -139,17 +139,9 @@ void OrderGameTest::Leave()
 
 void OrderGameTest::Step()
 {
-    game->Update();
-    game->UpdateTime(kStep);
+    ScreenClock::Step();
     time += kStep;
     CollectStrikes();
-}
-
-void OrderGameTest::Run(float seconds)
-{
-    const int steps = static_cast<int>(seconds / kStep + 0.5f);
-    for (int i = 0; i < steps; ++i)
-        Step();
 }
 
 bool OrderGameTest::RunUntilReady()

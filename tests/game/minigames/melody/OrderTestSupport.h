@@ -13,6 +13,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/minigames/melody/OrderGame.h"
+#include "support/ScreenClock.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,7 @@
 
 namespace BrioTest {
 
-class OrderGameTest : public CoreTest {
+class OrderGameTest : public ScreenClock<CoreTest> {
 protected:
     static constexpr float kStep = 1.0f / 16.0f;
 
@@ -39,8 +40,8 @@ protected:
     Brio::TH1OrderGame& Open();
     // The screen leaves the manager, as a close or the location does.
     void Leave();
-    void Step();
-    void Run(float seconds);
+    // A frame also collects the notes struck in it.
+    void Step() override;
     // Until the screen takes clicks; false when it stays busy for a minute.
     bool RunUntilReady();
     // Each note sounded (the stalactite, 0-based) with the game time it sounded at, from the
@@ -67,6 +68,7 @@ protected:
     float time = 0.0f;
 
 private:
+    Brio::WidgetContainer& Stepped() override { return *game; }
     // The sounds of the log not looked at yet become strikes.
     void CollectStrikes();
 

@@ -16,6 +16,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/pipes/RotateGame.h"
+#include "support/ScreenClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,9 +95,9 @@ std::string ThreeRows(int firstWidth = 3)
     return text;
 }
 
-class RotateGameTest : public BrioTest::CoreTest {
+class RotateGameTest : public BrioTest::ScreenClock<BrioTest::CoreTest> {
 protected:
-    RotateGameTest()
+    RotateGameTest() : ScreenClock(kStep)
     {
         system->mRenderer = renderer;
         system->mResourceManager = resources;
@@ -158,16 +159,6 @@ protected:
         if (game && game->GetManager())
             manager->RemoveWidget(game.get());
     }
-    void Step()
-    {
-        game->Update();
-        game->UpdateTime(kStep);
-    }
-    void Run(float seconds)
-    {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
-            Step();
-    }
     // Clicks every cell of the row once: the level is solved when the last turn ends.
     void TurnTheRow()
     {
@@ -190,6 +181,9 @@ protected:
     std::unique_ptr<TRotateGame> game;
     std::vector<std::pair<int, bool>> finishes;
     int closeCalls = 0;
+
+private:
+    Brio::WidgetContainer& Stepped() override { return *game; }
 };
 
 TEST_F(RotateGameTest, SolvingTheSecondOfThreeLevelsOpensItsHingeAndBuildsTheThird)

@@ -14,6 +14,7 @@
 #include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/minigames/riddle/RiddleGame.h"
+#include "support/ScreenClock.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,11 @@ const char* const kSounds[] = {"SOUND_ANCIENT_CHEST_SWITCH_LETTER", "SOUND_ANCIE
                                "SND_COMMON_MG_START",               "SND_COMMON_MG_FINISH"};
 constexpr int kToothWidth = 60;
 
-class RiddleGameTest : public BrioTest::CoreTest {
+class RiddleGameTest : public BrioTest::ScreenClock<BrioTest::CoreTest> {
 protected:
     static constexpr float kStep = 1.0f / 16.0f;
 
-    RiddleGameTest()
+    RiddleGameTest() : ScreenClock(kStep)
     {
         app.properties = {{"COMBO_LENGTH", 0}, {"COMBO_DIVIDER", 1}, {"COMBO_POINTS", 0}, {"CORRECT_ACTION_POINTS", 0}};
         system->mRenderer = renderer;
@@ -148,19 +149,6 @@ protected:
         return *game;
     }
 
-    void Step()
-    {
-        game->Update();
-        game->UpdateTime(kStep);
-    }
-
-    void Run(float seconds)
-    {
-        const int steps = static_cast<int>(seconds / kStep + 0.5f);
-        for (int i = 0; i < steps; ++i)
-            Step();
-    }
-
     // Clicks the tooth until it shows the letter; false when none of its four is that letter.
     bool Turn(int tooth, wchar_t letter)
     {
@@ -220,6 +208,9 @@ protected:
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::unique_ptr<TRiddleGame> game;
     std::vector<bool> exits;
+
+private:
+    Brio::WidgetContainer& Stepped() override { return *game; }
 };
 
 // --- the deal ----------------------------------------------------------------------------------
