@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-60}
 bash scripts/install-deps.sh
+# The configuration of scripts/test.sh, so that the two share build/test.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_SANITIZE=ON \
-      -DBRIO_BUILD_BENCH=OFF >/dev/null
+      -DBRIO_BUILD_BENCH=OFF -DBRIO_FUZZ_TARGETS=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/test --target test_playthrough
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

@@ -292,7 +292,7 @@ TEST(LocationA, Walkthrough)
     BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
     // Leaving through the HUD's exit writes the save; Play restores it, without the cutscene,
     // in a new location.
-    hooks.middle = [&game, &segment, middle = hooks.middle] {
+    hooks.middle = [&game, middle = hooks.middle] {
         const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
         ASSERT_TRUE(dynamic_cast<TLocationA*>(left.lock().get()));
         middle();

@@ -368,7 +368,7 @@ TEST(LocationC, Walkthrough)
     BrioTest::SegmentHooks hooks = BrioTest::StandaloneHooks(game, segment, frames);
     // The board keeps its progress in the player's profile, written as the player leaves. The
     // profile is read again on the way back: its statistics are heard from then on.
-    hooks.middle = [&game, &recorder, middle = hooks.middle] {
+    hooks.middle = [&recorder, middle = hooks.middle] {
         middle();
         Brio::GetStatsCollector()->AddListener(recorder);
         EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_SAVED", false));

@@ -89,7 +89,8 @@ TEST_F(ResourceGroups, TheTableCountsHandles)
     ResourceGroupRef copy(first);
     ResourceGroupRef other = table.GetGroupRef("Two");
     EXPECT_EQ(one->GetHandleCount(), 2);
-    copy = copy;
+    ResourceGroupRef& same = copy;
+    copy = same;
     EXPECT_EQ(one->GetHandleCount(), 2);
     copy = other;
     EXPECT_EQ(one->GetHandleCount(), 1);

@@ -171,7 +171,8 @@ TEST(FaderTest, WidgetFaderTakesInputOnlyWhenItShows)
 
     // A copy is a plain fader.
     std::unique_ptr<Brio::TClipContent> copy(overlay.Clone());
-    EXPECT_EQ(typeid(*copy), typeid(TFader));
+    const Brio::TClipContent& content = *copy;
+    EXPECT_EQ(typeid(content), typeid(TFader));
     const Brio::TWidgetFader fromFader(*static_cast<TFader*>(copy.get()));
     EXPECT_TRUE(fromFader.IsVisible());
     EXPECT_EQ(fromFader.GetWidth(), 800);

@@ -42,7 +42,7 @@ protected:
         player->GetStatsCollector()->AttachGame(location.get());
     }
 
-    void SetUp(const std::string& extraVariables = "", const std::string& elements = kThreeElements)
+    void ReadScene(const std::string& extraVariables = "", const std::string& elements = kThreeElements)
     {
         const std::string path = folder.Write("SceneA_HO.xml", HoScene(extraVariables, elements));
         game.ReadElementList(path, location);
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
 {
-    SetUp();
+    ReadScene();
     const auto list = game.GetList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetName(), "HOSubGame");
@@ -153,7 +153,7 @@ TEST_F(HOSubgameTest, AGameIsPlayedToCompletionByClickingItsItems)
 
 TEST_F(HOSubgameTest, EnteringTwiceDoesNothingAndTheStartIsHandledOnce)
 {
-    SetUp("<var name=\"LocationStartHint\" value=\"HO_START\"/>");
+    ReadScene("<var name=\"LocationStartHint\" value=\"HO_START\"/>");
     Enter();
     EXPECT_EQ(Shown(), GameLog{"tutorial HO_START"});
     EXPECT_FALSE(game.GetTutorialItem());
@@ -175,7 +175,7 @@ TEST_F(HOSubgameTest, EnteringTwiceDoesNothingAndTheStartIsHandledOnce)
 TEST_F(HOSubgameTest, ACompletedTutorialShowsNothing)
 {
     Brio::AddCompletedGame("HOTutorial");
-    SetUp();
+    ReadScene();
     Enter();
     for (int step = 0; step < 4; ++step)
         game.ShowTutorialStep(step);
@@ -185,7 +185,7 @@ TEST_F(HOSubgameTest, ACompletedTutorialShowsNothing)
 
 TEST_F(HOSubgameTest, PicksElsewhereDoNotFeedTheList)
 {
-    SetUp();
+    ReadScene();
     Enter();
     Leave();
     auto* item = dynamic_cast<Brio::Item*>(Brio::BaseObject::FindByName("Element1").Get());
@@ -198,7 +198,7 @@ TEST_F(HOSubgameTest, PicksElsewhereDoNotFeedTheList)
 
 TEST_F(HOSubgameTest, AnElementWithoutItsDefinitionAddsALineButNoItem)
 {
-    SetUp("", "<var name=\"ElementsCount\" value=\"4\"/>"
+    ReadScene("", "<var name=\"ElementsCount\" value=\"4\"/>"
               "<var name=\"Element1Type\" value=\"shell\"/><var name=\"Element1Name\" value=\"HO_SHELL\"/>"
               "<var name=\"Element4Type\" value=\"coin\"/><var name=\"Element4Name\" value=\"HO_COIN\"/>");
     EXPECT_EQ(game.GetElements().size(), 4u);
@@ -245,7 +245,7 @@ TEST_F(HOSubgameTest, ACountBeyondWhatTheFileDescribesIsRefused)
 
 TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)
 {
-    SetUp("<var name=\"UseCustomCursor\" value=\"1\"/><var name=\"CustomCursorImage\" value=\"IMAGE_CURSOR\"/>");
+    ReadScene("<var name=\"UseCustomCursor\" value=\"1\"/><var name=\"CustomCursorImage\" value=\"IMAGE_CURSOR\"/>");
     Enter();
     auto& hud = static_cast<RecordingHud&>(*location->GetHud());
     const struct {
@@ -275,7 +275,7 @@ TEST_F(HOSubgameTest, TheCustomCursorShowsWhileNoPanelIsOpen)
 
 TEST_F(HOSubgameTest, TheStateComesBackWithTheListsFinishCallback)
 {
-    SetUp();
+    ReadScene();
     Enter();
     std::ostringstream out;
     {
