@@ -159,8 +159,8 @@ TEST(SoftwareRaster, StretchedQuadsClampedAndWrappedGiveThePixelByPixelArithmeti
                              (wrap ? " wrapped" : " clamped"));
                 const auto at = [&](int x, int y) {
                     if (!wrap) return t.At(x, y);
-                    return t.texels[static_cast<std::size_t>(((y % height) + height) % height) * width +
-                                    ((x % width) + width) % width];
+                    return t.texels[static_cast<std::size_t>(((y % t.height) + t.height) % t.height) * t.width +
+                                    ((x % t.width) + t.width) % t.width];
                 };
                 std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * sh, 0xFF000000u);
                 raster::State state;
