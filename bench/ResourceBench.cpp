@@ -471,7 +471,7 @@ void StartupGroupLoad(benchmark::State& state, const char* group, bool decoded)
         if (!decoded)
             held = static_cast<double>(HeapInUse() - before) / (1024.0 * 1024.0);
     }
-    state.counters["pictures"] = g.resources->GetNumResources(group);
+    state.counters["records"] = g.resources->GetNumResources(group);
     if (!decoded)
         state.counters["held_MB"] = held;
 }
