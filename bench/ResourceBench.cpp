@@ -103,6 +103,7 @@ struct Fixture {
     std::vector<std::string> pngs;
     std::shared_ptr<Brio::D3D9Renderer> renderer;
     std::shared_ptr<Brio::ResourceManager> resources;
+    std::shared_ptr<BenchSystem> system;
     bool ready = false;
 };
 
@@ -138,9 +139,9 @@ Fixture& Setup()
         const bool started = f.renderer->Init(nullptr, 64, 64);
         Brio::D3D9Renderer::SetDeviceFactory(nullptr);
         f.resources = std::make_shared<Brio::ResourceManager>();
-        auto system = std::make_shared<BenchSystem>();
-        system->Install(f.renderer, f.resources);
-        Brio::gSystem = system;
+        f.system = std::make_shared<BenchSystem>();
+        f.system->Install(f.renderer, f.resources);
+        Brio::gSystem = f.system;
         f.ready = started && f.resources->ParseResourcesFile("properties/resbench_res.xml");
         return f;
     }();
@@ -426,7 +427,7 @@ const StartupGroups& DemoStartupGroups()
         Demo();  // mounts the demo archive
         if (!f.ready)
             return g;
-        static_cast<BenchSystem&>(*Brio::gSystem).InstallSound();
+        f.system->InstallSound();
         g.resources = std::make_shared<Brio::ResourceManager>();
         for (const char* manifest : {"properties/MiraVost_res.xml", "properties/MiraVost_res_fonts.xml",
                                      "properties/MiraVost_res_mgBackgr.xml", "properties/MiraVost_res_sounds.xml"})
@@ -454,6 +455,8 @@ void StartupGroupLoad(benchmark::State& state, const char* group, bool decoded)
         state.SkipWithError("no demo archive, render device or manifests");
         return;
     }
+    // The renderer and the sounds the groups load into, whatever ran before.
+    Brio::gSystem = Setup().system;
     g.resources->LoadResources(group);  // the first load of the process is not timed
     double held = 0.0;
     for (auto _ : state) {
