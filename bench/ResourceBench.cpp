@@ -4,19 +4,24 @@
 // floor). A group keeps its pictures until it is released; so does one floor, the other drops
 // each picture once it is decoded. The same for the demo data's PNG pictures (small flat
 // shapes in Game.pak): the image decoder on the archive entries beside bare libpng on their
-// bytes, both keeping their pictures. Each times the second and later rounds of its process;
-// "faults" counts the page faults per round.
+// bytes, both keeping their pictures. Then the demo's groups the loading thread loads before
+// the intro and the main menu, each loaded on one thread, beside the same load with the group
+// already loaded. Each times the second and later rounds of its process; "faults" counts the
+// page faults per round.
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/sound/SoundManager.h"
+#include "platform/AudioMixer.h"
 #include "platform/Memory.h"
 #include "platform/RenderDevice.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
 
@@ -43,6 +48,8 @@ public:
         mRenderer = std::move(renderer);
         mResourceManager = std::move(resources);
     }
+    // Sounds go to a mixer of their own: no audio device is opened.
+    void InstallSound() { mSound = std::make_shared<Brio::DSoundManager>(platform::Mixer::Create(44100)); }
 };
 
 void AppendToString(png_structp png, png_bytep data, png_size_t length)
@@ -96,6 +103,7 @@ struct Fixture {
     std::vector<std::string> pngs;
     std::shared_ptr<Brio::D3D9Renderer> renderer;
     std::shared_ptr<Brio::ResourceManager> resources;
+    std::shared_ptr<BenchSystem> system;
     bool ready = false;
 };
 
@@ -131,9 +139,9 @@ Fixture& Setup()
         const bool started = f.renderer->Init(nullptr, 64, 64);
         Brio::D3D9Renderer::SetDeviceFactory(nullptr);
         f.resources = std::make_shared<Brio::ResourceManager>();
-        auto system = std::make_shared<BenchSystem>();
-        system->Install(f.renderer, f.resources);
-        Brio::gSystem = system;
+        f.system = std::make_shared<BenchSystem>();
+        f.system->Install(f.renderer, f.resources);
+        Brio::gSystem = f.system;
         f.ready = started && f.resources->ParseResourcesFile("properties/resbench_res.xml");
         return f;
     }();
@@ -399,6 +407,89 @@ void BM_DemoPngsBareLibpngKeepingPictures(benchmark::State& state)
     }
     BareLibpngKeeping(state, demo.bytes);
 }
+
+// The groups the loading thread loads after the splashes (the intro's and the main menu's
+// pictures), each loaded alone on one thread from the demo data's archive: what a screen
+// that shows them would wait for at its first frame if they were decoded then instead of
+// ahead. "held_MB" is the heap the loaded group holds (the pictures kept until first drawn,
+// the part of the main menu's peak memory they make), and its peer the same group's load with
+// the pictures already decoded (a second load of a group not released: nothing to do).
+struct StartupGroups {
+    std::shared_ptr<Brio::ResourceManager> resources;
+    bool ready = false;
+};
+
+const StartupGroups& DemoStartupGroups()
+{
+    static const StartupGroups groups = [] {
+        StartupGroups g;
+        Fixture& f = Setup();
+        Demo();  // mounts the demo archive
+        if (!f.ready)
+            return g;
+        f.system->InstallSound();
+        g.resources = std::make_shared<Brio::ResourceManager>();
+        for (const char* manifest : {"properties/MiraVost_res.xml", "properties/MiraVost_res_fonts.xml",
+                                     "properties/MiraVost_res_mgBackgr.xml", "properties/MiraVost_res_sounds.xml"})
+            if (!g.resources->ParseResourcesFile(manifest))
+                return g;
+        for (const char* atlas : {"properties/atlases/WowScreen_atlas.xml", "properties/atlases/Common_atlas_1.xml",
+                                  "properties/atlases/Common_atlas_2.xml"})
+            if (!g.resources->LoadAtlasSet(atlas))
+                return g;
+        g.ready = true;
+        return g;
+    }();
+    return groups;
+}
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void StartupGroupLoad(benchmark::State& state, const char* group, bool decoded)
+{
+    const StartupGroups& g = DemoStartupGroups();
+    if (!g.ready) {
+        state.SkipWithError("no demo archive, render device or manifests");
+        return;
+    }
+    // The renderer and the sounds the groups load into, whatever ran before.
+    Brio::gSystem = Setup().system;
+    g.resources->LoadResources(group);  // the first load of the process is not timed
+    double held = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::size_t before = 0;
+        if (!decoded) {
+            g.resources->DeleteResources(group);
+            before = HeapInUse();
+        }
+        state.ResumeTiming();
+        if (!g.resources->LoadResources(group)) {
+            state.SkipWithError(g.resources->GetErrorText().c_str());
+            return;
+        }
+        if (!decoded)
+            held = static_cast<double>(HeapInUse() - before) / (1024.0 * 1024.0);
+    }
+    state.counters["records"] = g.resources->GetNumResources(group);
+    if (!decoded)
+        state.counters["held_MB"] = held;
+}
+
+const bool kStartupGroupsRegistered = [] {
+    for (const char* group : {"WowScreen", "CommonGame1", "CommonGame2"}) {
+        benchmark::RegisterBenchmark((std::string("BM_StartupGroupDecodedAtFirstFrame/") + group).c_str(),
+                                     StartupGroupLoad, group, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Peer_StartupGroupDecodedAhead/") + group).c_str(),
+                                     StartupGroupLoad, group, true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 BENCHMARK(BM_ResourceGroupLoadFromPak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResourceGroupLoadOnLoaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
