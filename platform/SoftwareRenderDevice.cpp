@@ -296,9 +296,10 @@ public:
         if (kept == mOwnersKept) return;
         mOwnersKept = kept;
         if (kept) return;
-        // What they said holds no longer once pixels change without them.
-        mBackOwners = std::vector<std::uint32_t>();
-        for (SoftwareTexture* t : mTextures) t->owners = std::vector<std::uint32_t>();
+        // What they said holds no longer once pixels change without them. Their memory is kept for
+        // the next time owners are asked for.
+        mBackOwners.clear();
+        for (SoftwareTexture* t : mTextures) t->owners.clear();
     }
     void SetDrawOwner(std::uint32_t owner) override { mOwner = owner; }
     bool ReadOwners(int x, int y, int width, int height, std::uint32_t* out) override
