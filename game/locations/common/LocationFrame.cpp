@@ -10,6 +10,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetFader.h"
 #include "framework/sound/MusicInterface.h"
+#include "game/core/GameServices.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
@@ -18,6 +19,7 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/items/ItemsUseAnimations.h"
 #include "game/minigames/common/PuzzleMinigame.h"
 #include "game/minigames/labyrinth/Labirynth.h"
 
@@ -50,10 +52,9 @@ LabyrinthMaker& Labyrinths()
 } // namespace
 
 const char* const LocationFrame::kCutsceneScene = "properties\\SceneCutscene.xml";
+const LocationFrame::sItemEntry LocationFrame::kMachete = {"Machete", "Machete", "MacheteDef"};
 
-LocationFrame::LocationFrame(IGameApp* app) : TakeUseGamesBase(app) {}
-
-LocationFrame::LocationFrame() : TakeUseGamesBase() {}
+LocationFrame::LocationFrame(IGameApp* app) : TakeUseGamesBase(app != nullptr ? app : Brio::GetGameApp()) {}
 
 LocationFrame::~LocationFrame()
 {
@@ -228,7 +229,15 @@ boost::shared_ptr<ActiveObject> LocationFrame::MakeObject(const std::string& nam
                                                           ActiveObject::UseHandler onUse,
                                                           const std::string& parentPath)
 {
-    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, name + "Def");
+    return MakeObjectFrom(name, name + "Def", std::move(onClick), std::move(onUse), parentPath);
+}
+
+boost::shared_ptr<ActiveObject> LocationFrame::MakeObjectFrom(const std::string& name, const std::string& element,
+                                                              ActiveObject::ClickHandler onClick,
+                                                              ActiveObject::UseHandler onUse,
+                                                              const std::string& parentPath)
+{
+    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, element);
     if (!object)
         return object;
     if (onClick)
@@ -504,6 +513,82 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
     if (handOver.reportSolved)
         command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, true));
     return true;
+}
+
+// --- the script's kit ------------------------------------------------------------------------
+
+bool LocationFrame::Named(const boost::shared_ptr<Item>& item, const char* name)
+{
+    return item && item->GetName() == name;
+}
+
+std::string LocationFrame::SceneText(const std::string& variable, const sSubGame* subGame) const
+{
+    const sSubGame* const from =
+        subGame != nullptr ? subGame : (mScriptSubGame != nullptr ? mScriptSubGame : GetCurrentSubGame());
+    if (from == nullptr || !from->scene)
+        return std::string();
+    return from->scene->GetVarString(variable, std::string());
+}
+
+float LocationFrame::ShowSceneText(const std::string& variable, const sSubGame* subGame)
+{
+    return ShowMessageAutoTime(SceneText(variable, subGame), kMessageFade);
+}
+
+bool LocationFrame::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value,
+                                     const std::string& variable, int how)
+{
+    if (!item || ((how & WARN_BY_TYPE) != 0 ? item->GetType() : item->GetName()) != value)
+        return false;
+    const std::string text = SceneText(variable);
+    if (text.empty() && (how & WARN_ONLY_WITH_TEXT) != 0)
+        return false;
+    ShowMessageAutoTime(text, kMessageFade);
+    return true;
+}
+
+eUseResult LocationFrame::ItemWarning(const boost::shared_ptr<Item>& item, const char* value,
+                                      const std::string& variable, int how)
+{
+    return CheckItemWarning(item, value, variable, how) ? USE_WRONG : USE_NOT_HANDLED;
+}
+
+boost::shared_ptr<Item> LocationFrame::MakeItem(const sItemEntry& entry)
+{
+    return CreateItemByName(entry.name, entry.type, entry.element);
+}
+
+boost::shared_ptr<Item> LocationFrame::AddItem(const sItemEntry& entry)
+{
+    boost::shared_ptr<Item> item = MakeItem(entry);
+    if (item)
+        AddObjectAt(item, 0.0f, 0.0f, true);
+    return item;
+}
+
+boost::shared_ptr<Item> LocationFrame::MakeMachete()
+{
+    boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element);
+    if (machete)
+        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, boost::placeholders::_1,
+                                             boost::placeholders::_2));
+    return machete;
+}
+
+void LocationFrame::PlayOnce(const std::string& sound)
+{
+    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
+}
+
+void LocationFrame::MoveClip(const std::string& path, float vx, float vy, float time, float delay,
+                             const sSubGame* subGame)
+{
+    const sSubGame* const in =
+        subGame != nullptr ? subGame : (mScriptSubGame != nullptr ? mScriptSubGame : GetCurrentSubGame());
+    if (in == nullptr || !in->scene || !in->scene->GetClip(path))
+        return;
+    MoveTo(in->scene->GetTransform(path), vx, vy, time, delay, true);
 }
 
 } // namespace Brio

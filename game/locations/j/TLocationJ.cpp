@@ -11,7 +11,6 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemsUseAnimations.h"
 
 #include <cstdio>
 #include <sstream>
@@ -53,7 +52,6 @@ const char* const kStatuePrefix = "J1Statute";
 const char* const kPieceParticle = "PAR_MACRO_J_ELEMENT_FIT";
 const char* const kPieceSound = "SND_MJ_PIECE_OK";
 const char* const kGateSound = "SOUND_GATE_MOVE";
-constexpr float kMessageFade = 0.2f;
 // The magnifying-glass cursor of the gate once the pieces are all in place.
 constexpr int kGateCursor = 13;
 // The gate's rise: pixels a second, seconds.
@@ -79,30 +77,12 @@ std::string Numbered(const char* format, int n)
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationJ::TLocationJ() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationJ::TLocationJ(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationJ::~TLocationJ()
-{
-    // The held item and the inventory go first, then the hall's objects and scene.
-    mHeldItem.reset();
-    if (mInventory)
-        mInventory->Clear();
-    mSubGameJ1.Reset();
-}
-
-void TLocationJ::Construct()
 {
     SetUpSubGames({&mSubGameJ1}, {&mHiddenObjects}, true);
     mSubGameJ1.scene = Scene::Create();
     SetCurrentSubGame(&mSubGameJ1);
+    SetScriptSubGame(&mSubGameJ1);
 
     // The saved fields in their order; the hidden-object part's state follows them.
     SavedField(mpGate);
@@ -122,6 +102,15 @@ void TLocationJ::Construct()
     mEntry.queueOrder = {"Labirynth", "MacroJ_HO", "MacroJGame"};
     mEntry.atlases = {"properties/atlases/Location_J_atlas.xml", "properties/atlases/Location_J_HO.xml",
                       "properties/atlases/Minigame_Labirynth_atlas.xml"};
+}
+
+TLocationJ::~TLocationJ()
+{
+    // The held item and the inventory go first, then the hall's objects and scene.
+    mHeldItem.reset();
+    if (mInventory)
+        mInventory->Clear();
+    mSubGameJ1.Reset();
 }
 
 int TLocationJ::StatueIndex(const std::string& name)
@@ -163,8 +152,7 @@ void TLocationJ::BuildScene()
     PlaceHud(mSubGameJ1);
     GoToSubGame(&mSubGameJ1);
 
-    if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
     const auto click = [this](void (TLocationJ::*member)(ActiveObject&)) {
         return ActiveObject::ClickHandler(boost::bind(member, this, _1));
@@ -218,19 +206,6 @@ void TLocationJ::AddHintRules()
     }
     mpGateHint = AddClickHint(300, j1, "J1Gate", kGateHintCount, allUsed);
     AddClickHint(310, j1, "J1Gate", 1, MakeRequiredHint(300));
-}
-
-std::string TLocationJ::SceneText(const std::string& variable) const
-{
-    return mSubGameJ1.scene ? mSubGameJ1.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-bool TLocationJ::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!item || item->GetName() != name)
-        return false;
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-    return true;
 }
 
 // --- observations ---------------------------------------------------------------------------
@@ -308,7 +283,7 @@ bool TLocationJ::mJ1PieceFun(boost::shared_ptr<Item>& item, int piece, int statu
 
 eUseResult TLocationJ::mJ1GateUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteGateWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteGateWarning");
 }
 
 void TLocationJ::mJ1GateClick(ActiveObject& /*object*/)
