@@ -173,43 +173,37 @@ void TLocationA::BuildScene()
     PlaceHud(mSceneA);
     SetCurrentSubGame(&mSceneA);
 
-    const auto use = [this](eUseResult (TLocationA::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationA::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     const ActiveObject::UseHandler noUse;
     const ActiveObject::ClickHandler noClick;
-    mPath = MakeObjectFrom("path", "PathDef", click(&TLocationA::mPathTriggerFunc), use(&TLocationA::mPathTestFunc),
+    mPath = MakeObjectFrom("path", "PathDef", Click(&TLocationA::mPathTriggerFunc), Use(&TLocationA::mPathTestFunc),
                            "_root.tent");
-    mTraces = MakeObjectFrom("traces", "TracesDef", click(&TLocationA::mTracesTriggerFunc), noUse, "_root.tent");
-    mTents = MakeObjectFrom("tents", "TentsDef", noClick, use(&TLocationA::mTentsTestFunc), "_root.tent");
-    MakeObjectFrom("shed", "ShedDef", noClick, use(&TLocationA::mShedTestFunc), "_root.tent");
-    mCloths = MakeObjectFrom("cloths", "ClothsDef", click(&TLocationA::mClothsTriggerFunc),
-                             use(&TLocationA::mClothsTestFunc), "_root.tent");
-    MakeObjectFrom("table", "TableDef", noClick, use(&TLocationA::mTableTestFunc), "_root.tent");
+    mTraces = MakeObjectFrom("traces", "TracesDef", Click(&TLocationA::mTracesTriggerFunc), noUse, "_root.tent");
+    mTents = MakeObjectFrom("tents", "TentsDef", noClick, Use(&TLocationA::mTentsTestFunc), "_root.tent");
+    MakeObjectFrom("shed", "ShedDef", noClick, Use(&TLocationA::mShedTestFunc), "_root.tent");
+    mCloths = MakeObjectFrom("cloths", "ClothsDef", Click(&TLocationA::mClothsTriggerFunc),
+                             Use(&TLocationA::mClothsTestFunc), "_root.tent");
+    MakeObjectFrom("table", "TableDef", noClick, Use(&TLocationA::mTableTestFunc), "_root.tent");
     MakeObjectFrom("chest", "TentChestDef", noClick, noUse, "_root.tent");
-    MakeObjectFrom("bottle", "BottleDef", noClick, use(&TLocationA::mBottleTestFunc), "_root.tent");
-    mCasket = MakeObjectFrom("casket", "CasketDef", click(&TLocationA::mCasketTrigger),
-                             use(&TLocationA::mCasketTestFunc), "_root.tent");
-    mWallRuins = MakeObjectFrom("wallRuins", "WallRuins", click(&TLocationA::mObservation1),
-                                use(&TLocationA::mRelicsTestFunc), "_root.dig");
-    MakeObjectFrom("ruins", "Ruins", noClick, use(&TLocationA::mRelicsTestFunc), "_root.dig");
-    mStatues2 = MakeObjectFrom("statues2", "Statues2", click(&TLocationA::mObservation2),
-                               use(&TLocationA::mRelicsTestFunc), "_root.dig");
-    mStatues3 = MakeObjectFrom("statues3", "Statues3", click(&TLocationA::mObservation2),
-                               use(&TLocationA::mRelicsTestFunc), "_root.dig");
-    mCeramics = MakeObjectFrom("ceramics", "Ceramics", click(&TLocationA::mObservation3),
-                               use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    MakeObjectFrom("bottle", "BottleDef", noClick, Use(&TLocationA::mBottleTestFunc), "_root.tent");
+    mCasket = MakeObjectFrom("casket", "CasketDef", Click(&TLocationA::mCasketTrigger),
+                             Use(&TLocationA::mCasketTestFunc), "_root.tent");
+    mWallRuins = MakeObjectFrom("wallRuins", "WallRuins", Click(&TLocationA::mObservation1),
+                                Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    MakeObjectFrom("ruins", "Ruins", noClick, Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mStatues2 = MakeObjectFrom("statues2", "Statues2", Click(&TLocationA::mObservation2),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mStatues3 = MakeObjectFrom("statues3", "Statues3", Click(&TLocationA::mObservation2),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mCeramics = MakeObjectFrom("ceramics", "Ceramics", Click(&TLocationA::mObservation3),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
     mSpade = MakeObjectFrom("spade", "SpadleDef", noClick, noUse, "_root.dig");
     MakeObjectFrom("spatula1", "SpatulaDef1", noClick, noUse, "_root.dig");
     MakeObjectFrom("spatula2", "SpatulaDef2", noClick, noUse, "_root.dig");
     MakeObjectFrom("smallbrush", "SmallBrushDef", noClick, noUse, "_root.dig");
     MakeObjectFrom("largebrush", "LargeBrushDef", noClick, noUse, "_root.dig");
-    mChest = MakeObjectFrom("Chest", "ChestDef", click(&TLocationA::mChestClick), use(&TLocationA::mChestTst),
+    mChest = MakeObjectFrom("Chest", "ChestDef", Click(&TLocationA::mChestClick), Use(&TLocationA::mChestTst),
                             "_root.chests");
-    mExcavations = MakeObjectFrom("Excavations", "ExcavationsDef", click(&TLocationA::mExcavationsClick), noUse);
+    mExcavations = MakeObjectFrom("Excavations", "ExcavationsDef", Click(&TLocationA::mExcavationsClick), noUse);
 
     if (mExcavations) {
         mExcavations->mSetActive(false);

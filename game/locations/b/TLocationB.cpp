@@ -369,7 +369,7 @@ eUseResult TLocationB::rightsnakeinit(ActiveObject& object, boost::shared_ptr<It
 {
     if (!item || item->GetName() != "StoneL" || GetCurrentSubGame() == nullptr)
         return USE_WRONG;
-    PlaySoundNamed("SND_COMMON_SNAKE_SCALE_IN", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_SNAKE_SCALE_IN");
     item.reset();
     object.mSetActive(false);
     mEyes[2] = MakeEye("Eye_Orange", "EyeODef", "OrCrys", &TLocationB::orangeEye);
@@ -394,7 +394,7 @@ eUseResult TLocationB::leftsnakeint(ActiveObject& object, boost::shared_ptr<Item
 {
     if (!item || item->GetName() != "StoneK" || GetCurrentSubGame() == nullptr)
         return USE_WRONG;
-    PlaySoundNamed("SND_COMMON_SNAKE_TOOTH_IN", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_SNAKE_TOOTH_IN");
     item.reset();
     object.mSetActive(false);
     mEyes[1] = MakeEye("Eye_Blue", "EyeBDef", "BlCrys", &TLocationB::blueeye);
@@ -538,7 +538,7 @@ void TLocationB::trunkuse(ActiveObject& object)
     PlaceRecordItem("OrCrys", at.x, at.y);
     mEnableImageA("_root.TreeTrunk_1", false);
     mEnableImageA("_root.TreeTrunk_2", true);
-    PlaySoundNamed("SOUND_WOOD", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_WOOD");
 }
 
 void TLocationB::statuteuse(ActiveObject& object)
@@ -562,7 +562,7 @@ eUseResult TLocationB::wallholeuse(ActiveObject& object, boost::shared_ptr<Item>
         const BrioVector2 at = GetWorldPosition(object);
         SpawnParticles("PARTICLE_JEWEL_SPARKLE", at.x, at.y, true);
         mEnableImageA("_root.Temple_Hole", false);
-        PlaySoundNamed("SOUND_WALL_EXPLO", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_WALL_EXPLO");
         return USE_CORRECT;
     }
     if (item->GetName() == "Stick" && mbHoleOpened) {
@@ -574,7 +574,7 @@ eUseResult TLocationB::wallholeuse(ActiveObject& object, boost::shared_ptr<Item>
             crystal->SetHitMaskImage(static_cast<unsigned>(Item::kInSlot), nullptr);
             AddObjectAt(crystal, at.x, at.y, true);
         }
-        PlaySoundNamed("SOUND_WOOD", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_WOOD");
         return USE_CORRECT;
     }
     return USE_NOT_HANDLED;
@@ -763,7 +763,7 @@ void TLocationB::LeaveByGate()
     if (mbLeaving || IsDeparting())
         return;
     mbLeaving = true;
-    PlaySoundNamed("SND_COMMON_NEXT_LOCATION", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
     AddDelayedCall(boost::bind(&TLocationB::ShowCutscene2, this), GetFadeTime());
 }
 

@@ -6,6 +6,9 @@
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetFader.h"
@@ -23,6 +26,7 @@
 #include "game/minigames/common/PuzzleMinigame.h"
 #include "game/minigames/labyrinth/Labirynth.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -517,6 +521,18 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
 
 // --- the script's kit ------------------------------------------------------------------------
 
+std::string LocationFrame::Numbered(const char* format, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+BrioVector2 LocationFrame::WholePixels(const BrioVector2& at)
+{
+    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
+}
+
 bool LocationFrame::Named(const boost::shared_ptr<Item>& item, const char* name)
 {
     return item && item->GetName() == name;
@@ -574,6 +590,28 @@ boost::shared_ptr<Item> LocationFrame::MakeMachete()
         machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, boost::placeholders::_1,
                                              boost::placeholders::_2));
     return machete;
+}
+
+void LocationFrame::BlinkEyes(ClipBase& place, Image* eyes, Image* glow)
+{
+    place.RemoveAllChildren();
+    const auto image = boost::make_shared<TImageExRenderable>(eyes);
+    image->Play(0);
+    image->Rewind();
+    const auto fader = boost::make_shared<TFaderInf>(glow);
+    fader->SetFadeInTime(0.25f);
+    fader->SetFadeOutTime(0.25f);
+    fader->SetCycles(1);
+    fader->SetLooping(false);
+    fader->SetFadingIn(true);
+    fader->SetRunning(false);
+    TCommandManager& commands = GetCommandManager();
+    commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
+    commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
+        ->SetPersistent(false);
+    commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
+    place.CreateChild(image, "Img");
+    place.CreateChild(fader, "Fader");
 }
 
 void LocationFrame::PlayOnce(const std::string& sound)

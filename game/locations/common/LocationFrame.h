@@ -27,7 +27,9 @@
 namespace Brio {
 
 class ActiveObject;
+class ClipBase;
 class Cutscene;
+class Image;
 class ItemSlot;
 class Scene;
 class Widget;
@@ -120,6 +122,14 @@ public:
         const char* element;
     };
 
+    // How an item is matched by a "can't use" warning.
+    enum eWarning {
+        WARN_BY_NAME = 0,
+        WARN_BY_TYPE = 1,
+        // No warning (and false) where the variable holds no text.
+        WARN_ONLY_WITH_TEXT = 2,
+    };
+
     // The machete, which every location knows.
     static const sItemEntry kMachete;
 
@@ -205,6 +215,15 @@ protected:
     virtual void UpdateLocation(float /*dt*/) {}
 
     // --- the script's kit ---
+    // A click or use handler bound to a member of the location class.
+    template <class T>
+    ActiveObject::ClickHandler Click(void (T::*member)(ActiveObject&));
+    template <class T>
+    ActiveObject::UseHandler Use(eUseResult (T::*member)(ActiveObject&, boost::shared_ptr<Item>&));
+    // The format with its one "%d" filled in: ("_root.Gate%d", 2) gives "_root.Gate2".
+    static std::string Numbered(const char* format, int n);
+    // Each coordinate truncated toward zero.
+    static BrioVector2 WholePixels(const BrioVector2& at);
     // The sub-scene whose texts and clips the kit's calls use when given none; unset, the
     // current one.
     void SetScriptSubGame(const sSubGame* subGame) { mScriptSubGame = subGame; }
@@ -213,13 +232,6 @@ protected:
     std::string SceneText(const std::string& variable, const sSubGame* subGame = nullptr) const;
     // That text as a message timed by its length; its seconds.
     float ShowSceneText(const std::string& variable, const sSubGame* subGame = nullptr);
-    // How an item is matched by a "can't use" warning.
-    enum eWarning {
-        WARN_BY_NAME = 0,
-        WARN_BY_TYPE = 1,
-        // No warning (and false) where the variable holds no text.
-        WARN_ONLY_WITH_TEXT = 2,
-    };
     // The "can't use" warning: when the item has that name (type, with WARN_BY_TYPE), the text
     // of the script sub-scene's variable as a message; true when it matched.
     bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value, const std::string& variable,
@@ -233,6 +245,9 @@ protected:
     boost::shared_ptr<Item> AddItem(const sItemEntry& entry);
     // The machete every location knows (a reference item), with its cutting animation.
     boost::shared_ptr<Item> MakeMachete();
+    // Eyes that blink once in the place: their picture played forward and back, their glow
+    // faded in and out; the blink is not kept by a save (eyes made again after a load blink anew).
+    void BlinkEyes(ClipBase& place, Image* eyes, Image* glow);
     // A sound played once at full volume.
     void PlayOnce(const std::string& sound);
     // The clip of the sub-scene (without one, the script's) slid at (vx, vy) pixels a second for

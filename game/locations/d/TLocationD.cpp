@@ -1425,25 +1425,7 @@ void TLocationD::mMakeEyes()
         }
         const int n = MinigameRand() % 3 + 1;
         if (const ClipPtr place = current->scene->GetClip(DNumbered("_root.Eyes", n))) {
-            place->RemoveAllChildren();
-            const auto image = boost::make_shared<TImageExRenderable>(eyes);
-            image->Play(0);
-            image->Rewind();
-            const auto fader = boost::make_shared<TFaderInf>(glow);
-            fader->SetFadeInTime(0.25f);
-            fader->SetFadeOutTime(0.25f);
-            fader->SetCycles(1);
-            fader->SetLooping(false);
-            fader->SetFadingIn(true);
-            fader->SetRunning(false);
-            // The blink is not kept by a save: the eyes made again after a load blink anew.
-            TCommandManager& commands = GetCommandManager();
-            commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
-            commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
-                ->SetPersistent(false);
-            commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
-            place->CreateChild(image, "Img");
-            place->CreateChild(fader, "Fader");
+            BlinkEyes(*place, eyes, glow);
         }
     }
     AddCommand(boost::bind(&TLocationD::mMakeEyes, this), 0.0f, static_cast<float>(MinigameRand() % 5 + 3));

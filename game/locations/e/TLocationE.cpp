@@ -136,12 +136,6 @@ bool gTreeSoundsFirstRun = true;
 bool gAnimalSoundsFirstRun = true;
 const ProgramStateReset gLocationEFirstRunsReset(&TLocationE::ResetAmbientFirstRuns);
 
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
@@ -376,32 +370,26 @@ void TLocationE::SetUpList(const boost::shared_ptr<HiddenObjectsList>& list, sSu
 void TLocationE::BuildE1()
 {
     SwitchSubGame(mSubGameE1);
-    const auto use = [this](eUseResult (TLocationE::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationE::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     for (const char* tree : {"E1Tree1", "E1Tree2", "E1Tree3"})
-        MakeObject(tree, {}, use(&TLocationE::mE1TreeUse));
-    mpE1Table = MakeObject("E1Table", {}, use(&TLocationE::mE1TableUse));
+        MakeObject(tree, {}, Use(&TLocationE::mE1TreeUse));
+    mpE1Table = MakeObject("E1Table", {}, Use(&TLocationE::mE1TableUse));
     mpE1Button = CreateItemSlot("_root", "E1Button", "E1ButtonDef", boost::make_shared<ItemTypeCondition>("Rock"),
                                 boost::make_shared<ItemTypeCondition>("Rock"),
                                 boost::bind(&TLocationE::mE1ButSlotFun, this, _1, _2, _3));
     if (mpE1Button)
         mpE1Button->SetFollowClip(true);
-    mpE1Gate[0] = MakeObject("E1Gate1", {}, use(&TLocationE::mE1GatesTest));
+    mpE1Gate[0] = MakeObject("E1Gate1", {}, Use(&TLocationE::mE1GatesTest));
     mpE1Gate[1] = MakeObject("E1Gate2", {});
-    mpE1Gate[2] = MakeObject("E1Gate3", {}, use(&TLocationE::mE1GatesTest));
-    mpE1Lianas = MakeObject("E1Lianas", {}, use(&TLocationE::mE1LianasUse));
-    const auto gotoE2 = MakeObject("E1GotoE2", click(&TLocationE::mGotoE2));
-    MakeObject("E1Root", {}, use(&TLocationE::mE1RootUse));
-    MakeObject("E1Stones", click(&TLocationE::mE1StonesClick), use(&TLocationE::mE1StonesUse));
+    mpE1Gate[2] = MakeObject("E1Gate3", {}, Use(&TLocationE::mE1GatesTest));
+    mpE1Lianas = MakeObject("E1Lianas", {}, Use(&TLocationE::mE1LianasUse));
+    const auto gotoE2 = MakeObject("E1GotoE2", Click(&TLocationE::mGotoE2));
+    MakeObject("E1Root", {}, Use(&TLocationE::mE1RootUse));
+    MakeObject("E1Stones", Click(&TLocationE::mE1StonesClick), Use(&TLocationE::mE1StonesUse));
     MakeObject("E1Fruits", {});
     MakeObject("E1Rock01", {});
     MakeObject("E1Rock02", {});
-    mpE1Footprints = MakeObject("E1Footprints", click(&TLocationE::mE1FootprintsClick));
-    MakeObject("E1Branch", {}, use(&TLocationE::mE1BranchUse));
+    mpE1Footprints = MakeObject("E1Footprints", Click(&TLocationE::mE1FootprintsClick));
+    MakeObject("E1Branch", {}, Use(&TLocationE::mE1BranchUse));
 
     mpE1Arrow[0] = AddChangeLocationPtr("ArrowE2", "Arrow", "", gotoE2, true);
     mpE1Arrow[1] = AddChangeLocationPtr("ArrowE5", "Arrow", "SND_COMMON_LOCATION_PTR", mpE1Lianas, false);
@@ -413,8 +401,8 @@ void TLocationE::BuildE1()
     mpGatePointer[2] = AddMinigamePointer("M3", mpE1Gate[2], false);
 
     if (mpE1Button) {
-        mpE1Button->SetClickHandler(click(&TLocationE::mE1ButtonClick));
-        mpE1Button->SetUseHandler(use(&TLocationE::mE1ButtonUse));
+        mpE1Button->SetClickHandler(Click(&TLocationE::mE1ButtonClick));
+        mpE1Button->SetUseHandler(Use(&TLocationE::mE1ButtonUse));
         mpE1Button->SetSnapItem(true);
         mpE1Button->SetParticleOnCorrect(false);
     }

@@ -96,11 +96,6 @@ constexpr float kStairTime = 2.0f;
 constexpr int kPatternHintIndex[TLocationF::kPatternHintCount] = {5, 50, 80, 155, 156, 157, 158};
 constexpr int kPatternHintCode[TLocationF::kPatternHintCount] = {4, 1, 2, 4, 2, 3, 1};
 
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 std::shared_ptr<Widget> MakeLocationF(IGameApp* app)
@@ -285,26 +280,20 @@ void TLocationF::BuildScene()
     GoToSubGame(&mSubGameF1);
 
     // 7: the active objects.
-    const auto use = [this](eUseResult (TLocationF::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationF::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     for (const char* stairs : {"F1Stairs1A", "F1Stairs2A", "F1Stairs3A"})
-        MakeObject(stairs, {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs1B] = MakeObject("F1Stairs1B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs2B] = MakeObject("F1Stairs2B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs3B] = MakeObject("F1Stairs3B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kLocker1] = MakeObject("F1Locker1", click(&TLocationF::mF1Locker1Click));
-    mpObjects[kLocker2] = MakeObject("F1Locker2", click(&TLocationF::mF1Locker2Click));
-    MakeObject("F1MaskHook1", click(&TLocationF::mF1MaskClick1), use(&TLocationF::mF1MaskUse1));
-    MakeObject("F1MaskHook2", click(&TLocationF::mF1MaskClick2), use(&TLocationF::mF1MaskUse2));
-    MakeObject("F1MaskHook3", click(&TLocationF::mF1MaskClick3), use(&TLocationF::mF1MaskUse3));
-    MakeObject("F1Web", {}, use(&TLocationF::mF1WebUse));
-    MakeObject("F1Figure", click(&TLocationF::mF1FigureClick), use(&TLocationF::mF1StatueUse));
-    mpObjects[kChest] = MakeObject("F1Chest", click(&TLocationF::mF1ChestClick), use(&TLocationF::mF1ChestUse));
-    mpObjects[kGate] = MakeObject("F1Gate", click(&TLocationF::mF1GateClick), use(&TLocationF::mF1GateUse));
+        MakeObject(stairs, {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs1B] = MakeObject("F1Stairs1B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs2B] = MakeObject("F1Stairs2B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs3B] = MakeObject("F1Stairs3B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kLocker1] = MakeObject("F1Locker1", Click(&TLocationF::mF1Locker1Click));
+    mpObjects[kLocker2] = MakeObject("F1Locker2", Click(&TLocationF::mF1Locker2Click));
+    MakeObject("F1MaskHook1", Click(&TLocationF::mF1MaskClick1), Use(&TLocationF::mF1MaskUse1));
+    MakeObject("F1MaskHook2", Click(&TLocationF::mF1MaskClick2), Use(&TLocationF::mF1MaskUse2));
+    MakeObject("F1MaskHook3", Click(&TLocationF::mF1MaskClick3), Use(&TLocationF::mF1MaskUse3));
+    MakeObject("F1Web", {}, Use(&TLocationF::mF1WebUse));
+    MakeObject("F1Figure", Click(&TLocationF::mF1FigureClick), Use(&TLocationF::mF1StatueUse));
+    mpObjects[kChest] = MakeObject("F1Chest", Click(&TLocationF::mF1ChestClick), Use(&TLocationF::mF1ChestUse));
+    mpObjects[kGate] = MakeObject("F1Gate", Click(&TLocationF::mF1GateClick), Use(&TLocationF::mF1GateUse));
 
     // 8: the lockers' pointers; the "B" stairs and the chest off.
     mpPointers[kLocker1Pointer] = AddMinigamePointer("M2", mpObjects[kLocker1], false);

@@ -98,12 +98,6 @@ constexpr float kMinTime = 0.01f;
 constexpr float kFaceTime = 4.0f;
 constexpr float kFishIdleCheck = 5.0f;
 
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 const TLocationG::sItemEntry TLocationG::kElementItems[kElementRows] = {
@@ -330,12 +324,6 @@ void TLocationG::PlaceElementItems()
 
 void TLocationG::BuildG1()
 {
-    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     const char* const slotNames[] = {"BirdSlot", "SpiderSlot", "TurtleSlot"};
     for (int i = 0; i < 3; ++i) {
         mpSlots[i] = MakeSlot("_root.Slots", slotNames[i], kFigureItems[i].type, kFigureItems[i].name,
@@ -347,26 +335,26 @@ void TLocationG::BuildG1()
         mpSlots[i]->SetSwap(true);
     }
     if (const auto slot = CreateActiveObject("_root.Wheel", "Slot", "WheelSlotDef"))
-        slot->SetUseHandler(use(&TLocationG::mCrankTest));
+        slot->SetUseHandler(Use(&TLocationG::mCrankTest));
     mpButton = CreateActiveObject("_root.Wheel", "Button", "WheelButtonDef");
     if (mpButton) {
-        mpButton->SetClickHandler(click(&TLocationG::mWhellPressed));
+        mpButton->SetClickHandler(Click(&TLocationG::mWhellPressed));
         mpButton->mSetActive(false);
     }
     const auto cenote = CreateActiveObject("_root.Doors", "Cenote", "DoorsCenoteDef");
     if (cenote)
-        cenote->SetClickHandler(click(&TLocationG::mSwitchToCenote));
+        cenote->SetClickHandler(Click(&TLocationG::mSwitchToCenote));
     mpRiddle = CreateActiveObject("_root.Doors", "Riddle", "DoorsRiddleDef");
     if (mpRiddle)
-        mpRiddle->SetClickHandler(click(&TLocationG::mRiddle));
+        mpRiddle->SetClickHandler(Click(&TLocationG::mRiddle));
     for (int n = 1; n <= 2; ++n)
         if (const auto painting = CreateActiveObject("_root.Paintings", "0" + std::to_string(n),
                                                      "PaintingDef" + std::to_string(n)))
-            painting->SetClickHandler(click(&TLocationG::mObservation1));
+            painting->SetClickHandler(Click(&TLocationG::mObservation1));
     for (int n = 1; n <= 4; ++n)
         if (const auto liana =
                 CreateActiveObject("_root.Lianas", "0" + std::to_string(n), "LianaDef" + std::to_string(n)))
-            liana->SetUseHandler(use(&TLocationG::mLianasTest));
+            liana->SetUseHandler(Use(&TLocationG::mLianasTest));
 
     mpArrowG2 = AddChangeLocationPtr("ArrowG2", "Arrow", "", cenote, true);
     mpM1 = AddMinigamePointer("M1", mpRiddle, false);
@@ -378,49 +366,43 @@ void TLocationG::BuildG1()
 
 void TLocationG::BuildG2()
 {
-    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     const auto make = [this](const char* name, const char* element) {
         return CreateActiveObject("_root", name, element);
     };
     if (const auto stone = make("StoneTrigg", "StoneTrigDef"))
-        stone->SetUseHandler(use(&TLocationG::mRockTest));
+        stone->SetUseHandler(Use(&TLocationG::mRockTest));
     mpPlanksTrigg = make("PlanksTrigg", "planks");
     if (mpPlanksTrigg)
-        mpPlanksTrigg->SetUseHandler(use(&TLocationG::mPlanksTest));
+        mpPlanksTrigg->SetUseHandler(Use(&TLocationG::mPlanksTest));
     mpLeverOk = make("LeverOk", "LeverOkDef");
     if (mpLeverOk)
-        mpLeverOk->SetClickHandler(click(&TLocationG::mMoveStone));
+        mpLeverOk->SetClickHandler(Click(&TLocationG::mMoveStone));
     mpWater = make("Water", "WaterDef");
     mpRaftBorder = make("RaftBorder", "RaftBorderDef");
     if (mpRaftBorder)
-        mpRaftBorder->SetClickHandler(click(&TLocationG::mUseRaft));
+        mpRaftBorder->SetClickHandler(Click(&TLocationG::mUseRaft));
     mpRaftWaterButton = make("RaftWaterButton", "RaftWaterDef");
     if (mpRaftWaterButton)
-        mpRaftWaterButton->SetClickHandler(click(&TLocationG::mUseWaterRaft));
+        mpRaftWaterButton->SetClickHandler(Click(&TLocationG::mUseWaterRaft));
     for (const char* column : {"Column1", "Column2"})
         if (const auto object = make(column, column[6] == '1' ? "ColumnDef1" : "ColumnDef2"))
-            object->SetUseHandler(use(&TLocationG::mColumnTest));
+            object->SetUseHandler(Use(&TLocationG::mColumnTest));
     mpTunnel = make("Tunnel", "TunnelDef");
     if (mpTunnel) {
-        mpTunnel->SetUseHandler(use(&TLocationG::mTunnelDef));
-        mpTunnel->SetClickHandler(click(&TLocationG::mTunnelClick));
+        mpTunnel->SetUseHandler(Use(&TLocationG::mTunnelDef));
+        mpTunnel->SetClickHandler(Click(&TLocationG::mTunnelClick));
     }
     mpStatute = make("Statute", "StatuteDef");
     if (mpStatute) {
-        mpStatute->SetUseHandler(use(&TLocationG::mStatuteTest));
-        mpStatute->SetClickHandler(click(&TLocationG::mObservation2));
+        mpStatute->SetUseHandler(Use(&TLocationG::mStatuteTest));
+        mpStatute->SetClickHandler(Click(&TLocationG::mObservation2));
     }
     const auto dungeonDoor = make("DungeonDoor", "DungeonDoorDef");
     if (dungeonDoor)
-        dungeonDoor->SetClickHandler(click(&TLocationG::mSwitchToDungeon));
+        dungeonDoor->SetClickHandler(Click(&TLocationG::mSwitchToDungeon));
     mpG2Trace = make("G2Trace", "G2TraceDef");
     if (mpG2Trace)
-        mpG2Trace->SetClickHandler(click(&TLocationG::mTraceClick));
+        mpG2Trace->SetClickHandler(Click(&TLocationG::mTraceClick));
 
     mpArrowG1 = AddChangeLocationPtr("ArrowG1", "Arrow", "", dungeonDoor, true);
     mpArrowH1 = AddChangeLocationPtr("ArrowH1", "ArrowL", "SND_COMMON_MACRO_PTR", mpTunnel, false);

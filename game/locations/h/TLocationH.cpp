@@ -127,13 +127,6 @@ bool OfType(const boost::shared_ptr<Item>& item, const char* type)
     return item && item->GetType() == type;
 }
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
@@ -329,24 +322,18 @@ void TLocationH::BuildScene()
 
 void TLocationH::BuildH1()
 {
-    const auto click = [this](void (TLocationH::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationH::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
 
-    mThinStal = MakeObjectFrom("ThinStal", "ThinStalDef", click(&TLocationH::mStalactitesClick),
-                     use(&TLocationH::mStalactitesTest));
-    mThickStal = MakeObjectFrom("ThickStal", "ThickStalDef", click(&TLocationH::mGoToH2),
-                                use(&TLocationH::mThickStalactitesTest));
-    MakeObjectFrom("Chest", "ChestDef", click(&TLocationH::mH1ChestClick), use(&TLocationH::mChestH1Test));
-    MakeObjectFrom("Relief", "ReliefDef", click(&TLocationH::mH1Observation1), use(&TLocationH::mRelicsTestFunc));
-    mCorridor = MakeObjectFrom("Corridor", "CorridorDef", click(&TLocationH::mCheesTrigger), {});
-    MakeObjectFrom("Pedestal1", "PedestalDef1", {}, use(&TLocationH::mPedestalTst1));
-    MakeObjectFrom("Pedestal2", "PedestalDef2", {}, use(&TLocationH::mPedestalTst2));
+    mThinStal = MakeObjectFrom("ThinStal", "ThinStalDef", Click(&TLocationH::mStalactitesClick),
+                     Use(&TLocationH::mStalactitesTest));
+    mThickStal = MakeObjectFrom("ThickStal", "ThickStalDef", Click(&TLocationH::mGoToH2),
+                                Use(&TLocationH::mThickStalactitesTest));
+    MakeObjectFrom("Chest", "ChestDef", Click(&TLocationH::mH1ChestClick), Use(&TLocationH::mChestH1Test));
+    MakeObjectFrom("Relief", "ReliefDef", Click(&TLocationH::mH1Observation1), Use(&TLocationH::mRelicsTestFunc));
+    mCorridor = MakeObjectFrom("Corridor", "CorridorDef", Click(&TLocationH::mCheesTrigger), {});
+    MakeObjectFrom("Pedestal1", "PedestalDef1", {}, Use(&TLocationH::mPedestalTst1));
+    MakeObjectFrom("Pedestal2", "PedestalDef2", {}, Use(&TLocationH::mPedestalTst2));
     MakeObjectFrom("Pedestal3", "PedestalDef3", {}, {});
-    MakeObjectFrom("Pedestal4", "PedestalDef4", {}, use(&TLocationH::mPedestalTst4));
+    MakeObjectFrom("Pedestal4", "PedestalDef4", {}, Use(&TLocationH::mPedestalTst4));
     mPointers[3] = AddMinigamePointer("M1", mCorridor, false);
     mArrowH2 = AddChangeLocationPtr("ArrowH2", "Arrow", "SND_COMMON_LOCATION_PTR", mThickStal, false);
     ShowImage(mSubGameH1, "_root.Pedestal3Img", true);
@@ -1066,25 +1053,7 @@ void TLocationH::mMakeEyes()
             AddCommand(boost::bind(&TLocationH::mMakeEyes, this), 0.0f, 0.0f);
             return;
         }
-        place->RemoveAllChildren();
-        const auto image = boost::make_shared<TImageExRenderable>(eyes);
-        image->Play(0);
-        image->Rewind();
-        const auto fader = boost::make_shared<TFaderInf>(glow);
-        fader->SetFadeInTime(0.25f);
-        fader->SetFadeOutTime(0.25f);
-        fader->SetCycles(1);
-        fader->SetLooping(false);
-        fader->SetFadingIn(true);
-        fader->SetRunning(false);
-        // The blink is not kept by a save: the eyes made again after a load blink anew.
-        TCommandManager& commands = GetCommandManager();
-        commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
-        commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
-            ->SetPersistent(false);
-        commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
-        place->CreateChild(image, "Img");
-        place->CreateChild(fader, "Fader");
+        BlinkEyes(*place, eyes, glow);
     }
     AddCommand(boost::bind(&TLocationH::mMakeEyes, this), 0.0f, static_cast<float>(3 + std::rand() % 5));
 }

@@ -166,12 +166,6 @@ bool gTreeSoundsFlag = true;
 bool gAnimalSoundsFlag = true;
 const ProgramStateReset gLocationIFirstRunsReset(&TLocationI::ResetAmbientFirstRuns);
 
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 void SetOverCursor(const boost::shared_ptr<ActiveObject>& object, int cursor)
 {
     if (object && object->GetButton())
@@ -327,29 +321,23 @@ void TLocationI::BuildScene()
 void TLocationI::BuildI1()
 {
     GoToSubGame(&mSubGameI1);
-    const auto click = [this](void (TLocationI::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationI::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    mpObjects[kI2Door] = MakeObject("I2Door", click(&TLocationI::mGate1Click));
-    mpObjects[kI3Door] = MakeObject("I3Door", click(&TLocationI::mGate2Click));
-    mpObjects[kBrokenStals] = MakeObject("BrokenStals", click(&TLocationI::mStalsClick));
-    MakeObject("Barrel", {}, use(&TLocationI::mBarrelTest));
+    mpObjects[kI2Door] = MakeObject("I2Door", Click(&TLocationI::mGate1Click));
+    mpObjects[kI3Door] = MakeObject("I3Door", Click(&TLocationI::mGate2Click));
+    mpObjects[kBrokenStals] = MakeObject("BrokenStals", Click(&TLocationI::mStalsClick));
+    MakeObject("Barrel", {}, Use(&TLocationI::mBarrelTest));
     // The element's name is the data's own.
     mpObjects[kI1TraceObject] = CreateActiveObject("_root", "I1Trace", "I1TraceDefDef");
     if (mpObjects[kI1TraceObject])
-        mpObjects[kI1TraceObject]->SetClickHandler(click(&TLocationI::mI1Trace));
+        mpObjects[kI1TraceObject]->SetClickHandler(Click(&TLocationI::mI1Trace));
     mpObjects[kBigRockTrigg] = MakeObject("BigRockTrigg", {});
-    mpObjects[kStatute1] = MakeObject("Statute1", {}, use(&TLocationI::mTestStatute));
-    mpObjects[kStatute2] = MakeObject("Statute2", {}, use(&TLocationI::mTestStatute));
-    mpObjects[kStatute3] = MakeObject("Statute3", {}, use(&TLocationI::mTestStatute));
+    mpObjects[kStatute1] = MakeObject("Statute1", {}, Use(&TLocationI::mTestStatute));
+    mpObjects[kStatute2] = MakeObject("Statute2", {}, Use(&TLocationI::mTestStatute));
+    mpObjects[kStatute3] = MakeObject("Statute3", {}, Use(&TLocationI::mTestStatute));
 
     // "M1" runs the trap; its own object takes the registered click, which a save keeps.
     mpPointers[kM1] = AddMinigamePointerWithCallback("M1", boost::function<void()>(), true);
     if (mpPointers[kM1] && mpPointers[kM1]->GetOwnObject())
-        mpPointers[kM1]->GetOwnObject()->SetClickHandler(click(&TLocationI::mStartTrap));
+        mpPointers[kM1]->GetOwnObject()->SetClickHandler(Click(&TLocationI::mStartTrap));
     mpPointers[kM2] = AddMinigamePointer("M2", mpObjects[kI2Door], false);
     mpPointers[kM3] = AddMinigamePointer("M3", mpObjects[kI3Door], false);
     mpArrows[kArrowI2] = AddChangeLocationPtr("ArrowI2", "Arrow", "SND_COMMON_LOCATION_PTR", mpObjects[kI2Door], false);

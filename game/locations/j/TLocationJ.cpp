@@ -66,13 +66,6 @@ constexpr int kGateHintCount = 9999;
 constexpr int kStatuePieces[TLocationJ::kStatues][2] = {{1, 10}, {3, 8}, {2, 4}, {5, 0}, {6, 0}, {7, 0},
                                                         {9, 0},  {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
@@ -154,19 +147,13 @@ void TLocationJ::BuildScene()
 
     MakeMachete();
 
-    const auto click = [this](void (TLocationJ::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationJ::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     for (int relief = 1; relief <= 3; ++relief)
-        MakeObject(Numbered("J1Relief%d", relief), click(&TLocationJ::mJ1ReliefClick));
-    mpGate = MakeObject("J1Gate", click(&TLocationJ::mJ1GateClick), use(&TLocationJ::mJ1GateUse));
-    mpTrace = MakeObject("J1Trace", click(&TLocationJ::mJ1TraceClick));
+        MakeObject(Numbered("J1Relief%d", relief), Click(&TLocationJ::mJ1ReliefClick));
+    mpGate = MakeObject("J1Gate", Click(&TLocationJ::mJ1GateClick), Use(&TLocationJ::mJ1GateUse));
+    mpTrace = MakeObject("J1Trace", Click(&TLocationJ::mJ1TraceClick));
     for (int statue = 1; statue <= kStatues; ++statue)
-        MakeObject(Numbered("J1Statute%d", statue), click(&TLocationJ::mJ1Observation),
-                   use(&TLocationJ::mJ1StatUse));
+        MakeObject(Numbered("J1Statute%d", statue), Click(&TLocationJ::mJ1Observation),
+                   Use(&TLocationJ::mJ1StatUse));
 
     for (int piece = 1; piece <= kPieces; ++piece)
         if (const boost::shared_ptr<Item> item =
@@ -275,7 +262,7 @@ bool TLocationJ::mJ1PieceFun(boost::shared_ptr<Item>& item, int piece, int statu
         if (mpGate)
             mpGate->SetHintText(std::string());
     }
-    PlaySoundNamed(kPieceSound, 0, 1.0, false, 0.0f, false);
+    PlayOnce(kPieceSound);
     return true;
 }
 

@@ -138,13 +138,6 @@ int NumberAfter(const std::string& name, std::size_t stem)
     return n >= 1 && n <= 4 ? n : 0;
 }
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 const char* const TLocationK::ElementNames[4] = {"Fire", "Water", "Air", "Earth"};
@@ -316,42 +309,36 @@ void TLocationK::BuildScene()
 
 void TLocationK::BuildK1()
 {
-    const auto click = [this](void (TLocationK::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationK::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     for (int n = 1; n <= kFigures; ++n) {
         const boost::shared_ptr<ItemSlot> slot =
             MakeSlot("_root", Numbered("K1Postument%d", n), "Figure", kPedestalFigures[n - 1],
                      boost::bind(&TLocationK::mK1OnFigureOK, this, _1, _2, _3),
                      boost::bind(&TLocationK::mK1OnAnyFigure, this, _1, _2, _3));
         if (slot)
-            slot->SetUseHandler(use(&TLocationK::mK1PedestalUse));
+            slot->SetUseHandler(Use(&TLocationK::mK1PedestalUse));
         mpPedestal[static_cast<std::size_t>(n - 1)] = slot;
     }
-    mpPylon[0] = MakeObject("K1Pylon1", {}, use(&TLocationK::mK1Pylon1Use));
-    mpPylon[1] = MakeObject("K1Pylon2", {}, use(&TLocationK::mK1Pylon2Use));
-    mpK1Gate = MakeObject("K1Gate", click(&TLocationK::mK1GateClick), use(&TLocationK::mK1GateUse));
+    mpPylon[0] = MakeObject("K1Pylon1", {}, Use(&TLocationK::mK1Pylon1Use));
+    mpPylon[1] = MakeObject("K1Pylon2", {}, Use(&TLocationK::mK1Pylon2Use));
+    mpK1Gate = MakeObject("K1Gate", Click(&TLocationK::mK1GateClick), Use(&TLocationK::mK1GateUse));
     for (int n = 1; n <= 4; ++n)
-        MakeObject(Numbered("K1Painting%d", n), click(&TLocationK::mK1PaintingClick), use(&TLocationK::mK1PaintingsUse));
+        MakeObject(Numbered("K1Painting%d", n), Click(&TLocationK::mK1PaintingClick), Use(&TLocationK::mK1PaintingsUse));
     for (int door = 0; door < kDoors; ++door) {
         auto& object = mpSecretDoor[static_cast<std::size_t>(door)];
-        object = MakeObject(Numbered("K1SecretDoor%d", door + 1), click(&TLocationK::mK1DoorClick));
+        object = MakeObject(Numbered("K1SecretDoor%d", door + 1), Click(&TLocationK::mK1DoorClick));
         if (object)
             object->mSetActive(false);
     }
-    MakeObject("K1Ornaments", {}, use(&TLocationK::mK1OrnamentsUse));
+    MakeObject("K1Ornaments", {}, Use(&TLocationK::mK1OrnamentsUse));
     mpGatePointer = AddMinigamePointer("M1", mpK1Gate, false);
     mpDoorPointer[0] = AddMinigamePointer("M2", mpSecretDoor[0], false);
     mpDoorPointer[1] = AddMinigamePointer("M3", mpSecretDoor[1], false);
     mpDoorArrow[0] = AddChangeLocationPtr("ArrowK2", "Arrow", "SND_COMMON_LOCATION_PTR", mpSecretDoor[0], false);
     mpDoorArrow[1] = AddChangeLocationPtr("ArrowK3", "Arrow", "SND_COMMON_LOCATION_PTR", mpSecretDoor[1], false);
     for (int n = 0; n <= 14; ++n)
-        MakeObject(Numbered("HumanDeco%d", n), {}, use(&TLocationK::mK1DecoUse));
+        MakeObject(Numbered("HumanDeco%d", n), {}, Use(&TLocationK::mK1DecoUse));
     for (int n = 1; n <= 7; ++n)
-        MakeObject(Numbered("Deco%d", n), {}, use(&TLocationK::mK1DecoUse));
+        MakeObject(Numbered("Deco%d", n), {}, Use(&TLocationK::mK1DecoUse));
 
     for (const sItemEntry* row = FigureItemTable; row->name != nullptr; ++row) {
         const boost::shared_ptr<Item> figure = CreateItemByName(row->name, row->type, row->element);
@@ -362,7 +349,7 @@ void TLocationK::BuildK1()
     }
     for (int n = 1; n <= 4; ++n) {
         auto& stone = mpEssenceStone[static_cast<std::size_t>(n - 1)];
-        stone = MakeObject(Numbered("K1EssenceB%d", n), click(&TLocationK::mK1PostumentClick));
+        stone = MakeObject(Numbered("K1EssenceB%d", n), Click(&TLocationK::mK1PostumentClick));
         if (stone)
             stone->mSetActive(false);
     }

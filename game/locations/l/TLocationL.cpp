@@ -77,12 +77,6 @@ const char* const kCredits = "properties\\Cutscenes\\Credits.xml";
 const char* const kCreditsGroup = "Credits";
 const char* const kCreditsAtlas = "properties/atlases/Credits_atlas.xml";
 
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
@@ -176,20 +170,14 @@ void TLocationL::BuildScene()
     MakeMachete();
     GoToSubGame(&mSubGameL1);
 
-    const auto click = [this](void (TLocationL::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationL::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    MakeObject("L1Toolbox", click(&TLocationL::mL1ToolboxClick), use(&TLocationL::mL1ToolboxUse));
-    MakeObject("L1Doormat", click(&TLocationL::mL1DoormatClick), use(&TLocationL::mL1DoormatUse));
-    mpL1Doormat2 = MakeObject("L1Doormat2", {}, use(&TLocationL::mL1DoormatUse));
-    mpL1Chest = MakeObject("L1Chest", click(&TLocationL::mL1ChestClick), use(&TLocationL::mL1ChestUse));
-    mpL1Figures = MakeObject("L1Figures", {}, use(&TLocationL::mL1FiguresUse));
-    mpL1Doors2 = MakeObject("L1Doors2", click(&TLocationL::mL1Doors2Click), use(&TLocationL::mL1Doors2Use));
-    mpL1Fence = MakeObject("L1Fence", {}, use(&TLocationL::mL1FenceUse));
-    MakeObject("L1Doors", click(&TLocationL::mL1DoorsClick), use(&TLocationL::mL1DoorsUse));
+    MakeObject("L1Toolbox", Click(&TLocationL::mL1ToolboxClick), Use(&TLocationL::mL1ToolboxUse));
+    MakeObject("L1Doormat", Click(&TLocationL::mL1DoormatClick), Use(&TLocationL::mL1DoormatUse));
+    mpL1Doormat2 = MakeObject("L1Doormat2", {}, Use(&TLocationL::mL1DoormatUse));
+    mpL1Chest = MakeObject("L1Chest", Click(&TLocationL::mL1ChestClick), Use(&TLocationL::mL1ChestUse));
+    mpL1Figures = MakeObject("L1Figures", {}, Use(&TLocationL::mL1FiguresUse));
+    mpL1Doors2 = MakeObject("L1Doors2", Click(&TLocationL::mL1Doors2Click), Use(&TLocationL::mL1Doors2Use));
+    mpL1Fence = MakeObject("L1Fence", {}, Use(&TLocationL::mL1FenceUse));
+    MakeObject("L1Doors", Click(&TLocationL::mL1DoorsClick), Use(&TLocationL::mL1DoorsUse));
     for (const auto* object : {&mpL1Chest, &mpL1Fence, &mpL1Doormat2, &mpL1Figures, &mpL1Doors2})
         if (*object)
             (*object)->mSetActive(false);
@@ -420,7 +408,7 @@ void TLocationL::mDoors2Open()
     mEnableImageA("_root.Handle2", true);
     mStartFaderA("_root.Handle2", 0.0f, false);
     mStartFaderA("_root.Door2", 0.0f, false);
-    const float shown = ShowMessageAutoTime(SceneText("LevelWin"), kMessageFade);
+    const float shown = ShowSceneText("LevelWin");
     AddCommand(boost::bind(&TLocationL::mFinalAction, this), 0.0f, shown + kFinalActionAfterMessage);
 }
 
