@@ -803,6 +803,12 @@ void GamesBase::CloseMessage()
     HideMessage();
 }
 
+void GamesBase::LetClicksPastTutorial()
+{
+    if (mTutorialBlockButton)
+        mTutorialBlockButton->SetHitWhenHidden(false);
+}
+
 void GamesBase::HideTutorial()
 {
     static bool inTutorialClosed = false;
