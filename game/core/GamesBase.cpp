@@ -803,12 +803,6 @@ void GamesBase::CloseMessage()
     HideMessage();
 }
 
-void GamesBase::LetClicksPastTutorial()
-{
-    if (mTutorialBlockButton)
-        mTutorialBlockButton->SetHitWhenHidden(false);
-}
-
 void GamesBase::HideTutorial()
 {
     static bool inTutorialClosed = false;

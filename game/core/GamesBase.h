@@ -246,9 +246,6 @@ public:
     void HideMessage();
     void CloseMessage();
     void HideTutorial();
-    // The tutorial text shown lets clicks through to the scene under it; it still leaves at its
-    // time.
-    void LetClicksPastTutorial();
     void CloseOverlays();
     // Ends every message, tutorial and close-up without running their callbacks, then runs
     // OnOverlaysReset.

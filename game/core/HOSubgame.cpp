@@ -187,10 +187,7 @@ void HOSubgame::Enter(TakeUseHost& location)
     std::string startHint;
     mSubGame.scene->QueryVarString("LocationStartHint", startHint, "");
     if (!startHint.empty()) {
-        // A search is played by clicks: one on an object while the hint reads is a find, not
-        // the hint's dismissal.
         location.ShowTutorialAutoTime(startHint, 0.2f);
-        location.LetClicksPastTutorial();
         mTutorialItem.reset();
     } else {
         ShowTutorialStep(0);

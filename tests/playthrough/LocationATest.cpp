@@ -702,21 +702,3 @@ TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)
                           "location B", 10.0f);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 }
-
-TEST(LocationA, AClickOnAnObjectWhileTheSearchsStartHintReadsFindsIt)
-{
-    PlayDriver game(PlayerInA(true));
-    TLocationA& location = EnterA(game);
-    Settle(game, location);
-    game.Click("Excavations");
-    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.Excavations().GetSubGame(); },
-                          "the excavations");
-    game.FastForward(0.5f);
-    ASSERT_TRUE(location.IsTutorialVisible()) << "the search's start hint reads";
-    const Brio::HiddenObjectsList& list = *location.Excavations().GetList();
-    const int remaining = list.GetRemaining();
-    game.Click("_root.Element1");
-    game.WaitUntil([&] { return list.GetRemaining() < remaining; }, "the first shard found by one click", 2.0f);
-    EXPECT_TRUE(location.IsTutorialVisible()) << "the hint leaves at its time, not at the find";
-    game.WaitUntil([&] { return !location.IsTutorialVisible(); }, "the start hint gone", 20.0f);
-}
