@@ -832,7 +832,7 @@ void GamesBase::HideTutorial()
         SetSpotBlockActive(true);
         if (mHud) {
             const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
-            const BrioVector2 p = zoom ? zoom->WindowToGame(mSpotAfterTutorialX, mSpotAfterTutorialY)
+            const BrioVector2 p = zoom ? zoom->GameToGui(mSpotAfterTutorialX, mSpotAfterTutorialY)
                                        : BrioVector2(mSpotAfterTutorialX, mSpotAfterTutorialY);
             mHud->ShowHoleHighlight(p.x, p.y, true);
         }

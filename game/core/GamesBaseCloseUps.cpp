@@ -44,9 +44,12 @@ bool UnderMessage(const BrioVector2& p)
     return p.y < 250.0f && p.x > 200.0f && p.x < 800.0f;
 }
 
+// Where a scene point shows on the GUI layer, on which the pointers and messages are drawn.
+// The point is in game coordinates already: mapping it as a window point would move it by the
+// window's scale.
 BrioVector2 ThroughZoom(IZoomManager* zoom, float x, float y)
 {
-    return zoom != nullptr ? zoom->WindowToGame(x, y) : BrioVector2(x, y);
+    return zoom != nullptr ? zoom->GameToGui(x, y) : BrioVector2(x, y);
 }
 
 void AddNotebookNote(int type, const std::string& location, const std::string& name, const std::wstring& text)
@@ -118,7 +121,7 @@ void GamesBase::ZoomOnWidget(Widget* widget, boost::function<void()> callback, i
         zoom->SetCenter(centre.x, centre.y);
         zoom->Update();
         if (!widget->GetGuiLayer())
-            centre = zoom->WindowToGame(centre);
+            centre = ThroughZoom(zoom.get(), centre.x, centre.y);
     }
     if (IsMessageVisible() && UnderMessage(centre)) {
         float textX = 0.0f;

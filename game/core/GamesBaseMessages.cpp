@@ -196,7 +196,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
                                        boost::function<void()> callback, bool blocking, bool showFrame)
 {
     const std::shared_ptr<IZoomManager> zoom = MessageZoom();
-    const BrioVector2 p = zoom ? zoom->WindowToGame(x, y) : BrioVector2(x, y);
+    const BrioVector2 p = zoom ? zoom->GameToGui(x, y) : BrioVector2(x, y);
     if (p.y < 250.0f && p.x > 200.0f && p.x < 800.0f)
         RequestMessagePosition(gMessagePlace.textX, gMessagePlace.y + 300.0f);
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));

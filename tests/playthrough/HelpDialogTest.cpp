@@ -49,10 +49,7 @@ std::shared_ptr<TestLocation> EnterTestLocation(PlayDriver& game)
 {
     game.Start();
     game.WaitForLoading();
-    auto location = std::make_shared<TestLocation>();
-    game.PushScreen(location);
-    game.WaitForScreen("TestLocation");
-    game.Run(0.5f);
+    const std::shared_ptr<TestLocation> location = BrioTest::PushTestLocation(game);
     Brio::GetGameApp()->LoadProperties(kHelpTexts);
     return location;
 }

@@ -49,13 +49,7 @@ protected:
     // The game loaded, a new player, and the test location on top with its HUD.
     void StartAtLocation()
     {
-        game.Start();
-        game.FastForwardToScreen("TMenuScreen");
-        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
-        location = std::make_shared<TestLocation>();
-        game.PushScreen(location);
-        game.WaitForScreen("TestLocation");
-        game.Run(0.5f);
+        BrioTest::StartAtTestLocation(game, location);
     }
 
     // The sliders' sets solved, as the sliders minigame tells the player's statistics: the

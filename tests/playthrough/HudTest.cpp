@@ -32,12 +32,7 @@ std::shared_ptr<TestLocation> EnterTestLocation(PlayDriver& game)
 {
     game.Start();
     game.WaitForLoading();
-    auto location = std::make_shared<TestLocation>();
-    game.PushScreen(location);
-    game.WaitForScreen("TestLocation");
-    // The fade overlay's reveal.
-    game.Run(0.5f);
-    return location;
+    return BrioTest::PushTestLocation(game);
 }
 
 bool Shown(const Brio::TMenuWidget& hud, const char* path)

@@ -43,11 +43,10 @@
 #include "game/minigames/trap/TrapLevel.h"
 #include "game/minigames/trap/TrapMiniGame.h"
 #include "framework/core/System.h"
-#include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/ReadStream.h"
 #include "game/core/MinigameSolution.h"
 #include "support/game/StateDump.h"
+#include "support/game/TrapPlay.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
@@ -68,6 +67,9 @@ using Brio::TLocationH;
 using BrioTest::Aim;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
+using BrioTest::ClickTrapMoves;
+using BrioTest::TrapSolution;
+using BrioTest::WaitForTrapStage;
 
 namespace {
 
@@ -465,40 +467,6 @@ void SkipMelody(PlayDriver& game, const TLocationH& location)
     BackInH(game, location);
 }
 
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-// The moves kept beside a stage's board of set "H": the letters after "Solution:".
-std::string TrapSolution(int stage)
-{
-    const std::string text = ReadDataFile(Brio::TrapLevelPath("H", stage));
-    const std::size_t label = text.find("Solution:");
-    std::string moves;
-    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
-         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
-        if (text[i] != ' ')
-            moves += text[i];
-    return moves;
-}
-
-// The arrows clicked for the moves, each once the board takes moves.
-void ClickTrapMoves(PlayDriver& game, const Brio::TrapMiniGame& trap, const std::string& moves)
-{
-    for (const char move : moves) {
-        game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
-                              "the board takes moves", 4.0f);
-        game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
-        game.FastForward(Brio::TrapMiniGame::kStepTime);
-    }
-}
-
 // The trap's three stages played with its arrows along their kept solutions. A new player's
 // tutorial of the first stage has the heroine take a step up and one right: she steps back
 // before the solution.
@@ -506,8 +474,7 @@ void PlayTrap(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto trap = OnTop<Brio::TrapMiniGame>(game, "the trap");
     for (int stage = 1; stage <= 3; ++stage) {
-        game.FastForwardUntil([&] { return trap->IsSetUp() && trap->GetStage() == stage; }, "the trap's board", 10.0f);
-        game.FastForward(0.5f);
+        WaitForTrapStage(game, *trap, stage, 10.0f);
         if (stage == 1 && trap->IsTutorialActive()) {
             const Brio::TrapCell start = trap->GetBoard().GetCharacterCell();
             // The steps the tutorial's arrows made her take, undone after it.
@@ -530,7 +497,7 @@ void PlayTrap(PlayDriver& game, const TLocationH& location, std::size_t from)
             ClickTrapMoves(game, *trap, back);
             EXPECT_TRUE(trap->GetBoard().GetCharacterCell() == start) << "back where the tutorial found her";
         }
-        std::string moves = TrapSolution(stage);
+        std::string moves = TrapSolution("H", stage);
         if (stage == 2 && trap->IsTutorialActive()) {
             WaitForText(game, from, "tutorial TRAP_TUTORIAL_5");
             game.Click(kCloseText);

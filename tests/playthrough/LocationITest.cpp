@@ -7,8 +7,6 @@
 
 #include "framework/core/Random.h"
 #include "framework/profiles/PlayerProfile.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
@@ -40,6 +38,7 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "support/game/TrapPlay.h"
 #include "SegmentMinigames.h"
 #include "Segments.h"
 #include "SegmentSteps.h"
@@ -55,6 +54,7 @@ using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
+using BrioTest::PlayTrapStage;
 
 namespace {
 
@@ -874,29 +874,6 @@ TEST(LocationI, ExitThroughCutsceneSevenToJ)
 
 namespace {
 
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-// The moves kept beside a trap stage's board: the letters after "Solution:".
-std::string TrapSolution(int stage)
-{
-    const std::string text = ReadDataFile(Brio::TrapLevelPath("I", stage));
-    const std::size_t label = text.find("Solution:");
-    std::string moves;
-    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
-         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
-        if (text[i] != ' ')
-            moves += text[i];
-    return moves;
-}
-
 // The trap the last click launched, its three stages played along their kept solutions with
 // the on-screen arrows, until the location is on top again.
 void PlayTrap(PlayDriver& game, TLocationI& location)
@@ -904,23 +881,8 @@ void PlayTrap(PlayDriver& game, TLocationI& location)
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the trap on top");
     auto* trap = dynamic_cast<Brio::TrapMiniGame*>(game.TopScreen());
     ASSERT_TRUE(trap);
-    for (int stage = 1; stage <= 3; ++stage) {
-        game.FastForwardUntil([&] { return trap->IsSetUp() && trap->GetStage() == stage; },
-                              "trap stage " + std::to_string(stage), 10.0f);
-        game.FastForward(0.5f);
-        for (const char move : TrapSolution(stage)) {
-            game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); },
-                                  "the board takes moves", 4.0f);
-            const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
-            const std::string order = "UDLR";
-            game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(order.find(move))));
-            game.FastForward(Brio::TrapMiniGame::kStepTime);
-            EXPECT_NE(trap->GetBoard().GetCharacterCell(), before)
-                << "move " << move << " of stage " << stage << "\n" << game.LastActions(6)
-                << testing::PrintToString(game.GetMessages());
-        }
-        EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
-    }
+    for (int stage = 1; stage <= 3; ++stage)
+        PlayTrapStage(game, *trap, "I", stage, 10.0f);
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in I", 20.0f);
 }
 

@@ -13,8 +13,6 @@
 #include "framework/core/BrioAppBase.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfo.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Command.h"
@@ -38,6 +36,7 @@
 #include "game/trophies/TrophyBase.h"
 #include "game/trophies/TrophyTable.h"
 #include "support/game/StateDump.h"
+#include "support/game/TrapPlay.h"
 #include "Segments.h"
 #include "SegmentSteps.h"
 
@@ -56,6 +55,7 @@ using BrioTest::Aim;
 using BrioTest::ExpectedMiss;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
+using BrioTest::PlayTrapStage;
 
 namespace {
 
@@ -200,30 +200,6 @@ bool SaveFileExists(const std::string& path)
 
 // --- playing the two minigames -------------------------------------------------------------
 
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-// The moves kept beside a stage's board, which its hint script follows: the letters after
-// "Solution:".
-std::string SolutionOf(const std::string& set, int stage)
-{
-    const std::string text = ReadDataFile(Brio::TrapLevelPath(set, stage));
-    const std::size_t label = text.find("Solution:");
-    std::string moves;
-    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
-         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
-        if (text[i] != ' ')
-            moves += text[i];
-    return moves;
-}
-
 // The trap set "L": each stage played with the arrows along its kept solution, which its hint
 // script follows, until L is on top again. Stage 1 earns the player's first trophy, whose
 // tutorial comes during stage 2 and takes the arrows' clicks until it is closed.
@@ -232,18 +208,7 @@ void PlayTrap(PlayDriver& game, TLocationL& location)
     game.FastForwardUntil([&] { return game.TopScreen() == location.GetTrapGame().get(); }, "the trap on top");
     Brio::TrapMiniGame& trap = *location.GetTrapGame();
     for (int stage = 1; stage <= 3; ++stage) {
-        game.FastForwardUntil([&] { return trap.IsSetUp() && trap.GetStage() == stage; },
-                              "stage " + std::to_string(stage), 30.0f);
-        game.FastForward(0.5f);
-        for (const char move : SolutionOf(TLocationL::kTrapSet, stage)) {
-            game.FastForwardUntil([&] { return !trap.GetBoard().IsMoving() && !trap.IsShaking(); },
-                                  "the board takes moves", 4.0f);
-            BrioTest::CloseTrophy(game, trap);
-            const Brio::TrapCell before = trap.GetBoard().GetCharacterCell();
-            game.Click(Aim(Brio::TrapMiniGame::kArrowButtonId + static_cast<int>(std::string("UDLR").find(move))));
-            game.FastForward(Brio::TrapMiniGame::kStepTime);
-            EXPECT_NE(trap.GetBoard().GetCharacterCell(), before) << "stage " << stage << ", move " << move;
-        }
+        PlayTrapStage(game, trap, TLocationL::kTrapSet, stage, 30.0f, [&] { BrioTest::CloseTrophy(game, trap); });
         ASSERT_TRUE(trap.GetBoard().IsStageWon()) << "stage " << stage;
         EXPECT_TRUE(trap.GetBoard().IsHintScriptValid()) << "stage " << stage;
     }

@@ -39,13 +39,7 @@ protected:
     // The game loaded, a new player, and the test location on top.
     void StartAtLocation()
     {
-        game.Start();
-        game.FastForwardToScreen("TMenuScreen");
-        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
-        location = std::make_shared<TestLocation>();
-        game.PushScreen(location);
-        game.WaitForScreen("TestLocation");
-        game.Run(0.5f);
+        BrioTest::StartAtTestLocation(game, location);
     }
 
     // What location H does: the screen made with the application, its stage callback given,

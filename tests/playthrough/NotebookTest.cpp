@@ -84,11 +84,7 @@ protected:
             notebook->SetLocationDiscovered(place);
         ASSERT_TRUE(Brio::SaveCurrentProfile());
 
-        location = std::make_shared<TestLocation>();
-        game.PushScreen(location);
-        game.WaitForScreen("TestLocation");
-        // The fade overlay's reveal.
-        game.Run(0.5f);
+        location = BrioTest::PushTestLocation(game);
     }
 
     // The journal button of the location's HUD: the journal comes above the location, which

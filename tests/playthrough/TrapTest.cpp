@@ -5,10 +5,9 @@
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
+#include "support/game/TrapPlay.h"
 
 #include "framework/profiles/PlayerProfile.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
@@ -29,37 +28,11 @@ using Brio::TrapMiniGame;
 using BrioTest::Aim;
 using BrioTest::PlayDriver;
 using BrioTest::TestLocation;
+using BrioTest::TrapArrowId;
+using BrioTest::TrapSolution;
+using BrioTest::WaitForTrapMoves;
 
 namespace {
-
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-// The moves kept beside a stage's board: the letters after "Solution:".
-std::string SolutionOf(const std::string& set, int stage)
-{
-    const std::string text = ReadDataFile(Brio::TrapLevelPath(set, stage));
-    const std::size_t label = text.find("Solution:");
-    std::string moves;
-    for (std::size_t i = label == std::string::npos ? text.size() : label + 9;
-         i < text.size() && std::string(" UDLR").find(text[i]) != std::string::npos; ++i)
-        if (text[i] != ' ')
-            moves += text[i];
-    return moves;
-}
-
-int ArrowId(char letter)
-{
-    const std::string order = "UDLR";
-    return TrapMiniGame::kArrowButtonId + static_cast<int>(order.find(letter));
-}
 
 class Trap : public ::testing::Test {
 protected:
@@ -71,13 +44,7 @@ protected:
 
     void StartAtLocation()
     {
-        game.Start();
-        game.FastForwardToScreen("TMenuScreen");
-        ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
-        location = std::make_shared<TestLocation>();
-        game.PushScreen(location);
-        game.WaitForScreen("TestLocation");
-        game.Run(0.5f);
+        BrioTest::StartAtTestLocation(game, location);
     }
 
     // What location H does through the location frame's launch: the screen made on the first
@@ -97,29 +64,14 @@ protected:
         game.FastForward(0.5f);
     }
 
-    void WaitForMoves()
-    {
-        game.FastForwardUntil([&] { return !trap->GetBoard().IsMoving() && !trap->IsShaking(); },
-                              "the board takes moves", 4.0f);
-    }
-
     // Each move a click on its arrow, once the board takes moves again.
-    void Play(const std::string& moves)
-    {
-        for (const char move : moves) {
-            WaitForMoves();
-            const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
-            game.Click(Aim(ArrowId(move)));
-            game.FastForward(TrapMiniGame::kStepTime);
-            EXPECT_NE(trap->GetBoard().GetCharacterCell(), before) << "move " << move << " of " << moves;
-        }
-    }
+    void Play(const std::string& moves) { BrioTest::PlayTrapMoves(game, *trap, moves); }
 
     // The stage's solution played; the stage won, and its frame's checksum.
     std::uint64_t PlayStage(int stage)
     {
         EXPECT_EQ(trap->GetStage(), stage);
-        Play(SolutionOf("H", stage));
+        Play(TrapSolution("H", stage));
         EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
         game.Run(0.1f);
         return game.GetFrameChecksums().back();
@@ -194,13 +146,13 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
         EXPECT_TRUE(game.App().GetWidgetManager()->mExclusiveMouse) << "the close-up goes on";
         EXPECT_EQ(game.GetMessages().back(), "message TRAP_TUTORIAL_2");
     }
-    game.Click(Aim(ArrowId('U')));
+    game.Click(Aim(TrapArrowId('U')));
     WaitForText("message TRAP_TUTORIAL_3");
-    WaitForMoves();
-    game.Click(Aim(ArrowId('R')));
+    WaitForTrapMoves(game, *trap);
+    game.Click(Aim(TrapArrowId('R')));
     WaitForText("message TRAP_TUTORIAL_4");
     game.Click(Aim::At(512.0f, 400.0f));
-    WaitForMoves();
+    WaitForTrapMoves(game, *trap);
 
     // The arrow keys wait for the end of the tutorial, in the second stage.
     const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
@@ -224,7 +176,7 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     game.FastForward(0.5f);
     // The second move pushes the small figure into the fire: the fireball breaks the crystal
     // pair, and the tutorial turns to the lever.
-    Play(SolutionOf("H", 2).substr(0, 2));
+    Play(TrapSolution("H", 2).substr(0, 2));
     WaitForText("message TRAP_TUTORIAL_8");
     EXPECT_FALSE(Brio::IsGameCompleted("TrapMiniGame"));
     // The lever's text and the hint button's text each go away with a click anywhere; the HUD's
@@ -244,9 +196,9 @@ TEST_F(Trap, TheSecondStagesTutorialPointsAtTheBrokenPairTheLeverAndTheHintOnceP
     EXPECT_FALSE(hud->AreButtonsDisabled());
 
     // Seen once: the keys move her now, and the next visit shows no tutorial.
-    WaitForMoves();
+    WaitForTrapMoves(game, *trap);
     const Brio::TrapCell before = trap->GetBoard().GetCharacterCell();
-    const char third = SolutionOf("H", 2).at(2);
+    const char third = TrapSolution("H", 2).at(2);
     game.PressKey(third == 'U' ? 38 : third == 'D' ? 40 : third == 'L' ? 37 : 39);
     game.FastForward(TrapMiniGame::kStepTime);
     EXPECT_NE(trap->GetBoard().GetCharacterCell(), before);
@@ -303,14 +255,14 @@ TEST_F(Trap, ASecondRunAsksAHintAndSkips)
     Brio::AddCompletedGame("TrapMiniGame");
     OpenTrap();
     EXPECT_FALSE(trap->IsTutorialActive());
-    WaitForMoves();
+    WaitForTrapMoves(game, *trap);
     // The HUD's panel turns to the minigame's first.
     game.FastForward(2.5f);
     game.Click("_root.Hint");
     EXPECT_FALSE(trap->GetHintTrail().empty()) << "the HUD's hint button shows the next scripted move";
     // The push the script planned: once the button has recharged, no move is left to show.
-    Play(SolutionOf("H", 1).substr(0, 1));
-    WaitForMoves();
+    Play(TrapSolution("H", 1).substr(0, 1));
+    WaitForTrapMoves(game, *trap);
     const auto& hud = static_cast<const Brio::TMenuWidget&>(*trap->GetHud());
     game.FastForwardUntil([&] { return hud.IsHintReady(); }, "the hint button's recharge", 90.0f);
     game.Click("_root.Hint");

@@ -1218,21 +1218,34 @@ void ReadRootClips(const char* file, XmlNode& scene, std::map<std::string, const
     CollectClips(*roots[0], "_root", clips);
 }
 
-TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanel)
+TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
 {
-    // Always drawn: anywhere else they would stand over the play area.
+    // Always drawn: anywhere else they would stand over the play area; on the panel, a wheel
+    // under an item showed as part of it.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    // The inventory bar's anchor in a location's scene; an item's icon stands 24 below it.
+    XmlNode location;
+    std::map<std::string, const XmlNode*> anchors;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", location, anchors));
+    ASSERT_TRUE(anchors.count("_root.Inventory"));
+    const std::string* anchorY = anchors["_root.Inventory"]->Attribute("transy");
+    ASSERT_TRUE(anchorY);
+    const float itemsBottom = std::stof(*anchorY) + 24.0f + kIconSize.height / 2.0f;
+    const auto wheelImage = std::find_if(sList.images.begin(), sList.images.end(),
+                                         [](const ImageItem& i) { return i.label == "IMAGE_GUI_HUD_WHEEL"; });
+    ASSERT_NE(wheelImage, sList.images.end());
     for (const char* path : {"_root.Wheel1_1", "_root.Wheel1_2", "_root.Wheel3_1", "_root.Wheel3_2"}) {
         ASSERT_TRUE(clips.count(path)) << path;
         const std::string* x = clips[path]->Attribute("transx");
         const std::string* y = clips[path]->Attribute("transy");
         ASSERT_TRUE(x && y) << path;
-        EXPECT_GE(std::stof(*y), 696.0f) << path << " above the panel";
-        EXPECT_LE(std::stof(*y), 768.0f) << path;
-        EXPECT_GE(std::stof(*x), 0.0f) << path;
-        EXPECT_LE(std::stof(*x), 1024.0f) << path;
+        const float top = std::stof(*y) - wheelImage->height / 2.0f;
+        EXPECT_GE(top, itemsBottom) << path << " under an item's icon";
+        EXPECT_LE(std::stof(*y) + wheelImage->height / 2.0f, 768.0f) << path;
+        EXPECT_GE(std::stof(*x) - wheelImage->width / 2.0f, 0.0f) << path;
+        EXPECT_LE(std::stof(*x) + wheelImage->width / 2.0f, 1024.0f) << path;
     }
 }
 

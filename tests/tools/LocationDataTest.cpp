@@ -191,6 +191,7 @@ TEST(LocationDescription, StatementsThatDoNotReadAreRefusedWithTheirLine)
         {"scene S1 properties/S1.xml\nobject Gate wobbly", "line 5: \"wobbly\" is not understood here"},
         {"scene S1 properties/S1.xml\nclip Glow fader", "line 5: a clip path begins with _root."},
         {"scene S1 properties/S1.xml\nclip _root.Glow sparkles", "line 5: a clip is empty, image"},
+        {"scene S1 properties/S1.xml\nclip _root.Open image over the.chest", "line 5: a clip stands over an object's name"},
         {"scene S1 ../SceneS1.xml", "line 4: not a data path"},
         {"scene S1 properties/S1.xml\nfind Coin", "line 5: find belongs to a hidden-object scene"},
         {"hoscene H properties/H.xml\nobject Gate", "line 5: a hidden-object scene holds what is to be found"},
@@ -240,6 +241,12 @@ TEST(LocationDescription, ANameNothingDefinesIsRefusedWithTheName)
         {"help properties/QuestionHints/S.xml S_HELP", "line 4: the help scene properties/QuestionHints/S.xml names"},
         {"cutscene CutsceneS text S_CUT", "line 4: the cutscene CutsceneS names the text S_CUT"},
         {"hoscene H properties/H.xml", "line 4: the scene H is a hidden-object scene with nothing to find"},
+        {"scene S1 properties/S1.xml\nobject Chest\nclip _root.Open image over Chst",
+         "line 6: the clip _root.Open stands over Chst, which the scene S1 does not define"},
+        {"scene S1 properties/S1.xml\nclip _root.Open image over _root.Closed",
+         "line 5: the clip _root.Open stands over _root.Closed, which the scene S1 does not define"},
+        {"scene S1 properties/S1.xml\nobject Chest\nclip _root.Open empty over Chest",
+         "line 6: the clip _root.Open shows nothing to stand over Chest"},
     };
     for (const auto& c : cases)
         EXPECT_THAT(Faults(c.body), HasSubstr(std::string("locations/S.txt ") + c.fault)) << c.body;
@@ -398,6 +405,58 @@ TEST(LocationData, LaysOutOnRectanglesThatNeverOverlapAndShrinksDefaultsToFit)
     small.bottom = 100;
     EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject Big size 300x200", small),
                 HasSubstr("the scene S1 has more to lay out than its play area holds (1 rectangles)"));
+}
+
+TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
+{
+    // Another state of a thing (an open chest, an open door) shows where the thing is, not in a
+    // place of its own where a player takes it for something else.
+    const LocationOutput out = Write("scene S1 properties/S1.xml\n"
+                                     "clip _root.ChestOpen image hidden over Chest\n"
+                                     "clip _root.DoorShut image picture door\n"
+                                     "clip _root.DoorOpen fader hidden over _root.DoorShut\n"
+                                     "clip _root.Spark image size 20x20 over Chest\n"
+                                     "object Chest\n"
+                                     "object Shed\n");
+    const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
+    EXPECT_FALSE(placed.count("_root.ChestOpen")) << "no rectangle of its own";
+    EXPECT_FALSE(placed.count("_root.DoorOpen"));
+    const std::string& xml = FindFile(out.files, "properties\\S1.xml")->data;
+    // The clip's position, as the scene file writes it.
+    const auto at = [&](const std::string& name) {
+        const std::size_t tag = xml.find("name=\"" + name + "\"");
+        EXPECT_NE(tag, std::string::npos) << name;
+        const std::string line = xml.substr(tag, xml.find('\n', tag) - tag);
+        const auto number = [&](const char* key) {
+            const std::size_t from = line.find(key);
+            return from == std::string::npos ? 0.0f : std::stof(line.substr(from + std::string(key).size()));
+        };
+        return std::make_pair(number("transx=\""), number("transy=\""));
+    };
+    const PlacedRect& chest = placed.at("_root.Chest");
+    EXPECT_EQ(at("ChestOpen"), std::make_pair(chest.x, chest.y));
+    EXPECT_EQ(at("Spark"), std::make_pair(chest.x, chest.y));
+    const PlacedRect& door = placed.at("_root.DoorShut");
+    EXPECT_EQ(at("DoorOpen"), std::make_pair(door.x, door.y));
+    // Drawn after what it stands over, though its line comes first; at that thing's size unless
+    // it gives one.
+    EXPECT_LT(xml.find("name=\"Chest\""), xml.find("name=\"ChestOpen\""));
+    EXPECT_LT(xml.find("name=\"DoorShut\""), xml.find("name=\"DoorOpen\""));
+    EXPECT_LT(xml.find("name=\"DoorOpen\""), xml.find("name=\"Chest\"")) << "right after it, not last";
+    const auto image = [&](const std::string& label) {
+        const auto found = std::find_if(out.images.begin(), out.images.end(),
+                                        [&](const ImageItem& i) { return i.label == label; });
+        EXPECT_NE(found, out.images.end()) << label;
+        return found == out.images.end() ? std::make_pair(0, 0) : std::make_pair(found->width, found->height);
+    };
+    EXPECT_EQ(image("IMAGE_S1_CHESTOPEN"), std::make_pair(chest.width, chest.height));
+    EXPECT_EQ(image("IMAGE_S1_DOOROPEN"), std::make_pair(door.width, door.height));
+    EXPECT_EQ(image("IMAGE_S1_SPARK"), std::make_pair(20, 20));
+
+    // What it stands over must have a place of its own.
+    EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject Chest\nclip _root.A image over Chest\n"
+                           "clip _root.B image over _root.A\n"),
+                HasSubstr("the clip _root.B of line 7 stands over _root.A, which has no place of its own"));
 }
 
 TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)

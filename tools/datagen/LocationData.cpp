@@ -520,7 +520,7 @@ private:
                 requests.push_back(
                     {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false});
         for (const ClipDef& clip : scene.clips)
-            if (IsShown(clip) && !heldByLaidOut(clip.path))
+            if (IsShown(clip) && !heldByLaidOut(clip.path) && clip.over.empty())
                 requests.push_back({clip.path, ClipSize(clip), clip.size.width == 0});
         LayoutArea area = mArea;
         if (scene.areaRight > scene.areaLeft && scene.areaBottom > scene.areaTop) {
@@ -529,8 +529,37 @@ private:
             area.right = scene.areaRight;
             area.bottom = scene.areaBottom;
         }
-        const std::map<std::string, PlacedRect> placed = LayOut(scene, requests, area);
-        mOut.layout[PakPath(scene.file)] = placed;
+        const std::map<std::string, PlacedRect> laidOut = LayOut(scene, requests, area);
+        mOut.layout[PakPath(scene.file)] = laidOut;
+        // A clip over a thing takes its rectangle (its own size, when given, round its middle)
+        // and draws after it.
+        std::map<std::string, PlacedRect> placed = laidOut;
+        std::map<std::string, std::pair<int, int>> drawOrder;
+        for (const ClipDef& clip : scene.clips) {
+            if (clip.over.empty())
+                continue;
+            std::string target = clip.over;
+            int targetLine = 0;
+            for (const ObjectDef& object : scene.objects)
+                if (object.name == clip.over) {
+                    target = object.Path();
+                    targetLine = object.line;
+                }
+            for (const ClipDef& other : scene.clips)
+                if (other.path == clip.over)
+                    targetLine = other.line;
+            const auto at = laidOut.find(target);
+            if (at == laidOut.end())
+                RefuseWrite("the clip " + clip.path + " of " + LineText(clip.line) + " stands over " + clip.over +
+                            ", which has no place of its own");
+            PlacedRect rect = at->second;
+            if (clip.size.width) {
+                rect.width = clip.size.width;
+                rect.height = clip.size.height;
+            }
+            placed[clip.path] = rect;
+            drawOrder[clip.path] = {std::max(clip.line, targetLine), 1};
+        }
         const auto place = [&](Node& node, const std::string& path) {
             const auto at = placed.find(path);
             if (at == placed.end())
@@ -551,9 +580,9 @@ private:
 
         // The clips in the order of the description's lines, so that later ones draw over
         // earlier ones.
-        std::vector<std::pair<int, std::function<void()>>> steps;
+        std::vector<std::pair<std::pair<int, int>, std::function<void()>>> steps;
         for (const ClipDef& clip : scene.clips)
-            steps.emplace_back(clip.line, [&, clip] {
+            steps.emplace_back(drawOrder.count(clip.path) ? drawOrder[clip.path] : std::make_pair(clip.line, 0), [&, clip] {
                 Node& node = tree.Define(clip.path, clip.line, "the clip line");
                 place(node, clip.path);
                 const auto at = placed.find(clip.path);
@@ -561,7 +590,7 @@ private:
                 Clip(scene, node, clip, size);
             });
         for (const ObjectDef& object : scene.objects)
-            steps.emplace_back(object.line, [&, object] {
+            steps.emplace_back(std::make_pair(object.line, 0), [&, object] {
                 const std::string what = std::string(object.slot ? "the slot " : "the object ") + object.name;
                 Node& node = tree.Define(object.Path(), object.line, what);
                 place(node, object.Path());
@@ -572,17 +601,17 @@ private:
                 mSizes[ObjectImageId(scene, object)] = SizeDef{rect.width, rect.height};
             });
         for (const ItemDef& item : scene.items)
-            steps.emplace_back(item.line, [&, item] {
+            steps.emplace_back(std::make_pair(item.line, 0), [&, item] {
                 Node& node = tree.Define(item.Path(), item.line, "the item " + item.name);
                 place(node, item.Path());
             });
         for (int k = 1; k <= elements; ++k)
-            steps.emplace_back(scene.finds.front().line, [&, k] {
+            steps.emplace_back(std::make_pair(scene.finds.front().line, 0), [&, k] {
                 const std::string path = "_root.Element" + std::to_string(k);
                 place(tree.Define(path, scene.line, "the hidden-object scene"), path);
             });
         for (const PointerDef& pointer : scene.pointers)
-            steps.emplace_back(pointer.line, [&, pointer] {
+            steps.emplace_back(std::make_pair(pointer.line, 0), [&, pointer] {
                 Node& node = tree.Define("_root." + pointer.name, pointer.line, "the pointer " + pointer.name);
                 place(node, "_root." + pointer.name);
                 if (pointer.direction >= 0) {
@@ -593,7 +622,7 @@ private:
                 }
             });
         for (const PassageDef& passage : scene.passages)
-            steps.emplace_back(passage.line, [&, passage] {
+            steps.emplace_back(std::make_pair(passage.line, 0), [&, passage] {
                 Node& node = tree.Define("_root." + passage.name, passage.line, "the passage " + passage.name);
                 for (const ObjectDef& object : scene.objects) {
                     if (object.name != passage.object)

@@ -705,7 +705,7 @@ private:
         switch (clip.kind) {
         case Kind::Image:
         case Kind::Fader:
-            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("picture"))
+            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("picture"))
                 clip.argument = NameOf(f, "an image id");
             break;
         case Kind::Particle: clip.argument = NameOf(f, "a particle id"); break;
@@ -750,7 +750,13 @@ private:
                 clip.size = f.Size();
             else if (f.Take("hidden"))
                 clip.hidden = true;
-            else if ((clip.kind == Kind::Image || clip.kind == Kind::Fader) && clip.argument.empty() &&
+            else if (f.Take("over")) {
+                clip.over = f.Name("the object or clip it stands over");
+                if (clip.over.rfind("_root.", 0) == 0)
+                    CheckClipPath(clip.over);
+                else if (!IsName(clip.over))
+                    Refuse("a clip stands over an object's name or a clip's path: " + clip.over);
+            } else if ((clip.kind == Kind::Image || clip.kind == Kind::Fader) && clip.argument.empty() &&
                      f.Take("picture"))
                 clip.picture = PictureOf(f);
             else
@@ -1245,6 +1251,23 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
         for (const VarDef& var : scene.vars)
             if (var.text)
                 check.Need("text", var.value, var.line, "the variable " + var.name);
+        std::set<std::string> clipPaths;
+        for (const ClipDef& clip : scene.clips)
+            clipPaths.insert(clip.path);
+        for (const ClipDef& clip : scene.clips) {
+            if (clip.over.empty())
+                continue;
+            const bool shown = clip.kind == ClipDef::Kind::Image || clip.kind == ClipDef::Kind::Fader ||
+                               clip.kind == ClipDef::Kind::Particle || clip.kind == ClipDef::Kind::Text ||
+                               clip.kind == ClipDef::Kind::Rect;
+            if (!shown)
+                check.Fault(clip.line, "the clip " + clip.path + " shows nothing to stand over " + clip.over);
+            else if (clip.over == clip.path)
+                check.Fault(clip.line, "the clip " + clip.path + " stands over itself");
+            else if (clip.over.rfind("_root.", 0) == 0 ? !clipPaths.count(clip.over) : !objects.count(clip.over))
+                check.Fault(clip.line, "the clip " + clip.path + " stands over " + clip.over +
+                                           ", which the scene " + scene.id + " does not define");
+        }
         for (const PassageDef& passage : scene.passages)
             if (!objects.count(passage.object))
                 check.Fault(passage.line, "the passage " + passage.name + " stands on the object " + passage.object +

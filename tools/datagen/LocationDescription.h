@@ -61,9 +61,12 @@
 //                                           lies in the scene at its clip
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [picture <P>]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [over <thing>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
+//        over: a shown clip that stands for another state of an object (its name) or of a
+//        laid-out clip (its path), such as an open chest: it takes that thing's rectangle and
+//        draws over it, whatever its line
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -74,7 +77,7 @@
 // Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
 // particle, text, rect) are laid out on rectangles of the play area that never overlap, at their
 // default sizes (shrunk to fit) or given sizes; a shown clip that a laid-out one holds sits in its
-// holder's middle. A picture <P> (a name of the draw list's pictures, or one step written out:
+// holder's middle, and one "over" a thing on that thing's rectangle. A picture <P> (a name of the draw list's pictures, or one step written out:
 // tools/datagen/Picture.h) is what the image made for the line shows: the scene's background, the
 // object, the item and its icon, what is to be found and its icon, the clip; the first line of an
 // item gives its picture. An image line with a picture and no shape is the picture alone. An
@@ -164,6 +167,7 @@ struct ClipDef {
     std::vector<std::pair<float, float>> points;
     SizeDef size;
     bool hidden = false;
+    std::string over;  // the object or laid-out clip whose place it takes; empty: its own place
     std::string picture;
     int line = 0;
 };

@@ -81,7 +81,6 @@ const char* const kPlaceId = "A";
 constexpr int kExcavationsCursor = 13;
 // Notebook notes of the traces.
 constexpr int kTraceNote = 2;
-constexpr float kMessageFade = 0.2f;
 
 const char* const kTreeSounds[] = {"SND_COMMON_TREES_01", "SND_COMMON_TREES_02", "SND_COMMON_TREES_03"};
 const char* const kAnimalSounds[] = {"SND_COMMON_ANIMAL_01", "SND_COMMON_ANIMAL_02", "SND_COMMON_ANIMAL_03",
@@ -98,18 +97,12 @@ double LoopVolume()
     return static_cast<double>(MinigameRand() % 3 + 4) / 10.0;
 }
 
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
 } // namespace LocationAData
 
 } // namespace
 
 const TLocationA::sItemEntry TLocationA::ChestKeyItem = {"ChestKey", "ChestKey", "ChestKeyDef"};
 const TLocationA::sItemEntry TLocationA::ShedKeyItem = {"ShedKey", "ShedKey", "ShedKeyDef"};
-const TLocationA::sItemEntry TLocationA::MacheteItem = {"Machete", "Machete", "MacheteDef"};
 
 std::shared_ptr<Widget> MakeLocationA(IGameApp* app)
 {
@@ -118,21 +111,10 @@ std::shared_ptr<Widget> MakeLocationA(IGameApp* app)
 
 // --- construction -------------------------------------------------------------------------
 
-TLocationA::TLocationA() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationA::TLocationA(IGameApp* app) : LocationFrame(app)
 {
-    Construct();
-}
-
-TLocationA::~TLocationA() = default;
-
-void TLocationA::Construct()
-{
     SetUpSubGames({&mSceneA}, {&mHiddenObjects}, false);
+    SetScriptSubGame(&mSceneA);
     // The saved fields, in save order, with the values a clear gives them; the hidden objects
     // once done stay so.
     SavedField(mCasketHint);
@@ -165,6 +147,8 @@ void TLocationA::Construct()
     mEntry.firstCutsceneScript = LocationAData::kCutsceneScript;
 }
 
+TLocationA::~TLocationA() = default;
+
 // --- entry and build ----------------------------------------------------------------------
 
 void TLocationA::ShowFirstEntryCutscene()
@@ -180,20 +164,6 @@ void TLocationA::mShowCutscene()
     LocationFrame::ShowFirstEntryCutscene();
 }
 
-boost::shared_ptr<ActiveObject> TLocationA::AddObject(const char* parent, const char* name, const char* element,
-                                                      ActiveObject::UseHandler onUse,
-                                                      ActiveObject::ClickHandler onClick)
-{
-    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parent, name, element);
-    if (!object)
-        return object;
-    if (onUse)
-        object->SetUseHandler(std::move(onUse));
-    if (onClick)
-        object->SetClickHandler(std::move(onClick));
-    return object;
-}
-
 void TLocationA::BuildScene()
 {
     BeginBuild();
@@ -203,43 +173,37 @@ void TLocationA::BuildScene()
     PlaceHud(mSceneA);
     SetCurrentSubGame(&mSceneA);
 
-    const auto use = [this](eUseResult (TLocationA::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationA::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     const ActiveObject::UseHandler noUse;
     const ActiveObject::ClickHandler noClick;
-    mPath = AddObject("_root.tent", "path", "PathDef", use(&TLocationA::mPathTestFunc),
-                      click(&TLocationA::mPathTriggerFunc));
-    mTraces = AddObject("_root.tent", "traces", "TracesDef", noUse, click(&TLocationA::mTracesTriggerFunc));
-    mTents = AddObject("_root.tent", "tents", "TentsDef", use(&TLocationA::mTentsTestFunc), noClick);
-    AddObject("_root.tent", "shed", "ShedDef", use(&TLocationA::mShedTestFunc), noClick);
-    mCloths = AddObject("_root.tent", "cloths", "ClothsDef", use(&TLocationA::mClothsTestFunc),
-                        click(&TLocationA::mClothsTriggerFunc));
-    AddObject("_root.tent", "table", "TableDef", use(&TLocationA::mTableTestFunc), noClick);
-    AddObject("_root.tent", "chest", "TentChestDef", noUse, noClick);
-    AddObject("_root.tent", "bottle", "BottleDef", use(&TLocationA::mBottleTestFunc), noClick);
-    mCasket = AddObject("_root.tent", "casket", "CasketDef", use(&TLocationA::mCasketTestFunc),
-                        click(&TLocationA::mCasketTrigger));
-    mWallRuins = AddObject("_root.dig", "wallRuins", "WallRuins", use(&TLocationA::mRelicsTestFunc),
-                           click(&TLocationA::mObservation1));
-    AddObject("_root.dig", "ruins", "Ruins", use(&TLocationA::mRelicsTestFunc), noClick);
-    mStatues2 = AddObject("_root.dig", "statues2", "Statues2", use(&TLocationA::mRelicsTestFunc),
-                          click(&TLocationA::mObservation2));
-    mStatues3 = AddObject("_root.dig", "statues3", "Statues3", use(&TLocationA::mRelicsTestFunc),
-                          click(&TLocationA::mObservation2));
-    mCeramics = AddObject("_root.dig", "ceramics", "Ceramics", use(&TLocationA::mRelicsTestFunc),
-                          click(&TLocationA::mObservation3));
-    mSpade = AddObject("_root.dig", "spade", "SpadleDef", noUse, noClick);
-    AddObject("_root.dig", "spatula1", "SpatulaDef1", noUse, noClick);
-    AddObject("_root.dig", "spatula2", "SpatulaDef2", noUse, noClick);
-    AddObject("_root.dig", "smallbrush", "SmallBrushDef", noUse, noClick);
-    AddObject("_root.dig", "largebrush", "LargeBrushDef", noUse, noClick);
-    mChest = AddObject("_root.chests", "Chest", "ChestDef", use(&TLocationA::mChestTst),
-                       click(&TLocationA::mChestClick));
-    mExcavations = AddObject("_root", "Excavations", "ExcavationsDef", noUse, click(&TLocationA::mExcavationsClick));
+    mPath = MakeObjectFrom("path", "PathDef", Click(&TLocationA::mPathTriggerFunc), Use(&TLocationA::mPathTestFunc),
+                           "_root.tent");
+    mTraces = MakeObjectFrom("traces", "TracesDef", Click(&TLocationA::mTracesTriggerFunc), noUse, "_root.tent");
+    mTents = MakeObjectFrom("tents", "TentsDef", noClick, Use(&TLocationA::mTentsTestFunc), "_root.tent");
+    MakeObjectFrom("shed", "ShedDef", noClick, Use(&TLocationA::mShedTestFunc), "_root.tent");
+    mCloths = MakeObjectFrom("cloths", "ClothsDef", Click(&TLocationA::mClothsTriggerFunc),
+                             Use(&TLocationA::mClothsTestFunc), "_root.tent");
+    MakeObjectFrom("table", "TableDef", noClick, Use(&TLocationA::mTableTestFunc), "_root.tent");
+    MakeObjectFrom("chest", "TentChestDef", noClick, noUse, "_root.tent");
+    MakeObjectFrom("bottle", "BottleDef", noClick, Use(&TLocationA::mBottleTestFunc), "_root.tent");
+    mCasket = MakeObjectFrom("casket", "CasketDef", Click(&TLocationA::mCasketTrigger),
+                             Use(&TLocationA::mCasketTestFunc), "_root.tent");
+    mWallRuins = MakeObjectFrom("wallRuins", "WallRuins", Click(&TLocationA::mObservation1),
+                                Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    MakeObjectFrom("ruins", "Ruins", noClick, Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mStatues2 = MakeObjectFrom("statues2", "Statues2", Click(&TLocationA::mObservation2),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mStatues3 = MakeObjectFrom("statues3", "Statues3", Click(&TLocationA::mObservation2),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mCeramics = MakeObjectFrom("ceramics", "Ceramics", Click(&TLocationA::mObservation3),
+                               Use(&TLocationA::mRelicsTestFunc), "_root.dig");
+    mSpade = MakeObjectFrom("spade", "SpadleDef", noClick, noUse, "_root.dig");
+    MakeObjectFrom("spatula1", "SpatulaDef1", noClick, noUse, "_root.dig");
+    MakeObjectFrom("spatula2", "SpatulaDef2", noClick, noUse, "_root.dig");
+    MakeObjectFrom("smallbrush", "SmallBrushDef", noClick, noUse, "_root.dig");
+    MakeObjectFrom("largebrush", "LargeBrushDef", noClick, noUse, "_root.dig");
+    mChest = MakeObjectFrom("Chest", "ChestDef", Click(&TLocationA::mChestClick), Use(&TLocationA::mChestTst),
+                            "_root.chests");
+    mExcavations = MakeObjectFrom("Excavations", "ExcavationsDef", Click(&TLocationA::mExcavationsClick), noUse);
 
     if (mExcavations) {
         mExcavations->mSetActive(false);
@@ -278,7 +242,7 @@ void TLocationA::BuildScene()
     AddUseHint(20, &mSceneA, ChestKeyItem.name, "Chest", 1, MakeRequiredHint(10));
     mCasketHint = AddClickHint(30, &mSceneA, "casket", 99999, nullptr);
     AddUseHint(40, &mSceneA, ShedKeyItem.name, "shed", 1, nullptr);
-    AddUseHint(50, &mSceneA, MacheteItem.name, "path", 1, nullptr);
+    AddUseHint(50, &mSceneA, kMachete.name, "path", 1, nullptr);
     // It shares the casket's action index.
     AddClickHint(30, &mSceneA, "path", 999, MakeRequiredHint(50));
 
@@ -353,24 +317,11 @@ void TLocationA::ShowHudTorch(bool shown)
         mEnableImageB("_root.Torch", hudScene, shown);
 }
 
-std::string TLocationA::VarText(const char* variable) const
-{
-    return mSceneA.scene ? mSceneA.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-void TLocationA::ShowVar(const char* variable)
-{
-    ShowMessageAutoTime(VarText(variable), LocationAData::kMessageFade);
-}
-
 // --- item use -----------------------------------------------------------------------------
 
 eUseResult TLocationA::mTentsTestFunc(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (!LocationAData::Named(item, MacheteItem.name))
-        return USE_NOT_HANDLED;
-    ShowVar("FuriedWarning");
-    return USE_WRONG;
+    return ItemWarning(item, kMachete.name, "FuriedWarning");
 }
 
 eUseResult TLocationA::mClothsTestFunc(ActiveObject& object, boost::shared_ptr<Item>& item)
@@ -385,33 +336,27 @@ eUseResult TLocationA::mTableTestFunc(ActiveObject& object, boost::shared_ptr<It
 
 eUseResult TLocationA::mBottleTestFunc(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (!LocationAData::Named(item, MacheteItem.name))
-        return USE_NOT_HANDLED;
-    ShowVar("BottleWarning");
-    return USE_WRONG;
+    return ItemWarning(item, kMachete.name, "BottleWarning");
 }
 
 eUseResult TLocationA::mRelicsTestFunc(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (!LocationAData::Named(item, MacheteItem.name))
-        return USE_NOT_HANDLED;
-    ShowVar("RelicsWarning");
-    return USE_WRONG;
+    return ItemWarning(item, kMachete.name, "RelicsWarning");
 }
 
 eUseResult TLocationA::mCasketTestFunc(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (LocationAData::Named(item, MacheteItem.name)) {
-        ShowVar(mbCasketOpened ? "CasketWarningB" : "CasketWarningA");
+    if (Named(item, kMachete.name)) {
+        ShowSceneText(mbCasketOpened ? "CasketWarningB" : "CasketWarningA");
         return USE_WRONG;
     }
-    if (LocationAData::Named(item, ChestKeyItem.name)) {
-        PlaySoundNamed("SND_COMMON_WRONG_KEY", 0, 1.0, false, 0.0f, false);
-        ShowVar(mbCasketOpened ? "CasketOpenedWarning" : "CasketKeyWarning");
+    if (Named(item, ChestKeyItem.name)) {
+        PlayOnce("SND_COMMON_WRONG_KEY");
+        ShowSceneText(mbCasketOpened ? "CasketOpenedWarning" : "CasketKeyWarning");
         return USE_WRONG;
     }
-    if (LocationAData::Named(item, ShedKeyItem.name)) {
-        ShowVar("CasketKey2Warning");
+    if (Named(item, ShedKeyItem.name)) {
+        ShowSceneText("CasketKey2Warning");
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -419,29 +364,29 @@ eUseResult TLocationA::mCasketTestFunc(ActiveObject& /*object*/, boost::shared_p
 
 eUseResult TLocationA::mChestTst(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (LocationAData::Named(item, ChestKeyItem.name)) {
+    if (Named(item, ChestKeyItem.name)) {
         if (mChest)
-            mChest->SetHintText(VarText("OpenedChestContext"));
+            mChest->SetHintText(SceneText("OpenedChestContext"));
         item.reset();
-        mMachete = CreateItemAtRef(MacheteItem.name, MacheteItem.type, MacheteItem.element, 300.0f, 300.0f);
+        mMachete = CreateItemAtRef(kMachete.name, kMachete.type, kMachete.element, 300.0f, 300.0f);
         if (mMachete) {
             mMachete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
             if (IsTutorialRunning())
                 mMachete->SetPickable(false);
         }
         SpawnParticlesAtObject("PARTICLE_JEWEL_SPARKLE", "_root.chests.Chest", false);
-        PlaySoundNamed("SND_COMMON_CHEST_OPEN_01", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SND_COMMON_CHEST_OPEN_01");
         mEnableImageA("_root.BoxOpened", true);
         mbChestOpened = true;
         return USE_CORRECT;
     }
-    if (LocationAData::Named(item, MacheteItem.name)) {
-        ShowVar("ChestWarning2");
+    if (Named(item, kMachete.name)) {
+        ShowSceneText("ChestWarning2");
         return USE_WRONG;
     }
-    if (LocationAData::Named(item, ShedKeyItem.name)) {
-        PlaySoundNamed("SND_COMMON_WRONG_KEY", 0, 1.0, false, 0.0f, false);
-        ShowVar(mbChestOpened ? "ChestOpenedWarning" : "KeyNotFit");
+    if (Named(item, ShedKeyItem.name)) {
+        PlayOnce("SND_COMMON_WRONG_KEY");
+        ShowSceneText(mbChestOpened ? "ChestOpenedWarning" : "KeyNotFit");
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -449,12 +394,12 @@ eUseResult TLocationA::mChestTst(ActiveObject& /*object*/, boost::shared_ptr<Ite
 
 eUseResult TLocationA::mLargeChestTst(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    if (LocationAData::Named(item, ChestKeyItem.name)) {
-        ShowVar("KeyNotFit");
+    if (Named(item, ChestKeyItem.name)) {
+        ShowSceneText("KeyNotFit");
         return USE_WRONG;
     }
-    if (LocationAData::Named(item, MacheteItem.name)) {
-        ShowVar("ChestWarning");
+    if (Named(item, kMachete.name)) {
+        ShowSceneText("ChestWarning");
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -462,20 +407,20 @@ eUseResult TLocationA::mLargeChestTst(ActiveObject& /*object*/, boost::shared_pt
 
 eUseResult TLocationA::mShedTestFunc(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
-    if (LocationAData::Named(item, MacheteItem.name)) {
-        ShowVar("ShedWarning1");
+    if (Named(item, kMachete.name)) {
+        ShowSceneText("ShedWarning1");
         return USE_WRONG;
     }
-    if (LocationAData::Named(item, ChestKeyItem.name)) {
-        PlaySoundNamed("SND_COMMON_BAD_KEY", 0, 1.0, false, 0.0f, false);
-        ShowVar("KeyNotFit");
+    if (Named(item, ChestKeyItem.name)) {
+        PlayOnce("SND_COMMON_BAD_KEY");
+        ShowSceneText("KeyNotFit");
         return USE_WRONG;
     }
-    if (!LocationAData::Named(item, ShedKeyItem.name))
+    if (!Named(item, ShedKeyItem.name))
         return USE_NOT_HANDLED;
     // The shed opens: the torch is taken once its moment has been shown.
     object.SetUseHandler(ActiveObject::UseHandler());
-    object.SetHintText(VarText("OpenedShedHint"));
+    object.SetHintText(SceneText("OpenedShedHint"));
     item.reset();
     mShedKey.reset();
     mbShedOpened = true;
@@ -483,8 +428,8 @@ eUseResult TLocationA::mShedTestFunc(ActiveObject& object, boost::shared_ptr<Ite
     ShowMajorHint(mCryticMoments);
     mShedMoment = 1;
     WatchShedMoment();
-    PlaySoundNamed("SND_COMMON_SHED_OPEN", 0, 1.0, false, 0.0f, false);
-    PlaySoundNamed("SND_COMMON_TORCH_GET", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_SHED_OPEN");
+    PlayOnce("SND_COMMON_TORCH_GET");
     return USE_CORRECT;
 }
 
@@ -509,20 +454,20 @@ void TLocationA::mEnableTorch()
     mbTorchTaken = true;
     ShowHudTorch(true);
     mEnableImageA("_root.TorchClip.TorchParticle", true);
-    PlaySoundNamed("SND_COMMON_HINT", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_HINT");
 }
 
 eUseResult TLocationA::mPathTestFunc(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
-    if (!LocationAData::Named(item, MacheteItem.name))
+    if (!Named(item, kMachete.name))
         return USE_NOT_HANDLED;
-    ShowVar(mbPathTraceRevealed ? "PathCleared" : "PathCleared2");
+    ShowSceneText(mbPathTraceRevealed ? "PathCleared" : "PathCleared2");
     object.SetUseHandler(ActiveObject::UseHandler());
     if (mPath)
         mPath->SetHintText(std::string());
     mbPathCleared = true;
     mStartFaderA("_root.Jungle", 0.0f, false);
-    PlaySoundNamed("SND_COMMON_BUSH_CUT_01", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_BUSH_CUT_01");
     if (mPathPointer)
         mPathPointer->SetEnabled(true);
     return USE_CORRECT;
@@ -534,7 +479,7 @@ void TLocationA::mChestClick(ActiveObject& object)
 {
     EndTutorialCloseUp(object);
     if (!mbChestOpened)
-        PlaySoundNamed("SND_COMMON_CHEST_TRY", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SND_COMMON_CHEST_TRY");
 }
 
 void TLocationA::mPathTriggerFunc(ActiveObject& /*object*/)
@@ -542,7 +487,7 @@ void TLocationA::mPathTriggerFunc(ActiveObject& /*object*/)
     if (!mbPathCleared || IsDeparting())
         return;
     if (!mbTorchTaken) {
-        ShowVar("NeedTorchWarning");
+        ShowSceneText("NeedTorchWarning");
         return;
     }
     if (mbPathTraceRevealed) {
@@ -555,7 +500,7 @@ void TLocationA::mPathTriggerFunc(ActiveObject& /*object*/)
 
 void TLocationA::mTracesTriggerFunc(ActiveObject& object)
 {
-    object.SetHintText(VarText("SignHint2"));
+    object.SetHintText(SceneText("SignHint2"));
     if (!mbPathTraceRevealed)
         RevealPathTrace();
 }
@@ -563,7 +508,7 @@ void TLocationA::mTracesTriggerFunc(ActiveObject& object)
 void TLocationA::RevealPathTrace()
 {
     if (!mbPathCleared && mPath)
-        mPath->SetHintText(VarText("PathDenseHint"));
+        mPath->SetHintText(SceneText("PathDenseHint"));
     mbPathTraceRevealed = true;
     if (IGameApp* app = GetGameApp())
         if (NotebookInfo* notebook = app->GetNotebookInfo())
@@ -577,7 +522,7 @@ void TLocationA::mClothsTriggerFunc(ActiveObject& /*object*/)
         return;
     mbTentTraceRevealed = true;
     if (mTents)
-        mTents->SetHintText(VarText("EmptyTentHint"));
+        mTents->SetHintText(SceneText("EmptyTentHint"));
     if (IGameApp* app = GetGameApp())
         if (NotebookInfo* notebook = app->GetNotebookInfo())
             notebook->AddNote(LocationAData::kTraceNote, LocationAData::kPlaceId, "A_SignHint0",
@@ -587,8 +532,8 @@ void TLocationA::mClothsTriggerFunc(ActiveObject& /*object*/)
 void TLocationA::Observe(ActiveObject& object, const char* variable, const char* hintId, const char* noteId)
 {
     const BrioVector2 at = object.GetPosition();
-    RevealObservable(at.x, at.y, LocationAData::kPlaceId, hintId, noteId, VarText(variable),
-                     LocationAData::kMessageFade);
+    RevealObservable(at.x, at.y, LocationAData::kPlaceId, hintId, noteId, SceneText(variable),
+                     kMessageFade);
     mOnMessageClosed = boost::bind(&TLocationA::mObservationHint, this);
 }
 
@@ -616,7 +561,7 @@ void TLocationA::mObservationHint()
 {
     if (IsGameCompleted(kObservationTutorial))
         return;
-    ShowTutorialPanel(VarText("TutorialHint9"), boost::function<void()>(), true, true);
+    ShowTutorialPanel(SceneText("TutorialHint9"), boost::function<void()>(), true, true);
     AddCompletedGame(kObservationTutorial);
 }
 
@@ -718,7 +663,7 @@ void TLocationA::mOpenCasket()
         mCasketHint->SetCount(0);
         RebuildActionFlags();
     }
-    PlaySoundNamed("SND_COMMON_CHEST_OPEN_02", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_CHEST_OPEN_02");
     mEnableImageA("_root.casket", true);
     mCasketPointer->mMinigamePointerEnable(false);
     mCasketPointer.reset();
@@ -735,7 +680,7 @@ void TLocationA::mGoToNextLevelNow()
 {
     if (IsDeparting())
         return;
-    PlaySoundNamed("SND_COMMON_NEXT_LOCATION", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
     sHandOver handOver;
     handOver.nextClass = kNextLocation;
     HandOver(handOver);
@@ -755,7 +700,7 @@ void TLocationA::OnTutorialClosed()
 
 void TLocationA::TutorialStep1()
 {
-    ShowTutorialPanel(VarText("TutorialHint1"), boost::function<void()>(), false, false);
+    ShowTutorialPanel(SceneText("TutorialHint1"), boost::function<void()>(), false, false);
     mTutorialNext = boost::bind(&TLocationA::OnTutorialStep1Closed, this);
     mTutorialCloseUp = mChest.get();
     ZoomOnWidgetWithCallback(mChest.get(), mTutorialNext, 0, 0.3f);
@@ -770,7 +715,7 @@ void TLocationA::OnTutorialStep1Closed()
 
 void TLocationA::TutorialStep2()
 {
-    ShowTutorialPanel(VarText("TutorialHint2"), boost::function<void()>(), false, false);
+    ShowTutorialPanel(SceneText("TutorialHint2"), boost::function<void()>(), false, false);
     SetObjectsActive({&mExcavations}, true);
     mExclusiveAllowed = true;
     mTutorialNext = boost::bind(&TLocationA::FinishTutorial, this);
@@ -884,7 +829,7 @@ void TLocationA::mMakeBirds()
         mBirdsRight->SetPosition(200.0f, 40.0f);
         MoveTo(mBirdsRight, horizontal, vertical, 7.0f, 0.0f, true);
     }
-    PlaySoundNamed("SND_COMMON_NETOPEREK", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NETOPEREK");
     AddCommand(boost::bind(&TLocationA::mMakeBirds, this), 0.0f, 12.0f + static_cast<float>(Rand(5)));
 }
 

@@ -31,19 +31,12 @@ public:
     static constexpr const char* kRotateLevel = "properties/SceneA_Rotate.xml";
     static constexpr float kHelpHintIdle = 30.0f;
 
-    // The item records of A: name, type, library element.
-    struct sItemEntry {
-        const char* name;
-        const char* type;
-        const char* element;
-    };
+    // The item records of A.
     static const sItemEntry ChestKeyItem;
     static const sItemEntry ShedKeyItem;
-    static const sItemEntry MacheteItem;
 
-    // The current application's (a save's copy).
-    TLocationA();
-    explicit TLocationA(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationA(IGameApp* app = nullptr);
     ~TLocationA() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -119,16 +112,9 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void UpdateLocation(float dt) override;
 
-    // An object of sub-scene A with its handlers.
-    boost::shared_ptr<ActiveObject> AddObject(const char* parent, const char* name, const char* element,
-                                              ActiveObject::UseHandler onUse, ActiveObject::ClickHandler onClick);
-    // The text of a variable of sub-scene A's scene shown as a message.
-    void ShowVar(const char* variable);
-    std::string VarText(const char* variable) const;
     // The tutorial runs: started and not done.
     bool IsTutorialRunning() const { return mbTutorialStarted && !mbTutorialDone; }
     // The HUD's hint, reset and question buttons take clicks, or not.

@@ -118,30 +118,7 @@ std::shared_ptr<Widget> MakeLocationB(IGameApp* app)
     return std::make_shared<TLocationB>(app);
 }
 
-TLocationB::TLocationB() : LocationFrame()
-{
-    Construct();
-    SetUpSubGames({&mEntrance}, {&mHiddenObjects}, false);
-}
-
 TLocationB::TLocationB(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-    SetUpSubGames({&mEntrance}, {&mHiddenObjects}, true);
-    mEntrance.scene = Scene::Create();
-    mbHelpHintShown = true;
-}
-
-TLocationB::~TLocationB()
-{
-    // The held item and the inventory go first, then the entrance's objects and scene.
-    mHeldItem.reset();
-    if (mInventory)
-        mInventory->Clear();
-    mEntrance.Reset();
-}
-
-void TLocationB::Construct()
 {
     // The saved fields in their order; the hidden-object sub-scene's state follows them. The
     // hidden objects and the sliders once done, and the help hint once shown, stay so through
@@ -176,6 +153,24 @@ void TLocationB::Construct()
     mEntry.atlases = {"properties/atlases/Location_B_atlas.xml", "properties/atlases/Minigame_Sliders_atlas.xml",
                       "properties/atlases/Cutscene2_atlas.xml"};
     mEntry.faderToFront = false;
+
+    // A save's copy has no scene and no font of its own.
+    const bool saveCopy = app == nullptr;
+    SetUpSubGames({&mEntrance}, {&mHiddenObjects}, !saveCopy);
+    if (!saveCopy) {
+        mEntrance.scene = Scene::Create();
+        mbHelpHintShown = true;
+    }
+    SetScriptSubGame(&mEntrance);
+}
+
+TLocationB::~TLocationB()
+{
+    // The held item and the inventory go first, then the entrance's objects and scene.
+    mHeldItem.reset();
+    if (mInventory)
+        mInventory->Clear();
+    mEntrance.Reset();
 }
 
 // --- entry and build ------------------------------------------------------------------------
@@ -217,26 +212,15 @@ void TLocationB::BuildScene()
         scene->ReplaceClipContent("_root.EnteranceGameInventory", mInventory, "EnteranceGameInventory", true);
     scene->ReplaceClipContent("_root.EnteranceGameItems", mEntrance.container, "EnteranceGameItems", false);
 
-    const auto object = [this](const char* name, const char* description, ActiveObject::ClickHandler onClick,
-                               ActiveObject::UseHandler onUse) {
-        boost::shared_ptr<ActiveObject> made = CreateActiveObject("_root", name, description);
-        if (made && onClick)
-            made->SetClickHandler(std::move(onClick));
-        if (made && onUse)
-            made->SetUseHandler(std::move(onUse));
-        return made;
-    };
-    mGate = object("GateButt", "GateButtDef", boost::bind(&TLocationB::gateclick, this, _1), {});
-    mSnakes[0] = object("Snake_1", "Snake1Def", boost::bind(&TLocationB::leftsnakeclick, this, _1), {});
-    mSnakes[1] = object("Snake_2", "Snake2Def", boost::bind(&TLocationB::rightsnakeclick, this, _1), {});
-    object("Tooth_Place", "ToothPlaceDef", {}, boost::bind(&TLocationB::leftsnakeint, this, _1, _2));
-    object("Scale", "ScaleDef", {}, boost::bind(&TLocationB::rightsnakeinit, this, _1, _2));
-    object("StoneLocker", "StoneLockerDef", {}, boost::bind(&TLocationB::wallholeuse, this, _1, _2));
-    mTrace = object("ChildrenTrace", "ChildrenTraceDef", boost::bind(&TLocationB::childrentrace, this, _1), {});
+    mGate = MakeObjectFrom("GateButt", "GateButtDef", boost::bind(&TLocationB::gateclick, this, _1), {});
+    mSnakes[0] = MakeObjectFrom("Snake_1", "Snake1Def", boost::bind(&TLocationB::leftsnakeclick, this, _1), {});
+    mSnakes[1] = MakeObjectFrom("Snake_2", "Snake2Def", boost::bind(&TLocationB::rightsnakeclick, this, _1), {});
+    MakeObjectFrom("Tooth_Place", "ToothPlaceDef", {}, boost::bind(&TLocationB::leftsnakeint, this, _1, _2));
+    MakeObjectFrom("Scale", "ScaleDef", {}, boost::bind(&TLocationB::rightsnakeinit, this, _1, _2));
+    MakeObjectFrom("StoneLocker", "StoneLockerDef", {}, boost::bind(&TLocationB::wallholeuse, this, _1, _2));
+    mTrace = MakeObjectFrom("ChildrenTrace", "ChildrenTraceDef", boost::bind(&TLocationB::childrentrace, this, _1), {});
 
-    const sItemRecord& machete = *FindRecord("Machete");
-    if (const boost::shared_ptr<Item> item = CreateItemRef(machete.name, machete.type, machete.description))
-        item->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
     mPassage = AddChangeLocationPtr("MacroC", "ArrowL", "SND_COMMON_MACRO_PTR", mGate, false);
     mGatePointer = AddMinigamePointer("GateMinigamepointer", mGate, false);
@@ -256,8 +240,8 @@ void TLocationB::BuildScene()
         mEyes[0]->mLockSlot(true);
     }
 
-    object("UseTrunk_ShowOrCrystal", "TrunkDef", boost::bind(&TLocationB::trunkuse, this, _1), {});
-    object("UseStatue_ShowTooth", "SmallStatDef", boost::bind(&TLocationB::statuteuse, this, _1), {});
+    MakeObjectFrom("UseTrunk_ShowOrCrystal", "TrunkDef", boost::bind(&TLocationB::trunkuse, this, _1), {});
+    MakeObjectFrom("UseStatue_ShowTooth", "SmallStatDef", boost::bind(&TLocationB::statuteuse, this, _1), {});
 
     SetUpHiddenObjects(mHiddenObjects, kHiddenObjectsFile, boost::bind(&TLocationB::mOnHoCompleted, this));
     PlaceHud(mHiddenObjects.GetSubGame(), std::string());
@@ -317,11 +301,6 @@ boost::shared_ptr<Item> TLocationB::PlaceRecordItem(const char* name, float x, f
     if (item)
         AddObjectAt(item, x, y, true);
     return item;
-}
-
-std::string TLocationB::SceneText(const std::string& variable) const
-{
-    return mEntrance.scene ? mEntrance.scene->GetVarString(variable, std::string()) : std::string();
 }
 
 // --- the frame's per-frame work -------------------------------------------------------------
@@ -390,7 +369,7 @@ eUseResult TLocationB::rightsnakeinit(ActiveObject& object, boost::shared_ptr<It
 {
     if (!item || item->GetName() != "StoneL" || GetCurrentSubGame() == nullptr)
         return USE_WRONG;
-    PlaySoundNamed("SND_COMMON_SNAKE_SCALE_IN", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_SNAKE_SCALE_IN");
     item.reset();
     object.mSetActive(false);
     mEyes[2] = MakeEye("Eye_Orange", "EyeODef", "OrCrys", &TLocationB::orangeEye);
@@ -415,7 +394,7 @@ eUseResult TLocationB::leftsnakeint(ActiveObject& object, boost::shared_ptr<Item
 {
     if (!item || item->GetName() != "StoneK" || GetCurrentSubGame() == nullptr)
         return USE_WRONG;
-    PlaySoundNamed("SND_COMMON_SNAKE_TOOTH_IN", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_SNAKE_TOOTH_IN");
     item.reset();
     object.mSetActive(false);
     mEyes[1] = MakeEye("Eye_Blue", "EyeBDef", "BlCrys", &TLocationB::blueeye);
@@ -484,7 +463,7 @@ void TLocationB::eyeInOut(ItemSlot& slot, boost::shared_ptr<Item>& item, bool pu
         if (!slot.IsCorrect())
             SpawnParticles("PARTICLE_ENTRANCE_CRYS_BAD", at.x, at.y, true);
         if (miEyesCorrect != 4 && miCrystalsPlaced == 4)
-            ShowMessageAutoTime(SceneText("CristalsIncorect"), 0.2f);
+            ShowSceneText("CristalsIncorect");
     }
     if (!item)
         return;
@@ -559,7 +538,7 @@ void TLocationB::trunkuse(ActiveObject& object)
     PlaceRecordItem("OrCrys", at.x, at.y);
     mEnableImageA("_root.TreeTrunk_1", false);
     mEnableImageA("_root.TreeTrunk_2", true);
-    PlaySoundNamed("SOUND_WOOD", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_WOOD");
 }
 
 void TLocationB::statuteuse(ActiveObject& object)
@@ -583,7 +562,7 @@ eUseResult TLocationB::wallholeuse(ActiveObject& object, boost::shared_ptr<Item>
         const BrioVector2 at = GetWorldPosition(object);
         SpawnParticles("PARTICLE_JEWEL_SPARKLE", at.x, at.y, true);
         mEnableImageA("_root.Temple_Hole", false);
-        PlaySoundNamed("SOUND_WALL_EXPLO", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_WALL_EXPLO");
         return USE_CORRECT;
     }
     if (item->GetName() == "Stick" && mbHoleOpened) {
@@ -595,7 +574,7 @@ eUseResult TLocationB::wallholeuse(ActiveObject& object, boost::shared_ptr<Item>
             crystal->SetHitMaskImage(static_cast<unsigned>(Item::kInSlot), nullptr);
             AddObjectAt(crystal, at.x, at.y, true);
         }
-        PlaySoundNamed("SOUND_WOOD", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_WOOD");
         return USE_CORRECT;
     }
     return USE_NOT_HANDLED;
@@ -784,7 +763,7 @@ void TLocationB::LeaveByGate()
     if (mbLeaving || IsDeparting())
         return;
     mbLeaving = true;
-    PlaySoundNamed("SND_COMMON_NEXT_LOCATION", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
     AddDelayedCall(boost::bind(&TLocationB::ShowCutscene2, this), GetFadeTime());
 }
 

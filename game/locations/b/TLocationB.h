@@ -34,9 +34,8 @@ public:
     // Seconds without action before the help hint.
     static constexpr float kHelpHintIdle = 30.0f;
 
-    // The current application's (a save's copy): no scene, no font.
-    TLocationB();
-    explicit TLocationB(IGameApp* app);
+    // Without an application, the current one's (a save's copy): no scene, no font.
+    explicit TLocationB(IGameApp* app = nullptr);
     ~TLocationB() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -119,7 +118,6 @@ protected:
     void UpdateLocation(float dt) override;
 
 private:
-    void Construct();
     // The eye slot under "_root" with its crystal, its correct-item handler and eyeInOut;
     // a crystal put into an occupied eye swaps with the one lying there.
     boost::shared_ptr<ItemSlot> MakeEye(const char* name, const char* description, const char* crystal,
@@ -133,8 +131,6 @@ private:
     void QueueLeaveByGate(float delay);
     // The HUD's question and reset buttons.
     void EnableQuestionAndReset(bool enable);
-    // The text id a scene variable of the entrance holds ("" when missing).
-    std::string SceneText(const std::string& variable) const;
     // An item of one of the location's records, placed at the point in the current sub-scene.
     boost::shared_ptr<Item> PlaceRecordItem(const char* name, float x, float y);
 

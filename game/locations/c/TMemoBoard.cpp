@@ -28,7 +28,6 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/items/ItemsUseAnimations.h"
-#include "game/minigames/common/MinigameRandom.h"
 #include "game/minigames/common/SceneryEffects.h"
 
 #include <algorithm>
@@ -60,23 +59,6 @@ const char* const kCrystalKey = "MEMO_HIDDEN_CRYSTAL_FOUND";
 const char* const kVerifyTutorialKey = "MEMO_TUTORIAL_VERIF_DISP";
 const char* const kPickupTutorialKey = "MEMO_TUTORIAL_PICKUP_DISP";
 
-// The C library's shuffle: for k = 1 to n - 1, entry k swaps with entry draw mod (k + 1).
-template <class T, class Container>
-void ShuffleLikeCLibrary(Container& items)
-{
-    for (std::size_t k = 1; k < items.size(); ++k) {
-        const std::size_t r = static_cast<std::size_t>(MinigameRand()) % (k + 1);
-        std::swap(items[k], items[r]);
-    }
-}
-
-bool PointInRect(const BrioVector2& point, const Rect& r)
-{
-    const int px = static_cast<int>(point.x);
-    const int py = static_cast<int>(point.y);
-    return r.mX <= px && px <= r.mX + r.mWidth && r.mY <= py && py <= r.mY + r.mHeight;
-}
-
 float LengthSquared(const BrioVector2& v)
 {
     return v.x * v.x + v.y * v.y;
@@ -91,26 +73,10 @@ TMenuWidget* GameHud(const boost::shared_ptr<TMenuIntereface>& hud)
 
 } // namespace
 
-const std::array<Point, TMemoBoard::kHoleCount> TMemoBoard::kHoles = {{
-    {-77, -104}, {72, -107}, {-55, -46}, {50, -46}, {-72, 10},  {66, 10},  {-114, 44}, {-34, 42}, {29, 43},
-    {110, 47},   {-2, 79},   {-130, 136}, {-65, 130}, {-35, 135}, {29, 134}, {59, 130}, {124, 138},
-}};
-
-int TMemoBoard::ClampGemCount(int count)
-{
-    return std::min(std::max(count, 2), kMaxGems);
-}
-
 // --- construction ---------------------------------------------------------------------------
 
-TMemoBoard::TMemoBoard(IGameApp* app) : LocationFrame(app)
+TMemoBoard::TMemoBoard(IGameApp* app) : LocationFrame(app), mGame(IsGameCompleted(kCompletedGame))
 {
-    mbVerifyTutorialShown = IsGameCompleted(kCompletedGame);
-    mbPickupTutorialShown = mbVerifyTutorialShown;
-    mHoleOffsets.assign(kHoles.begin(), kHoles.end());
-    for (int i = 0; i < kColourCount; ++i)
-        miGemTypes[static_cast<std::size_t>(i)] = i + 1;
-    ShuffleLikeCLibrary<int>(miGemTypes);
     mGemsTree = boost::make_shared<TTransformTree>();
     mBoardScene = Scene::Create();
     mEntry.groups = {kGroup};
@@ -142,7 +108,7 @@ void TMemoBoard::OnAddedToManager(WidgetManager* manager)
 void TMemoBoard::OnRemovedFromManager(WidgetManager* manager)
 {
     // A won board game whose end (the bodies settling) has not come reports its result now.
-    if (mbBoardDecided && !mbMinigameEnded)
+    if (mGame.IsDecided() && !mGame.IsMinigameEnded())
         ReportBoardResult();
     SaveProgress();
     LocationFrame::OnRemovedFromManager(manager);
@@ -170,7 +136,7 @@ void TMemoBoard::BuildScene()
     mBoardSubGame.scene = mBoardScene;
     mBoardScene->LoadFile("properties\\SceneMemo.xml");
     SetCurrentSubGame(&mBoardSubGame);
-    if (mbInMinigame || mbMinigameEnded)
+    if (!mGame.CanLaunch())
         mBoardSubGame.mbMajorHintAutoShow = false;
 
     if (GetHud())
@@ -185,7 +151,7 @@ void TMemoBoard::BuildScene()
     CreateActiveObject("_root", "Column1", "Column1");
     CreateActiveObject("_root", "Column2", "Column2");
     if (const boost::shared_ptr<ActiveObject> chink = CreateActiveObject("_root", "Chink", "Chink")) {
-        if (!mbCrystalFound) {
+        if (!mGame.IsCrystalFound()) {
             chink->SetClickHandler(boost::bind(&TMemoBoard::OnChinkClick, this, _1));
             mEnableImageA("_root.Chink.hiddenCrystal", true);
         }
@@ -208,7 +174,7 @@ void TMemoBoard::BuildScene()
     }
 
     CreateSpider();
-    if (mbCrystalFound)
+    if (mGame.IsCrystalFound())
         mFireParticle("_root.WaterParticle");
     AddCommand(boost::bind(&TMemoBoard::FlyBat, this), 0.0f, Rand(10.0f) + 5.0f);
     AddCommand(boost::bind(&TMemoBoard::SparkleGem, this), 0.0f, Rand(3.0f) + 1.0f);
@@ -226,7 +192,7 @@ void TMemoBoard::BuildScene()
     if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
         machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
     PlaySoundNamed("SOUND_MEMO_FIRE", 0, 1.0, true, kForever, false);
-    if (mbInMinigame || mbMinigameEnded) {
+    if (!mGame.CanLaunch()) {
         if (GetHud())
             GetHud()->SetPanelMode(kMinigamePanel);
         SetInventoryActive(false);
@@ -235,7 +201,7 @@ void TMemoBoard::BuildScene()
             hud->LoadQuestionScene(kHelpScene, false, 0);
         PlaySoundNamed("SOUND_MEMO_WATER", 0, 0.1, true, kForever, false);
     }
-    if (mbInMinigame)
+    if (mGame.IsInMinigame())
         StartSkipCountdown();
 }
 
@@ -261,21 +227,19 @@ void TMemoBoard::CreateBoard(int count)
         mGemBodies[i].reset();
     }
     mDraggedGem.reset();
-    miGemCount = 0;
+    mGame.ClearGems();
     for (int i = 0; i < count; ++i)
-        AddGem();
+        if (mGame.AddGem())
+            MakeGem(mGame.GetGemCount() - 1);
     mGemsTree->ClearChildren();
     mGemsTree->ResetLocalMatrix();
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         mGemsTree->AddChild(mGemNodes[static_cast<std::size_t>(i)]);
 }
 
-void TMemoBoard::AddGem()
+void TMemoBoard::MakeGem(int i)
 {
-    const int i = miGemCount;
-    if (i >= kMaxGems)
-        return;
-    const std::string id = "IMAGE_ITEM" + std::to_string(miGemTypes[static_cast<std::size_t>(i)]);
+    const std::string id = "IMAGE_ITEM" + std::to_string(mGame.GetGemType(i));
     Image* image = nullptr;
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
         try {
@@ -301,7 +265,6 @@ void TMemoBoard::AddGem()
     mGemBodies[static_cast<std::size_t>(i)] =
         boost::make_shared<BouncingBody>(static_cast<float>(width), static_cast<float>(height), node);
     mGemBodies[static_cast<std::size_t>(i)]->Stop();
-    miGemCount = i + 1;
 }
 
 void TMemoBoard::CreateAcceptButton()
@@ -410,8 +373,8 @@ void TMemoBoard::FlyBat()
 
 void TMemoBoard::SparkleGem()
 {
-    if (miGemCount > 0) {
-        const int i = Rand(miGemCount);
+    if (mGame.GetGemCount() > 0) {
+        const int i = Rand(mGame.GetGemCount());
         const boost::shared_ptr<TTransformTree>& gem = mGemNodes[static_cast<std::size_t>(i)];
         const BrioVector2 at = gem->GetAbsolutePosition();
         if (const std::shared_ptr<noxParticleSystem> system = SpawnParticles("PARTICLE_JEWEL_SPARKLE", at.x, at.y, true)) {
@@ -435,7 +398,7 @@ void TMemoBoard::SparkleGem()
 void TMemoBoard::Update()
 {
     LocationFrame::Update();
-    if (mbPlayActive && mDraggedGem)
+    if (mGame.IsPlayActive() && mDraggedGem)
         DraggingStep();
     PlaceAcceptButton();
     MarkDirty();
@@ -446,7 +409,7 @@ void TMemoBoard::UpdateLocation(float dt)
     if (mBoardBody)
         mBoardBody->Update(dt);
     PlaceAcceptButton();
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         if (const boost::shared_ptr<BouncingBody>& body = mGemBodies[static_cast<std::size_t>(i)])
             body->Update(dt);
 }
@@ -491,8 +454,8 @@ void TMemoBoard::StartScreen()
     BouncingBody::SetRightWall(kRightWall);
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(kClassName);
-    if (!mbCrystalFound) {
-        mbPlayActive = false;
+    if (!mGame.IsCrystalFound()) {
+        mGame.StopPlay();
         SetObjectActive(mAcceptButton, false);
         mEnableImageA("_root.AcceptButton.buttonImage", false);
     } else {
@@ -503,52 +466,50 @@ void TMemoBoard::StartScreen()
                 if (const boost::shared_ptr<ActiveObject> button = accept.lock())
                     button->mSetActive(true);
             },
-            0.0f, miGemCount > 2 ? 5.0f : 1.0f);
+            0.0f, mGame.GetAcceptDelay());
     }
     mBangClip = mBoardScene->GetClip("_root.BoardBangParticle");
     mBoardBody->ClearBounceCallbacks();
     mBoardBody->SetPosition(kBoardX, kBoardY);
     mBoardBody->Stop();
-    if (mbShuffleOnStart)
-        ShuffleLikeCLibrary<Point>(mHoleOffsets);
-    if (!((miGemCount == 2 && mbShuffleOnStart) || mbMinigameEnded)) {
+    if (mGame.StartStage()) {
         AddCommand(boost::bind(&TMemoBoard::PlayGemsAppear, this, std::string("PARTICLE_CRYSTALS_APPEAR")), 0.0f,
                    0.01f);
         HideGems();
     }
-    mbShuffleOnStart = true;
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         BouncingBody& body = *mGemBodies[static_cast<std::size_t>(i)];
-        const Point& hole = mHoleOffsets[static_cast<std::size_t>(i)];
+        const Point& hole = mGame.GetHoleOffsets()[static_cast<std::size_t>(i)];
         body.SetPosition(kBoardX + static_cast<float>(hole.mX), kBoardY + static_cast<float>(hole.mY));
         body.ClearBounceCallbacks();
         body.Stop();
     }
     mBoardSubGame.scene = mBoardScene;
     SetCurrentSubGame(&mBoardSubGame);
-    if (mbCrystalFound && mGateAndHoles[0])
+    if (mGame.IsCrystalFound() && mGateAndHoles[0])
         mGateAndHoles[0]->SetHintText(std::string());
     const boost::shared_ptr<ActiveObject>& lastHole = mGateAndHoles[kHoleCount];
     Widget* lastHoleButton = lastHole && lastHole->GetButton() ? lastHole->GetButton().get() : nullptr;
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         Widget* button = mGemButtons[static_cast<std::size_t>(i)];
         if (button != nullptr && lastHoleButton != nullptr && button->GetParent() != nullptr &&
             button->GetParent() == lastHoleButton->GetParent())
             button->GetParent()->PutInFront(button, lastHoleButton);
     }
-    if (!mbCrystalFound)
+    if (!mGame.IsCrystalFound())
         CreateCrystalSlot();
     CreateResetButton();
-    ShowCrackStages(mbMinigameEnded || miGemCount >= 3, mbMinigameEnded || miGemCount >= 4, mbMinigameEnded);
+    const std::array<bool, 3> cracks = mGame.GetCrackStages();
+    ShowCrackStages(cracks[0], cracks[1], cracks[2]);
     BuildOverlays(true);
     GoToSubGame(&mBoardSubGame);
     if (!mbHintsAdded) {
         AddHintRules();
         mbHintsAdded = true;
     }
-    if (mbMinigameEnded) {
-        mbPlayActive = false;
-        mbInMinigame = false;
+    if (mGame.IsMinigameEnded()) {
+        mGame.StopPlay();
+        mGame.CloseRun();
         HideGems();
         mEnableImageA("_root.ResetButton.ResetButtonGlowImage", false);
         ParkGems();
@@ -587,12 +548,10 @@ void TMemoBoard::DropBoard()
     SetBoardInMotion(-6.0f);
     AddCommand(boost::bind(&TMemoBoard::BeginFall, this), 0.0f, 0.4f);
     SetObjectActive(mAcceptButton, false);
-    if (!mbPickupTutorialShown) {
+    if (mGame.TakePickupTutorial())
         AddCommand(MakePickupGemsMessage(*this, boost::function<void()>(), false), 0.0f, 1.4f);
-        mbPickupTutorialShown = true;
-    }
-    for (int i = 0; i < miGemCount; ++i)
-        if (const boost::shared_ptr<ActiveObject> hole = HoleOf(mHoleOffsets[static_cast<std::size_t>(i)]))
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
+        if (const boost::shared_ptr<ActiveObject> hole = HoleOf(mGame.GetHoleOffsets()[static_cast<std::size_t>(i)]))
             hole->SetGlimmering(true);
     ClearGlows();
 }
@@ -602,7 +561,7 @@ void TMemoBoard::SetBoardInMotion(float gravity)
     BouncingBody::SetGravity(gravity);
     if (mBoardBody)
         mBoardBody->SetVelocity(0.0f, 0.0f);
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         mGemBodies[static_cast<std::size_t>(i)]->SetVelocity(0.0f, 0.0f);
     PlaySoundNamed("SOUND_MEMO_GATE_MOVE", 0, 1.0, true, 1.1f, true);
     SetHolesActive(false);
@@ -622,7 +581,7 @@ void TMemoBoard::FallFast()
             [this](BouncingBody* body, TCollisionType kind) { OnBoardBounce(body, static_cast<int>(kind)); });
         mBoardBody->AddStopCallback([this] { OnBoardLanded(); });
     }
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         BouncingBody& gem = *mGemBodies[static_cast<std::size_t>(i)];
         gem.AddBounceCallback(
             [this](BouncingBody* body, TCollisionType kind) { OnGemBounce(body, static_cast<int>(kind)); });
@@ -644,7 +603,7 @@ void TMemoBoard::OnBoardBounce(BouncingBody* body, int kind)
 
 void TMemoBoard::OnBoardLanded()
 {
-    mbPlayActive = true;
+    mGame.Land();
     // The body runs a copy of its list: clearing it here is safe.
     if (mBoardBody)
         mBoardBody->ClearStopCallbacks();
@@ -679,8 +638,8 @@ void TMemoBoard::ScatterGem(BouncingBody* body)
     // Both callbacks act on the first hit only (the body runs a copy of its list).
     body->ClearBounceCallbacks();
     const BrioVector2 v = body->GetVelocity();
-    const float half = std::max(mBoardBody->GetHalfWidth(), 1.0f);
-    const float push = (body->GetPosition().x - mBoardBody->GetPosition().x) / half * 30.0f;
+    const float push =
+        MemoBoardGame::ScatterPush(body->GetPosition().x, mBoardBody->GetPosition().x, mBoardBody->GetHalfWidth());
     body->SetVelocity(v.x + Rand(30.0f) - 15.0f + push, v.y / 1.5f);
 }
 
@@ -690,15 +649,7 @@ void TMemoBoard::DraggingStep()
 {
     // The cursor is kept over the board's well while it drags a gem.
     const BrioVector2 p = GetCursorPosition();
-    BrioVector2 kept = p;
-    if (p.x < 356.0f)
-        kept.x = 357.0f;
-    else if (p.x > 668.0f)
-        kept.x = 667.0f;
-    if (p.y > 566.0f)
-        kept.y = 565.0f;
-    else if (p.y < 94.0f)
-        kept.y = 95.0f;
+    const BrioVector2 kept = MemoBoardGame::KeepInWell(p);
     if (kept.x != p.x || kept.y != p.y)
         SetCursorPosition(kept.x, kept.y, false);
     mDraggedGem->SetPositionVec(p);
@@ -718,22 +669,21 @@ void TMemoBoard::OnButtonDepress(int id)
 {
     PickGem(id);
     if (id == kStartButton) {
-        if (mbPlayActive)
+        if (mGame.IsPlayActive())
             StartScreen();
         return;
     }
     if (id == kAcceptButtonId) {
-        if (mbPlayActive)
+        if (mGame.IsPlayActive())
             Verify();
         else
             DropBoard();
     } else if (id == kResetButtonId) {
         SetObjectActive(mResetButton, false);
         SetObjectActive(mAcceptButton, false);
-        mbShuffleOnStart = false;
+        mGame.Reset();
         CheckAllGems(true);
         mPendingRestart = AddCommand(boost::bind(&TMemoBoard::StartScreen, this), 0.0f, 1.0f);
-        mbPlayActive = false;
         ReportMinigameSolved(false);
         ReportMinigameLeft();
     }
@@ -742,13 +692,13 @@ void TMemoBoard::OnButtonDepress(int id)
 
 void TMemoBoard::PickGem(int id)
 {
-    if (!mbPlayActive)
+    if (!mGame.IsPlayActive())
         return;
     if (mDraggedGem) {
         DropGem();
         return;
     }
-    if (id < kFirstGemButton || id >= kFirstGemButton + miGemCount)
+    if (id < kFirstGemButton || id >= kFirstGemButton + mGame.GetGemCount())
         return;
     const std::size_t gem = static_cast<std::size_t>(id - kFirstGemButton);
     mDraggedGem = mGemBodies[gem];
@@ -791,16 +741,15 @@ void TMemoBoard::DropGem()
     const bool winsStage = onTarget && CheckAllGems(false);
     // The check tutorial ends on the accept button: not on a drop that wins the stage, which
     // switches that button off; a later drop shows it.
-    if (!mbVerifyTutorialShown && !winsStage) {
+    if (!winsStage && mGame.TakeVerifyTutorial()) {
         mbTutorialShowing = true;
         ShowTutorialMessage("MEMO_TUT_VERIFY", boost::function<void()>(), false);
         ZoomOnAccept(boost::bind(&TMemoBoard::OnVerifyTutorialDone, this), true);
-        mbVerifyTutorialShown = true;
     }
     if (onTarget) {
         const BrioVector2 at = GemCentre(t);
         SpawnParticles("PARTICLE_JEWEL_GOOD", at.x, at.y, true);
-        if (const boost::shared_ptr<ActiveObject> target = HoleOf(mHoleOffsets[static_cast<std::size_t>(t)]))
+        if (const boost::shared_ptr<ActiveObject> target = HoleOf(mGame.GetHoleOffsets()[static_cast<std::size_t>(t)]))
             target->SetGlimmering(false);
         if (winsStage) {
             CheckAllGems(true);
@@ -813,39 +762,27 @@ void TMemoBoard::DropGem()
 
 int TMemoBoard::FindFreeHole(const Rect& area) const
 {
-    const BrioVector2 centre = GetBoardCentre();
-    for (int j = 0; j < kHoleCount; ++j) {
-        const BrioVector2 p(centre.x + static_cast<float>(kHoles[static_cast<std::size_t>(j)].mX),
-                            centre.y + static_cast<float>(kHoles[static_cast<std::size_t>(j)].mY));
-        if (PointInRect(p, area) && IsHoleFree(p))
-            return j;
-    }
-    return -1;
+    return mGame.FindFreeHole(area, GetBoardCentre(), GemRects(), mDraggedGem ? GemIndexOf(mDraggedGem.get()) : -1);
 }
 
 bool TMemoBoard::IsHoleFree(const BrioVector2& point) const
 {
-    for (int i = 0; i < miGemCount; ++i) {
-        const boost::shared_ptr<BouncingBody>& body = mGemBodies[static_cast<std::size_t>(i)];
-        if (body != mDraggedGem && PointInRect(point, body->GetRect()))
-            return false;
-    }
-    return true;
+    return mGame.IsHoleFree(point, GemRects(), mDraggedGem ? GemIndexOf(mDraggedGem.get()) : -1);
 }
 
 // --- checks and stages ----------------------------------------------------------------------
 
 bool TMemoBoard::IsGemOnTarget(int gem) const
 {
-    if (gem < 0 || gem >= miGemCount)
+    if (gem < 0 || gem >= mGame.GetGemCount())
         return false;
-    return PointInRect(GetTargetPoint(gem), GemRect(gem));
+    return mGame.IsGemOnTarget(gem, GetBoardCentre(), GemRect(gem));
 }
 
 bool TMemoBoard::CheckAllGems(bool withParticles)
 {
     bool all = true;
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         const bool on = IsGemOnTarget(i);
         all = all && on;
         if (withParticles) {
@@ -864,18 +801,17 @@ void TMemoBoard::Verify()
         mStartFaderA("_root.AcceptButton.good", 0.0f, false);
         return;
     }
-    if (miFreeWrongChecks <= 0)
+    if (mGame.ChargeWrongCheck())
         ReportMove(false);
-    --miFreeWrongChecks;
     mStartFaderA("_root.AcceptButton.bad", 0.0f, false);
 }
 
 void TMemoBoard::AdvanceStage()
 {
-    if (!mbPlayActive)
+    const int stage = mGame.GetGemCount() - 1;
+    const MemoStageEnd end = mGame.WinStage();
+    if (end == MemoStageEnd::NotPlaying)
         return;
-    mbPlayActive = false;
-    const int stage = miGemCount - 1;
     for (const char* half : {"a", "b"}) {
         const std::string path = "_root.shake3.stage" + std::to_string(stage) + half;
         mEnableImageA(path, true);
@@ -883,16 +819,15 @@ void TMemoBoard::AdvanceStage()
             StartFadeInOut(image->GetFader(), GetCommandManager(), true, 1.0f, 0.0f);
     }
     SetObjectActive(mAcceptButton, false);
-    if (miGemCount < kMaxGems) {
-        AddGem();
+    if (end == MemoStageEnd::NextStage) {
+        MakeGem(mGame.GetGemCount() - 1);
         VanishAndRestart();
     } else {
         FinishBoard();
     }
-    mbLastStageWon = true;
     // Each gem node once: the tree keeps what it holds and gains the new gem.
     mGemsTree->ResetLocalMatrix();
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         const boost::shared_ptr<TTransformTree>& node = mGemNodes[static_cast<std::size_t>(i)];
         bool held = false;
         for (int c = 0; c < mGemsTree->GetChildCount(); ++c)
@@ -905,7 +840,7 @@ void TMemoBoard::AdvanceStage()
 
 void TMemoBoard::VanishAndRestart()
 {
-    AddCommand([this] { SpawnOnGems("PARTICLE_CRYSTALS_DISAPPEAR", miGemCount - 1); }, 0.0f, 2.0f);
+    AddCommand([this] { SpawnOnGems("PARTICLE_CRYSTALS_DISAPPEAR", mGame.GetGemCount() - 1); }, 0.0f, 2.0f);
     PlaySoundNamedLater(2.0f, "SOUND_MEMO_JEWEL_DISAPPEAR", 0, 1.0, false, 0.0f, false);
     AddCommand(boost::bind(&TMemoBoard::ParkGems, this), 0.0f, 2.5f);
     mPendingRestart = AddCommand(boost::bind(&TMemoBoard::StartScreen, this), 0.0f, 5.0f);
@@ -916,7 +851,7 @@ void TMemoBoard::VanishAndRestart()
 
 void TMemoBoard::ParkGems()
 {
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         mGemBodies[static_cast<std::size_t>(i)]->SetPosition(-100000.0f, -100000.0f);
 }
 
@@ -924,13 +859,13 @@ void TMemoBoard::StopBodies()
 {
     if (mBoardBody)
         mBoardBody->SetVelocity(0.0f, 0.0f);
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         mGemBodies[static_cast<std::size_t>(i)]->SetVelocity(0.0f, 0.0f);
 }
 
 void TMemoBoard::FinishBoard()
 {
-    mbBoardDecided = true;
+    mGame.Decide();
     SetObjectActive(mResetButton, false);
     mEnableImageA("_root.ResetButton.ResetButtonGlowImage", false);
     SetObjectActive(mAcceptButton, false);
@@ -945,51 +880,45 @@ void TMemoBoard::FinishBoard()
 // The result of a board game still running, once.
 void TMemoBoard::ReportBoardResult()
 {
-    if (!mbInMinigame)
+    if (!mGame.IsInMinigame())
         return;
-    ReportMove(mbLastStageWon);
-    ReportMinigameSolved(mbLastStageWon);
-    ReportMinigameFinished(mbLastStageWon);
-    mbInMinigame = false;
+    const bool won = mGame.IsLastStageWon();
+    ReportMove(won);
+    ReportMinigameSolved(won);
+    ReportMinigameFinished(won);
+    mGame.CloseRun();
 }
 
 void TMemoBoard::EndMinigame()
 {
-    mbMinigameEnded = true;
+    mGame.End();
     if (mExitPointer)
         mExitPointer->SetEnabled(true);
     SetObjectActive(mExitObject, true);
     ReportBoardResult();
-    if (GetHud()) {
+    // The HUD slides from the board game's panel to the inventory, which the board game left
+    // inactive.
+    if (GetHud())
         GetHud()->SetPanelMode(kMinigamePanel);
-        // By its registered name: a save made while the HUD switches holds it.
-        boost::function<void()> activate;
-        if (mInventory)
-            activate = boost::bind(&Inventory::mSetActive, mInventory, true);
-        GetHud()->ChangePanelMode(kInventoryPanel, activate);
-    } else {
-        SetInventoryActive(true);
-    }
+    SwitchHudToInventory();
 }
 
 void TMemoBoard::SkipMinigame()
 {
-    if (!mbInMinigame)
+    if (!mGame.IsInMinigame())
         return;
     if (mPendingRestart) {
         mPendingRestart->FinishNow();
         mPendingRestart.reset();
     }
     float delay = 0.0f;
-    if (mbPlayActive) {
+    if (mGame.IsPlayActive()) {
         delay = ReturnGemsToTargets();
     } else {
         ClearGlows();
         ParkGems();
     }
-    mbPlayActive = false;
-    mbInMinigame = false;
-    mbBoardDecided = true;
+    mGame.Skip();
     ReportMinigameSolved(false);
     ReportMinigameFinished(false);
     AddCommand(boost::bind(&TMemoBoard::FinishBoard, this), 0.0f, delay);
@@ -998,7 +927,7 @@ void TMemoBoard::SkipMinigame()
 float TMemoBoard::ReturnGemsToTargets()
 {
     const float duration = 0.5f;
-    for (int i = 0; i < miGemCount; ++i) {
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
         if (IsGemOnTarget(i))
             continue;
         const boost::shared_ptr<BouncingBody> body = mGemBodies[static_cast<std::size_t>(i)];
@@ -1036,28 +965,22 @@ float TMemoBoard::ReturnGemsToTargets()
 
 bool TMemoBoard::ShowHint()
 {
-    if (!mbPlayActive || mbTutorialShowing) {
-        if (!mbInMinigame)
+    if (!mGame.IsPlayActive() || mbTutorialShowing) {
+        if (!mGame.IsInMinigame())
             return LocationFrame::ShowHint();
         ShowMinigameHint(506.0f, 238.0f);
         return true;
     }
-    for (int i = 0; i < miGemCount; ++i) {
-        const BrioVector2 at = GemCentre(i);
-        const BrioVector2 target = GetTargetPoint(i);
-        const float dx = target.x - at.x;
-        const float dy = target.y - at.y;
-        if (dx * dx + dy * dy > 100.0f) {
-            ShowHintOnMinigame(at, target);
-            return true;
-        }
-    }
-    return false;
+    const int gem = mGame.FindGemToHint(GemCentres(), GetBoardCentre());
+    if (gem < 0)
+        return false;
+    ShowHintOnMinigame(GemCentre(gem), GetTargetPoint(gem));
+    return true;
 }
 
 void TMemoBoard::AddHintRules()
 {
-    if (!mbInMinigame && !mbMinigameEnded) {
+    if (mGame.CanLaunch()) {
         AddClickHint(10, &mBoardSubGame, "Chink", 1, HintConditionPtr());
         AddUseHint(20, &mBoardSubGame, "HiddenCrystal", "HiddenCrystalSlot", 1, MakeRequiredHint(10));
         AddClickHint(30, &mBoardSubGame, "M2", 1, MakeRequiredHint(20));
@@ -1072,14 +995,14 @@ void TMemoBoard::LoadProgress()
     const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile();
     if (!profile || !profile->GetBool(kSavedKey, false))
         return;
-    mbInMinigame = profile->GetBool(kInMinigameKey, mbInMinigame);
-    miGemCount = ClampGemCount(profile->GetInt(kGemCountKey, miGemCount));
-    mbMinigameEnded = profile->GetBool(kEndedKey, mbMinigameEnded);
-    mbCrystalFound = profile->GetBool(kCrystalKey, mbCrystalFound);
-    mbVerifyTutorialShown = profile->GetBool(kVerifyTutorialKey, mbVerifyTutorialShown);
-    mbPickupTutorialShown = profile->GetBool(kPickupTutorialKey, mbPickupTutorialShown);
-    if (!mbMinigameEnded && !mbInMinigame && miGemCount > 2)
-        mbInMinigame = true;
+    MemoBoardProgress progress = mGame.GetProgress();
+    progress.inMinigame = profile->GetBool(kInMinigameKey, progress.inMinigame);
+    progress.gemCount = profile->GetInt(kGemCountKey, progress.gemCount);
+    progress.ended = profile->GetBool(kEndedKey, progress.ended);
+    progress.crystalFound = profile->GetBool(kCrystalKey, progress.crystalFound);
+    progress.verifyTutorialShown = profile->GetBool(kVerifyTutorialKey, progress.verifyTutorialShown);
+    progress.pickupTutorialShown = profile->GetBool(kPickupTutorialKey, progress.pickupTutorialShown);
+    mGame.Restore(progress);
 }
 
 // The board keeps its progress in the player's profile, not in a location save.
@@ -1096,14 +1019,14 @@ void TMemoBoard::SaveProgress() const
         return;
     // A board game won or skipped is over though its end may still be running: a player who
     // leaves at once comes back to the ended board.
-    const bool ended = mbMinigameEnded || mbBoardDecided;
+    const MemoBoardProgress progress = mGame.GetProgress();
     profile->SetBool(kSavedKey, true);
-    profile->SetBool(kInMinigameKey, mbInMinigame && !ended);
-    profile->SetInt(kGemCountKey, miGemCount);
-    profile->SetBool(kEndedKey, ended);
-    profile->SetBool(kCrystalKey, mbCrystalFound);
-    profile->SetBool(kVerifyTutorialKey, mbVerifyTutorialShown);
-    profile->SetBool(kPickupTutorialKey, mbPickupTutorialShown);
+    profile->SetBool(kInMinigameKey, progress.inMinigame);
+    profile->SetInt(kGemCountKey, progress.gemCount);
+    profile->SetBool(kEndedKey, progress.ended);
+    profile->SetBool(kCrystalKey, progress.crystalFound);
+    profile->SetBool(kVerifyTutorialKey, progress.verifyTutorialShown);
+    profile->SetBool(kPickupTutorialKey, progress.pickupTutorialShown);
 }
 
 // --- the way in -----------------------------------------------------------------------------
@@ -1153,7 +1076,7 @@ void TMemoBoard::CreateLauncher()
 
 void TMemoBoard::LaunchBoardGame(ActiveObject& /*object*/)
 {
-    if (mbInMinigame || mbMinigameEnded)
+    if (!mGame.CanLaunch())
         return;
     if (TMenuWidget* hud = GameHud(GetHud())) {
         if (!hud->GetQuestionScene()) {
@@ -1162,7 +1085,6 @@ void TMemoBoard::LaunchBoardGame(ActiveObject& /*object*/)
                 hud->SetQuestionScene(0, help);
         }
     }
-    mbCrystalFound = true;
     SetObjectActive(mLauncher, false);
     if (mLauncherPointer)
         mLauncherPointer->mMinigamePointerEnable(false);
@@ -1181,7 +1103,7 @@ void TMemoBoard::LaunchBoardGame(ActiveObject& /*object*/)
         onSwitched();
     ShowGlows();
     ReportMinigameLeft();
-    mbInMinigame = true;
+    mGame.Launch();
     PlaySoundNamed("SND_COMMON_MG_START", 0, 1.0, false, 0.0f, false);
 }
 
@@ -1246,7 +1168,7 @@ void TMemoBoard::DoClose()
             app->PopScreenDeferred();
     });
     command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, false));
-    if (mbInMinigame) {
+    if (mGame.IsInMinigame()) {
         ReportMinigameSolved(false);
         ReportMinigameFinished(false);
     }
@@ -1278,13 +1200,13 @@ void TMemoBoard::PlayGemsAppear(const std::string& particleId)
 {
     float last = 0.0f;
     const ClipPtr root = mBoardScene ? mBoardScene->GetRoot() : ClipPtr();
-    for (int i = 0; i < miGemCount && root; ++i) {
+    for (int i = 0; i < mGame.GetGemCount() && root; ++i) {
         const BrioVector2 at = GemCentre(i);
         const std::shared_ptr<noxParticleSystem> system = SpawnParticles(particleId, at.x - 40.0f, at.y, false);
         const ClipPtr star = system ? root->CreateChild(boost::shared_ptr<TClipContent>(), std::string()) : ClipPtr();
         if (!star) {
             // Without the star the gems still appear, at once.
-            AddCommand([this] { SpawnOnGems("PARTICLE_SIGN_SPARKLE2", miGemCount); }, 0.0f, 0.0f);
+            AddCommand([this] { SpawnOnGems("PARTICLE_SIGN_SPARKLE2", mGame.GetGemCount()); }, 0.0f, 0.0f);
             AddCommand(boost::bind(&TMemoBoard::RevealGems, this), 0.0f, 0.0f);
             continue;
         }
@@ -1308,7 +1230,7 @@ void TMemoBoard::PlayGemsAppear(const std::string& particleId)
         for (const auto& arc : arcs)
             walker->AddCirclePath(CirclePath(arc[0], arc[1], 180.0f, 300.0f));
         PathWalker::Start(walker, GetCommandManager(), 0.0f);
-        AddCommand([this] { SpawnOnGems("PARTICLE_SIGN_SPARKLE2", miGemCount); }, 0.0f, total);
+        AddCommand([this] { SpawnOnGems("PARTICLE_SIGN_SPARKLE2", mGame.GetGemCount()); }, 0.0f, total);
         AddCommand(boost::bind(&TMemoBoard::RevealGems, this), 0.0f, total);
         last = total;
     }
@@ -1319,14 +1241,14 @@ void TMemoBoard::PlayGemsAppear(const std::string& particleId)
 
 void TMemoBoard::RevealGems()
 {
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         if (const auto image = boost::dynamic_pointer_cast<TImageRenderable>(mGemNodes[static_cast<std::size_t>(i)]->GetRenderable()))
             image->SetVisible(true);
 }
 
 void TMemoBoard::HideGems()
 {
-    for (int i = 0; i < miGemCount; ++i)
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
         if (const auto image = boost::dynamic_pointer_cast<TImageRenderable>(mGemNodes[static_cast<std::size_t>(i)]->GetRenderable()))
             image->SetVisible(false);
     ClearGlows();
@@ -1334,8 +1256,8 @@ void TMemoBoard::HideGems()
 
 void TMemoBoard::ShowGlows()
 {
-    for (int i = 0; i < miGemCount; ++i) {
-        const std::string glow = "_root.Glow" + std::to_string(miGemTypes[static_cast<std::size_t>(i)]) + ".glow";
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
+        const std::string glow = "_root.Glow" + std::to_string(mGame.GetGemType(i)) + ".glow";
         mEnableImageA(glow, true);
         mStartFaderA(glow, 0.0f, false);
         PlaceGlow(i);
@@ -1344,9 +1266,9 @@ void TMemoBoard::ShowGlows()
 
 void TMemoBoard::PlaceGlow(int gem)
 {
-    if (gem < 0 || gem >= miGemCount || !mBoardScene)
+    if (gem < 0 || gem >= mGame.GetGemCount() || !mBoardScene)
         return;
-    const std::string path = "_root.Glow" + std::to_string(miGemTypes[static_cast<std::size_t>(gem)]);
+    const std::string path = "_root.Glow" + std::to_string(mGame.GetGemType(gem));
     if (const ClipPtr clip = mBoardScene->GetClip(path)) {
         const BrioVector2 at = mGemNodes[static_cast<std::size_t>(gem)]->GetAbsolutePosition();
         clip->mTTransformSetTranslationAbsolute(at.x, at.y);
@@ -1355,8 +1277,8 @@ void TMemoBoard::PlaceGlow(int gem)
 
 void TMemoBoard::ClearGlows()
 {
-    for (int i = 0; i < miGemCount; ++i) {
-        const std::string glow = "_root.Glow" + std::to_string(miGemTypes[static_cast<std::size_t>(i)]) + ".glow";
+    for (int i = 0; i < mGame.GetGemCount(); ++i) {
+        const std::string glow = "_root.Glow" + std::to_string(mGame.GetGemType(i)) + ".glow";
         mFinishFader(glow, false, true);
         mEnableImageA(glow, false);
     }
@@ -1364,7 +1286,7 @@ void TMemoBoard::ClearGlows()
 
 void TMemoBoard::SpawnOnGems(const std::string& particleId, int count)
 {
-    for (int i = 0; i < std::min(count, miGemCount); ++i) {
+    for (int i = 0; i < std::min(count, mGame.GetGemCount()); ++i) {
         const BrioVector2 at = GemCentre(i);
         SpawnParticles(particleId, at.x, at.y, true);
     }
@@ -1417,31 +1339,23 @@ BrioVector2 TMemoBoard::GetBoardCentre() const
 
 BrioVector2 TMemoBoard::GetTargetPoint(int gem) const
 {
-    const BrioVector2 centre = GetBoardCentre();
-    const Point& hole = mHoleOffsets[static_cast<std::size_t>(gem)];
-    return BrioVector2(centre.x + static_cast<float>(hole.mX), centre.y + static_cast<float>(hole.mY));
+    return mGame.GetTargetPoint(gem, GetBoardCentre());
 }
 
 int TMemoBoard::GetTargetHole(int gem) const
 {
-    const Point& offset = mHoleOffsets[static_cast<std::size_t>(gem)];
-    for (int j = 0; j < kHoleCount; ++j)
-        if (kHoles[static_cast<std::size_t>(j)].mX == offset.mX && kHoles[static_cast<std::size_t>(j)].mY == offset.mY)
-            return j;
-    return -1;
+    return mGame.GetTargetHole(gem);
 }
 
 boost::shared_ptr<ActiveObject> TMemoBoard::HoleOf(const Point& offset) const
 {
-    for (int j = 0; j < kHoleCount; ++j)
-        if (kHoles[static_cast<std::size_t>(j)].mX == offset.mX && kHoles[static_cast<std::size_t>(j)].mY == offset.mY)
-            return mGateAndHoles[static_cast<std::size_t>(j) + 1];
-    return boost::shared_ptr<ActiveObject>();
+    const int j = MemoBoardGame::FindHole(offset);
+    return j >= 0 ? mGateAndHoles[static_cast<std::size_t>(j) + 1] : boost::shared_ptr<ActiveObject>();
 }
 
 int TMemoBoard::GemIndexOf(const BouncingBody* body) const
 {
-    for (int i = miGemCount - 1; i >= 0; --i)
+    for (int i = mGame.GetGemCount() - 1; i >= 0; --i)
         if (mGemBodies[static_cast<std::size_t>(i)].get() == body)
             return i;
     return -1;
@@ -1455,6 +1369,22 @@ BrioVector2 TMemoBoard::GemCentre(int gem) const
 Rect TMemoBoard::GemRect(int gem) const
 {
     return mGemBodies[static_cast<std::size_t>(gem)]->GetRect();
+}
+
+std::vector<Rect> TMemoBoard::GemRects() const
+{
+    std::vector<Rect> rects;
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
+        rects.push_back(GemRect(i));
+    return rects;
+}
+
+std::vector<BrioVector2> TMemoBoard::GemCentres() const
+{
+    std::vector<BrioVector2> centres;
+    for (int i = 0; i < mGame.GetGemCount(); ++i)
+        centres.push_back(GemCentre(i));
+    return centres;
 }
 
 Widget* TMemoBoard::GetGemButton(int gem) const

@@ -3,6 +3,7 @@
 // lie on random holes; the accept button drops the board, whose landing scatters them, and the
 // player puts each back on its hole from memory, dragging it with the mouse. Three stages, of
 // 2, 3 and 4 gems; then the board rises out of the picture and the exit to location D opens.
+// The rules live in MemoBoardGame; this screen owns the bodies, the scene and the effects.
 // The way in: the chink hides a crystal, the crystal goes on its slot, the launcher starts the
 // board game.
 //
@@ -12,6 +13,7 @@
 // the builder itself.
 
 #include "framework/graphics/Geometry.h"
+#include "game/locations/c/MemoBoardGame.h"
 #include "game/locations/common/LocationFrame.h"
 
 #include <array>
@@ -33,9 +35,9 @@ class TTransformTree;
 class TMemoBoard : public LocationFrame {
 public:
     static constexpr const char* kClassName = "TMemoBoard";
-    static constexpr int kMaxGems = 4;
-    static constexpr int kHoleCount = 17;
-    static constexpr int kColourCount = 7;
+    static constexpr int kMaxGems = MemoBoardGame::kMaxGems;
+    static constexpr int kHoleCount = MemoBoardGame::kHoleCount;
+    static constexpr int kColourCount = MemoBoardGame::kColourCount;
     // Button ids of the board.
     static constexpr int kFirstGemButton = 9850;
     static constexpr int kResetButtonId = 9857;
@@ -48,7 +50,7 @@ public:
     static constexpr float kRightWall = 667.0f;
 
     // The hole table: hole j ("Hole<j>") relative to the board's centre.
-    static const std::array<Point, kHoleCount> kHoles;
+    static constexpr const std::array<Point, kHoleCount>& kHoles = MemoBoardGame::kHoles;
 
     explicit TMemoBoard(IGameApp* app);
     ~TMemoBoard() override;
@@ -127,8 +129,9 @@ public:
     void ResetShake();
 
     // --- what tests and the driver look at ---
-    int GetGemCount() const { return miGemCount; }
-    int GetGemType(int gem) const { return miGemTypes[static_cast<std::size_t>(gem)]; }
+    const MemoBoardGame& GetGame() const { return mGame; }
+    int GetGemCount() const { return mGame.GetGemCount(); }
+    int GetGemType(int gem) const { return mGame.GetGemType(gem); }
     const boost::shared_ptr<BouncingBody>& GetBoardBody() const { return mBoardBody; }
     const boost::shared_ptr<BouncingBody>& GetGemBody(int gem) const { return mGemBodies[static_cast<std::size_t>(gem)]; }
     const boost::shared_ptr<TTransformTree>& GetGemNode(int gem) const { return mGemNodes[static_cast<std::size_t>(gem)]; }
@@ -141,7 +144,7 @@ public:
     // The hole of the table a gem belongs on (index into kHoles).
     int GetTargetHole(int gem) const;
     BrioVector2 GetBoardCentre() const;
-    const std::vector<Point>& GetHoleOffsets() const { return mHoleOffsets; }
+    const std::vector<Point>& GetHoleOffsets() const { return mGame.GetHoleOffsets(); }
     const boost::shared_ptr<Scene>& GetBoardScene() const { return mBoardScene; }
     const boost::shared_ptr<ActiveObject>& GetAcceptButton() const { return mAcceptButton; }
     const boost::shared_ptr<ActiveObject>& GetResetButton() const { return mResetButton; }
@@ -155,19 +158,19 @@ public:
     const boost::shared_ptr<ChangeLocationPtr>& GetExitPointer() const { return mExitPointer; }
     const boost::shared_ptr<TCommand>& GetPendingRestart() const { return mPendingRestart; }
     sSubGame& GetBoardSubGame() { return mBoardSubGame; }
-    bool IsPlayActive() const { return mbPlayActive; }
-    bool IsInMinigame() const { return mbInMinigame; }
-    bool IsMinigameEnded() const { return mbMinigameEnded; }
-    bool IsCrystalFound() const { return mbCrystalFound; }
-    bool IsLastStageWon() const { return mbLastStageWon; }
+    bool IsPlayActive() const { return mGame.IsPlayActive(); }
+    bool IsInMinigame() const { return mGame.IsInMinigame(); }
+    bool IsMinigameEnded() const { return mGame.IsMinigameEnded(); }
+    bool IsCrystalFound() const { return mGame.IsCrystalFound(); }
+    bool IsLastStageWon() const { return mGame.IsLastStageWon(); }
     bool IsTutorialShowing() const { return mbTutorialShowing; }
     bool IsAcceptCloseUp() const { return mbAcceptCloseUp; }
-    bool IsVerifyTutorialShown() const { return mbVerifyTutorialShown; }
-    bool IsPickupTutorialShown() const { return mbPickupTutorialShown; }
+    bool IsVerifyTutorialShown() const { return mGame.IsVerifyTutorialShown(); }
+    bool IsPickupTutorialShown() const { return mGame.IsPickupTutorialShown(); }
     bool AreHintsAdded() const { return mbHintsAdded; }
-    int GetFreeWrongChecks() const { return miFreeWrongChecks; }
+    int GetFreeWrongChecks() const { return mGame.GetFreeWrongChecks(); }
     // The gem count MEMO_ITEMS_COUNT asks for, kept to the board's 2 to 4.
-    static int ClampGemCount(int count);
+    static int ClampGemCount(int count) { return MemoBoardGame::ClampGemCount(count); }
 
 protected:
     void BuildScene() override;
@@ -175,7 +178,8 @@ protected:
 
 private:
     void CreateBoard(int count);
-    void AddGem();
+    // The body, node and hit button of the model's gem i.
+    void MakeGem(int gem);
     void CreateAcceptButton();
     void CreateResetButton();
     void CreateCrystalSlot();
@@ -203,10 +207,12 @@ private:
     int GemIndexOf(const BouncingBody* body) const;
     BrioVector2 GemCentre(int gem) const;
     Rect GemRect(int gem) const;
+    // The rectangles and the centres of the gems, in order.
+    std::vector<Rect> GemRects() const;
+    std::vector<BrioVector2> GemCentres() const;
 
+    MemoBoardGame mGame;
     ResourceGroupRef mGroupHandle;
-    int miGemCount = 4;
-    std::array<int, kColourCount> miGemTypes{};
     boost::shared_ptr<TTransformTree> mBoardNode;
     boost::shared_ptr<BouncingBody> mBoardBody;
     std::array<boost::shared_ptr<TTransformTree>, kMaxGems> mGemNodes;
@@ -219,11 +225,6 @@ private:
     sSubGame mBoardSubGame;
     boost::shared_ptr<Scene> mBoardScene;
     boost::shared_ptr<ClipBase> mBangClip;
-    std::vector<Point> mHoleOffsets;
-    bool mbCrystalFound = false;
-    bool mbShuffleOnStart = true;
-    bool mbLastStageWon = false;
-    bool mbPlayActive = false;
     boost::shared_ptr<ActiveObject> mCrystalSlot;
     boost::shared_ptr<MinigamePointer> mLauncherPointer;
     boost::shared_ptr<ActiveObject> mLauncher;
@@ -232,18 +233,11 @@ private:
     boost::shared_ptr<ActiveObject> mAcceptButton;
     boost::shared_ptr<ActiveObject> mResetButton;
     std::string mSavedGlimmer;
-    bool mbVerifyTutorialShown = false;
-    bool mbPickupTutorialShown = false;
-    bool mbInMinigame = false;
     bool mbHintsAdded = false;
     boost::shared_ptr<ActiveObject> mExitObject;
     boost::shared_ptr<ChangeLocationPtr> mExitPointer;
-    int miFreeWrongChecks = 1;
     bool mbTutorialShowing = false;
     boost::shared_ptr<TCommand> mPendingRestart;
-    bool mbMinigameEnded = false;
-    // Won or skipped: the board game is over though its end (bodies settling) may still run.
-    bool mbBoardDecided = false;
     // A close-up on the accept button runs; the click that ends it does nothing more when the
     // flag below is set (the check tutorial's).
     bool mbAcceptCloseUp = false;

@@ -6,10 +6,14 @@
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetFader.h"
 #include "framework/sound/MusicInterface.h"
+#include "game/core/GameServices.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
@@ -18,9 +22,11 @@
 #include "game/items/Item.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "game/items/ItemsUseAnimations.h"
 #include "game/minigames/common/PuzzleMinigame.h"
 #include "game/minigames/labyrinth/Labirynth.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -50,10 +56,9 @@ LabyrinthMaker& Labyrinths()
 } // namespace
 
 const char* const LocationFrame::kCutsceneScene = "properties\\SceneCutscene.xml";
+const LocationFrame::sItemEntry LocationFrame::kMachete = {"Machete", "Machete", "MacheteDef"};
 
-LocationFrame::LocationFrame(IGameApp* app) : TakeUseGamesBase(app) {}
-
-LocationFrame::LocationFrame() : TakeUseGamesBase() {}
+LocationFrame::LocationFrame(IGameApp* app) : TakeUseGamesBase(app != nullptr ? app : Brio::GetGameApp()) {}
 
 LocationFrame::~LocationFrame()
 {
@@ -228,7 +233,15 @@ boost::shared_ptr<ActiveObject> LocationFrame::MakeObject(const std::string& nam
                                                           ActiveObject::UseHandler onUse,
                                                           const std::string& parentPath)
 {
-    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, name + "Def");
+    return MakeObjectFrom(name, name + "Def", std::move(onClick), std::move(onUse), parentPath);
+}
+
+boost::shared_ptr<ActiveObject> LocationFrame::MakeObjectFrom(const std::string& name, const std::string& element,
+                                                              ActiveObject::ClickHandler onClick,
+                                                              ActiveObject::UseHandler onUse,
+                                                              const std::string& parentPath)
+{
+    boost::shared_ptr<ActiveObject> object = CreateActiveObject(parentPath, name, element);
     if (!object)
         return object;
     if (onClick)
@@ -504,6 +517,116 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
     if (handOver.reportSolved)
         command->AddFinishCallback(boost::bind(&GamesBase::ReportFinished, this, true));
     return true;
+}
+
+// --- the script's kit ------------------------------------------------------------------------
+
+std::string LocationFrame::Numbered(const char* format, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+BrioVector2 LocationFrame::WholePixels(const BrioVector2& at)
+{
+    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
+}
+
+bool LocationFrame::Named(const boost::shared_ptr<Item>& item, const char* name)
+{
+    return item && item->GetName() == name;
+}
+
+std::string LocationFrame::SceneText(const std::string& variable, const sSubGame* subGame) const
+{
+    const sSubGame* const from =
+        subGame != nullptr ? subGame : (mScriptSubGame != nullptr ? mScriptSubGame : GetCurrentSubGame());
+    if (from == nullptr || !from->scene)
+        return std::string();
+    return from->scene->GetVarString(variable, std::string());
+}
+
+float LocationFrame::ShowSceneText(const std::string& variable, const sSubGame* subGame)
+{
+    return ShowMessageAutoTime(SceneText(variable, subGame), kMessageFade);
+}
+
+bool LocationFrame::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value,
+                                     const std::string& variable, int how)
+{
+    if (!item || ((how & WARN_BY_TYPE) != 0 ? item->GetType() : item->GetName()) != value)
+        return false;
+    const std::string text = SceneText(variable);
+    if (text.empty() && (how & WARN_ONLY_WITH_TEXT) != 0)
+        return false;
+    ShowMessageAutoTime(text, kMessageFade);
+    return true;
+}
+
+eUseResult LocationFrame::ItemWarning(const boost::shared_ptr<Item>& item, const char* value,
+                                      const std::string& variable, int how)
+{
+    return CheckItemWarning(item, value, variable, how) ? USE_WRONG : USE_NOT_HANDLED;
+}
+
+boost::shared_ptr<Item> LocationFrame::MakeItem(const sItemEntry& entry)
+{
+    return CreateItemByName(entry.name, entry.type, entry.element);
+}
+
+boost::shared_ptr<Item> LocationFrame::AddItem(const sItemEntry& entry)
+{
+    boost::shared_ptr<Item> item = MakeItem(entry);
+    if (item)
+        AddObjectAt(item, 0.0f, 0.0f, true);
+    return item;
+}
+
+boost::shared_ptr<Item> LocationFrame::MakeMachete()
+{
+    boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element);
+    if (machete)
+        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, boost::placeholders::_1,
+                                             boost::placeholders::_2));
+    return machete;
+}
+
+void LocationFrame::BlinkEyes(ClipBase& place, Image* eyes, Image* glow)
+{
+    place.RemoveAllChildren();
+    const auto image = boost::make_shared<TImageExRenderable>(eyes);
+    image->Play(0);
+    image->Rewind();
+    const auto fader = boost::make_shared<TFaderInf>(glow);
+    fader->SetFadeInTime(0.25f);
+    fader->SetFadeOutTime(0.25f);
+    fader->SetCycles(1);
+    fader->SetLooping(false);
+    fader->SetFadingIn(true);
+    fader->SetRunning(false);
+    TCommandManager& commands = GetCommandManager();
+    commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
+    commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
+        ->SetPersistent(false);
+    commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
+    place.CreateChild(image, "Img");
+    place.CreateChild(fader, "Fader");
+}
+
+void LocationFrame::PlayOnce(const std::string& sound)
+{
+    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
+}
+
+void LocationFrame::MoveClip(const std::string& path, float vx, float vy, float time, float delay,
+                             const sSubGame* subGame)
+{
+    const sSubGame* const in =
+        subGame != nullptr ? subGame : (mScriptSubGame != nullptr ? mScriptSubGame : GetCurrentSubGame());
+    if (in == nullptr || !in->scene || !in->scene->GetClip(path))
+        return;
+    MoveTo(in->scene->GetTransform(path), vx, vy, time, delay, true);
 }
 
 } // namespace Brio

@@ -27,7 +27,9 @@
 namespace Brio {
 
 class ActiveObject;
+class ClipBase;
 class Cutscene;
+class Image;
 class ItemSlot;
 class Scene;
 class Widget;
@@ -58,6 +60,8 @@ class LocationFrame : public TakeUseGamesBase {
 public:
     // The scene file every location cutscene plays in.
     static const char* const kCutsceneScene;
+    // The fade of a location's messages.
+    static constexpr float kMessageFade = 0.2f;
     // The HUD panel kinds the minigame return uses.
     static constexpr int kInventoryPanel = 0;
     static constexpr int kMinigamePanel = 2;
@@ -111,10 +115,30 @@ public:
         ar & boost::serialization::base_object<TakeUseGamesBase>(*this);
     }
 
+    // An item a location makes: its name, its type and the scene library element it is read from.
+    struct sItemEntry {
+        const char* name;
+        const char* type;
+        const char* element;
+    };
+
+    // How an item is matched by a "can't use" warning.
+    enum eWarning {
+        WARN_BY_NAME = 0,
+        WARN_BY_TYPE = 1,
+        // No warning (and false) where the variable holds no text.
+        WARN_ONLY_WITH_TEXT = 2,
+    };
+
+    // The machete, which every location knows.
+    static const sItemEntry kMachete;
+
+    // True when there is an item and it has that name.
+    static bool Named(const boost::shared_ptr<Item>& item, const char* name);
+
 protected:
-    // With the application; the default one takes the current application (a save's copy).
+    // With the application; without one, the current application's (a save's copy).
     explicit LocationFrame(IGameApp* app);
-    LocationFrame();
 
     // --- construction ---
     // The sub-scene records in order (null skipped, five a call to the base), then the
@@ -167,6 +191,11 @@ protected:
     boost::shared_ptr<ActiveObject> MakeObject(const std::string& name, ActiveObject::ClickHandler onClick,
                                                ActiveObject::UseHandler onUse = ActiveObject::UseHandler(),
                                                const std::string& parentPath = "_root");
+    // The same, described by the library element given.
+    boost::shared_ptr<ActiveObject> MakeObjectFrom(const std::string& name, const std::string& element,
+                                                   ActiveObject::ClickHandler onClick,
+                                                   ActiveObject::UseHandler onUse = ActiveObject::UseHandler(),
+                                                   const std::string& parentPath = "_root");
     // A slot under the parent that takes items of the type and holds its correct item, with
     // the handlers of the correct item and of any item.
     boost::shared_ptr<ItemSlot> MakeSlot(const std::string& parentPath, const std::string& name,
@@ -184,6 +213,47 @@ protected:
     void FinishBuild(const std::string& placeId, bool requestLoad = true, bool requestSave = true);
     // The location's per-frame work.
     virtual void UpdateLocation(float /*dt*/) {}
+
+    // --- the script's kit ---
+    // A click or use handler bound to a member of the location class.
+    template <class T>
+    ActiveObject::ClickHandler Click(void (T::*member)(ActiveObject&));
+    template <class T>
+    ActiveObject::UseHandler Use(eUseResult (T::*member)(ActiveObject&, boost::shared_ptr<Item>&));
+    // The format with its one "%d" filled in: ("_root.Gate%d", 2) gives "_root.Gate2".
+    static std::string Numbered(const char* format, int n);
+    // Each coordinate truncated toward zero.
+    static BrioVector2 WholePixels(const BrioVector2& at);
+    // The sub-scene whose texts and clips the kit's calls use when given none; unset, the
+    // current one.
+    void SetScriptSubGame(const sSubGame* subGame) { mScriptSubGame = subGame; }
+    // The text id a variable of the sub-scene holds ("" when missing); without a sub-scene, of
+    // the script's sub-scene.
+    std::string SceneText(const std::string& variable, const sSubGame* subGame = nullptr) const;
+    // That text as a message timed by its length; its seconds.
+    float ShowSceneText(const std::string& variable, const sSubGame* subGame = nullptr);
+    // The "can't use" warning: when the item has that name (type, with WARN_BY_TYPE), the text
+    // of the script sub-scene's variable as a message; true when it matched.
+    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value, const std::string& variable,
+                          int how = WARN_BY_NAME);
+    // The same as a use result: USE_WRONG when it warned, USE_NOT_HANDLED otherwise.
+    eUseResult ItemWarning(const boost::shared_ptr<Item>& item, const char* value, const std::string& variable,
+                           int how = WARN_BY_NAME);
+    // The item of the entry made (CreateItemByName); empty when it cannot be made.
+    boost::shared_ptr<Item> MakeItem(const sItemEntry& entry);
+    // The item made and laid into the current sub-scene at its own place; empty when it cannot be made.
+    boost::shared_ptr<Item> AddItem(const sItemEntry& entry);
+    // The machete every location knows (a reference item), with its cutting animation.
+    boost::shared_ptr<Item> MakeMachete();
+    // Eyes that blink once in the place: their picture played forward and back, their glow
+    // faded in and out; the blink is not kept by a save (eyes made again after a load blink anew).
+    void BlinkEyes(ClipBase& place, Image* eyes, Image* glow);
+    // A sound played once at full volume.
+    void PlayOnce(const std::string& sound);
+    // The clip of the sub-scene (without one, the script's) slid at (vx, vy) pixels a second for
+    // the time, after the delay; nothing when the clip is missing.
+    void MoveClip(const std::string& path, float vx, float vy, float time, float delay = 0.0f,
+                  const sSubGame* subGame = nullptr);
 
     // --- hand-overs ---
     // A minigame over the location: made on the first launch only (make gives it its result
@@ -245,6 +315,7 @@ private:
     std::vector<ResourceGroupRef> mGroupHandles;
     std::vector<sSavedField> mFields;
     std::shared_ptr<Cutscene> mCutscene;
+    const sSubGame* mScriptSubGame = nullptr;
     bool mDeparting = false;
     bool mLaunchPending = false;
     bool mLoadAfterBuild = false;

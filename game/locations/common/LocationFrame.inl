@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <boost/bind/bind.hpp>
+
 #include <boost/archive/binary_oarchive.hpp>
 
 namespace Brio::LocationFields {
@@ -68,6 +70,18 @@ void LocationFrame::SavedField(T& field, T start)
     AddField({[at](boost::archive::binary_oarchive& ar) { LocationFields::Save(ar, *at); },
               [at](BoundedIArchive& ar) { LocationFields::Load(ar, *at); },
               [at, start] { *at = start; }});
+}
+
+template <class T>
+ActiveObject::ClickHandler LocationFrame::Click(void (T::*member)(ActiveObject&))
+{
+    return boost::bind(member, static_cast<T*>(this), boost::placeholders::_1);
+}
+
+template <class T>
+ActiveObject::UseHandler LocationFrame::Use(eUseResult (T::*member)(ActiveObject&, boost::shared_ptr<Item>&))
+{
+    return boost::bind(member, static_cast<T*>(this), boost::placeholders::_1, boost::placeholders::_2);
 }
 
 template <class T>

@@ -106,7 +106,6 @@ const nsFunctionInfo::FunctionInfoTable gLocationDFunctions(TLocationD::kClassNa
     {"FireClick", &TLocationD::FireClick},
 });
 
-constexpr float kDFade = 0.2f;
 constexpr float kDRubyChangeSeconds = 3.0f;
 constexpr float kDBlackRubyReady = 0.95f;
 constexpr float kDGateSeconds = 3.0f;
@@ -142,19 +141,7 @@ void DDeactivate(const boost::shared_ptr<ActiveObject>& object)
 
 // --- construction -----------------------------------------------------------------------------
 
-TLocationD::TLocationD() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationD::TLocationD(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationD::~TLocationD() = default;
-
-void TLocationD::Construct()
 {
     SetUpSubGames({&mSubGameD1, &mSubGameD2, &mSubGameD3}, {});
     // The progress flags and counters stay through a clear: the build starts them
@@ -209,6 +196,8 @@ void TLocationD::Construct()
                       "properties/atlases/Minigame_TwoMatching_atlas.xml", "properties/atlases/Minigame_Wheels_atlas.xml",
                       "properties/atlases/Cutscene3_atlas.xml"};
 }
+
+TLocationD::~TLocationD() = default;
 
 void TLocationD::ResetFlags()
 {
@@ -308,8 +297,7 @@ void TLocationD::BuildScene()
 
     ResetFlags();
     SetCurrentSubGame(&mSubGameD1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
     SwitchSubGame(mSubGameD1);
     BuildD1();
@@ -496,28 +484,6 @@ void TLocationD::AddHints()
 
 // --- helpers --------------------------------------------------------------------------------
 
-bool TLocationD::CheckItemWarning(const boost::shared_ptr<Item>& item, const std::string& itemName,
-                                  const std::string& var)
-{
-    if (!item || item->GetName() != itemName)
-        return false;
-    ShowVarMessage(var);
-    return true;
-}
-
-eUseResult TLocationD::MacheteWarning(const boost::shared_ptr<Item>& item, const std::string& var)
-{
-    return CheckItemWarning(item, "Machete", var) ? USE_WRONG : USE_NOT_HANDLED;
-}
-
-void TLocationD::ShowVarMessage(const std::string& var)
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene)
-        return;
-    ShowMessageAutoTime(current->scene->GetVarString(var, std::string()), kDFade);
-}
-
 boost::shared_ptr<TImageExRenderable> TLocationD::ImageIn(const sSubGame& subGame, const std::string& path) const
 {
     if (!subGame.scene)
@@ -577,7 +543,7 @@ eUseResult TLocationD::mD1FireUse(ActiveObject& fire, boost::shared_ptr<Item>& i
                         0.0f, 2.0f)
             ->SetPersistent(false);
         GetCommandManager().AddCommand(boost::bind(&TLocationD::mD1ChangeFireHint, this, 2), 0.0f, 2.0f);
-        PlaySoundNamed("SOUND_D_RUBY_INTO_FIRE", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_D_RUBY_INTO_FIRE");
         return USE_CORRECT;
     }
     if (item->GetType() == "Machete") {
@@ -591,7 +557,7 @@ eUseResult TLocationD::mD1FireUse(ActiveObject& fire, boost::shared_ptr<Item>& i
                            0.8f);
             return USE_CORRECT;
         }
-        ShowVarMessage("UseMacheteFire");
+        ShowSceneText("UseMacheteFire");
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -615,7 +581,7 @@ void TLocationD::mD1BlackRubyFromFire(boost::weak_ptr<ActiveObject> fire, boost:
     }
     if (miRubiesFromFire++ == 2)
         mD1ChangeFireHint(3);
-    PlaySoundNamed("SOUND_D_RUBY_FROM_FIRE", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_D_RUBY_FROM_FIRE");
 }
 
 void TLocationD::CollectNewItem(sSubGame& hall, const std::string& name, const std::string& type,
@@ -661,7 +627,7 @@ void TLocationD::FireClick(ActiveObject& fire)
 {
     const boost::shared_ptr<TImageExRenderable> black = ImageIn(mSubGameD1, "_root." + fire.GetName() + ".black");
     if (black && black->IsVisible() && black->GetFader()->GetAlpha() >= kDBlackRubyReady)
-        ShowMessageAutoTime("D1_FIRE_CANT_GET_RUBY", kDFade);
+        ShowMessageAutoTime("D1_FIRE_CANT_GET_RUBY", kMessageFade);
 }
 
 eUseResult TLocationD::mD1AxisUse(ActiveObject& axis, boost::shared_ptr<Item>& item)
@@ -677,7 +643,7 @@ eUseResult TLocationD::mD1AxisUse(ActiveObject& axis, boost::shared_ptr<Item>& i
     const std::string& name = axis.GetName();
     const int digit = name.empty() ? 0 : name.back() - '0';
     if (digit < 1 || digit > kAxes || digit == 1 || mbAxisHasWheel[static_cast<std::size_t>(digit - 1)]) {
-        ShowMessageAutoTime("D1_WHEEL_ALREADY_INSERTED", kDFade);
+        ShowMessageAutoTime("D1_WHEEL_ALREADY_INSERTED", kMessageFade);
         return USE_WRONG;
     }
     StartFader(mSubGameD1, DNumbered("_root.WheelOnBoard", digit));
@@ -687,7 +653,7 @@ eUseResult TLocationD::mD1AxisUse(ActiveObject& axis, boost::shared_ptr<Item>& i
     ++miWheelsOnAxes;
     mbAxisHasWheel[static_cast<std::size_t>(digit - 1)] = true;
     CheckWheels();
-    PlaySoundNamed("SOUND_D_WHEEL_INTO_AXIS", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_D_WHEEL_INTO_AXIS");
     return USE_CORRECT;
 }
 
@@ -713,7 +679,7 @@ void TLocationD::CheckWheels()
         return;
     if (mpTable)
         mpTable->SetHintText(std::string());
-    ShowMessageAutoTime("D1_TABLE_HINT2", kDFade);
+    ShowMessageAutoTime("D1_TABLE_HINT2", kMessageFade);
     mbWheelsGameReady = true;
     if (mpWheelsPointer)
         mpWheelsPointer->mMinigamePointerEnable(true);
@@ -727,7 +693,7 @@ void TLocationD::CheckWheels()
 void TLocationD::mD1AxisClick(ActiveObject& /*axis*/)
 {
     if (mpTable)
-        ShowMessageAutoTime(mpTable->GetHintText(), kDFade);
+        ShowMessageAutoTime(mpTable->GetHintText(), kMessageFade);
 }
 
 void TLocationD::mD1TableClick(ActiveObject& table)
@@ -810,24 +776,24 @@ void TLocationD::mD1ScratchClick(ActiveObject& scratch)
 void TLocationD::RevealScratchTrace(ActiveObject& object, bool silent)
 {
     if (!mbScratchOpened)
-        RevealTrace(620.0f, 60.0f, "D1", "D1_TRACE1", "D1_TRACE1", "D1_SCRATCH_HINT", kDFade, silent);
+        RevealTrace(620.0f, 60.0f, "D1", "D1_TRACE1", "D1_TRACE1", "D1_SCRATCH_HINT", kMessageFade, silent);
     mbScratchOpened = true;
     object.SetGlimmering(false);
 }
 
 eUseResult TLocationD::mD1ScratchUse(ActiveObject& /*scratch*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, mbScratchOpened ? "UseMacheteScratch2" : "UseMacheteScratch1");
+    return ItemWarning(item, kMachete.name, mbScratchOpened ? "UseMacheteScratch2" : "UseMacheteScratch1");
 }
 
 eUseResult TLocationD::mD1CircleUse(ActiveObject& /*circle*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteCircle");
+    return ItemWarning(item, kMachete.name, "UseMacheteCircle");
 }
 
 eUseResult TLocationD::mD1CentralCircleUse(ActiveObject& /*circle*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteCentralCircle");
+    return ItemWarning(item, kMachete.name, "UseMacheteCentralCircle");
 }
 
 void TLocationD::mD1ExitClick(ActiveObject& exit)
@@ -863,7 +829,7 @@ void TLocationD::LeaveD1()
         mpExitPoll.reset();
         CancelCommand(poll);
     }
-    PlaySoundNamed("SND_COMMON_NEXT_LOCATION", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
     AddDelayedCall(boost::function<void()>(), GetFadeTime())
         ->AddFinishCallback(boost::bind(&TLocationD::mShowCutsceneOnEnd, this));
 }
@@ -909,7 +875,7 @@ eUseResult TLocationD::mD1Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
     const std::string redPath = "_root.Face4.red1";
     const std::string blackPath = "_root.Face4.black1";
     if (item->GetType() == "Ruby") {
-        PlaySoundNamed("SOUND_D_RUBY_INTO_MASK", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_D_RUBY_INTO_MASK");
         if (IsImageVisible(mSubGameD2, redPath) || IsImageVisible(mSubGameD2, blackPath))
             return USE_NOT_HANDLED;
         if (const boost::shared_ptr<TImageExRenderable> red = ImageIn(mSubGameD2, redPath))
@@ -920,7 +886,7 @@ eUseResult TLocationD::mD1Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
         return USE_WRONG;
     }
     if (item->GetType() == "BlackRuby") {
-        PlaySoundNamed("SOUND_D_RUBY_INTO_MASK", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_D_RUBY_INTO_MASK");
         if (IsImageVisible(mSubGameD2, blackPath))
             return USE_NOT_HANDLED;
         if (const boost::shared_ptr<TImageExRenderable> black = ImageIn(mSubGameD2, blackPath))
@@ -928,7 +894,7 @@ eUseResult TLocationD::mD1Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
         item.reset();
         StartFader(mSubGameD2, "_root.GlowEyes4");
         mask.SetHintText("D2_FACE_WORK");
-        ShowMessageAutoTime("D2_GOOD_RUBY", kDFade);
+        ShowMessageAutoTime("D2_GOOD_RUBY", kMessageFade);
         mD2CheckRubys();
         return USE_CORRECT;
     }
@@ -948,9 +914,9 @@ eUseResult TLocationD::mD2Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
             image->SetVisible(visible);
     };
     if (item->GetType() == "Ruby") {
-        PlaySoundNamed("SOUND_D_RUBY_INTO_MASK", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_D_RUBY_INTO_MASK");
         if (IsImageVisible(mSubGameD2, black1) || IsImageVisible(mSubGameD2, black2)) {
-            ShowMessageAutoTime("D2_FACE2_HINT2", kDFade);
+            ShowMessageAutoTime("D2_FACE2_HINT2", kMessageFade);
             return USE_WRONG;
         }
         if (!IsImageVisible(mSubGameD2, red1)) {
@@ -969,7 +935,7 @@ eUseResult TLocationD::mD2Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
         return USE_WRONG;
     }
     if (item->GetType() == "BlackRuby") {
-        PlaySoundNamed("SOUND_D_RUBY_INTO_MASK", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SOUND_D_RUBY_INTO_MASK");
         if (!IsImageVisible(mSubGameD2, black1)) {
             show(black1, true);
             item.reset();
@@ -981,7 +947,7 @@ eUseResult TLocationD::mD2Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
                 mD2ReturnRuby(x, y);
             }
             mask.SetHintText("D2_FACE2_HINT2");
-            ShowMessageAutoTime("D2_GOOD_RUBY", kDFade);
+            ShowMessageAutoTime("D2_GOOD_RUBY", kMessageFade);
             return USE_CORRECT;
         }
         if (!IsImageVisible(mSubGameD2, black2)) {
@@ -989,7 +955,7 @@ eUseResult TLocationD::mD2Face2Use(ActiveObject& mask, boost::shared_ptr<Item>& 
             item.reset();
             StartFader(mSubGameD2, "_root.GlowEyes2");
             mask.SetHintText("D2_FACE_WORK");
-            ShowMessageAutoTime("D2_GOOD_RUBY", kDFade);
+            ShowMessageAutoTime("D2_GOOD_RUBY", kMessageFade);
             mD2CheckRubys();
             return USE_CORRECT;
         }
@@ -1113,7 +1079,7 @@ void TLocationD::mD2SkeletonClick(ActiveObject& skeleton)
     if (!mbSkeletonExamined) {
         const BrioVector2 at = ObjectPosition(skeleton);
         RevealObservable(at.x, at.y, "D2", "D2_OBSERVATION1", "D2_OBSERVATION1",
-                         IsGameCompleted(kDObservationTutorial) ? "D2_SKELETON_HINT" : "A_TUTORIAL_HINT_9", kDFade);
+                         IsGameCompleted(kDObservationTutorial) ? "D2_SKELETON_HINT" : "A_TUTORIAL_HINT_9", kMessageFade);
     }
     mbSkeletonExamined = true;
 }
@@ -1122,7 +1088,7 @@ void TLocationD::mD2ReliefsClick(ActiveObject& object)
 {
     if (!mbReliefsExamined) {
         const BrioVector2 at = ObjectPosition(object);
-        RevealObservable(at.x, at.y, "D2", "D2_OBSERVATION2", "D2_OBSERVATION2", "D2_RELIEFS_HINT", kDFade);
+        RevealObservable(at.x, at.y, "D2", "D2_OBSERVATION2", "D2_OBSERVATION2", "D2_RELIEFS_HINT", kMessageFade);
     }
     mbReliefsExamined = true;
 }
@@ -1151,22 +1117,22 @@ void TLocationD::mShowObservableTutorial(int mode)
 
 eUseResult TLocationD::mD2SkeletonUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteSkeleton");
+    return ItemWarning(item, kMachete.name, "UseMacheteSkeleton");
 }
 
 eUseResult TLocationD::mD2ReliefsUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteReliefs");
+    return ItemWarning(item, kMachete.name, "UseMacheteReliefs");
 }
 
 eUseResult TLocationD::mD2StonyPlateUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteStonyPlate");
+    return ItemWarning(item, kMachete.name, "UseMacheteStonyPlate");
 }
 
 eUseResult TLocationD::mD2CubbyUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteCubby");
+    return ItemWarning(item, kMachete.name, "UseMacheteCubby");
 }
 
 void TLocationD::mD2PlaySpider()
@@ -1223,7 +1189,7 @@ void TLocationD::SwitchSubGame(sSubGame& target)
     if (from == &target)
         return;
     mbSubGameReady = false;
-    ShowMessageAutoTime(std::string(), kDFade);
+    ShowMessageAutoTime(std::string(), kMessageFade);
     ResetOverlays();
     if (from == &mSubGameD1) {
         StopSoundsNamed(kDFireSound, true);
@@ -1310,7 +1276,7 @@ void TLocationD::StartButtonList()
         GetHud()->ChangePanelMode(kDListPanel, boost::bind(&HiddenObjectsList::mSetActive, mpHoList, true));
     else
         mpHoList->mSetActive(true);
-    ShowMessageAutoTime("D3_HO_ACTIVATE", kDFade);
+    ShowMessageAutoTime("D3_HO_ACTIVATE", kMessageFade);
 }
 
 void TLocationD::mD3ButtonClick(ActiveObject& button)
@@ -1330,7 +1296,7 @@ void TLocationD::mD3ButtonClick(ActiveObject& button)
     StartFader(mSubGameD3, "_root.ButtonGlow" + number + ".glow");
     if (mpHoList)
         mpHoList->CountFound(name);
-    PlaySoundNamed("SOUND_D_HO_BUTTON_PRESS", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_D_HO_BUTTON_PRESS");
     if (miButtonsPressed == kButtons) {
         OpenD3Doors();
         FinishButtonList();
@@ -1350,7 +1316,7 @@ void TLocationD::OpenD3Doors()
         AddCommand(boost::bind(&BaseObject::mSetActive, boost::static_pointer_cast<BaseObject>(wheel), true), 0.0f,
                    2.0f);
     }
-    PlaySoundNamed("SOUND_D_CUBBY_OPEN", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SOUND_D_CUBBY_OPEN");
 }
 
 void TLocationD::FinishButtonList()
@@ -1376,12 +1342,12 @@ void TLocationD::CheckWheelsPicked()
 
 eUseResult TLocationD::mD3CubbyUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMacheteCubby");
+    return ItemWarning(item, kMachete.name, "UseMacheteCubby");
 }
 
 eUseResult TLocationD::mD3PaintingsUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "UseMachetePaintings");
+    return ItemWarning(item, kMachete.name, "UseMachetePaintings");
 }
 
 // --- the ambient effects --------------------------------------------------------------------
@@ -1459,25 +1425,7 @@ void TLocationD::mMakeEyes()
         }
         const int n = MinigameRand() % 3 + 1;
         if (const ClipPtr place = current->scene->GetClip(DNumbered("_root.Eyes", n))) {
-            place->RemoveAllChildren();
-            const auto image = boost::make_shared<TImageExRenderable>(eyes);
-            image->Play(0);
-            image->Rewind();
-            const auto fader = boost::make_shared<TFaderInf>(glow);
-            fader->SetFadeInTime(0.25f);
-            fader->SetFadeOutTime(0.25f);
-            fader->SetCycles(1);
-            fader->SetLooping(false);
-            fader->SetFadingIn(true);
-            fader->SetRunning(false);
-            // The blink is not kept by a save: the eyes made again after a load blink anew.
-            TCommandManager& commands = GetCommandManager();
-            commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
-            commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
-                ->SetPersistent(false);
-            commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
-            place->CreateChild(image, "Img");
-            place->CreateChild(fader, "Fader");
+            BlinkEyes(*place, eyes, glow);
         }
     }
     AddCommand(boost::bind(&TLocationD::mMakeEyes, this), 0.0f, static_cast<float>(MinigameRand() % 5 + 3));

@@ -36,9 +36,8 @@ public:
     static constexpr int kAxes = 4;
     static constexpr int kButtons = 10;
 
-    // A save's copy: the current application.
-    TLocationD();
-    explicit TLocationD(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationD(IGameApp* app = nullptr);
     ~TLocationD() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -163,7 +162,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildD1();
     void BuildD2();
@@ -173,12 +171,6 @@ private:
     // The sub-scene switch: sounds, effects, the HUD's panel around D3's search, the
     // unvisited flags.
     void SwitchSubGame(sSubGame& target);
-    // Shows the scene variable's text when the item is the named one; true then.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const std::string& itemName, const std::string& var);
-    // USE_WRONG when the machete warning of the variable was shown, else USE_NOT_HANDLED.
-    eUseResult MacheteWarning(const boost::shared_ptr<Item>& item, const std::string& var);
-    // The text of the current sub-scene's variable shown as a message; "" shows nothing.
-    void ShowVarMessage(const std::string& var);
     // The image content of a clip of the sub-scene; empty when there is none.
     boost::shared_ptr<TImageExRenderable> ImageIn(const sSubGame& subGame, const std::string& path) const;
     boost::shared_ptr<TImageExRenderable> ImageIn(const sSubGame& subGame, const std::string& path,

@@ -101,31 +101,23 @@ const nsFunctionInfo::FunctionInfoTable gLocationEFunctions(TLocationE::kClassNa
     {"ShowCutscene4", &TLocationE::ShowCutscene4},
 });
 
-// An item record: its name, its type and its scene library element.
-struct sItemEntry {
-    const char* name;
-    const char* type;
-    const char* element;
-};
-
-const sItemEntry kE1Items[] = {{"Statute", "Statute", "StatuteDef"}, {"Scale", "Scale", "ScaleDef"}};
-const sItemEntry kMachete = {"Machete", "Machete", "MacheteDef"};
-const sItemEntry kRock = {"Rock", "Rock", "RockDef"};
-const sItemEntry kE2Items[] = {{"Hammer", "Hammer", "HammerDef"}, {"Hat", "Hat", "HatDef"}};
-const sItemEntry kBetterRock = {"BetterRock", "Rock", "BetterRockDef"};
-const sItemEntry kBowlWater = {"BowlWater", "BowlWater", "BowlWaterDef"};
-const sItemEntry kRootStick = {"RootStick", "RootStick", "RootStickDef"};
-const sItemEntry kE3Items[] = {{"Bowl", "Bowl", "BowlDef"}};
-const sItemEntry kFigure = {"Figure", "Figure", "FigureDef"};
-const sItemEntry kAxe = {"Axe", "Axe", "AxeDef"};
-const sItemEntry kE4Items[] = {
+const LocationFrame::sItemEntry kE1Items[] = {{"Statute", "Statute", "StatuteDef"}, {"Scale", "Scale", "ScaleDef"}};
+const LocationFrame::sItemEntry kRock = {"Rock", "Rock", "RockDef"};
+const LocationFrame::sItemEntry kE2Items[] = {{"Hammer", "Hammer", "HammerDef"}, {"Hat", "Hat", "HatDef"}};
+const LocationFrame::sItemEntry kBetterRock = {"BetterRock", "Rock", "BetterRockDef"};
+const LocationFrame::sItemEntry kBowlWater = {"BowlWater", "BowlWater", "BowlWaterDef"};
+const LocationFrame::sItemEntry kRootStick = {"RootStick", "RootStick", "RootStickDef"};
+const LocationFrame::sItemEntry kE3Items[] = {{"Bowl", "Bowl", "BowlDef"}};
+const LocationFrame::sItemEntry kFigure = {"Figure", "Figure", "FigureDef"};
+const LocationFrame::sItemEntry kAxe = {"Axe", "Axe", "AxeDef"};
+const LocationFrame::sItemEntry kE4Items[] = {
     {"Bat1", "Bat", "Bat1Def"},         {"Bat2", "Bat", "Bat2Def"},         {"Bat3", "Bat", "Bat3Def"},
     {"Bird1", "Bird", "Bird1Def"},      {"Bird2", "Bird", "Bird2Def"},      {"Bird3", "Bird", "Bird3Def"},
     {"Spider1", "Spider", "Spider1Def"}, {"Spider2", "Spider", "Spider2Def"}, {"Spider3", "Spider", "Spider3Def"},
     {"Snake1", "Snake", "Snake1Def"},   {"Snake2", "Snake", "Snake2Def"},   {"Snake3", "Snake", "Snake3Def"},
 };
-const sItemEntry kFruits = {"Fruits", "Fruits", "FruitsDef"};
-const sItemEntry kE5Items[] = {
+const LocationFrame::sItemEntry kFruits = {"Fruits", "Fruits", "FruitsDef"};
+const LocationFrame::sItemEntry kE5Items[] = {
     {"R1", "R", "R1Def"},   {"R2", "R", "R2Def"},   {"R3", "R", "R3Def"},   {"R4", "R", "R4Def"},
     {"RR1", "RR", "RR1Def"}, {"RR2", "RR", "RR2Def"}, {"RR3", "RR", "RR3Def"}, {"RR4", "RR", "RR4Def"},
     {"G1", "G", "G1Def"},   {"G2", "G", "G2Def"},   {"G3", "G", "G3Def"},   {"G4", "G", "G4Def"},
@@ -138,41 +130,17 @@ const char* const kAnimalSounds[] = {"SND_COMMON_ANIMAL_01", "SND_COMMON_ANIMAL_
 const char* const kWaterSound = "SND_E2_WATER";
 const char* const kStoneMoveSound = "SND_COMMON_STONE_MOVE";
 const char* const kGateContexts[] = {"E1_GOTOE3_CONTEXT", "E1_GOTOF_CONTEXT", "E1_GOTOE4_CONTEXT"};
-constexpr float kMessageFade = 0.2f;
 
 // Set when the program starts; the first run of each ambient sound timer clears its own.
 bool gTreeSoundsFirstRun = true;
 bool gAnimalSoundsFirstRun = true;
 const ProgramStateReset gLocationEFirstRunsReset(&TLocationE::ResetAmbientFirstRuns);
 
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationE::TLocationE() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationE::TLocationE(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationE::~TLocationE() = default;
-
-void TLocationE::Construct()
 {
     SetUpSubGames({&mSubGameE1, &mSubGameE2, &mSubGameE3, &mSubGameE4, &mSubGameE5}, {});
     for (sSubGame* subGame : {&mSubGameE1, &mSubGameE2, &mSubGameE3, &mSubGameE4, &mSubGameE5})
@@ -224,6 +192,8 @@ void TLocationE::Construct()
                       "properties/atlases/Minigame_HiddenMatching_atlas.xml",
                       "properties/atlases/Minigame_TwoMatching_atlas.xml"};
 }
+
+TLocationE::~TLocationE() = default;
 
 void TLocationE::ResetFlags()
 {
@@ -360,8 +330,7 @@ void TLocationE::BuildScene()
     mbTableLianas = true;
     miBalanceHitsLeft = 5;
     SetCurrentSubGame(&mSubGameE1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
     BuildE1();
     BuildE2();
@@ -401,32 +370,26 @@ void TLocationE::SetUpList(const boost::shared_ptr<HiddenObjectsList>& list, sSu
 void TLocationE::BuildE1()
 {
     SwitchSubGame(mSubGameE1);
-    const auto use = [this](eUseResult (TLocationE::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationE::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     for (const char* tree : {"E1Tree1", "E1Tree2", "E1Tree3"})
-        MakeObject(tree, {}, use(&TLocationE::mE1TreeUse));
-    mpE1Table = MakeObject("E1Table", {}, use(&TLocationE::mE1TableUse));
+        MakeObject(tree, {}, Use(&TLocationE::mE1TreeUse));
+    mpE1Table = MakeObject("E1Table", {}, Use(&TLocationE::mE1TableUse));
     mpE1Button = CreateItemSlot("_root", "E1Button", "E1ButtonDef", boost::make_shared<ItemTypeCondition>("Rock"),
                                 boost::make_shared<ItemTypeCondition>("Rock"),
                                 boost::bind(&TLocationE::mE1ButSlotFun, this, _1, _2, _3));
     if (mpE1Button)
         mpE1Button->SetFollowClip(true);
-    mpE1Gate[0] = MakeObject("E1Gate1", {}, use(&TLocationE::mE1GatesTest));
+    mpE1Gate[0] = MakeObject("E1Gate1", {}, Use(&TLocationE::mE1GatesTest));
     mpE1Gate[1] = MakeObject("E1Gate2", {});
-    mpE1Gate[2] = MakeObject("E1Gate3", {}, use(&TLocationE::mE1GatesTest));
-    mpE1Lianas = MakeObject("E1Lianas", {}, use(&TLocationE::mE1LianasUse));
-    const auto gotoE2 = MakeObject("E1GotoE2", click(&TLocationE::mGotoE2));
-    MakeObject("E1Root", {}, use(&TLocationE::mE1RootUse));
-    MakeObject("E1Stones", click(&TLocationE::mE1StonesClick), use(&TLocationE::mE1StonesUse));
+    mpE1Gate[2] = MakeObject("E1Gate3", {}, Use(&TLocationE::mE1GatesTest));
+    mpE1Lianas = MakeObject("E1Lianas", {}, Use(&TLocationE::mE1LianasUse));
+    const auto gotoE2 = MakeObject("E1GotoE2", Click(&TLocationE::mGotoE2));
+    MakeObject("E1Root", {}, Use(&TLocationE::mE1RootUse));
+    MakeObject("E1Stones", Click(&TLocationE::mE1StonesClick), Use(&TLocationE::mE1StonesUse));
     MakeObject("E1Fruits", {});
     MakeObject("E1Rock01", {});
     MakeObject("E1Rock02", {});
-    mpE1Footprints = MakeObject("E1Footprints", click(&TLocationE::mE1FootprintsClick));
-    MakeObject("E1Branch", {}, use(&TLocationE::mE1BranchUse));
+    mpE1Footprints = MakeObject("E1Footprints", Click(&TLocationE::mE1FootprintsClick));
+    MakeObject("E1Branch", {}, Use(&TLocationE::mE1BranchUse));
 
     mpE1Arrow[0] = AddChangeLocationPtr("ArrowE2", "Arrow", "", gotoE2, true);
     mpE1Arrow[1] = AddChangeLocationPtr("ArrowE5", "Arrow", "SND_COMMON_LOCATION_PTR", mpE1Lianas, false);
@@ -438,14 +401,13 @@ void TLocationE::BuildE1()
     mpGatePointer[2] = AddMinigamePointer("M3", mpE1Gate[2], false);
 
     if (mpE1Button) {
-        mpE1Button->SetClickHandler(click(&TLocationE::mE1ButtonClick));
-        mpE1Button->SetUseHandler(use(&TLocationE::mE1ButtonUse));
+        mpE1Button->SetClickHandler(Click(&TLocationE::mE1ButtonClick));
+        mpE1Button->SetUseHandler(Use(&TLocationE::mE1ButtonUse));
         mpE1Button->SetSnapItem(true);
         mpE1Button->SetParticleOnCorrect(false);
     }
     for (const sItemEntry& entry : kE1Items)
-        if (const boost::shared_ptr<Item> item = CreateItemByName(entry.name, entry.type, entry.element))
-            AddObjectAt(item, 0.0f, 0.0f, true);
+        AddItem(entry);
 }
 
 void TLocationE::BuildE2()
@@ -463,7 +425,7 @@ void TLocationE::BuildE2()
     CreateActiveObject("_root", "E1Rock03", "E2Rock03Def");
     mpE2ArrowE1 = AddChangeLocationPtr("ArrowE1", "Arrow", "", back, true);
     for (const sItemEntry& entry : kE2Items) {
-        const boost::shared_ptr<Item> item = CreateItemByName(entry.name, entry.type, entry.element);
+        const boost::shared_ptr<Item> item = MakeItem(entry);
         if (!item)
             continue;
         if (item->GetName() == "Hammer")
@@ -493,15 +455,14 @@ void TLocationE::BuildE3()
             statue->SetFollowClip(true);
     mpE3ArrowE1 = AddChangeLocationPtr("ArrowE1", "Arrow", "", back, true);
     for (const sItemEntry& entry : kE3Items)
-        if (const boost::shared_ptr<Item> item = CreateItemByName(entry.name, entry.type, entry.element))
-            AddObjectAt(item, 0.0f, 0.0f, true);
+        AddItem(entry);
 }
 
 void TLocationE::BuildE4()
 {
     SwitchSubGame(mSubGameE4);
     for (const sItemEntry& entry : kE4Items) {
-        const boost::shared_ptr<Item> item = CreateItemByName(entry.name, entry.type, entry.element);
+        const boost::shared_ptr<Item> item = MakeItem(entry);
         if (!item)
             continue;
         item->SetPickable(false);
@@ -521,7 +482,7 @@ void TLocationE::BuildE5()
     const auto back = MakeObject("E5GotoE1", boost::bind(&TLocationE::mGotoE1, this, _1));
     mpE5ArrowE1 = AddChangeLocationPtr("ArrowE1", "Arrow", "", back, true);
     for (const sItemEntry& entry : kE5Items) {
-        const boost::shared_ptr<Item> item = CreateItemByName(entry.name, entry.type, entry.element);
+        const boost::shared_ptr<Item> item = MakeItem(entry);
         if (!item)
             continue;
         item->SetGlimmering(false);
@@ -593,39 +554,9 @@ void TLocationE::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-std::string TLocationE::SceneText(const std::string& variable) const
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene)
-        return std::string();
-    return current->scene->GetVarString(variable, std::string());
-}
-
-bool TLocationE::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!Named(item, name))
-        return false;
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-    return true;
-}
-
-void TLocationE::MoveClip(const std::string& path, float vx, float vy, float time, float delay)
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene)
-        return;
-    if (const boost::shared_ptr<TTransform> transform = current->scene->GetTransform(path))
-        MoveTo(transform, vx, vy, time, delay, true);
-}
-
 void TLocationE::PlayTracked(const char* sound, float seconds)
 {
     PlaySoundNamed(sound, 0, 1.0, true, seconds, false);
-}
-
-void TLocationE::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
 }
 
 void TLocationE::DropHeldItem(boost::shared_ptr<Item>& held)
@@ -807,12 +738,12 @@ eUseResult TLocationE::mE1TreeUse(ActiveObject& /*object*/, boost::shared_ptr<It
 
 eUseResult TLocationE::mE1StonesUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Hammer", "HammerStonesWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Hammer", "HammerStonesWarning");
 }
 
 eUseResult TLocationE::mE1LianasUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteLianasWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteLianasWarning");
 }
 
 eUseResult TLocationE::mE1GatesTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
@@ -838,7 +769,7 @@ eUseResult TLocationE::mE1TableUse(ActiveObject& /*object*/, boost::shared_ptr<I
     if (!Named(item, "Machete") || !mbTableLianas)
         return USE_NOT_HANDLED;
     mStartFaderA("_root.TableLianas", 0.0f, false);
-    ShowMessageAutoTime(SceneText("LianasCutHint"), kMessageFade);
+    ShowSceneText("LianasCutHint");
     mbTableLianas = false;
     if (mpE1Button)
         mpE1Button->SetHintText(std::string());
@@ -1194,7 +1125,7 @@ eUseResult TLocationE::mE2Balance1Use(ActiveObject& object, boost::shared_ptr<It
         item.reset();
         mEnableImageA("_root.Balance1", false);
         mEnableImageA("_root.Balance2", true);
-        ShowMessageAutoTime(SceneText("ScaleOkHint1"), kMessageFade);
+        ShowSceneText("ScaleOkHint1");
         mbScaleOnBalance = true;
         object.SetHintText(SceneText("BalanceHint2"));
         PlayOnce("SND_E_ITEM_USED");
@@ -1202,7 +1133,7 @@ eUseResult TLocationE::mE2Balance1Use(ActiveObject& object, boost::shared_ptr<It
     }
     if (Named(item, "Rock")) {
         if (!mbScaleOnBalance) {
-            ShowMessageAutoTime(SceneText("NoScaleHint"), kMessageFade);
+            ShowSceneText("NoScaleHint");
             return USE_WRONG;
         }
         PlayOnce("SND_COMMON_ROCK_OK");
@@ -1211,12 +1142,12 @@ eUseResult TLocationE::mE2Balance1Use(ActiveObject& object, boost::shared_ptr<It
         for (const char* clip : {"_root.Balance3", "_root.Rope3", "_root.Rock1"})
             mEnableImageA(clip, true);
         mbRockOnBalance = true;
-        ShowMessageAutoTime(SceneText("TooHeavyHint"), kMessageFade);
+        ShowSceneText("TooHeavyHint");
         return USE_CORRECT;
     }
     if (Named(item, "Hammer")) {
         if (!mbScaleOnBalance || !mbRockOnBalance || miBalanceHitsLeft <= 0) {
-            ShowMessageAutoTime(SceneText("BalanceHammerWarning1"), kMessageFade);
+            ShowSceneText("BalanceHammerWarning1");
             return USE_WRONG;
         }
         PlaySoundNamedLater(0.5f, "SND_COMMON_HAMER_HIT", 0, 1.0, false, 0.0f, false);
@@ -1244,7 +1175,7 @@ void TLocationE::mE2RockHit(int blowsLeft)
     SpawnParticlesAtObject("PARTICLE_MARCO_E_HAMMER", "_root.Rock1", false);
     mEnableImageA("_root.Rock" + std::to_string(5 - blowsLeft), false);
     mEnableImageA("_root.Rock" + std::to_string(6 - blowsLeft), true);
-    ShowMessageAutoTime(SceneText("TooHeavyHint"), kMessageFade);
+    ShowSceneText("TooHeavyHint");
 }
 
 void TLocationE::mE2RockHitLast()
@@ -1255,9 +1186,8 @@ void TLocationE::mE2RockHitLast()
     mEnableImageA("_root.Balance4", true);
     mEnableImageA("_root.Rope4", true);
     SpawnParticlesAtObject("PARTICLE_MARCO_E_HAMMER", "_root.BetterRock", false);
-    ShowMessageAutoTime(SceneText("WeightOkHint"), kMessageFade);
-    if (const boost::shared_ptr<Item> rock = CreateItemByName(kBetterRock.name, kBetterRock.type, kBetterRock.element))
-        AddObjectAt(rock, 0.0f, 0.0f, true);
+    ShowSceneText("WeightOkHint");
+    AddItem(kBetterRock);
 }
 
 eUseResult TLocationE::mE2StreamUse(ActiveObject& object, boost::shared_ptr<Item>& item)
@@ -1265,7 +1195,7 @@ eUseResult TLocationE::mE2StreamUse(ActiveObject& object, boost::shared_ptr<Item
     if (Named(item, "Bowl")) {
         item.reset();
         PlayOnce("SND_E_WATERSPLASH");
-        ShowMessageAutoTime(SceneText("BowlWaterHint1"), kMessageFade);
+        ShowSceneText("BowlWaterHint1");
         const BrioVector2 at = WholePixels(GetWorldPosition(object));
         CreateItemAt(kBowlWater.name, kBowlWater.type, kBowlWater.element, at.x, at.y);
         return USE_CORRECT;
@@ -1280,7 +1210,7 @@ eUseResult TLocationE::mE2RootUse(ActiveObject& object, boost::shared_ptr<Item>&
 {
     if (Named(item, "Machete")) {
         if (mbE2RootCut) {
-            ShowMessageAutoTime(SceneText("RootUseles"), kMessageFade);
+            ShowSceneText("RootUseles");
             return USE_CORRECT;
         }
         PlayOnce("SND_COMMON_LIANAS_CUT");
@@ -1303,7 +1233,7 @@ eUseResult TLocationE::mE2RootUse(ActiveObject& object, boost::shared_ptr<Item>&
 
 eUseResult TLocationE::mE2TreeUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteTreeWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteTreeWarning");
 }
 
 void TLocationE::mE2RimClick(ActiveObject& object)
@@ -1359,7 +1289,7 @@ eUseResult TLocationE::mE3Statute2Use(ActiveObject& object, boost::shared_ptr<It
     if (Named(item, "Hat")) {
         offer("SND_E_ITEM_USED", "_root.S2.StatueHat", "HatParticleEffect", mbStatue2HasHat);
         object.SetHintText(mbStatue2HasFruits ? std::string() : SceneText("StatuteHint2"));
-        ShowMessageAutoTime(SceneText("HatOkHint1"), kMessageFade);
+        ShowSceneText("HatOkHint1");
         if (mbStatue1HasStatute && mbStatue2HasHat)
             CompleteStatuePair();
         return USE_CORRECT;
@@ -1443,7 +1373,7 @@ eUseResult TLocationE::mE4Shelf1Use(ActiveObject& /*object*/, boost::shared_ptr<
         OpenE4Search();
         return USE_CORRECT;
     }
-    return CheckItemWarning(item, "Machete", "MacheteShelf1Warning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteShelf1Warning");
 }
 
 eUseResult TLocationE::mE4Shelf2Use(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
@@ -1480,7 +1410,7 @@ void TLocationE::OpenE4Search()
         else
             mpE4List->mSetActive(true);
     }
-    ShowMessageAutoTime(SceneText("StartHOHint"), kMessageFade);
+    ShowSceneText("StartHOHint");
 }
 
 void TLocationE::mE4OpenPostument()

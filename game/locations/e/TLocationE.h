@@ -25,9 +25,8 @@ public:
     static constexpr const char* kClassName = "TLocationE";
     static constexpr const char* kNextClass = "TLocationF";
 
-    // The current application's (a save's copy).
-    TLocationE();
-    explicit TLocationE(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationE(IGameApp* app = nullptr);
     ~TLocationE() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -144,7 +143,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildE1();
     void BuildE2();
@@ -154,14 +152,7 @@ private:
     void AddHintRules();
     void SetUpList(const boost::shared_ptr<HiddenObjectsList>& list, sSubGame& subGame,
                    const char* const (&texts)[4], const char* const (&types)[4], int count);
-    // The text of the current scene's variable (empty when absent).
-    std::string SceneText(const std::string& variable) const;
-    // The message of the current scene's variable when the item has that name.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
-    // The current scene's clip transform moved at (vx, vy) for the time after the delay.
-    void MoveClip(const std::string& path, float vx, float vy, float time, float delay = 0.0f);
     void PlayTracked(const char* sound, float seconds);
-    void PlayOnce(const char* sound);
     std::shared_ptr<GamesBase>* GateHolder(int i);
     const std::shared_ptr<GamesBase>* GateHolder(int i) const;
     void LaunchGate(int gate);

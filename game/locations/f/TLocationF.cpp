@@ -71,27 +71,19 @@ const nsFunctionInfo::FunctionInfoTable gLocationFFunctions(TLocationF::kClassNa
     {"mF1FigureClick", &TLocationF::mF1FigureClick},
 });
 
-// An item record: its name, its type and its scene library element.
-struct sItemEntry {
-    const char* name;
-    const char* type;
-    const char* element;
-};
-
-const sItemEntry kMacheteDesc = {"Machete", "Machete", "MacheteDef"};
-const sItemEntry kBowlDesc = {"Bowl", "Bowl", "BowlDef"};
-const sItemEntry kGolds[] = {{"Gold1", "Gold", "Gold1Def"}, {"Gold2", "Gold", "Gold2Def"}, {"Gold3", "Gold", "Gold3Def"},
+const LocationFrame::sItemEntry kBowlDesc = {"Bowl", "Bowl", "BowlDef"};
+const LocationFrame::sItemEntry kGolds[] = {{"Gold1", "Gold", "Gold1Def"}, {"Gold2", "Gold", "Gold2Def"},
+                                            {"Gold3", "Gold", "Gold3Def"},
                              {"Gold4", "Gold", "Gold4Def"}, {"Gold5", "Gold", "Gold5Def"}, {"Gold6", "Gold", "Gold6Def"}};
-const sItemEntry kOilDesc = {"Oil", "Oil", "OilDef"};
-const sItemEntry kSilverKeyDesc = {"SilverKey", "SilverKey", "SilverKeyDef"};
-const sItemEntry kGoldKeyADesc = {"GoldKeyA", "GoldKeyA", "GoldKeyADef"};
-const sItemEntry kGoldKeyBDesc = {"GoldKeyB", "GoldKeyB", "GoldKeyBDef"};
+const LocationFrame::sItemEntry kOilDesc = {"Oil", "Oil", "OilDef"};
+const LocationFrame::sItemEntry kSilverKeyDesc = {"SilverKey", "SilverKey", "SilverKeyDef"};
+const LocationFrame::sItemEntry kGoldKeyADesc = {"GoldKeyA", "GoldKeyA", "GoldKeyADef"};
+const LocationFrame::sItemEntry kGoldKeyBDesc = {"GoldKeyB", "GoldKeyB", "GoldKeyBDef"};
 
 const char* const kWaterSound = "SND_MF_WATER";
 const char* const kMaskRotateSound = "SND_MF_MASK_ROTATE";
 const char* const kStairsMoveSound = "SND_MF_STAIRS_MOVE";
 const char* const kBowlCursorImage = "IMAGE_MF_BOWL_CURSOR";
-constexpr float kMessageFade = 0.2f;
 // Stairs per pattern code (stair 1, 2, 3) and whether the code slides the chest out.
 constexpr bool kStairsForCode[8][3] = {{false, false, false}, {true, true, false}, {false, true, false},
                                        {false, true, false},  {false, true, true}, {false, false, false},
@@ -104,16 +96,6 @@ constexpr float kStairTime = 2.0f;
 constexpr int kPatternHintIndex[TLocationF::kPatternHintCount] = {5, 50, 80, 155, 156, 157, 158};
 constexpr int kPatternHintCode[TLocationF::kPatternHintCount] = {4, 1, 2, 4, 2, 3, 1};
 
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 std::shared_ptr<Widget> MakeLocationF(IGameApp* app)
@@ -123,32 +105,12 @@ std::shared_ptr<Widget> MakeLocationF(IGameApp* app)
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationF::TLocationF() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationF::TLocationF(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationF::~TLocationF()
-{
-    // The inventory first, then the bowl's cursor image, which the application does not own.
-    mInventory.reset();
-    if (IGameApp* app = GetGameApp()) {
-        if (mpBowlCursor != nullptr && app->GetCursorImage(kBowlCursor) == mpBowlCursor)
-            app->SetCursorImage(kBowlCursor, nullptr);
-    }
-    mSubGameF1.Reset();
-}
-
-void TLocationF::Construct()
 {
     SetUpSubGames({&mSubGameF1}, {});
     mSubGameF1.scene = Scene::Create();
     SetCurrentSubGame(&mSubGameF1);
+    SetScriptSubGame(&mSubGameF1);
 
     for (auto& object : mpObjects)
         SavedField(object);
@@ -181,6 +143,17 @@ void TLocationF::Construct()
     mEntry.atlases = {"properties/atlases/Location_F_atlas.xml", "properties/atlases/Minigame_Riddle_atlas.xml",
                       "properties/atlases/Minigame_TwoMatching_atlas.xml",
                       "properties/atlases/Minigame_Labirynth_atlas.xml"};
+}
+
+TLocationF::~TLocationF()
+{
+    // The inventory first, then the bowl's cursor image, which the application does not own.
+    mInventory.reset();
+    if (IGameApp* app = GetGameApp()) {
+        if (mpBowlCursor != nullptr && app->GetCursorImage(kBowlCursor) == mpBowlCursor)
+            app->SetCursorImage(kBowlCursor, nullptr);
+    }
+    mSubGameF1.Reset();
 }
 
 void TLocationF::ResetState()
@@ -269,12 +242,12 @@ void TLocationF::OnItemTaken()
         mpItems[kBowl] = held;
         mbBowlTaken = true;
         if (mbChestOpen)
-            ShowMessageAutoTime(SceneText("BowlHint1"), kMessageFade);
+            ShowSceneText("BowlHint1");
         TestGoldSearchStart();
     } else if (held->GetName() == kSilverKeyDesc.name) {
         mpItems[kSilverKey].reset();
     } else if (held->GetType() == "Gold") {
-        ShowMessageAutoTime(SceneText(mbBowlTaken ? "GoldHint2" : "GoldHint1"), kMessageFade);
+        ShowSceneText(mbBowlTaken ? "GoldHint2" : "GoldHint1");
     }
 }
 
@@ -303,31 +276,24 @@ void TLocationF::BuildScene()
     PlaceHud(mSubGameF1);
     ResetState();
     SetCurrentSubGame(&mSubGameF1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMacheteDesc.name, kMacheteDesc.type, kMacheteDesc.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
     GoToSubGame(&mSubGameF1);
 
     // 7: the active objects.
-    const auto use = [this](eUseResult (TLocationF::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto click = [this](void (TLocationF::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
     for (const char* stairs : {"F1Stairs1A", "F1Stairs2A", "F1Stairs3A"})
-        MakeObject(stairs, {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs1B] = MakeObject("F1Stairs1B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs2B] = MakeObject("F1Stairs2B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kStairs3B] = MakeObject("F1Stairs3B", {}, use(&TLocationF::mF1StairsUse));
-    mpObjects[kLocker1] = MakeObject("F1Locker1", click(&TLocationF::mF1Locker1Click));
-    mpObjects[kLocker2] = MakeObject("F1Locker2", click(&TLocationF::mF1Locker2Click));
-    MakeObject("F1MaskHook1", click(&TLocationF::mF1MaskClick1), use(&TLocationF::mF1MaskUse1));
-    MakeObject("F1MaskHook2", click(&TLocationF::mF1MaskClick2), use(&TLocationF::mF1MaskUse2));
-    MakeObject("F1MaskHook3", click(&TLocationF::mF1MaskClick3), use(&TLocationF::mF1MaskUse3));
-    MakeObject("F1Web", {}, use(&TLocationF::mF1WebUse));
-    MakeObject("F1Figure", click(&TLocationF::mF1FigureClick), use(&TLocationF::mF1StatueUse));
-    mpObjects[kChest] = MakeObject("F1Chest", click(&TLocationF::mF1ChestClick), use(&TLocationF::mF1ChestUse));
-    mpObjects[kGate] = MakeObject("F1Gate", click(&TLocationF::mF1GateClick), use(&TLocationF::mF1GateUse));
+        MakeObject(stairs, {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs1B] = MakeObject("F1Stairs1B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs2B] = MakeObject("F1Stairs2B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kStairs3B] = MakeObject("F1Stairs3B", {}, Use(&TLocationF::mF1StairsUse));
+    mpObjects[kLocker1] = MakeObject("F1Locker1", Click(&TLocationF::mF1Locker1Click));
+    mpObjects[kLocker2] = MakeObject("F1Locker2", Click(&TLocationF::mF1Locker2Click));
+    MakeObject("F1MaskHook1", Click(&TLocationF::mF1MaskClick1), Use(&TLocationF::mF1MaskUse1));
+    MakeObject("F1MaskHook2", Click(&TLocationF::mF1MaskClick2), Use(&TLocationF::mF1MaskUse2));
+    MakeObject("F1MaskHook3", Click(&TLocationF::mF1MaskClick3), Use(&TLocationF::mF1MaskUse3));
+    MakeObject("F1Web", {}, Use(&TLocationF::mF1WebUse));
+    MakeObject("F1Figure", Click(&TLocationF::mF1FigureClick), Use(&TLocationF::mF1StatueUse));
+    mpObjects[kChest] = MakeObject("F1Chest", Click(&TLocationF::mF1ChestClick), Use(&TLocationF::mF1ChestUse));
+    mpObjects[kGate] = MakeObject("F1Gate", Click(&TLocationF::mF1GateClick), Use(&TLocationF::mF1GateUse));
 
     // 8: the lockers' pointers; the "B" stairs and the chest off.
     mpPointers[kLocker1Pointer] = AddMinigamePointer("M2", mpObjects[kLocker1], false);
@@ -337,14 +303,14 @@ void TLocationF::BuildScene()
             mpObjects[object]->mSetActive(false);
 
     // 9: the bowl and the six gold pieces.
-    if (const boost::shared_ptr<Item> bowl = CreateItemByName(kBowlDesc.name, kBowlDesc.type, kBowlDesc.element)) {
+    if (const boost::shared_ptr<Item> bowl = MakeItem(kBowlDesc)) {
         AddObjectAt(bowl, 0.0f, 0.0f, true);
         if (bowl->GetButton())
             bowl->GetButton()->ShowHandCursor(false);
     }
     for (int i = 0; i < 6; ++i) {
         const sItemEntry& entry = kGolds[i];
-        const boost::shared_ptr<Item> gold = CreateItemByName(entry.name, entry.type, entry.element);
+        const boost::shared_ptr<Item> gold = MakeItem(entry);
         if (!gold)
             continue;
         mpItems[kGold1 + i] = gold;
@@ -425,38 +391,12 @@ void TLocationF::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-std::string TLocationF::SceneText(const std::string& variable) const
-{
-    return mSubGameF1.scene ? mSubGameF1.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-bool TLocationF::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!Named(item, name))
-        return false;
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-    return true;
-}
-
-void TLocationF::MoveClip(const std::string& path, float vx, float vy, float time, float delay)
-{
-    if (!mSubGameF1.scene)
-        return;
-    if (const boost::shared_ptr<TTransform> transform = mSubGameF1.scene->GetTransform(path))
-        MoveTo(transform, vx, vy, time, delay, true);
-}
-
 void TLocationF::TurnClip(const std::string& path, float degreesPerSecond, float time)
 {
     if (!mSubGameF1.scene)
         return;
     if (const boost::shared_ptr<TTransform> transform = mSubGameF1.scene->GetTransform(path))
         RotateTo(transform, degreesPerSecond, time, 0.0f, true);
-}
-
-void TLocationF::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
 }
 
 void TLocationF::DropItem(boost::shared_ptr<Item>& item)
@@ -577,12 +517,12 @@ eUseResult TLocationF::MaskUse(int mask, ActiveObject& object, boost::shared_ptr
                 return USE_NOT_HANDLED;
             item.reset();
             mbMask3Oiled = true;
-            ShowMessageAutoTime(SceneText("OiledHint"), kMessageFade);
+            ShowSceneText("OiledHint");
             object.SetHintText(std::string());
             PlayOnce("SND_MF_OIL_MASK");
             return USE_CORRECT;
         }
-        ShowMessageAutoTime(SceneText("OilMaskWarning"), kMessageFade);
+        ShowSceneText("OilMaskWarning");
         return USE_WRONG;
     }
     if (CheckItemWarning(item, "GoldKeyA", "GoldKeyAMaskWarning") ||
@@ -619,7 +559,7 @@ void TLocationF::mF1ChestClick(ActiveObject& /*object*/)
 {
     if (mbChestShown && !mbChestOpen)
         PlayOnce("SND_COMMON_CHEST_TRY");
-    ShowMessageAutoTime(SceneText(mbChestOpen ? "ChestOpenHint" : "ChestCloseHint"), kMessageFade);
+    ShowSceneText(mbChestOpen ? "ChestOpenHint" : "ChestCloseHint");
 }
 
 eUseResult TLocationF::mF1ChestUse(ActiveObject& object, boost::shared_ptr<Item>& item)
@@ -629,7 +569,7 @@ eUseResult TLocationF::mF1ChestUse(ActiveObject& object, boost::shared_ptr<Item>
     if (Named(item, kSilverKeyDesc.name)) {
         item.reset();
         const BrioVector2 at = WholePixels(GetWorldPosition(object));
-        if (const boost::shared_ptr<Item> key = CreateItemByName(kGoldKeyADesc.name, kGoldKeyADesc.type, kGoldKeyADesc.element)) {
+        if (const boost::shared_ptr<Item> key = MakeItem(kGoldKeyADesc)) {
             mpItems[kGoldKeyA] = key;
             AddObjectAt(key, at.x, at.y, false);
             key->PlayPickSound();
@@ -641,7 +581,7 @@ eUseResult TLocationF::mF1ChestUse(ActiveObject& object, boost::shared_ptr<Item>
                 fader->Restart();
             }
         mStartFaderA("_root.Chest3", 0.0f, false);
-        ShowMessageAutoTime(SceneText(mbBowlTaken ? "GoldKeyFoundA" : "GoldKeyFoundB"), kMessageFade);
+        ShowSceneText(mbBowlTaken ? "GoldKeyFoundA" : "GoldKeyFoundB");
         const std::string goldHint = SceneText("GoldHint2");
         for (int i = kGold1; i <= kGold6; ++i)
             if (mpItems[i])
@@ -721,7 +661,7 @@ void TLocationF::mF1HOWin()
 eUseResult TLocationF::mF1GateUse(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (!mbStairsOut[1]) {
-        ShowMessageAutoTime(SceneText("TooHighHint"), kMessageFade);
+        ShowSceneText("TooHighHint");
         return USE_WRONG;
     }
     if (Named(item, kGoldKeyBDesc.name)) {
@@ -742,13 +682,13 @@ eUseResult TLocationF::mF1GateUse(ActiveObject& object, boost::shared_ptr<Item>&
 void TLocationF::mF1GateClick(ActiveObject& /*object*/)
 {
     if (!mbStairsOut[1]) {
-        ShowMessageAutoTime(SceneText("TooHighHint"), kMessageFade);
+        ShowSceneText("TooHighHint");
         return;
     }
     if (mbGoldSearch)
         return;
     if (!mbKeyInGate) {
-        ShowMessageAutoTime(SceneText("GateHint1"), kMessageFade);
+        ShowSceneText("GateHint1");
         return;
     }
     if (mbKeyTurned) {
@@ -801,7 +741,7 @@ void TLocationF::mF1Locker2Click(ActiveObject& /*object*/)
 void TLocationF::LockerClick(int locker)
 {
     if (!mbStairsOut[locker == 0 ? 0 : 2]) {
-        ShowMessageAutoTime(SceneText("TooHighHint"), kMessageFade);
+        ShowSceneText("TooHighHint");
         return;
     }
     if (!mbLockerOpen[locker])
@@ -867,7 +807,7 @@ void TLocationF::mF1MatchingWinFin(int locker)
     } else if (locker == 1) {
         const BrioVector2 at =
             mpObjects[kLocker2] ? WholePixels(GetWorldPosition(*mpObjects[kLocker2])) : BrioVector2();
-        if (const boost::shared_ptr<Item> oil = CreateItemByName(kOilDesc.name, kOilDesc.type, kOilDesc.element)) {
+        if (const boost::shared_ptr<Item> oil = MakeItem(kOilDesc)) {
             // Held at the locker, then straight into the inventory with its gather sound.
             ReturnHeldItem();
             oil->SetPosition(at);
@@ -904,7 +844,7 @@ eUseResult TLocationF::mF1WebUse(ActiveObject& object, boost::shared_ptr<Item>& 
 {
     if (!Named(item, "Machete"))
         return USE_NOT_HANDLED;
-    ShowMessageAutoTime(SceneText("WebCutHint"), kMessageFade);
+    ShowSceneText("WebCutHint");
     object.mSetActive(false);
     mStartFaderA("_root.Web", 0.0f, false);
     PlayOnce("SND_MF_WEB_CUT");
@@ -913,7 +853,7 @@ eUseResult TLocationF::mF1WebUse(ActiveObject& object, boost::shared_ptr<Item>& 
 
 eUseResult TLocationF::mF1StairsUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteStairsWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteStairsWarning");
 }
 
 eUseResult TLocationF::mF1StatueUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)

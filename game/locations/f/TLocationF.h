@@ -31,9 +31,8 @@ public:
     enum eItem { kGold1, kGold6 = kGold1 + 5, kGoldKeyA, kBowl, kSilverKey, kItemCount };
     static constexpr int kPatternHintCount = 7;
 
-    // The current application's (a save's copy).
-    TLocationF();
-    explicit TLocationF(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationF(IGameApp* app = nullptr);
     ~TLocationF() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -117,7 +116,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void AddHintRules();
     void ResetState();
@@ -128,14 +126,8 @@ private:
     void SlideChestOut();
     void CheckPatternHints();
     void StartWaterLoop();
-    // The text of F1's scene variable (empty when absent).
-    std::string SceneText(const std::string& variable) const;
-    // The message of F1's variable when the item has that name.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
-    // F1's clip transform moved or turned for the time.
-    void MoveClip(const std::string& path, float vx, float vy, float time, float delay = 0.0f);
+    // F1's clip transform turned for the time.
     void TurnClip(const std::string& path, float degreesPerSecond, float time);
-    void PlayOnce(const char* sound);
     // The item leaves its container and the location's pointer to it.
     void DropItem(boost::shared_ptr<Item>& item);
 

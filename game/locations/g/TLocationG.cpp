@@ -85,42 +85,29 @@ const nsFunctionInfo::FunctionInfoTable gLocationGFunctions(TLocationG::kClassNa
     {"mShowCutsceneOnEnd", &TLocationG::mShowCutsceneOnEnd},
 });
 
-const TLocationG::sItemRow kMachete = {"Machete", "Machete", "MacheteDef"};
-const TLocationG::sItemRow kLever = {"Lever", "Lever", "LeverDef"};
-const TLocationG::sItemRow kRope = {"Rope", "Rope", "RopeDef"};
-const TLocationG::sItemRow kCrank = {"Crank", "Crank", "CrankDef"};
+const TLocationG::sItemEntry kLever = {"Lever", "Lever", "LeverDef"};
+const TLocationG::sItemEntry kRope = {"Rope", "Rope", "RopeDef"};
+const TLocationG::sItemEntry kCrank = {"Crank", "Crank", "CrankDef"};
 
 const char* const kRiddleSet = "Riddle_G";
 const char* const kRiddleLetter = "G";
 const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene5.xml";
 const char* const kRopeSparkle = "_root.Face.RopePar";
-constexpr float kMessageFade = 0.2f;
 constexpr float kMinTime = 0.01f;
 // The figures' teeth and the wheel take this long.
 constexpr float kFaceTime = 4.0f;
 constexpr float kFishIdleCheck = 5.0f;
 
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
-const TLocationG::sItemRow TLocationG::kElementItems[kElementRows] = {
+const TLocationG::sItemEntry TLocationG::kElementItems[kElementRows] = {
     {"Elem1", "Elem1", "Elem1Def"}, {"Elem2", "Elem2", "Elem2Def"}, {"Elem3", "Elem3", "Elem3Def"},
     {"Elem4", "Elem4", "Elem4Def"}, {"Elem5", "Elem5", "Elem5Def"}, {"Elem7", "Elem7", "Elem7Def"},
     {"Elem8", "Elem8", "Elem8Def"}, {"Elem9", "Elem9", "Elem9Def"}, {"Elem10", "Elem10", "Elem10Def"},
     {"Elem6", "Elem6", "Elem6Def"},
 };
 
-const TLocationG::sItemRow TLocationG::kFigureItems[3] = {
+const TLocationG::sItemEntry TLocationG::kFigureItems[3] = {
     {"FigureBird", "Figure", "FigureBirdDef"},
     {"FigureSpider", "Figure", "FigureSpiderDef"},
     {"FigureTurtle", "Figure", "FigureTurtleDef"},
@@ -128,19 +115,7 @@ const TLocationG::sItemRow TLocationG::kFigureItems[3] = {
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationG::TLocationG() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationG::TLocationG(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationG::~TLocationG() = default;
-
-void TLocationG::Construct()
 {
     // No font, no scene, no current sub-scene: the build chooses them.
     SetUpSubGames({&mSubGameG1, &mSubGameG2}, {}, false);
@@ -179,6 +154,8 @@ void TLocationG::Construct()
     mEntry.queueOrder = {"RiddleMinigame", "Cutscene5", "MacroG2", "MacroG1"};
     mEntry.atlases = {"properties/atlases/Location_G_atlas.xml", "properties/atlases/Minigame_Riddle_atlas.xml"};
 }
+
+TLocationG::~TLocationG() = default;
 
 void TLocationG::ResetFlags()
 {
@@ -295,14 +272,13 @@ void TLocationG::BuildScene()
     mpTeeth = g1->GetClip("_root.Face.Teeth");
 
     SetCurrentSubGame(&mSubGameG1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
     BuildG1();
     SetCurrentSubGame(&mSubGameG2);
     BuildG2();
 
     // The lever lies in G2 until the search frees it.
-    mpLever = CreateItemByName(kLever.name, kLever.type, kLever.element);
+    mpLever = MakeItem(kLever);
     if (mpLever) {
         mpLever->SetPickable(false);
         mpLever->SetGlimmering(false);
@@ -329,15 +305,15 @@ void TLocationG::BuildScene()
 
 void TLocationG::AddSearchLines(HiddenObjectsList& list, const std::function<std::string(const std::string&)>& textOf)
 {
-    for (const sItemRow& row : kElementItems)
+    for (const sItemEntry& row : kElementItems)
         list.AddItem(textOf(row.name), row.type);
 }
 
 void TLocationG::PlaceElementItems()
 {
     for (int i = 0; i < kElementRows; ++i) {
-        const sItemRow& row = kElementItems[i];
-        const boost::shared_ptr<Item> item = CreateItemByName(row.name, row.type, row.element);
+        const sItemEntry& row = kElementItems[i];
+        const boost::shared_ptr<Item> item = MakeItem(row);
         if (!item)
             continue;
         item->SetGlimmering(false);
@@ -348,12 +324,6 @@ void TLocationG::PlaceElementItems()
 
 void TLocationG::BuildG1()
 {
-    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     const char* const slotNames[] = {"BirdSlot", "SpiderSlot", "TurtleSlot"};
     for (int i = 0; i < 3; ++i) {
         mpSlots[i] = MakeSlot("_root.Slots", slotNames[i], kFigureItems[i].type, kFigureItems[i].name,
@@ -365,26 +335,26 @@ void TLocationG::BuildG1()
         mpSlots[i]->SetSwap(true);
     }
     if (const auto slot = CreateActiveObject("_root.Wheel", "Slot", "WheelSlotDef"))
-        slot->SetUseHandler(use(&TLocationG::mCrankTest));
+        slot->SetUseHandler(Use(&TLocationG::mCrankTest));
     mpButton = CreateActiveObject("_root.Wheel", "Button", "WheelButtonDef");
     if (mpButton) {
-        mpButton->SetClickHandler(click(&TLocationG::mWhellPressed));
+        mpButton->SetClickHandler(Click(&TLocationG::mWhellPressed));
         mpButton->mSetActive(false);
     }
     const auto cenote = CreateActiveObject("_root.Doors", "Cenote", "DoorsCenoteDef");
     if (cenote)
-        cenote->SetClickHandler(click(&TLocationG::mSwitchToCenote));
+        cenote->SetClickHandler(Click(&TLocationG::mSwitchToCenote));
     mpRiddle = CreateActiveObject("_root.Doors", "Riddle", "DoorsRiddleDef");
     if (mpRiddle)
-        mpRiddle->SetClickHandler(click(&TLocationG::mRiddle));
+        mpRiddle->SetClickHandler(Click(&TLocationG::mRiddle));
     for (int n = 1; n <= 2; ++n)
         if (const auto painting = CreateActiveObject("_root.Paintings", "0" + std::to_string(n),
                                                      "PaintingDef" + std::to_string(n)))
-            painting->SetClickHandler(click(&TLocationG::mObservation1));
+            painting->SetClickHandler(Click(&TLocationG::mObservation1));
     for (int n = 1; n <= 4; ++n)
         if (const auto liana =
                 CreateActiveObject("_root.Lianas", "0" + std::to_string(n), "LianaDef" + std::to_string(n)))
-            liana->SetUseHandler(use(&TLocationG::mLianasTest));
+            liana->SetUseHandler(Use(&TLocationG::mLianasTest));
 
     mpArrowG2 = AddChangeLocationPtr("ArrowG2", "Arrow", "", cenote, true);
     mpM1 = AddMinigamePointer("M1", mpRiddle, false);
@@ -396,49 +366,43 @@ void TLocationG::BuildG1()
 
 void TLocationG::BuildG2()
 {
-    const auto click = [this](void (TLocationG::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationG::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     const auto make = [this](const char* name, const char* element) {
         return CreateActiveObject("_root", name, element);
     };
     if (const auto stone = make("StoneTrigg", "StoneTrigDef"))
-        stone->SetUseHandler(use(&TLocationG::mRockTest));
+        stone->SetUseHandler(Use(&TLocationG::mRockTest));
     mpPlanksTrigg = make("PlanksTrigg", "planks");
     if (mpPlanksTrigg)
-        mpPlanksTrigg->SetUseHandler(use(&TLocationG::mPlanksTest));
+        mpPlanksTrigg->SetUseHandler(Use(&TLocationG::mPlanksTest));
     mpLeverOk = make("LeverOk", "LeverOkDef");
     if (mpLeverOk)
-        mpLeverOk->SetClickHandler(click(&TLocationG::mMoveStone));
+        mpLeverOk->SetClickHandler(Click(&TLocationG::mMoveStone));
     mpWater = make("Water", "WaterDef");
     mpRaftBorder = make("RaftBorder", "RaftBorderDef");
     if (mpRaftBorder)
-        mpRaftBorder->SetClickHandler(click(&TLocationG::mUseRaft));
+        mpRaftBorder->SetClickHandler(Click(&TLocationG::mUseRaft));
     mpRaftWaterButton = make("RaftWaterButton", "RaftWaterDef");
     if (mpRaftWaterButton)
-        mpRaftWaterButton->SetClickHandler(click(&TLocationG::mUseWaterRaft));
+        mpRaftWaterButton->SetClickHandler(Click(&TLocationG::mUseWaterRaft));
     for (const char* column : {"Column1", "Column2"})
         if (const auto object = make(column, column[6] == '1' ? "ColumnDef1" : "ColumnDef2"))
-            object->SetUseHandler(use(&TLocationG::mColumnTest));
+            object->SetUseHandler(Use(&TLocationG::mColumnTest));
     mpTunnel = make("Tunnel", "TunnelDef");
     if (mpTunnel) {
-        mpTunnel->SetUseHandler(use(&TLocationG::mTunnelDef));
-        mpTunnel->SetClickHandler(click(&TLocationG::mTunnelClick));
+        mpTunnel->SetUseHandler(Use(&TLocationG::mTunnelDef));
+        mpTunnel->SetClickHandler(Click(&TLocationG::mTunnelClick));
     }
     mpStatute = make("Statute", "StatuteDef");
     if (mpStatute) {
-        mpStatute->SetUseHandler(use(&TLocationG::mStatuteTest));
-        mpStatute->SetClickHandler(click(&TLocationG::mObservation2));
+        mpStatute->SetUseHandler(Use(&TLocationG::mStatuteTest));
+        mpStatute->SetClickHandler(Click(&TLocationG::mObservation2));
     }
     const auto dungeonDoor = make("DungeonDoor", "DungeonDoorDef");
     if (dungeonDoor)
-        dungeonDoor->SetClickHandler(click(&TLocationG::mSwitchToDungeon));
+        dungeonDoor->SetClickHandler(Click(&TLocationG::mSwitchToDungeon));
     mpG2Trace = make("G2Trace", "G2TraceDef");
     if (mpG2Trace)
-        mpG2Trace->SetClickHandler(click(&TLocationG::mTraceClick));
+        mpG2Trace->SetClickHandler(Click(&TLocationG::mTraceClick));
 
     mpArrowG1 = AddChangeLocationPtr("ArrowG1", "Arrow", "", dungeonDoor, true);
     mpArrowH1 = AddChangeLocationPtr("ArrowH1", "ArrowL", "SND_COMMON_MACRO_PTR", mpTunnel, false);
@@ -477,48 +441,12 @@ void TLocationG::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-std::string TLocationG::SceneText(const std::string& variable) const
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene)
-        return std::string();
-    return current->scene->GetVarString(variable, std::string());
-}
-
-void TLocationG::ShowSceneText(const std::string& variable)
-{
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-}
-
-bool TLocationG::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value, const char* variable,
-                                  bool byType)
-{
-    if (!item || (byType ? item->GetType() : item->GetName()) != value)
-        return false;
-    ShowSceneText(variable);
-    return true;
-}
-
 boost::shared_ptr<TFaderInf> TLocationG::CurrentFader(const std::string& path) const
 {
     const sSubGame* current = GetCurrentSubGame();
     if (current == nullptr || !current->scene)
         return boost::shared_ptr<TFaderInf>();
     return current->scene->GetContentAs<TFaderInf>(path);
-}
-
-void TLocationG::MoveCurrentClip(const std::string& path, float vx, float vy, float time)
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene || !current->scene->GetClip(path))
-        return;
-    if (const boost::shared_ptr<TTransform> transform = current->scene->GetTransform(path))
-        MoveTo(transform, vx, vy, time, 0.0f, true);
-}
-
-void TLocationG::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
 }
 
 void TLocationG::PlayFor(const char* sound, float seconds)
@@ -626,7 +554,7 @@ void TLocationG::mSpawnFoundItems()
     SetInventoryActive(true);
     // Made from G2's library elements, in the sub-scene current now.
     SetScene(mSubGameG2.scene);
-    for (const sItemRow& row : kFigureItems)
+    for (const sItemEntry& row : kFigureItems)
         CreateItemAt(row.name, row.type, row.element, 0.0f, 0.0f);
     const sSubGame* current = GetCurrentSubGame();
     SetScene(current != nullptr ? current->scene : boost::shared_ptr<Scene>());
@@ -636,16 +564,16 @@ void TLocationG::mSpawnFoundItems()
 
 eUseResult TLocationG::mLockedSlotTest(ActiveObject& /*object*/, const boost::shared_ptr<Item>& item)
 {
-    if (CheckItemWarning(item, "Figure", "FigureSlotWarning", true) ||
-        CheckItemWarning(item, "Crank", "CrankSlotWarning", true) ||
-        CheckItemWarning(item, "Lever", "LeverSlotWarning", true))
+    if (CheckItemWarning(item, "Figure", "FigureSlotWarning", WARN_BY_TYPE) ||
+        CheckItemWarning(item, "Crank", "CrankSlotWarning", WARN_BY_TYPE) ||
+        CheckItemWarning(item, "Lever", "LeverSlotWarning", WARN_BY_TYPE))
         return USE_WRONG;
     return USE_NOT_HANDLED;
 }
 
 eUseResult TLocationG::mOpenedSlotTest(ActiveObject& /*object*/, const boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Lever", "LeverSlotWarning", true) ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Lever", "LeverSlotWarning", WARN_BY_TYPE);
 }
 
 void TLocationG::mFigureAlign(ItemSlot& slot, boost::shared_ptr<Item>& item, bool putIn)
@@ -685,7 +613,7 @@ void TLocationG::mFigureOk(ItemSlot& slot, boost::shared_ptr<Item>& item, bool p
 eUseResult TLocationG::mCrankTest(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (!Named(item, kCrank.name))
-        return CheckItemWarning(item, "Lever", "LeverCrankSlWarning", false) ? USE_WRONG : USE_NOT_HANDLED;
+        return ItemWarning(item, "Lever", "LeverCrankSlWarning");
     item.reset();
     object.mSetActive(false);
     if (mpWheelOk)
@@ -722,7 +650,7 @@ void TLocationG::mWhellPressed(ActiveObject& /*object*/)
                 RotateTo(transform, 90.0f, kFaceTime, 0.0f, true);
     const float closers[3][2] = {{-12.0f, 12.0f}, {-12.0f, -12.0f}, {12.0f, -12.0f}};
     for (int n = 1; n <= 3; ++n)
-        MoveCurrentClip("_root.Closer" + std::to_string(n), closers[n - 1][0], closers[n - 1][1], kFaceTime);
+        MoveClip("_root.Closer" + std::to_string(n), closers[n - 1][0], closers[n - 1][1], kFaceTime);
     PlayFor("SOUND_GATE_MOVE", kFaceTime);
     PlaySoundNamedLater(kFaceTime, "SOUNDG_STONE_MOVE_END", 0, 1.0, false, 0.0f, false);
     if (mpButton)
@@ -735,10 +663,10 @@ void TLocationG::mWhellPressed(ActiveObject& /*object*/)
 eUseResult TLocationG::mRockTest(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (!Named(item, kLever.name)) {
-        if (CheckItemWarning(item, "Machete", "MacheteRockWarning", false) ||
-            CheckItemWarning(item, "Rope", "RopeRockWarning", false) ||
-            CheckItemWarning(item, "Figure", "FigureRockWarning", true) ||
-            CheckItemWarning(item, "Crank", "CrankRockWarning", true))
+        if (CheckItemWarning(item, "Machete", "MacheteRockWarning") ||
+            CheckItemWarning(item, "Rope", "RopeRockWarning") ||
+            CheckItemWarning(item, "Figure", "FigureRockWarning", WARN_BY_TYPE) ||
+            CheckItemWarning(item, "Crank", "CrankRockWarning", WARN_BY_TYPE))
             return USE_WRONG;
         return USE_NOT_HANDLED;
     }
@@ -931,12 +859,12 @@ void TLocationG::RevealG2Trace(bool quiet)
 
 eUseResult TLocationG::mLianasTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteLianasHint", false) ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteLianasHint");
 }
 
 eUseResult TLocationG::mColumnTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "ColumnHitWarning", false) ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "ColumnHitWarning");
 }
 
 eUseResult TLocationG::mStatuteTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& /*item*/)

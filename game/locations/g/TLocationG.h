@@ -34,20 +34,13 @@ public:
     static constexpr int kElementHintBase = 1000;
     static constexpr int kElementRows = 10;
 
-    // An item of the location: its name, its type and its scene library element.
-    struct sItemRow {
-        const char* name;
-        const char* type;
-        const char* element;
-    };
     // The search's elements: the name is also G2's variable holding the element's text, the
     // type the list's element id.
-    static const sItemRow kElementItems[kElementRows];
-    static const sItemRow kFigureItems[3];
+    static const sItemEntry kElementItems[kElementRows];
+    static const sItemEntry kFigureItems[3];
 
-    // The current application's (a save's copy).
-    TLocationG();
-    explicit TLocationG(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationG(IGameApp* app = nullptr);
     ~TLocationG() override;
 
     // --- the screen ---
@@ -149,20 +142,12 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildG1();
     void BuildG2();
     void AddHintRules();
     void ResetFlags();
-    // The text of the current scene's variable (empty when absent).
-    std::string SceneText(const std::string& variable) const;
-    void ShowSceneText(const std::string& variable);
-    // The message of the current scene's variable when the item has that name (or type).
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* value, const char* variable, bool byType);
     boost::shared_ptr<TFaderInf> CurrentFader(const std::string& path) const;
-    void MoveCurrentClip(const std::string& path, float vx, float vy, float time);
-    void PlayOnce(const char* sound);
     void PlayFor(const char* sound, float seconds);
     void GoToNextLocation();
     void StartRaftWaver(boost::shared_ptr<TWaver> waver);

@@ -99,16 +99,11 @@ const nsFunctionInfo::FunctionInfoTable gLocationHFunctions(TLocationH::kClassNa
     {"mGoNextScene", &TLocationH::mGoNextScene},
 });
 
-// An item record: its name, its type and its scene library element.
-struct sItemEntry {
-    const char* name;
-    const char* type;
-    const char* element;
-};
-
-const sItemEntry kItemsTableH1Stones[] = {{"Stone1", "Stone", "Stone1Def"}, {"Stone2", "Stone", "Stone2Def"}};
-const sItemEntry kItemsTableH2Stones[] = {{"Stone3", "Stone", "Stone3Def"}, {"Stone4", "Stone", "Stone4Def"}};
-const sItemEntry kGemItemTable[TLocationH::kGems] = {
+const LocationFrame::sItemEntry kItemsTableH1Stones[] = {{"Stone1", "Stone", "Stone1Def"},
+                                                         {"Stone2", "Stone", "Stone2Def"}};
+const LocationFrame::sItemEntry kItemsTableH2Stones[] = {{"Stone3", "Stone", "Stone3Def"},
+                                                         {"Stone4", "Stone", "Stone4Def"}};
+const LocationFrame::sItemEntry kGemItemTable[TLocationH::kGems] = {
     {"Ametyst1", "Ametyst", "Ametyst1Def"}, {"Ametyst2", "Ametyst", "Ametyst2Def"},
     {"Ametyst3", "Ametyst", "Ametyst3Def"}, {"Ametyst4", "Ametyst", "Ametyst4Def"},
     {"Emerald1", "Emerald", "Emerald1Def"}, {"Emerald2", "Emerald", "Emerald2Def"},
@@ -119,50 +114,24 @@ const sItemEntry kGemItemTable[TLocationH::kGems] = {
     {"Rubin3", "Rubin", "Rubin3Def"},       {"Rubin4", "Rubin", "Rubin4Def"},
 };
 // The two key rows are equal; the second one also makes the key of the H1 chest.
-const sItemEntry kKeyH2 = {"Key", "Key", "KeyDef"};
-const sItemEntry kMachete = {"Machete", "Machete", "MacheteDef"};
-const sItemEntry kStatute = {"Statute", "Statute", "StatuteDef"};
-const sItemEntry kSmallKey = {"SmallKey", "SmallKey", "SmallKeyDef"};
-const sItemEntry kKeyH1 = {"Key", "Key", "KeyDef"};
-const sItemEntry kAllGems = {"Gems", "Gems", "AllGemsDef"};
+const LocationFrame::sItemEntry kKeyH2 = {"Key", "Key", "KeyDef"};
+const LocationFrame::sItemEntry kStatute = {"Statute", "Statute", "StatuteDef"};
+const LocationFrame::sItemEntry kSmallKey = {"SmallKey", "SmallKey", "SmallKeyDef"};
+const LocationFrame::sItemEntry kKeyH1 = {"Key", "Key", "KeyDef"};
+const LocationFrame::sItemEntry kAllGems = {"Gems", "Gems", "AllGemsDef"};
 
 const char* const kGateSound = "SOUND_GATE_MOVE";
-constexpr float kMessageFade = 0.2f;
-
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
 
 bool OfType(const boost::shared_ptr<Item>& item, const char* type)
 {
     return item && item->GetType() == type;
 }
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationH::TLocationH() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationH::TLocationH(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationH::~TLocationH() = default;
-
-void TLocationH::Construct()
 {
     SetUpSubGames({&mSubGameH1, &mSubGameH2, &mSubGameH3}, {});
     for (sSubGame* subGame : {&mSubGameH1, &mSubGameH2, &mSubGameH3})
@@ -212,6 +181,8 @@ void TLocationH::Construct()
                       "properties/atlases/Minigame_Rotate_atlas.xml",
                       "properties/atlases/Minigame_Sliders_atlas.xml"};
 }
+
+TLocationH::~TLocationH() = default;
 
 void TLocationH::ResetPuzzleState()
 {
@@ -351,100 +322,68 @@ void TLocationH::BuildScene()
 
 void TLocationH::BuildH1()
 {
-    const auto click = [this](void (TLocationH::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationH::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    const auto make = [this](const char* name, const char* element, ActiveObject::ClickHandler onClick,
-                             ActiveObject::UseHandler onUse) {
-        boost::shared_ptr<ActiveObject> object = CreateActiveObject("_root", name, element);
-        if (object && onClick)
-            object->SetClickHandler(std::move(onClick));
-        if (object && onUse)
-            object->SetUseHandler(std::move(onUse));
-        return object;
-    };
 
-    mThinStal = make("ThinStal", "ThinStalDef", click(&TLocationH::mStalactitesClick),
-                     use(&TLocationH::mStalactitesTest));
-    mThickStal = make("ThickStal", "ThickStalDef", click(&TLocationH::mGoToH2), use(&TLocationH::mThickStalactitesTest));
-    make("Chest", "ChestDef", click(&TLocationH::mH1ChestClick), use(&TLocationH::mChestH1Test));
-    make("Relief", "ReliefDef", click(&TLocationH::mH1Observation1), use(&TLocationH::mRelicsTestFunc));
-    mCorridor = make("Corridor", "CorridorDef", click(&TLocationH::mCheesTrigger), {});
-    make("Pedestal1", "PedestalDef1", {}, use(&TLocationH::mPedestalTst1));
-    make("Pedestal2", "PedestalDef2", {}, use(&TLocationH::mPedestalTst2));
-    make("Pedestal3", "PedestalDef3", {}, {});
-    make("Pedestal4", "PedestalDef4", {}, use(&TLocationH::mPedestalTst4));
+    mThinStal = MakeObjectFrom("ThinStal", "ThinStalDef", Click(&TLocationH::mStalactitesClick),
+                     Use(&TLocationH::mStalactitesTest));
+    mThickStal = MakeObjectFrom("ThickStal", "ThickStalDef", Click(&TLocationH::mGoToH2),
+                                Use(&TLocationH::mThickStalactitesTest));
+    MakeObjectFrom("Chest", "ChestDef", Click(&TLocationH::mH1ChestClick), Use(&TLocationH::mChestH1Test));
+    MakeObjectFrom("Relief", "ReliefDef", Click(&TLocationH::mH1Observation1), Use(&TLocationH::mRelicsTestFunc));
+    mCorridor = MakeObjectFrom("Corridor", "CorridorDef", Click(&TLocationH::mCheesTrigger), {});
+    MakeObjectFrom("Pedestal1", "PedestalDef1", {}, Use(&TLocationH::mPedestalTst1));
+    MakeObjectFrom("Pedestal2", "PedestalDef2", {}, Use(&TLocationH::mPedestalTst2));
+    MakeObjectFrom("Pedestal3", "PedestalDef3", {}, {});
+    MakeObjectFrom("Pedestal4", "PedestalDef4", {}, Use(&TLocationH::mPedestalTst4));
     mPointers[3] = AddMinigamePointer("M1", mCorridor, false);
     mArrowH2 = AddChangeLocationPtr("ArrowH2", "Arrow", "SND_COMMON_LOCATION_PTR", mThickStal, false);
     ShowImage(mSubGameH1, "_root.Pedestal3Img", true);
 
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
-    if (const boost::shared_ptr<Item> key = CreateItemByName(kKeyH1.name, kKeyH1.type, kKeyH1.element)) {
+    MakeMachete();
+    if (const boost::shared_ptr<Item> key = MakeItem(kKeyH1)) {
         AddObjectAt(key, 0.0f, 0.0f, true);
         key->SetUseHitMask(false);
     }
     for (const sItemEntry& entry : kItemsTableH1Stones)
-        if (const boost::shared_ptr<Item> stone = CreateItemByName(entry.name, entry.type, entry.element))
-            AddObjectAt(stone, 0.0f, 0.0f, true);
+        AddItem(entry);
 }
 
 void TLocationH::BuildH2()
 {
     SwitchToSubScene(mSubGameH2);
-    const auto make = [this](const char* name, const char* element, ActiveObject::ClickHandler onClick,
-                             ActiveObject::UseHandler onUse) {
-        boost::shared_ptr<ActiveObject> object = CreateActiveObject("_root", name, element);
-        if (object && onClick)
-            object->SetClickHandler(std::move(onClick));
-        if (object && onUse)
-            object->SetUseHandler(std::move(onUse));
-        return object;
-    };
-    mChests[0] = make("Chest1", "ChestDef1", boost::bind(&TLocationH::mChest1Minigame, this, _1),
+    mChests[0] = MakeObjectFrom("Chest1", "ChestDef1", boost::bind(&TLocationH::mChest1Minigame, this, _1),
                       boost::bind(&TLocationH::mH2ChestsTest1, this, _1, _2));
-    mChests[1] = make("Chest2", "ChestDef2", boost::bind(&TLocationH::mChest2Minigame, this, _1),
+    mChests[1] = MakeObjectFrom("Chest2", "ChestDef2", boost::bind(&TLocationH::mChest2Minigame, this, _1),
                       boost::bind(&TLocationH::mH2ChestsTest2, this, _1, _2));
-    mChests[2] = make("Chest3", "ChestDef3", boost::bind(&TLocationH::mChest3Minigame, this, _1),
+    mChests[2] = MakeObjectFrom("Chest3", "ChestDef3", boost::bind(&TLocationH::mChest3Minigame, this, _1),
                       boost::bind(&TLocationH::mH2ChestsTest3, this, _1, _2));
-    make("Stairs", "StairsDef", {}, boost::bind(&TLocationH::mStairsTest, this, _1, _2));
-    const auto entrance = make("Entrance", "EntranceDef", boost::bind(&TLocationH::mGoToH1, this, _1), {});
+    MakeObjectFrom("Stairs", "StairsDef", {}, boost::bind(&TLocationH::mStairsTest, this, _1, _2));
+    const auto entrance = MakeObjectFrom("Entrance", "EntranceDef", boost::bind(&TLocationH::mGoToH1, this, _1), {});
     AddChangeLocationPtr("ArrowH1", "Arrow", "", entrance, true);
     for (int i = 0; i < 3; ++i)
         mPointers[i] = AddMinigamePointer(Numbered("M%d", i + 1), mChests[i], false);
-    if (const boost::shared_ptr<Item> key = CreateItemByName(kKeyH2.name, kKeyH2.type, kKeyH2.element)) {
+    if (const boost::shared_ptr<Item> key = MakeItem(kKeyH2)) {
         AddObjectAt(key, 0.0f, 0.0f, true);
         key->SetUseHitMask(false);
     }
     for (const sItemEntry& entry : kItemsTableH2Stones)
-        if (const boost::shared_ptr<Item> stone = CreateItemByName(entry.name, entry.type, entry.element))
-            AddObjectAt(stone, 0.0f, 0.0f, true);
+        AddItem(entry);
 }
 
 void TLocationH::BuildH3()
 {
     SwitchToSubScene(mSubGameH3);
-    const auto make = [this](const char* name, const char* element, ActiveObject::ClickHandler onClick,
-                             ActiveObject::UseHandler onUse) {
-        boost::shared_ptr<ActiveObject> object = CreateActiveObject("_root", name, element);
-        if (object && onClick)
-            object->SetClickHandler(std::move(onClick));
-        if (object && onUse)
-            object->SetUseHandler(std::move(onUse));
-        return object;
-    };
     const ActiveObject::ClickHandler gateClick = boost::bind(&TLocationH::mGateClick, this, _1);
-    mGate = make("GateAct", "GateDef", gateClick, boost::bind(&TLocationH::mGateTest, this, _1, _2));
-    mGateKeys[0] = make("GateKeyAct1", "GateKeyDef", gateClick, boost::bind(&TLocationH::mGateKeyTest1, this, _1, _2));
-    mGateKeys[1] = make("GateKeyAct2", "GateKeyDef", gateClick, boost::bind(&TLocationH::mGateKeyTest2, this, _1, _2));
-    mGateKeys[2] = make("GateKeyAct3", "GateKeyDef", gateClick, boost::bind(&TLocationH::mGateKeyTest3, this, _1, _2));
-    const auto entrance = make("Entrance", "EntranceDef", boost::bind(&TLocationH::mGoToH1, this, _1), {});
-    make("Painting1", "Painting1Def", boost::bind(&TLocationH::mH3Observation2, this, _1), {});
-    make("Painting2", "Painting2Def", boost::bind(&TLocationH::mH3Observation2, this, _1), {});
-    mTrace = make("H3Trace", "H3TraceDef", boost::bind(&TLocationH::mH3Trace, this, _1), {});
+    mGate = MakeObjectFrom("GateAct", "GateDef", gateClick, boost::bind(&TLocationH::mGateTest, this, _1, _2));
+    mGateKeys[0] = MakeObjectFrom("GateKeyAct1", "GateKeyDef", gateClick,
+                                  boost::bind(&TLocationH::mGateKeyTest1, this, _1, _2));
+    mGateKeys[1] = MakeObjectFrom("GateKeyAct2", "GateKeyDef", gateClick,
+                                  boost::bind(&TLocationH::mGateKeyTest2, this, _1, _2));
+    mGateKeys[2] = MakeObjectFrom("GateKeyAct3", "GateKeyDef", gateClick,
+                                  boost::bind(&TLocationH::mGateKeyTest3, this, _1, _2));
+    const auto entrance = MakeObjectFrom("Entrance", "EntranceDef", boost::bind(&TLocationH::mGoToH1, this, _1), {});
+    MakeObjectFrom("Painting1", "Painting1Def", boost::bind(&TLocationH::mH3Observation2, this, _1), {});
+    MakeObjectFrom("Painting2", "Painting2Def", boost::bind(&TLocationH::mH3Observation2, this, _1), {});
+    mTrace = MakeObjectFrom("H3Trace", "H3TraceDef", boost::bind(&TLocationH::mH3Trace, this, _1), {});
     AddChangeLocationPtr("ArrowH1", "Arrow", "", entrance, true);
     mArrowI = AddChangeLocationPtr("ArrowI", "ArrowL", "SND_COMMON_MACRO_PTR", mGate, false);
     if (mGate && mGate->GetButton())
@@ -455,7 +394,7 @@ void TLocationH::BuildH3()
 
     for (int i = 0; i < kGems; ++i) {
         const sItemEntry& entry = kGemItemTable[i];
-        mGems[i] = CreateItemByName(entry.name, entry.type, entry.element);
+        mGems[i] = MakeItem(entry);
         if (!mGems[i])
             continue;
         mGems[i]->SetPickable(false);
@@ -463,7 +402,7 @@ void TLocationH::BuildH3()
         mGems[i]->SetTint(Color(255, 255, 255, 128));
         AddObjectAt(mGems[i], 0.0f, 0.0f, true);
     }
-    mSmallKey = CreateItemByName(kSmallKey.name, kSmallKey.type, kSmallKey.element);
+    mSmallKey = MakeItem(kSmallKey);
     if (mSmallKey)
         AddObjectAt(mSmallKey, 0.0f, 0.0f, true);
 }
@@ -518,33 +457,6 @@ void TLocationH::AddHintRules()
 }
 
 // --- helpers --------------------------------------------------------------------------------
-
-std::string TLocationH::SceneText(const std::string& variable, const sSubGame* subGame) const
-{
-    const sSubGame* scene = subGame != nullptr ? subGame : GetCurrentSubGame();
-    if (scene == nullptr || !scene->scene)
-        return std::string();
-    return scene->scene->GetVarString(variable, std::string());
-}
-
-void TLocationH::Message(const std::string& variable, const sSubGame* subGame)
-{
-    ShowMessageAutoTime(SceneText(variable, subGame), kMessageFade);
-}
-
-void TLocationH::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
-}
-
-void TLocationH::MoveClip(const boost::shared_ptr<Scene>& scene, const std::string& path, float vx, float vy,
-                          float time)
-{
-    if (!scene)
-        return;
-    if (const boost::shared_ptr<TTransform> transform = scene->GetTransform(path))
-        MoveTo(transform, vx, vy, time, 0.0f, true);
-}
 
 void TLocationH::ShowImage(const sSubGame& subGame, const std::string& path, bool shown)
 {
@@ -627,7 +539,7 @@ eUseResult TLocationH::mStalactitesTest(ActiveObject& object, boost::shared_ptr<
         return USE_NOT_HANDLED;
     miStalactitesLeft = 3;
     PlayOnce("SND_MH_MACHETTE_STALS");
-    Message("StalHit");
+    ShowSceneText("StalHit");
     object.SetHintText(std::string());
     object.SetUseHandler(ActiveObject::UseHandler());
     object.mSetActive(false);
@@ -721,11 +633,11 @@ void TLocationH::FinishStalactites()
 eUseResult TLocationH::mThickStalactitesTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
     if (Named(item, "Machete")) {
-        Message("ThickStalWarning1");
+        ShowSceneText("ThickStalWarning1");
         return USE_WRONG;
     }
     if (OfType(item, "Stone")) {
-        Message("ThickStalWarning2");
+        ShowSceneText("ThickStalWarning2");
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -742,7 +654,7 @@ void TLocationH::mH1ChestClick(ActiveObject& /*object*/)
 eUseResult TLocationH::mChestH1Test(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (Named(item, "Machete")) {
-        Message(mbH1ChestOpened ? "ChestOpeWarning" : "ChestCloWarning", &mSubGameH1);
+        ShowSceneText(mbH1ChestOpened ? "ChestOpeWarning" : "ChestCloWarning", &mSubGameH1);
         return USE_WRONG;
     }
     if (Named(item, "SmallKey")) {
@@ -764,7 +676,7 @@ eUseResult TLocationH::mChestH1Test(ActiveObject& object, boost::shared_ptr<Item
     }
     if (Named(item, "Key")) {
         PlayOnce("SND_COMMON_WRONG_KEY");
-        Message(mbH1ChestOpened ? "WrongKey2" : "WrongKey", &mSubGameH1);
+        ShowSceneText(mbH1ChestOpened ? "WrongKey2" : "WrongKey", &mSubGameH1);
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -785,7 +697,7 @@ eUseResult TLocationH::mRelicsTestFunc(ActiveObject& /*object*/, boost::shared_p
 eUseResult TLocationH::mReliefTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
     if (Named(item, "Machete") || OfType(item, "Stone")) {
-        Message("ReliefWarning1", &mSubGameH1);
+        ShowSceneText("ReliefWarning1", &mSubGameH1);
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -817,11 +729,11 @@ eUseResult TLocationH::PlaceStatue(ActiveObject& pedestal, boost::shared_ptr<Ite
 {
     if (!OfType(item, "Statute")) {
         if (OfType(item, "Stone")) {
-            Message("PedestalWarning1", &mSubGameH1);
+            ShowSceneText("PedestalWarning1", &mSubGameH1);
             return USE_WRONG;
         }
         if (OfType(item, "Machete")) {
-            Message("PedestalWarning2", &mSubGameH1);
+            ShowSceneText("PedestalWarning2", &mSubGameH1);
             return USE_WRONG;
         }
         return USE_NOT_HANDLED;
@@ -843,7 +755,7 @@ void TLocationH::OpenDoors()
         return;
     ShowMajorHint(mCryticMoments);
     if (mSubGameH1.scene && mSubGameH1.scene->GetTransform("_root.Doors")) {
-        MoveClip(mSubGameH1.scene, "_root.Doors", 0.0f, -65.0f, 3.0f);
+        MoveClip("_root.Doors", 0.0f, -65.0f, 3.0f, 0.0f, &mSubGameH1);
         PlaySoundNamed(kGateSound, 0, 1.0, true, 3.0f, false);
     }
     if (mPointers[3])
@@ -873,7 +785,7 @@ eUseResult TLocationH::TestH2Chest(ActiveObject& chest, boost::shared_ptr<Item>&
     if (mbChestOpen[index])
         return USE_NOT_HANDLED;
     if (Named(item, "Machete")) {
-        Message("ChestsWarning1", &mSubGameH2);
+        ShowSceneText("ChestsWarning1", &mSubGameH2);
         return USE_WRONG;
     }
     if (Named(item, "Key")) {
@@ -910,7 +822,7 @@ void TLocationH::OpenChest(int index, ActiveObject* chest)
 void TLocationH::mH2SpawnFigure(float x, float y)
 {
     PlayOnce("SND_MH_CHEST_OPEN");
-    Message("GotStatute", &mSubGameH2);
+    ShowSceneText("GotStatute", &mSubGameH2);
     const bool active = IsInventoryActive();
     SetInventoryActive(true);
     // The statue is H2's: H2 is current for the creation only, wherever the player went meanwhile.
@@ -931,7 +843,7 @@ eUseResult TLocationH::mStairsTest(ActiveObject& object, boost::shared_ptr<Item>
     PlayOnce("SND_MH_ROCK_STAIRS");
     if (miStairsBuilt == 4) {
         object.SetHintText(std::string());
-        Message("StairsFinished", &mSubGameH2);
+        ShowSceneText("StairsFinished", &mSubGameH2);
         if (mPointers[2])
             mPointers[2]->mMinigamePointerEnable(true);
         if (mChests[2])
@@ -980,12 +892,12 @@ eUseResult TLocationH::mGateTest(ActiveObject& /*object*/, boost::shared_ptr<Ite
         return USE_CORRECT;
     }
     if (OfType(item, "SmallKey")) {
-        Message("H3DefaultWarning", &mSubGameH3);
+        ShowSceneText("H3DefaultWarning", &mSubGameH3);
         return USE_WRONG;
     }
     if (OfType(item, "Key")) {
         if (miGateState == 0) {
-            Message("UselessKey", &mSubGameH3);
+            ShowSceneText("UselessKey", &mSubGameH3);
             return USE_WRONG;
         }
         if (miGateState == 1) {
@@ -996,7 +908,7 @@ eUseResult TLocationH::mGateTest(ActiveObject& /*object*/, boost::shared_ptr<Ite
         return USE_WRONG;
     }
     if (OfType(item, "Machete") && miGateState != 2) {
-        Message("GateWarning1", &mSubGameH3);
+        ShowSceneText("GateWarning1", &mSubGameH3);
         return USE_WRONG;
     }
     return USE_NOT_HANDLED;
@@ -1012,7 +924,7 @@ void TLocationH::PlaceGemsOnGate()
                0.0f, 0.5f);
     miGateState = 1;
     miKeysLeft = 3;
-    Message("KeysGate", &mSubGameH3);
+    ShowSceneText("KeysGate", &mSubGameH3);
     float x = 0.0f;
     float y = 0.0f;
     if (GetClipPosition("_root.MasksParticles", x, y)) {
@@ -1051,11 +963,11 @@ eUseResult TLocationH::PlaceKeyInHole(boost::shared_ptr<Item>& item, int hole)
     if (miKeysLeft < 1) {
         if (mGate)
             mGate->SetHintText(std::string());
-        Message("GateUnlocked", &mSubGameH3);
+        ShowSceneText("GateUnlocked", &mSubGameH3);
         miGateState = 2;
         const sSubGame* current = GetCurrentSubGame();
         if (current && current->scene && current->scene->GetTransform("_root.GateGems")) {
-            MoveClip(current->scene, "_root.GateGems", 0.0f, -35.0f, 5.0f);
+            MoveClip("_root.GateGems", 0.0f, -35.0f, 5.0f);
             PlaySoundNamed(kGateSound, 0, 1.0, true, 5.0f, false);
         }
         if (mArrowI)
@@ -1107,7 +1019,7 @@ void TLocationH::mGateClick(ActiveObject& /*object*/)
 void TLocationH::mOnHiddenCompleted()
 {
     mbGemSearchDone = true;
-    Message("AllGems", &mSubGameH3);
+    ShowSceneText("AllGems", &mSubGameH3);
     if (GetHud())
         GetHud()->ChangePanelMode(kInventoryPanel, boost::bind(&TLocationH::mSpawnItemsAfterHO, this));
     else
@@ -1141,25 +1053,7 @@ void TLocationH::mMakeEyes()
             AddCommand(boost::bind(&TLocationH::mMakeEyes, this), 0.0f, 0.0f);
             return;
         }
-        place->RemoveAllChildren();
-        const auto image = boost::make_shared<TImageExRenderable>(eyes);
-        image->Play(0);
-        image->Rewind();
-        const auto fader = boost::make_shared<TFaderInf>(glow);
-        fader->SetFadeInTime(0.25f);
-        fader->SetFadeOutTime(0.25f);
-        fader->SetCycles(1);
-        fader->SetLooping(false);
-        fader->SetFadingIn(true);
-        fader->SetRunning(false);
-        // The blink is not kept by a save: the eyes made again after a load blink anew.
-        TCommandManager& commands = GetCommandManager();
-        commands.AddCommand(boost::bind(&TFaderInf::Restart, fader), 0.0f, 0.5f)->SetPersistent(false);
-        commands.AddCommand(boost::bind(&TImageExRenderable::SetReversed, image, true), 0.0f, 1.0f)
-            ->SetPersistent(false);
-        commands.AddCommand(boost::bind(&TImageExRenderable::Rewind, image), 0.0f, 1.0f)->SetPersistent(false);
-        place->CreateChild(image, "Img");
-        place->CreateChild(fader, "Fader");
+        BlinkEyes(*place, eyes, glow);
     }
     AddCommand(boost::bind(&TLocationH::mMakeEyes, this), 0.0f, static_cast<float>(3 + std::rand() % 5));
 }
@@ -1228,7 +1122,7 @@ void TLocationH::mCheesWin()
     if (mCorridor)
         mCorridor->SetHintText(std::string());
     mbTrapWon = true;
-    Message("CheesWin", &mSubGameH1);
+    ShowSceneText("CheesWin", &mSubGameH1);
     if (mPointers[3])
         mPointers[3]->mMinigamePointerEnable(false);
     {

@@ -29,9 +29,8 @@ public:
     // The cursor shown over the gate until the gem search starts.
     static constexpr int kGateCursor = 13;
 
-    // The current application's (a save's copy).
-    TLocationH();
-    explicit TLocationH(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationH(IGameApp* app = nullptr);
     ~TLocationH() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -150,19 +149,11 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildH1();
     void BuildH2();
     void BuildH3();
     void AddHintRules();
-    // The text of a scene's variable (the current sub-scene's when none is given); empty when
-    // absent.
-    std::string SceneText(const std::string& variable, const sSubGame* subGame = nullptr) const;
-    void Message(const std::string& variable, const sSubGame* subGame = nullptr);
-    void PlayOnce(const char* sound);
-    // The scene's clip transform moved at (vx, vy) for the time.
-    void MoveClip(const boost::shared_ptr<Scene>& scene, const std::string& path, float vx, float vy, float time);
     void ShowImage(const sSubGame& subGame, const std::string& path, bool shown);
     // The object of the current sub-scene with that name.
     boost::shared_ptr<ActiveObject> FindObject(const sSubGame& subGame, const std::string& name) const;

@@ -87,21 +87,13 @@ const nsFunctionInfo::FunctionInfoTable gLocationIFunctions(TLocationI::kClassNa
     {"mI1ParticleEff7", &TLocationI::mI1ParticleEff7},
 });
 
-// An item record: its name, its type and its scene library element.
-struct sItemEntry {
-    const char* name;
-    const char* type;
-    const char* element;
-};
-
-const sItemEntry kBoardItems[] = {{"Board", "Board", "Board1Def"}, {"Board", "Board", "Board2Def"},
+const LocationFrame::sItemEntry kBoardItems[] = {{"Board", "Board", "Board1Def"}, {"Board", "Board", "Board2Def"},
                                   {"Board", "Board", "Board3Def"}};
-const sItemEntry kStoneItems[] = {{"Stone", "Stone", "StoneDef"}};
-const sItemEntry kMachete = {"Machete", "Machete", "MacheteDef"};
-const sItemEntry kStalsAll = {"StalsAll", "StalsAll", "StalsAllDef"};
-const sItemEntry kThinRoots = {"ThinRoots", "Roots", "ThinRootsDef"};
-const sItemEntry kLongPlank = {"LongPlank", "Plank", "LongPlankDef"};
-const sItemEntry kThickRoot = {"ThickRoot", "ThickRoot", "ThickRootDef"};
+const LocationFrame::sItemEntry kStoneItems[] = {{"Stone", "Stone", "StoneDef"}};
+const LocationFrame::sItemEntry kStalsAll = {"StalsAll", "StalsAll", "StalsAllDef"};
+const LocationFrame::sItemEntry kThinRoots = {"ThinRoots", "Roots", "ThinRootsDef"};
+const LocationFrame::sItemEntry kLongPlank = {"LongPlank", "Plank", "LongPlankDef"};
+const LocationFrame::sItemEntry kThickRoot = {"ThickRoot", "ThickRoot", "ThickRootDef"};
 
 // The kept objects, in the order of their references.
 enum KeptObject {
@@ -165,7 +157,6 @@ constexpr int kFishLoop = TLocationI::kParticleLoops + 2;
 const char* const kTreeSounds[] = {"SND_COMMON_TREES_01", "SND_COMMON_TREES_02", "SND_COMMON_TREES_03"};
 const char* const kAnimalSounds[] = {"SND_COMMON_ANIMAL_01", "SND_COMMON_ANIMAL_02", "SND_COMMON_ANIMAL_03",
                                      "SND_COMMON_BIRD_01",   "SND_COMMON_BIRD_02",   "SND_COMMON_BIRD_03"};
-constexpr float kMessageFade = 0.2f;
 constexpr float kFishWait = 5.0f;
 constexpr int kPointerCursor = 0;
 constexpr int kMagnifyCursor = 13;
@@ -174,17 +165,6 @@ constexpr int kMagnifyCursor = 13;
 bool gTreeSoundsFlag = true;
 bool gAnimalSoundsFlag = true;
 const ProgramStateReset gLocationIFirstRunsReset(&TLocationI::ResetAmbientFirstRuns);
-
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
 
 void SetOverCursor(const boost::shared_ptr<ActiveObject>& object, int cursor)
 {
@@ -202,19 +182,7 @@ void SetHint(const boost::shared_ptr<ActiveObject>& object, const std::string& t
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationI::TLocationI() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationI::TLocationI(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationI::~TLocationI() = default;
-
-void TLocationI::Construct()
 {
     SetUpSubGames({&mSubGameI1, &mSubGameI2, &mSubGameI3}, {&mStalsHO, &mCenoteHO});
     for (sSubGame* subGame : {&mSubGameI1, &mSubGameI2, &mSubGameI3})
@@ -250,6 +218,8 @@ void TLocationI::Construct()
                       "properties/atlases/Minigame_Trap_atlas.xml",    "properties/atlases/Minigame_Sliders_atlas.xml",
                       "properties/atlases/Location_I_atlas_HO.xml"};
 }
+
+TLocationI::~TLocationI() = default;
 
 void TLocationI::ResetPuzzleState()
 {
@@ -351,36 +321,29 @@ void TLocationI::BuildScene()
 void TLocationI::BuildI1()
 {
     GoToSubGame(&mSubGameI1);
-    const auto click = [this](void (TLocationI::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationI::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    mpObjects[kI2Door] = MakeObject("I2Door", click(&TLocationI::mGate1Click));
-    mpObjects[kI3Door] = MakeObject("I3Door", click(&TLocationI::mGate2Click));
-    mpObjects[kBrokenStals] = MakeObject("BrokenStals", click(&TLocationI::mStalsClick));
-    MakeObject("Barrel", {}, use(&TLocationI::mBarrelTest));
+    mpObjects[kI2Door] = MakeObject("I2Door", Click(&TLocationI::mGate1Click));
+    mpObjects[kI3Door] = MakeObject("I3Door", Click(&TLocationI::mGate2Click));
+    mpObjects[kBrokenStals] = MakeObject("BrokenStals", Click(&TLocationI::mStalsClick));
+    MakeObject("Barrel", {}, Use(&TLocationI::mBarrelTest));
     // The element's name is the data's own.
     mpObjects[kI1TraceObject] = CreateActiveObject("_root", "I1Trace", "I1TraceDefDef");
     if (mpObjects[kI1TraceObject])
-        mpObjects[kI1TraceObject]->SetClickHandler(click(&TLocationI::mI1Trace));
+        mpObjects[kI1TraceObject]->SetClickHandler(Click(&TLocationI::mI1Trace));
     mpObjects[kBigRockTrigg] = MakeObject("BigRockTrigg", {});
-    mpObjects[kStatute1] = MakeObject("Statute1", {}, use(&TLocationI::mTestStatute));
-    mpObjects[kStatute2] = MakeObject("Statute2", {}, use(&TLocationI::mTestStatute));
-    mpObjects[kStatute3] = MakeObject("Statute3", {}, use(&TLocationI::mTestStatute));
+    mpObjects[kStatute1] = MakeObject("Statute1", {}, Use(&TLocationI::mTestStatute));
+    mpObjects[kStatute2] = MakeObject("Statute2", {}, Use(&TLocationI::mTestStatute));
+    mpObjects[kStatute3] = MakeObject("Statute3", {}, Use(&TLocationI::mTestStatute));
 
     // "M1" runs the trap; its own object takes the registered click, which a save keeps.
     mpPointers[kM1] = AddMinigamePointerWithCallback("M1", boost::function<void()>(), true);
     if (mpPointers[kM1] && mpPointers[kM1]->GetOwnObject())
-        mpPointers[kM1]->GetOwnObject()->SetClickHandler(click(&TLocationI::mStartTrap));
+        mpPointers[kM1]->GetOwnObject()->SetClickHandler(Click(&TLocationI::mStartTrap));
     mpPointers[kM2] = AddMinigamePointer("M2", mpObjects[kI2Door], false);
     mpPointers[kM3] = AddMinigamePointer("M3", mpObjects[kI3Door], false);
     mpArrows[kArrowI2] = AddChangeLocationPtr("ArrowI2", "Arrow", "SND_COMMON_LOCATION_PTR", mpObjects[kI2Door], false);
     mpArrows[kArrowI3] = AddChangeLocationPtr("ArrowI3", "Arrow", "SND_COMMON_LOCATION_PTR", mpObjects[kI3Door], false);
 
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
     if (mpObjects[kBigRockTrigg])
         mpObjects[kBigRockTrigg]->mSetActive(false);
 }
@@ -397,8 +360,7 @@ void TLocationI::BuildI2()
     MakeObject("Gate", {});
     MakeObject("Relief", {});
     mpArrows[kArrowI1FromI2] = AddChangeLocationPtr("ArrowI1", "Arrow", "", shelf, true);
-    if (const boost::shared_ptr<Item> plank = CreateItemByName(kLongPlank.name, kLongPlank.type, kLongPlank.element))
-        AddObjectAt(plank, 0.0f, 0.0f, true);
+    AddItem(kLongPlank);
     mpObjects[kPlankTrigg] = MakeObject("PlankTrigg", {});
 }
 
@@ -425,8 +387,7 @@ void TLocationI::BuildI3()
         if (mpObjects[static_cast<std::size_t>(inactive)])
             mpObjects[static_cast<std::size_t>(inactive)]->mSetActive(false);
     for (const sItemEntry& entry : kStoneItems)
-        if (const boost::shared_ptr<Item> stone = CreateItemByName(entry.name, entry.type, entry.element))
-            AddObjectAt(stone, 0.0f, 0.0f, true);
+        AddItem(entry);
 }
 
 void TLocationI::AddHints()
@@ -459,35 +420,6 @@ void TLocationI::AddHints()
 }
 
 // --- helpers --------------------------------------------------------------------------------
-
-std::string TLocationI::SceneText(const std::string& variable) const
-{
-    const sSubGame* current = GetCurrentSubGame();
-    if (current == nullptr || !current->scene)
-        return std::string();
-    return current->scene->GetVarString(variable, std::string());
-}
-
-void TLocationI::ShowVarMessage(const std::string& variable)
-{
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-}
-
-void TLocationI::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
-}
-
-eUseResult TLocationI::ItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!Named(item, name))
-        return USE_NOT_HANDLED;
-    const std::string text = SceneText(variable);
-    if (text.empty())
-        return USE_NOT_HANDLED;
-    ShowMessageAutoTime(text, kMessageFade);
-    return USE_WRONG;
-}
 
 void TLocationI::SetImageVisible(const std::string& path, bool visible)
 {
@@ -582,7 +514,7 @@ void TLocationI::mI1Trace(ActiveObject& object)
     if (mbTrapWon)
         RevealI1Trace(object, false);
     else
-        ShowVarMessage("Trace1Hint1");
+        ShowSceneText("Trace1Hint1");
 }
 
 void TLocationI::RevealI1Trace(ActiveObject& object, bool silent)
@@ -626,7 +558,7 @@ eUseResult TLocationI::mBarrelTest(ActiveObject& object, boost::shared_ptr<Item>
     }
     if (mbBarrelCrushed)
         return USE_NOT_HANDLED;
-    return ItemWarning(item, "Machete", "MacheteBarrelWarning");
+    return ItemWarning(item, "Machete", "MacheteBarrelWarning", WARN_ONLY_WITH_TEXT);
 }
 
 eUseResult TLocationI::mBridgeTest(ActiveObject& object, boost::shared_ptr<Item>& item)
@@ -640,13 +572,13 @@ eUseResult TLocationI::mBridgeTest(ActiveObject& object, boost::shared_ptr<Item>
             object.SetUseHandler(ActiveObject::UseHandler());
             if (mpObjects[kPlankTrigg])
                 mpObjects[kPlankTrigg]->mSetActive(false);
-            ShowVarMessage("AllBoardOK");
+            ShowSceneText("AllBoardOK");
         }
         PlayOnce("SND_MI_MBRIDGE_REPAIR");
         item.reset();
         return USE_CORRECT;
     }
-    return ItemWarning(item, "Machete", "MacheteBridgeWarning");
+    return ItemWarning(item, "Machete", "MacheteBridgeWarning", WARN_ONLY_WITH_TEXT);
 }
 
 // --- roots ----------------------------------------------------------------------------------
@@ -664,7 +596,7 @@ eUseResult TLocationI::mRootsTest(ActiveObject& object, boost::shared_ptr<Item>&
     item.reset();
     CreateItemAt(kThinRoots.name, kThinRoots.type, kThinRoots.element, at.x, at.y);
     item = std::move(machete);
-    ShowVarMessage("RootsPickup");
+    ShowSceneText("RootsPickup");
     PlayOnce("SND_COMMON_BUSH_CUT_01");
     return USE_CORRECT;
 }
@@ -680,7 +612,7 @@ eUseResult TLocationI::mI3RootTest(ActiveObject& object, boost::shared_ptr<Item>
     item.reset();
     CreateItemAt(kThickRoot.name, kThickRoot.type, kThickRoot.element, at.x, at.y);
     item = std::move(machete);
-    ShowVarMessage("RootPickup");
+    ShowSceneText("RootPickup");
     PlayOnce("SND_COMMON_BUSH_CUT_01");
     return USE_CORRECT;
 }
@@ -709,14 +641,14 @@ eUseResult TLocationI::mIslands2Test(ActiveObject& object, boost::shared_ptr<Ite
             mEnableImageA("_root.Islands4", true);
             miIslandsStage = 2;
             PlayOnce("SND_MI_ROOTS_STALS");
-            ShowVarMessage("RaftFinished");
+            ShowSceneText("RaftFinished");
             object.SetHintText(std::string());
             if (mbStickPlaced)
                 ShowRaftMoment();
             else
                 object.SetHintText(SceneText("RaftStickNeeded"));
         } else if (miIslandsStage == 0) {
-            ShowVarMessage("StalsNeeded");
+            ShowSceneText("StalsNeeded");
         }
         return USE_CORRECT;
     }
@@ -729,13 +661,13 @@ eUseResult TLocationI::mIslands2Test(ActiveObject& object, boost::shared_ptr<Ite
             object.SetHintText(std::string());
             ShowRaftMoment();
         }
-        ShowVarMessage("RaftStick");
+        ShowSceneText("RaftStick");
         return USE_CORRECT;
     }
-    const eUseResult machete = ItemWarning(item, "Machete", "MacheteIslands2Warning");
+    const eUseResult machete = ItemWarning(item, "Machete", "MacheteIslands2Warning", WARN_ONLY_WITH_TEXT);
     if (machete != USE_NOT_HANDLED)
         return machete;
-    return ItemWarning(item, "Board", "BoardIslands2Warning");
+    return ItemWarning(item, "Board", "BoardIslands2Warning", WARN_ONLY_WITH_TEXT);
 }
 
 void TLocationI::mIslands2Click(ActiveObject& object)
@@ -774,27 +706,27 @@ void TLocationI::mI3ReliefClick(ActiveObject& object)
 
 eUseResult TLocationI::mTestStatute(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return ItemWarning(item, "Machete", "MacheteStatuteWarning");
+    return ItemWarning(item, "Machete", "MacheteStatuteWarning", WARN_ONLY_WITH_TEXT);
 }
 
 eUseResult TLocationI::mStalsTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return ItemWarning(item, "Machete", "MacheteStalsWarning");
+    return ItemWarning(item, "Machete", "MacheteStalsWarning", WARN_ONLY_WITH_TEXT);
 }
 
 eUseResult TLocationI::mI3BridgeTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return ItemWarning(item, "Machete", "MacheteBridgeWarning");
+    return ItemWarning(item, "Machete", "MacheteBridgeWarning", WARN_ONLY_WITH_TEXT);
 }
 
 eUseResult TLocationI::mI3BigIslandTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return ItemWarning(item, "Machete", "MacheteBigIslandWarning");
+    return ItemWarning(item, "Machete", "MacheteBigIslandWarning", WARN_ONLY_WITH_TEXT);
 }
 
 eUseResult TLocationI::mI3ReliefTest(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return ItemWarning(item, "Machete", "MacheteReliefWarning1");
+    return ItemWarning(item, "Machete", "MacheteReliefWarning1", WARN_ONLY_WITH_TEXT);
 }
 
 // --- the trap -------------------------------------------------------------------------------
@@ -948,10 +880,10 @@ eUseResult TLocationI::mIslands1Test(ActiveObject& /*object*/, boost::shared_ptr
         mI3StartHO();
         return USE_CORRECT;
     }
-    const eUseResult plank = ItemWarning(item, "LongPlank", "PlankIslands1Warning");
+    const eUseResult plank = ItemWarning(item, "LongPlank", "PlankIslands1Warning", WARN_ONLY_WITH_TEXT);
     if (plank != USE_NOT_HANDLED)
         return plank;
-    return ItemWarning(item, "Machete", "MacheteIslands1Warning");
+    return ItemWarning(item, "Machete", "MacheteIslands1Warning", WARN_ONLY_WITH_TEXT);
 }
 
 void TLocationI::mI3StartHO()
@@ -979,7 +911,7 @@ void TLocationI::mI3WinHO()
     mEnableImageA("_root.Islands1", false);
     mEnableImageA("_root.Islands2", true);
     mbCenoteHOWon = true;
-    ShowVarMessage("HOWin");
+    ShowSceneText("HOWin");
 }
 
 // --- the loops ------------------------------------------------------------------------------

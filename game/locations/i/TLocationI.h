@@ -30,9 +30,8 @@ public:
     // The particle loops, then the animal sounds, the tree sounds and the fish.
     static constexpr int kLoops = kParticleLoops + 3;
 
-    // A save's copy: the current application.
-    TLocationI();
-    explicit TLocationI(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationI(IGameApp* app = nullptr);
     ~TLocationI() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -142,7 +141,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildI1();
     void BuildI2();
@@ -150,12 +148,6 @@ private:
     void AddHints();
     void UpdateLocation(float dt) override;
 
-    // The text of the current scene's variable (empty when absent).
-    std::string SceneText(const std::string& variable) const;
-    void ShowVarMessage(const std::string& variable);
-    void PlayOnce(const char* sound);
-    // The machete warning of the variable: USE_WRONG when shown, else USE_NOT_HANDLED.
-    eUseResult ItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
     void SetImageVisible(const std::string& path, bool visible);
     void RestartFader(const std::string& path);
     // The hidden-object search entered after the fade time, as a minigame is.

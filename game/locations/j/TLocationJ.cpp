@@ -11,7 +11,6 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemsUseAnimations.h"
 
 #include <cstdio>
 #include <sstream>
@@ -53,7 +52,6 @@ const char* const kStatuePrefix = "J1Statute";
 const char* const kPieceParticle = "PAR_MACRO_J_ELEMENT_FIT";
 const char* const kPieceSound = "SND_MJ_PIECE_OK";
 const char* const kGateSound = "SOUND_GATE_MOVE";
-constexpr float kMessageFade = 0.2f;
 // The magnifying-glass cursor of the gate once the pieces are all in place.
 constexpr int kGateCursor = 13;
 // The gate's rise: pixels a second, seconds.
@@ -68,41 +66,16 @@ constexpr int kGateHintCount = 9999;
 constexpr int kStatuePieces[TLocationJ::kStatues][2] = {{1, 10}, {3, 8}, {2, 4}, {5, 0}, {6, 0}, {7, 0},
                                                         {9, 0},  {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationJ::TLocationJ() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationJ::TLocationJ(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationJ::~TLocationJ()
-{
-    // The held item and the inventory go first, then the hall's objects and scene.
-    mHeldItem.reset();
-    if (mInventory)
-        mInventory->Clear();
-    mSubGameJ1.Reset();
-}
-
-void TLocationJ::Construct()
 {
     SetUpSubGames({&mSubGameJ1}, {&mHiddenObjects}, true);
     mSubGameJ1.scene = Scene::Create();
     SetCurrentSubGame(&mSubGameJ1);
+    SetScriptSubGame(&mSubGameJ1);
 
     // The saved fields in their order; the hidden-object part's state follows them.
     SavedField(mpGate);
@@ -122,6 +95,15 @@ void TLocationJ::Construct()
     mEntry.queueOrder = {"Labirynth", "MacroJ_HO", "MacroJGame"};
     mEntry.atlases = {"properties/atlases/Location_J_atlas.xml", "properties/atlases/Location_J_HO.xml",
                       "properties/atlases/Minigame_Labirynth_atlas.xml"};
+}
+
+TLocationJ::~TLocationJ()
+{
+    // The held item and the inventory go first, then the hall's objects and scene.
+    mHeldItem.reset();
+    if (mInventory)
+        mInventory->Clear();
+    mSubGameJ1.Reset();
 }
 
 int TLocationJ::StatueIndex(const std::string& name)
@@ -163,22 +145,15 @@ void TLocationJ::BuildScene()
     PlaceHud(mSubGameJ1);
     GoToSubGame(&mSubGameJ1);
 
-    if (const boost::shared_ptr<Item> machete = CreateItemRef("Machete", "Machete", "MacheteDef"))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
-    const auto click = [this](void (TLocationJ::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationJ::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     for (int relief = 1; relief <= 3; ++relief)
-        MakeObject(Numbered("J1Relief%d", relief), click(&TLocationJ::mJ1ReliefClick));
-    mpGate = MakeObject("J1Gate", click(&TLocationJ::mJ1GateClick), use(&TLocationJ::mJ1GateUse));
-    mpTrace = MakeObject("J1Trace", click(&TLocationJ::mJ1TraceClick));
+        MakeObject(Numbered("J1Relief%d", relief), Click(&TLocationJ::mJ1ReliefClick));
+    mpGate = MakeObject("J1Gate", Click(&TLocationJ::mJ1GateClick), Use(&TLocationJ::mJ1GateUse));
+    mpTrace = MakeObject("J1Trace", Click(&TLocationJ::mJ1TraceClick));
     for (int statue = 1; statue <= kStatues; ++statue)
-        MakeObject(Numbered("J1Statute%d", statue), click(&TLocationJ::mJ1Observation),
-                   use(&TLocationJ::mJ1StatUse));
+        MakeObject(Numbered("J1Statute%d", statue), Click(&TLocationJ::mJ1Observation),
+                   Use(&TLocationJ::mJ1StatUse));
 
     for (int piece = 1; piece <= kPieces; ++piece)
         if (const boost::shared_ptr<Item> item =
@@ -218,19 +193,6 @@ void TLocationJ::AddHintRules()
     }
     mpGateHint = AddClickHint(300, j1, "J1Gate", kGateHintCount, allUsed);
     AddClickHint(310, j1, "J1Gate", 1, MakeRequiredHint(300));
-}
-
-std::string TLocationJ::SceneText(const std::string& variable) const
-{
-    return mSubGameJ1.scene ? mSubGameJ1.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-bool TLocationJ::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!item || item->GetName() != name)
-        return false;
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-    return true;
 }
 
 // --- observations ---------------------------------------------------------------------------
@@ -300,7 +262,7 @@ bool TLocationJ::mJ1PieceFun(boost::shared_ptr<Item>& item, int piece, int statu
         if (mpGate)
             mpGate->SetHintText(std::string());
     }
-    PlaySoundNamed(kPieceSound, 0, 1.0, false, 0.0f, false);
+    PlayOnce(kPieceSound);
     return true;
 }
 
@@ -308,7 +270,7 @@ bool TLocationJ::mJ1PieceFun(boost::shared_ptr<Item>& item, int piece, int statu
 
 eUseResult TLocationJ::mJ1GateUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, "Machete", "MacheteGateWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, "Machete", "MacheteGateWarning");
 }
 
 void TLocationJ::mJ1GateClick(ActiveObject& /*object*/)

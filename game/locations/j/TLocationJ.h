@@ -23,9 +23,8 @@ public:
     static constexpr int kPairs = kStatues / 2;
     static constexpr int kPieces = 10;
 
-    // The current application's (a save's copy).
-    TLocationJ();
-    explicit TLocationJ(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationJ(IGameApp* app = nullptr);
     ~TLocationJ() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -79,12 +78,7 @@ protected:
     void UpdateLocation(float dt) override;
 
 private:
-    void Construct();
     void AddHintRules();
-    // The text id a scene variable of J1 holds ("" when missing).
-    std::string SceneText(const std::string& variable) const;
-    // The message of J1's variable when the item has that name.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
     void EnterHiddenObjects();
 
     sSubGame mSubGameJ1;

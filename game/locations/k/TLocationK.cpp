@@ -117,7 +117,6 @@ const nsFunctionInfo::FunctionInfoTable gLocationKFunctions(TLocationK::kClassNa
     {"mK2Altar", &TLocationK::mK2Altar},
 });
 
-const TLocationK::sItemRow kMachete = {"Machete", "Machete", "MacheteDef"};
 const char* const kEssenceParticles[] = {"PARTICLE_MK_ESSENCE_FIRE", "PARTICLE_MK_ESSENCE_WATER",
                                          "PARTICLE_MK_ESSENCE_AIR", "PARTICLE_MK_ESSENCE_EARTH"};
 // The correct figure of each pedestal.
@@ -128,13 +127,7 @@ const char* const kFlareSystems[] = {"_root.Effect1",   "_root.Effect2",   "_roo
 const char* const kGateSound = "SOUND_GATE_MOVE";
 const char* const kLavaSound = "SND_MK_LAVA";
 const char* const kCrystalSound = "SND_MK_CRYSTALS";
-constexpr float kFade = 0.2f;
 constexpr float kLoopIdle = 5.0f;
-
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
 
 // The number after the name's stem (1 to 4), or 0.
 int NumberAfter(const std::string& name, std::size_t stem)
@@ -145,21 +138,14 @@ int NumberAfter(const std::string& name, std::size_t stem)
     return n >= 1 && n <= 4 ? n : 0;
 }
 
-std::string Numbered(const char* format, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
-
 } // namespace
 
 const char* const TLocationK::ElementNames[4] = {"Fire", "Water", "Air", "Earth"};
-const TLocationK::sItemRow TLocationK::EssenceItemTable[4] = {{"FireEssence", "Essence", "FireEssenceDef"},
+const TLocationK::sItemEntry TLocationK::EssenceItemTable[4] = {{"FireEssence", "Essence", "FireEssenceDef"},
                                                               {"WaterEssence", "Essence", "WaterEssenceDef"},
                                                               {"AirEssence", "Essence", "AirEssenceDef"},
                                                               {"EarthEssence", "Essence", "EarthEssenceDef"}};
-const TLocationK::sItemRow TLocationK::FigureItemTable[5] = {{"HO_Human", "Figure", "HO_HumanDef"},
+const TLocationK::sItemEntry TLocationK::FigureItemTable[5] = {{"HO_Human", "Figure", "HO_HumanDef"},
                                                              {"HO_Fish", "Figure", "HO_FishDef"},
                                                              {"HO_Fire", "Figure", "HO_FireDef"},
                                                              {"HO_Bird", "Figure", "HO_BirdDef"},
@@ -167,19 +153,7 @@ const TLocationK::sItemRow TLocationK::FigureItemTable[5] = {{"HO_Human", "Figur
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationK::TLocationK() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationK::TLocationK(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationK::~TLocationK() = default;
-
-void TLocationK::Construct()
 {
     SetUpSubGames({&mSubGameK1, &mSubGameK2, &mSubGameK3}, {});
     for (sSubGame* subGame : {&mSubGameK1, &mSubGameK2, &mSubGameK3})
@@ -223,6 +197,8 @@ void TLocationK::Construct()
                       "properties/atlases/Location_K3_atlas.xml", "properties/atlases/Minigame_TwoMatching_atlas.xml",
                       "properties/atlases/Minigame_Sliders_atlas.xml"};
 }
+
+TLocationK::~TLocationK() = default;
 
 void TLocationK::ResetFlags()
 {
@@ -304,8 +280,7 @@ void TLocationK::BuildScene()
 
     ResetFlags();
     SwitchToSubScene(mSubGameK1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
 
     BuildK1();
     SwitchToSubScene(mSubGameK2);
@@ -334,44 +309,38 @@ void TLocationK::BuildScene()
 
 void TLocationK::BuildK1()
 {
-    const auto click = [this](void (TLocationK::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationK::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
     for (int n = 1; n <= kFigures; ++n) {
         const boost::shared_ptr<ItemSlot> slot =
             MakeSlot("_root", Numbered("K1Postument%d", n), "Figure", kPedestalFigures[n - 1],
                      boost::bind(&TLocationK::mK1OnFigureOK, this, _1, _2, _3),
                      boost::bind(&TLocationK::mK1OnAnyFigure, this, _1, _2, _3));
         if (slot)
-            slot->SetUseHandler(use(&TLocationK::mK1PedestalUse));
+            slot->SetUseHandler(Use(&TLocationK::mK1PedestalUse));
         mpPedestal[static_cast<std::size_t>(n - 1)] = slot;
     }
-    mpPylon[0] = MakeObject("K1Pylon1", {}, use(&TLocationK::mK1Pylon1Use));
-    mpPylon[1] = MakeObject("K1Pylon2", {}, use(&TLocationK::mK1Pylon2Use));
-    mpK1Gate = MakeObject("K1Gate", click(&TLocationK::mK1GateClick), use(&TLocationK::mK1GateUse));
+    mpPylon[0] = MakeObject("K1Pylon1", {}, Use(&TLocationK::mK1Pylon1Use));
+    mpPylon[1] = MakeObject("K1Pylon2", {}, Use(&TLocationK::mK1Pylon2Use));
+    mpK1Gate = MakeObject("K1Gate", Click(&TLocationK::mK1GateClick), Use(&TLocationK::mK1GateUse));
     for (int n = 1; n <= 4; ++n)
-        MakeObject(Numbered("K1Painting%d", n), click(&TLocationK::mK1PaintingClick), use(&TLocationK::mK1PaintingsUse));
+        MakeObject(Numbered("K1Painting%d", n), Click(&TLocationK::mK1PaintingClick), Use(&TLocationK::mK1PaintingsUse));
     for (int door = 0; door < kDoors; ++door) {
         auto& object = mpSecretDoor[static_cast<std::size_t>(door)];
-        object = MakeObject(Numbered("K1SecretDoor%d", door + 1), click(&TLocationK::mK1DoorClick));
+        object = MakeObject(Numbered("K1SecretDoor%d", door + 1), Click(&TLocationK::mK1DoorClick));
         if (object)
             object->mSetActive(false);
     }
-    MakeObject("K1Ornaments", {}, use(&TLocationK::mK1OrnamentsUse));
+    MakeObject("K1Ornaments", {}, Use(&TLocationK::mK1OrnamentsUse));
     mpGatePointer = AddMinigamePointer("M1", mpK1Gate, false);
     mpDoorPointer[0] = AddMinigamePointer("M2", mpSecretDoor[0], false);
     mpDoorPointer[1] = AddMinigamePointer("M3", mpSecretDoor[1], false);
     mpDoorArrow[0] = AddChangeLocationPtr("ArrowK2", "Arrow", "SND_COMMON_LOCATION_PTR", mpSecretDoor[0], false);
     mpDoorArrow[1] = AddChangeLocationPtr("ArrowK3", "Arrow", "SND_COMMON_LOCATION_PTR", mpSecretDoor[1], false);
     for (int n = 0; n <= 14; ++n)
-        MakeObject(Numbered("HumanDeco%d", n), {}, use(&TLocationK::mK1DecoUse));
+        MakeObject(Numbered("HumanDeco%d", n), {}, Use(&TLocationK::mK1DecoUse));
     for (int n = 1; n <= 7; ++n)
-        MakeObject(Numbered("Deco%d", n), {}, use(&TLocationK::mK1DecoUse));
+        MakeObject(Numbered("Deco%d", n), {}, Use(&TLocationK::mK1DecoUse));
 
-    for (const sItemRow* row = FigureItemTable; row->name != nullptr; ++row) {
+    for (const sItemEntry* row = FigureItemTable; row->name != nullptr; ++row) {
         const boost::shared_ptr<Item> figure = CreateItemByName(row->name, row->type, row->element);
         if (!figure)
             continue;
@@ -380,7 +349,7 @@ void TLocationK::BuildK1()
     }
     for (int n = 1; n <= 4; ++n) {
         auto& stone = mpEssenceStone[static_cast<std::size_t>(n - 1)];
-        stone = MakeObject(Numbered("K1EssenceB%d", n), click(&TLocationK::mK1PostumentClick));
+        stone = MakeObject(Numbered("K1EssenceB%d", n), Click(&TLocationK::mK1PostumentClick));
         if (stone)
             stone->mSetActive(false);
     }
@@ -467,40 +436,12 @@ void TLocationK::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-std::string TLocationK::SceneText(const sSubGame& subGame, const std::string& variable)
-{
-    return subGame.scene ? subGame.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-std::string TLocationK::CurrentText(const std::string& variable) const
-{
-    const sSubGame* current = GetCurrentSubGame();
-    return current ? SceneText(*current, variable) : std::string();
-}
-
-bool TLocationK::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!Named(item, name))
-        return false;
-    ShowMessageAutoTime(CurrentText(variable), kFade);
-    return true;
-}
-
-eUseResult TLocationK::MacheteWarning(const boost::shared_ptr<Item>& item, const char* variable)
-{
-    return CheckItemWarning(item, "Machete", variable) ? USE_WRONG : USE_NOT_HANDLED;
-}
-
 void TLocationK::ShowMessageLater(const std::string& textId, float delay)
 {
     if (const CommandPtr command = AddCommand(
-            boost::bind(&GamesBase::ShowMessageAutoTime, static_cast<GamesBase*>(this), textId, kFade), 0.0f, delay))
+            boost::bind(&GamesBase::ShowMessageAutoTime, static_cast<GamesBase*>(this), textId, kMessageFade), 0.0f,
+            delay))
         command->SetPersistent(false);
-}
-
-void TLocationK::PlayOnce(const char* sound)
-{
-    PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
 }
 
 bool TLocationK::InLavaChamber() const
@@ -647,7 +588,7 @@ void TLocationK::mK1EndLightning()
     mEnableImageA("_root.Lightning", false);
     StopSoundsNamed(kCrystalSound, false);
     if (mpK1Gate)
-        mpK1Gate->SetHintText(SceneText(mSubGameK1, "GateHint2"));
+        mpK1Gate->SetHintText(SceneText("GateHint2", &mSubGameK1));
     if (mpGatePointer)
         mpGatePointer->mMinigamePointerEnable(true);
     for (const auto& pylon : mpPylon)
@@ -693,8 +634,8 @@ void TLocationK::mK1GateClick(ActiveObject& object)
     gate.SetClickHandler(ActiveObject::ClickHandler());
     gate.SetEnterHandler(ActiveObject::HoverHandler());
     gate.SetLeaveHandler(ActiveObject::HoverHandler());
-    RevealTrace(470.0f, 365.0f, "K1", "K1_DoorsHint", "K1_NOTE_TRACE", SceneText(mSubGameK1, "GateHint3"), kFade,
-                false);
+    RevealTrace(470.0f, 365.0f, "K1", "K1_DoorsHint", "K1_NOTE_TRACE", SceneText("GateHint3", &mSubGameK1),
+                kMessageFade, false);
     if (mpHint90)
         mpHint90->SetCount(0);
     for (int door = 0; door < kDoors; ++door) {
@@ -717,22 +658,22 @@ void TLocationK::mK1PaintingClick(ActiveObject& object)
     const int n = NumberAfter(object.GetName(), 10);
     if (n == 0)
         return;
-    const std::string text = CurrentText(Numbered("Observation%d", n));
+    const std::string text = SceneText(Numbered("Observation%d", n));
     bool& seen = mbPaintingSeen[static_cast<std::size_t>(n - 1)];
     if (seen) {
-        ShowMessageAutoTime(text, kFade);
+        ShowMessageAutoTime(text, kMessageFade);
         return;
     }
     const BrioVector2 at = GetWorldPosition(object);
     const std::string note = Numbered("K1_NOTE_PAINTING_OBS_%d", n);
-    RevealObservable(at.x, at.y, "K1", note, note, text, kFade);
+    RevealObservable(at.x, at.y, "K1", note, note, text, kMessageFade);
     seen = true;
 }
 
 void TLocationK::mK1PostumentClick(ActiveObject& object)
 {
     if (mbEssenceOut) {
-        ShowMessageAutoTime(CurrentText("EssenceDeny"), kFade);
+        ShowSceneText("EssenceDeny");
         return;
     }
     if (!mbFiguresDone)
@@ -740,7 +681,7 @@ void TLocationK::mK1PostumentClick(ActiveObject& object)
     const int n = NumberAfter(object.GetName(), 10);
     if (n == 0)
         return;
-    const sItemRow& row = EssenceItemTable[n - 1];
+    const sItemEntry& row = EssenceItemTable[n - 1];
     const BrioVector2 at = GetWorldPosition(object);
     if (const boost::shared_ptr<Item> essence =
             CreateItemAtRef(row.name, row.type, row.element, std::trunc(at.x), std::trunc(at.y))) {
@@ -772,22 +713,22 @@ void TLocationK::mK1DoorClick(ActiveObject& object)
 
 eUseResult TLocationK::mK1PedestalUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MachetePedestalWarning");
+    return ItemWarning(item, kMachete.name, "MachetePedestalWarning");
 }
 
 eUseResult TLocationK::mK1PaintingsUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MachetePaintingsWarning");
+    return ItemWarning(item, kMachete.name, "MachetePaintingsWarning");
 }
 
 eUseResult TLocationK::mK1OrnamentsUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteDeco1Warning");
+    return ItemWarning(item, kMachete.name, "MacheteDeco1Warning");
 }
 
 eUseResult TLocationK::mK1DecoUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteDeco1Warning");
+    return ItemWarning(item, kMachete.name, "MacheteDeco1Warning");
 }
 
 // --- the door minigames ---------------------------------------------------------------------
@@ -841,7 +782,7 @@ eUseResult TLocationK::mK2AltarUse(ActiveObject& /*object*/, boost::shared_ptr<I
 {
     if (item && item->GetType() == "Essence")
         return mK2Altar(item);
-    return MacheteWarning(item, "MacheteAltarWarning");
+    return ItemWarning(item, kMachete.name, "MacheteAltarWarning");
 }
 
 void TLocationK::mmK2AltarClick(ActiveObject& /*object*/)
@@ -895,7 +836,7 @@ void TLocationK::mK2LaunchParticles2(int element)
     mPauseParticleB(path, mSubGameK2.scene, false);
     AddDelayedCall(boost::bind(&TLocationK::mK2StopParticles2, this, element), 3.0f);
     mShowBaloonK2(1, true);
-    ShowMessageLater(SceneText(mSubGameK2, "NothingHappened"), 3.0f);
+    ShowMessageLater(SceneText("NothingHappened", &mSubGameK2), 3.0f);
 }
 
 void TLocationK::mK2StopParticles2(int element)
@@ -1064,14 +1005,14 @@ void TLocationK::mK3AltarClick(ActiveObject& /*object*/)
 
 void TLocationK::ObserveHeads(ActiveObject& object, const char* variable)
 {
-    const std::string text = SceneText(mSubGameK2, variable);
+    const std::string text = SceneText(variable, &mSubGameK2);
     if (mbHeadObservationSeen) {
-        ShowMessageAutoTime(text, kFade);
+        ShowMessageAutoTime(text, kMessageFade);
         return;
     }
     mbHeadObservationSeen = true;
     const BrioVector2 at = GetWorldPosition(object);
-    RevealObservable(at.x, at.y, "K2", "K2_NOTE_OBS_1", "K2_NOTE_OBS_1", text, kFade);
+    RevealObservable(at.x, at.y, "K2", "K2_NOTE_OBS_1", "K2_NOTE_OBS_1", text, kMessageFade);
 }
 
 void TLocationK::mK23TargetClick(ActiveObject& object)
@@ -1090,27 +1031,27 @@ void TLocationK::mK23GateClick(ActiveObject& object)
         return;
     mbGateObserved = true;
     const BrioVector2 at = GetWorldPosition(object);
-    RevealObservable(at.x, at.y, "K2", "K2_TzalmocGates", "K2_NOTE_OBS_GATE", "K2_GATE_HINT1", kFade);
+    RevealObservable(at.x, at.y, "K2", "K2_TzalmocGates", "K2_NOTE_OBS_GATE", "K2_GATE_HINT1", kMessageFade);
 }
 
 eUseResult TLocationK::mK3AltarUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteAltarWarning");
+    return ItemWarning(item, kMachete.name, "MacheteAltarWarning");
 }
 
 eUseResult TLocationK::mK23TargetUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteTargetWarning");
+    return ItemWarning(item, kMachete.name, "MacheteTargetWarning");
 }
 
 eUseResult TLocationK::mK23BigHeadUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteBigheadWarning");
+    return ItemWarning(item, kMachete.name, "MacheteBigheadWarning");
 }
 
 eUseResult TLocationK::mK23HeadDecoUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return MacheteWarning(item, "MacheteHeadsWarning");
+    return ItemWarning(item, kMachete.name, "MacheteHeadsWarning");
 }
 
 // --- the wheels minigame --------------------------------------------------------------------

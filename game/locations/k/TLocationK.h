@@ -34,21 +34,14 @@ public:
     static constexpr int kFigures = 4;
     static constexpr int kDoors = 2;
 
-    // An item row: its name, its type and its scene library element.
-    struct sItemRow {
-        const char* name;
-        const char* type;
-        const char* element;
-    };
     // "Fire", "Water", "Air", "Earth".
     static const char* const ElementNames[4];
-    static const sItemRow EssenceItemTable[4];
+    static const sItemEntry EssenceItemTable[4];
     // The four figures, ended by an empty row.
-    static const sItemRow FigureItemTable[5];
+    static const sItemEntry FigureItemTable[5];
 
-    // The current application's (a save's copy).
-    TLocationK();
-    explicit TLocationK(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationK(IGameApp* app = nullptr);
     ~TLocationK() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -184,7 +177,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void BuildK1();
     void BuildK2();
@@ -192,15 +184,8 @@ private:
     void AddHintRules();
     void ResetFlags();
 
-    // The text of the scene variable (empty when absent).
-    static std::string SceneText(const sSubGame& subGame, const std::string& variable);
-    std::string CurrentText(const std::string& variable) const;
-    // The message of the current scene's variable when the item has that name; true then.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
-    eUseResult MacheteWarning(const boost::shared_ptr<Item>& item, const char* variable);
     // A text shown after the delay; the message is not kept by a save.
     void ShowMessageLater(const std::string& textId, float delay);
-    void PlayOnce(const char* sound);
     // The current sub-scene is K2 or K3.
     bool InLavaChamber() const;
     void StartFaderIn(const sSubGame& subGame, const std::string& path);

@@ -64,17 +64,9 @@ const nsFunctionInfo::FunctionInfoTable gLocationLFunctions(TLocationL::kClassNa
     {"mDoors2Open", &TLocationL::mDoors2Open},
 });
 
-// An item record: its name, its type and its scene library element.
-struct sItemEntry {
-    const char* name;
-    const char* type;
-    const char* element;
-};
-
-const sItemEntry kKey = {"Key", "Key", "KeyDef"};
-const sItemEntry kMachete = {"Machete", "Machete", "MacheteDef"};
-const sItemEntry kPincers = {"Pincers", "Pincers", "PincersDef"};
-const sItemEntry kDoorHandle = {"DoorHandle", "DoorHandle", "DoorHandleDef"};
+const LocationFrame::sItemEntry kKey = {"Key", "Key", "KeyDef"};
+const LocationFrame::sItemEntry kPincers = {"Pincers", "Pincers", "PincersDef"};
+const LocationFrame::sItemEntry kDoorHandle = {"DoorHandle", "DoorHandle", "DoorHandleDef"};
 // Where the key lies under the doormat.
 const char* const kKeyPlace = "_root.KeyPlace";
 
@@ -85,38 +77,16 @@ const char* const kCredits = "properties\\Cutscenes\\Credits.xml";
 const char* const kCreditsGroup = "Credits";
 const char* const kCreditsAtlas = "properties/atlases/Credits_atlas.xml";
 
-bool Named(const boost::shared_ptr<Item>& item, const char* name)
-{
-    return item && item->GetName() == name;
-}
-
-// Each coordinate truncated toward zero.
-BrioVector2 WholePixels(const BrioVector2& at)
-{
-    return BrioVector2(std::trunc(at.x), std::trunc(at.y));
-}
-
 } // namespace
 
 // --- construction ---------------------------------------------------------------------------
 
-TLocationL::TLocationL() : LocationFrame()
-{
-    Construct();
-}
-
 TLocationL::TLocationL(IGameApp* app) : LocationFrame(app)
-{
-    Construct();
-}
-
-TLocationL::~TLocationL() = default;
-
-void TLocationL::Construct()
 {
     SetUpSubGames({&mSubGameL1}, {});
     mSubGameL1.scene = Scene::Create();
     SetCurrentSubGame(&mSubGameL1);
+    SetScriptSubGame(&mSubGameL1);
 
     SavedField(mpL1Chest);
     SavedField(mpL1Fence);
@@ -138,6 +108,8 @@ void TLocationL::Construct()
     mEntry.firstCutsceneFlag = "CutsceneL_completed";
     mEntry.firstCutsceneScript = kCutscene9;
 }
+
+TLocationL::~TLocationL() = default;
 
 void TLocationL::ResetFlags()
 {
@@ -195,24 +167,17 @@ void TLocationL::BuildScene()
     PlaceHud(mSubGameL1);
     ResetFlags();
     SetCurrentSubGame(&mSubGameL1);
-    if (const boost::shared_ptr<Item> machete = CreateItemRef(kMachete.name, kMachete.type, kMachete.element))
-        machete->SetUseAnimation(boost::bind(&ItemsUseAnimations::mMacheteAnim, _1, _2));
+    MakeMachete();
     GoToSubGame(&mSubGameL1);
 
-    const auto click = [this](void (TLocationL::*member)(ActiveObject&)) {
-        return ActiveObject::ClickHandler(boost::bind(member, this, _1));
-    };
-    const auto use = [this](eUseResult (TLocationL::*member)(ActiveObject&, boost::shared_ptr<Item>&)) {
-        return ActiveObject::UseHandler(boost::bind(member, this, _1, _2));
-    };
-    MakeObject("L1Toolbox", click(&TLocationL::mL1ToolboxClick), use(&TLocationL::mL1ToolboxUse));
-    MakeObject("L1Doormat", click(&TLocationL::mL1DoormatClick), use(&TLocationL::mL1DoormatUse));
-    mpL1Doormat2 = MakeObject("L1Doormat2", {}, use(&TLocationL::mL1DoormatUse));
-    mpL1Chest = MakeObject("L1Chest", click(&TLocationL::mL1ChestClick), use(&TLocationL::mL1ChestUse));
-    mpL1Figures = MakeObject("L1Figures", {}, use(&TLocationL::mL1FiguresUse));
-    mpL1Doors2 = MakeObject("L1Doors2", click(&TLocationL::mL1Doors2Click), use(&TLocationL::mL1Doors2Use));
-    mpL1Fence = MakeObject("L1Fence", {}, use(&TLocationL::mL1FenceUse));
-    MakeObject("L1Doors", click(&TLocationL::mL1DoorsClick), use(&TLocationL::mL1DoorsUse));
+    MakeObject("L1Toolbox", Click(&TLocationL::mL1ToolboxClick), Use(&TLocationL::mL1ToolboxUse));
+    MakeObject("L1Doormat", Click(&TLocationL::mL1DoormatClick), Use(&TLocationL::mL1DoormatUse));
+    mpL1Doormat2 = MakeObject("L1Doormat2", {}, Use(&TLocationL::mL1DoormatUse));
+    mpL1Chest = MakeObject("L1Chest", Click(&TLocationL::mL1ChestClick), Use(&TLocationL::mL1ChestUse));
+    mpL1Figures = MakeObject("L1Figures", {}, Use(&TLocationL::mL1FiguresUse));
+    mpL1Doors2 = MakeObject("L1Doors2", Click(&TLocationL::mL1Doors2Click), Use(&TLocationL::mL1Doors2Use));
+    mpL1Fence = MakeObject("L1Fence", {}, Use(&TLocationL::mL1FenceUse));
+    MakeObject("L1Doors", Click(&TLocationL::mL1DoorsClick), Use(&TLocationL::mL1DoorsUse));
     for (const auto* object : {&mpL1Chest, &mpL1Fence, &mpL1Doormat2, &mpL1Figures, &mpL1Doors2})
         if (*object)
             (*object)->mSetActive(false);
@@ -239,24 +204,6 @@ void TLocationL::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-std::string TLocationL::SceneText(const std::string& variable) const
-{
-    return mSubGameL1.scene ? mSubGameL1.scene->GetVarString(variable, std::string()) : std::string();
-}
-
-void TLocationL::ShowSceneMessage(const std::string& variable)
-{
-    ShowMessageAutoTime(SceneText(variable), kMessageFade);
-}
-
-bool TLocationL::CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable)
-{
-    if (!Named(item, name))
-        return false;
-    ShowSceneMessage(variable);
-    return true;
-}
-
 void TLocationL::PushAfterFade(std::shared_ptr<GamesBase> minigame)
 {
     IGameApp* const app = GetGameApp();
@@ -276,7 +223,7 @@ void TLocationL::PushAfterFade(std::shared_ptr<GamesBase> minigame)
 void TLocationL::mL1ToolboxClick(ActiveObject& object)
 {
     object.SetClickHandler(ActiveObject::ClickHandler());
-    PlaySoundNamed("SND_ML_GETTING_TOOL", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_ML_GETTING_TOOL");
     mStartFaderA("_root.ToolBox", 0.0f, false);
     const BrioVector2 at = WholePixels(GetWorldPosition(object));
     CreateItemAt(kPincers.name, kPincers.type, kPincers.element, at.x, at.y);
@@ -290,22 +237,22 @@ void TLocationL::mL1DoormatClick(ActiveObject& object)
         mpL1Doormat2->mSetActive(true);
     mStartFaderA("_root.Mat1", 0.0f, false);
     mStartFaderA("_root.Mat2", 0.0f, false);
-    PlaySoundNamed("SND_ML_KEY_REVEAL", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_ML_KEY_REVEAL");
     if (const boost::shared_ptr<Item> key = CreateItem(kKey.name, kKey.type, kKey.element, kKeyPlace))
         AddObjectAt(key, 0.0f, 0.0f, true);
-    ShowSceneMessage("MatUseHint");
+    ShowSceneText("MatUseHint");
 }
 
 void TLocationL::mL1DoorsClick(ActiveObject& /*object*/)
 {
-    PlaySoundNamed("SND_COMMON_CHEST_TRY", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_CHEST_TRY");
 }
 
 eUseResult TLocationL::mL1DoorsUse(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (Named(item, kKey.name)) {
         item.reset();
-        PlaySoundNamed("SND_COMMON_CHEST_OPEN_02", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SND_COMMON_CHEST_OPEN_02");
         mStartFaderA("_root.LockA", 0.0f, false);
         mStartFaderA("_root.LockB", 0.0f, false);
         GamesBase* const screen = this;
@@ -315,10 +262,10 @@ eUseResult TLocationL::mL1DoorsUse(ActiveObject& object, boost::shared_ptr<Item>
         object.mSetActive(false);
         if (mpL1Fence)
             mpL1Fence->mSetActive(true);
-        ShowSceneMessage("DoorOpenHint");
+        ShowSceneText("DoorOpenHint");
         return USE_CORRECT;
     }
-    return CheckItemWarning(item, kPincers.name, "PincersDoorsWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, kPincers.name, "PincersDoorsWarning");
 }
 
 eUseResult TLocationL::mL1FenceUse(ActiveObject& object, boost::shared_ptr<Item>& item)
@@ -327,7 +274,7 @@ eUseResult TLocationL::mL1FenceUse(ActiveObject& object, boost::shared_ptr<Item>
         item.reset();
         mStartFaderA("_root.Grill", 0.0f, false);
         object.mSetActive(false);
-        PlaySoundNamed("SND_ML_FENCE_CUT", 0, 1.0, false, 0.0f, false);
+        PlayOnce("SND_ML_FENCE_CUT");
         for (const auto* active : {&mpL1Chest, &mpL1Figures, &mpL1Doors2})
             if (*active)
                 (*active)->mSetActive(true);
@@ -335,7 +282,7 @@ eUseResult TLocationL::mL1FenceUse(ActiveObject& object, boost::shared_ptr<Item>
         mpPointerM2 = AddMinigamePointer("M2", mpL1Doors2, true);
         return USE_CORRECT;
     }
-    return CheckItemWarning(item, kMachete.name, "MacheteFenceWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, kMachete.name, "MacheteFenceWarning");
 }
 
 // --- the chest and the rotate minigame ------------------------------------------------------
@@ -423,7 +370,7 @@ void TLocationL::mL1LaunchMinigame2(ActiveObject& /*object*/)
 
 void TLocationL::mL1TrapGameWin()
 {
-    ShowSceneMessage("TrapWinHint");
+    ShowSceneText("TrapWinHint");
     if (mpPointerM2)
         mpPointerM2->mMinigamePointerEnable(false);
     if (mpDoorHint)
@@ -443,12 +390,12 @@ eUseResult TLocationL::mL1Doors2Use(ActiveObject& object, boost::shared_ptr<Item
     if (!Named(item, kDoorHandle.name))
         return USE_NOT_HANDLED;
     if (!mbTrapWon) {
-        ShowSceneMessage("CantGoHint");
+        ShowSceneText("CantGoHint");
         return USE_WRONG;
     }
     object.mSetActive(false);
     item.reset();
-    PlaySoundNamed("SND_L_DOOR_OPENED", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_L_DOOR_OPENED");
     mStartFaderA("_root.Handle", 0.0f, false);
     AddDelayedCall(boost::bind(&TLocationL::mDoors2Open, this), kDoorsOpenDelay);
     object.SetHintText(std::string());
@@ -461,13 +408,13 @@ void TLocationL::mDoors2Open()
     mEnableImageA("_root.Handle2", true);
     mStartFaderA("_root.Handle2", 0.0f, false);
     mStartFaderA("_root.Door2", 0.0f, false);
-    const float shown = ShowMessageAutoTime(SceneText("LevelWin"), kMessageFade);
+    const float shown = ShowSceneText("LevelWin");
     AddCommand(boost::bind(&TLocationL::mFinalAction, this), 0.0f, shown + kFinalActionAfterMessage);
 }
 
 void TLocationL::mFinalAction()
 {
-    PlaySoundNamed("SND_COMMON_NEXT_LOCATION", 0, 1.0, false, 0.0f, false);
+    PlayOnce("SND_COMMON_NEXT_LOCATION");
     CancelDrag();
     AddDelayedCall(boost::function<void()>(), GetFadeTime())
         ->AddFinishCallback(boost::bind(&TLocationL::mShowCutsceneOnEnd, this));
@@ -519,12 +466,12 @@ void TLocationL::mGoNextScene()
 
 eUseResult TLocationL::mL1ToolboxUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, kMachete.name, "MacheteToolboxWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, kMachete.name, "MacheteToolboxWarning");
 }
 
 eUseResult TLocationL::mL1FiguresUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    return CheckItemWarning(item, kMachete.name, "MacheteFiguresWarning") ? USE_WRONG : USE_NOT_HANDLED;
+    return ItemWarning(item, kMachete.name, "MacheteFiguresWarning");
 }
 
 eUseResult TLocationL::mL1DoormatUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)

@@ -23,7 +23,6 @@ public:
     static constexpr const char* kClassName = "TLocationL";
     static constexpr const char* kRotateLevel = "properties/SceneL_Rotate.xml";
     static constexpr const char* kTrapSet = "L";
-    static constexpr float kMessageFade = 0.2f;
     static constexpr float kDoorHandleDelay = 2.2f;
     static constexpr float kDoorsOpenDelay = 1.0f;
     static constexpr float kFinalActionAfterMessage = 3.0f;
@@ -32,9 +31,8 @@ public:
     static constexpr float kRatVelocityX = -80.0f;
     static constexpr float kRatVelocityY = 5.0f;
 
-    // The current application's (a save's copy).
-    TLocationL();
-    explicit TLocationL(IGameApp* app);
+    // Without an application, the current one's (a save's copy).
+    explicit TLocationL(IGameApp* app = nullptr);
     ~TLocationL() override;
 
     const char* GetClassName() const override { return kClassName; }
@@ -104,16 +102,10 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
     void ShowFirstEntryCutscene() override;
     void ResetFlags();
     void AddHintRules();
-    // The text of L1's scene variable (empty when absent).
-    std::string SceneText(const std::string& variable) const;
-    void ShowSceneMessage(const std::string& variable);
-    // The message of the scene variable when the item has that name.
-    bool CheckItemWarning(const boost::shared_ptr<Item>& item, const char* name, const char* variable);
     // The minigame over the location after the fade time; the launch latch ends just before
     // the push.
     void PushAfterFade(std::shared_ptr<GamesBase> minigame);

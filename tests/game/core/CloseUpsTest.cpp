@@ -28,7 +28,7 @@ class CloseUpsTest : public CoreTest {
 protected:
     CloseUpsTest() : fontScope(&font), spotScope(&spot)
     {
-        // The window is twice the game area: a window point is half as far in the game.
+        // The window is twice the game area: a scene point must not move by the window's scale.
         zoom->Init();
         zoom->SetGameSize(1024, 768);
         zoom->SetCenter(512, 384);
@@ -71,22 +71,22 @@ protected:
 
 } // namespace
 
-TEST_F(CloseUpsTest, ZoomingToAPointPointsTheSecondFrameThroughTheZoom)
+TEST_F(CloseUpsTest, APointerPointsAtTheScenePointWhateverTheWindowsScale)
 {
     screen.ZoomToPoint(600.0f, 200.0f);
     ASSERT_TRUE(screen.mHintBox2);
     const Brio::PointingHint& box = *screen.mHintBox2;
     EXPECT_TRUE(box.IsVisible());
     EXPECT_EQ(box.mMouseImage, -1);
-    EXPECT_FLOAT_EQ(box.GetToX(), 300.0f);
-    EXPECT_FLOAT_EQ(box.GetToY(), 100.0f);
-    EXPECT_FLOAT_EQ(box.GetFromX(), 420.0f) << "120 pixels towards the screen centre";
-    EXPECT_FLOAT_EQ(box.GetFromY(), 220.0f);
+    EXPECT_FLOAT_EQ(box.GetToX(), 600.0f);
+    EXPECT_FLOAT_EQ(box.GetToY(), 200.0f);
+    EXPECT_FLOAT_EQ(box.GetFromX(), 480.0f) << "120 pixels towards the screen centre";
+    EXPECT_FLOAT_EQ(box.GetFromY(), 320.0f);
     EXPECT_TRUE(zoom->IsLocked());
     EXPECT_FLOAT_EQ(static_cast<float>(zoom->GetZoom()), 0.0f);
 
     // A tutorial message pointed at a spot in the upper middle is shown 300 pixels lower.
-    screen.ShowTutorialMessageAt("TUT", 1200.0f, 300.0f, boost::function<void()>(), false, false);
+    screen.ShowTutorialMessageAt("TUT", 600.0f, 150.0f, boost::function<void()>(), false, false);
     EXPECT_FLOAT_EQ(screen.GetMessageRect()[1], 350.0f);
     EXPECT_FLOAT_EQ(screen.mHintBox1->GetFromX(), 480.0f) << "on the right: 120 pixels to the left";
     EXPECT_FALSE(screen.mHintBox1->GetShowFrame());
@@ -105,7 +105,8 @@ TEST_F(CloseUpsTest, AWidgetInCloseUpAloneTakesTheMouseUntilItEnds)
     EXPECT_TRUE(manager.mExclusiveMouse);
     EXPECT_TRUE(widget.mExclusiveAllowed);
     EXPECT_EQ(screen.mHintBox2->mMouseImage, 2);
-    EXPECT_FLOAT_EQ(screen.mHintBox2->GetToX(), 62.5f) << "the centre (125, 50) seen through the zoom";
+    EXPECT_FLOAT_EQ(screen.mHintBox2->GetToX(), 125.0f) << "the widget's centre, not moved by the window's scale";
+    EXPECT_FLOAT_EQ(screen.mHintBox2->GetToY(), 50.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(zoom->GetZoom()), 0.5f);
     EXPECT_TRUE(zoom->IsLocked());
     EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"), GameLog{"hud.DisableButtons true"});
@@ -197,7 +198,7 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     traced.ShowScene(MakeScene());
     player->GetStatsCollector()->AttachGame(&traced);
     app.log.clear();
-    const float seconds = traced.RevealTrace(1000.0f, 300.0f, "LocA", "TRACE_BOOT", "NOTE_BOOT",
+    const float seconds = traced.RevealTrace(500.0f, 150.0f, "LocA", "TRACE_BOOT", "NOTE_BOOT",
                                              "MSG_TRACE_BOOT_SEEN", 0.5f, false);
     EXPECT_FLOAT_EQ(seconds, 3.0f);
     EXPECT_FLOAT_EQ(traced.GetMessageRect()[1], 350.0f) << "(500, 150) in the game lies under the message";
@@ -207,7 +208,7 @@ TEST_F(CloseUpsTest, ATraceNearTheTopIsCommentedLowerAndCountedOnce)
     EXPECT_EQ(player->miPoints, 25);
     EXPECT_EQ(EntriesOf(app.log, "stats.OnTraceFound").size(), 1u);
     EXPECT_NE(FindInLog(app.log, "hud.NotifyNewNote"), -1);
-    EXPECT_NE(FindInLog(app.log, "hud.FlyToJournal 1000 300"), -1);
+    EXPECT_NE(FindInLog(app.log, "hud.FlyToJournal 500 150"), -1);
     ASSERT_EQ(notebook.GetNotes().size(), 1u);
     EXPECT_EQ(notebook.GetNotes()[0].type, Brio::NotebookInfo::kTraceNote);
     EXPECT_EQ(notebook.GetNotes()[0].content, L"NOTE_BOOT");

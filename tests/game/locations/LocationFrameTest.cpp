@@ -105,6 +105,11 @@ public:
     void mGoOn() { HandOver(handOver); }
 
     using LocationFrame::ChangeSubScene;
+    using LocationFrame::CheckItemWarning;
+    using LocationFrame::ItemWarning;
+    using LocationFrame::MoveClip;
+    using LocationFrame::SceneText;
+    using LocationFrame::SetScriptSubGame;
     using LocationFrame::HandOver;
     using LocationFrame::LaunchMinigame;
     using LocationFrame::mEntry;
@@ -162,8 +167,12 @@ const Brio::nsFunctionInfo::FunctionInfoTable gFrameRoomFunctions("FrameRoom", {
     {"mWake", &FrameRoom::mWake},
 });
 
+// %WARN% stands for the room's own text of the variable "Warn".
 const char* const kRoomScene = R"(<?xml version="1.0"?>
 <scene>
+  <variables>
+    <var name="Warn" value="%WARN%"/>
+  </variables>
   <root>
     <clip name="Menu"/>
     <clip name="Inventory"/>
@@ -175,13 +184,20 @@ const char* const kRoomScene = R"(<?xml version="1.0"?>
 </scene>
 )";
 
+std::string RoomScene(const std::string& warning)
+{
+    std::string text = kRoomScene;
+    text.replace(text.find("%WARN%"), 6, warning);
+    return text;
+}
+
 class LocationFrameTest : public CoreTest {
 protected:
     LocationFrameTest()
     {
         gSceneFolder = folder.Path();
-        folder.Write("Camp.xml", kRoomScene);
-        folder.Write("Cave.xml", kRoomScene);
+        folder.Write("Camp.xml", RoomScene("CAMP_WARN"));
+        folder.Write("Cave.xml", RoomScene("CAVE_WARN"));
     }
     ~LocationFrameTest() override
     {
@@ -607,6 +623,69 @@ TEST_F(LocationFrameTest, ASubSceneChangeRecordsThePlaceAndSwitches)
     entered->ChangeSubScene(entered->cave, "T2");
     EXPECT_EQ(entered->GetCurrentSubGame(), &entered->cave);
     EXPECT_EQ(entered->GetScene(), entered->cave.scene.get());
+}
+
+// The script's kit: texts come from the sub-scene given, else the script's, else the current
+// one; a warning answers only the item it names (or types), and only where its variable holds a
+// text when asked so.
+TEST_F(LocationFrameTest, TheKitReadsTextsFromTheScriptsSubSceneAndWarnsForTheItemNamed)
+{
+    auto entered = Enter();
+    Tick();
+    Tick();
+    ASSERT_EQ(entered->GetCurrentSubGame(), &entered->camp);
+    EXPECT_EQ(entered->SceneText("Warn"), "CAMP_WARN");
+    EXPECT_EQ(entered->SceneText("Warn", &entered->cave), "CAVE_WARN");
+    EXPECT_EQ(entered->SceneText("Missing"), "");
+    entered->SetScriptSubGame(&entered->cave);
+    EXPECT_EQ(entered->SceneText("Warn"), "CAVE_WARN") << "the script's sub-scene over the current one";
+    EXPECT_EQ(entered->SceneText("Warn", &entered->camp), "CAMP_WARN");
+    auto machete = boost::make_shared<Brio::Item>();
+    machete->SetName("Machete");
+    machete->SetType("Blade");
+    using Brio::LocationFrame;
+    const struct {
+        boost::shared_ptr<Brio::Item> item;
+        const char* value;
+        const char* variable;
+        int how;
+        bool warns;
+    } kCases[] = {
+        {machete, "Machete", "Warn", LocationFrame::WARN_BY_NAME, true},
+        {machete, "Blade", "Warn", LocationFrame::WARN_BY_NAME, false},
+        {machete, "Blade", "Warn", LocationFrame::WARN_BY_TYPE, true},
+        {machete, "Machete", "Warn", LocationFrame::WARN_BY_TYPE, false},
+        {nullptr, "Machete", "Warn", LocationFrame::WARN_BY_NAME, false},
+        {machete, "Machete", "Missing", LocationFrame::WARN_BY_NAME, true},
+        {machete, "Machete", "Missing", LocationFrame::WARN_ONLY_WITH_TEXT, false},
+        {machete, "Machete", "Warn", LocationFrame::WARN_ONLY_WITH_TEXT, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.value) + " " + c.variable + " " + std::to_string(c.how) +
+                     (c.item ? "" : " no item"));
+        EXPECT_EQ(entered->ItemWarning(c.item, c.value, c.variable, c.how),
+                  c.warns ? Brio::USE_WRONG : Brio::USE_NOT_HANDLED);
+        EXPECT_EQ(entered->CheckItemWarning(c.item, c.value, c.variable, c.how), c.warns);
+    }
+}
+
+// A slide of a clip the sub-scene lacks queues nothing (a move of a detached transform would do
+// nothing on screen and still be saved); a clip that is there slides.
+TEST_F(LocationFrameTest, TheKitSlidesOnlyAClipTheSubSceneHas)
+{
+    auto entered = Enter();
+    Tick();
+    Tick();
+    const std::size_t before = entered->GetCommandManager().GetCommands().size();
+    entered->MoveClip("_root.Nowhere", 10.0f, 0.0f, 1.0f);
+    EXPECT_EQ(entered->GetCommandManager().GetCommands().size(), before);
+    entered->MoveClip("_root.Above", 10.0f, 0.0f, 1.0f, 0.0f, &entered->cave);
+    EXPECT_EQ(entered->GetCommandManager().GetCommands().size(), before + 1);
+    const float start = entered->cave.scene->GetTransform("_root.Above")->GetPosition().x;
+    for (int i = 0; i < 4; ++i)
+        Tick(0.5f);
+    EXPECT_FLOAT_EQ(entered->cave.scene->GetTransform("_root.Above")->GetPosition().x, start + 10.0f);
+    EXPECT_FLOAT_EQ(entered->camp.scene->GetTransform("_root.Above")->GetPosition().x, 0.0f) << "the other room";
 }
 
 } // namespace

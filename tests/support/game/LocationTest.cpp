@@ -45,18 +45,8 @@ const char* const kLabyrinthLevel = "properties\\MinigameInstances\\Labirynth\\1
 
 // --- the location ---------------------------------------------------------------------------
 
-TLocationTest::TLocationTest() : LocationFrame(), mNextClass("TLocationA")
-{
-    Construct();
-}
-
 TLocationTest::TLocationTest(Brio::IGameApp* app, std::string nextClass)
     : LocationFrame(app), mNextClass(std::move(nextClass))
-{
-    Construct();
-}
-
-void TLocationTest::Construct()
 {
     SetUpSubGames({&mCamp, &mCave}, {&mNiche});
     SavedField(mbChestOpen);

@@ -27,10 +27,9 @@ public:
     static constexpr const char* kClassName = "TLocationTest";
     static constexpr const char* kCutsceneFlag = "CutsceneTest_completed";
 
-    // The current application's.
-    TLocationTest();
-    // nextClass: the factory row of the location the tunnel leads to.
-    explicit TLocationTest(Brio::IGameApp* app, std::string nextClass = "TLocationA");
+    // Without an application, the current one's. nextClass: the factory row of the location the
+    // tunnel leads to.
+    explicit TLocationTest(Brio::IGameApp* app = nullptr, std::string nextClass = "TLocationA");
 
     const char* GetClassName() const override { return kClassName; }
     void UpdateLocation(float dt) override;
@@ -64,7 +63,6 @@ public:
     }
 
 private:
-    void Construct();
     void BuildScene() override;
 
     sSubGame mCamp;

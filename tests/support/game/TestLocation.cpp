@@ -1,8 +1,13 @@
 #include "support/game/TestLocation.h"
 
+#include "support/game/PlayDriver.h"
+
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/Scene.h"
+#include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -54,6 +59,23 @@ Brio::TMenuWidget& TestLocation::Hud() const
     if (!hud)
         throw std::logic_error("the test location has not the game's HUD");
     return *hud;
+}
+
+std::shared_ptr<TestLocation> PushTestLocation(PlayDriver& game)
+{
+    auto location = std::make_shared<TestLocation>();
+    game.PushScreen(location);
+    game.WaitForScreen("TestLocation");
+    game.Run(0.5f);
+    return location;
+}
+
+void StartAtTestLocation(PlayDriver& game, std::shared_ptr<TestLocation>& location, const wchar_t* player)
+{
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    ASSERT_TRUE(Brio::CreatePlayerProfile(player));
+    location = PushTestLocation(game);
 }
 
 } // namespace BrioTest

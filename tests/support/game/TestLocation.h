@@ -9,6 +9,8 @@
 #include "game/core/TakeUseGamesBase.h"
 #include "support/TempFolder.h"
 
+#include <memory>
+
 namespace Brio {
 class TMenuWidget;
 } // namespace Brio
@@ -40,5 +42,13 @@ private:
     sSubGame mRoom;
     bool mBuilt = false;
 };
+
+class PlayDriver;
+
+// A test location pushed on the running game, once on top and its fade overlay revealed.
+std::shared_ptr<TestLocation> PushTestLocation(PlayDriver& game);
+// The game started to its menu, a new player of that name made, and a test location pushed.
+// Fails the test when the player cannot be made.
+void StartAtTestLocation(PlayDriver& game, std::shared_ptr<TestLocation>& location, const wchar_t* player = L"Mira");
 
 } // namespace BrioTest

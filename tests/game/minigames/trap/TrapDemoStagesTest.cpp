@@ -4,7 +4,6 @@
 #include "TrapTestSupport.h"
 
 #include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +18,6 @@ namespace {
 
 namespace Kind = TrapPieceKind;
 using Move = std::pair<TrapCell, TrapCell>;
-
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<ReadStream> stream = OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
 
 // Pushes of one figure along one line, one after the other, make one scripted move.
 std::vector<Move> JoinRuns(const std::vector<Move>& moves)

@@ -6,14 +6,13 @@
 #include "game/screens/ScreensTestSupport.h"
 
 #include "TrapTestSupport.h"
+#include "support/game/AppFrames.h"
 
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
 #include "framework/resources/ResourceGroup.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
@@ -63,26 +62,6 @@ public:
     std::vector<std::string> events;
 };
 
-std::string ReadDataFile(const std::string& name)
-{
-    const std::unique_ptr<Brio::ReadStream> stream = Brio::OpenDataStream(name);
-    if (!stream)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
-    bytes.resize(stream->Read(bytes.data(), bytes.size()));
-    return bytes;
-}
-
-int ArrowId(char letter)
-{
-    switch (letter) {
-    case 'U': return TrapMiniGame::kArrowButtonId;
-    case 'D': return TrapMiniGame::kArrowButtonId + 1;
-    case 'L': return TrapMiniGame::kArrowButtonId + 2;
-    default: return TrapMiniGame::kArrowButtonId + 3;
-    }
-}
-
 class TrapScreenTest : public ScreensTest {
 protected:
     TrapScreenTest()
@@ -120,34 +99,23 @@ protected:
         WaitUntil([this] { return screen->IsSetUp(); });
         return *screen;
     }
-    void Run(float seconds)
-    {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
-            Brio::WaitForLoaderIdle();
-            game->Update(kStep);
-        }
-    }
+    void Run(float seconds) { BrioTest::RunAppFrames(*game, seconds, kStep); }
     template <class Done>
     void WaitUntil(Done done, float seconds = 10.0f)
     {
-        for (int i = 0; i < static_cast<int>(seconds / kStep) && !done(); ++i)
-            Run(kStep);
-        EXPECT_TRUE(done());
+        BrioTest::RunAppUntil(*game, done, seconds, kStep);
     }
     bool OnStack() const
     {
         return screen && screen->GetManager() != nullptr;
     }
-    std::string Solution(const std::string& set, int stage) const
-    {
-        return TrapSolutionOf(ReadDataFile(Brio::TrapLevelPath(set, stage)));
-    }
+    std::string Solution(const std::string& set, int stage) const { return BrioTest::TrapSolution(set, stage); }
     // Presses the arrows along the moves, each once the board takes moves again.
     void Play(const std::string& moves)
     {
         for (const char move : moves) {
             WaitUntil([this] { return !screen->GetBoard().IsMoving() && !screen->IsShaking(); });
-            screen->ButtonDepress(ArrowId(move), 0);
+            screen->ButtonDepress(TrapArrowId(move), 0);
             Run(kStep);
         }
     }
@@ -565,7 +533,7 @@ TEST_F(TrapScreenTest, ASpoilingMoveShowsRestartWithABlinkingHandUntilTheStageRe
                                    "  <Hint number=\"1\" sx=\"3\" sy=\"3\" dx=\"3\" dy=\"5\"/>\n"));
     TrapMiniGame& trap = Open("L");
     trap.GetBoard().GetStage().Cell(2, 2).bannedPlaces.push_back({3.0f, 2.0f});
-    trap.ButtonDepress(ArrowId('R'), 0);
+    trap.ButtonDepress(TrapArrowId('R'), 0);
     Run(kStep);
     EXPECT_FALSE(trap.GetBoard().IsHintScriptValid());
     EXPECT_EQ(trap.GetMessageHint().GetTextId(), "TRAP_RESTART");
@@ -629,7 +597,7 @@ TEST_F(TrapScreenTest, ARockPushedIntoAStatuesLineStopsTheFlameAndAFireballFlies
     EXPECT_FALSE(flame->IsPaused());
     sound->log.clear();
 
-    trap.ButtonDepress(ArrowId('U'), 0);
+    trap.ButtonDepress(TrapArrowId('U'), 0);
     EXPECT_TRUE(flame->IsPaused()) << "the flame stops at once";
     EXPECT_EQ(trap.GetBoard().GetStage().emitters[0].reach, 3);
     Run(0.5f - kStep);
@@ -683,7 +651,7 @@ TEST_F(TrapScreenTest, ADestroyedPieceFadesOutAfterHalfASecond)
                     TrapPictureXml({"......", ".H..c.", "..s...", "..@...", "......", "......"}, 1));
     TrapMiniGame& trap = Open("L");
     const Brio::ClipPtr board = trap.GetTrapScene()->GetClip("_root.tremble.BoardBlocks");
-    trap.ButtonDepress(ArrowId('U'), 0);
+    trap.ButtonDepress(TrapArrowId('U'), 0);
     const Brio::ClipPtr figure = board->FindChild("2/1");
     ASSERT_TRUE(figure);
     Run(Brio::TrapBoard::kDestroyDelay + kStep);
@@ -711,7 +679,7 @@ TEST_F(TrapScreenTest, TheStageWonChoreographyEndsAtFiveAndAHalfSeconds)
     TrapMiniGame& trap = Open("L");
     const Brio::ClipPtr board = trap.GetTrapScene()->GetClip("_root.tremble.BoardBlocks");
     const float cell = trap.GetGeometry().cell;
-    trap.ButtonDepress(ArrowId('R'), 0);
+    trap.ButtonDepress(TrapArrowId('R'), 0);
     ASSERT_TRUE(trap.GetBoard().IsStageWon());
     EXPECT_TRUE(trap.GetArrows().empty());
     const Brio::ClipPtr heroine = board->FindChild("5/2");
@@ -803,7 +771,7 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
     EXPECT_TRUE(picture({1, 3})->IsPaused()) << "standing still";
 
     // A push: the push picture plays, then the walk picture stands again.
-    trap.ButtonDepress(ArrowId('R'), 0);
+    trap.ButtonDepress(TrapArrowId('R'), 0);
     const auto pushing = picture({2, 3});
     ASSERT_TRUE(pushing);
     EXPECT_EQ(pushing->GetImage(), res.GetImage("IMAGE_MINIGAME_TRAP_PUSH_ANIM"));

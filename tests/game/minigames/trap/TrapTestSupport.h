@@ -14,6 +14,7 @@
 
 #include "framework/resources/XMLParser.h"
 #include "game/minigames/trap/TrapBoard.h"
+#include "support/game/TrapSolution.h"
 
 #include <cstdio>
 #include <functional>
@@ -159,21 +160,6 @@ inline TrapDirection TrapDirectionOfLetter(char letter)
     case 'R': return TrapDirection::Right;
     default: throw std::invalid_argument(std::string("unknown move letter ") + letter);
     }
-}
-
-// The moves kept in a stage file beside its board: the letters U, D, L and R after
-// "Solution:" in a comment. Empty when the file keeps none.
-inline std::string TrapSolutionOf(const std::string& stageFile)
-{
-    const std::size_t label = stageFile.find("Solution:");
-    if (label == std::string::npos)
-        return std::string();
-    std::string moves;
-    for (std::size_t i = label + 9; i < stageFile.size() && std::string(" UDLR").find(stageFile[i]) != std::string::npos;
-         ++i)
-        if (stageFile[i] != ' ')
-            moves += stageFile[i];
-    return moves;
 }
 
 // Records what the rules ask of the screen and runs their timed commands when told that time

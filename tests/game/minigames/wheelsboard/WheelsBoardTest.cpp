@@ -3,6 +3,7 @@
 // picture, busy stones, the scramble from the solved board, the three stages and the hand-over
 // to location E through the location factory.
 #include "game/screens/ScreensTestSupport.h"
+#include "support/game/AppFrames.h"
 
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceGroup.h"
@@ -85,19 +86,11 @@ protected:
         WaitUntil([this] { return board->IsPlaying() || !board->turns.empty(); });
         return *board;
     }
-    void Run(float seconds)
-    {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
-            Brio::WaitForLoaderIdle();
-            game->Update(kStep);
-        }
-    }
+    void Run(float seconds) { BrioTest::RunAppFrames(*game, seconds, kStep); }
     template <class Done>
     void WaitUntil(Done done, float seconds = 10.0f)
     {
-        for (int i = 0; i < static_cast<int>(seconds / kStep) && !done(); ++i)
-            Run(kStep);
-        EXPECT_TRUE(done());
+        BrioTest::RunAppUntil(*game, done, seconds, kStep);
     }
     std::vector<int> Positions() const
     {
