@@ -71,14 +71,16 @@ if [ -f "$ninja_log" ]; then
     }' "$ninja_log"
   echo
   echo "ten slowest build steps (s)"
-  awk 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ninja_log" | sort -rn | head -10
+  # awk keeps the first ten but reads all: head would close the pipe on sort, which pipefail
+  # turns into the end of the script.
+  awk 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ninja_log" | sort -rn | awk 'NR <= 10'
 fi
 
 # The slowest tests, as ctest reports them.
 echo
 echo "ten slowest ctest entries (s)"
 sed -n 's/^[0-9.]* *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*Passed *\([0-9.]*\) sec$/\2 \1/p' "$log" |
-  sort -rn | head -10
+  sort -rn | awk 'NR <= 10'
 
 if [ "$status" -ne 0 ]; then
   echo
