@@ -504,6 +504,16 @@ bool PathsEqual(const std::string& a, const std::string& b)
     }
 }
 
+std::string PathKey(const std::string& path)
+{
+    std::string key;
+    key.reserve(path.size());
+    for (const char c : path)
+        if (!IsSeparator(c))
+            key += ToLowerAscii(c);
+    return key;
+}
+
 // --- 8-bit and wide text -------------------------------------------------------------
 
 std::wstring StringToWString(const std::string& text)

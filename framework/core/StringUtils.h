@@ -106,6 +106,9 @@ struct StringLess
 // Case-insensitive comparison that skips every '/' and '\' in either path on its own:
 // "data/a.png", "DATA\A.PNG" and "dataa.png" are all equal.
 bool PathsEqual(const std::string& a, const std::string& b);
+// The path lowered and without separators: two paths are PathsEqual exactly when their keys
+// are equal, so the key indexes paths in a hash table.
+std::string PathKey(const std::string& path);
 
 // --- 8-bit and wide text -------------------------------------------------------------
 

@@ -566,12 +566,9 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
     for (const std::string& id : entry.ids) {
         ImageRes* record = nullptr;
         if (id.empty()) {
-            for (const auto& candidate : mImages) {
-                if (PathsEqual(candidate.second->mPath, entry.path)) {
-                    record = static_cast<ImageRes*>(candidate.second.get());
-                    break;
-                }
-            }
+            const auto samePath = mImagesByPath.find(PathKey(entry.path));
+            if (samePath != mImagesByPath.end())
+                record = samePath->second.front();
         } else if (BaseRes* found = FindRecord(mImages, id); found && PathsEqual(found->mPath, entry.path)) {
             record = static_cast<ImageRes*>(found);
         }

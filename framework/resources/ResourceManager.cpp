@@ -9,6 +9,7 @@
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +439,12 @@ bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const
         FailLocked("Resource already defined.");
         return false;
     }
+    if (&map == &mImages) {
+        std::vector<ImageRes*>& samePath = mImagesByPath[PathKey(added->mPath)];
+        const auto place = std::upper_bound(samePath.begin(), samePath.end(), added->mId,
+                                            [](const std::string& id, const ImageRes* other) { return id < other->mId; });
+        samePath.insert(place, static_cast<ImageRes*>(added));
+    }
     if (mCurrentList) {
         if (added->mType == ResType_Font)
             mCurrentList->push_front(added);
@@ -581,18 +588,13 @@ ResourceManager::ImageRes* ResourceManager::FindImageRes(const std::string& id) 
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (BaseRes* exact = FindRecord(mImages, id))
         return static_cast<ImageRes*>(exact);
-    const std::string path = RemoveExtension(id);
-    ImageRes* first = nullptr;
-    for (const auto& entry : mImages) {
-        auto* record = static_cast<ImageRes*>(entry.second.get());
-        if (!PathsEqual(record->mPath, path))
-            continue;
+    const auto found = mImagesByPath.find(PathKey(RemoveExtension(id)));
+    if (found == mImagesByPath.end())
+        return nullptr;
+    for (ImageRes* record : found->second)
         if (record->mImage)
             return record;
-        if (!first)
-            first = record;
-    }
-    return first;
+    return found->second.front();
 }
 
 bool ResourceManager::HasImage(const std::string& id) const

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Brio {
@@ -308,6 +309,8 @@ private:
 
     mutable std::recursive_mutex mLock;
     ResMap mImages;
+    // The image records of each path (PathKey), in the order of their ids as mImages holds them.
+    std::unordered_map<std::string, std::vector<ImageRes*>> mImagesByPath;
     ResMap mSounds;
     ResMap mFonts;
     ResMap mMusic;

@@ -362,7 +362,7 @@ TEST(StringLess, KeysAMapCaseInsensitively)
     EXPECT_EQ(exact.size(), 2u);
 }
 
-TEST(PathsEqual, IgnoresCaseAndEverySeparator)
+TEST(PathsEqual, IgnoresCaseAndEverySeparatorAndSoDoesTheKey)
 {
     struct Case { const char* a; const char* b; bool equal; };
     const Case cases[] = {
@@ -379,6 +379,7 @@ TEST(PathsEqual, IgnoresCaseAndEverySeparator)
         SCOPED_TRACE(std::string(c.a) + " == " + c.b);
         EXPECT_EQ(PathsEqual(c.a, c.b), c.equal);
         EXPECT_EQ(PathsEqual(c.b, c.a), c.equal);
+        EXPECT_EQ(PathKey(c.a) == PathKey(c.b), c.equal) << "the key indexes exactly the equal paths";
     }
 }
 
