@@ -434,6 +434,54 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
     return i;
 }
 
+// Bilinear samples along a pair of texel rows a and b at any constant step: pixel i from texels
+// x, x + 1 with x the whole part of u + du * i (32.32, texel corners), all inside; the vertical
+// weight is the same for every pixel. Returns how many were done (the rest is left to the caller).
+int BilinearRowScaled(const std::uint32_t* a, const std::uint32_t* b, std::int64_t u, std::int64_t du,
+                      std::uint32_t wy, int n, std::uint32_t* out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i v1 = _mm_set1_epi16(static_cast<short>(wy)), v0 = _mm_set1_epi16(static_cast<short>(256 - wy));
+    const __m128i round = _mm_set1_epi16(128);
+    const auto lerp = [round](__m128i p, __m128i q, __m128i ip, __m128i iq) __attribute__((always_inline)) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)), round), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        int x[4];
+        short wx[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t at = u + du * (i + k);
+            x[k] = FixedTexel(at);
+            wx[k] = static_cast<short>((at >> 24) & 0xFF);
+        }
+        const auto gather = [&x](const std::uint32_t* row, int next) __attribute__((always_inline)) {
+            return _mm_set_epi32(static_cast<int>(row[x[3] + next]), static_cast<int>(row[x[2] + next]),
+                                 static_cast<int>(row[x[1] + next]), static_cast<int>(row[x[0] + next]));
+        };
+        const __m128i pa = gather(a, 0), qa = gather(a, 1), pb = gather(b, 0), qb = gather(b, 1);
+        // Each pixel's weight in the four 16-bit lanes of its channels: pixels 0, 1 low, 2, 3 high.
+        const __m128i w1lo = _mm_set_epi16(wx[1], wx[1], wx[1], wx[1], wx[0], wx[0], wx[0], wx[0]);
+        const __m128i w1hi = _mm_set_epi16(wx[3], wx[3], wx[3], wx[3], wx[2], wx[2], wx[2], wx[2]);
+        const __m128i w0lo = _mm_sub_epi16(full, w1lo), w0hi = _mm_sub_epi16(full, w1hi);
+        const __m128i lo = lerp(lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0lo, w1lo),
+                                lerp(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0lo, w1lo), v0, v1);
+        const __m128i hi = lerp(lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0hi, w1hi),
+                                lerp(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0hi, w1hi), v0, v1);
+        Store(out + i, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::int64_t at = u + du * i;
+        const int x = FixedTexel(at);
+        const std::uint32_t wx = static_cast<std::uint32_t>(at >> 24) & 0xFF;
+        out[i] = Lerp(Lerp(a[x], a[x + 1], wx), Lerp(b[x], b[x + 1], wx), wy);
+    }
+    return n;
+}
+
 const std::uint32_t* LinearSpan(const Texture& t, const State& st, TexelWalk w, int n, std::uint32_t* out)
 {
     // A texture of one texel (a stretched colour): every sample is that texel.
@@ -465,6 +513,23 @@ const std::uint32_t* LinearSpan(const Texture& t, const State& st, TexelWalk w, 
         }
         for (; i < n; ++i) out[i] = Bilinear(t, st, w.u + kTexel * i, w.v);
         return out;
+    }
+    // A run along one pair of texel rows at another scale: the pixels whose texels are all inside
+    // go four at a time without addressing, those near the edges one by one.
+    if (w.dv == 0 && w.du >= 0) {
+        const std::int64_t u = w.u - kHalf, v = w.v - kHalf;
+        const int y0 = FixedTexel(v);
+        if (y0 >= 0 && y0 + 1 < t.height) {
+            int begin = 0, end = n;
+            while (begin < end && FixedTexel(u + w.du * begin) < 0) ++begin;
+            while (end > begin && FixedTexel(u + w.du * (end - 1)) + 1 >= t.width) --end;
+            for (int i = 0; i < begin; ++i) out[i] = Bilinear(t, st, w.u + w.du * i, w.v);
+            const std::uint32_t* a = t.pixels + static_cast<std::size_t>(y0) * t.pitch;
+            BilinearRowScaled(a, a + t.pitch, u + w.du * begin, w.du, static_cast<std::uint32_t>(v >> 24) & 0xFF,
+                              end - begin, out + begin);
+            for (int i = end; i < n; ++i) out[i] = Bilinear(t, st, w.u + w.du * i, w.v);
+            return out;
+        }
     }
     for (int i = 0; i < n; ++i, w.u += w.du, w.v += w.dv) out[i] = Bilinear(t, st, w.u, w.v);
     return out;

@@ -147,7 +147,9 @@ TEST(SoftwareRaster, StretchedQuadsClampedAndWrappedGiveThePixelByPixelArithmeti
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 4}, std::pair{5, 1}}) {
+    // 9x3: rows with runs of pixels whose texels are all inside, several times four long.
+    for (const auto& [width, height] :
+         {std::pair{1, 1}, std::pair{3, 2}, std::pair{1, 4}, std::pair{5, 1}, std::pair{9, 3}}) {
         Picture t{width, height, {}};
         for (int i = 0; i < width * height; ++i) t.texels.push_back(0x80000000u | (next() & 0x7FFFFFFF));
         const raster::Texture texture{t.texels.data(), t.width, t.width, t.height};
