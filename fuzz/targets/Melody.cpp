@@ -156,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gFiles->Add(Brio::TH1OrderGame::kSceneFile, SceneText(melodies));
     Brio::TH1OrderGame game(nullptr);
     int stages = 0;
-    game.SetStageCallback([&stages](int) { ++stages; });
+    game.SetResultCallback([&stages](const Brio::sMinigameResult& result) {
+        if (result.kind == Brio::sMinigameResult::STAGE)
+            ++stages;
+    });
     game.InitGame();
     RunUntilReady(game);
     for (const char answer : answers) {

@@ -139,7 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BrioTest::StringTableApp app;
     TRiddleGame game(set, "Riddle_" + set, &app, false);
     int exits = 0;
-    game.SetExitCallback([&exits](bool) { ++exits; });
+    game.SetResultCallback([&exits](const Brio::sMinigameResult& result) {
+        if (result.Won())
+            ++exits;
+    });
     game.BuildScene();
     Check(game);
     for (const char move : moves) {

@@ -153,6 +153,7 @@ GamesBase::~GamesBase()
         SaveCurrentProfile();
     mScreens.reset();
     mOnClose.clear();
+    mOnResult.clear();
 }
 
 GamesBase* GamesBase::GetCurrent()
@@ -338,6 +339,18 @@ void GamesBase::Close()
     mLeaveToMenu = false;
     mClosing = true;
     DoClose();
+}
+
+void GamesBase::SendResult(sMinigameResult::eKind kind, int value) const
+{
+    if (mOnResult.empty())
+        return;
+    sMinigameResult result;
+    result.kind = kind;
+    result.value = value;
+    // A copy: the opener may drop the minigame it hears from.
+    const boost::function<void(const sMinigameResult&)> onResult = mOnResult;
+    onResult(result);
 }
 
 void GamesBase::ExitMinigame()

@@ -15,6 +15,7 @@
 #include "framework/widgets/ButtonEx.h"
 #include "game/base/GameBaseWidget.h"
 #include "game/core/GameServices.h"
+#include "game/core/MinigameResult.h"
 #include "game/core/SceneControlHelper.h"
 
 #include <cstdint>
@@ -193,6 +194,12 @@ public:
     bool IsLeavingToMenu() const { return mLeaveToMenu; }
     // Set by ExitMinigame; a minigame clears it when it starts again.
     bool IsMinigameLeft() const { return mMinigameLeft; }
+    // The callback a minigame sends its results through (SendResult) to the screen that opened
+    // it; set once, when the opener makes it. Not saved: minigames are never saved.
+    void SetResultCallback(boost::function<void(const sMinigameResult&)> callback)
+    {
+        mOnResult = std::move(callback);
+    }
 
     // --- timed commands ---
     // A command of the screen's command manager, kept in the pending list until it finishes.
@@ -435,6 +442,8 @@ public:
     void RunStartFaderInScene(std::string path, boost::weak_ptr<Scene> scene, float time, bool loop);
 
 protected:
+    // The result to the opener's callback; nothing when none is set.
+    void SendResult(sMinigameResult::eKind kind, int value = 0) const;
     // The next clear leaves the HUD as it is: the build that follows it builds the HUD itself.
     void KeepHudOnNextClear() { mHudNotifyOnClear = false; }
     // Clears the manager's exclusive-mouse flag when this screen's close-up set it: a screen
@@ -493,6 +502,7 @@ protected:
     std::vector<sPlayedSound> mSounds;
     std::vector<sSimpleTimer> mTimers;
     boost::function<void()> mOnClose;
+    boost::function<void(const sMinigameResult&)> mOnResult;
     int mGameId = 0;
     std::shared_ptr<IScreensManager> mScreens;
     bool mSaveProfileOnExit = false;

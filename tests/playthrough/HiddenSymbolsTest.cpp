@@ -37,8 +37,8 @@ const char* const kStageKey = "TLocationEHiddenMatchingElements";
 class HiddenSymbols : public ::testing::Test {
 protected:
     // A player in location E, at the main menu, and the launcher above it opening the game as
-    // E's gate does: made with the application and an empty owner, its exit callback heard as
-    // "exit true" or "exit false".
+    // E's gate does: made with the application and an empty owner, its results heard as the
+    // launcher writes them ("finished 0").
     void Launch(bool tutorialSeen)
     {
         BrioTest::PlayOptions options;
@@ -51,11 +51,8 @@ protected:
         game->Start();
         game->FastForwardToScreen("TMenuScreen");
         game->FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
-        launcher = std::make_shared<MinigameLauncher>([](MinigameLauncher& at) {
-            auto symbols = std::make_shared<HiddenMatchingElements>(Brio::GetGameApp(), nullptr);
-            symbols->SetExitCallback([&at](bool won) { at.Note(won ? "exit true" : "exit false"); });
-            return symbols;
-        });
+        launcher = std::make_shared<MinigameLauncher>(
+            [](MinigameLauncher&) { return std::make_shared<HiddenMatchingElements>(Brio::GetGameApp(), nullptr); });
         game->PushScreen(launcher);
         game->WaitForScreen(HiddenMatchingElements::kClassName);
         game->WaitUntil([&] { return Symbols().IsSetUp(); }, "the board's set-up", 5.0f);
@@ -199,7 +196,7 @@ TEST_F(HiddenSymbols, BothStagesArePlayedByClickingPairsAfterAHint)
     EXPECT_EQ(symbols.GetStage(), 2);
     EXPECT_GT(Brio::GetCurrentPlayerProfile()->miPoints, points);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kStageKey, -1), 2);
-    EXPECT_THAT(launcher->Heard(), testing::ElementsAre("OnGameStarted HiddenMatchingElements", "exit true", "closed"));
+    EXPECT_THAT(launcher->Heard(), testing::ElementsAre("OnGameStarted HiddenMatchingElements", "finished 0", "closed"));
 
     const std::vector<BrioTest::ExpectedMiss> expected = {
         {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
@@ -223,7 +220,7 @@ TEST_F(HiddenSymbols, TheHudsFinishButtonSkipsTheGameOnceItsBarRanOut)
     game->FastForwardUntil([&] { return game->ScreenNames().back() == "MinigameLauncher"; }, "the launcher", 8.0f);
     EXPECT_TRUE(symbols.IsWon());
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kStageKey, -1), 0) << "no stage was finished";
-    EXPECT_THAT(launcher->Heard(), testing::ElementsAre("OnGameStarted HiddenMatchingElements", "exit true", "closed"));
+    EXPECT_THAT(launcher->Heard(), testing::ElementsAre("OnGameStarted HiddenMatchingElements", "skipped 0", "closed"));
 }
 
 TEST_F(HiddenSymbols, ANewPlayersTutorialClosesUpOnTheFirstPlate)

@@ -484,11 +484,12 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
     // Opened, the chest and the casket answer the keys otherwise; the shed takes nothing more.
     game.UseHeldItemOn("Chest");
     EXPECT_THAT(location.DescribeOwnFields(), HasSubstr("chest 1"));
-    // A lost rotate game opens nothing; a won one opens the casket 0.1 s later.
-    location.OnRotateGameFinished(0, false);
+    // A rotate game left or at a stage opens nothing; a won one opens the casket 0.1 s later.
+    location.OnRotateGameResult({Brio::sMinigameResult::LEFT, 0});
+    location.OnRotateGameResult({Brio::sMinigameResult::STAGE, 1});
     game.FastForward(0.3f);
     EXPECT_FALSE(location.GetShedKey());
-    location.OnRotateGameFinished(1, true);
+    location.OnRotateGameResult({Brio::sMinigameResult::FINISHED, 1});
     EXPECT_FALSE(location.GetShedKey());
     game.FastForward(0.2f);
     EXPECT_TRUE(location.GetShedKey());

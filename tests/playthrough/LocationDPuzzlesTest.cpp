@@ -396,7 +396,7 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
 }
 
 // A cubby's minigame left unsolved opens nothing and comes back as the same object; won or
-// skipped (its exit callback with true), the lid opens and the wheel is given.
+// skipped (its result won), the lid opens and the wheel is given.
 TEST(LocationDPuzzles, CubbiesOpenOnAWonOrSkippedMinigame)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));

@@ -1,5 +1,5 @@
 // The stalactite melody in the real game on the demo data, opened above a location as location
-// H opens it, with its stage callback heard by the test: a new player's tutorial, then the three
+// H opens it, with its results heard by the test: a new player's tutorial, then the three
 // melodies repeated by clicking the stalactites (read from the scene's variables), with a wrong
 // note and a hint through the HUD on the way; and a second run left through the skip after one
 // stage, resumed later at the stage the profile kept.
@@ -42,12 +42,17 @@ protected:
         BrioTest::StartAtTestLocation(game, location);
     }
 
-    // What location H does: the screen made with the application, its stage callback given,
+    // What location H does: the screen made with the application, its result callback given,
     // pushed above the location; then until its set-up ran.
     void OpenMelody()
     {
         melody = std::make_shared<TH1OrderGame>(Brio::GetGameApp());
-        melody->SetStageCallback([this](int stage) { stages.push_back(stage); });
+        melody->SetResultCallback([this](const Brio::sMinigameResult& result) {
+            if (result.kind == Brio::sMinigameResult::STAGE)
+                stages.push_back(result.value);
+            else
+                ends.push_back(result.kind);
+        });
         game.PushScreen(melody);
         game.WaitForScreen("TH1OrderGame");
         game.WaitUntil([&] { return melody->IsSetUp(); }, "the melody's set-up", 1.0f);
@@ -96,6 +101,8 @@ protected:
     std::shared_ptr<TestLocation> location;
     std::shared_ptr<TH1OrderGame> melody;
     std::vector<int> stages;
+    // The results other than the stages.
+    std::vector<Brio::sMinigameResult::eKind> ends;
 };
 
 TEST_F(Melody, ANewPlayersTutorialThenThreeMelodiesWithAWrongNoteAndAHint)
@@ -162,6 +169,7 @@ TEST_F(Melody, ANewPlayersTutorialThenThreeMelodiesWithAWrongNoteAndAHint)
     ClickNotes(third);
     EXPECT_EQ(stages, (std::vector<int>{3, 2, 1}));
     game.WaitForScreen("TestLocation", 4.0f);
+    EXPECT_EQ(ends, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(TH1OrderGame::kProgressKey, -1), 0);
     EXPECT_NE(game.App().GetCursor(), TH1OrderGame::kCursorSlot);
 
@@ -192,6 +200,7 @@ TEST_F(Melody, SkippedAfterOneStageAndResumedAtTheStageKept)
     melody->SkipMinigame();
     EXPECT_EQ(stages, (std::vector<int>{3, 2, 1}));
     game.WaitForScreen("TestLocation", 2.0f);
+    EXPECT_EQ(ends, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(TH1OrderGame::kProgressKey, -1), 2);
 
     // Location H opens it again: the second melody, its counter already in the water.

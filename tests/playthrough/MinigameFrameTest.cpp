@@ -44,19 +44,15 @@ BrioTest::PlayOptions WithPlayer(std::vector<std::string> completed = {})
     return options;
 }
 
-// The launcher pushed above the main menu with a test minigame of that scene, which the
-// launcher's callbacks report as "win" and "exit <lamps on>".
+// The launcher pushed above the main menu with a test minigame of that scene, whose results
+// the launcher writes down ("finished <lamps on>", "left <lamps on>").
 std::shared_ptr<MinigameLauncher> PushLauncher(PlayDriver& game, std::string scene = TestMinigame::Scene())
 {
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
-    auto launcher = std::make_shared<MinigameLauncher>([scene](MinigameLauncher& at) {
-        auto minigame = std::make_shared<TestMinigame>(scene);
-        minigame->SetWinCallback([&at] { at.Note("win"); });
-        minigame->SetExitCallback([&at](int lit) { at.Note("exit " + std::to_string(lit)); });
-        return minigame;
-    });
+    auto launcher = std::make_shared<MinigameLauncher>(
+        [scene](MinigameLauncher&) { return std::make_shared<TestMinigame>(scene); });
     game.PushScreen(launcher);
     return launcher;
 }
@@ -132,7 +128,7 @@ TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
     EXPECT_TRUE(minigame.IsFinished());
     game.WaitForScreen("MinigameLauncher", 5.0f);
     EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher"));
-    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "win", "OnStageSolved TestMinigame",
+    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "skipped 0", "OnStageSolved TestMinigame",
                                                "OnMinigameSolved TestMinigame", "closed"));
 
     const std::vector<BrioTest::ExpectedMiss> expected = {
@@ -170,7 +166,7 @@ TEST(MinigameFrame, AMinigameLeftThroughTheHudIsOpenedAgainAsItWasLeft)
     game.WaitForScreen("MinigameLauncher", 5.0f);
     EXPECT_TRUE(minigame.IsMinigameLeft());
     EXPECT_FALSE(minigame.IsFinished());
-    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "exit 1", "OnStageFailed TestMinigame",
+    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "left 1", "OnStageFailed TestMinigame",
                                                "OnMinigameFailed TestMinigame", "closed"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(TestMinigame::kProgressKey, -1), 1)
         << "the progress is written when it leaves";
@@ -191,8 +187,8 @@ TEST(MinigameFrame, AMinigameLeftThroughTheHudIsOpenedAgainAsItWasLeft)
     game.SolveMinigame();
     game.WaitForScreen("MinigameLauncher", 5.0f);
     EXPECT_EQ(minigame.GetLit(), 3);
-    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "exit 1", "OnStageFailed TestMinigame",
-                                               "OnMinigameFailed TestMinigame", "closed", "OnGameStarted TestMinigame", "win",
+    EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "left 1", "OnStageFailed TestMinigame",
+                                               "OnMinigameFailed TestMinigame", "closed", "OnGameStarted TestMinigame", "finished 3",
                                                "OnStageSolved TestMinigame", "OnMinigameSolved TestMinigame",
                                                "closed"));
 }
@@ -217,7 +213,7 @@ TEST(MinigameFrame, ABadTuningValueOrSceneIsReportedAndTheMinigameLeaves)
         ASSERT_FALSE(game.GetMessages().empty());
         EXPECT_THAT(game.GetMessages().back(), HasSubstr("TestMinigame: "));
         EXPECT_THAT(game.GetMessages().back(), HasSubstr("TestMinigame.xml: " + std::string(c.message)));
-        EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "exit 0", "OnStageFailed TestMinigame",
+        EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TestMinigame", "left 0", "OnStageFailed TestMinigame",
                                                    "OnMinigameFailed TestMinigame", "closed"));
     }
 }

@@ -73,11 +73,8 @@ protected:
         game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
         if (mStage >= 0)
             Brio::GetCurrentPlayerProfile()->SetInt(kProgressKey, mStage);
-        launcher = std::make_shared<MinigameLauncher>([levelSet](MinigameLauncher& at) {
-            auto pairs = std::make_shared<HeardPairs>(at, levelSet);
-            pairs->SetExitCallback([&at](bool solved) { at.Note(solved ? "exit true" : "exit false"); });
-            return pairs;
-        });
+        launcher = std::make_shared<MinigameLauncher>(
+            [levelSet](MinigameLauncher& at) { return std::make_shared<HeardPairs>(at, levelSet); });
         game.PushScreen(launcher);
         game.WaitForScreen(TwoMatchingMinigame::kClassName);
         minigame = static_cast<TwoMatchingMinigame*>(launcher->GetMinigame().get());
@@ -157,7 +154,7 @@ TEST_F(PairMatching, ANewPlayerIsTaughtOnTheFirstStageAndTheDriverSolvesTheRest)
     game.SolveMinigame(20.0f);
     game.WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_EQ(model.GetCurrentStage(), kFirstSetStages);
-    EXPECT_THAT(launcher->Heard(), Contains("exit true"));
+    EXPECT_THAT(launcher->Heard(), Contains("finished 0"));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameSolved TwoMatchingMinigame"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressKey, -1), kFirstSetStages)
         << "the stage count after a full run";
@@ -178,7 +175,8 @@ TEST_F(PairMatching, LeftThroughTheHudAndReopenedAtTheStoredStage)
     game.WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_FALSE(minigame->IsFinished());
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameFailed TwoMatchingMinigame"));
-    EXPECT_THAT(launcher->Heard(), testing::Not(Contains("exit true")));
+    EXPECT_THAT(launcher->Heard(), Contains("left 0"));
+    EXPECT_THAT(launcher->Heard(), testing::Not(Contains("finished 0")));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressKey, -1), 2);
 
     // Opened again by the launcher: the same board at the same stage, solved to the end.
@@ -188,7 +186,7 @@ TEST_F(PairMatching, LeftThroughTheHudAndReopenedAtTheStoredStage)
     EXPECT_EQ(model.GetCurrentStage(), 2);
     game.SolveMinigame(20.0f);
     game.WaitForScreen("MinigameLauncher", 10.0f);
-    EXPECT_THAT(launcher->Heard(), Contains("exit true"));
+    EXPECT_THAT(launcher->Heard(), Contains("finished 0"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressKey, -1), kFirstSetStages);
 }
 
@@ -291,12 +289,13 @@ TEST_F(PairMatching, TheCloseReportsSolvedOnlyAfterTheLastPair)
         const char* levelSet;
         int stage;
         bool skip;
-        bool exitCalled;
+        // What the location hears.
+        const char* result;
         const char* outcome;
     } cases[] = {
-        {"the skip", "First", 1, true, true, "OnMinigameFailed TwoMatchingMinigame"},
-        {"the HUD's exit on the last stage", "First", 3, false, false, "OnMinigameFailed TwoMatchingMinigame"},
-        {"a set without stages", "Missing", 0, false, false, "OnMinigameFailed TwoMatchingMinigame"},
+        {"the skip", "First", 1, true, "skipped 0", "OnMinigameFailed TwoMatchingMinigame"},
+        {"the HUD's exit on the last stage", "First", 3, false, "left 0", "OnMinigameFailed TwoMatchingMinigame"},
+        {"a set without stages", "Missing", 0, false, "left 0", "OnMinigameFailed TwoMatchingMinigame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -310,7 +309,11 @@ TEST_F(PairMatching, TheCloseReportsSolvedOnlyAfterTheLastPair)
         }
         game.WaitForScreen("MinigameLauncher", 10.0f);
         EXPECT_THAT(launcher->Heard(), Contains(c.outcome));
-        EXPECT_EQ(std::count(launcher->Heard().begin(), launcher->Heard().end(), "exit true"), c.exitCalled ? 1 : 0);
+        const auto isResult = [](const std::string& heard) {
+            return heard.rfind("finished ", 0) == 0 || heard.rfind("skipped ", 0) == 0 || heard.rfind("left ", 0) == 0;
+        };
+        EXPECT_EQ(std::count_if(launcher->Heard().begin(), launcher->Heard().end(), isResult), 1);
+        EXPECT_THAT(launcher->Heard(), Contains(c.result));
     }
 }
 

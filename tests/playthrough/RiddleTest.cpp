@@ -1,6 +1,6 @@
 // The riddle chest in the real game on the demo data, opened by the minigame launcher as
 // location F opens it (set "F", its own resource group): the four riddles spelled by clicking
-// the teeth, the chest opening and the exit callback; a run answered by the HUD's hint button
+// the teeth, the chest opening and the result heard; a run answered by the HUD's hint button
 // alone; and a run skipped through the HUD's finish/skip button during the second riddle, once
 // the skip countdown has run out.
 #include "support/game/Gallery.h"
@@ -51,16 +51,14 @@ protected:
     }
 
     // What location F does: the chest's atlas set loaded at the entry, the chest of set "F"
-    // with its own group, launched as every minigame is, its exit callback heard.
+    // with its own group, launched as every minigame is, its results heard.
     void OpenRiddle()
     {
         const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
         ASSERT_TRUE(resources && resources->LoadAtlasSet("properties/atlases/Minigame_Riddle_atlas.xml"))
             << (resources ? resources->GetErrorText() : std::string("no resource manager"));
-        launcher = std::make_shared<MinigameLauncher>([this](MinigameLauncher&) {
-            auto chest = std::make_shared<TRiddleGame>("F", "Riddle_F", Brio::GetGameApp(), true);
-            chest->SetExitCallback([this](bool done) { exits.push_back(done); });
-            return chest;
+        launcher = std::make_shared<MinigameLauncher>([](MinigameLauncher&) {
+            return std::make_shared<TRiddleGame>("F", "Riddle_F", Brio::GetGameApp(), true);
         });
         game.PushScreen(launcher);
         game.WaitForScreen("TRiddleGame");
@@ -88,7 +86,17 @@ protected:
     PlayDriver game;
     std::shared_ptr<MinigameLauncher> launcher;
     TRiddleGame* riddle = nullptr;
-    std::vector<bool> exits;
+
+    // The results the launcher heard ("finished 0"), without its other notes.
+    std::vector<std::string> Results() const
+    {
+        std::vector<std::string> results;
+        for (const std::string& heard : launcher->Heard())
+            for (const char* kind : {"stage ", "finished ", "skipped ", "left "})
+                if (heard.rfind(kind, 0) == 0)
+                    results.push_back(heard);
+        return results;
+    }
 };
 
 TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
@@ -109,7 +117,7 @@ TEST_F(Riddle, FourRiddlesSpelledByClickingTheTeethOpenTheChest)
     }
     for (std::size_t n = 1; n < frames.size(); ++n)
         EXPECT_NE(frames[n], frames[n - 1]) << "riddle " << n + 1 << " looks like the one before";
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(Results(), std::vector<std::string>{"finished 0"});
     game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 3);
 }
@@ -130,7 +138,7 @@ TEST_F(Riddle, HintsAloneAnswerTheRiddles)
         }
         ASSERT_EQ(riddle->GetRiddle(), n + 1) << "riddle " << n + 1;
     }
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(Results(), std::vector<std::string>{"finished 0"});
     game.FastForwardToScreen("MinigameLauncher", 8.0f);
 }
 
@@ -176,7 +184,7 @@ TEST_F(Riddle, SkippedDuringTheSecondRiddle)
     game.FastForwardUntil([&] { return hud.IsEndButtonShown(); }, "the skip countdown's end", 70.0f);
     game.SkipMinigame();
     game.WaitUntil([&] { return riddle->IsWon(); }, "the skip", 2.0f);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(Results(), std::vector<std::string>{"skipped 0"});
     game.FastForwardToScreen("MinigameLauncher", 8.0f);
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("FTRiddleGame", -1), 1);
     EXPECT_EQ(launcher->Heard().back(), "closed");

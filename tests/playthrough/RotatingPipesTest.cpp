@@ -40,8 +40,8 @@ const char* const kSceneA = "properties/SceneA_Rotate.xml";
 class RotatingPipes : public ::testing::Test {
 protected:
     // A player who saw the tutorial (or a new one), at the main menu, and the launcher above it
-    // opening the pipes of the scene file; the finish callback heard as "finish <levels> <all
-    // done>", the close callback as "rotate closed".
+    // opening the pipes of the scene file; each result heard with the levels solved ("stage 1",
+    // "finished 3").
     void Launch(const char* scene, bool singleLevel, bool tutorialSeen = true)
     {
         BrioTest::PlayOptions options;
@@ -54,12 +54,8 @@ protected:
         game->Start();
         game->FastForwardToScreen("TMenuScreen");
         game->FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
-        launcher = std::make_shared<MinigameLauncher>([scene, singleLevel](MinigameLauncher& at) {
+        launcher = std::make_shared<MinigameLauncher>([scene, singleLevel](MinigameLauncher&) {
             auto pipes = std::make_shared<TRotateGame>(Brio::GetGameApp(), scene);
-            pipes->SetOnFinish([&at](int levels, bool allDone) {
-                at.Note("finish " + std::to_string(levels) + (allDone ? " all" : ""));
-            });
-            pipes->SetOnClose([&at] { at.Note("rotate closed"); });
             if (singleLevel)
                 pipes->SetSingleLevelMode();
             return pipes;
@@ -103,9 +99,9 @@ TEST_F(RotatingPipes, EveryLevelOfLocationLsSetIsPlayedToTheLastWhichCloses)
     EXPECT_EQ(pipes.GetLevelIndex(), 3);
     EXPECT_EQ(SavedLevel(kSceneL), 3) << "the level index is kept as the player's progress";
     const std::vector<std::string>& heard = launcher->Heard();
-    EXPECT_THAT(heard, ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame", "finish 1",
-                                   "OnStageStarted TRotateGame", "finish 2", "OnStageStarted TRotateGame",
-                                   "finish 3 all", "rotate closed", "OnStageSolved TRotateGame",
+    EXPECT_THAT(heard, ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame", "stage 1",
+                                   "OnStageStarted TRotateGame", "stage 2", "OnStageStarted TRotateGame",
+                                   "finished 3", "OnStageSolved TRotateGame",
                                    "OnMinigameSolved TRotateGame", "closed"));
 
     const std::vector<BrioTest::ExpectedMiss> expected = {
@@ -135,7 +131,7 @@ TEST_F(RotatingPipes, LocationAPlaysItsSecondLevelAloneWhichCloses)
     game->WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_EQ(SavedLevel(kSceneA), 2);
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
-                                               "finish 2 all", "rotate closed", "OnStageSolved TRotateGame",
+                                               "finished 2", "OnStageSolved TRotateGame",
                                                "OnMinigameSolved TRotateGame", "closed"));
 }
 
@@ -150,7 +146,7 @@ TEST_F(RotatingPipes, TheSkipAfterTheEmptyBarEndsTheSetUnsolved)
     EXPECT_FALSE(pipes.IsAllDone()) << "a skipped game is not solved";
     EXPECT_EQ(SavedLevel(kSceneL), 3) << "the level count, as after the last level";
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted TRotateGame", "OnStageStarted TRotateGame",
-                                               "finish 3 all", "rotate closed", "OnStageFailed TRotateGame",
+                                               "skipped 3", "OnStageFailed TRotateGame",
                                                "OnMinigameFailed TRotateGame", "closed"));
 }
 

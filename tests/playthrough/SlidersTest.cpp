@@ -80,11 +80,8 @@ protected:
         game.Start();
         game.FastForwardToScreen("TMenuScreen");
         game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
-        launcher = std::make_shared<MinigameLauncher>([set](MinigameLauncher& at) {
-            auto sliders = std::make_shared<HeardSliders>(Brio::GetGameApp(), set);
-            sliders->SetExitCallback([&at] { at.Note("exit"); });
-            return sliders;
-        });
+        launcher = std::make_shared<MinigameLauncher>(
+            [set](MinigameLauncher&) { return std::make_shared<HeardSliders>(Brio::GetGameApp(), set); });
         game.PushScreen(launcher);
         WaitForBoard();
     }
@@ -191,9 +188,9 @@ TEST_F(SlidersFirstTime, TheTutorialThenTheFirstStageWonByItsArrowsThenLeftThrou
     EXPECT_TRUE(Screen().IsMinigameLeft());
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted SlidersMinigame", "OnStageStarted SlidersMinigame",
                                                "OnStageSolved SlidersMinigame", "OnStageStarted SlidersMinigame",
-                                               "OnStageFailed SlidersMinigame", "OnMinigameFailed SlidersMinigame",
-                                               "closed"))
-        << "leaving through the HUD tells the location nothing";
+                                               "left 0", "OnStageFailed SlidersMinigame",
+                                               "OnMinigameFailed SlidersMinigame", "closed"))
+        << "leaving through the HUD tells the location it was left";
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kLastStageZero, -1), 2) << "written when it leaves";
 
     // A new screen of the set starts at the stage the profile holds.
@@ -211,7 +208,7 @@ TEST_F(Sliders, ASecondRunTakesTheSkipAndTheSetEndsUnsolved)
     game.WaitForScreen("MinigameLauncher", 10.0f);
     EXPECT_FALSE(Screen().IsSetSolved());
     EXPECT_THAT(launcher->Heard(), ElementsAre("OnGameStarted SlidersMinigame", "OnStageStarted SlidersMinigame",
-                                               "exit", "OnStageFailed SlidersMinigame",
+                                               "skipped 0", "OnStageFailed SlidersMinigame",
                                                "OnMinigameFailed SlidersMinigame", "closed"));
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
@@ -256,7 +253,8 @@ TEST_F(SlidersFirstTime, ATemporarySetShowsNoTutorialAndAMissingLevelLeavesTheBo
     EXPECT_EQ(Screen().GetMinigameScene()->GetClip("_root.root2.Board")->GetChildCount(), 0);
     game.Click("_root.ExMin.Button");
     game.WaitForScreen("MinigameLauncher", 5.0f);
-    EXPECT_THAT(launcher->Heard(), testing::Not(testing::Contains("exit")));
+    EXPECT_THAT(launcher->Heard(), testing::Contains("left 0"));
+    EXPECT_THAT(launcher->Heard(), testing::Not(testing::Contains("finished 0")));
 }
 
 TEST_F(SlidersHint, TheCompassRunsArrowsOverTheBoardAndASecondHintStopsThem)
@@ -328,7 +326,7 @@ TEST_F(SlidersHint, TheSolversMovesWinTheThreeStagesAndTheSetCloses)
     EXPECT_THAT(launcher->Heard(),
                 ElementsAre("OnGameStarted SlidersMinigame", "OnStageStarted SlidersMinigame",
                             "OnStageSolved SlidersMinigame", "OnStageStarted SlidersMinigame",
-                            "OnStageSolved SlidersMinigame", "OnStageStarted SlidersMinigame", "exit",
+                            "OnStageSolved SlidersMinigame", "OnStageStarted SlidersMinigame", "finished 0",
                             "OnStageSolved SlidersMinigame", "OnMinigameSolved SlidersMinigame", "closed"));
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }

@@ -14,7 +14,7 @@
 #include "game/core/GamesBase.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
-#include "game/minigames/common/PuzzleMinigame.h"
+#include "game/minigames/common/MinigameLaunch.h"
 #include "game/minigames/trap/TrapMiniGame.h"
 
 #include <gtest/gtest.h>
@@ -47,18 +47,23 @@ protected:
         BrioTest::StartAtTestLocation(game, location);
     }
 
-    // What location H does through the location frame's launch: the screen made on the first
+    // What location H does through the launch of every minigame: the screen made on the first
     // launch with the application and its set and kept for the next, its callbacks given, pushed
     // above the location after the location's fade time; then until its set-up ran.
     void OpenTrap()
     {
-        if (!trap) {
-            trap = std::make_shared<TrapMiniGame>(Brio::GetGameApp(), "H");
-            trap->SetFinishedCallback([this] { ++finished; });
-            trap->SetClosedCallback([this] { ++closed; });
-            trap->SetOnCloseCallback([this] { ++returned; });
-        }
-        Brio::PushMinigameAfterFade(*location, trap);
+        Brio::LaunchMinigame(
+            *location, held,
+            [this] {
+                trap = std::make_shared<TrapMiniGame>(Brio::GetGameApp(), "H");
+                return trap;
+            },
+            [this](const Brio::sMinigameResult& result) {
+                if (result.Won())
+                    ++finished;
+                ++closed;
+            },
+            [this] { ++returned; });
         game.WaitForScreen("TrapMiniGame");
         game.FastForwardUntil([&] { return trap->IsSetUp(); }, "the trap's set-up", 2.0f);
         game.FastForward(0.5f);
@@ -91,7 +96,9 @@ protected:
 
     PlayDriver game;
     std::shared_ptr<TestLocation> location;
+    std::shared_ptr<Brio::GamesBase> held;
     std::shared_ptr<TrapMiniGame> trap;
+    // Its results: won (finished or skipped), and one as every close starts.
     int finished = 0;
     int closed = 0;
     // The location heard the screen go.

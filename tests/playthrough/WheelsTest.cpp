@@ -52,19 +52,15 @@ BrioTest::PlayOptions WithPlayer(bool tutorialSeen, std::vector<std::pair<std::s
 
 class Wheels : public ::testing::Test {
 protected:
-    // The launcher above the main menu opens the wheels of the location, its callbacks heard as
-    // "win" and "exit <stages>"; then until the HUD shows the minigame layout.
+    // The launcher above the main menu opens the wheels of the location, its results heard with
+    // the stages solved ("finished 3", "left 1"); then until the HUD shows the minigame layout.
     void Open(const std::string& location = "D")
     {
         game->Start();
         game->FastForwardToScreen("TMenuScreen");
         game->FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
-        launcher = std::make_shared<MinigameLauncher>([location](MinigameLauncher& at) {
-            auto wheels = std::make_shared<TMinigameWheels2D>(Brio::GetGameApp(), location);
-            wheels->SetWinCallback([&at] { at.Note("win"); });
-            wheels->SetExitCallback([&at](int stages) { at.Note("exit " + std::to_string(stages)); });
-            return wheels;
-        });
+        launcher = std::make_shared<MinigameLauncher>(
+            [location](MinigameLauncher&) { return std::make_shared<TMinigameWheels2D>(Brio::GetGameApp(), location); });
         game->PushScreen(launcher);
         game->WaitForScreen("TMinigameWheels2D");
         game->WaitUntil(
@@ -174,8 +170,8 @@ TEST_F(Wheels, ANewPlayerIsTaughtThenSolvesEveryStageAndWins)
     EXPECT_TRUE(Model().IsWon());
     EXPECT_EQ(Model().GetWheelCount(), 8);
     EXPECT_TRUE(wheels.IsFinished());
-    EXPECT_THAT(launcher->Heard(), Contains("win"));
-    EXPECT_THAT(launcher->Heard(), Not(Contains(testing::StartsWith("exit"))));
+    EXPECT_THAT(launcher->Heard(), Contains(testing::StartsWith("finished ")));
+    EXPECT_THAT(launcher->Heard(), Not(Contains(testing::StartsWith("left"))));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameSolved TMinigameWheels2D"));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressD, -1), 8);
     ExpectDataComplete();
@@ -198,8 +194,8 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
 
     game->Click("_root.ExMin.Button");
     game->WaitForScreen("MinigameLauncher", 5.0f);
-    EXPECT_THAT(launcher->Heard(), Contains("exit 1"));
-    EXPECT_THAT(launcher->Heard(), Not(Contains("win")));
+    EXPECT_THAT(launcher->Heard(), Contains("left 1"));
+    EXPECT_THAT(launcher->Heard(), Not(Contains(testing::StartsWith("finished"))));
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(kProgressD, -1), 5);
 }
 
@@ -258,7 +254,7 @@ TEST_F(Wheels, ASavedCountResumesItsStageAndTheWheelsTurnBothWaysResetAndHint)
     game->FastForwardUntil([&] { return hud.IsEndButtonShown(); }, "the finish/skip button", 70.0f);
     game->SkipMinigame();
     game->WaitForScreen("MinigameLauncher", 10.0f);
-    EXPECT_THAT(launcher->Heard(), Contains("win"));
+    EXPECT_THAT(launcher->Heard(), Contains(testing::StartsWith("skipped ")));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameFailed TMinigameWheels2D"));
     EXPECT_THAT(launcher->Heard(), Not(Contains("OnMinigameSolved TMinigameWheels2D")));
 }
@@ -274,7 +270,7 @@ TEST_F(Wheels, ACountLeftByAWinFinishesAtOnceAndKShowsItsLava)
     EXPECT_FALSE(Visible("_root.background1")) << "K's scenery";
     EXPECT_TRUE(Visible("_root.background2"));
     game->WaitForScreen("MinigameLauncher", 10.0f);
-    EXPECT_THAT(launcher->Heard(), Contains("win"));
+    EXPECT_THAT(launcher->Heard(), Contains(testing::StartsWith("finished ")));
     EXPECT_THAT(launcher->Heard(), Contains("OnMinigameSolved TMinigameWheels2D"));
     ExpectDataComplete();
 }

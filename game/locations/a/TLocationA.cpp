@@ -626,15 +626,14 @@ void TLocationA::mCasketTrigger(ActiveObject& /*object*/)
         [this] {
             auto rotate = std::make_shared<TRotateGame>(GetGameApp(), kRotateLevel);
             rotate->SetSingleLevelMode();
-            rotate->SetOnFinish(boost::bind(&TLocationA::OnRotateGameFinished, this, _1, _2));
             return rotate;
         },
-        boost::bind(&TLocationA::OnRotateGameExit, this));
+        boost::bind(&TLocationA::OnRotateGameResult, this, _1), boost::bind(&TLocationA::OnRotateGameExit, this));
 }
 
-void TLocationA::OnRotateGameFinished(int /*solvedStages*/, bool won)
+void TLocationA::OnRotateGameResult(const sMinigameResult& result)
 {
-    if (won)
+    if (result.Won())
         AddCommand(boost::bind(&TLocationA::mOpenCasket, this), 0.0f, 0.1f);
 }
 

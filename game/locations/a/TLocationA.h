@@ -78,7 +78,7 @@ public:
     void mSpawnKey();
 
     // --- the rotate game's callbacks (not saved) ---
-    void OnRotateGameFinished(int solvedStages, bool won);
+    void OnRotateGameResult(const sMinigameResult& result);
     void OnRotateGameExit();
 
     // --- what tests look at ---

@@ -647,11 +647,9 @@ void TLocationB::LaunchSliders()
     LaunchMinigame(
         mSliders,
         [this] {
-            auto sliders = std::make_shared<SlidersMinigame>(GetGameApp(), kSlidersSet);
-            sliders->SetExitCallback(boost::bind(&TLocationB::OpenSlidersGate, this));
-            return sliders;
+            return std::make_shared<SlidersMinigame>(GetGameApp(), kSlidersSet);
         },
-        boost::bind(&TLocationB::ReturnFromMinigame, this));
+        WhenWon(boost::bind(&TLocationB::OpenSlidersGate, this)), boost::bind(&TLocationB::ReturnFromMinigame, this));
 }
 
 void TLocationB::OpenSlidersGate()

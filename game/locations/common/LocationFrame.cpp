@@ -23,7 +23,7 @@
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 #include "game/items/ItemsUseAnimations.h"
-#include "game/minigames/common/PuzzleMinigame.h"
+#include "game/minigames/common/MinigameLaunch.h"
 #include "game/minigames/labyrinth/Labirynth.h"
 
 #include <cmath>
@@ -412,24 +412,27 @@ void LocationFrame::RestartAfterFailedLoad()
 
 bool LocationFrame::LaunchMinigame(std::shared_ptr<GamesBase>& holder,
                                    const std::function<std::shared_ptr<GamesBase>()>& make,
+                                   boost::function<void(const sMinigameResult&)> onResult,
                                    boost::function<void()> onExit, std::initializer_list<const char*> stopSounds)
 {
     if (mDeparting || mLaunchPending)
         return false;
-    if (!holder) {
-        holder = make ? make() : nullptr;
-        if (!holder)
-            return false;
-        holder->SetOnCloseCallback(std::move(onExit));
-    }
+    if (!Brio::LaunchMinigame(*this, holder, make, std::move(onResult), std::move(onExit)))
+        return false;
     for (const char* sound : stopSounds)
         StopSoundsNamed(sound, false);
-    // The push is the minigames' own (after the fade time, unless it is on the stack); the
-    // latch ends with it.
+    // The latch ends with the push.
     mLaunchPending = true;
-    PushMinigameAfterFade(*this, holder);
     AddDelayedCall([this] { mLaunchPending = false; }, GetFadeTime())->SetPersistent(false);
     return true;
+}
+
+boost::function<void(const sMinigameResult&)> LocationFrame::WhenWon(boost::function<void()> onWon)
+{
+    return [onWon = std::move(onWon)](const sMinigameResult& result) {
+        if (result.Won() && onWon)
+            onWon();
+    };
 }
 
 void LocationFrame::ReturnFromMinigame()

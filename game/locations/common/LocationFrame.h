@@ -256,12 +256,15 @@ protected:
                   const sSubGame* subGame = nullptr);
 
     // --- hand-overs ---
-    // A minigame over the location: made on the first launch only (make gives it its result
-    // callback), its close callback set, then pushed after the fade time as every minigame is
-    // (PushMinigameAfterFade). The sounds named are stopped first. False, nothing done, while a
-    // departure or another push is pending.
+    // A minigame over the location, through the one launch of every minigame (MinigameLaunch.h):
+    // made on the first launch only, with the location's result callback and the callback run
+    // when its screen has gone, then pushed after the fade time. The sounds named are stopped.
+    // False, nothing done, while a departure or another push is pending.
     bool LaunchMinigame(std::shared_ptr<GamesBase>& holder, const std::function<std::shared_ptr<GamesBase>()>& make,
-                        boost::function<void()> onExit, std::initializer_list<const char*> stopSounds = {});
+                        boost::function<void(const sMinigameResult&)> onResult, boost::function<void()> onExit,
+                        std::initializer_list<const char*> stopSounds = {});
+    // A result callback that runs onWon when the minigame ends solved or skipped.
+    static boost::function<void(const sMinigameResult&)> WhenWon(boost::function<void()> onWon);
     // The minigame's exit: the inventory inactive, the HUD at the minigame panel and switched
     // to the inventory, which becomes active again once the HUD has switched.
     void ReturnFromMinigame();

@@ -712,11 +712,12 @@ void TLocationD::mD1LaunchWheelsClick(ActiveObject& /*object*/)
 {
     LaunchMinigame(
         mpWheelsGame,
-        [this] {
-            auto wheels = std::make_shared<TMinigameWheels2D>(GetGameApp(), "D");
-            wheels->SetWinCallback(boost::bind(&TLocationD::mD1WheelsGameWon, this));
-            wheels->SetExitCallback(boost::bind(&TLocationD::mD1WheelsGameExit, this, _1));
-            return wheels;
+        [this] { return std::make_shared<TMinigameWheels2D>(GetGameApp(), "D"); },
+        [this](const sMinigameResult& result) {
+            if (result.Won())
+                mD1WheelsGameWon();
+            else if (result.kind == sMinigameResult::LEFT)
+                mD1WheelsGameExit(result.value);
         },
         boost::bind(&TLocationD::ReturnFromMinigame, this));
 }
@@ -1013,24 +1014,16 @@ void TLocationD::mD2Cubby1Click(ActiveObject& /*cubby*/)
 {
     LaunchMinigame(
         mpRiddleGame,
-        [this] {
-            auto riddle = std::make_shared<TRiddleGame>("D", "Riddle_D", GetGameApp(), false);
-            riddle->SetExitCallback(boost::bind(&TLocationD::mD2Game1Win, this, _1));
-            return riddle;
-        },
-        boost::bind(&TLocationD::ReturnFromMinigame, this));
+        [this] { return std::make_shared<TRiddleGame>("D", "Riddle_D", GetGameApp(), false); },
+        WhenWon(boost::bind(&TLocationD::mD2Game1Win, this, true)), boost::bind(&TLocationD::ReturnFromMinigame, this));
 }
 
 void TLocationD::mD2Cubby2Click(ActiveObject& /*cubby*/)
 {
     LaunchMinigame(
         mpMatchingGame,
-        [this] {
-            auto matching = std::make_shared<TwoMatchingMinigame>(GetGameApp(), "First");
-            matching->SetExitCallback(boost::bind(&TLocationD::mD2Game2Win, this, _1));
-            return matching;
-        },
-        boost::bind(&TLocationD::ReturnFromMinigame, this));
+        [this] { return std::make_shared<TwoMatchingMinigame>(GetGameApp(), "First"); },
+        WhenWon(boost::bind(&TLocationD::mD2Game2Win, this, true)), boost::bind(&TLocationD::ReturnFromMinigame, this));
 }
 
 void TLocationD::mD2Game1Win(bool won)

@@ -958,27 +958,20 @@ const std::shared_ptr<GamesBase>* TLocationE::GateHolder(int i) const
 void TLocationE::LaunchGate(int gate)
 {
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationE::mE1WinSliders, this, gate);
-    const std::function<std::shared_ptr<GamesBase>()> make = [app, gate, won]() -> std::shared_ptr<GamesBase> {
-        if (gate == 0) {
-            auto pairs = std::make_shared<TwoMatchingMinigame>(app, "Second");
-            pairs->SetExitCallback([won](bool) { won(); });
-            return pairs;
-        }
-        if (gate == 1) {
-            auto sliders = std::make_shared<SlidersMinigame>(app, "First");
-            sliders->SetExitCallback(won);
-            return sliders;
-        }
+    const std::function<std::shared_ptr<GamesBase>()> make = [app, gate]() -> std::shared_ptr<GamesBase> {
+        if (gate == 0)
+            return std::make_shared<TwoMatchingMinigame>(app, "Second");
+        if (gate == 1)
+            return std::make_shared<SlidersMinigame>(app, "First");
         // No owner: E stays under the symbols and comes back when they close.
-        auto symbols = std::make_shared<HiddenMatchingElements>(app, nullptr);
-        symbols->SetExitCallback([won](bool) { won(); });
-        return symbols;
+        return std::make_shared<HiddenMatchingElements>(app, nullptr);
     };
     std::shared_ptr<GamesBase>& holder = *GateHolder(gate);
     const bool made = !holder;
     StopSoundsNamed(kStoneMoveSound, false);
-    if (LaunchMinigame(holder, make, boost::function<void()>()) && made)
+    if (LaunchMinigame(holder, make, WhenWon(boost::bind(&TLocationE::mE1WinSliders, this, gate)),
+                       boost::function<void()>()) &&
+        made)
         mbGateGameLaunched = true;
 }
 

@@ -753,19 +753,13 @@ void TLocationF::mF1LaunchMatching(int locker)
     if (locker < 0 || locker > 1)
         return;
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationF::mF1MatchingWin, this, locker);
-    const std::function<std::shared_ptr<GamesBase>()> make = [app, locker, won]() -> std::shared_ptr<GamesBase> {
-        if (locker == 0) {
-            auto pairs = std::make_shared<TwoMatchingMinigame>(app, "Third");
-            pairs->SetExitCallback([won](bool) { won(); });
-            return pairs;
-        }
-        auto riddle = std::make_shared<TRiddleGame>("F", "Riddle_F", app, true);
-        riddle->SetExitCallback([won](bool) { won(); });
-        return riddle;
+    const std::function<std::shared_ptr<GamesBase>()> make = [app, locker]() -> std::shared_ptr<GamesBase> {
+        if (locker == 0)
+            return std::make_shared<TwoMatchingMinigame>(app, "Third");
+        return std::make_shared<TRiddleGame>("F", "Riddle_F", app, true);
     };
-    LaunchMinigame(mpMinigames[locker], make, boost::bind(&TLocationF::mF1MinigameExit, this),
-                   {kMaskRotateSound, kStairsMoveSound, kWaterSound});
+    LaunchMinigame(mpMinigames[locker], make, WhenWon(boost::bind(&TLocationF::mF1MatchingWin, this, locker)),
+                   boost::bind(&TLocationF::mF1MinigameExit, this), {kMaskRotateSound, kStairsMoveSound, kWaterSound});
 }
 
 void TLocationF::mF1MatchingWin(int locker)

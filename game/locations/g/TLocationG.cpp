@@ -888,11 +888,8 @@ void TLocationG::LaunchRiddle()
 {
     LaunchMinigame(
         mpRiddleGame,
-        [this] {
-            auto riddle = std::make_shared<TRiddleGame>(kRiddleLetter, kRiddleSet, GetGameApp(), true);
-            riddle->SetExitCallback(boost::bind(&TLocationG::mRiddleResult, this, _1));
-            return riddle;
-        },
+        [this] { return std::make_shared<TRiddleGame>(kRiddleLetter, kRiddleSet, GetGameApp(), true); },
+        WhenWon(boost::bind(&TLocationG::mRiddleResult, this, true)),
         // The HUD comes back from the riddle's panel to the inventory.
         boost::bind(&TLocationG::ReturnFromMinigame, this));
 }

@@ -1079,15 +1079,13 @@ void TLocationH::mLaunchOrderMinigame()
 {
     CancelDrag();
     IGameApp* const app = GetGameApp();
-    const boost::function<void(int)> progress = boost::bind(&TLocationH::mStalProgressFun, this, _1);
     if (!mMelody && mThinStal)
         mThinStal->mSetActive(true);
     LaunchMinigame(
-        mMelody,
-        [app, progress]() -> std::shared_ptr<GamesBase> {
-            auto melody = std::make_shared<TH1OrderGame>(app);
-            melody->SetStageCallback(progress);
-            return melody;
+        mMelody, [app] { return std::make_shared<TH1OrderGame>(app); },
+        [this](const sMinigameResult& result) {
+            if (result.kind == sMinigameResult::STAGE)
+                mStalProgressFun(result.value);
         },
         boost::function<void()>(), {kGateSound});
 }
@@ -1103,15 +1101,16 @@ void TLocationH::mCheesTrigger(ActiveObject& object)
     StopSoundsNamed(kGateSound, false);
     StopAllSounds(true);
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationH::mCheesWin, this);
-    const boost::function<void()> closed = boost::bind(&TLocationH::mHReturnFromMinigame, this);
-    // The trap's own closed callback brings the HUD back; the screen's close callback stays empty.
-    LaunchMinigame(mTrap, [app, won, closed]() -> std::shared_ptr<GamesBase> {
-        auto trap = std::make_shared<TrapMiniGame>(app, "H");
-        trap->SetFinishedCallback(won);
-        trap->SetClosedCallback(closed);
-        return trap;
-    }, boost::function<void()>());
+    // The trap's result comes as its close starts, and brings the HUD back then; the screen's
+    // close callback stays empty.
+    LaunchMinigame(
+        mTrap, [app] { return std::make_shared<TrapMiniGame>(app, "H"); },
+        [this](const sMinigameResult& result) {
+            if (result.Won())
+                mCheesWin();
+            mHReturnFromMinigame();
+        },
+        boost::function<void()>());
     object.SetHintText(std::string());
 }
 
@@ -1156,29 +1155,23 @@ void TLocationH::LaunchChestMinigame(int index)
         return;
     IGameApp* const app = GetGameApp();
     std::function<std::shared_ptr<GamesBase>()> make;
+    boost::function<void(const sMinigameResult&)> onResult;
     if (index == 0) {
-        const boost::function<void(bool)> result = boost::bind(&TLocationH::mChestCallback1, this, _1);
-        make = [app, result]() -> std::shared_ptr<GamesBase> {
-            auto game = std::make_shared<HiddenMatchingElements>(app, std::shared_ptr<GamesBase>());
-            game->SetExitCallback(result);
-            return game;
-        };
+        make = [app] { return std::make_shared<HiddenMatchingElements>(app, std::shared_ptr<GamesBase>()); };
+        onResult = WhenWon(boost::bind(&TLocationH::mChestCallback1, this, true));
     } else if (index == 1) {
-        const boost::function<void()> result = boost::bind(&TLocationH::mChestCallback2, this);
-        make = [app, result]() -> std::shared_ptr<GamesBase> {
-            auto game = std::make_shared<SlidersMinigame>(app, "Second");
-            game->SetExitCallback(result);
-            return game;
-        };
+        make = [app] { return std::make_shared<SlidersMinigame>(app, "Second"); };
+        onResult = WhenWon(boost::bind(&TLocationH::mChestCallback2, this));
     } else {
-        const boost::function<void(int, bool)> result = boost::bind(&TLocationH::mChestCallback3, this, _1, _2);
-        make = [app, result]() -> std::shared_ptr<GamesBase> {
-            auto game = std::make_shared<TRotateGame>(app, "properties/SceneH_Rotate1.xml");
-            game->SetOnFinish(result);
-            return game;
+        make = [app] { return std::make_shared<TRotateGame>(app, "properties/SceneH_Rotate1.xml"); };
+        // Every level solved is counted; the last opens the chest.
+        onResult = [this](const sMinigameResult& result) {
+            if (result.kind != sMinigameResult::LEFT)
+                mChestCallback3(result.value, result.Won());
         };
     }
-    LaunchMinigame(mChestGames[index], make, boost::bind(&TLocationH::mHReturnFromMinigame, this), {kGateSound});
+    LaunchMinigame(mChestGames[index], make, onResult, boost::bind(&TLocationH::mHReturnFromMinigame, this),
+                   {kGateSound});
 }
 
 void TLocationH::mChestCallback1(bool won)

@@ -737,14 +737,15 @@ void TLocationI::mStartTrap(ActiveObject& /*object*/)
         return;
     mbTrapOpened = true;
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationI::mWinTrap, this);
-    const boost::function<void()> left = boost::bind(&TLocationI::mOnMinigameExit, this);
-    LaunchMinigame(mpTrap, [app, won, left]() -> std::shared_ptr<GamesBase> {
-        auto trap = std::make_shared<TrapMiniGame>(app, "I");
-        trap->SetFinishedCallback(won);
-        trap->SetClosedCallback(left);
-        return trap;
-    }, boost::function<void()>());
+    // The trap's result comes as its close starts, and brings the HUD back then.
+    LaunchMinigame(
+        mpTrap, [app] { return std::make_shared<TrapMiniGame>(app, "I"); },
+        [this](const sMinigameResult& result) {
+            if (result.Won())
+                mWinTrap();
+            mOnMinigameExit();
+        },
+        boost::function<void()>());
 }
 
 void TLocationI::mWinTrap()
@@ -781,22 +782,14 @@ void TLocationI::LaunchGateMinigame(int gate)
 {
     const int g = std::clamp(gate, 0, 1);
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationI::mWinSliders, this, g);
-    const std::function<std::shared_ptr<GamesBase>()> make = [app, g, won]() -> std::shared_ptr<GamesBase> {
-        if (g == 0) {
-            auto sliders = std::make_shared<SlidersMinigame>(app, "Third");
-            sliders->SetExitCallback(won);
-            return sliders;
-        }
-        // Only the report of the whole game won opens the door.
-        auto rotate = std::make_shared<TRotateGame>(app, "properties/SceneI_Rotate.xml");
-        rotate->SetOnFinish([won](int /*stages*/, bool allWon) {
-            if (allWon)
-                won();
-        });
-        return rotate;
+    const std::function<std::shared_ptr<GamesBase>()> make = [app, g]() -> std::shared_ptr<GamesBase> {
+        if (g == 0)
+            return std::make_shared<SlidersMinigame>(app, "Third");
+        return std::make_shared<TRotateGame>(app, "properties/SceneI_Rotate.xml");
     };
-    LaunchMinigame(mpGateGames[static_cast<std::size_t>(g)], make, boost::bind(&TLocationI::mOnMinigameExit, this));
+    // Only the whole game won opens the door (the rotate game's levels come as stages).
+    LaunchMinigame(mpGateGames[static_cast<std::size_t>(g)], make, WhenWon(boost::bind(&TLocationI::mWinSliders, this, g)),
+                   boost::bind(&TLocationI::mOnMinigameExit, this));
 }
 
 // --- the gate of I3 -------------------------------------------------------------------------
@@ -806,12 +799,10 @@ void TLocationI::mI3GateClick(ActiveObject& /*object*/)
     if (!mbRaftCrossed || mbLeaving)
         return;
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> finished = boost::bind(&TLocationI::mI3OnGateMinigameFinished, this);
-    LaunchMinigame(mpI3GateGame, [app, finished]() -> std::shared_ptr<GamesBase> {
-        auto symbols = std::make_shared<HiddenMatchingElements>(app, std::shared_ptr<GamesBase>());
-        symbols->SetExitCallback([finished](bool) { finished(); });
-        return symbols;
-    }, boost::bind(&TLocationI::mOnMinigameExit, this));
+    LaunchMinigame(
+        mpI3GateGame, [app] { return std::make_shared<HiddenMatchingElements>(app, std::shared_ptr<GamesBase>()); },
+        WhenWon(boost::bind(&TLocationI::mI3OnGateMinigameFinished, this)),
+        boost::bind(&TLocationI::mOnMinigameExit, this));
 }
 
 void TLocationI::mI3OnGateMinigameFinished()

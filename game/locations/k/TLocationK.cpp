@@ -739,18 +739,13 @@ void TLocationK::mK1StartDoorMinigame(int door)
     if (mbDoorWon[static_cast<std::size_t>(door)])
         return;
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationK::mK1DoorMinigameWin, this, door);
-    const std::function<std::shared_ptr<GamesBase>()> make = [app, door, won]() -> std::shared_ptr<GamesBase> {
-        if (door == 0) {
-            auto pairs = std::make_shared<TwoMatchingMinigame>(app, "Fourth");
-            pairs->SetExitCallback([won](bool) { won(); });
-            return pairs;
-        }
-        auto sliders = std::make_shared<SlidersMinigame>(app, "Fourth");
-        sliders->SetExitCallback(won);
-        return sliders;
+    const std::function<std::shared_ptr<GamesBase>()> make = [app, door]() -> std::shared_ptr<GamesBase> {
+        if (door == 0)
+            return std::make_shared<TwoMatchingMinigame>(app, "Fourth");
+        return std::make_shared<SlidersMinigame>(app, "Fourth");
     };
     LaunchMinigame(mpDoorGame[static_cast<std::size_t>(door)], make,
+                   WhenWon(boost::bind(&TLocationK::mK1DoorMinigameWin, this, door)),
                    boost::bind(&TLocationK::mKReturnFromMinigame, this), {kGateSound});
 }
 
@@ -1059,15 +1054,15 @@ eUseResult TLocationK::mK23HeadDecoUse(ActiveObject& /*object*/, boost::shared_p
 void TLocationK::mK3LaunchWheelsgame()
 {
     IGameApp* const app = GetGameApp();
-    const boost::function<void()> won = boost::bind(&TLocationK::mK3WheelsGameWon, this);
-    const boost::function<void(int)> left = boost::bind(&TLocationK::mK3WheelsGameExit, this, _1);
-    const std::function<std::shared_ptr<GamesBase>()> make = [app, won, left]() -> std::shared_ptr<GamesBase> {
-        auto wheels = std::make_shared<TMinigameWheels2D>(app, "K");
-        wheels->SetWinCallback(won);
-        wheels->SetExitCallback(left);
-        return wheels;
-    };
-    LaunchMinigame(mpWheelsGame, make, boost::bind(&TLocationK::mKReturnFromMinigame, this));
+    LaunchMinigame(
+        mpWheelsGame, [app] { return std::make_shared<TMinigameWheels2D>(app, "K"); },
+        [this](const sMinigameResult& result) {
+            if (result.Won())
+                mK3WheelsGameWon();
+            else if (result.kind == sMinigameResult::LEFT)
+                mK3WheelsGameExit(result.value);
+        },
+        boost::bind(&TLocationK::mKReturnFromMinigame, this));
 }
 
 void TLocationK::mK3WheelsGameWon()

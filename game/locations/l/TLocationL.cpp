@@ -204,18 +204,25 @@ void TLocationL::AddHintRules()
 
 // --- helpers --------------------------------------------------------------------------------
 
-void TLocationL::PushAfterFade(std::shared_ptr<GamesBase> minigame)
+std::shared_ptr<TrapMiniGame> TLocationL::GetTrapGame() const
 {
-    IGameApp* const app = GetGameApp();
-    // Not saved: a save never holds a launch under way.
-    AddDelayedCall(
-        [this, app, minigame] {
-            mbLaunching = false;
-            if (app != nullptr && minigame && minigame->GetManager() == nullptr)
-                app->PushScreen(minigame, false);
-        },
-        GetFadeTime())
-        ->SetPersistent(false);
+    return std::static_pointer_cast<TrapMiniGame>(mpTrapGame);
+}
+
+std::shared_ptr<TRotateGame> TLocationL::GetRotateGame() const
+{
+    return std::static_pointer_cast<TRotateGame>(mpRotateGame);
+}
+
+void TLocationL::LaunchWithLatch(std::shared_ptr<GamesBase>& holder,
+                                 const std::function<std::shared_ptr<GamesBase>()>& make,
+                                 boost::function<void(const sMinigameResult&)> onResult,
+                                 boost::function<void()> onExit)
+{
+    // Not saved: a save never holds a launch under way. Queued before the launch's push, it
+    // runs just before it.
+    AddDelayedCall([this] { mbLaunching = false; }, GetFadeTime())->SetPersistent(false);
+    LaunchMinigame(holder, make, std::move(onResult), std::move(onExit));
 }
 
 // --- the puzzles of L1 ----------------------------------------------------------------------
@@ -298,18 +305,17 @@ void TLocationL::mL1ChestClick(ActiveObject& object)
 
 void TLocationL::mL1LaunchMinigame1(ActiveObject& object)
 {
-    if (!mpRotateGame) {
-        mpRotateGame = std::make_shared<TRotateGame>(GetGameApp(), kRotateLevel);
-        const boost::shared_ptr<ActiveObject> chest = object.SharedFromThis();
-        mpRotateGame->SetOnFinish([this, chest](int levels, bool allSolved) {
-            if (chest)
-                mL1ChestGameWin(*chest, levels, allSolved);
-        });
-        // The rotate game's own close callback runs only when it is solved or skipped; the
-        // screen's runs on every close.
-        mpRotateGame->SetOnCloseCallback(boost::bind(&TLocationL::mOnMinigameExit, this));
-    }
-    PushAfterFade(mpRotateGame);
+    IGameApp* const app = GetGameApp();
+    const boost::shared_ptr<ActiveObject> chest = object.SharedFromThis();
+    // Every level solved is counted; the last opens the chest. The HUD comes back when the
+    // screen has gone, however it closed.
+    LaunchWithLatch(
+        mpRotateGame, [app] { return std::make_shared<TRotateGame>(app, kRotateLevel); },
+        [this, chest](const sMinigameResult& result) {
+            if (chest && result.kind != sMinigameResult::LEFT)
+                mL1ChestGameWin(*chest, result.value, result.Won());
+        },
+        boost::bind(&TLocationL::mOnMinigameExit, this));
 }
 
 void TLocationL::mL1ChestGameWin(ActiveObject& object, int levels, bool allSolved)
@@ -360,12 +366,16 @@ void TLocationL::mL1Doors2Click(ActiveObject& object)
 void TLocationL::mL1LaunchMinigame2(ActiveObject& /*object*/)
 {
     ReturnHeldItem();
-    if (!mpTrapGame) {
-        mpTrapGame = std::make_shared<TrapMiniGame>(GetGameApp(), kTrapSet);
-        mpTrapGame->SetFinishedCallback(boost::bind(&TLocationL::mL1TrapGameWin, this));
-        mpTrapGame->SetClosedCallback(boost::bind(&TLocationL::mOnMinigameExit, this));
-    }
-    PushAfterFade(mpTrapGame);
+    IGameApp* const app = GetGameApp();
+    // The trap's result comes as its close starts, and brings the HUD back then.
+    LaunchWithLatch(
+        mpTrapGame, [app] { return std::make_shared<TrapMiniGame>(app, kTrapSet); },
+        [this](const sMinigameResult& result) {
+            if (result.Won())
+                mL1TrapGameWin();
+            mOnMinigameExit();
+        },
+        boost::function<void()>());
 }
 
 void TLocationL::mL1TrapGameWin()

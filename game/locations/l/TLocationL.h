@@ -82,8 +82,8 @@ public:
     const boost::shared_ptr<MinigamePointer>& GetDoorPointer() const { return mpPointerM2; }
     const boost::shared_ptr<cHintBase>& GetChestHint() const { return mpChestHint; }
     const boost::shared_ptr<cHintBase>& GetDoorHint() const { return mpDoorHint; }
-    const std::shared_ptr<TrapMiniGame>& GetTrapGame() const { return mpTrapGame; }
-    const std::shared_ptr<TRotateGame>& GetRotateGame() const { return mpRotateGame; }
+    std::shared_ptr<TrapMiniGame> GetTrapGame() const;
+    std::shared_ptr<TRotateGame> GetRotateGame() const;
     const std::shared_ptr<Cutscene>& GetEndCutscene() const { return mpEndCutscene; }
     bool IsLaunching() const { return mbLaunching; }
     bool IsReserved() const { return mbReserved; }
@@ -106,9 +106,9 @@ private:
     void ShowFirstEntryCutscene() override;
     void ResetFlags();
     void AddHintRules();
-    // The minigame over the location after the fade time; the launch latch ends just before
-    // the push.
-    void PushAfterFade(std::shared_ptr<GamesBase> minigame);
+    // The minigame launched over the location; the launch latch ends just before the push.
+    void LaunchWithLatch(std::shared_ptr<GamesBase>& holder, const std::function<std::shared_ptr<GamesBase>()>& make,
+                         boost::function<void(const sMinigameResult&)> onResult, boost::function<void()> onExit);
 
     sSubGame mSubGameL1;
     boost::shared_ptr<cHintBase> mpChestHint;
@@ -127,8 +127,8 @@ private:
     bool mbTrapWon = false;
     int miRotateLevels = 0;
     // Not saved.
-    std::shared_ptr<TrapMiniGame> mpTrapGame;
-    std::shared_ptr<TRotateGame> mpRotateGame;
+    std::shared_ptr<GamesBase> mpTrapGame;
+    std::shared_ptr<GamesBase> mpRotateGame;
     std::shared_ptr<Cutscene> mpEndCutscene;
     // Set by the final action: the game is over and nothing of it is written again.
     bool mbProgressReset = false;

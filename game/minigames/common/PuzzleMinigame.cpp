@@ -96,6 +96,7 @@ void PuzzleMinigame::Build()
     const bool firstBuild = mBuilds == 0;
     ++mBuilds;
     mFinished = false;
+    mSkipped = false;
     mCloseRequested = false;
     mMinigameLeft = false;
     ClearScene();
@@ -227,6 +228,20 @@ void PuzzleMinigame::Finish()
     AddCommand([this] { DoClose(); }, 0.0f, kCloseAfterFinish)->SetPersistent(false);
 }
 
+void PuzzleMinigame::SkipMinigame()
+{
+    if (mFinished || mCloseRequested)
+        return;
+    mSkipped = true;
+    Finish();
+}
+
+void PuzzleMinigame::ReportToLocation()
+{
+    if (IsMinigameLeft())
+        SendResult(sMinigameResult::LEFT);
+}
+
 void PuzzleMinigame::DoClose()
 {
     if (mCloseRequested)
@@ -250,23 +265,6 @@ void PuzzleMinigame::ReportOutcome()
     const bool solved = IsSolved();
     ReportMinigameSolved(solved);
     ReportMinigameFinished(solved);
-}
-
-// --- the location's side ------------------------------------------------------------------------
-
-void PushMinigameAfterFade(GamesBase& location, std::shared_ptr<GamesBase> minigame)
-{
-    if (!minigame)
-        return;
-    IGameApp* app = location.GetGameApp();
-    location
-        .AddDelayedCall(
-            [app, minigame] {
-                if (app != nullptr && minigame->GetManager() == nullptr)
-                    app->PushScreen(minigame, false);
-            },
-            location.GetFadeTime())
-        ->SetPersistent(false);
 }
 
 } // namespace Brio

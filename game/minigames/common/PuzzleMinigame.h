@@ -1,7 +1,8 @@
 #pragma once
 // The frame every puzzle minigame shares: a full game screen with one sub-view, which a
-// location creates once, pushes above itself (LaunchMinigame below) and hears back from through
-// the callbacks it gave. The frame runs the screen's life; a minigame adds its rules.
+// location creates once, pushes above itself (LaunchMinigame, MinigameLaunch.h) and hears back
+// from through the result callback it gave (GamesBase::SetResultCallback). The frame runs the
+// screen's life; a minigame adds its rules.
 //
 // The life of a minigame, and what the frame does at each step:
 // - Construction: the sub-view with a new scene of its own; the resource group handle when the
@@ -41,15 +42,16 @@
 // - BuildBoard: its own part of the build, once its scene and tuning are there.
 // - StartTutorial: its first-time tutorial; the last step calls EndTutorial. The frame's own
 //   ends it at once.
-// - ReportToLocation: its location callbacks, at the close; IsMinigameLeft tells an exit from a
-//   finish, IsFinished a finish.
+// - ReportToLocation: its results to the location at the close (SendResult); IsMinigameLeft
+//   tells an exit from a finish, IsFinished a finish, IsSkipped the frame's skip. The frame's
+//   sends LEFT when the player left; a minigame that reports its end elsewhere keeps that.
 // - IsSolved: the outcome the statistics hear (default: finished and not left).
 // - SkipMinigame (default Finish), RequestHint, OnTimeUp (default nothing; the HUD brings the
 //   finish/skip button itself), and where a minigame departs from the frame:
 //   HandOverHud, PlayStartSound, ReportOutcome, Draw.
 //
-// A minigame's callbacks to its location are its own setters; the location sets them when it
-// makes the minigame, and a minigame skips a callback that is not set.
+// A minigame's results reach its location through GamesBase::SendResult, which does nothing
+// when the location set no result callback.
 
 #include "framework/resources/ResourceGroup.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -106,11 +108,14 @@ public:
     void StartScreen() override;
     void DoClose() override;
     void Draw(Graphics& g) override;
-    void SkipMinigame() override { Finish(); }
+    // The frame's skip: the game finished as skipped (IsSkipped).
+    void SkipMinigame() override;
 
     // --- state ---
     const sPuzzleSetup& GetSetup() const { return mSetup; }
     bool IsFinished() const { return mFinished; }
+    // Finished through the frame's skip.
+    bool IsSkipped() const { return mSkipped; }
     bool IsCloseRequested() const { return mCloseRequested; }
     // Builds run since construction.
     int GetBuildCount() const { return mBuilds; }
@@ -124,7 +129,8 @@ protected:
     virtual bool ReadTuning(const TuningVariables& /*variable*/, std::string& /*error*/) { return true; }
     virtual void BuildBoard() {}
     virtual void StartTutorial() { EndTutorial(); }
-    virtual void ReportToLocation() {}
+    // The frame's: LEFT when the player left it.
+    virtual void ReportToLocation();
     virtual bool IsSolved() const { return mFinished && !IsMinigameLeft(); }
     // The bar emptied.
     virtual void OnTimeUp() {}
@@ -169,24 +175,8 @@ private:
     int mProgress = 0;
     int mBuilds = 0;
     bool mFinished = false;
+    bool mSkipped = false;
     bool mCloseRequested = false;
 };
-
-// The location's side of a launch, which every location opening a minigame calls: on the first
-// launch make() creates the minigame (and sets its callbacks to the location's members), and
-// held keeps it; every launch pushes that same object onto the screen stack above the location,
-// not replacing it, once the location's fade time has passed. A close callback of the location
-// may be set on the returned minigame (GamesBase::SetOnCloseCallback) before the push.
-template <class Minigame, class Make>
-Minigame& LaunchMinigame(GamesBase& location, std::shared_ptr<Minigame>& held, Make&& make)
-{
-    if (!held)
-        held = std::forward<Make>(make)();
-    PushMinigameAfterFade(location, held);
-    return *held;
-}
-
-// The push of a launch: after the location's fade time, unless the minigame is on the stack.
-void PushMinigameAfterFade(GamesBase& location, std::shared_ptr<GamesBase> minigame);
 
 } // namespace Brio

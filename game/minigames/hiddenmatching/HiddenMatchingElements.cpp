@@ -94,14 +94,8 @@ HiddenMatchingElements::~HiddenMatchingElements()
     if (mScene)
         mScene->Clear();
     mOnPairResult.clear();
-    mOnExit.clear();
     mCells.clear();
     SetCurrentSubGame(nullptr);
-}
-
-void HiddenMatchingElements::SetExitCallback(boost::function<void(bool)> callback)
-{
-    mOnExit = std::move(callback);
 }
 
 // --- the screen --------------------------------------------------------------------------------
@@ -154,6 +148,8 @@ void HiddenMatchingElements::DoClose()
     if (mbCloseRequested)
         return;
     mbCloseRequested = true;
+    if (!mbWon)
+        SendResult(sMinigameResult::LEFT);
     BeforeClose();
     AddDelayedCall(boost::bind(&HiddenMatchingElements::FinishClose, this), GetFadeTime());
 }

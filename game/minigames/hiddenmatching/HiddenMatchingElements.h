@@ -2,9 +2,16 @@
 // The hidden matching symbols: a diamond board of golden plates hides pairs of symbols; the
 // player opens two plates at a time, and pairs of equal symbols are taken off the board. Two
 // stages of growing size come from the levels file (HiddenMatchingLevels.h); finishing the
-// second wins the game, and the exit callback hears true. The stages finished live in the
-// player's profile, one count per location that opens the game; the screen is never written
-// into the game in progress.
+// second wins the game. The stages finished live in the player's profile, one count per
+// location that opens the game; the screen is never written into the game in progress.
+//
+// Its result, once per play, as the won game closes: FINISHED, or SKIPPED when the HUD's
+// finish/skip button revealed the board; LEFT at a close before a win.
+//
+// It stands on the take-and-use screen rather than the puzzle frame: its win closes at once,
+// after the board has dropped out (the frame closes 2 s after a finish), its scene is ready
+// with the HUD's panel reset (the frame's is not), and an owner given at construction comes
+// back on top after a win.
 
 #include "framework/resources/ResourceGroup.h"
 #include "framework/scene/Clip.h"
@@ -69,9 +76,6 @@ public:
     // The owner, which may be empty, comes back on top after a win.
     HiddenMatchingElements(IGameApp* app, std::shared_ptr<GamesBase> owner);
     ~HiddenMatchingElements() override;
-
-    // Called with true once, when the game is won (or skipped); never otherwise.
-    void SetExitCallback(boost::function<void(bool)> callback);
 
     // --- the levels, shared by every instance for the whole run ---
     // Reads the levels file unless it was read whole already (false then, and on a failure,
@@ -187,7 +191,6 @@ private:
     float mfCellSize = HiddenMatchingGeometry::kCellSize;
     std::shared_ptr<GamesBase> mOwner;
     bool mbWon = false;
-    boost::function<void(bool)> mOnExit;
 
     int miFaceColumn = -1;
     int miFaceRow = -1;

@@ -317,10 +317,7 @@ void HiddenMatchingElements::Win()
         return;
     mbWon = true;
     Close();
-    if (mOnExit) {
-        const boost::function<void(bool)> onExit = mOnExit;
-        onExit(true);
-    }
+    SendResult(mbSkipping ? sMinigameResult::SKIPPED : sMinigameResult::FINISHED);
 }
 
 void HiddenMatchingElements::RevealAll()

@@ -3,7 +3,8 @@
 // presses the start button, and the character walks, collecting every key on its way to the
 // goal. A failed run walks it back for a new try. Solving or skipping the maze closes it and
 // pushes the location that follows (SetNextScreen); the HUD's exit is off, so a maze that
-// cannot be solved can only be skipped.
+// cannot be solved can only be skipped. Its end is that push: it sends no result of its own
+// (LEFT only when its build fails), and the hand-overs that open it set no result callback.
 
 #include "game/core/MinigameSolution.h"
 #include "game/minigames/common/PuzzleMinigame.h"

@@ -148,17 +148,13 @@ TH1OrderGame::~TH1OrderGame()
     SetCurrentSubGame(nullptr);
 }
 
-void TH1OrderGame::SetStageCallback(boost::function<void(int)> callback)
-{
-    mOnStageDone = std::move(callback);
-}
-
 // --- the screen --------------------------------------------------------------------------------
 
 void TH1OrderGame::OnAddedToManager(WidgetManager* manager)
 {
     TakeUseGamesBase::OnAddedToManager(manager);
     mbCloseRequested = false;
+    mbSkipped = false;
     BringFaderToFront();
     ScheduleInitGame();
     if (QueueResourceGroup(mResourceGroup))
@@ -217,6 +213,7 @@ void TH1OrderGame::DoClose()
         return;
     mbCloseRequested = true;
     const bool solved = miStagesLeft <= 0;
+    SendResult(mbSkipped ? sMinigameResult::SKIPPED : solved ? sMinigameResult::FINISHED : sMinigameResult::LEFT);
     BeforeClose();
     AddDelayedCall(boost::bind(&TH1OrderGame::FinishClose, this, solved), GetFadeTime());
 }
@@ -232,10 +229,9 @@ void TH1OrderGame::SkipMinigame()
 {
     if (mbCloseRequested)
         return;
-    if (mOnStageDone) {
-        for (int stage = miStagesLeft; stage >= 1; --stage)
-            mOnStageDone(stage);
-    }
+    for (int stage = miStagesLeft; stage >= 1; --stage)
+        SendResult(sMinigameResult::STAGE, stage);
+    mbSkipped = true;
     mbBusy = true;
     Close();
 }
@@ -570,8 +566,7 @@ void TH1OrderGame::CompleteSequence()
         AddCommand(boost::bind(&TH1OrderGame::SpawnWaterSparkle, this, at.x, water), 0.0f, splash);
     }
 
-    if (mOnStageDone)
-        mOnStageDone(miStagesLeft);
+    SendResult(sMinigameResult::STAGE, miStagesLeft);
     // Never below 0: a set-up with no stage left plays the first melody once more and closes.
     miStagesLeft = std::max(miStagesLeft - 1, 0);
     if (miStagesLeft > 0) {

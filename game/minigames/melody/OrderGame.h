@@ -4,6 +4,15 @@
 // stalactites. Three melodies are played in turn, each repeated one dropping a counter
 // stalactite into the water. The stages left live in the player's profile, so a return resumes
 // at the same melody; the screen is never written into the game in progress.
+//
+// Its result: STAGE with the number of the counter stalactite dropped (3, 2, 1) at the end of
+// each stage, and once per stage not played when the player skips; at the close, FINISHED when
+// no stage is left, SKIPPED after the skip, LEFT otherwise.
+//
+// It stands on the take-and-use screen rather than the puzzle frame: its close follows the last
+// melody at once (the frame closes 2 s after a finish), its scene is ready with the HUD's panel
+// reset (the frame's is not), it sets a machete cursor of its own, and its skip closes at once
+// after reporting every stage not played.
 
 #include "framework/resources/ResourceGroup.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -54,10 +63,6 @@ public:
     explicit TH1OrderGame(IGameApp* app);
     ~TH1OrderGame() override;
 
-    // Called with the number of the counter stalactite dropped (3, 2, 1) at the end of each
-    // stage, and once per stage not played when the player skips.
-    void SetStageCallback(boost::function<void(int)> callback);
-
     // Cuts the text into blank-separated "index:seconds" notes. A token without a colon is
     // skipped; a note whose index is not 0..7 or whose pause is not a number is left out and
     // its token returned; a pause is cut to 0..kLongestPause.
@@ -76,7 +81,7 @@ public:
     void StartScreen() override { ScheduleInitGame(); }
     // After the fade time: the statistics of the stages played, then the screen leaves.
     void DoClose() override;
-    // The HUD's finish button: the stage callback for every stage not played, then the close.
+    // The HUD's finish button: a STAGE result for every stage not played, then the close.
     void SkipMinigame() override;
     // The HUD's question button when no help scene is set: nothing.
     void ShowHelp() override {}
@@ -150,7 +155,6 @@ private:
     ResourceGroupRef mResourceGroup;
     sSubGame mSubGame;
     std::vector<int> mPlayerInput;
-    boost::function<void(int)> mOnStageDone;
     Image* mCursorImage = nullptr;
     int miStagesLeft = kStages;
     float mfOscilationSpeed = 100.0f;
@@ -168,6 +172,7 @@ private:
     // stalactite 1 waits for its click.
     bool mbSetUp = false;
     bool mbCloseRequested = false;
+    bool mbSkipped = false;
     bool mbTutorialZoom = false;
     // The help scene held for the HUD.
     boost::shared_ptr<Scene> mHelpScene;

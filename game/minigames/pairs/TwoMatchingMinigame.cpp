@@ -670,8 +670,7 @@ void TwoMatchingMinigame::Finish()
         if (hud->GetExitMinigameButton())
             hud->GetExitMinigameButton()->SetHitWhenHidden(false);
     }
-    if (mOnExit)
-        mOnExit(true);
+    SendResult(mSolvedRun ? sMinigameResult::FINISHED : sMinigameResult::SKIPPED);
     PuzzleMinigame::Finish();
 }
 

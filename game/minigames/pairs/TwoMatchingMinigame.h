@@ -5,6 +5,9 @@
 // file ("_root.Board": a clip per stage, an image clip per tile); the rules live in the nested
 // TwoMatchingGame, the screen keeps the HUD, the tutorial, the hint and the progress (the stage
 // to resume at).
+//
+// Its result: FINISHED when the last pair is found, SKIPPED after the HUD's finish/skip button,
+// each as the game finishes (2 s before the close); LEFT at the close when the player left.
 
 #include "framework/scene/Clip.h"
 #include "game/core/MinigameSolution.h"
@@ -120,7 +123,6 @@ public:
     TwoMatchingMinigame(IGameApp* app, const std::string& levelSet);
 
     const char* GetClassName() const override { return kClassName; }
-    void SetExitCallback(boost::function<void(bool)> callback) { mOnExit = std::move(callback); }
 
     void OnRemovedFromManager(WidgetManager* manager) override;
     using TakeUseGamesBase::ButtonPress;
@@ -163,7 +165,6 @@ private:
 
     std::string mLevelSet;
     std::shared_ptr<TwoMatchingGame> mGame;
-    boost::function<void(bool)> mOnExit;
     int mStartStage = 0;
     bool mStartSoundDue = false;
     bool mSolvedRun = false;

@@ -436,8 +436,10 @@ void TRotateGame::LevelSolved(bool normal)
     ++Progress();
     mLevelSolved = true;
     mAllDone = Progress() >= mLevelCount;
-    if (mOnFinish)
-        mOnFinish(Progress(), mAllDone);
+    if (!mAllDone)
+        SendResult(sMinigameResult::STAGE, Progress());
+    else
+        SendResult(normal ? sMinigameResult::FINISHED : sMinigameResult::SKIPPED, Progress());
     if (mResetObject)
         mResetObject->mSetActive(false);
     float delay = 0.0f;
@@ -450,14 +452,7 @@ void TRotateGame::LevelSolved(bool normal)
     if (!mAllDone && !mSingleLevel) {
         AddCommand([this] { RestartLevel(false); }, 0.0f, delay)->SetPersistent(false);
     } else {
-        AddCommand(
-            [this] {
-                DoClose();
-                if (mOnClose)
-                    mOnClose();
-            },
-            0.0f, delay)
-            ->SetPersistent(false);
+        AddCommand([this] { DoClose(); }, 0.0f, delay)->SetPersistent(false);
     }
 }
 
@@ -523,8 +518,8 @@ void TRotateGame::SkipMinigame()
 {
     if (mLevelSolved)
         return;
-    // The skip ends the game as its last level does: the finish callback gets (level count,
-    // true) and the profile keeps the level count. One more would count a level the game does
+    // The skip ends the game as its last level does: the location hears the level count and
+    // the profile keeps it. One more would count a level the game does
     // not have, and that figure would stay in the profile and in the saves of the locations
     // that keep it.
     Progress() = mLevelCount - 1;

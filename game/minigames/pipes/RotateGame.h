@@ -10,6 +10,10 @@
 // the frame: the build runs again for every level and every reset (the reset object), the panel
 // goes to mode 0 only on the first build after each push, the start sound plays at each push,
 // no held item is drawn, and a close through the HUD's exit reports nothing to the statistics.
+//
+// Its result, as each level is solved, with the levels solved so far: STAGE while levels are
+// left, FINISHED after the last (or the one of the single-level mode), SKIPPED after the HUD's
+// finish/skip button; LEFT at the close when the player left.
 
 #include "game/minigames/common/PuzzleMinigame.h"
 #include "game/minigames/pipes/PipeGrid.h"
@@ -54,10 +58,6 @@ public:
     TRotateGame(IGameApp* app, std::string sceneFile);
     ~TRotateGame() override;
 
-    // Called once per solved level with the levels solved so far and whether all are done.
-    void SetOnFinish(boost::function<void(int, bool)> callback) { mOnFinish = std::move(callback); }
-    // Called right after the close that follows the last level or a skip.
-    void SetOnClose(boost::function<void()> callback) { mOnClose = std::move(callback); }
     // Level index 1 of a two-level set is played alone; its solution closes the minigame.
     void SetSingleLevelMode() { mSingleLevel = true; }
 
@@ -69,8 +69,8 @@ public:
     void ClearScene() override;
     // Spawns the hint effect on the level's hint cells in number order, one every "HintDelay".
     bool RequestHint() override;
-    // The level count reached at once: the finish callback with (count, true), then the close;
-    // the statistics hear that the game was not solved.
+    // The level count reached at once: SKIPPED with that count, then the close; the statistics
+    // hear that the game was not solved.
     void SkipMinigame() override;
     void ShowHelp() override {}
     void ButtonPress(int id, int button, int clickCount) override;
@@ -129,8 +129,6 @@ private:
     bool mSingleLevel = false;
     sPipeGrid mGrid;
     PipeHintMap mHints;
-    boost::function<void(int, bool)> mOnFinish;
-    boost::function<void()> mOnClose;
     std::shared_ptr<ButtonWidget> mFirstCellButton;
     // By board index; those beyond the current board disabled.
     std::vector<std::shared_ptr<ButtonWidget>> mCellButtons;

@@ -126,11 +126,6 @@ TRiddleGame::~TRiddleGame()
     SetCurrentSubGame(nullptr);
 }
 
-void TRiddleGame::SetExitCallback(boost::function<void(bool)> callback)
-{
-    mOnExit = std::move(callback);
-}
-
 // --- the screen --------------------------------------------------------------------------------
 
 void TRiddleGame::OnAddedToManager(WidgetManager* manager)
@@ -519,11 +514,7 @@ void TRiddleGame::Win(bool solved)
     if (mbWon)
         return;
     mbWon = true;
-    if (mOnExit) {
-        const boost::function<void(bool)> onExit = mOnExit;
-        mOnExit.clear();
-        onExit(true);
-    }
+    SendResult(solved ? sMinigameResult::FINISHED : sMinigameResult::SKIPPED);
     if (TMenuWidget* hud = dynamic_cast<TMenuWidget*>(mHud.get()))
         hud->HideMinigameEndButton();
     if (mHud) {
@@ -570,6 +561,8 @@ void TRiddleGame::DoClose()
     if (mbCloseRequested)
         return;
     mbCloseRequested = true;
+    if (!mbWon)
+        SendResult(sMinigameResult::LEFT);
     BeforeClose();
     AddDelayedCall(boost::bind(&TRiddleGame::FinishClose, this), GetFadeTime());
 }

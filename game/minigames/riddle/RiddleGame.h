@@ -4,6 +4,14 @@
 // lights one of four signs, and after the fourth the chest opens on the item it keeps. The
 // riddles solved live in the player's profile; the screen is never written into the game in
 // progress.
+//
+// Its result, once, as the chest opens: FINISHED after the fourth riddle, SKIPPED after the
+// HUD's finish/skip button; LEFT at a close before that.
+//
+// It stands on the take-and-use screen rather than the puzzle frame: its win opens the chest and
+// closes when the chest has opened (the frame closes 2 s after a finish), its tutorial is
+// recorded as "AncientChest" (the frame records the class name), and a location may keep the
+// resource group itself.
 
 #include "framework/resources/ResourceGroup.h"
 #include "game/core/TakeUseGamesBase.h"
@@ -53,9 +61,6 @@ public:
     // current profile, clamped to 0..3.
     TRiddleGame(const std::string& setName, const std::string& textTable, IGameApp* app, bool ownResources);
     ~TRiddleGame() override;
-
-    // Called with true once, when the chest opens after a win or a skip.
-    void SetExitCallback(boost::function<void(bool)> callback);
 
     // The profile integer of the set's riddles solved.
     std::string ProgressKey() const { return msSetName + GetClassName(); }
@@ -142,7 +147,6 @@ private:
     std::array<boost::shared_ptr<ClipBase>, kTeeth> mTeeth;
     std::array<bool, kTeeth> mbLetterFixed{};
     bool mbSolved = false;
-    boost::function<void(bool)> mOnExit;
     std::vector<std::pair<std::string, std::string>> mRiddles;
     bool mbTextsBuilt = false;
     std::wstring msAnswer;

@@ -507,9 +507,10 @@ void SlidersMinigame::SkipMinigame()
 
 void SlidersMinigame::ReportToLocation()
 {
-    // The set's end only: a player who leaves through the HUD's exit tells the location nothing.
-    if (IsFinished() && !IsMinigameLeft() && mOnExit)
-        mOnExit();
+    if (IsMinigameLeft())
+        SendResult(sMinigameResult::LEFT);
+    else if (IsFinished())
+        SendResult(mSolved ? sMinigameResult::FINISHED : sMinigameResult::SKIPPED);
 }
 
 // --- tutorial -----------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 // through the exit below the board wins the stage, and the third stage finishes the set. The
 // reached stage is kept in the profile per set. The hint searches the board (SlidersSolver.h)
 // and runs arrows over the first moves.
+//
+// Its result, at the close: FINISHED when the last stage was won, SKIPPED after the HUD's
+// finish/skip button, LEFT when the player left.
 
 #include "game/core/MinigameSolution.h"
 #include "game/minigames/common/PuzzleMinigame.h"
@@ -16,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/function.hpp>
 
 namespace Brio {
 
@@ -38,9 +40,6 @@ public:
     ~SlidersMinigame() override;
 
     const char* GetClassName() const override { return kClassName; }
-    // Runs once when the set ends: its last stage won or the HUD's finish/skip button.
-    void SetExitCallback(boost::function<void()> callback) { mOnExit = std::move(callback); }
-
     // The HUD's finish/skip button: the set ends unsolved.
     void SkipMinigame() override;
     bool RequestHint() override { return ShowHint(); }
@@ -115,7 +114,6 @@ private:
     ClipPtr mKeyClip;
     std::string mLevelFile;
     bool mSolved = false;
-    boost::function<void()> mOnExit;
     std::vector<boost::shared_ptr<TCommand>> mHintCommands;
     // The arrow the tutorial zooms on, until it is clicked.
     ButtonWidget* mTutorialZoom = nullptr;

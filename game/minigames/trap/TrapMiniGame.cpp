@@ -233,6 +233,8 @@ void TrapMiniGame::OnAddedToManager(WidgetManager* manager)
     GamesBase::OnAddedToManager(manager);
     mFirstActivation = true;
     mCloseRequested = false;
+    mSetDone = false;
+    mSkipped = false;
     mClosing = false;
     Start();
     if (QueueResourceGroup(mResourceGroup))
@@ -1017,8 +1019,7 @@ void TrapMiniGame::StageFinished(bool solved)
         return;
     }
     mStage = 1;
-    if (mOnFinished)
-        mOnFinished();
+    mSetDone = true;
     PlayOnce("SND_COMMON_MG_FINISH");
     Close();
 }
@@ -1069,6 +1070,7 @@ void TrapMiniGame::SkipMinigame()
     if (TMenuWidget* hud = dynamic_cast<TMenuWidget*>(mHud.get()))
         hud->HideMinigameEndButton();
     mBoard.GetStage().stagesLeft = 0;
+    mSkipped = true;
     StageFinished(false);
 }
 
@@ -1081,8 +1083,10 @@ void TrapMiniGame::DoClose()
     AddDelayedCall(boost::bind(&TrapMiniGame::FinishClose, this, GetStagesLeft() > 1, mNoRestartInStage,
                                mAllStagesSolved),
                    GetFadeTime());
-    if (mOnClosed)
-        mOnClosed();
+    if (!mSetDone)
+        SendResult(sMinigameResult::LEFT);
+    else
+        SendResult(mSkipped ? sMinigameResult::SKIPPED : sMinigameResult::FINISHED);
 }
 
 void TrapMiniGame::FinishClose(bool manyLeft, bool noRestart, bool allSolved)

@@ -2,9 +2,14 @@
 // The trap board screen of locations H, I and L: the stages of one set played one after the
 // other on the board of TrapBoard, the stage reached kept in the player's profile, a tutorial
 // in set "H", a scripted hint that follows the player's pushes, the skip of the HUD and the
-// statistics of the play. The location hears back through two callbacks: the set finished
-// (solved or skipped) and the screen closed. The screen is never written into the game in
-// progress.
+// statistics of the play. The screen is never written into the game in progress.
+//
+// Its result, once per close, as the close starts: FINISHED when the set's last stage was won,
+// SKIPPED after the HUD's finish/skip button, LEFT otherwise; the location brings its HUD back
+// then.
+//
+// It stands on GamesBase, not on the puzzle frame (a take-and-use screen): it has no inventory,
+// items or sub-view of its own, and its board lives in TrapBoard, whose TrapBoardHost it is.
 
 #include "framework/resources/ResourceGroup.h"
 #include "game/core/GamesBase.h"
@@ -69,9 +74,6 @@ public:
 
     TrapMiniGame(IGameApp* app, const std::string& setName);
     ~TrapMiniGame() override;
-
-    void SetFinishedCallback(boost::function<void()> callback) { mOnFinished = std::move(callback); }
-    void SetClosedCallback(boost::function<void()> callback) { mOnClosed = std::move(callback); }
 
     // --- screen operations ---
     const char* GetClassName() const override { return kClassName; }
@@ -217,8 +219,9 @@ private:
     bool mCloseRequested = false;
     bool mTransition = false;
     bool mArrowsPulsing = false;
-    boost::function<void()> mOnFinished;
-    boost::function<void()> mOnClosed;
+    // The set ended (its last stage won or skipped) since the push; the skip ended it.
+    bool mSetDone = false;
+    bool mSkipped = false;
     TrapGeometry mGeometry;
     TrapDirection mFacing = TrapDirection::Up;
     std::vector<std::shared_ptr<ButtonWidget>> mArrows;

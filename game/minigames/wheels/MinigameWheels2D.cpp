@@ -509,12 +509,11 @@ void TMinigameWheels2D::LavaBlow(int number)
 
 void TMinigameWheels2D::ReportToLocation()
 {
-    if (IsFinished()) {
-        if (mOnWin)
-            mOnWin();
-    } else if (mOnExit) {
-        mOnExit(mGame.GetStagesSolved());
-    }
+    const int stages = mGame.GetStagesSolved();
+    if (!IsFinished())
+        SendResult(sMinigameResult::LEFT, stages);
+    else
+        SendResult(IsSkipped() ? sMinigameResult::SKIPPED : sMinigameResult::FINISHED, stages);
 }
 
 void TMinigameWheels2D::ReportOutcome()

@@ -5,6 +5,9 @@
 // wheel on a new arm until the scene's maximum is passed. The rules live in WheelsGame; this
 // screen turns clicks into turns and animates what the model reports. The wheel count reached
 // is the progress the profile keeps under location + "TMinigameWheels2D_LAST_WHEELS_NR".
+//
+// Its result, at the close, with the stages solved (wheel count - 4): FINISHED when the game was
+// won, SKIPPED after the HUD's finish/skip button, LEFT when it closed unfinished.
 
 #include "game/core/MinigameSolution.h"
 #include "game/minigames/common/PuzzleMinigame.h"
@@ -35,10 +38,6 @@ public:
     ~TMinigameWheels2D() override;
 
     const char* GetClassName() const override { return "TMinigameWheels2D"; }
-    void SetWinCallback(boost::function<void()> callback) { mOnWin = std::move(callback); }
-    // Told the stages solved (wheel count - 4) when the player leaves unfinished.
-    void SetExitCallback(boost::function<void(int)> callback) { mOnExit = std::move(callback); }
-
     // The hint: arrows circling the next one to four wheels of the solver's turns. False, with
     // nothing shown or played, for a solved board, a won game or no solution.
     bool ShowHint() override;
@@ -111,8 +110,6 @@ private:
     bool mInputEnabled = false;
     bool mStartSoundPlayed = false;
     bool mTutorialZoom = false;
-    boost::function<void()> mOnWin;
-    boost::function<void(int)> mOnExit;
 };
 
 } // namespace Brio

@@ -93,7 +93,7 @@ public:
     int GetSavedWheelCount() const { return mSavedWheelCount; }
     int GetMaxWheels() const { return mMaxWheels; }
     int GetComplexity() const { return mComplexity; }
-    // Stages solved: wheel count - 4, what the exit callback is told.
+    // Stages solved: wheel count - 4, the value of the minigame's results.
     int GetStagesSolved() const { return mWheelCount - kFirstWheelCount; }
     int GetTarget() const { return mTarget; }
     // 0xAARRGGBB of the target's glow.

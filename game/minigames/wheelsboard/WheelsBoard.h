@@ -7,7 +7,9 @@
 // monument now and then.
 //
 // The board keeps no statistics record and never becomes the current game: it joins and leaves
-// the widget manager as a plain game widget.
+// the widget manager as a plain game widget. That is why it stands on GamesBase and not on the
+// puzzle frame, whose push opens a statistics record and whose update makes it the current
+// game. It sends no result: nothing opens it, and it hands over to location E itself.
 
 #include "framework/resources/ResourceGroup.h"
 #include "game/core/GamesBase.h"

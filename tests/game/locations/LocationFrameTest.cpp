@@ -43,6 +43,8 @@ class LoggedMinigame : public Brio::GamesBase {
 public:
     LoggedMinigame() : GamesBase(Brio::GetGameApp()) {}
     const char* GetClassName() const override { return "LoggedMinigame"; }
+    // The game solved, as a minigame tells its location.
+    void Win() { SendResult(Brio::sMinigameResult::FINISHED); }
 };
 
 } // namespace
@@ -112,6 +114,7 @@ public:
     using LocationFrame::SetScriptSubGame;
     using LocationFrame::HandOver;
     using LocationFrame::LaunchMinigame;
+    using LocationFrame::WhenWon;
     using LocationFrame::mEntry;
     using LocationFrame::sHandOver;
     using LocationFrame::ShowCutscene;
@@ -453,18 +456,22 @@ TEST_F(LocationFrameTest, AMinigameIsMadeOnceAndPushedAfterTheFadeTime)
         return std::make_shared<LoggedMinigame>();
     };
     const auto exit = boost::bind(&FrameRoom::mMinigameExit, entered.get());
+    int won = 0;
+    const auto result = FrameRoom::WhenWon([&won] { ++won; });
     app.log.clear();
-    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, exit));
-    EXPECT_FALSE(entered->LaunchMinigame(entered->minigame, make, exit)) << "its push is pending";
+    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, result, exit));
+    EXPECT_FALSE(entered->LaunchMinigame(entered->minigame, make, result, exit)) << "its push is pending";
     EXPECT_TRUE(app.pushedScreens.empty());
     Tick();
     ASSERT_EQ(app.pushedScreens.size(), 1u);
     EXPECT_EQ(app.pushedScreens[0], entered->minigame);
-    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, exit));
+    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, result, exit));
     Tick();
     ASSERT_EQ(app.pushedScreens.size(), 2u);
     EXPECT_EQ(app.pushedScreens[1], app.pushedScreens[0]) << "the same minigame again";
     EXPECT_EQ(made, 1);
+    static_cast<LoggedMinigame&>(*entered->minigame).Win();
+    EXPECT_EQ(won, 1) << "the result callback given at the first launch";
 }
 
 TEST_F(LocationFrameTest, TheMinigameExitKeepsTheInventoryInactiveUntilTheHudSwitchedBack)
@@ -479,11 +486,12 @@ TEST_F(LocationFrameTest, TheMinigameExitKeepsTheInventoryInactiveUntilTheHudSwi
         order.push_back("exit");
         entered->mMinigameExit();
     };
-    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, exit));
+    const auto result = [&](const Brio::sMinigameResult&) { order.push_back("result"); };
+    ASSERT_TRUE(entered->LaunchMinigame(entered->minigame, make, result, exit));
     Tick();
     // Solved: the result member runs while the minigame is still there.
     manager.AddWidget(minigame.get());
-    order.push_back("result");
+    minigame->Win();
     const auto hud = boost::dynamic_pointer_cast<BrioTest::RecordingHud>(entered->GetHud());
     ASSERT_TRUE(hud);
     hud->holdPanelChange = true;

@@ -142,11 +142,7 @@ void TLocationTest::mCasketClick(Brio::ActiveObject& /*object*/)
         return;
     LaunchMinigame(
         mPuzzle,
-        [this] {
-            auto puzzle = std::make_shared<TestMinigame>();
-            puzzle->SetWinCallback(boost::bind(&TLocationTest::mPuzzleSolved, this));
-            return puzzle;
-        },
+        [] { return std::make_shared<TestMinigame>(); }, WhenWon(boost::bind(&TLocationTest::mPuzzleSolved, this)),
         boost::bind(&TLocationTest::mPuzzleExit, this), {"SOUND_TEST_WIND"});
 }
 

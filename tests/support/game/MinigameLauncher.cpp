@@ -2,7 +2,8 @@
 
 #include "framework/profiles/GameStatsCollector.h"
 #include "game/core/ProfileOperations.h"
-#include "game/minigames/common/PuzzleMinigame.h"
+#include "game/core/GamesBase.h"
+#include "game/minigames/common/MinigameLaunch.h"
 
 namespace BrioTest {
 
@@ -44,6 +45,18 @@ private:
 
 } // namespace
 
+std::string MinigameLauncher::Describe(const Brio::sMinigameResult& result)
+{
+    const char* kind = "?";
+    switch (result.kind) {
+    case Brio::sMinigameResult::STAGE: kind = "stage"; break;
+    case Brio::sMinigameResult::FINISHED: kind = "finished"; break;
+    case Brio::sMinigameResult::SKIPPED: kind = "skipped"; break;
+    case Brio::sMinigameResult::LEFT: kind = "left"; break;
+    }
+    return std::string(kind) + " " + std::to_string(result.value);
+}
+
 MinigameLauncher::MinigameLauncher(Maker make)
     : mMake(std::move(make)), mHeard(std::make_shared<std::vector<std::string>>())
 {
@@ -67,10 +80,11 @@ void MinigameLauncher::Launch()
         }
     }
     ++mLaunches;
-    const bool made = static_cast<bool>(mMinigame);
-    Brio::GamesBase& minigame = Brio::LaunchMinigame(*this, mMinigame, [this] { return mMake(*this); });
-    if (!made)
-        minigame.SetOnCloseCallback([heard = mHeard] { heard->push_back("closed"); });
+    const std::shared_ptr<std::vector<std::string>> heard = mHeard;
+    Brio::LaunchMinigame(
+        *this, mMinigame, [this] { return mMake(*this); },
+        [heard](const Brio::sMinigameResult& result) { heard->push_back(Describe(result)); },
+        [heard] { heard->push_back("closed"); });
 }
 
 } // namespace BrioTest

@@ -118,12 +118,10 @@ void TestMinigame::StartTutorial()
 
 void TestMinigame::ReportToLocation()
 {
-    if (IsFinished() && !IsMinigameLeft()) {
-        if (mOnWin)
-            mOnWin();
-    } else if (mOnExit) {
-        mOnExit(GetLit());
-    }
+    if (IsFinished() && !IsMinigameLeft())
+        SendResult(IsSkipped() ? Brio::sMinigameResult::SKIPPED : Brio::sMinigameResult::FINISHED, GetLit());
+    else
+        SendResult(Brio::sMinigameResult::LEFT, GetLit());
 }
 
 std::vector<Brio::sMinigameMove> TestMinigame::GetSolution() const

@@ -4,8 +4,8 @@
 // click each; all on solves it. Its scene and help page are written to a folder of its own; its
 // tuning value "Lamps" (1 to 5) says how many lamps there are. The first time a player meets it,
 // its tutorial lasts kTutorialSeconds. It keeps the lamps switched on as its progress
-// ("TestMinigame_LIT") and tells its location through a win callback (finished) or an exit
-// callback with the lamps on (left). Its solver names the lamps still off.
+// ("TestMinigame_LIT") and tells its location at the close, with the lamps on: FINISHED (or
+// SKIPPED) when it finished, LEFT otherwise. Its solver names the lamps still off.
 
 #include "game/core/MinigameSolution.h"
 #include "game/minigames/common/PuzzleMinigame.h"
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/function.hpp>
 
 namespace BrioTest {
 
@@ -29,8 +28,6 @@ public:
     explicit TestMinigame(const std::string& sceneText = Scene());
 
     const char* GetClassName() const override { return "TestMinigame"; }
-    void SetWinCallback(boost::function<void()> callback) { mOnWin = std::move(callback); }
-    void SetExitCallback(boost::function<void(int)> callback) { mOnExit = std::move(callback); }
 
     // IMinigameSolution
     std::vector<Brio::sMinigameMove> GetSolution() const override;
@@ -56,8 +53,6 @@ private:
     void SwitchOn(int lamp);
 
     TempFolder mFolder;
-    boost::function<void()> mOnWin;
-    boost::function<void(int)> mOnExit;
     int mLamps = 0;
     std::vector<int> mLit;
 };

@@ -146,7 +146,7 @@ protected:
     {
         Close();
         game = std::make_unique<HiddenMatchingElements>(&app, std::move(owner));
-        game->SetExitCallback([this](bool won) { exits.push_back(won); });
+        game->SetResultCallback([this](const Brio::sMinigameResult& result) { results.push_back(result.kind); });
         manager->AddWidget(game.get());
         for (int i = 0; i < 4 && !game->IsSetUp(); ++i)
             Step();
@@ -220,7 +220,7 @@ protected:
     const std::shared_ptr<Brio::WinZoomManager> zoom = std::make_shared<Brio::WinZoomManager>();
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::unique_ptr<HiddenMatchingElements> game;
-    std::vector<bool> exits;
+    std::vector<Brio::sMinigameResult::eKind> results;
 
 private:
     Brio::WidgetContainer& Stepped() override { return *game; }
@@ -325,9 +325,9 @@ TEST_F(HiddenMatchingGameTest, StagesEndTwoSecondsAfterTheirLastMatchAndTheSecon
     EXPECT_EQ(game->GetStage(), 2);
     EXPECT_EQ(Plays("SND_COMMON_MG_FINISH"), 1);
     EXPECT_EQ(Plays("SOUND_HIDDEN_EL_CHEST_STAGE_FINISH"), 1);
-    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(results.empty());
     Run(HiddenMatchingElements::kDropTime);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     EXPECT_TRUE(game->IsWon());
     manager->RemoveWidget(game.get());
     EXPECT_EQ(player->GetInt(game->GetStageKey(), -1), 2);
@@ -450,15 +450,25 @@ TEST_F(HiddenMatchingGameTest, TheSkipInTheFirstStageWinsWithoutStoringAFinished
         EXPECT_TRUE(game->GetPlateImage(i)->IsPlaying()) << "cell " << i;
     EXPECT_EQ(Plays("SOUND_HIDDEN_EL_CHEST_REVEAL"), 0);
     Run(2.0f + HiddenMatchingElements::kDropTime - 2 * kStep);
-    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(results.empty());
     Run(2 * kStep);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_EQ(game->GetStage(), 0);
     Run(1.0f);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_EQ(BrioTest::EntriesOf(app.log, "app.RemoveScreenDeferred").size(), 1u);
     manager->RemoveWidget(game.get());
     EXPECT_EQ(player->GetInt(game->GetStageKey(), -1), 0);
+}
+
+TEST_F(HiddenMatchingGameTest, LeavingBeforeTheWinIsHeardAsLeft)
+{
+    SkipTutorial();
+    Open();
+    game->ExitMinigame();
+    Run(1.0f);
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::LEFT});
+    EXPECT_FALSE(game->IsWon());
 }
 
 TEST_F(HiddenMatchingGameTest, AWonGamePushesItsOwnerBackAndAnEmptyOwnerNothing)
@@ -470,15 +480,15 @@ TEST_F(HiddenMatchingGameTest, AWonGamePushesItsOwnerBackAndAnEmptyOwnerNothing)
     EXPECT_EQ(player->msCurLocation, "TestScreen") << "the owner's class is the current location";
     game->SkipMinigame();
     Run(2.0f + HiddenMatchingElements::kDropTime + kStep);
-    ASSERT_EQ(exits, std::vector<bool>{true});
+    ASSERT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_EQ(app.pushedScreens, (std::vector<std::shared_ptr<Brio::Widget>>{owner}));
 
     app.pushedScreens.clear();
-    exits.clear();
+    results.clear();
     Open();
     game->SkipMinigame();
     Run(2.0f + HiddenMatchingElements::kDropTime + kStep);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_TRUE(app.pushedScreens.empty());
 }
 
@@ -571,10 +581,10 @@ TEST_F(HiddenMatchingGameTest, AStoredCountOfTwoWinsAtOnce)
     player->SetCurrentLocation("TLocationE");
     player->SetInt("TLocationEHiddenMatchingElements", 2);
     Open();
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     EXPECT_TRUE(game->GetCells().empty());
     Run(1.0f);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     manager->RemoveWidget(game.get());
     EXPECT_EQ(player->GetInt("TLocationEHiddenMatchingElements", -1), 2);
 }

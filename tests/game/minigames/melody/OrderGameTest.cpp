@@ -253,6 +253,7 @@ TEST_F(OrderStages, TheLastMelodyClosesTheScreenSolved)
     EXPECT_EQ(Plays("SND_COMMON_MG_FINISH"), 1);
     EXPECT_NE(FindInLog(app.log, "app.RemoveScreenDeferred TH1OrderGame"), -1);
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 1);
+    EXPECT_EQ(endCalls, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     Leave();
     EXPECT_EQ(player->GetInt(TH1OrderGame::kProgressKey, -1), 0);
 }
@@ -286,6 +287,7 @@ TEST_F(OrderStages, TheSkipCallsBackEveryStageLeftAndClosesUnsolvedKeepingTheSta
     EXPECT_NE(FindInLog(app.log, "app.RemoveScreenDeferred TH1OrderGame"), -1);
     EXPECT_EQ(StatsEvents("OnMinigameFailed"), 1);
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 0);
+    EXPECT_EQ(endCalls, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     Leave();
     EXPECT_EQ(player->GetInt(TH1OrderGame::kProgressKey, -1), 2);
 }

@@ -125,7 +125,12 @@ Brio::TH1OrderGame& OrderGameTest::Open()
     if (game && game->GetManager())
         manager->RemoveWidget(game.get());
     game = std::make_unique<Brio::TH1OrderGame>(&app);
-    game->SetStageCallback([this](int stage) { stageCalls.push_back(stage); });
+    game->SetResultCallback([this](const Brio::sMinigameResult& result) {
+        if (result.kind == Brio::sMinigameResult::STAGE)
+            stageCalls.push_back(result.value);
+        else
+            endCalls.push_back(result.kind);
+    });
     manager->AddWidget(game.get());
     for (int i = 0; i < 4 && !game->IsSetUp(); ++i)
         Step();

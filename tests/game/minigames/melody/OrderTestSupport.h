@@ -64,7 +64,9 @@ protected:
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     const std::shared_ptr<Brio::InputManager> input = std::make_shared<Brio::InputManager>();
     std::unique_ptr<Brio::TH1OrderGame> game;
+    // The results: the stages' values, and the kinds of the others.
     std::vector<int> stageCalls;
+    std::vector<Brio::sMinigameResult::eKind> endCalls;
     float time = 0.0f;
 
 private:

@@ -144,8 +144,8 @@ protected:
     {
         Leave();
         game = std::make_unique<TRotateGame>(&app, kScene);
-        game->SetOnFinish([this](int levels, bool allDone) { finishes.emplace_back(levels, allDone); });
-        game->SetOnClose([this] { ++closeCalls; });
+        game->SetResultCallback(
+            [this](const Brio::sMinigameResult& result) { results.emplace_back(result.kind, result.value); });
         if (singleLevel)
             game->SetSingleLevelMode();
         manager->AddWidget(game.get());
@@ -179,8 +179,8 @@ protected:
     const std::shared_ptr<Brio::WinZoomManager> zoom = std::make_shared<Brio::WinZoomManager>();
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::unique_ptr<TRotateGame> game;
-    std::vector<std::pair<int, bool>> finishes;
-    int closeCalls = 0;
+    // The results heard: kind and levels solved.
+    std::vector<std::pair<Brio::sMinigameResult::eKind, int>> results;
 
 private:
     Brio::WidgetContainer& Stepped() override { return *game; }
@@ -197,7 +197,7 @@ TEST_F(RotateGameTest, SolvingTheSecondOfThreeLevelsOpensItsHingeAndBuildsTheThi
     Step();
     Run(TRotateGame::kTurnSeconds);
     ASSERT_TRUE(game->IsLevelSolved());
-    EXPECT_THAT(finishes, ElementsAre(std::make_pair(2, false)));
+    EXPECT_THAT(results, ElementsAre(std::make_pair(Brio::sMinigameResult::STAGE, 2)));
     EXPECT_TRUE(game->ArePipesBlocked());
     const auto tube2 = game->GetMinigameScene()->GetContentAs<Brio::TImageExRenderable>("_root.Rotate.FinalTubes.Tube2");
     ASSERT_TRUE(tube2);
@@ -231,13 +231,12 @@ TEST_F(RotateGameTest, TheSingleLevelModePlaysLevelOneAloneAndCloses)
     EXPECT_EQ(game->GetLevelCount(), 2);
     TurnTheRow();
     Run(TRotateGame::kTurnSeconds + kStep);
-    EXPECT_THAT(finishes, ElementsAre(std::make_pair(2, true)));
+    EXPECT_THAT(results, ElementsAre(std::make_pair(Brio::sMinigameResult::FINISHED, 2)));
     Run(2.75f);
-    EXPECT_EQ(closeCalls, 0);
     EXPECT_FALSE(game->IsCloseRequested());
     Run(0.375f);
-    EXPECT_EQ(closeCalls, 1);
     EXPECT_TRUE(game->IsCloseRequested());
+    EXPECT_EQ(results.size(), 1u) << "nothing more at the close";
     EXPECT_TRUE(game->IsAllDone());
 }
 
@@ -245,11 +244,11 @@ TEST_F(RotateGameTest, TheSkipEndsWithTheLevelCountAndKeepsIt)
 {
     Open();
     game->SkipMinigame();
-    EXPECT_THAT(finishes, ElementsAre(std::make_pair(3, true)));
+    EXPECT_THAT(results, ElementsAre(std::make_pair(Brio::sMinigameResult::SKIPPED, 3)));
     EXPECT_EQ(game->GetLevelIndex(), 3);
     EXPECT_FALSE(game->IsAllDone()) << "a skipped game is not solved";
     Step();
-    EXPECT_EQ(closeCalls, 1) << "the close without the solved effects";
+    EXPECT_TRUE(game->IsCloseRequested()) << "the close without the solved effects";
     EXPECT_EQ(Plays("SND_ROT_STAGE_FINISH"), 0);
     Leave();
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt(std::string(kScene) + TRotateGame::kClassName, -1), 3);

@@ -142,7 +142,7 @@ protected:
         if (game && game->GetManager())
             manager->RemoveWidget(game.get());
         game = std::make_unique<TRiddleGame>("D", "Riddle_D", &app, false);
-        game->SetExitCallback([this](bool won) { exits.push_back(won); });
+        game->SetResultCallback([this](const Brio::sMinigameResult& result) { results.push_back(result.kind); });
         manager->AddWidget(game.get());
         for (int i = 0; i < 4 && !game->IsSetUp(); ++i)
             Step();
@@ -207,7 +207,7 @@ protected:
     const std::shared_ptr<Brio::WinZoomManager> zoom = std::make_shared<Brio::WinZoomManager>();
     const std::shared_ptr<Brio::WidgetManager> manager = std::make_shared<Brio::WidgetManager>(nullptr);
     std::unique_ptr<TRiddleGame> game;
-    std::vector<bool> exits;
+    std::vector<Brio::sMinigameResult::eKind> results;
 
 private:
     Brio::WidgetContainer& Stepped() override { return *game; }
@@ -290,7 +290,7 @@ TEST_F(RiddleGameTest, AnEmptyAnswerCanOnlyBeSkipped)
     Run(2.0f);
     EXPECT_EQ(game->GetRiddle(), 0);
     game->SkipMinigame();
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
 }
 
 TEST_F(RiddleGameTest, AMissingAnswerIsSpelledWithTheFirstEightLettersOfItsId)
@@ -427,7 +427,7 @@ TEST_F(RiddleGameTest, FourRiddlesLightTheSignsThenTheChestOpensAndTheScreenClos
             EXPECT_FALSE(game->IsInputLocked());
         }
     }
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     EXPECT_TRUE(game->IsWon());
     EXPECT_FALSE(game->GetScene()->GetClip("_root.Question"));
     EXPECT_TRUE(game->GetScene()->GetClip("_root.ItemClipCopy"));
@@ -440,7 +440,7 @@ TEST_F(RiddleGameTest, FourRiddlesLightTheSignsThenTheChestOpensAndTheScreenClos
     Run(2 * kStep + 0.5f);
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 1);
     EXPECT_EQ(StatsEvents("OnStageSolved"), 4);
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::FINISHED});
     EXPECT_EQ(Plays("SND_COMMON_MG_FINISH"), 1);
 }
 
@@ -452,12 +452,23 @@ TEST_F(RiddleGameTest, ASkipDuringTheSecondRiddleOpensTheChestUnsolved)
     Run(3.0f + kStep);
     game->SkipMinigame();
     game->SkipMinigame();
-    EXPECT_EQ(exits, std::vector<bool>{true});
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_TRUE(game->IsInputLocked());
     Run(7.0f);
     EXPECT_EQ(StatsEvents("OnMinigameFailed"), 1);
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 0);
     EXPECT_EQ(StatsEvents("OnStageFailed"), 1);
+    EXPECT_EQ(results.size(), 1u) << "the close after the chest opened reports nothing more";
+}
+
+TEST_F(RiddleGameTest, LeavingBeforeTheChestOpensIsHeardAsLeft)
+{
+    SkipTutorial();
+    Open();
+    Spell();
+    game->ExitMinigame();
+    Run(1.0f);
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::LEFT});
 }
 
 // --- the profile -------------------------------------------------------------------------------

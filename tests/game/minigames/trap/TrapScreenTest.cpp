@@ -93,8 +93,7 @@ protected:
     TrapMiniGame& Open(const std::string& set = "I")
     {
         screen = std::make_shared<TrapMiniGame>(game.get(), set);
-        screen->SetFinishedCallback([this] { ++finished; });
-        screen->SetClosedCallback([this] { ++closed; });
+        screen->SetResultCallback([this](const Brio::sMinigameResult& result) { results.push_back(result.kind); });
         game->PushScreen(screen, false);
         WaitUntil([this] { return screen->IsSetUp(); });
         return *screen;
@@ -134,8 +133,8 @@ protected:
     std::shared_ptr<Brio::Widget> below = std::make_shared<Brio::Widget>();
     std::shared_ptr<TrapMiniGame> screen;
     std::shared_ptr<StatsLog> stats = std::make_shared<StatsLog>();
-    int finished = 0;
-    int closed = 0;
+    // The results heard, over every screen opened.
+    std::vector<Brio::sMinigameResult::eKind> results;
 };
 
 } // namespace
@@ -231,8 +230,7 @@ TEST_F(TrapScreenTest, LeavingDuringStageTwoReopensThereAndTheLastStageWritesOne
     trap.ExitMinigame();
     WaitUntil([this] { return !OnStack(); });
     EXPECT_EQ(ProfileStage("I"), 2);
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::LEFT});
     // More than one stage left: only the stage result.
     EXPECT_EQ(stats->events, (std::vector<std::string>{"stage solved", "stage failed"}));
 
@@ -250,7 +248,7 @@ TEST_F(TrapScreenTest, LeavingDuringStageTwoReopensThereAndTheLastStageWritesOne
     EXPECT_TRUE(again.IsGateFlickering(2));
     ASSERT_TRUE(PlayStage());
     WaitUntil([this] { return !OnStack(); }, 12.0f);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(results, (std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::LEFT, Brio::sMinigameResult::FINISHED}));
     EXPECT_EQ(ProfileStage("I"), 1);
     EXPECT_EQ(stats->events, (std::vector<std::string>{"stage solved", "stage solved", "set solved"}));
 }
@@ -271,13 +269,12 @@ TEST_F(TrapScreenTest, TheLeverRestartsTheStageAndItsReportIsNotSolved)
     EXPECT_TRUE(trap.IsNoRestartInStage());
 }
 
-TEST_F(TrapScreenTest, TheSkipRunsTheFinishedCallbackClosesAndReportsBothFailed)
+TEST_F(TrapScreenTest, TheSkipIsHeardAsSkippedClosesAndReportsBothFailed)
 {
     TrapMiniGame& trap = Open("L");
     trap.SkipMinigame();
     WaitUntil([this] { return !OnStack(); });
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(results, std::vector<Brio::sMinigameResult::eKind>{Brio::sMinigameResult::SKIPPED});
     EXPECT_FALSE(trap.AreAllStagesSolved());
     EXPECT_EQ(ProfileStage("L"), 1);
     EXPECT_EQ(stats->events, (std::vector<std::string>{"stage failed", "set failed"}));
