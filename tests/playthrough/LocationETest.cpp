@@ -4,6 +4,7 @@
 // E1 to E5 and the way out through cutscene 4 to location F, played whole by the player's input
 // as E's segment of the whole game's run.
 
+#include "LocationEItems.h"
 #include "SegmentMinigames.h"
 #include "SegmentSteps.h"
 #include "Segments.h"
@@ -33,7 +34,6 @@
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
-#include "game/screens/MenuScreen.h"
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -56,51 +55,24 @@ namespace {
 
 BrioTest::PlayOptions AtLocationE()
 {
-    BrioTest::PlayOptions options;
-    Brio::ProfileSeed seed;
-    seed.location = TLocationE::kClassName;
-    options.profile = seed;
-    return options;
+    return BrioTest::AtLocation(TLocationE::kClassName);
 }
 
 TLocationE* Location(PlayDriver& game)
 {
-    return dynamic_cast<TLocationE*>(game.TopScreen());
-}
-
-TLocationE& WaitForBuilt(PlayDriver& game)
-{
-    game.FastForwardUntil(
-        [&game] {
-            TLocationE* location = Location(game);
-            return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
-        },
-        "location E built");
-    game.Run(0.5f);
-    return *Location(game);
+    return BrioTest::LocationOnTop<TLocationE>(game);
 }
 
 TLocationE& EnterThroughPlay(PlayDriver& game)
 {
-    game.FastForwardUntil(
-        [&game] {
-            const auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-            return menu && menu->GetMenuScene();
-        },
-        "the menu built");
-    game.Run(1.0f);
-    game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
+    return BrioTest::EnterThroughPlay<TLocationE>(game);
 }
 
 // The game started in the menu, the seeded player selected, E entered with "Play".
 TLocationE& StartInE(PlayDriver& game)
 {
     TLocationE::ResetAmbientFirstRuns();
-    game.Start();
-    game.FastForwardToScreen("TMenuScreen");
-    EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
-    return EnterThroughPlay(game);
+    return BrioTest::StartIn<TLocationE>(game);
 }
 
 // The ambient timers are not saved and start again with new delays after a load: left out.
@@ -285,22 +257,8 @@ TEST(LocationE, HintListAndItsConditions)
 
 namespace {
 
-// An item of that name and type (the name without its trailing digits).
-boost::shared_ptr<Brio::Item> MakeItem(TLocationE& location, const std::string& name)
-{
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
-    std::string type = name;
-    while (!type.empty() && std::isdigit(static_cast<unsigned char>(type.back())))
-        type.pop_back();
-    item->SetType(type == "BetterRock" ? "Rock" : type);
-    return item;
-}
-
-bool ClipVisible(TLocationE::sSubGame& subGame, const std::string& path)
-{
-    const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
-    return image && image->IsVisible();
-}
+using BrioTest::ClipVisible;
+using BrioTest::MakeItem;
 
 void SwitchTo(TLocationE& location, int index)
 {

@@ -3,6 +3,7 @@
 // stroke on the root, the E4 search's start, and the end from the gate's click through
 // cutscene 4 to location F.
 
+#include "LocationEItems.h"
 #include "support/RecordingSound.h"
 #include "support/StatsRecording.h"
 #include "support/game/LocationPlay.h"
@@ -33,11 +34,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
 using Brio::TLocationE;
+using BrioTest::ClipVisible;
+using BrioTest::MakeItem;
 using BrioTest::PlayDriver;
 
 namespace {
@@ -46,22 +48,6 @@ TLocationE& StartInE(PlayDriver& game)
 {
     TLocationE::ResetAmbientFirstRuns();
     return BrioTest::StartIn<TLocationE>(game);
-}
-
-boost::shared_ptr<Brio::Item> MakeItem(TLocationE& location, const std::string& name)
-{
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
-    std::string type = name;
-    while (!type.empty() && std::isdigit(static_cast<unsigned char>(type.back())))
-        type.pop_back();
-    item->SetType(type == "BetterRock" ? "Rock" : type);
-    return item;
-}
-
-bool ImageVisible(TLocationE::sSubGame& subGame, const std::string& path)
-{
-    const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
-    return image && image->IsVisible();
 }
 
 // The registered names of the commands the location's command manager holds.
@@ -135,7 +121,7 @@ TEST(LocationETimelines, TheTableWakesOnce)
     EXPECT_TRUE(pointerShown("M3"));
     EXPECT_EQ(BrioTest::FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
     for (int sign = 1; sign <= 3; ++sign)
-        EXPECT_TRUE(ImageVisible(e1, "_root.Sign" + std::to_string(sign) + "P")) << sign;
+        EXPECT_TRUE(ClipVisible(e1, "_root.Sign" + std::to_string(sign) + "P")) << sign;
 
     game.WaitUntil([&] { return location.IsMajorHintActive(); }, "the critical moment", 2.0f);
     game.WaitUntil([&] { return !location.IsMajorHintActive(); }, "the critical moment over", 30.0f);
@@ -178,7 +164,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     EXPECT_THAT(QueuedNames(location), testing::Contains("BaseObject::mSetActive"));
     const std::string dump = BrioTest::DumpLocationState(location, location.DescribeOwnFields());
     EXPECT_THAT(dump, testing::HasSubstr("command TLocationE::mE2RockHit in 3")) << dump;
-    EXPECT_TRUE(ImageVisible(e2, "_root.Rock1"));
+    EXPECT_TRUE(ClipVisible(e2, "_root.Rock1"));
 
     BrioTest::LeaveThroughExit(game);
     TLocationE& e = BrioTest::EnterThroughPlay<TLocationE>(game);
@@ -186,8 +172,8 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     EXPECT_EQ(e.GetCurrentSubGame(), &loadedE2);
     EXPECT_EQ(e.GetBalanceHitsLeft(), 4);
     game.Run(0.5f);
-    EXPECT_FALSE(ImageVisible(loadedE2, "_root.Rock1"));
-    EXPECT_TRUE(ImageVisible(loadedE2, "_root.Rock2"));
+    EXPECT_FALSE(ClipVisible(loadedE2, "_root.Rock1"));
+    EXPECT_TRUE(ClipVisible(loadedE2, "_root.Rock2"));
     EXPECT_TRUE(BrioTest::FindObject(e.SubGame(0), "E1Root")->IsActive()) << "the root back";
     EXPECT_EQ(e.GetRootCuts(), 1);
 
@@ -197,7 +183,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
         e.mE2Balance1Use(*BrioTest::FindObject(loadedE2, "E2Balance"), more);
         game.Run(0.6f);
     }
-    EXPECT_TRUE(ImageVisible(loadedE2, "_root.Rock5"));
+    EXPECT_TRUE(ClipVisible(loadedE2, "_root.Rock5"));
     auto last = MakeItem(e, "Hammer");
     e.mE2Balance1Use(*BrioTest::FindObject(loadedE2, "E2Balance"), last);
     game.Run(0.2f);
@@ -206,7 +192,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     TLocationE& settled = BrioTest::EnterThroughPlay<TLocationE>(game);
     game.Run(0.6f);
     EXPECT_TRUE(settled.IsItemUseAllowed());
-    EXPECT_TRUE(ImageVisible(settled.SubGame(1), "_root.Balance4"));
+    EXPECT_TRUE(ClipVisible(settled.SubGame(1), "_root.Balance4"));
     EXPECT_TRUE(BrioTest::FindItem(settled.SubGame(1), "BetterRock"));
 }
 

@@ -46,6 +46,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "game/core/MinigameSolution.h"
 #include "support/game/StateDump.h"
+#include "support/game/SymbolsPlay.h"
 #include "support/game/TrapPlay.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -555,22 +556,7 @@ void PlayHiddenSymbols(PlayDriver& game, const TLocationH& location, std::size_t
             game.FastForward(0.5f);
             continue;
         }
-        const auto& cells = symbols->GetCells();
-        int first = -1;
-        int second = -1;
-        for (int i = 0; i < static_cast<int>(cells.size()) && second < 0; ++i)
-            for (int j = i + 1; j < static_cast<int>(cells.size()) && !cells[static_cast<std::size_t>(i)]->matched; ++j)
-                if (!cells[static_cast<std::size_t>(j)]->matched &&
-                    cells[static_cast<std::size_t>(i)]->kind == cells[static_cast<std::size_t>(j)]->kind) {
-                    first = i;
-                    second = j;
-                    break;
-                }
-        ASSERT_GE(second, 0) << "a pair left";
-        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(first)));
-        game.FastForward(0.3f);
-        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(second)));
-        game.FastForward(0.3f);
+        BrioTest::ClickSymbolPair(game, *symbols);
     }
     BackInH(game, location);
 }

@@ -38,6 +38,7 @@
 #include "support/game/LocationDescriptions.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
+#include "support/game/SymbolsPlay.h"
 #include "support/game/TrapPlay.h"
 #include "SegmentMinigames.h"
 #include "Segments.h"
@@ -901,25 +902,7 @@ void PlaySymbols(PlayDriver& game, TLocationI& location)
             "the symbols take a pair", 12.0f);
         if (game.TopScreen() != symbols)
             break;
-        const auto& cells = symbols->GetCells();
-        int first = -1;
-        int second = -1;
-        for (int i = 0; i < static_cast<int>(cells.size()) && second < 0; ++i) {
-            if (cells[static_cast<std::size_t>(i)]->matched)
-                continue;
-            for (int j = i + 1; j < static_cast<int>(cells.size()); ++j)
-                if (!cells[static_cast<std::size_t>(j)]->matched &&
-                    cells[static_cast<std::size_t>(j)]->kind == cells[static_cast<std::size_t>(i)]->kind) {
-                    first = i;
-                    second = j;
-                    break;
-                }
-        }
-        ASSERT_GE(second, 0) << "a pair left";
-        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(first)));
-        game.FastForward(0.3f);
-        game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(second)));
-        game.FastForward(0.3f);
+        BrioTest::ClickSymbolPair(game, *symbols);
         if (symbols->GetPairsLeft() == 0)
             game.FastForwardUntil([&] { return game.TopScreen() != symbols || symbols->GetPairsLeft() > 0; },
                                   "the next stage or the end", 15.0f);
