@@ -31,6 +31,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "platform/Events.h"
@@ -1660,7 +1661,20 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
 void PlayDriver::CloseCatchingText()
 {
     Brio::GamesBase* game = AsGame(TopScreen());
-    if (!game || !(game->IsMessageVisible() || game->IsTutorialVisible()))
+    if (!game)
+        return;
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(game->GetHud().get());
+    const auto covered = [&] {
+        return TopScreen() == game &&
+               (game->IsMessageVisible() || game->IsTutorialVisible() || (hud && hud->IsTrophyShown()));
+    };
+    if (!covered())
+        return;
+    // A trophy's pop-up takes its closing click once it has stood its least time.
+    if (hud && hud->IsTrophyShown())
+        WaitUntil([&] { return !covered() || !hud->IsTrophyShown() || hud->GetTrophyMinTime() <= 0.0f; },
+                  "the trophy pop-up's least time", 10.0f);
+    if (!covered())
         return;
     Brio::WidgetManager& manager = *App().GetWidgetManager();
     const int cx = App().GetWidth() / 2;
@@ -1669,10 +1683,9 @@ void PlayDriver::CloseCatchingText()
     // A click catcher: drawn nowhere, over the whole screen.
     if (!taker || taker->mVisible || taker->mWidth < App().GetWidth() || taker->mHeight < App().GetHeight())
         return;
-    Note("close the text that takes the clicks");
+    Note("close what takes every click");
     Click(Aim::At(static_cast<float>(cx), static_cast<float>(cy)));
-    WaitUntil([&] { return TopScreen() != game || !(game->IsMessageVisible() || game->IsTutorialVisible()); },
-              "the text closed", 5.0f);
+    WaitUntil([&] { return !covered(); }, "the text or pop-up closed", 5.0f);
 }
 
 void PlayDriver::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)

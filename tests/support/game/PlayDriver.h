@@ -283,8 +283,8 @@ private:
     // target's widget or one inside it (by the screen on top for a target without a widget),
     // naming what takes it instead.
     void CheckTaker(const Target& target, int x, int y) const;
-    // A text over the top screen that takes every click (a trophy's first notice) closed with a
-    // click, as a player closes it before the next move.
+    // A text or trophy pop-up over the top screen that takes every click closed with a click,
+    // as a player closes it before the next move.
     void CloseCatchingText();
     // The keys of drawables as Brio::DrawOwners records them.
     static const void* ClipKey(const Brio::ClipBase* clip);
