@@ -216,6 +216,20 @@ void WidgetManager::ReleaseMouseDown()
     SendMouseUps(widget, buttons);
 }
 
+void WidgetManager::WatchNextPress(const void* owner, std::function<void()> watcher)
+{
+    mPressWatcherOwner = owner;
+    mPressWatcher = std::move(watcher);
+}
+
+void WidgetManager::StopWatchingPress(const void* owner)
+{
+    if (mPressWatcherOwner != owner)
+        return;
+    mPressWatcherOwner = nullptr;
+    mPressWatcher = nullptr;
+}
+
 // --- queries ------------------------------------------------------------------------------------
 
 int WidgetManager::GetWidgetFlags() const
@@ -349,6 +363,12 @@ bool WidgetManager::MouseDown(int x, int y, int code)
     MousePosition(x, y);
     if (mPopupWidget && !mPopupWidget->Contains(x, y))
         RemovePopupWidget();
+    if (bit == kLeftBit && mPressWatcher) {
+        const std::function<void()> watcher = std::move(mPressWatcher);
+        mPressWatcher = nullptr;
+        mPressWatcherOwner = nullptr;
+        watcher();
+    }
 
     int localX = 0;
     int localY = 0;

@@ -4,6 +4,7 @@
 #include "framework/widgets/WidgetContainer.h"
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace Brio {
@@ -41,6 +42,11 @@ public:
     void LostFocus();
     // Releases what the pressed widget holds, at the last mouse position.
     void ReleaseMouseDown();
+    // The next left press runs the watcher first, once, before the widget under the mouse is
+    // looked for; one watcher at a time, the last one set. Stopping drops it only when the owner
+    // set it.
+    void WatchNextPress(const void* owner, std::function<void()> watcher);
+    void StopWatchingPress(const void* owner);
 
     // Input, in game coordinates. Each returns true.
     bool MouseMove(int x, int y) override;
@@ -141,6 +147,8 @@ protected:
     int mLastMouseY = 0;
     int mDownButtons = 0;
     int mActualDownButtons = 0;
+    const void* mPressWatcherOwner = nullptr;
+    std::function<void()> mPressWatcher;
 };
 
 } // namespace Brio

@@ -1,5 +1,6 @@
 #include "game/core/GamesBase.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/core/ProgramState.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
@@ -142,10 +143,23 @@ GamesBase::GamesBase(IGameApp* app)
         mHud = gMenuSpawner->Create(*this);
 }
 
+namespace {
+
+// The manager that a press watcher is set on: the running application's, which outlives every
+// screen it shows.
+WidgetManager* AppWidgetManager()
+{
+    return gApp ? gApp->GetWidgetManager().get() : nullptr;
+}
+
+} // namespace
+
 GamesBase::~GamesBase()
 {
     ReleaseAllSounds();
     ReleaseMouseHold();
+    if (WidgetManager* manager = AppWidgetManager())
+        manager->StopWatchingPress(this);
     mTimers.clear();
     if (gCurrent == this)
         SetCurrent(nullptr);
@@ -816,11 +830,22 @@ void GamesBase::CloseMessage()
     HideMessage();
 }
 
+void GamesBase::LetClicksPastTutorial()
+{
+    if (!mTutorialBlockButton)
+        return;
+    mTutorialBlockButton->SetHitWhenHidden(false);
+    if (WidgetManager* manager = AppWidgetManager())
+        manager->WatchNextPress(this, [this] { HideTutorial(); });
+}
+
 void GamesBase::HideTutorial()
 {
     static bool inTutorialClosed = false;
     if (mTutorialBlockButton)
         mTutorialBlockButton->SetHitWhenHidden(false);
+    if (WidgetManager* manager = AppWidgetManager())
+        manager->StopWatchingPress(this);
     if (mTutorialHint->IsVisible() && !mTutorialKeep) {
         mTutorialHint->Hide(true);
         if (!inTutorialClosed) {

@@ -253,6 +253,9 @@ public:
     void HideMessage();
     void CloseMessage();
     void HideTutorial();
+    // The tutorial text shown lets clicks through to what lies under it: the next left press
+    // anywhere closes it and goes on to what it is on.
+    void LetClicksPastTutorial();
     void CloseOverlays();
     // Ends every message, tutorial and close-up without running their callbacks, then runs
     // OnOverlaysReset.

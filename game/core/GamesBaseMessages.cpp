@@ -1,6 +1,7 @@
 // Messages, tutorials and the overlay layer of the game screen.
 #include "game/core/GamesBase.h"
 
+#include "framework/core/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -232,6 +233,8 @@ float GamesBase::ShowTutorialText(const std::string& textId, int seconds, float 
         mTutorialBlockButton->SetHitWhenHidden(true);
         mTutorialBlockButton->SetOnClick([this] { HideTutorial(); });
     }
+    if (gApp && gApp->GetWidgetManager())
+        gApp->GetWidgetManager()->StopWatchingPress(this);
     mTutorialHint->SetWrapWidth(400.0f);
     mTutorialHint->SetText(textId);
     if (IsNoticeShown())

@@ -187,7 +187,10 @@ void HOSubgame::Enter(TakeUseHost& location)
     std::string startHint;
     mSubGame.scene->QueryVarString("LocationStartHint", startHint, "");
     if (!startHint.empty()) {
+        // A search is played by clicks: one on an object while the hint reads closes the hint
+        // and finds the object.
         location.ShowTutorialAutoTime(startHint, 0.2f);
+        location.LetClicksPastTutorial();
         mTutorialItem.reset();
     } else {
         ShowTutorialStep(0);

@@ -15,6 +15,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetContent.h"
 #include "framework/widgets/ButtonEx.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
 #include "game/core/MinigameSolution.h"
@@ -427,6 +428,45 @@ TEST_F(DriverTest, AnActionAimsOnlyAtWhatThePlayerSees)
         EXPECT_THAT(failure.what(), HasSubstr("widget 4242 on DriverTestScreen cannot be seen at (512, 320)"));
         EXPECT_THAT(failure.what(), HasSubstr("the clip _root.Panel.Face of DriverTestScreen lies over it"));
     }
+}
+
+TEST_F(DriverTest, AnActionFailsWhereSomethingElseTakesTheClick)
+{
+    PlayDriver game;
+    const auto screen = StartOnTestScreen(game);
+    // A full-screen button that draws nothing and takes clicks, as a text's click catcher does.
+    Brio::ButtonEx catcher(0, nullptr);
+    catcher.SetBounds(0, 0, 1024, 768);
+    catcher.SetVisible(false);
+    catcher.SetHitWhenHidden(true);
+    Brio::WidgetManager& manager = *game.App().GetWidgetManager();
+    manager.AddWidget(&catcher);
+    struct Remove {
+        Brio::WidgetManager& manager;
+        Brio::ButtonEx& catcher;
+        ~Remove()
+        {
+            if (catcher.GetManager())
+                manager.RemoveWidget(&catcher);
+        }
+    } remove{manager, catcher};
+    for (const Aim& aim : {Aim("_root.Panel.Ok"), Aim(kOkId), Aim("_root.Light1")}) {
+        SCOPED_TRACE(aim.Describe());
+        try {
+            game.Click(aim);
+            ADD_FAILURE() << "no failure";
+        } catch (const PlayFailure& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr(" on DriverTestScreen does not take a click at ("));
+            EXPECT_THAT(failure.what(), HasSubstr("the widget ButtonEx (id 0) at (0, 0, 1024 x 768), not drawn takes it"));
+        }
+    }
+    EXPECT_TRUE(screen->clicks.empty());
+    // A point of the script's own goes wherever it lands.
+    game.Click(Aim::At(512.0f, 320.0f));
+
+    manager.RemoveWidget(&catcher);
+    game.Click("_root.Panel.Ok");
+    EXPECT_EQ(screen->clicks.size(), 1u);
 }
 
 TEST_F(DriverTest, AMissingNameFailsWithTheNamesThatAreThere)

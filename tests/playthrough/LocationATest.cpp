@@ -703,3 +703,22 @@ TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)
                           "location B", 10.0f);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 }
+
+TEST(LocationA, AClickOnAnObjectWhileTheSearchsStartHintReadsClosesTheHintAndFindsIt)
+{
+    PlayDriver game(PlayerInA(true));
+    TLocationA& location = EnterA(game);
+    Settle(game, location);
+    game.Click("Excavations");
+    game.FastForwardUntil([&] { return location.GetCurrentSubGame() == &location.Excavations().GetSubGame(); },
+                          "the excavations");
+    game.FastForward(0.5f);
+    ASSERT_TRUE(location.IsTutorialVisible()) << "the search's start hint reads";
+    const Brio::HiddenObjectsList& list = *location.Excavations().GetList();
+    const int remaining = list.GetRemaining();
+    game.Click("_root.Element1");
+    // The hint fades out at once (it would read for several seconds more), and the same click
+    // finds the shard.
+    game.WaitUntil([&] { return !location.IsTutorialVisible(); }, "the start hint closed by the click", 0.5f);
+    game.WaitUntil([&] { return list.GetRemaining() < remaining; }, "the first shard found by the same click", 2.0f);
+}

@@ -803,7 +803,9 @@ void AnswerTheRiddleWithHints(PlayDriver& game)
     ASSERT_NE(riddle, nullptr);
     game.WaitUntil([&] { return riddle->IsSetUp(); }, "the riddle's set-up", 5.0f);
     for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
-        game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 5.0f);
+        // The board comes out of the screen's black first, which takes the clicks till then.
+        game.FastForwardUntil([&] { return !riddle->IsInputLocked() && !riddle->IsOverlayFading(); },
+                              "the next riddle", 5.0f);
         for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
             if (auto* hud = dynamic_cast<Brio::TMenuWidget*>(riddle->GetHud().get()); hud && !hud->IsHintReady())
                 hud->RestartHintRecharge();

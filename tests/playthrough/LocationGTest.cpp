@@ -792,7 +792,9 @@ void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
     ASSERT_NE(riddle, nullptr);
     if (byHints) {
         for (int n = 0; n < Brio::TRiddleGame::kRiddles; ++n) {
-            game.FastForwardUntil([&] { return !riddle->IsInputLocked(); }, "the next riddle", 8.0f);
+            // The board comes out of the screen's black first, which takes the clicks till then.
+            game.FastForwardUntil([&] { return !riddle->IsInputLocked() && !riddle->IsOverlayFading(); },
+                                  "the next riddle", 8.0f);
             for (int hint = 0; hint < 8 && riddle->GetRiddle() == n; ++hint) {
                 // The hint's recharge is not waited for.
                 Brio::TMenuWidget::SetHintRechargeTime(0.0f);

@@ -156,7 +156,9 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     // like a button that is not one, and a click on the mark is a click on Play.
     EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
     EXPECT_TRUE(game.Sees("_root.Menu.NewGameImg"));
-    game.Click("_root.Menu.NewGameImg");
+    const Brio::BrioVector2 mark =
+        Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->GetAbsolutePosition();
+    game.Click(Aim::At(mark.x, mark.y));
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
 

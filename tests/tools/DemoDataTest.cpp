@@ -1265,6 +1265,26 @@ TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)
     EXPECT_LE(at("_root.HintText", "transy"), 696.0f - 40.0f);
 }
 
+TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
+{
+    // The HUD draws the button before its lower panel (top at 696, to the screen's foot) and
+    // raises it 54 px (360 px/s for 0.15 s) when a minigame may be finished or skipped.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    ASSERT_TRUE(clips.count("_root.MinigameEndButt"));
+    const std::string* y = clips["_root.MinigameEndButt"]->Attribute("transy");
+    ASSERT_TRUE(y);
+    const auto image = std::find_if(sList.images.begin(), sList.images.end(),
+                                    [](const ImageItem& i) { return i.label == "IMAGE_GUI_MINIGAME_END_B"; });
+    ASSERT_NE(image, sList.images.end());
+    constexpr float kPanelTop = 696.0f;
+    constexpr float kRise = 360.0f * 0.15f;
+    const float half = image->height / 2.0f;
+    EXPECT_GE(std::stof(*y) - half, kPanelTop) << "nothing of it shows at rest";
+    EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;

@@ -192,6 +192,8 @@ TEST(LocationDescription, StatementsThatDoNotReadAreRefusedWithTheirLine)
         {"scene S1 properties/S1.xml\nclip Glow fader", "line 5: a clip path begins with _root."},
         {"scene S1 properties/S1.xml\nclip _root.Glow sparkles", "line 5: a clip is empty, image"},
         {"scene S1 properties/S1.xml\nclip _root.Open image over the.chest", "line 5: a clip stands over an object's name"},
+        {"scene S1 properties/S1.xml\nclip _root.Open image over Chest at 4 5", "line 5: a clip stands over a thing or at a point, not both"},
+        {"scene S1 properties/S1.xml\nclip _root.Open image at 4 y", "line 5: "},
         {"scene S1 ../SceneS1.xml", "line 4: not a data path"},
         {"scene S1 properties/S1.xml\nfind Coin", "line 5: find belongs to a hidden-object scene"},
         {"hoscene H properties/H.xml\nobject Gate", "line 5: a hidden-object scene holds what is to be found"},
@@ -452,6 +454,19 @@ TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_EQ(image("IMAGE_S1_CHESTOPEN"), std::make_pair(chest.width, chest.height));
     EXPECT_EQ(image("IMAGE_S1_DOOROPEN"), std::make_pair(door.width, door.height));
     EXPECT_EQ(image("IMAGE_S1_SPARK"), std::make_pair(20, 20));
+
+    // A clip at a point (beside a picture of the HUD) sits there, outside the layout.
+    const LocationOutput flame = Write("scene S1 properties/S1.xml\n"
+                                       "clip _root.Torch empty\n"
+                                       "clip _root.Torch.Flame image hidden size 28x28 at 40 612\n"
+                                       "object Chest\n");
+    EXPECT_FALSE(flame.layout.at("properties\\S1.xml").count("_root.Torch.Flame")) << "no rectangle laid out";
+    const std::string& flameXml = FindFile(flame.files, "properties\\S1.xml")->data;
+    const std::size_t flameTag = flameXml.find("name=\"Flame\"");
+    ASSERT_NE(flameTag, std::string::npos);
+    const std::string flameLine = flameXml.substr(flameTag, flameXml.find('\n', flameTag) - flameTag);
+    EXPECT_THAT(flameLine, HasSubstr("transx=\"40\""));
+    EXPECT_THAT(flameLine, HasSubstr("transy=\"612\""));
 
     // What it stands over must have a place of its own.
     EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject Chest\nclip _root.A image over Chest\n"

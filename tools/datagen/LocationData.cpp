@@ -520,7 +520,7 @@ private:
                 requests.push_back(
                     {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false});
         for (const ClipDef& clip : scene.clips)
-            if (IsShown(clip) && !heldByLaidOut(clip.path) && clip.over.empty())
+            if (IsShown(clip) && !heldByLaidOut(clip.path) && clip.over.empty() && !clip.atPoint)
                 requests.push_back({clip.path, ClipSize(clip), clip.size.width == 0});
         LayoutArea area = mArea;
         if (scene.areaRight > scene.areaLeft && scene.areaBottom > scene.areaTop) {
@@ -536,6 +536,11 @@ private:
         std::map<std::string, PlacedRect> placed = laidOut;
         std::map<std::string, std::pair<int, int>> drawOrder;
         for (const ClipDef& clip : scene.clips) {
+            if (clip.atPoint) {
+                const SizeDef size = ClipSize(clip);
+                placed[clip.path] = PlacedRect{clip.x, clip.y, size.width, size.height};
+                continue;
+            }
             if (clip.over.empty())
                 continue;
             std::string target = clip.over;

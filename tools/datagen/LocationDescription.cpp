@@ -705,7 +705,8 @@ private:
         switch (clip.kind) {
         case Kind::Image:
         case Kind::Fader:
-            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("picture"))
+            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("at") &&
+                !f.NextIs("picture"))
                 clip.argument = NameOf(f, "an image id");
             break;
         case Kind::Particle: clip.argument = NameOf(f, "a particle id"); break;
@@ -756,6 +757,14 @@ private:
                     CheckClipPath(clip.over);
                 else if (!IsName(clip.over))
                     Refuse("a clip stands over an object's name or a clip's path: " + clip.over);
+                if (clip.atPoint)
+                    Refuse("a clip stands over a thing or at a point, not both");
+            } else if (f.Take("at")) {
+                if (!clip.over.empty())
+                    Refuse("a clip stands over a thing or at a point, not both");
+                clip.atPoint = true;
+                clip.x = f.Float("the clip's x");
+                clip.y = f.Float("the clip's y");
             } else if ((clip.kind == Kind::Image || clip.kind == Kind::Fader) && clip.argument.empty() &&
                      f.Take("picture"))
                 clip.picture = PictureOf(f);

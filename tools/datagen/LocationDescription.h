@@ -61,12 +61,13 @@
 //                                           lies in the scene at its clip
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [over <thing>] [picture <P>]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [over <thing> | at <x> <y>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
 //        over: a shown clip that stands for another state of an object (its name) or of a
 //        laid-out clip (its path), such as an open chest: it takes that thing's rectangle and
-//        draws over it, whatever its line
+//        draws over it, whatever its line; at: centred on that point of the screen, outside
+//        the layout (beside the HUD's own pictures, such as its torch)
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -168,6 +169,9 @@ struct ClipDef {
     SizeDef size;
     bool hidden = false;
     std::string over;  // the object or laid-out clip whose place it takes; empty: its own place
+    bool atPoint = false;  // centred on (x, y) instead
+    float x = 0.0f;
+    float y = 0.0f;
     std::string picture;
     int line = 0;
 };

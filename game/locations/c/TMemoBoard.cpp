@@ -702,9 +702,15 @@ void TMemoBoard::PickGem(int id)
         return;
     const std::size_t gem = static_cast<std::size_t>(id - kFirstGemButton);
     mDraggedGem = mGemBodies[gem];
+    // The gem taken is drawn on top as its button lies on top: where gems overlap, a click takes
+    // the one a player sees.
     if (Widget* button = mGemButtons[gem])
         if (button->GetParent() != nullptr)
             button->GetParent()->BringToFront(button);
+    if (const boost::shared_ptr<TTransformTree>& node = mGemNodes[gem]) {
+        mGemsTree->RemoveChild(node);
+        mGemsTree->AddChild(node);
+    }
     mDraggedGem->SetVelocity(0.0f, 0.0f);
     mDraggedGem->Stop();
     PlaySoundNamed("SOUND_JEWEL_PICK_UP", 0, 1.0, false, 0.0f, false);

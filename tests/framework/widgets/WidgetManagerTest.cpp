@@ -53,6 +53,35 @@ TEST_F(Manager, APressedWidgetKeepsTheMouseUntilTheRelease)
     EXPECT_EQ(manager->GetPressedWidget(), nullptr);
 }
 
+TEST_F(Manager, APressWatcherRunsOnceBeforeTheNextLeftPressThatStillReachesItsWidget)
+{
+    int ownerA = 0;
+    int ownerB = 0;
+    int runs = 0;
+    manager->WatchNextPress(&ownerA, [&] {
+        ++runs;
+        log.push_back("watcher");
+    });
+    manager->StopWatchingPress(&ownerB);  // not its owner: kept
+    manager->MouseDown(55, 5, -1);        // a right press does not run it
+    manager->MouseUp(55, 5, -1);
+    EXPECT_EQ(runs, 0);
+    log.clear();
+    manager->MouseDown(5, 5, 1);
+    manager->MouseUp(5, 5, 1);
+    manager->MouseDown(5, 5, 1);
+    manager->MouseUp(5, 5, 1);
+    EXPECT_EQ(runs, 1);
+    // The hover moves first; the watcher runs before the press is given to the widget under it.
+    EXPECT_EQ(log, (Log{"b leave", "a enter", "a move 5,5", "watcher", "a down 5,5 b0 c1", "a up 5,5 b0 c1",
+                        "a down 5,5 b0 c1", "a up 5,5 b0 c1"}));
+
+    manager->WatchNextPress(&ownerA, [&] { ++runs; });
+    manager->StopWatchingPress(&ownerA);
+    manager->MouseDown(5, 5, 1);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Manager, ASecondButtonElsewhereReleasesTheFirstWidgetFirst)
 {
     manager->MouseDown(5, 5, 1);

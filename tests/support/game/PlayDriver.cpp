@@ -31,6 +31,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/core/SceneControlHelper.h"
 #include "game/core/TakeUseGamesBase.h"
+#include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "platform/Events.h"
@@ -325,6 +326,8 @@ struct PlayDriver::Target {
     // beneath the button, without the HUD's scene) and the HUD scene's root.
     const void* ownScreen = nullptr;
     const void* hudRoot = nullptr;
+    // A scene object aimed at by its name.
+    std::string objectName;
 };
 
 // Frames of the longest step, not read back, while it lives; the log says how many ran.
@@ -1024,6 +1027,7 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         Fail("no scene object \"" + name + "\" on " + topName + "; objects there: " + Join(names));
     }
     onObject(*chosen, name);
+    target.objectName = name;
     return target;
 }
 
@@ -1341,6 +1345,66 @@ void PlayDriver::MouseAction(const Aim& aim, int button, const char* verb)
     MouseAction(target, button, verb);
 }
 
+std::string PlayDriver::DescribeWidget(const Brio::Widget& widget) const
+{
+    if (IsRunning()) {
+        const auto& screens = App().GetScreens();
+        if (std::any_of(screens.begin(), screens.end(), [&](const auto& s) { return s.get() == &widget; }))
+            return "the screen " + ScreenName(widget);
+    }
+    std::string name = "the widget " + TypeName(&widget, typeid(widget));
+    if (const auto* button = dynamic_cast<const Brio::ButtonWidget*>(&widget))
+        name += " (id " + std::to_string(button->GetId()) + ")";
+    const Brio::Point at = widget.GetAbsPos();
+    name += " at (" + std::to_string(at.mX) + ", " + std::to_string(at.mY) + ", " + std::to_string(widget.mWidth) +
+            " x " + std::to_string(widget.mHeight) + ")";
+    if (!widget.mVisible)
+        name += ", not drawn";
+    // The screen it lies in, when it is not one of the manager's own.
+    const Brio::Widget* outer = nullptr;
+    for (const Brio::WidgetContainer* at = widget.GetParent(); at; at = at->GetParent())
+        if (const auto* w = dynamic_cast<const Brio::Widget*>(at))
+            outer = w;
+    if (outer)
+        name += " of " + ScreenName(*outer);
+    return name;
+}
+
+void PlayDriver::CheckTaker(const Target& target, int x, int y) const
+{
+    // A bare point is the script's own: whatever is there takes it.
+    if (target.shows.empty())
+        return;
+    Brio::WidgetManager& manager = *App().GetWidgetManager();
+    // An item held rides on the pointer: its button takes the click and the game uses it on what
+    // lies under it, which is what is asked here.
+    Brio::Widget* held = nullptr;
+    if (const auto* game = dynamic_cast<const Brio::TakeUseGamesBase*>(TopScreen()))
+        if (game->GetHeldItem() && game->GetHeldItem()->GetButton())
+            held = game->GetHeldItem()->GetButton().get();
+    const bool heldTakesMouse = held && held->mMouseVisible;
+    if (held)
+        held->mMouseVisible = false;
+    Brio::Widget* taker = manager.GetWidgetAt(manager.GetLastMouseX(), manager.GetLastMouseY(), nullptr, nullptr);
+    if (held)
+        held->mMouseVisible = heldTakesMouse;
+    // The target's widget takes it, or a widget inside it; a target without a widget of its own
+    // (a clip, an object the screen hit-tests) is clicked through the screen on top.
+    const Brio::Widget* owner = target.widget ? target.widget : TopScreen();
+    for (const Brio::WidgetContainer* at = taker; at; at = at->GetParent())
+        if (at == owner)
+            return;
+    // Another scene object of the same name (one of three boards) is the thing named all the same.
+    if (taker && !target.objectName.empty())
+        for (int id = 0; id < Brio::kObjectTableSize; ++id)
+            if (const Brio::BaseObject* object = Brio::GetBaseObject(id))
+                if (object->GetName() == target.objectName && object->GetButton().get() == taker)
+                    return;
+    Fail(target.what + " on " + (TopScreen() ? ScreenName(*TopScreen()) : std::string("(no screen)")) +
+         " does not take a click at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+         (taker ? DescribeWidget(*taker) + " takes it" : std::string("nothing takes it")));
+}
+
 void PlayDriver::MouseAction(const Target& target, int button, const char* verb)
 {
     const int x = static_cast<int>(std::lround(target.window.x));
@@ -1348,7 +1412,10 @@ void PlayDriver::MouseAction(const Target& target, int button, const char* verb)
     Note(std::string(verb) + " " + target.what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
     MovePointer(x, y);
     Step();
-    if (button < 0 || mEnded)
+    if (mEnded)
+        return;
+    CheckTaker(target, x, y);
+    if (button < 0)
         return;
     Send(static_cast<int>(platform::EventKind::ButtonDown), x, y, button);
     Step();
@@ -1385,6 +1452,9 @@ void PlayDriver::Drag(const Aim& from, const Aim& to)
     const auto at = [](float v) { return static_cast<int>(std::lround(v)); };
     MovePointer(at(start.window.x), at(start.window.y));
     Step();
+    if (mEnded)
+        return;
+    CheckTaker(start, at(start.window.x), at(start.window.y));
     Send(static_cast<int>(platform::EventKind::ButtonDown), at(start.window.x), at(start.window.y), 0);
     Step();
     for (int i = 1; i <= kDragFrames && !mEnded; ++i) {
@@ -1576,6 +1646,9 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
             WaitUntil([&] { return !stillTop() || solution->IsReadyForMove(); }, name + " ready for a move", timeout);
             if (!stillTop())
                 return;
+            CloseCatchingText();
+            if (!stillTop())
+                return;
             switch (move.kind) {
             case Brio::sMinigameMove::kClick: Click(aimOf(move.at)); break;
             case Brio::sMinigameMove::kRightClick: RightClick(aimOf(move.at)); break;
@@ -1583,6 +1656,36 @@ void PlayDriver::SolveMinigame(const Brio::IMinigameSolution& planned, float tim
             }
         }
     }
+}
+
+void PlayDriver::CloseCatchingText()
+{
+    Brio::GamesBase* game = AsGame(TopScreen());
+    if (!game)
+        return;
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(game->GetHud().get());
+    const auto covered = [&] {
+        return TopScreen() == game &&
+               (game->IsMessageVisible() || game->IsTutorialVisible() || (hud && hud->IsTrophyShown()));
+    };
+    if (!covered())
+        return;
+    // A trophy's pop-up takes its closing click once it has stood its least time.
+    if (hud && hud->IsTrophyShown())
+        WaitUntil([&] { return !covered() || !hud->IsTrophyShown() || hud->GetTrophyMinTime() <= 0.0f; },
+                  "the trophy pop-up's least time", 10.0f);
+    if (!covered())
+        return;
+    Brio::WidgetManager& manager = *App().GetWidgetManager();
+    const int cx = App().GetWidth() / 2;
+    const int cy = App().GetHeight() / 2;
+    const Brio::Widget* taker = manager.GetWidgetAt(cx, cy, nullptr, nullptr);
+    // A click catcher: drawn nowhere, over the whole screen.
+    if (!taker || taker->mVisible || taker->mWidth < App().GetWidth() || taker->mHeight < App().GetHeight())
+        return;
+    Note("close what takes every click");
+    Click(Aim::At(static_cast<float>(cx), static_cast<float>(cy)));
+    WaitUntil([&] { return !covered(); }, "the text or pop-up closed", 5.0f);
 }
 
 void PlayDriver::PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace)

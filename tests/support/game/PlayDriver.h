@@ -278,6 +278,14 @@ private:
     // lying over it when required, else returns false.
     bool See(Target& target, bool required = true) const;
     std::string DescribeOwner(std::uint32_t entry) const;
+    std::string DescribeWidget(const Brio::Widget& widget) const;
+    // With the pointer at the target's point: fails unless the click there is taken by the
+    // target's widget or one inside it (by the screen on top for a target without a widget),
+    // naming what takes it instead.
+    void CheckTaker(const Target& target, int x, int y) const;
+    // A text or trophy pop-up over the top screen that takes every click closed with a click,
+    // as a player closes it before the next move.
+    void CloseCatchingText();
     // The keys of drawables as Brio::DrawOwners records them.
     static const void* ClipKey(const Brio::ClipBase* clip);
     static const void* WidgetKey(const Brio::Widget& widget);
