@@ -42,13 +42,13 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-TLocationE& StartInE(PlayDriver& game)
+TLocationE& StartInEDirectly(PlayDriver& game)
 {
     TLocationE::ResetAmbientFirstRuns();
     return BrioTest::StartIn<TLocationE>(game);
 }
 
-boost::shared_ptr<Brio::Item> MakeItem(TLocationE& location, const std::string& name)
+boost::shared_ptr<Brio::Item> MakeItemETimelines(TLocationE& location, const std::string& name)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
     std::string type = name;
@@ -58,7 +58,7 @@ boost::shared_ptr<Brio::Item> MakeItem(TLocationE& location, const std::string& 
     return item;
 }
 
-bool ImageVisible(TLocationE::sSubGame& subGame, const std::string& path)
+bool ImageVisibleETimelines(TLocationE::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
     return image && image->IsVisible();
@@ -110,9 +110,9 @@ int AmbientPlays(const PlayDriver& game, const std::vector<std::string>& names, 
 TEST(LocationETimelines, TheTableWakesOnce)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
-    auto machete = MakeItem(location, "Machete");
+    auto machete = MakeItemETimelines(location, "Machete");
     ASSERT_EQ(location.mE1ButtonUse(*location.GetButton(), machete), Brio::USE_CORRECT);
     BrioTest::Settle(game, location);
     TLocationE::sSubGame& e1 = location.SubGame(0);
@@ -122,7 +122,7 @@ TEST(LocationETimelines, TheTableWakesOnce)
     };
     EXPECT_FALSE(location.GetGatePointer(0)->IsEnabled());
 
-    auto better = MakeItem(location, "BetterRock");
+    auto better = MakeItemETimelines(location, "BetterRock");
     location.mE1ButSlotFun(*location.GetButton(), better, true);
     for (int gate : {0, 2}) {
         EXPECT_TRUE(location.GetGatePointer(gate)->IsEnabled()) << gate;
@@ -135,7 +135,7 @@ TEST(LocationETimelines, TheTableWakesOnce)
     EXPECT_TRUE(pointerShown("M3"));
     EXPECT_EQ(BrioTest::FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
     for (int sign = 1; sign <= 3; ++sign)
-        EXPECT_TRUE(ImageVisible(e1, "_root.Sign" + std::to_string(sign) + "P")) << sign;
+        EXPECT_TRUE(ImageVisibleETimelines(e1, "_root.Sign" + std::to_string(sign) + "P")) << sign;
 
     game.WaitUntil([&] { return location.IsMajorHintActive(); }, "the critical moment", 2.0f);
     game.WaitUntil([&] { return !location.IsMajorHintActive(); }, "the critical moment over", 30.0f);
@@ -155,22 +155,22 @@ TEST(LocationETimelines, TheTableWakesOnce)
 TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
     location.SwitchSubGame(location.SubGame(1));
     TLocationE::sSubGame& e2 = location.SubGame(1);
     const auto balance = BrioTest::FindObject(e2, "E2Balance");
     ASSERT_TRUE(balance);
-    auto scale = MakeItem(location, "Scale");
-    auto rock = MakeItem(location, "Rock");
-    auto hammer = MakeItem(location, "Hammer");
+    auto scale = MakeItemETimelines(location, "Scale");
+    auto rock = MakeItemETimelines(location, "Rock");
+    auto hammer = MakeItemETimelines(location, "Hammer");
     location.mE2Balance1Use(*balance, scale);
     location.mE2Balance1Use(*balance, rock);
     location.mE2Balance1Use(*balance, hammer);
     // A stroke on E1's root meanwhile: the root comes back after half a second.
     const auto root = BrioTest::FindObject(location.SubGame(0), "E1Root");
     ASSERT_TRUE(root);
-    auto axe = MakeItem(location, "Axe");
+    auto axe = MakeItemETimelines(location, "Axe");
     EXPECT_EQ(location.mE1RootUse(*root, axe), Brio::USE_CORRECT);
     EXPECT_FALSE(root->IsActive());
     game.Run(0.2f);
@@ -178,7 +178,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     EXPECT_THAT(QueuedNames(location), testing::Contains("BaseObject::mSetActive"));
     const std::string dump = BrioTest::DumpLocationState(location, location.DescribeOwnFields());
     EXPECT_THAT(dump, testing::HasSubstr("command TLocationE::mE2RockHit in 3")) << dump;
-    EXPECT_TRUE(ImageVisible(e2, "_root.Rock1"));
+    EXPECT_TRUE(ImageVisibleETimelines(e2, "_root.Rock1"));
 
     BrioTest::LeaveThroughExit(game);
     TLocationE& e = BrioTest::EnterThroughPlay<TLocationE>(game);
@@ -186,19 +186,19 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     EXPECT_EQ(e.GetCurrentSubGame(), &loadedE2);
     EXPECT_EQ(e.GetBalanceHitsLeft(), 4);
     game.Run(0.5f);
-    EXPECT_FALSE(ImageVisible(loadedE2, "_root.Rock1"));
-    EXPECT_TRUE(ImageVisible(loadedE2, "_root.Rock2"));
+    EXPECT_FALSE(ImageVisibleETimelines(loadedE2, "_root.Rock1"));
+    EXPECT_TRUE(ImageVisibleETimelines(loadedE2, "_root.Rock2"));
     EXPECT_TRUE(BrioTest::FindObject(e.SubGame(0), "E1Root")->IsActive()) << "the root back";
     EXPECT_EQ(e.GetRootCuts(), 1);
 
     // Three more blows, then the last, saved within its half second.
     for (int blow = 2; blow <= 4; ++blow) {
-        auto more = MakeItem(e, "Hammer");
+        auto more = MakeItemETimelines(e, "Hammer");
         e.mE2Balance1Use(*BrioTest::FindObject(loadedE2, "E2Balance"), more);
         game.Run(0.6f);
     }
-    EXPECT_TRUE(ImageVisible(loadedE2, "_root.Rock5"));
-    auto last = MakeItem(e, "Hammer");
+    EXPECT_TRUE(ImageVisibleETimelines(loadedE2, "_root.Rock5"));
+    auto last = MakeItemETimelines(e, "Hammer");
     e.mE2Balance1Use(*BrioTest::FindObject(loadedE2, "E2Balance"), last);
     game.Run(0.2f);
     EXPECT_THAT(QueuedNames(e), testing::Contains("TLocationE::mE2RockHitLast"));
@@ -206,7 +206,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
     TLocationE& settled = BrioTest::EnterThroughPlay<TLocationE>(game);
     game.Run(0.6f);
     EXPECT_TRUE(settled.IsItemUseAllowed());
-    EXPECT_TRUE(ImageVisible(settled.SubGame(1), "_root.Balance4"));
+    EXPECT_TRUE(ImageVisibleETimelines(settled.SubGame(1), "_root.Balance4"));
     EXPECT_TRUE(BrioTest::FindItem(settled.SubGame(1), "BetterRock"));
 }
 
@@ -214,11 +214,11 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
 TEST(LocationETimelines, TheE4SearchStartsWithItsHint)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
     location.mGotoE4(*location.GetGate(2));
     BrioTest::Settle(game, location);
-    auto figure = MakeItem(location, "Figure");
+    auto figure = MakeItemETimelines(location, "Figure");
     const std::size_t shown = game.GetMessages().size();
     EXPECT_EQ(location.mE4Shelf1Use(*BrioTest::FindObject(location.SubGame(3), "E4StoneShelf1"), figure),
               Brio::USE_CORRECT);
@@ -235,7 +235,7 @@ TEST(LocationETimelines, TheE4SearchStartsWithItsHint)
 TEST(LocationETimelines, TheFirstAmbientSoundOfAProgramRunIsSilent)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     const std::array<std::vector<std::string>, 2> lists = {kTreeSounds, kAnimalSounds};
     std::array<boost::shared_ptr<Brio::TCommand>, 2> firstRun;
     for (std::size_t timer = 0; timer < 2; ++timer) {
@@ -269,7 +269,7 @@ TEST(LocationETimelines, TheFirstAmbientSoundOfAProgramRunIsSilent)
 TEST(LocationETimelines, TheEndReportsSolvedThenCutsceneFourThenF)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationF", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
         asked.push_back("TLocationF");
