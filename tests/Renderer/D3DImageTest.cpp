@@ -26,7 +26,7 @@ void ExpectRect(const FQuad& quad, float x, float y, float w, float h)
 }
 
 // A 32-bit TGA file with a top-left origin.
-std::string WriteTga(const std::filesystem::path& path, int width, int height, std::uint32_t color)
+std::string WriteFilledTga(const std::filesystem::path& path, int width, int height, std::uint32_t color)
 {
     std::ofstream out(path, std::ios::binary);
     unsigned char header[18] = {0, 0, 2};
@@ -51,7 +51,7 @@ TEST_F(D3DImageTest, PicturesArePaddedToPowersOfTwoWhenTheDeviceNeedsThem)
 {
     Start(platform::DeviceCaps{2048, false});
     auto image = renderer->CreateImage();
-    ASSERT_TRUE(image->LoadFromFile(WriteTga(dir / "wide.tga", 300, 200, 0xFF336699), ""));
+    ASSERT_TRUE(image->LoadFromFile(WriteFilledTga(dir / "wide.tga", 300, 200, 0xFF336699), ""));
     int tw = 0, th = 0;
     ASSERT_TRUE(image->GetTextureSize(tw, th));
     EXPECT_EQ(tw, 512);
@@ -71,7 +71,7 @@ TEST_F(D3DImageTest, PicturesArePaddedToPowersOfTwoWhenTheDeviceNeedsThem)
 
     // A square power-of-two picture fills its texture and may wrap.
     auto square = renderer->CreateImage();
-    ASSERT_TRUE(square->LoadFromFile(WriteTga(dir / "sq.tga", 64, 32, 0xFF000000), ""));
+    ASSERT_TRUE(square->LoadFromFile(WriteFilledTga(dir / "sq.tga", 64, 32, 0xFF000000), ""));
     EXPECT_TRUE(square->GetWrapAllowed());
     ExpectRect(square->GetTexCoords(), 0, 0, 1, 1);
 }

@@ -1,3 +1,4 @@
+#include "PixelTestData.h"
 #include "RendererFixture.h"
 
 #include "framework/core/BrioAppBase.h"
@@ -14,13 +15,9 @@ using namespace Brio;
 
 namespace {
 
-constexpr int kW = 96;
-constexpr int kH = 48;
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kYellow = 0xFFFF00;
+constexpr int kFrameW = 96;
+constexpr int kFrameH = 48;
+using namespace BrioTest::Rgb;
 
 // Fills its area, through the GUI layer when asked.
 class Patch : public Widget {
@@ -52,27 +49,9 @@ public:
     Font* font;
 };
 
-// Two 3 x 5 glyphs, "A" and "B", side by side in an 8 x 5 sheet.
-const char* const kSheet[5] = {
-    ".#.##...",
-    "#.##.#..",
-    "#####...",
-    "#.##.#..",
-    "#.###...",
-};
-const wchar_t* const kScript =
-    L"Define CharList\n('A', 'B')\n"
-    L"Define WidthList\n(4, 4)\n"
-    L"Define RectList\n((0,0,3,5),(3,0,3,5))\n"
-    L"Define OffsetList\n((0,0),(0,0))\n"
-    L"CreateLayer               Main;\n"
-    L"LayerSetImage 'sheet.png';\n"
-    L"LayerSetAscent Main 5;\nLayerSetAscentPadding Main 0;\nLineSpacingOffset Main 1;\nLayerSetPointSize Main 5;\n";
-
-class TestFont : public SimpleFont {
-public:
-    using SimpleFont::mImage;
-};
+using BrioTest::kScript;
+using BrioTest::kSheet;
+using BrioTest::TestFont;
 
 class GameApp : public BrioAppBase {
 public:
@@ -89,7 +68,7 @@ public:
 // given game size in that window (the zoom manager letterboxes it) and its widget manager.
 class FramePixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
-    void Start(int gameWidth, int gameHeight, bool backTarget, int windowWidth = kW, int windowHeight = kH)
+    void Start(int gameWidth, int gameHeight, bool backTarget, int windowWidth = kFrameW, int windowHeight = kFrameH)
     {
         winW = windowWidth;
         winH = windowHeight;
@@ -165,22 +144,22 @@ protected:
         const auto px = Screen();
         int wrong = 0;
         int checked = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < kFrameH; ++y)
+            for (int x = 0; x < kFrameW; ++x) {
                 if (edgesBlend && onEdge(x, y))
                     continue;
                 ++checked;
-                if (px[y * kW + x] != want(x, y) && wrong++ < 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[y * kW + x] << " not "
+                if (px[y * kFrameW + x] != want(x, y) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[y * kFrameW + x] << " not "
                                   << want(x, y);
             }
         EXPECT_EQ(wrong, 0);
-        EXPECT_GT(checked, kW * kH / 2);
+        EXPECT_GT(checked, kFrameW * kFrameH / 2);
     }
 
     BrioTest::ScopedTestSystem system;
-    int winW = kW;
-    int winH = kH;
+    int winW = kFrameW;
+    int winH = kFrameH;
     std::shared_ptr<D3D9Renderer> renderer;
     platform::RenderDevice* device = nullptr;
     std::shared_ptr<BrioTest::FakeInput> input;
@@ -303,7 +282,7 @@ TEST_P(FramePixelTest, TheLetterboxedFrameIsTheOneTheBackTargetGave)
 
 TEST_P(FramePixelTest, TextDrawsOnTheFirstFrame)
 {
-    Start(kW, kH, false);
+    Start(kFrameW, kFrameH, false);
     std::vector<std::uint32_t> pixels;
     for (const char* row : kSheet)
         for (int x = 0; x < 8; ++x)
@@ -319,12 +298,12 @@ TEST_P(FramePixelTest, TextDrawsOnTheFirstFrame)
     app->DrawFrame();
     const auto px = Screen();
     int ink = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kFrameH; ++y)
+        for (int x = 0; x < kFrameW; ++x) {
             const bool on = x >= 10 && x < 13 && y >= 20 && y < 25 && kSheet[y - 20][x - 10] == '#';
             if (on)
-                EXPECT_EQ(px[y * kW + x], 0xFFFFFFu) << x << "," << y;
-            else if (px[y * kW + x] != 0)
+                EXPECT_EQ(px[y * kFrameW + x], 0xFFFFFFu) << x << "," << y;
+            else if (px[y * kFrameW + x] != 0)
                 ++ink;
         }
     EXPECT_EQ(ink, 0) << "no ink outside the glyph";

@@ -10,8 +10,8 @@ using BrioTest::DeviceKind;
 
 namespace {
 
-constexpr int kW = 128;
-constexpr int kH = 96;
+constexpr int kTargetW = 128;
+constexpr int kTargetH = 96;
 
 // Colour of texel i of a "letters" picture: texel (x, y) of a w-wide picture is letter
 // 'a' + y * w + x in the pictures drawn below.
@@ -24,7 +24,7 @@ std::uint32_t LetterColor(int i)
 using Legend = std::vector<std::pair<char, std::uint32_t>>;
 
 // What a drawing case has to work with; pictures live until the case is checked.
-struct Scene {
+struct TargetScene {
     D3D9Renderer& r;
     std::vector<std::shared_ptr<Image>> keep;
 
@@ -95,7 +95,7 @@ ImageDrawParams SourceUnits(float w, float h, FRect source)
 
 struct PixelCase {
     const char* name;
-    std::function<void(Scene&)> draw;
+    std::function<void(TargetScene&)> draw;
     int x, y, w, h;  // the part of the screen compared
     std::vector<const char*> art;
     Legend legend = {};  // besides the letters and '.' for black
@@ -104,14 +104,14 @@ struct PixelCase {
 const std::vector<PixelCase>& Cases()
 {
     static const std::vector<PixelCase> cases = {
-        {"upright at whole pixels", [](Scene& s) { s.r.DrawImage(s.Letters(4, 4), 2, 1, 0xFFFFFFFF); }, 0, 0, 8, 6,
+        {"upright at whole pixels", [](TargetScene& s) { s.r.DrawImage(s.Letters(4, 4), 2, 1, 0xFFFFFFFF); }, 0, 0, 8, 6,
          {"........",
           "..abcd..",
           "..efgh..",
           "..ijkl..",
           "..mnop..",
           "........"}},
-        {"turned a quarter", [](Scene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(90, 4, 4), 0xFFFFFFFF); },
+        {"turned a quarter", [](TargetScene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(90, 4, 4), 0xFFFFFFFF); },
          2, 1, 4, 6,
          {"....",
           ".ea.",
@@ -119,14 +119,14 @@ const std::vector<PixelCase>& Cases()
           ".gc.",
           ".hd.",
           "...."}},
-        {"turned a half", [](Scene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(180, 4, 3), 0xFFFFFFFF); },
+        {"turned a half", [](TargetScene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(180, 4, 3), 0xFFFFFFFF); },
          1, 1, 6, 4,
          {"......",
           ".hgfe.",
           ".dcba.",
           "......"}},
         {"turned three quarters",
-         [](Scene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(270, 4, 4), 0xFFFFFFFF); }, 2, 1, 4, 6,
+         [](TargetScene& s) { s.r.DrawImageTransformed(s.Letters(4, 2), Turned(270, 4, 4), 0xFFFFFFFF); }, 2, 1, 4, 6,
          {"....",
           ".dh.",
           ".cg.",
@@ -134,7 +134,7 @@ const std::vector<PixelCase>& Cases()
           ".ae.",
           "...."}},
         {"turned 30 degrees and doubled",
-         [](Scene& s) { s.r.DrawImageTransformed(s.Letters(4, 4), Turned(30, 8, 8), Sized(8, 8)); }, 2, 2, 13, 12,
+         [](TargetScene& s) { s.r.DrawImageTransformed(s.Letters(4, 4), Turned(30, 8, 8), Sized(8, 8)); }, 2, 2, 13, 12,
          {".............",
           "....aa.......",
           "...eaabb.....",
@@ -148,7 +148,7 @@ const std::vector<PixelCase>& Cases()
           "......pp.....",
           "............."}},
         {"clipped at each edge",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.SetClipRect(3, 2, 6, 5);
              s.r.DrawImage(s.Letters(4, 4), 1, 0, 0xFFFFFFFF);  // past the left and top edges
              s.r.DrawImage(s.Letters(4, 4), 7, 5, 0xFFFFFFFF);  // past the right and bottom edges
@@ -165,7 +165,7 @@ const std::vector<PixelCase>& Cases()
           "............",
           "............"}},
         {"atlas members upright and turned",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.DrawImage(s.AtlasMember(4, 2, 5, 3, false), 1, 1, 0xFFFFFFFF);
              s.r.DrawImage(s.AtlasMember(4, 2, 9, 6, true), 1, 4, 0xFFFFFFFF);
          },
@@ -179,7 +179,7 @@ const std::vector<PixelCase>& Cases()
           "......"},
          {{'#', 0xFF00FFFF}}},
         {"fractional neighbours, each pixel once",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.SetBlendFunc(kBlendSrcAlpha, kBlendOne);  // an overlap would add up
              const float xs[4] = {1.3f, 3.5f, 6.8f, 8.5f}, ys[3] = {0.6f, 2.5f, 4.2f};
              const std::uint32_t colors[2][3] = {{0xFFC00000, 0xFF00C000, 0xFF0000C0},
@@ -196,7 +196,7 @@ const std::vector<PixelCase>& Cases()
           "........."},
          {{'R', 0xFFC00000}, {'G', 0xFF00C000}, {'B', 0xFF0000C0}}},
         {"neighbours under a scale of 1.3",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.SetScale(1.3f, 1.3f);
              Image* image = s.Letters(2, 2);
              for (int y = 1; y <= 3; y += 2)
@@ -212,7 +212,7 @@ const std::vector<PixelCase>& Cases()
           ".ccdcdccd.",  // the bottom edge at 6.5 runs through these centres
           ".........."}},
         {"clamping repeats the edge texels",
-         [](Scene& s) { s.r.DrawImage(s.Letters(2, 2), 1, 1, SourceUnits(6, 6, FRect(-0.5f, -0.5f, 1.5f, 1.5f))); }, 0,
+         [](TargetScene& s) { s.r.DrawImage(s.Letters(2, 2), 1, 1, SourceUnits(6, 6, FRect(-0.5f, -0.5f, 1.5f, 1.5f))); }, 0,
          0, 8, 8,
          {"........",
           ".aaaabb.",
@@ -223,7 +223,7 @@ const std::vector<PixelCase>& Cases()
           ".ccccdd.",
           "........"}},
         {"wrapping repeats the whole texture",
-         [](Scene& s) {
+         [](TargetScene& s) {
              Image* image = s.Letters(2, 2);
              s.r.SetTexture(image);
              s.r.SetAddressU(kAddressWrap);
@@ -242,7 +242,7 @@ const std::vector<PixelCase>& Cases()
           ".bbaabbaa.",
           ".........."}},
         {"bilinear filtering, clamped and wrapped",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.SetMinFilter(kFilterLinear);
              s.r.SetMagFilter(kFilterLinear);
              Image* image = s.Pixels(2, 1, {0xFF141414, 0xFFDCDCDC});
@@ -260,7 +260,7 @@ const std::vector<PixelCase>& Cases()
          {{'1', 0xFF141414}, {'2', 0xFF2D2D2D}, {'3', 0xFF5F5F5F}, {'4', 0xFF919191}, {'5', 0xFFC3C3C3},
           {'6', 0xFFDCDCDC}}},
         {"translucent outline blends each pixel once",
-         [](Scene& s) { s.r.DrawRect(2, 1, 5, 3, 0x80FFFFFF); }, 0, 0, 9, 6,
+         [](TargetScene& s) { s.r.DrawRect(2, 1, 5, 3, 0x80FFFFFF); }, 0, 0, 9, 6,
          {".........",
           "..oooooo.",
           "..o....o.",
@@ -269,7 +269,7 @@ const std::vector<PixelCase>& Cases()
           "........."},
          {{'o', 0xFF808080}}},
         {"normal and additive blending, tinted texels",
-         [](Scene& s) {
+         [](TargetScene& s) {
              s.r.FillRect(0, 0, 12, 3, 0xFF404040);
              s.r.FillRect(1, 1, 2, 1, 0x80FF0000);
              s.r.SetBlendFunc(kBlendSrcAlpha, kBlendOne);
@@ -296,9 +296,9 @@ protected:
         renderer.reset();  // one OpenGL device at a time
         renderer = std::make_unique<D3D9Renderer>();
         std::string error;
-        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, caps, error);
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kTargetW, kTargetH, caps, error);
         ASSERT_TRUE(made) << error;
-        device = BrioTest::StartRenderer(*renderer, std::move(made), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), kTargetW, kTargetH);
         ASSERT_NE(device, nullptr);
         renderer->SetClearColor(0xFF000000);
         ASSERT_TRUE(renderer->BeginFrame());
@@ -311,8 +311,8 @@ protected:
 
     std::vector<std::uint32_t> Screen()
     {
-        std::vector<std::uint32_t> px(kW * kH);
-        EXPECT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+        std::vector<std::uint32_t> px(kTargetW * kTargetH);
+        EXPECT_TRUE(device->ReadBackBuffer(0, 0, kTargetW, kTargetH, px.data()));
         for (auto& p : px) p &= 0x00FFFFFF;
         return px;
     }
@@ -326,7 +326,7 @@ protected:
         for (int y = y0; y < y0 + h; ++y) {
             std::string row;
             for (int x = x0; x < x0 + w; ++x) {
-                const std::uint32_t c = px[y * kW + x];
+                const std::uint32_t c = px[y * kTargetW + x];
                 char ch = c == 0 ? '.' : '?';
                 for (int i = 0; i < 26 && ch == '?'; ++i)
                     if ((LetterColor(i) & 0xFFFFFF) == c) ch = static_cast<char>('a' + i);
@@ -344,12 +344,12 @@ protected:
     {
         const auto px = Screen();
         int wrong = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x) {
                 const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
                 const std::uint32_t want = (in ? inside : outside) & 0xFFFFFF;
-                if (px[y * kW + x] != want && wrong++ < 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[y * kW + x] << " not " << want;
+                if (px[y * kTargetW + x] != want && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[y * kTargetW + x] << " not " << want;
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -370,16 +370,16 @@ TEST_P(RendererPixelTest, EveryDrawingCaseLandsOnItsPixels)
         renderer->SetMagFilter(kFilterPoint);
         renderer->SetAlphaBlending(true);
         ASSERT_TRUE(renderer->BeginFrame());
-        Scene scene{*renderer, {}};
+        TargetScene scene{*renderer, {}};
         c.draw(scene);
         const std::vector<std::string> expected(c.art.begin(), c.art.end());
         EXPECT_EQ(Art(c.x, c.y, c.w, c.h, c.legend), expected);
         // Nothing outside the compared part.
         const auto px = Screen();
         int stray = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if ((x < c.x || x >= c.x + c.w || y < c.y || y >= c.y + c.h) && px[y * kW + x] != 0) ++stray;
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x)
+                if ((x < c.x || x >= c.x + c.w || y < c.y || y >= c.y + c.h) && px[y * kTargetW + x] != 0) ++stray;
         EXPECT_EQ(stray, 0);
         ASSERT_TRUE(renderer->EndFrame());
     }
@@ -387,7 +387,7 @@ TEST_P(RendererPixelTest, EveryDrawingCaseLandsOnItsPixels)
 
 TEST_P(RendererPixelTest, FramesClearOnlyTheViewport)
 {
-    renderer->FillRect(0, 0, kW, kH, 0xFFFFFFFF);
+    renderer->FillRect(0, 0, kTargetW, kTargetH, 0xFFFFFFFF);
     ASSERT_TRUE(renderer->EndFrame());
     renderer->SetViewport(16, 8, 32, 24);
     renderer->SetClearColor(0xFF0000FF);
@@ -396,7 +396,7 @@ TEST_P(RendererPixelTest, FramesClearOnlyTheViewport)
 
     // Inside the viewport, drawing is relative to its corner.
     renderer->FillRect(0, 0, 4, 4, 0xFFFF0000);
-    EXPECT_EQ(Screen()[9 * kW + 17], 0xFF0000u);
+    EXPECT_EQ(Screen()[9 * kTargetW + 17], 0xFF0000u);
 }
 
 TEST_P(RendererPixelTest, WorldTranslationMovesEverything)
@@ -435,9 +435,9 @@ TEST_P(RendererPixelTest, RenderTargetDrawnThenCopiedWithoutBlending)
     params.mBlend = false;
     renderer->DrawImage(target.get(), 0, 0, params);
     const auto px = Screen();
-    EXPECT_EQ(px[10 * kW + 10], texel & 0xFFFFFF);  // the target's texel replaced the blue
-    EXPECT_EQ(px[2 * kW + 2], 0u);                  // and so did the transparent black
-    EXPECT_EQ(px[2 * kW + 50], 0x0000FFu);          // outside the copy
+    EXPECT_EQ(px[10 * kTargetW + 10], texel & 0xFFFFFF);  // the target's texel replaced the blue
+    EXPECT_EQ(px[2 * kTargetW + 2], 0u);                  // and so did the transparent black
+    EXPECT_EQ(px[2 * kTargetW + 50], 0x0000FFu);          // outside the copy
 }
 
 TEST_P(RendererPixelTest, PaddedPictureDrawsOnlyItsOwnPixels)

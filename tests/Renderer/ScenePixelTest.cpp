@@ -1,3 +1,4 @@
+#include "PixelTestData.h"
 #include "RendererFixture.h"
 
 #include "framework/graphics/Graphics.h"
@@ -11,20 +12,15 @@ using namespace Brio;
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 48;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kMagenta = 0xFF00FF;
-constexpr std::uint32_t kYellow = 0xFFFF00;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kRed = 0xFF0000;
+constexpr int kSceneW = 64;
+constexpr int kSceneH = 48;
+using namespace BrioTest::Rgb;
 
 // "A" of a 3 x 5 glyph sheet.
 const char* const kGlyph[5] = {".#.", "#.#", "###", "#.#", "#.#"};
 
 // A 32-bit top-left TGA file of the pixels (0xAARRGGBB, row by row).
-void WriteTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
+void WritePixelsTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;
@@ -53,9 +49,9 @@ protected:
     {
         renderer = std::make_shared<D3D9Renderer>();
         std::string error;
-        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kSceneW, kSceneH, platform::DeviceCaps(), error);
         ASSERT_TRUE(made) << error;
-        device = BrioTest::StartRenderer(*renderer, std::move(made), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), kSceneW, kSceneH);
         ASSERT_NE(device, nullptr);
         system->mRenderer = renderer;
         system->mResourceManager = resources;
@@ -84,15 +80,15 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
     for (int y = 0; y < 8; ++y)
         for (int x = 8; x < 16; ++x)
             cells[static_cast<std::size_t>(y * 16 + x)] = 0xFFFF0000u;
-    WriteTga(File("cells.tga"), 16, 8, cells);
-    WriteTga(File("still.tga"), 8, 8, Solid(8, 8, 0xFFFFFF00u));
-    WriteTga(File("border.tga"), 8, 2, Solid(8, 2, 0xFF00FF00u));
-    WriteTga(File("corner.tga"), 2, 2, Solid(2, 2, 0xFFFF0000u));
+    WritePixelsTga(File("cells.tga"), 16, 8, cells);
+    WritePixelsTga(File("still.tga"), 8, 8, Solid(8, 8, 0xFFFFFF00u));
+    WritePixelsTga(File("border.tga"), 8, 2, Solid(8, 2, 0xFF00FF00u));
+    WritePixelsTga(File("corner.tga"), 2, 2, Solid(2, 2, 0xFFFF0000u));
     std::vector<std::uint32_t> sheet;
     for (const char* row : kGlyph)
         for (int x = 0; x < 3; ++x)
             sheet.push_back(row[x] == '#' ? 0xFFFFFFFFu : 0x00000000u);
-    WriteTga(File("_sheet.tga"), 3, 5, sheet);
+    WritePixelsTga(File("_sheet.tga"), 3, 5, sheet);
     BrioTest::WriteWhole(
         File("font.txt"),
         "Define CharList\n('A', 'B')\nDefine WidthList\n(4, 4)\nDefine RectList\n((0,0,3,5),(0,0,3,5))\n"
@@ -128,8 +124,8 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
     renderer->ResetClipRect();
     Graphics g;
     scene->Draw(g);
-    std::vector<std::uint32_t> px(kW * kH);
-    ASSERT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+    std::vector<std::uint32_t> px(kSceneW * kSceneH);
+    ASSERT_TRUE(device->ReadBackBuffer(0, 0, kSceneW, kSceneH, px.data()));
     for (auto& p : px)
         p &= 0xFFFFFF;
 
@@ -164,10 +160,10 @@ TEST_P(ScenePixelTest, AComposedSceneDrawsItsContents)
         return false;
     };
     int wrong = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            if (!onFrameEdge(x, y) && px[static_cast<std::size_t>(y * kW + x)] != want(x, y) && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[static_cast<std::size_t>(y * kW + x)]
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x)
+            if (!onFrameEdge(x, y) && px[static_cast<std::size_t>(y * kSceneW + x)] != want(x, y) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px[static_cast<std::size_t>(y * kSceneW + x)]
                               << " not " << want(x, y);
     EXPECT_EQ(wrong, 0);
 }

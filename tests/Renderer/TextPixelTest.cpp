@@ -1,3 +1,4 @@
+#include "PixelTestData.h"
 #include "RendererFixture.h"
 
 #include "framework/graphics/Graphics.h"
@@ -9,33 +10,14 @@ using namespace Brio;
 
 namespace {
 
-constexpr int kW = 96;
-constexpr int kH = 64;
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr int kTextW = 96;
+constexpr int kTextH = 64;
+constexpr std::uint32_t kOpaqueRed = 0xFFFF0000;
+constexpr std::uint32_t kOpaqueBlue = 0xFF0000FF;
 
-// Two 3 x 5 glyphs side by side in an 8 x 5 sheet.
-const char* const kSheet[5] = {
-    ".#.##...",
-    "#.##.#..",
-    "#####...",
-    "#.##.#..",
-    "#.###...",
-};
-
-const wchar_t* const kScript =
-    L"Define CharList\n('A', 'B')\n"
-    L"Define WidthList\n(4, 4)\n"
-    L"Define RectList\n((0,0,3,5),(3,0,3,5))\n"
-    L"Define OffsetList\n((0,0),(0,0))\n"
-    L"CreateLayer               Main;\n"
-    L"LayerSetImage 'sheet.png';\n"
-    L"LayerSetAscent Main 5;\nLayerSetAscentPadding Main 0;\nLineSpacingOffset Main 1;\nLayerSetPointSize Main 5;\n";
-
-class TestFont : public SimpleFont {
-public:
-    using SimpleFont::mImage;
-};
+using BrioTest::kScript;
+using BrioTest::kSheet;
+using BrioTest::TestFont;
 
 class TextPixelTest : public ::testing::TestWithParam<BrioTest::DeviceKind> {
 protected:
@@ -43,9 +25,9 @@ protected:
     {
         renderer = std::make_shared<D3D9Renderer>();
         std::string error;
-        auto made = BrioTest::MakeRenderDevice(GetParam(), kW, kH, platform::DeviceCaps(), error);
+        auto made = BrioTest::MakeRenderDevice(GetParam(), kTextW, kTextH, platform::DeviceCaps(), error);
         ASSERT_TRUE(made) << error;
-        device = BrioTest::StartRenderer(*renderer, std::move(made), kW, kH);
+        device = BrioTest::StartRenderer(*renderer, std::move(made), kTextW, kTextH);
         ASSERT_NE(device, nullptr);
         system->mRenderer = renderer;
         renderer->SetClearColor(0xFF000000);
@@ -70,11 +52,11 @@ protected:
     // first glyph's top-left at (x, y), and `paper` everywhere else.
     void ExpectText(int x, int y, int size, std::uint32_t ink, std::uint32_t paper)
     {
-        std::vector<std::uint32_t> px(kW * kH);
-        ASSERT_TRUE(device->ReadBackBuffer(0, 0, kW, kH, px.data()));
+        std::vector<std::uint32_t> px(kTextW * kTextH);
+        ASSERT_TRUE(device->ReadBackBuffer(0, 0, kTextW, kTextH, px.data()));
         int wrong = 0;
-        for (int sy = 0; sy < kH; ++sy)
-            for (int sx = 0; sx < kW; ++sx) {
+        for (int sy = 0; sy < kTextH; ++sy)
+            for (int sx = 0; sx < kTextW; ++sx) {
                 const int gx = (sx - x) / size - ((sx - x) < 0);
                 const int gy = (sy - y) / size - ((sy - y) < 0);
                 // Glyph B starts 4 pen pixels right of A: sheet column 3 + (gx - 4).
@@ -83,7 +65,7 @@ protected:
                 else if (gx >= 4 && gx < 7) column = gx - 1;
                 const bool on = column >= 0 && gy >= 0 && gy < 5 && kSheet[gy][column] == '#';
                 const std::uint32_t want = (on ? ink : paper) & 0xFFFFFF;
-                const std::uint32_t got = px[sy * kW + sx] & 0xFFFFFF;
+                const std::uint32_t got = px[sy * kTextW + sx] & 0xFFFFFF;
                 if (got != want && wrong++ < 3)
                     ADD_FAILURE() << "pixel " << sx << "," << sy << " is " << std::hex << got << " not " << want;
             }
@@ -100,10 +82,10 @@ TEST_P(TextPixelTest, GlyphsLandOnExactPixels)
 {
     Graphics g;
     g.SetFont(&font);
-    g.SetColor(Color(kRed));
+    g.SetColor(Color(kOpaqueRed));
     g.SetTranslation(4, 3);
     g.DrawString(L"AB", 6, 22, -1, nullptr);  // baseline 25, ascent 5
-    ExpectText(10, 20, 1, kRed, 0);
+    ExpectText(10, 20, 1, kOpaqueRed, 0);
 }
 
 TEST_P(TextPixelTest, WindowScaleMovesTextButKeepsItsPixels)
@@ -111,21 +93,21 @@ TEST_P(TextPixelTest, WindowScaleMovesTextButKeepsItsPixels)
     renderer->SetScale(2.0f, 2.0f);
     Graphics g;
     g.SetFont(&font);
-    g.SetColor(Color(kRed));
+    g.SetColor(Color(kOpaqueRed));
     g.SetTranslation(5, 5);
     g.DrawString(L"AB", 10, 25, -1, nullptr);  // pen (20, 50) + translation (10, 10), top 60 - 5
     renderer->SetScale(1.0f, 1.0f);
-    ExpectText(30, 55, 1, kRed, 0);
+    ExpectText(30, 55, 1, kOpaqueRed, 0);
 }
 
 TEST_P(TextPixelTest, ScaledTransformDrawsEveryGlyphPixelAsABlock)
 {
     Graphics g;
     g.SetFont(&font);
-    g.SetColor(Color(kRed));
+    g.SetColor(Color(kOpaqueRed));
     const BrioTransform2D twice = MakeScaleTransform(2.0f, 2.0f);
     g.DrawString(L"AB", 10, 25, -1, &twice);
-    ExpectText(20, 40, 2, kRed, 0);
+    ExpectText(20, 40, 2, kOpaqueRed, 0);
 }
 
 TEST_P(TextPixelTest, GuiLayerTextLandsAboveLaterDrawing)
@@ -134,12 +116,12 @@ TEST_P(TextPixelTest, GuiLayerTextLandsAboveLaterDrawing)
     GuiGraphics& gui = GetGuiGraphics(g);
     gui.ClearQueue();
     gui.SetFont(&font);
-    gui.SetColor(Color(kRed));
+    gui.SetColor(Color(kOpaqueRed));
     gui.DrawString(L"AB", 10, 25, -1, nullptr);
-    g.SetColor(Color(kBlue));
-    g.FillRect(0, 0, kW, kH);
+    g.SetColor(Color(kOpaqueBlue));
+    g.FillRect(0, 0, kTextW, kTextH);
     gui.Flush();
-    ExpectText(10, 20, 1, kRed, kBlue);
+    ExpectText(10, 20, 1, kOpaqueRed, kOpaqueBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, TextPixelTest,

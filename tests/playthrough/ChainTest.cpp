@@ -32,6 +32,7 @@
 #include "support/StatsRecording.h"
 #include "support/TempFolder.h"
 #include "support/game/Gallery.h"
+#include "support/game/PlayHelpers.h"
 #include "support/game/LocationPlay.h"
 #include "support/game/StateDump.h"
 #include "support/game/TrophyWitness.h"
@@ -59,6 +60,7 @@ using BrioTest::PlayDriver;
 using BrioTest::PlayFailure;
 using BrioTest::Segment;
 using BrioTest::SegmentHooks;
+using BrioTest::WidgetCentre;
 
 namespace {
 
@@ -98,7 +100,7 @@ bool Rewriting()
     return value != nullptr && *value != '\0';
 }
 
-std::string ReadText(const fs::path& path)
+std::string ChainReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -123,7 +125,7 @@ public:
     static std::vector<Entry> Read()
     {
         std::vector<Entry> entries;
-        std::istringstream lines(ReadText(ReferencePath()));
+        std::istringstream lines(ChainReadText(ReferencePath()));
         for (std::string line; std::getline(lines, line);) {
             if (line.empty() || line[0] == '#' || line.size() < 18)
                 continue;
@@ -298,15 +300,6 @@ bool InStack(PlayDriver& game, const Brio::Widget* screen)
         if (kept.get() == screen)
             return true;
     return false;
-}
-
-// The middle of a widget, in the coordinates of its layer.
-Aim Centre(const Brio::Widget& widget)
-{
-    const Brio::Point at = widget.GetAbsPos();
-    const float x = static_cast<float>(at.mX) + static_cast<float>(widget.mWidth) / 2.0f;
-    const float y = static_cast<float>(at.mY) + static_cast<float>(widget.mHeight) / 2.0f;
-    return widget.GetGuiLayer() ? Aim::AtGui(x, y) : Aim::At(x, y);
 }
 
 // The location's letter, and whether the notebook lists a place of it as discovered ("A", "G1").
@@ -539,8 +532,8 @@ public:
         const auto* hud = again ? dynamic_cast<const Brio::TMenuWidget*>(again->GetHud().get()) : nullptr;
         ASSERT_TRUE(hud) << "A's HUD";
         mGame.PressKey(platform::keys::Escape);
-        mGame.Click(Centre(*hud->GetExitButton()));
-        mGame.Click(Centre(*hud->GetYesButton()));
+        mGame.Click(WidgetCentre(*hud->GetExitButton()));
+        mGame.Click(WidgetCentre(*hud->GetYesButton()));
         mGame.FastForwardUntil([&] { return Menu(mGame) && Menu(mGame)->GetMenuScene(); }, "the main menu");
         mGame.Run(1.0f);
         mGame.Click("_root.Menu.button3");
@@ -581,7 +574,7 @@ private:
         const std::string commands = CommandCounts(*location);
         const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location->GetHud().get());
         ASSERT_TRUE(hud && hud->GetResetButton()) << segment.className << " has the HUD's trophies button";
-        mGame.Click(Centre(*hud->GetResetButton()));
+        mGame.Click(WidgetCentre(*hud->GetResetButton()));
         const auto room = [&] { return dynamic_cast<Brio::TTrophyRoom*>(mGame.TopScreen()); };
         mGame.WaitUntil([&] { return room() && room()->IsBuilt(); }, "the trophy room over " + segment.className,
                         10.0f);
@@ -774,15 +767,15 @@ void ContinueIn(const std::string& className)
     game.FastForwardUntil([&] { return Brio::GetCurrentPlayerProfile() || Menu(game)->IsCreateFrameOpen(); },
                           "the menu's player settled", 10.0f);
     if (!Brio::GetCurrentPlayerProfile())
-        game.Click(Centre(*Menu(game)->GetCreateCancelButton()));
+        game.Click(WidgetCentre(*Menu(game)->GetCreateCancelButton()));
     const std::wstring player(kPlayer, kPlayer + std::char_traits<char>::length(kPlayer));
     ASSERT_TRUE(Brio::GetCurrentPlayerProfile() && Player()->m_Name == player) << "the chain's player current";
     BrioTest::ClickPlay(game);
     Brio::TakeUseGamesBase& location = BrioTest::WaitForLocationBuilt(game, className);
     // Settled, as the chain kept it.
     BrioTest::Settle(game, location);
-    EXPECT_EQ(segment.dump(game), ReadText(kept / "dump.txt")) << className << " continued from its save";
-    EXPECT_EQ(CommandCounts(location), ReadText(kept / "commands.txt"))
+    EXPECT_EQ(segment.dump(game), ChainReadText(kept / "dump.txt")) << className << " continued from its save";
+    EXPECT_EQ(CommandCounts(location), ChainReadText(kept / "commands.txt"))
         << "the pending commands of " << className << " (each ambient loop once)";
     checkpoints.Take(kContinuePrefix + className);
     if (Rewriting() && !::testing::Test::HasFailure())

@@ -3,6 +3,7 @@
 // ends it and takes it off the screen stack, back to the menu.
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using BrioTest::Aim;
+using BrioTest::CountDistinct;
 using BrioTest::PlayDriver;
 
 namespace {
@@ -28,11 +30,6 @@ namespace {
 float Clock(const Brio::Cutscene& cutscene)
 {
     return cutscene.GetTimer(Brio::Cutscene::kClockTimer);
-}
-
-std::size_t Distinct(const std::vector<std::uint64_t>& checksums)
-{
-    return std::set<std::uint64_t>(checksums.begin(), checksums.end()).size();
 }
 
 TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
@@ -67,7 +64,7 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     EXPECT_NEAR(Clock(*credits), 0.75f, 0.05f) << "the clock runs without a player";
     EXPECT_TRUE(hint->IsVisible());
     const std::vector<std::uint64_t> title = game.ChecksumsSince(pushed);
-    EXPECT_GT(Distinct(title), 20u) << "the fade changes every frame";
+    EXPECT_GT(CountDistinct(title), 20u) << "the fade changes every frame";
     BrioTest::AddToGallery(game, "Cutscene");
 
     // A click anywhere but on the skip button jumps to 5 s: the star's frame.
@@ -82,7 +79,7 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     ASSERT_FALSE(star.empty());
     for (const std::uint64_t checksum : star)
         EXPECT_EQ(std::count(title.begin(), title.end(), checksum), 0) << "a frame of the title's";
-    EXPECT_GT(Distinct(star), 5u) << "the star moves";
+    EXPECT_GT(CountDistinct(star), 5u) << "the star moves";
 
     // The skip button ends the credits, and the menu comes back.
     game.Click("Skip");

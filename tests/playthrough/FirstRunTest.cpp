@@ -4,6 +4,7 @@
 // ends through its exit question. A second run on the same folder starts with the player the
 // first one left current.
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/core/System.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -27,13 +28,14 @@
 #include <vector>
 
 using BrioTest::Aim;
+using BrioTest::MenuOnTop;
 using BrioTest::PlayDriver;
 namespace keys = platform::keys;
 
 namespace {
 
 // The screens that came on top, in order, as the driver's log has them.
-std::vector<std::string> ScreensOnTop(const PlayDriver& game)
+std::vector<std::string> FirstRunScreensOnTop(const PlayDriver& game)
 {
     std::vector<std::string> screens;
     const std::string marker = " screen ";
@@ -46,22 +48,14 @@ std::vector<std::string> ScreensOnTop(const PlayDriver& game)
     return screens;
 }
 
-Brio::TMenuScreen& Menu(PlayDriver& game)
-{
-    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-    if (!menu)
-        throw BrioTest::PlayFailure("the main menu is not on top");
-    return *menu;
-}
-
 std::wstring NameShown(PlayDriver& game)
 {
-    const Brio::ClipPtr clip = Menu(game).GetMenuScene()->GetClip(Brio::TMenuScreen::kNameClip);
+    const Brio::ClipPtr clip = MenuOnTop(game).GetMenuScene()->GetClip(Brio::TMenuScreen::kNameClip);
     const auto text = clip ? boost::dynamic_pointer_cast<Brio::TRenderableString>(clip->GetContent()) : nullptr;
     return text ? text->GetText() : L"(no text)";
 }
 
-std::wstring CurrentName()
+std::wstring FirstRunCurrentName()
 {
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
     return player ? player->m_Name : L"(none)";
@@ -85,21 +79,21 @@ TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunK
         PlayDriver game(options);
         game.Start();
         game.FastForwardToScreen("TMenuScreen");
-        EXPECT_EQ(ScreensOnTop(game), (std::vector<std::string>{"Brio::TSplashScreen", "Brio::LoadingScreen",
+        EXPECT_EQ(FirstRunScreensOnTop(game), (std::vector<std::string>{"Brio::TSplashScreen", "Brio::LoadingScreen",
                                                                 "Brio::WowScreen", "TMenuScreen"}));
         EXPECT_FALSE(std::filesystem::exists(game.GetUserFolder() + "/Profile_01.xml"));
 
         // 1.5 s after the menu is built it asks for the first player's name.
         game.Run(1.4f);
-        EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
-        game.WaitUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 0.2f);
-        EXPECT_FALSE(Menu(game).GetCreateCancelButton()->IsVisible());
+        EXPECT_FALSE(MenuOnTop(game).IsCreateFrameOpen());
+        game.WaitUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 0.2f);
+        EXPECT_FALSE(MenuOnTop(game).GetCreateCancelButton()->IsVisible());
         game.TypeText("Tester");
         game.PressKey(keys::Enter);
-        EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
-        EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
+        EXPECT_FALSE(MenuOnTop(game).IsCreateFrameOpen());
+        EXPECT_TRUE(MenuOnTop(game).IsPlayerNameFrameShown());
         EXPECT_EQ(NameShown(game), L"Tester");
-        EXPECT_EQ(CurrentName(), L"Tester");
+        EXPECT_EQ(FirstRunCurrentName(), L"Tester");
         ASSERT_TRUE(std::filesystem::exists(game.GetUserFolder() + "/Profile_01.xml"));
         std::shared_ptr<Brio::PlayerProfile> saved;
         ASSERT_TRUE(Brio::System::GetProfileManager()->LoadProfileByName(saved, L"Tester"));
@@ -116,25 +110,25 @@ TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunK
 
         // The change-profile button opens the list of players; New opens the create frame.
         game.Click("_root.PlayerNameFrame.Button");
-        Brio::ChooseProfileWidget* chooser = Menu(game).GetChooser();
+        Brio::ChooseProfileWidget* chooser = MenuOnTop(game).GetChooser();
         ASSERT_TRUE(chooser->IsVisible());
-        EXPECT_FALSE(Menu(game).IsPlayerNameFrameShown());
+        EXPECT_FALSE(MenuOnTop(game).IsPlayerNameFrameShown());
         EXPECT_EQ(chooser->GetNames(), std::vector<std::wstring>{L"Tester"});
         game.Step();
         game.Click(CentreOf(*chooser->GetNewButton()));
         EXPECT_FALSE(chooser->IsVisible());
-        ASSERT_TRUE(Menu(game).IsCreateFrameOpen());
-        EXPECT_TRUE(Menu(game).GetCreateCancelButton()->IsVisible());
+        ASSERT_TRUE(MenuOnTop(game).IsCreateFrameOpen());
+        EXPECT_TRUE(MenuOnTop(game).GetCreateCancelButton()->IsVisible());
         game.TypeText("Second");
         game.PressKey(keys::Enter);
-        EXPECT_EQ(CurrentName(), L"Second");
+        EXPECT_EQ(FirstRunCurrentName(), L"Second");
         EXPECT_TRUE(std::filesystem::exists(game.GetUserFolder() + "/Profile_02.xml"));
         EXPECT_EQ(NameShown(game), L"Second");
 
         // Exit and Yes end the game.
         game.Run(1.0f);
         game.Click("_root.Menu.button3");
-        ASSERT_TRUE(Menu(game).IsExitQuestionShown());
+        ASSERT_TRUE(MenuOnTop(game).IsExitQuestionShown());
         game.Click("_root.YESNO.YES_CLIP.YesBtn");
         EXPECT_EQ(game.WaitForEnd(2.0f), 0);
         EXPECT_EQ(game.GetMessages().size(), 1u);
@@ -151,9 +145,9 @@ TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunK
     ASSERT_TRUE(Brio::System::GetProfileManager()->GetLastProfileName(last));
     EXPECT_EQ(last, L"Second");
     game.Run(1.6f);
-    EXPECT_EQ(CurrentName(), L"Second");
-    EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
-    EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
+    EXPECT_EQ(FirstRunCurrentName(), L"Second");
+    EXPECT_FALSE(MenuOnTop(game).IsCreateFrameOpen());
+    EXPECT_TRUE(MenuOnTop(game).IsPlayerNameFrameShown());
     EXPECT_EQ(NameShown(game), L"Second");
-    EXPECT_TRUE(Menu(game).IsPlayEnabled());
+    EXPECT_TRUE(MenuOnTop(game).IsPlayEnabled());
 }

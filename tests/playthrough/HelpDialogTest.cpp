@@ -45,7 +45,7 @@ const char* const kHelpPage = "properties/QuestionHints/Test.xml";
 const char* const kHelpTexts = "properties/localized/Test1.xml";
 const char* const kMoment = "properties/CryticMoments/Test.xml";
 
-std::shared_ptr<TestLocation> EnterTestLocation(PlayDriver& game)
+std::shared_ptr<TestLocation> HelpEnterTestLocation(PlayDriver& game)
 {
     game.Start();
     game.WaitForLoading();
@@ -57,7 +57,7 @@ std::shared_ptr<TestLocation> EnterTestLocation(PlayDriver& game)
 TEST(HelpDialog, TheQuestionButtonOpensTheLocationsHelpPageAndAClickElsewhereClosesIt)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HelpEnterTestLocation(game);
     Brio::TMenuWidget& hud = location->Hud();
     ASSERT_TRUE(hud.GetHelpDialog()) << "the game's screens have an overlay manager";
     ASSERT_TRUE(hud.LoadQuestionScene(kHelpPage, false, 0)) << "the test location's help page reads";
@@ -96,7 +96,7 @@ TEST(HelpDialog, TheQuestionButtonOpensTheLocationsHelpPageAndAClickElsewhereClo
 TEST(HelpDialog, AMajorHintShowsOverTheRoomUntilAClick)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HelpEnterTestLocation(game);
     const boost::shared_ptr<Brio::Scene> moment = Brio::Scene::Create();
     ASSERT_TRUE(moment->LoadFile(kMoment)) << moment->GetLoadMessage();
     const auto drawn = CountDraws(*moment);

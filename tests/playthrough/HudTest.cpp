@@ -28,14 +28,14 @@ namespace keys = platform::keys;
 namespace {
 
 // The game started and loaded, with a test location on top whose HUD is built.
-std::shared_ptr<TestLocation> EnterTestLocation(PlayDriver& game)
+std::shared_ptr<TestLocation> HudEnterTestLocation(PlayDriver& game)
 {
     game.Start();
     game.WaitForLoading();
     return BrioTest::PushTestLocation(game);
 }
 
-bool Shown(const Brio::TMenuWidget& hud, const char* path)
+bool HudShown(const Brio::TMenuWidget& hud, const char* path)
 {
     const Brio::ClipPtr clip = hud.GetScene()->GetClip(path);
     return clip && clip->IsVisible();
@@ -44,7 +44,7 @@ bool Shown(const Brio::TMenuWidget& hud, const char* path)
 TEST(Hud, TheDemoHudPutsEveryButtonOnItsClip)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HudEnterTestLocation(game);
     const Brio::TMenuWidget& hud = location->Hud();
     ASSERT_TRUE(hud.GetScene()) << "properties\\Menu.xml reads";
     for (const char* path : {"_root.Note", "_root.Reset", "_root.Hint", "_root.Question", "_root.ExMin.Button",
@@ -72,14 +72,14 @@ TEST(Hud, TheDemoHudPutsEveryButtonOnItsClip)
 TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HudEnterTestLocation(game);
     Brio::TMenuWidget& hud = location->Hud();
     const int closed = game.GetFrameCount();
 
     game.PressKey(keys::Escape);
     EXPECT_TRUE(hud.IsMenuShown());
     EXPECT_TRUE(location->IsPaused());
-    EXPECT_TRUE(Shown(hud, "_root.continue"));
+    EXPECT_TRUE(HudShown(hud, "_root.continue"));
     EXPECT_NE(game.GetFrameChecksums().back(), game.GetFrameChecksums()[static_cast<std::size_t>(closed - 1)])
         << "the menu is drawn over the location";
     BrioTest::AddToGallery(game, "InGameMenu");
@@ -88,7 +88,7 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
     ASSERT_TRUE(hud.GetOptionsDialog());
     EXPECT_TRUE(hud.GetOptionsDialog()->IsShown());
     EXPECT_TRUE(hud.GetOptionsDialog()->GetMusicSlider()) << "the options of the demo data, with their controls";
-    EXPECT_FALSE(Shown(hud, "_root.continue"));
+    EXPECT_FALSE(HudShown(hud, "_root.continue"));
     EXPECT_TRUE(hud.IsMenuShown());
 
     game.Click(Brio::SettingsDialog::kCloseId);
@@ -98,7 +98,7 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
     EXPECT_EQ(hud.GetBusyCount(), 0);
 
     game.CloseWindow();
-    EXPECT_TRUE(Shown(hud, "_root.YESNO"));
+    EXPECT_TRUE(HudShown(hud, "_root.YESNO"));
     EXPECT_TRUE(location->IsPaused());
     game.Run(3.0f);
     EXPECT_FALSE(game.HasEnded()) << "the question waits for its answer";
@@ -125,7 +125,7 @@ TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
 TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HudEnterTestLocation(game);
     Brio::TMenuWidget& hud = location->Hud();
 
     game.CloseWindow();
@@ -136,7 +136,7 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
     // The menu's own exit asks the same question; yes leaves the location.
     game.Click("_root.Menu");
     game.Click("_root.exit");
-    EXPECT_TRUE(Shown(hud, "_root.YESNO"));
+    EXPECT_TRUE(HudShown(hud, "_root.YESNO"));
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     EXPECT_EQ(location->saveRequests, 1);
     EXPECT_TRUE(location->IsLeavingToMenu());
@@ -145,7 +145,7 @@ TEST(Hud, NoToTheQuitQuestionAndTheMenusExitQuestion)
 TEST(Hud, TheJournalButtonOpensTheJournalAboveTheLocationWhichWaitsBusyForIt)
 {
     PlayDriver game;
-    const auto location = EnterTestLocation(game);
+    const auto location = HudEnterTestLocation(game);
     Brio::TMenuWidget& hud = location->Hud();
     game.Click("_root.Note");
     game.WaitForScreen("GamesBase");

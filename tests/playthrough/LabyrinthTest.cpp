@@ -29,7 +29,7 @@ using testing::HasSubstr;
 
 namespace {
 
-BrioTest::PlayOptions WithPlayer(std::vector<std::string> completed = {"TLabirynth"})
+BrioTest::PlayOptions LabyrinthWithPlayer(std::vector<std::string> completed = {"TLabirynth"})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed player;
@@ -76,21 +76,21 @@ void Play(PlayDriver& game, const std::vector<Brio::sMinigameMove>& moves)
     }
 }
 
-Brio::TMenuWidget& Hud(const Brio::TLabirynth& labyrinth)
+Brio::TMenuWidget& LabyrinthHud(const Brio::TLabirynth& labyrinth)
 {
     return static_cast<Brio::TMenuWidget&>(*labyrinth.GetHud());
 }
 
 TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
 {
-    PlayDriver game(WithPlayer());
+    PlayDriver game(LabyrinthWithPlayer());
     const Opened opened = OpenLabyrinth(game);
     const Brio::TLabirynth& labyrinth = *opened.labyrinth;
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
     EXPECT_EQ(level.GetWidth(), 12);
     EXPECT_EQ(level.GetKeysRemaining(), 2);
     EXPECT_EQ(level.GetScale(), 1.0f) << "960 x 720 fits the screen";
-    EXPECT_FALSE(Hud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
+    EXPECT_FALSE(LabyrinthHud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 
     BrioTest::AddToGallery(game, "Labyrinth");
@@ -106,7 +106,7 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
 
 TEST(Labyrinth, AWrongArrowIsABadMoveAndTheKeysComeBackForANewTry)
 {
-    PlayDriver game(WithPlayer());
+    PlayDriver game(LabyrinthWithPlayer());
     const Opened opened = OpenLabyrinth(game);
     Brio::TLabirynth& labyrinth = *opened.labyrinth;
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
@@ -136,11 +136,11 @@ TEST(Labyrinth, AWrongArrowIsABadMoveAndTheKeysComeBackForANewTry)
 
 TEST(Labyrinth, SkippingPushesTheNextLocationAndReportsNotSolved)
 {
-    PlayDriver game(WithPlayer());
+    PlayDriver game(LabyrinthWithPlayer());
     const Opened opened = OpenLabyrinth(game);
     const Brio::TLabirynth& labyrinth = *opened.labyrinth;
     // The countdown runs out and brings the finish/skip button.
-    game.FastForwardUntil([&] { return Hud(labyrinth).IsEndButtonShown(); }, "the finish/skip button", 90.0f);
+    game.FastForwardUntil([&] { return LabyrinthHud(labyrinth).IsEndButtonShown(); }, "the finish/skip button", 90.0f);
     game.SkipMinigame();
     game.WaitForScreen("TestLocation", 10.0f);
     EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher", "TestLocation"));
@@ -153,7 +153,7 @@ TEST(Labyrinth, SkippingPushesTheNextLocationAndReportsNotSolved)
 
 TEST(Labyrinth, ALevelThatDoesNotReadIsToldAndCanOnlyBeSkipped)
 {
-    PlayDriver game(WithPlayer());
+    PlayDriver game(LabyrinthWithPlayer());
     const Opened opened = OpenLabyrinth(game, "properties\\MinigameInstances\\Labirynth\\9.bin");
     const Brio::TLabirynth& labyrinth = *opened.labyrinth;
     ASSERT_FALSE(game.GetMessages().empty());
@@ -167,11 +167,11 @@ TEST(Labyrinth, ALevelThatDoesNotReadIsToldAndCanOnlyBeSkipped)
 
 TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
 {
-    PlayDriver game(WithPlayer({}));
+    PlayDriver game(LabyrinthWithPlayer({}));
     const Opened opened = OpenLabyrinth(game);
     const Brio::TLabirynth& labyrinth = *opened.labyrinth;
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
-    Brio::TMenuWidget& hud = Hud(labyrinth);
+    Brio::TMenuWidget& hud = LabyrinthHud(labyrinth);
     game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
     EXPECT_TRUE(labyrinth.IsInputBlocked());
     // Each panel and message goes with a click; the third step waits for the pointer's.

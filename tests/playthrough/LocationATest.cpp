@@ -67,26 +67,26 @@ void MakeNewPlayer(PlayDriver& game)
     ASSERT_TRUE(Brio::GetCurrentPlayerProfile());
 }
 
-TLocationA* Location(PlayDriver& game)
+TLocationA* LocationA(PlayDriver& game)
 {
     return dynamic_cast<TLocationA*>(game.TopScreen());
 }
 
 // Until the location's scene is built and its save read.
-TLocationA& WaitForBuilt(PlayDriver& game)
+TLocationA& WaitForBuiltA(PlayDriver& game)
 {
     game.FastForwardUntil(
         [&game] {
-            TLocationA* location = Location(game);
+            TLocationA* location = LocationA(game);
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "location A built");
     game.FastForward(0.5f);
-    return *Location(game);
+    return *LocationA(game);
 }
 
 // Until no start hint, tutorial or message covers the scene and the HUD takes input again.
-void Settle(PlayDriver& game, TLocationA& location)
+void SettleA(PlayDriver& game, TLocationA& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     game.FastForwardUntil(
@@ -102,7 +102,7 @@ void WaitForFlights(PlayDriver& game, TLocationA& location)
 }
 
 // The casket pointer's arrow waves while it is on; the phase of its wave is not saved.
-std::string Dump(const TLocationA& location)
+std::string DumpA(const TLocationA& location)
 {
     std::string dump = BrioTest::DumpLocationState(location, location.DescribeOwnFields());
     for (const char* line : {"object M1 @", "contains M1 @"}) {
@@ -113,7 +113,7 @@ std::string Dump(const TLocationA& location)
     return dump;
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesA()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation("TLocationA"));
     const std::vector<ExpectedMiss> common = {
@@ -262,19 +262,19 @@ void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 }
 
 // The ambient commands' times run on between the dump and the save: their lines keep the name.
-std::string DumpOnTop(PlayDriver& game)
+std::string DumpOnTopA(PlayDriver& game)
 {
     const TLocationA* location = BrioTest::LocationOnTop<TLocationA>(game);
     if (!location)
         return "(A not on top)";
-    std::istringstream in(Dump(*location));
+    std::istringstream in(DumpA(*location));
     std::string out;
     for (std::string line; std::getline(in, line);)
         out += (line.rfind("command ", 0) == 0 ? line.substr(0, line.find(" in ")) : line) + "\n";
     return out;
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationA::kClassName, PlayA, DumpOnTop});
+const bool kRegisteredA = BrioTest::RegisterSegment({TLocationA::kClassName, PlayA, DumpOnTopA});
 
 } // namespace
 
@@ -310,7 +310,7 @@ TEST(LocationA, Walkthrough)
     EXPECT_EQ(frames.size(), 6u);
     for (std::uint64_t frame : frames)
         EXPECT_NE(frame, 0u);
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesA();
     const std::vector<ExpectedMiss> inB = BrioTest::LocationExpectedMisses(TLocationA::kNextLocation);
     expected.insert(expected.end(), inB.begin(), inB.end());
     const auto missed = game.GetUnexpectedLookups(expected);
@@ -342,10 +342,10 @@ TLocationA& EnterA(PlayDriver& game)
     game.FastForwardToScreen("TMenuScreen");
     EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester"));
     ClickPlay(game);
-    return WaitForBuilt(game);
+    return WaitForBuiltA(game);
 }
 
-boost::shared_ptr<Brio::ActiveObject> Object(TLocationA& location, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ObjectA(TLocationA& location, const std::string& name)
 {
     for (const auto& object : location.SceneA().objects)
         if (object && object->GetName() == name)
@@ -374,16 +374,16 @@ TLocationA& RoundTrip(PlayDriver& game, TLocationA& location, std::string& left)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     // The quit question holds the location still.
-    left = Dump(location);
+    left = DumpA(location);
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     ClickPlay(game);
     game.FastForwardUntil(
         [&] {
-            TLocationA* entered = Location(game);
+            TLocationA* entered = LocationA(game);
             return entered && entered->IsSceneReady() && !entered->IsLoadPending();
         },
         "location A read back");
-    return *Location(game);
+    return *LocationA(game);
 }
 
 } // namespace
@@ -400,7 +400,7 @@ TEST(LocationA, TheBuildFollowsWhetherTheProfileHasDoneTheTutorial)
         SCOPED_TRACE(c.tutorialDone ? "tutorial done" : "tutorial ahead");
         PlayDriver game(PlayerInA(c.tutorialDone));
         TLocationA& location = EnterA(game);
-        Settle(game, location);
+        SettleA(game, location);
         EXPECT_THAT(location.DescribeOwnFields(), HasSubstr(c.objects));
         EXPECT_EQ(HudButtonsTakeClicks(location), c.tutorialDone);
         EXPECT_EQ(location.IsGlimmeringEnabled(), c.tutorialDone);
@@ -415,7 +415,7 @@ TEST(LocationA, TheBuildFollowsWhetherTheProfileHasDoneTheTutorial)
         game.Click("_root.exit");
         game.Click("_root.YESNO.YES_CLIP.YesBtn");
         ClickPlay(game);
-        WaitForBuilt(game);
+        WaitForBuiltA(game);
         EXPECT_EQ(NotesNamed("A_SignHint0"), 1);
         EXPECT_EQ(NotesNamed("A_SignHint1"), 1);
     }
@@ -425,7 +425,7 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
 {
     PlayDriver game(PlayerInA(true));
     TLocationA& location = EnterA(game);
-    Settle(game, location);
+    SettleA(game, location);
     using Handler = Brio::eUseResult (TLocationA::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
     struct Case {
         Handler handler;
@@ -460,7 +460,7 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " with " + c.item);
         const std::string shown = location.GetMessageHint().GetTextId();
-        const auto object = Object(location, c.object);
+        const auto object = ObjectA(location, c.object);
         ASSERT_TRUE(object);
         auto item = boost::make_shared<Brio::Item>();
         item->SetName(c.item);
@@ -475,7 +475,7 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
     location.ResetOverlays();
     location.mOnHoCompleted();
     WaitForFlights(game, location);
-    Settle(game, location);
+    SettleA(game, location);
     game.PickItem("ChestKey");
     game.UseHeldItemOn("bottle");
     game.Step();
@@ -498,18 +498,18 @@ TEST(LocationA, EachUseHandlerAnswersItsItemsAndRefusesTheRest)
     for (const auto& [handler, message] : opened) {
         location.ResetOverlays();
         boost::shared_ptr<Brio::Item> key = location.GetShedKey();
-        EXPECT_EQ((location.*handler)(*Object(location, handler == &TLocationA::mChestTst ? "Chest" : "casket"), key),
+        EXPECT_EQ((location.*handler)(*ObjectA(location, handler == &TLocationA::mChestTst ? "Chest" : "casket"), key),
                   Brio::USE_WRONG);
         EXPECT_EQ(location.GetMessageHint().GetTextId(), message);
     }
     boost::shared_ptr<Brio::Item> machete = location.GetMachete();
     location.ResetOverlays();
-    EXPECT_EQ(location.mCasketTestFunc(*Object(location, "casket"), machete), Brio::USE_WRONG);
+    EXPECT_EQ(location.mCasketTestFunc(*ObjectA(location, "casket"), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_CASKET_WARNING_B");
     boost::shared_ptr<Brio::Item> shedKey = location.GetShedKey();
-    EXPECT_EQ(location.mShedTestFunc(*Object(location, "shed"), shedKey), Brio::USE_CORRECT);
+    EXPECT_EQ(location.mShedTestFunc(*ObjectA(location, "shed"), shedKey), Brio::USE_CORRECT);
     EXPECT_FALSE(shedKey) << "used up";
-    EXPECT_FALSE(Object(location, "shed")->GetUseHandler()) << "the open shed takes nothing more";
+    EXPECT_FALSE(ObjectA(location, "shed")->GetUseHandler()) << "the open shed takes nothing more";
 }
 
 TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollowsOnce)
@@ -555,7 +555,7 @@ TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollow
 
     // The help hint: after 30 s without a busy HUD, a trophy notice or a hint text; a busy
     // HUD starts the wait again.
-    Settle(game, location);
+    SettleA(game, location);
     // The pointer off the objects: a tooltip is a hint text too.
     game.Hover(BrioTest::Aim::At(1010.0f, 10.0f));
     location.SetIdleCountdown(TLocationA::kHelpHintIdle);
@@ -584,9 +584,9 @@ TEST(LocationA, WithoutAProfileCutsceneOnePlaysOnEveryEntryAndNothingIsStored)
                               "cutscene 1");
         game.FastForward(0.5f);
         game.Click("Skip");
-        TLocationA& location = WaitForBuilt(game);
+        TLocationA& location = WaitForBuiltA(game);
         EXPECT_FALSE(location.IsTutorialDone());
-        Settle(game, location);
+        SettleA(game, location);
         location.ExitToMenu();
         game.FastForwardToScreen("TMenuScreen");
     }
@@ -597,12 +597,12 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
 {
     PlayDriver game(PlayerInA(true));
     TLocationA* location = &EnterA(game);
-    Settle(game, *location);
+    SettleA(game, *location);
     const auto roundTrip = [&](const char* state) {
         SCOPED_TRACE(state);
         std::string left;
         location = &RoundTrip(game, *location, left);
-        EXPECT_EQ(Dump(*location), left);
+        EXPECT_EQ(DumpA(*location), left);
         EXPECT_FALSE(location->GetCommandSlot()) << "never set";
     };
 
@@ -616,7 +616,7 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     EXPECT_TRUE(location->IsHoDone());
 
     // The loaded objects call the live location: the chest opens in it.
-    Settle(game, *location);
+    SettleA(game, *location);
     game.PickItem("ChestKey");
     game.UseHeldItemOn("Chest");
     EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("chest 1"));
@@ -628,30 +628,30 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     WaitForFlights(game, *location);
     roundTrip("casket opened");
     EXPECT_FALSE(location->GetCasketPointer()) << "saved empty";
-    EXPECT_FALSE(Object(*location, "casket")->GetClickHandler());
+    EXPECT_FALSE(ObjectA(*location, "casket")->GetClickHandler());
 
-    Settle(game, *location);
+    SettleA(game, *location);
     game.PickItem("ShedKey");
     game.UseHeldItemOn("shed");
     game.FastForwardUntil([&] { return location->IsTorchTaken(); }, "the torch", 30.0f);
-    Settle(game, *location);
+    SettleA(game, *location);
     roundTrip("shed opened");
     EXPECT_THAT(location->DescribeOwnFields(), HasSubstr("shed 1"));
 
     // The loaded game's panel darkens the scene until it closes.
-    Settle(game, *location);
+    SettleA(game, *location);
     game.PickItem("Machete");
     game.UseHeldItemOn("path");
     game.RightClick("path");
     WaitForFlights(game, *location);
-    Settle(game, *location);
+    SettleA(game, *location);
     roundTrip("path cleared");
     EXPECT_TRUE(location->IsPathCleared());
 
     // An observation made on the loaded statues changes the live location's objects.
     game.Click("statues2");
-    EXPECT_FALSE(Object(*location, "statues2")->GetClickHandler());
-    EXPECT_FALSE(Object(*location, "statues3")->GetClickHandler());
+    EXPECT_FALSE(ObjectA(*location, "statues2")->GetClickHandler());
+    EXPECT_FALSE(ObjectA(*location, "statues3")->GetClickHandler());
     EXPECT_EQ(NotesNamed("A_Observation2"), 1);
 }
 
@@ -682,20 +682,20 @@ TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)
     // Location B as the factory may make it: the tests' location stands in for it.
     game.App().GetLocationFactory().SetMaker(
         TLocationA::kNextLocation, [](Brio::IGameApp* app) { return std::make_shared<BrioTest::TLocationTest>(app); });
-    Settle(game, location);
+    SettleA(game, location);
 
     // Without the torch the cut path does not lead on.
     boost::shared_ptr<Brio::Item> machete = location.CreateItemRef("Machete", "Machete", "MacheteDef");
-    EXPECT_EQ(location.mPathTestFunc(*Object(location, "path"), machete), Brio::USE_CORRECT);
-    Settle(game, location);
+    EXPECT_EQ(location.mPathTestFunc(*ObjectA(location, "path"), machete), Brio::USE_CORRECT);
+    SettleA(game, location);
     game.Click("path");
     EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_NEED_TORCH");
-    Settle(game, location);
+    SettleA(game, location);
 
     boost::shared_ptr<Brio::Item> shedKey = location.CreateItemRef("ShedKey", "ShedKey", "ShedKeyDef");
-    EXPECT_EQ(location.mShedTestFunc(*Object(location, "shed"), shedKey), Brio::USE_CORRECT);
+    EXPECT_EQ(location.mShedTestFunc(*ObjectA(location, "shed"), shedKey), Brio::USE_CORRECT);
     game.FastForwardUntil([&] { return location.IsTorchTaken(); }, "the torch", 30.0f);
-    Settle(game, location);
+    SettleA(game, location);
     // The departure starts 0.5 s after a click; a second click meanwhile makes no second B.
     game.Click("path");
     game.Click("path");

@@ -54,26 +54,26 @@ BrioTest::PlayOptions PlayerAtB(std::vector<std::pair<std::string, bool>> bools 
     return options;
 }
 
-TLocationB* Location(PlayDriver& game)
+TLocationB* LocationB(PlayDriver& game)
 {
     return dynamic_cast<TLocationB*>(game.TopScreen());
 }
 
 // Until the location's scene is built and its save read and written.
-TLocationB& WaitForBuilt(PlayDriver& game)
+TLocationB& WaitForBuiltB(PlayDriver& game)
 {
     game.FastForwardUntil(
         [&game] {
-            TLocationB* location = Location(game);
+            TLocationB* location = LocationB(game);
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "location B built");
     game.FastForward(0.5f);
-    return *Location(game);
+    return *LocationB(game);
 }
 
 // "Play" in the main menu, then the location built.
-TLocationB& EnterThroughPlay(PlayDriver& game)
+TLocationB& EnterThroughPlayB(PlayDriver& game)
 {
     game.FastForwardToScreen("TMenuScreen");
     game.FastForwardUntil(
@@ -85,18 +85,18 @@ TLocationB& EnterThroughPlay(PlayDriver& game)
     game.FastForward(1.0f);
     EXPECT_TRUE(Brio::SelectPlayerProfile(L"Tester")) << "the seeded player";
     game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
+    return WaitForBuiltB(game);
 }
 
-TLocationB& Enter(PlayDriver& game)
+TLocationB& EnterB(PlayDriver& game)
 {
     game.Start();
-    return EnterThroughPlay(game);
+    return EnterThroughPlayB(game);
 }
 
 // The ambient timers' time left and the bobbing of the gate's minigame arrow depend on the
 // frames between the dump and the save: their lines keep the name only.
-std::string Dump(const TLocationB& location)
+std::string DumpB(const TLocationB& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::string out;
@@ -111,7 +111,7 @@ std::string Dump(const TLocationB& location)
 }
 
 // Until no message, tutorial or critical moment covers the scene and the HUD takes input.
-void Settle(PlayDriver& game, TLocationB& location)
+void SettleB(PlayDriver& game, TLocationB& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     game.FastForwardUntil(
@@ -122,7 +122,7 @@ void Settle(PlayDriver& game, TLocationB& location)
         "nothing over the scene", 120.0f);
 }
 
-bool InInventory(const TLocationB& location, const std::string& name)
+bool InInventoryB(const TLocationB& location, const std::string& name)
 {
     const Brio::Inventory& inventory = *location.GetInventory();
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
@@ -133,7 +133,7 @@ bool InInventory(const TLocationB& location, const std::string& name)
 }
 
 // An item lying in the entrance, visible.
-bool InScene(TLocationB& location, const std::string& name)
+bool InSceneB(TLocationB& location, const std::string& name)
 {
     std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
     location.Entrance().container->GetObjects(objects);
@@ -148,10 +148,10 @@ bool InScene(TLocationB& location, const std::string& name)
 TEST(LocationB, EntryState)
 {
     PlayDriver game(PlayerAtB());
-    TLocationB& location = Enter(game);
-    EXPECT_TRUE(InInventory(location, "Machete"));
+    TLocationB& location = EnterB(game);
+    EXPECT_TRUE(InInventoryB(location, "Machete"));
     for (const char* item : {"BlCrys", "StoneL", "Rock", "Stick"})
-        EXPECT_TRUE(InScene(location, item)) << item;
+        EXPECT_TRUE(InSceneB(location, item)) << item;
     ASSERT_TRUE(location.GetEye(0));
     EXPECT_EQ(location.GetEye(0)->GetItem()->GetName(), "GreenCrys");
     EXPECT_TRUE(location.GetEye(0)->IsLocked());
@@ -171,7 +171,7 @@ namespace {
 
 // The common sounds and texts the demo data does not have yet, and what the driver looks up
 // in the location's scene before the HUD's.
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesB()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationB::kClassName));
     const std::vector<ExpectedMiss> common = {
@@ -334,13 +334,13 @@ void PlayB(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         "the memory board pushed", 120.0f);
 }
 
-std::string DumpOnTop(PlayDriver& game)
+std::string DumpOnTopB(PlayDriver& game)
 {
     const TLocationB* location = BrioTest::LocationOnTop<TLocationB>(game);
-    return location ? Dump(*location) : std::string("(B not on top)");
+    return location ? DumpB(*location) : std::string("(B not on top)");
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationB::kClassName, PlayB, DumpOnTop});
+const bool kRegisteredB = BrioTest::RegisterSegment({TLocationB::kClassName, PlayB, DumpOnTopB});
 
 } // namespace
 
@@ -358,7 +358,7 @@ TEST(LocationB, Walkthrough)
     ASSERT_EQ(frames.size(), 8u);
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesB();
     const std::vector<ExpectedMiss> inC = BrioTest::LocationExpectedMisses(TLocationB::kNextClass);
     expected.insert(expected.end(), inC.begin(), inC.end());
     const auto missed = game.GetUnexpectedLookups(expected);
@@ -367,7 +367,7 @@ TEST(LocationB, Walkthrough)
 
 namespace {
 
-boost::shared_ptr<Brio::ActiveObject> Object(TLocationB& location, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ObjectB(TLocationB& location, const std::string& name)
 {
     for (const auto& object : location.Entrance().objects)
         if (object && object->GetName() == name)
@@ -386,9 +386,9 @@ boost::shared_ptr<Brio::Item> Crystal(TLocationB& location, const std::string& n
 void OpenEyes(TLocationB& location)
 {
     auto tooth = location.CreateItemByName("StoneK", "Game", "StoneKDef");
-    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), tooth), Brio::USE_CORRECT);
+    EXPECT_EQ(location.leftsnakeint(*ObjectB(location, "Tooth_Place"), tooth), Brio::USE_CORRECT);
     auto scale = location.CreateItemByName("StoneL", "Game", "StoneLDef");
-    EXPECT_EQ(location.rightsnakeinit(*Object(location, "Scale"), scale), Brio::USE_CORRECT);
+    EXPECT_EQ(location.rightsnakeinit(*ObjectB(location, "Scale"), scale), Brio::USE_CORRECT);
 }
 
 // Puts the crystal into the eye (0 green, 1 blue, 2 orange, 3 white) as a player's use does;
@@ -436,7 +436,7 @@ void WakeGate(TLocationB& location)
 TEST(LocationB, EyesCountTheirCrystalsAndPointTheHintsAtWrongOnes)
 {
     PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
-    TLocationB& location = Enter(game);
+    TLocationB& location = EnterB(game);
     enum { kBl, kOr, kWh };
 
     // A first correct put scores; a wrong one is answered 2 and its hint points at it again.
@@ -502,7 +502,7 @@ TEST(LocationB, EyesCountTheirCrystalsAndPointTheHintsAtWrongOnes)
 TEST(LocationB, TheGateTakesOneStepAClick)
 {
     PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
-    TLocationB& location = Enter(game);
+    TLocationB& location = EnterB(game);
     Brio::ActiveObject& gate = *location.GetGate();
 
     location.gateclick(gate);
@@ -510,7 +510,7 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Entrance()) << "fewer than four eyes";
     WakeGate(location);
     game.FastForward(4.0f);
-    Settle(game, location);
+    SettleB(game, location);
     location.gateclick(gate);
     game.FastForward(0.2f);
     EXPECT_EQ(location.GetCurrentSubGame(), &location.HiddenObjects().GetSubGame());
@@ -526,7 +526,7 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Gate")->GetPosition().y, gateY - 160.0f, 1.0f);
     EXPECT_TRUE(location.GetGate()->IsActive());
     EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
-    Settle(game, location);
+    SettleB(game, location);
 
     // The sliders, left through their exit: the gate stays shut; the next click, the same game.
     location.gateclick(gate);
@@ -551,7 +551,7 @@ TEST(LocationB, TheGateTakesOneStepAClick)
     EXPECT_EQ(location.GetGate()->GetTooltipText(), "B_ENTER");
 
     // The trace, then the departure; clicks after it has started do nothing more.
-    Settle(game, location);
+    SettleB(game, location);
     location.gateclick(gate);
     EXPECT_TRUE(location.IsTraceRevealed());
     EXPECT_FALSE(location.GetTrace()->IsActive());
@@ -567,15 +567,15 @@ TEST(LocationB, TheGateTakesOneStepAClick)
 namespace {
 
 // The game written, left to the menu and continued with "Play": the location its save restores.
-TLocationB& SaveAndContinue(PlayDriver& game, TLocationB& location, bool settle = true)
+TLocationB& SaveAndContinueB(PlayDriver& game, TLocationB& location, bool settle = true)
 {
     if (settle)
-        Settle(game, location);
+        SettleB(game, location);
     location.RequestSave();
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    return EnterThroughPlay(game);
+    return EnterThroughPlayB(game);
 }
 
 bool QuestionAndResetEnabled(const TLocationB& location)
@@ -592,11 +592,11 @@ bool QuestionAndResetEnabled(const TLocationB& location)
 TEST(LocationB, SavesKeepEachStateOfTheGate)
 {
     PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
-    TLocationB* location = &Enter(game);
+    TLocationB* location = &EnterB(game);
     const auto roundTrip = [&](const char* state) {
-        const std::string before = Dump(*location);
-        location = &SaveAndContinue(game, *location);
-        EXPECT_EQ(Dump(*location), before) << state;
+        const std::string before = DumpB(*location);
+        location = &SaveAndContinueB(game, *location);
+        EXPECT_EQ(DumpB(*location), before) << state;
     };
 
     WakeGate(*location);
@@ -611,7 +611,7 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     EXPECT_TRUE(location->IsSlidersSolved());
 
     // The trace from the gate: its continuation is saved by its registered name.
-    Settle(game, *location);
+    SettleB(game, *location);
     location->gateclick(*location->GetGate());
     EXPECT_TRUE(location->HasContinuation());
     EXPECT_FALSE(QuestionAndResetEnabled(*location)) << "during the trace";
@@ -619,7 +619,7 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
     location->RequestSave();
     const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_THAT(report, Not(HasSubstr("Saving boost::function failed")));
-    location = &SaveAndContinue(game, *location, false);
+    location = &SaveAndContinueB(game, *location, false);
     EXPECT_TRUE(location->IsTraceRevealed());
     EXPECT_TRUE(location->HasContinuation()) << "the continuation kept";
     EXPECT_TRUE(QuestionAndResetEnabled(*location)) << "given back after the load";
@@ -635,23 +635,23 @@ TEST(LocationB, SavesKeepEachStateOfTheGate)
 TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
 {
     PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
-    TLocationB& location = Enter(game);
+    TLocationB& location = EnterB(game);
 
     const float statueX = location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x;
-    location.statuteuse(*Object(location, "UseStatue_ShowTooth"));
-    EXPECT_FALSE(Object(location, "UseStatue_ShowTooth")->IsActive());
-    EXPECT_TRUE(InScene(location, "StoneK"));
+    location.statuteuse(*ObjectB(location, "UseStatue_ShowTooth"));
+    EXPECT_FALSE(ObjectB(location, "UseStatue_ShowTooth")->IsActive());
+    EXPECT_TRUE(InSceneB(location, "StoneK"));
     game.FastForward(1.0f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 20.0f, 1.0f);
     game.FastForward(1.5f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 40.0f, 0.01f);
 
-    const auto trunk = Object(location, "UseTrunk_ShowOrCrystal");
+    const auto trunk = ObjectB(location, "UseTrunk_ShowOrCrystal");
     location.trunkuse(*trunk);
     EXPECT_FALSE(trunk->IsActive());
-    EXPECT_TRUE(InScene(location, "OrCrys"));
+    EXPECT_TRUE(InSceneB(location, "OrCrys"));
 
-    const auto wall = Object(location, "StoneLocker");
+    const auto wall = ObjectB(location, "StoneLocker");
     auto stick = location.CreateItemByName("Stick", "Game", "StickDef");
     EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(stick) << "kept";
@@ -661,19 +661,19 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
     EXPECT_FALSE(rock) << "used up";
     EXPECT_TRUE(location.IsHoleOpened());
     EXPECT_EQ(wall->GetHintText(), "B_HOLE_HINT_2");
-    EXPECT_FALSE(InScene(location, "WhCrys"));
+    EXPECT_FALSE(InSceneB(location, "WhCrys"));
     EXPECT_EQ(location.wallholeuse(*wall, stick), Brio::USE_CORRECT);
     EXPECT_FALSE(wall->IsActive());
-    EXPECT_TRUE(InScene(location, "WhCrys"));
+    EXPECT_TRUE(InSceneB(location, "WhCrys"));
 
     // Wrong parts are answered 2; the right ones end the snakes' clicks.
     auto rockAgain = location.CreateItemByName("Rock", "Game", "RockDef");
-    EXPECT_EQ(location.leftsnakeint(*Object(location, "Tooth_Place"), rockAgain), Brio::USE_WRONG);
-    EXPECT_FALSE(Object(location, "Snake_1")->GetClickHandler().empty());
+    EXPECT_EQ(location.leftsnakeint(*ObjectB(location, "Tooth_Place"), rockAgain), Brio::USE_WRONG);
+    EXPECT_FALSE(ObjectB(location, "Snake_1")->GetClickHandler().empty());
     OpenEyes(location);
-    EXPECT_TRUE(Object(location, "Snake_1")->GetClickHandler().empty());
-    EXPECT_TRUE(Object(location, "Snake_2")->GetClickHandler().empty());
-    EXPECT_EQ(Object(location, "Snake_2")->GetHintText(), "");
+    EXPECT_TRUE(ObjectB(location, "Snake_1")->GetClickHandler().empty());
+    EXPECT_TRUE(ObjectB(location, "Snake_2")->GetClickHandler().empty());
+    EXPECT_EQ(ObjectB(location, "Snake_2")->GetHintText(), "");
 }
 
 // The help hint: after 30 s without action, once for the player; never again, also after
@@ -681,7 +681,7 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
 TEST(LocationB, TheHelpHintShowsOncePerPlayer)
 {
     PlayDriver game(PlayerAtB());
-    TLocationB& location = Enter(game);
+    TLocationB& location = EnterB(game);
     EXPECT_FALSE(location.IsHelpHintShown());
     game.FastForward(25.0f);
     EXPECT_FALSE(location.IsMessageVisible());
@@ -689,11 +689,11 @@ TEST(LocationB, TheHelpHintShowsOncePerPlayer)
     EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_TUTORIAL_HINT_10");
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("bHelpHintShowed", false));
     game.Click(Aim::At(512.0f, 384.0f));
-    Settle(game, location);
+    SettleB(game, location);
     game.FastForward(40.0f);
     EXPECT_FALSE(location.IsMessageVisible()) << "once";
 
-    TLocationB& again = SaveAndContinue(game, location);
+    TLocationB& again = SaveAndContinueB(game, location);
     EXPECT_TRUE(again.IsHelpHintShown());
     game.FastForward(40.0f);
     EXPECT_FALSE(again.IsMessageVisible());

@@ -62,7 +62,7 @@ TMemoBoard& WaitForBoard(PlayDriver& game)
 }
 
 // Play in the menu, with the profile's player (selected as the menu will, the first time).
-TMemoBoard& EnterThroughPlay(PlayDriver& game, bool selectPlayer)
+TMemoBoard& EnterThroughPlayC(PlayDriver& game, bool selectPlayer)
 {
     game.WaitForScreen("TMenuScreen");
     game.FastForwardUntil(
@@ -80,7 +80,7 @@ TMemoBoard& EnterThroughPlay(PlayDriver& game, bool selectPlayer)
 }
 
 // Until no start hint, tutorial or message covers the scene and the HUD takes input again.
-void Settle(PlayDriver& game, TMemoBoard& board)
+void SettleC(PlayDriver& game, TMemoBoard& board)
 {
     BrioTest::Settle(game, board);
 }
@@ -93,7 +93,7 @@ void Launch(PlayDriver& game, TMemoBoard& board)
     game.PickItem("HiddenCrystal");
     game.UseHeldItemOn("HiddenCrystalSlot");
     ASSERT_TRUE(board.GetLauncher()) << "the crystal made the launcher";
-    Settle(game, board);
+    SettleC(game, board);
     game.Click("M2");
     EXPECT_TRUE(board.IsInMinigame());
     EXPECT_TRUE(board.IsCrystalFound());
@@ -167,7 +167,7 @@ Brio::BrioVector2 AsidePoint(const TMemoBoard& board)
 // Accept drops the board; once it has landed each gem is clicked and its hole clicked. The
 // check tutorial of a new player comes with the first drop that does not win the stage: its
 // close-up ends on the accept button, and the reset tutorial is clicked away.
-void PlayStage(PlayDriver& game, TMemoBoard& board)
+void PlayStageC(PlayDriver& game, TMemoBoard& board)
 {
     game.WaitUntil([&] { return board.GetAcceptButton()->IsActive(); }, "the accept button");
     const int gems = board.GetGemCount();
@@ -237,7 +237,7 @@ void PlayStage(PlayDriver& game, TMemoBoard& board)
 void LeaveThroughExit(PlayDriver& game, TMemoBoard& board)
 {
     game.FastForwardUntil([&] { return board.GetExitObject()->IsActive(); }, "the exit open");
-    Settle(game, board);
+    SettleC(game, board);
     std::vector<std::string> events;
     const auto recorder = std::make_shared<BrioTest::StatsRecorder>(events, "");
     Brio::GetStatsCollector()->AddListener(recorder);
@@ -251,7 +251,7 @@ void LeaveThroughExit(PlayDriver& game, TMemoBoard& board)
     EXPECT_FALSE(recorder->seen[static_cast<std::size_t>(finished - events.begin())].bUnsolved);
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesC()
 {
     std::vector<ExpectedMiss> expected =
         BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TMemoBoard::kClassName));
@@ -279,7 +279,7 @@ namespace {
 // The board's misses and those of location D's build.
 std::vector<ExpectedMiss> ExpectedMissesOnToD()
 {
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesC();
     const std::vector<ExpectedMiss> inD = BrioTest::LocationExpectedMisses("TLocationD");
     expected.insert(expected.end(), inD.begin(), inD.end());
     return expected;
@@ -291,7 +291,7 @@ namespace {
 
 // What the board keeps for a "Continue" (in the player's profile): the stage, the way in, the
 // board game's course and the tutorials shown.
-std::string Dump(const TMemoBoard& board)
+std::string DumpC(const TMemoBoard& board)
 {
     std::ostringstream out;
     out << "gems " << board.GetGemCount() << ", in minigame " << board.IsInMinigame() << ", ended "
@@ -300,10 +300,10 @@ std::string Dump(const TMemoBoard& board)
     return out.str();
 }
 
-std::string DumpOnTop(PlayDriver& game)
+std::string DumpOnTopC(PlayDriver& game)
 {
     const TMemoBoard* board = Board(game);
-    return board ? Dump(*board) : std::string("(the board not on top)");
+    return board ? DumpC(*board) : std::string("(the board not on top)");
 }
 
 // The memory board from its build to the hand-over to D: the crystal, the launcher, the three
@@ -325,15 +325,15 @@ void PlayC(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("C board game");
 
     // Stage 1 (the launch tutorial's close-up ends on the accept button, which drops the board).
-    PlayStage(game, *board);
+    PlayStageC(game, *board);
     game.FastForwardUntil([&] { return board->GetGemCount() == 3 && board->GetAcceptButton()->IsActive(); },
                           "stage 2");
     BrioTest::Settle(game, *board);
     hooks.checkpoint("C stage 2");
-    PlayStage(game, *board);
+    PlayStageC(game, *board);
     game.FastForwardUntil([&] { return board->GetGemCount() == 4 && board->GetAcceptButton()->IsActive(); },
                           "stage 3");
-    PlayStage(game, *board);
+    PlayStageC(game, *board);
 
     // The end: the board rises away, the exit opens and hands over to location D.
     game.FastForwardUntil([&] { return board->IsMinigameEnded(); }, "the end of the board game");
@@ -352,7 +352,7 @@ void PlayC(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         "location D pushed");
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TMemoBoard::kClassName, PlayC, DumpOnTop});
+const bool kRegisteredC = BrioTest::RegisterSegment({TMemoBoard::kClassName, PlayC, DumpOnTopC});
 
 } // namespace
 
@@ -396,8 +396,8 @@ TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
 {
     PlayDriver game(BoardOptions({"MemoGame"}));
     game.Start();
-    TMemoBoard& board = EnterThroughPlay(game, true);
-    Settle(game, board);
+    TMemoBoard& board = EnterThroughPlayC(game, true);
+    SettleC(game, board);
     Launch(game, board);
     EXPECT_FALSE(board.IsAcceptCloseUp()) << "no launch tutorial for a player who has seen it";
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());

@@ -56,7 +56,7 @@ std::vector<Brio::GamesBase::CommandPtr> Pending(const TLocationD& location, con
     return found;
 }
 
-std::string Dump(const TLocationD& location)
+std::string DumpDHalls(const TLocationD& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
@@ -66,7 +66,7 @@ Brio::ClipPtr Clip(TLocationD::sSubGame& subGame, const std::string& path)
     return subGame.scene ? subGame.scene->GetClip(path) : Brio::ClipPtr();
 }
 
-Brio::TMenuWidget& Hud(const TLocationD& location)
+Brio::TMenuWidget& HudDHalls(const TLocationD& location)
 {
     auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
     EXPECT_NE(hud, nullptr);
@@ -87,10 +87,10 @@ TEST(LocationDHalls, SubSceneSwitchAsATable)
     ASSERT_TRUE(shadow);
 
     // To the sub-scene shown: nothing, no sound stopped or started, the shadow kept.
-    const std::string before = Dump(d);
+    const std::string before = DumpDHalls(d);
     const std::size_t sounds = d.GetSounds().size();
     d.mGotoD1(any);
-    EXPECT_EQ(Dump(d), before);
+    EXPECT_EQ(DumpDHalls(d), before);
     EXPECT_EQ(d.GetSounds().size(), sounds);
     EXPECT_EQ(d.GetShadowCommand(), shadow);
     EXPECT_TRUE(d.IsSubGameReady());
@@ -120,9 +120,9 @@ TEST(LocationDHalls, SubSceneSwitchAsATable)
     BrioTest::Settle(game, d);
     d.mD3CubbyClick(*BrioTest::FindObject(d.SubGameD3(), "Cubby"));
     ASSERT_TRUE(d.GetHoList());
-    game.WaitUntil([&] { return d.GetHoList()->IsShown() && !Hud(d).IsPanelChanging(); }, "the button list");
+    game.WaitUntil([&] { return d.GetHoList()->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the button list");
     EXPECT_TRUE(d.GetHoList()->IsActive());
-    EXPECT_EQ(Hud(d).GetPanelMode(), 1);
+    EXPECT_EQ(HudDHalls(d).GetPanelMode(), 1);
     EXPECT_FALSE(d.GetInventory()->IsActive());
 
     // Out of D3 while it runs: the inventory comes back; in again with an item held: the item
@@ -130,16 +130,16 @@ TEST(LocationDHalls, SubSceneSwitchAsATable)
     d.mGotoD1(any);
     EXPECT_FALSE(d.GetHoList()->IsShown());
     EXPECT_TRUE(d.GetHoList()->IsActive()) << "the search goes on";
-    game.WaitUntil([&] { return d.GetInventory()->IsActive() && !Hud(d).IsPanelChanging(); }, "the inventory back");
-    EXPECT_EQ(Hud(d).GetPanelMode(), 0);
+    game.WaitUntil([&] { return d.GetInventory()->IsActive() && !HudDHalls(d).IsPanelChanging(); }, "the inventory back");
+    EXPECT_EQ(HudDHalls(d).GetPanelMode(), 0);
     BrioTest::Settle(game, d);
     game.PickItem("Machete");
     ASSERT_TRUE(d.GetHeldItem());
     d.mGotoD3(any);
     EXPECT_FALSE(d.GetHeldItem()) << "dropped back into the inventory";
     EXPECT_FALSE(d.GetInventory()->IsActive());
-    game.WaitUntil([&] { return d.GetHoList()->IsShown() && !Hud(d).IsPanelChanging(); }, "the list again");
-    EXPECT_EQ(Hud(d).GetPanelMode(), 1);
+    game.WaitUntil([&] { return d.GetHoList()->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the list again");
+    EXPECT_EQ(HudDHalls(d).GetPanelMode(), 1);
     EXPECT_TRUE(BrioTest::InInventory(d, "Machete"));
     EXPECT_FALSE(d.IsSubSceneUnvisited(0));
 
@@ -167,7 +167,7 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
         order.push_back(list->GetEntry(i).type);
     EXPECT_EQ(order, (std::vector<std::string>{"Button1", "Button8", "Button5", "Button9", "Button3", "Button7",
                                                "Button2", "Button4", "Button6", "Button10"}));
-    game.WaitUntil([&] { return list->IsShown() && !Hud(d).IsPanelChanging(); }, "the button list");
+    game.WaitUntil([&] { return list->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the button list");
 
     // Each button 4 px and 2 px toward the middle of the 1024 x 768 screen over half a second,
     // whichever side of x = 512 and y = 384 it lies on.
@@ -210,7 +210,7 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     game.Run(0.2f);
     EXPECT_TRUE(wheel->IsActive());
     EXPECT_NEAR(doors->GetPosition().x, doorsX - 65.0f, 0.5f);
-    game.WaitUntil([&] { return d.GetInventory()->IsActive() && Hud(d).GetPanelMode() == 0; }, "the inventory back");
+    game.WaitUntil([&] { return d.GetInventory()->IsActive() && HudDHalls(d).GetPanelMode() == 0; }, "the inventory back");
 }
 
 // The ambient effects with the run's seeded generators: delays within their ranges, the places

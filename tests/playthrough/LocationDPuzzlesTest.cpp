@@ -45,14 +45,14 @@ boost::shared_ptr<Brio::Item> Make(TLocationD& d, const std::string& name)
     return item;
 }
 
-boost::shared_ptr<Brio::ActiveObject> Object(TLocationD::sSubGame& subGame, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ObjectDPuzzles(TLocationD::sSubGame& subGame, const std::string& name)
 {
     const auto object = BrioTest::FindObject(subGame, name);
     EXPECT_TRUE(object) << name;
     return object;
 }
 
-boost::shared_ptr<Brio::TImageExRenderable> Image(TLocationD::sSubGame& subGame, const std::string& path)
+boost::shared_ptr<Brio::TImageExRenderable> ImageDPuzzles(TLocationD::sSubGame& subGame, const std::string& path)
 {
     return subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
 }
@@ -70,7 +70,7 @@ void HoldStill(TLocationD::sSubGame& subGame, const std::string& path)
     fader->SetRunning(false);
 }
 
-int CountInInventory(const TLocationD& d, const std::string& name)
+int CountInInventoryDPuzzles(const TLocationD& d, const std::string& name)
 {
     const std::vector<std::string> names = BrioTest::InventoryNames(d);
     int count = static_cast<int>(std::count(names.begin(), names.end(), name));
@@ -102,11 +102,11 @@ TEST(LocationDPuzzles, FiresTurnRubiesBlackAndGiveThemBack)
     TLocationD::sSubGame& d1 = d.SubGameD1();
     for (int n = 1; n <= 3; ++n) {
         auto ruby = Make(d, "Ruby");
-        EXPECT_EQ(d.mD1FireUse(*Object(d1, "Fire" + std::to_string(n)), ruby), Brio::USE_CORRECT) << n;
+        EXPECT_EQ(d.mD1FireUse(*ObjectDPuzzles(d1, "Fire" + std::to_string(n)), ruby), Brio::USE_CORRECT) << n;
         EXPECT_FALSE(ruby) << "taken by the fire";
     }
-    const auto fire1 = Object(d1, "Fire1");
-    const auto black = Image(d1, "_root.Fire1.black");
+    const auto fire1 = ObjectDPuzzles(d1, "Fire1");
+    const auto black = ImageDPuzzles(d1, "_root.Fire1.black");
     ASSERT_TRUE(black);
 
     // A second ruby into a full fire is refused without a word.
@@ -130,15 +130,15 @@ TEST(LocationDPuzzles, FiresTurnRubiesBlackAndGiveThemBack)
     for (const auto& fire : d.GetFires())
         EXPECT_EQ(fire->GetHintText(), "D1_FIRE_HINT2");
     for (int n = 1; n <= 3; ++n) {
-        const auto fire = Object(d1, "Fire" + std::to_string(n));
+        const auto fire = ObjectDPuzzles(d1, "Fire" + std::to_string(n));
         EXPECT_EQ(d.mD1FireUse(*fire, machete), Brio::USE_CORRECT) << n;
         EXPECT_FALSE(fire->IsActive());
         game.Run(0.75f);
-        EXPECT_EQ(CountInInventory(d, "BlackRuby"), n - 1) << n;
+        EXPECT_EQ(CountInInventoryDPuzzles(d, "BlackRuby"), n - 1) << n;
         game.Run(0.1f);
-        EXPECT_EQ(CountInInventory(d, "BlackRuby"), n) << n;
+        EXPECT_EQ(CountInInventoryDPuzzles(d, "BlackRuby"), n) << n;
         EXPECT_TRUE(fire->IsActive());
-        EXPECT_FALSE(Image(d1, "_root.Fire" + std::to_string(n) + ".black")->IsVisible());
+        EXPECT_FALSE(ImageDPuzzles(d1, "_root.Fire" + std::to_string(n) + ".black")->IsVisible());
         EXPECT_EQ(d.GetFires().front()->GetHintText(), n < 3 ? "D1_FIRE_HINT2" : "") << n;
     }
     EXPECT_EQ(d.GetRubiesFromFire(), 3);
@@ -177,7 +177,7 @@ TEST(LocationDPuzzles, AxesTakeWheelsAndReadyTheWheelsGame)
         auto item = Make(d, row.item);
         ASSERT_TRUE(item) << row.item;
         const std::size_t mark = game.GetMessages().size();
-        EXPECT_EQ(d.mD1AxisUse(*Object(d1, row.axis), item), row.result) << row.axis << " " << row.item;
+        EXPECT_EQ(d.mD1AxisUse(*ObjectDPuzzles(d1, row.axis), item), row.result) << row.axis << " " << row.item;
         EXPECT_EQ(!item, row.result == Brio::USE_CORRECT) << row.axis << " " << row.item;
         game.Run(0.3f);
         if (row.message) {
@@ -200,7 +200,7 @@ TEST(LocationDPuzzles, AxesTakeWheelsAndReadyTheWheelsGame)
     // The third wheel readies the table, which launches the wheels game; a second launch
     // pushes the same object.
     auto wheel = Make(d, "Wheel");
-    EXPECT_EQ(d.mD1AxisUse(*Object(d1, "Axis4"), wheel), Brio::USE_CORRECT);
+    EXPECT_EQ(d.mD1AxisUse(*ObjectDPuzzles(d1, "Axis4"), wheel), Brio::USE_CORRECT);
     EXPECT_TRUE(d.IsWheelsGameReady());
     EXPECT_TRUE(d.GetWheelsPointer()->IsEnabled());
     EXPECT_EQ(d.GetTable()->GetHintText(), "");
@@ -215,7 +215,7 @@ TEST(LocationDPuzzles, AxesTakeWheelsAndReadyTheWheelsGame)
     dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
     game.FastForwardToScreen(TLocationD::kClassName);
     game.FastForward(1.0f);
-    d.mD1CentralCircleClick(*Object(d1, "CentralCircle"));
+    d.mD1CentralCircleClick(*ObjectDPuzzles(d1, "CentralCircle"));
     game.FastForwardToScreen("TMinigameWheels2D");
     EXPECT_EQ(game.TopScreen(), first) << "the same minigame again";
 }
@@ -268,7 +268,7 @@ TEST(LocationDPuzzles, TheExitLeavesOnceWithOrWithoutTheScratchSeen)
         game.Run(3.5f);
         BrioTest::Settle(game, d);
         if (scratchSeen) {
-            d.mD1ScratchClick(*Object(d.SubGameD1(), "Scratch"));
+            d.mD1ScratchClick(*ObjectDPuzzles(d.SubGameD1(), "Scratch"));
             BrioTest::Settle(game, d);
             d.HideMessage();
             game.Run(0.5f);
@@ -324,11 +324,11 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     d.mGotoD2(*d.GetExit());
     BrioTest::Settle(game, d);
     TLocationD::sSubGame& d2 = d.SubGameD2();
-    const auto face2 = Object(d2, "Face2");
-    const auto face4 = Object(d2, "Face4");
-    const auto red1 = Image(d2, "_root.Face2.red1");
-    const auto red2 = Image(d2, "_root.Face2.red2");
-    const auto black1 = Image(d2, "_root.Face2.black1");
+    const auto face2 = ObjectDPuzzles(d2, "Face2");
+    const auto face4 = ObjectDPuzzles(d2, "Face4");
+    const auto red1 = ImageDPuzzles(d2, "_root.Face2.red1");
+    const auto red2 = ImageDPuzzles(d2, "_root.Face2.red2");
+    const auto black1 = ImageDPuzzles(d2, "_root.Face2.black1");
     ASSERT_TRUE(red1 && red2 && black1);
 
     // The first red waits in its socket without a word; the second sends both back after 3 s,
@@ -347,10 +347,10 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     EXPECT_FALSE(d.GetD2GotoD1()->IsActive());
     EXPECT_FALSE(face2->IsActive());
     game.Run(2.9f);
-    EXPECT_EQ(CountInInventory(d, "Ruby"), 0);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Ruby"), 0);
     EXPECT_FALSE(d.GetD2GotoD1()->IsActive());
     game.Run(0.2f);
-    EXPECT_EQ(CountInInventory(d, "Ruby"), 2);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Ruby"), 2);
     EXPECT_TRUE(d.GetD2GotoD1()->IsActive());
     EXPECT_TRUE(face2->IsActive());
     EXPECT_FALSE(red1->IsVisible());
@@ -362,7 +362,7 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     EXPECT_EQ(d.mD2Face2Use(*face2, ruby), Brio::USE_WRONG);
     auto black = Make(d, "BlackRuby");
     EXPECT_EQ(d.mD2Face2Use(*face2, black), Brio::USE_CORRECT);
-    EXPECT_EQ(CountInInventory(d, "Ruby"), 3);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Ruby"), 3);
     EXPECT_FALSE(red1->IsVisible());
     EXPECT_TRUE(black1->IsVisible());
 
@@ -378,7 +378,7 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     ruby = Make(d, "Ruby");
     EXPECT_EQ(d.mD1Face2Use(*face4, ruby), Brio::USE_WRONG);
     game.Run(3.1f);
-    EXPECT_EQ(CountInInventory(d, "Ruby"), 4);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Ruby"), 4);
     black = Make(d, "BlackRuby");
     EXPECT_EQ(d.mD2Face2Use(*face2, black), Brio::USE_CORRECT);
     EXPECT_TRUE(d.GetStonyPlate(1)->IsActive()) << "two of three";
@@ -407,13 +407,13 @@ TEST(LocationDPuzzles, CubbiesOpenOnAWonOrSkippedMinigame)
 
     d.mD2Game1Win(false);
     game.Run(0.5f);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 0);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Wheel"), 0);
     EXPECT_TRUE(d.GetCuby(1)->IsActive());
     d.mD2Game1Win(true);
     EXPECT_FALSE(d.GetCuby(1)->IsActive());
     EXPECT_FALSE(d.GetGamePointer(1)->IsEnabled());
     game.Run(0.1f);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 1);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Wheel"), 1);
 
     Brio::AddCompletedGame(Brio::TwoMatchingMinigame::kClassName);
     d.mD2Cubby2Click(*d.GetCuby(2));
@@ -422,7 +422,7 @@ TEST(LocationDPuzzles, CubbiesOpenOnAWonOrSkippedMinigame)
     game.FastForward(1.0f);
     dynamic_cast<Brio::GamesBase&>(*game.TopScreen()).ExitMinigame();
     game.FastForwardToScreen(TLocationD::kClassName);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 1);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Wheel"), 1);
     EXPECT_TRUE(d.GetCuby(2)->IsActive());
     game.FastForward(1.0f);
     d.mD2Cubby2Click(*d.GetCuby(2));
@@ -431,6 +431,6 @@ TEST(LocationDPuzzles, CubbiesOpenOnAWonOrSkippedMinigame)
     game.SolveMinigame();
     game.FastForwardToScreen(TLocationD::kClassName);
     game.FastForward(1.0f);
-    EXPECT_EQ(CountInInventory(d, "Wheel"), 2);
+    EXPECT_EQ(CountInInventoryDPuzzles(d, "Wheel"), 2);
     EXPECT_FALSE(d.GetCuby(2)->IsActive());
 }

@@ -43,13 +43,13 @@ int Count(const std::vector<std::string>& names, const std::string& name)
     return static_cast<int>(std::count(names.begin(), names.end(), name));
 }
 
-boost::shared_ptr<Brio::TImageExRenderable> Image(TLocationD::sSubGame& subGame, const std::string& path)
+boost::shared_ptr<Brio::TImageExRenderable> ImageDSaves(TLocationD::sSubGame& subGame, const std::string& path)
 {
     return subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
 }
 
 // Left through the HUD's exit and entered again with "Play".
-TLocationD& SaveAndContinue(PlayDriver& game)
+TLocationD& SaveAndContinueDSaves(PlayDriver& game)
 {
     BrioTest::LeaveThroughExit(game);
     return BrioTest::EnterThroughPlay<TLocationD>(game);
@@ -75,16 +75,16 @@ TEST(LocationDSaves, ARedRubyOnItsWayBackFromAMaskReturnsOnTheLoadedLocation)
     EXPECT_EQ(Count(Queued(d), "BaseObject::mSetActive"), 1) << "the mask's return, kept by a save";
     game.Run(1.0f);
 
-    TLocationD& loaded = SaveAndContinue(game);
+    TLocationD& loaded = SaveAndContinueDSaves(game);
     ASSERT_EQ(loaded.GetCurrentSubGame(), &loaded.SubGameD2());
     EXPECT_EQ(Count(Queued(loaded), "TLocationD::mD2ReturnRuby"), 1);
     EXPECT_FALSE(BrioTest::InInventory(loaded, "Ruby"));
     EXPECT_FALSE(loaded.GetD2GotoD1()->IsActive());
-    EXPECT_TRUE(Image(loaded.SubGameD2(), "_root.Face4.red1")->IsVisible());
+    EXPECT_TRUE(ImageDSaves(loaded.SubGameD2(), "_root.Face4.red1")->IsVisible());
     game.Run(2.2f);
     EXPECT_TRUE(BrioTest::InInventory(loaded, "Ruby")) << "back in the inventory";
     EXPECT_TRUE(loaded.GetD2GotoD1()->IsActive());
-    EXPECT_FALSE(Image(loaded.SubGameD2(), "_root.Face4.red1")->IsVisible());
+    EXPECT_FALSE(ImageDSaves(loaded.SubGameD2(), "_root.Face4.red1")->IsVisible());
     EXPECT_TRUE(BrioTest::FindObject(loaded.SubGameD2(), "Face4")->IsActive());
     EXPECT_EQ(Count(Queued(loaded), "TLocationD::mD2ReturnRuby"), 0);
 }
@@ -105,13 +105,13 @@ TEST(LocationDSaves, ABlackRubyOnItsWayOutOfTheFireComesOutOnTheLoadedLocation)
     EXPECT_EQ(Count(Queued(d), "TLocationD::mD1BlackRubyFromFire"), 1);
     game.Run(0.3f);
 
-    TLocationD& loaded = SaveAndContinue(game);
+    TLocationD& loaded = SaveAndContinueDSaves(game);
     EXPECT_EQ(Count(Queued(loaded), "TLocationD::mD1BlackRubyFromFire"), 1);
     const auto loadedFire = BrioTest::FindObject(loaded.SubGameD1(), "Fire3");
     ASSERT_TRUE(loadedFire);
     EXPECT_FALSE(loadedFire->IsActive());
-    const auto black = Image(loaded.SubGameD1(), "_root.Fire3.black");
-    const auto red = Image(loaded.SubGameD1(), "_root.Fire3.red");
+    const auto black = ImageDSaves(loaded.SubGameD1(), "_root.Fire3.black");
+    const auto red = ImageDSaves(loaded.SubGameD1(), "_root.Fire3.red");
     ASSERT_TRUE(black && red);
     EXPECT_TRUE(black->IsVisible());
     EXPECT_FALSE(BrioTest::InInventory(loaded, "BlackRuby"));

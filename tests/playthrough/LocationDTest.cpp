@@ -44,8 +44,8 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-// The location's state without its pending commands, whose times run on (Commands below).
-std::string Dump(const TLocationD& location)
+// The location's state without its pending commands, whose times run on (CommandsD below).
+std::string DumpD(const TLocationD& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::string out;
@@ -56,7 +56,7 @@ std::string Dump(const TLocationD& location)
 }
 
 // How many of the location's pending commands call each registered member.
-std::map<std::string, int> Commands(const TLocationD& location)
+std::map<std::string, int> CommandsD(const TLocationD& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::map<std::string, int> counts;
@@ -335,7 +335,7 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
     location.CloseOverlays();
     game.Click("Skeleton");
     game.Run(3.0f);
-    const std::string played = Dump(location);
+    const std::string played = DumpD(location);
     // The location left, by its handle: Play builds a new one from the save.
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.lock().get(), &location);
@@ -345,31 +345,31 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     TLocationD& again = BrioTest::EnterThroughPlay<TLocationD>(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpD(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameD2());
     // The ambient effects come back pending, each once.
     const std::map<std::string, int> effects = {{"TLocationD::mD2PlaySpider", 1},
                                                 {"TLocationD::mMakeBat", 1},
                                                 {"TLocationD::mMakeEyes", 1},
                                                 {"TLocationD::mMakeGlowWorm", 1}};
-    EXPECT_EQ(Commands(again), effects);
+    EXPECT_EQ(CommandsD(again), effects);
 }
 
 namespace {
 
-void WaitForInventory(PlayDriver& game, TLocationD& location)
+void WaitForInventoryD(PlayDriver& game, TLocationD& location)
 {
     BrioTest::WaitForInventory(game, location);
 }
 
 // Until nothing covers the scene (a notice that comes is clicked away) and the sub-scene is ready.
-void Settle(PlayDriver& game, TLocationD& location)
+void SettleD(PlayDriver& game, TLocationD& location)
 {
     BrioTest::Settle(game, location);
     game.WaitUntil([&] { return location.IsSubGameReady(); }, "the sub-scene ready", 120.0f);
 }
 
-int CountInInventory(const TLocationD& location, const std::string& name)
+int CountInInventoryD(const TLocationD& location, const std::string& name)
 {
     int count = 0;
     for (const std::string& item : BrioTest::InventoryNames(location))
@@ -381,7 +381,7 @@ int CountInInventory(const TLocationD& location, const std::string& name)
 // same name).
 void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
 {
-    Settle(game, location);
+    SettleD(game, location);
     BrioTest::Release(game, location);
     const Brio::TakeUseHost::sSubGame* current = location.GetCurrentSubGame();
     ASSERT_NE(current, nullptr);
@@ -391,7 +391,7 @@ void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
         if (dynamic_cast<const Brio::Item*>(object.get()) && object->GetName() == name) {
             const Brio::BrioVector2 at = object->GetPosition();
             game.Click(BrioTest::Aim::At(at.x, at.y));
-            WaitForInventory(game, location);
+            WaitForInventoryD(game, location);
             return;
         }
     FAIL() << "no " << name << " lies in the scene";
@@ -399,15 +399,15 @@ void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
 
 // The inventory's item used on the target (an item still held from an answered use is taken from
 // the cursor).
-void Use(PlayDriver& game, TLocationD& location, const std::string& item, const std::string& target)
+void UseD(PlayDriver& game, TLocationD& location, const std::string& item, const std::string& target)
 {
-    Settle(game, location);
+    SettleD(game, location);
     BrioTest::Use(game, location, item, BrioTest::Aim(target));
 }
 
 void Go(PlayDriver& game, TLocationD& location, const std::string& passage, const Brio::TakeUseHost::sSubGame& to)
 {
-    Settle(game, location);
+    SettleD(game, location);
     BrioTest::Release(game, location);
     game.Click(passage);
     EXPECT_EQ(location.GetCurrentSubGame(), &to) << passage;
@@ -419,18 +419,18 @@ void BurnRubies(PlayDriver& game, TLocationD& location)
 {
     for (int n = 0; n < 3; ++n)
         PickLying(game, location, "Ruby");
-    ASSERT_EQ(CountInInventory(location, "Ruby"), 3);
+    ASSERT_EQ(CountInInventoryD(location, "Ruby"), 3);
     for (const char* fire : {"Fire1", "Fire2", "Fire3"})
-        Use(game, location, "Ruby", fire);
+        UseD(game, location, "Ruby", fire);
     game.Run(3.5f);
     for (const char* fire : {"Fire1", "Fire2", "Fire3"}) {
-        Use(game, location, "Machete", fire);
+        UseD(game, location, "Machete", fire);
         game.Run(1.0f);
-        WaitForInventory(game, location);
+        WaitForInventoryD(game, location);
     }
     BrioTest::Release(game, location);
     EXPECT_EQ(location.GetRubiesFromFire(), 3);
-    EXPECT_EQ(CountInInventory(location, "BlackRuby"), 3);
+    EXPECT_EQ(CountInInventoryD(location, "BlackRuby"), 3);
     for (const auto& fire : location.GetFires())
         EXPECT_EQ(fire->GetHintText(), "") << "the third black ruby empties the fires' hints";
 }
@@ -440,7 +440,7 @@ void FillMasks(PlayDriver& game, TLocationD& location)
 {
     Go(game, location, "D1GotoD2", location.SubGameD2());
     for (const char* mask : {"Face2", "Face2", "Face4"})
-        Use(game, location, "BlackRuby", mask);
+        UseD(game, location, "BlackRuby", mask);
     EXPECT_FALSE(location.GetStonyPlate(1)->IsActive()) << "the plates are locked behind the open door";
     game.Run(5.0f);
     EXPECT_TRUE(location.GetCuby(1)->IsActive());
@@ -459,18 +459,18 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
 
     // After the door: leave through the HUD's exit and Play again (once the pointers have slid in).
     game.Run(3.0f);
-    Settle(game, location);
-    const std::string played = Dump(location);
+    SettleD(game, location);
+    const std::string played = DumpD(location);
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     TLocationD& again = BrioTest::EnterThroughPlay<TLocationD>(game);
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpD(again), played);
     const std::map<std::string, int> effects = {{"TLocationD::mD2PlaySpider", 1},
                                                 {"TLocationD::mMakeBat", 1},
                                                 {"TLocationD::mMakeEyes", 1},
                                                 {"TLocationD::mMakeGlowWorm", 1}};
-    EXPECT_EQ(Commands(again), effects);
+    EXPECT_EQ(CommandsD(again), effects);
 }
 
 // The machete frees a black ruby 0.8 s after it cuts into the fire: a player who walks on
@@ -482,7 +482,7 @@ TEST(LocationD, ABlackRubyCutOutOfTheFireReachesTheInventoryFromEveryHall)
     for (int n = 0; n < 3; ++n)
         PickLying(game, location, "Ruby");
     for (const char* fire : {"Fire1", "Fire2", "Fire3"})
-        Use(game, location, "Ruby", fire);
+        UseD(game, location, "Ruby", fire);
     game.Run(3.5f);
 
     struct Case {
@@ -494,16 +494,16 @@ TEST(LocationD, ABlackRubyCutOutOfTheFireReachesTheInventoryFromEveryHall)
     int expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fire);
-        Use(game, location, "Machete", c.fire);
+        UseD(game, location, "Machete", c.fire);
         // The machete back with a right click, and straight on.
         game.RightClick(BrioTest::Aim::At(512.0f, 40.0f));
         if (*c.passage != '\0')
             game.Click(c.passage);
         ASSERT_EQ(location.GetRubiesFromFire(), expected) << "the ruby is still in the fire";
         game.Run(1.5f);
-        WaitForInventory(game, location);
+        WaitForInventoryD(game, location);
         EXPECT_EQ(location.GetRubiesFromFire(), ++expected);
-        EXPECT_EQ(CountInInventory(location, "BlackRuby"), expected);
+        EXPECT_EQ(CountInInventoryD(location, "BlackRuby"), expected);
         if (*c.back != '\0')
             Go(game, location, c.back, location.SubGameD1());
     }
@@ -525,41 +525,41 @@ bool Present(PlayDriver& game, const std::string& className)
 void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
     TLocationD* d = &BrioTest::WaitForBuilt<TLocationD>(game);
-    Settle(game, *d);
+    SettleD(game, *d);
     hooks.checkpoint("D built");
     BurnRubies(game, *d);
     FillMasks(game, *d);
     game.Run(3.0f);
-    Settle(game, *d);
+    SettleD(game, *d);
     hooks.checkpoint("D door open");
 
     hooks.middle();
     d = &BrioTest::WaitForBuilt<TLocationD>(game);
-    Settle(game, *d);
+    SettleD(game, *d);
 
     // The riddle chest and the pair matching: a wheel each.
     BrioTest::SkipRiddle(game, hooks, "D riddle chest", [&] { BrioTest::ClickFree(game, *d, "Cuby1"); });
     game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventory(game, *d);
-    EXPECT_EQ(CountInInventory(*d, "Wheel"), 1);
+    WaitForInventoryD(game, *d);
+    EXPECT_EQ(CountInInventoryD(*d, "Wheel"), 1);
     BrioTest::SolvePairMatching(game, hooks, "D pair matching", [&] { BrioTest::ClickFree(game, *d, "Cuby2"); });
     game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventory(game, *d);
-    EXPECT_EQ(CountInInventory(*d, "Wheel"), 2);
+    WaitForInventoryD(game, *d);
+    EXPECT_EQ(CountInInventoryD(*d, "Wheel"), 2);
     EXPECT_EQ(d->GetWheelsPicked(), 2);
 
     // The D3 button search, any order; the third wheel and its critical moment.
     game.WaitUntil([&] { return d->GetInventory()->IsActive(); }, "the inventory back");
     Go(game, *d, "D2GotoD1", d->SubGameD1());
     Go(game, *d, "D1GotoD3", d->SubGameD3());
-    Settle(game, *d);
+    SettleD(game, *d);
     game.Click("Cubby");
     game.WaitUntil([&] { return d->GetHoList() && d->GetHoList()->IsShown(); }, "the button list");
     hooks.checkpoint("D button search");
     for (int n : {10, 1, 7, 3, 5, 2, 9, 4, 8, 6}) {
-        Settle(game, *d);
+        SettleD(game, *d);
         game.Click("Button" + std::to_string(n));
     }
     EXPECT_EQ(d->GetButtonsPressed(), 10);
@@ -570,12 +570,12 @@ void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     EXPECT_EQ(d->GetWheelsPicked(), 3);
     game.WaitUntil([&] { return d->IsMajorHintActive(); }, "the critical moment");
     game.WaitUntil([&] { return !d->IsMajorHintActive(); }, "the critical moment over");
-    WaitForInventory(game, *d);
+    WaitForInventoryD(game, *d);
 
     // The wheels on their axes, the wheels minigame solved, the gate.
     Go(game, *d, "D3GotoD1", d->SubGameD1());
     for (const char* axis : {"Axis2", "Axis3", "Axis4"})
-        Use(game, *d, "Wheel", axis);
+        UseD(game, *d, "Wheel", axis);
     EXPECT_TRUE(d->IsWheelsGameReady());
     BrioTest::ClickFree(game, *d, "Table");
     BrioTest::WaitForMinigame(game, *d);
@@ -608,12 +608,12 @@ void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     EXPECT_EQ(departures, 1);
 }
 
-std::string DumpOnTop(PlayDriver& game)
+std::string DumpOnTopD(PlayDriver& game)
 {
-    return Dump(BrioTest::WaitForBuilt<TLocationD>(game));
+    return DumpD(BrioTest::WaitForBuilt<TLocationD>(game));
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationD::kClassName, PlayD, DumpOnTop});
+const bool kRegisteredD = BrioTest::RegisterSegment({TLocationD::kClassName, PlayD, DumpOnTopD});
 
 } // namespace
 

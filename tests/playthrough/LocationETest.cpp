@@ -58,25 +58,25 @@ BrioTest::PlayOptions AtLocationE()
     return BrioTest::AtLocation(TLocationE::kClassName);
 }
 
-TLocationE* Location(PlayDriver& game)
+TLocationE* LocationE(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationE>(game);
 }
 
-TLocationE& EnterThroughPlay(PlayDriver& game)
+TLocationE& EnterThroughPlayE(PlayDriver& game)
 {
     return BrioTest::EnterThroughPlay<TLocationE>(game);
 }
 
 // The game started in the menu, the seeded player selected, E entered with "Play".
-TLocationE& StartInE(PlayDriver& game)
+TLocationE& StartInEThroughMenu(PlayDriver& game)
 {
     TLocationE::ResetAmbientFirstRuns();
     return BrioTest::StartIn<TLocationE>(game);
 }
 
 // The ambient timers are not saved and start again with new delays after a load: left out.
-std::string Dump(const TLocationE& location)
+std::string DumpE(const TLocationE& location)
 {
     std::istringstream lines(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::string kept;
@@ -86,7 +86,7 @@ std::string Dump(const TLocationE& location)
     return kept;
 }
 
-void Settle(PlayDriver& game, TLocationE& location)
+void SettleE(PlayDriver& game, TLocationE& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     game.WaitUntil(
@@ -109,7 +109,7 @@ boost::shared_ptr<Brio::Item> FindItem(TLocationE::sSubGame& subGame, const std:
     return nullptr;
 }
 
-boost::shared_ptr<Brio::ActiveObject> FindObject(TLocationE::sSubGame& subGame, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> FindObjectE(TLocationE::sSubGame& subGame, const std::string& name)
 {
     for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
         if (auto active = boost::dynamic_pointer_cast<Brio::ActiveObject>(object); active && active->GetName() == name)
@@ -117,7 +117,7 @@ boost::shared_ptr<Brio::ActiveObject> FindObject(TLocationE::sSubGame& subGame, 
     return nullptr;
 }
 
-bool InInventory(const TLocationE& location, const std::string& name)
+bool InInventoryE(const TLocationE& location, const std::string& name)
 {
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
         for (const auto& item : location.GetInventory()->GetGroup(place).items)
@@ -130,13 +130,13 @@ bool InInventory(const TLocationE& location, const std::string& name)
 }
 
 // A passage is open while its object highlights the arrow.
-bool PassageOpen(TLocationE::sSubGame& subGame, const std::string& objectName)
+bool PassageOpenE(TLocationE::sSubGame& subGame, const std::string& objectName)
 {
-    const auto object = FindObject(subGame, objectName);
+    const auto object = FindObjectE(subGame, objectName);
     return object && !object->GetEnterHandler().empty();
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesE()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationE::kClassName));
     const std::vector<ExpectedMiss> common = {
@@ -157,12 +157,12 @@ std::vector<ExpectedMiss> ExpectedMisses()
 TEST(LocationE, FreshBuild)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationE"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
 
     // The items of each sub-scene.
-    EXPECT_TRUE(InInventory(location, "Machete"));
+    EXPECT_TRUE(InInventoryE(location, "Machete"));
     const struct {
         int subGame;
         const char* item;
@@ -197,11 +197,11 @@ TEST(LocationE, FreshBuild)
     }
 
     // Only the passage to E2 and the four ways back are open; the gates are closed.
-    EXPECT_TRUE(PassageOpen(location.SubGame(0), "E1GotoE2"));
+    EXPECT_TRUE(PassageOpenE(location.SubGame(0), "E1GotoE2"));
     for (const char* closed : {"E1Lianas", "E1Gate1", "E1Gate2", "E1Gate3"})
-        EXPECT_FALSE(PassageOpen(location.SubGame(0), closed)) << closed;
+        EXPECT_FALSE(PassageOpenE(location.SubGame(0), closed)) << closed;
     for (int i = 1; i < 5; ++i)
-        EXPECT_TRUE(PassageOpen(location.SubGame(i), "E" + std::to_string(i + 1) + "GotoE1")) << i;
+        EXPECT_TRUE(PassageOpenE(location.SubGame(i), "E" + std::to_string(i + 1) + "GotoE1")) << i;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(location.GetGatePointer(i));
         EXPECT_FALSE(location.GetGatePointer(i)->IsEnabled()) << i;
@@ -216,14 +216,14 @@ TEST(LocationE, FreshBuild)
     for (int i = 1; i < 5; ++i)
         EXPECT_TRUE(location.IsSubSceneUnvisited(i)) << i;
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesE());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 TEST(LocationE, HintListAndItsConditions)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     ASSERT_EQ(location.GetHintCount(), 66);
     const std::vector<int> indices = {5,   6,   10,  20,  30,  35,  31,  40,  50,  60,  65,  70,  80,  90,  91,  92,  93,
                                       94,  95,  96,  97,  98,  100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 120, 130,
@@ -270,7 +270,7 @@ void SwitchTo(TLocationE& location, int index)
 TEST(LocationE, ItemsTakenGoToTheListsOfTheirSubScene)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     const auto take = [&](int subGame, const std::string& name) {
         location.SetCurrentSubGame(&location.SubGame(subGame));
         location.GetHeldItem() = MakeItem(location, name);
@@ -309,20 +309,20 @@ TEST(LocationE, ItemsTakenGoToTheListsOfTheirSubScene)
     EXPECT_TRUE(location.IsAxeMomentShown());
     location.SetCurrentSubGame(&location.SubGame(0));
     game.Run(5.0f);
-    Settle(game, location);
-    const std::string played = Dump(location);
+    SettleE(game, location);
+    const std::string played = DumpE(location);
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlay(game);
+    TLocationE& again = EnterThroughPlayE(game);
     EXPECT_TRUE(again.IsAxeMomentShown());
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpE(again), played);
 }
 
 TEST(LocationE, MessageHiddenStartsTheE5ListInE5Only)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     const auto& list = location.GetE5List();
     location.OnTutorialClosed();
     EXPECT_FALSE(list->IsActive()) << "not in E5";
@@ -337,7 +337,7 @@ TEST(LocationE, MessageHiddenStartsTheE5ListInE5Only)
 TEST(LocationE, SubSceneSwitchWaterAndHiddenObjectModes)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
     ASSERT_TRUE(hud);
 
@@ -346,18 +346,18 @@ TEST(LocationE, SubSceneSwitchWaterAndHiddenObjectModes)
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(1));
     EXPECT_TRUE(location.IsWaterPlaying());
     EXPECT_FALSE(location.IsSubSceneUnvisited(1));
-    Settle(game, location);
+    SettleE(game, location);
     game.Click("E2GotoE1");
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
     EXPECT_FALSE(location.IsWaterPlaying());
 
     // To the current sub-scene: nothing.
-    const std::string before = Dump(location);
+    const std::string before = DumpE(location);
     SwitchTo(location, 0);
-    EXPECT_EQ(Dump(location), before);
+    EXPECT_EQ(DumpE(location), before);
 
     // Into E5 unwon: the held machete back to the inventory, the list panel; out: the inventory.
-    Settle(game, location);
+    SettleE(game, location);
     game.PickItem("Machete");
     ASSERT_TRUE(location.GetHeldItem());
     location.mGotoE5(*location.GetGate(0));
@@ -380,7 +380,7 @@ TEST(LocationE, SubSceneSwitchWaterAndHiddenObjectModes)
 TEST(LocationE, AmbienceTimersSurviveASaveOnce)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     const auto pendingOnce = [](TLocationE& where) {
         for (int i = 0; i < 3; ++i) {
             const auto& timer = where.GetAmbientTimer(i);
@@ -397,14 +397,14 @@ TEST(LocationE, AmbienceTimersSurviveASaveOnce)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlay(game);
+    TLocationE& again = EnterThroughPlayE(game);
     pendingOnce(again);
 }
 
 TEST(LocationE, AnimalHeadsMoveEverySevenToTwelveSecondsInE1AndE2AndEveryFiveElsewhere)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     // The delay of the heads' next run, read as its timer is queued.
     const auto nextDelay = [&] {
         const auto timer = location.GetAmbientTimer(2);
@@ -424,7 +424,7 @@ TEST(LocationE, AnimalHeadsMoveEverySevenToTwelveSecondsInE1AndE2AndEveryFiveEls
 TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     std::vector<int> order = {0, 1, 2, 3};
     const char* const items[] = {"Statute", "BowlWater", "Hat", "Fruits"};
     int orders = 0;
@@ -433,8 +433,8 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
         location.RestartAfterFailedLoad();
         game.Step(2);
         SwitchTo(location, 2);
-        const auto statue1 = FindObject(location.SubGame(2), "E3Statute1");
-        const auto statue2 = FindObject(location.SubGame(2), "E3Statute2");
+        const auto statue1 = FindObjectE(location.SubGame(2), "E3Statute1");
+        const auto statue2 = FindObjectE(location.SubGame(2), "E3Statute2");
         ASSERT_TRUE(statue1 && statue2);
         std::vector<int> pairsAfter;
         for (int k : order) {
@@ -445,7 +445,7 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
             EXPECT_FALSE(item) << "consumed";
             pairsAfter.push_back(location.GetStatuesDone());
             if (location.GetStatuesDone() == 1) {
-                EXPECT_EQ(FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
+                EXPECT_EQ(FindObjectE(location.SubGame(2), "E3Pedestal")->GetHintText(),
                           location.SubGame(2).scene->GetVarString("PedestalHint2", ""));
             }
         }
@@ -466,21 +466,21 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
     EXPECT_NEAR(centre->GetPosition().y, startY - 52.0f, 1.0f);
     EXPECT_TRUE(figure->IsPickable());
     EXPECT_FALSE(location.GetFigure());
-    EXPECT_EQ(FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
+    EXPECT_EQ(FindObjectE(location.SubGame(2), "E3Pedestal")->GetHintText(),
               location.SubGame(2).scene->GetVarString("PedestalHint3", ""));
 }
 
 TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
     ASSERT_TRUE(hud);
 
     // The figure on a shelf starts the E4 search.
     location.mGotoE4(*location.GetGate(2));
     auto figure = MakeItem(location, "Figure");
-    EXPECT_EQ(location.mE4Shelf2Use(*FindObject(location.SubGame(3), "E4StoneShelf2"), figure), Brio::USE_CORRECT);
+    EXPECT_EQ(location.mE4Shelf2Use(*FindObjectE(location.SubGame(3), "E4StoneShelf2"), figure), Brio::USE_CORRECT);
     EXPECT_TRUE(location.IsE4SearchActive());
     EXPECT_TRUE(location.GetE4Items().empty());
     EXPECT_TRUE(FindItem(location.SubGame(3), "Bat1")->IsPickable());
@@ -504,7 +504,7 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
         for (int k = 0; k < 4; ++k)
             location.GetE5List()->CountFound(type);
     game.WaitUntil([&] { return location.IsE5Won(); }, "the E5 search won");
-    game.WaitUntil([&] { return InInventory(location, "Fruits"); }, "the fruits");
+    game.WaitUntil([&] { return InInventoryE(location, "Fruits"); }, "the fruits");
     game.WaitUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
                    "the inventory back");
 }
@@ -517,8 +517,8 @@ void LeaveThroughTheEndGate(PlayDriver& game, TLocationE& location, bool footpri
     location.mE1WinSliders(1);
     location.mE1AxeFinal();
     if (footprintsSeen)
-        location.mE1FootprintsClick(*FindObject(location.SubGame(0), "E1Footprints"));
-    Settle(game, location);
+        location.mE1FootprintsClick(*FindObjectE(location.SubGame(0), "E1Footprints"));
+    SettleE(game, location);
     location.mE1EndGateClick(*location.GetGate(1));
     location.mE1EndGateClick(*location.GetGate(1));
 }
@@ -528,7 +528,7 @@ void LeaveThroughTheEndGate(PlayDriver& game, TLocationE& location, bool footpri
 TEST(LocationE, EndCutsceneAndHandOverToF)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationF", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
         asked.push_back("TLocationF");
@@ -541,7 +541,7 @@ TEST(LocationE, EndCutsceneAndHandOverToF)
     EXPECT_EQ(location.GetCutscene4().get(), game.TopScreen());
     EXPECT_TRUE(location.GetSounds().empty()) << "E's sounds stopped";
     game.FastForwardUntil([&] { return !asked.empty(); }, "F asked of the factory");
-    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && Location(game) != nullptr; }, "F pushed");
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && LocationE(game) != nullptr; }, "F pushed");
     EXPECT_EQ(asked, std::vector<std::string>{"TLocationF"});
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationE"}));
 }
@@ -549,7 +549,7 @@ TEST(LocationE, EndCutsceneAndHandOverToF)
 TEST(LocationE, WithoutFInTheBuildTheEndSaysSoAndKeepsTheSave)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     game.App().GetLocationFactory().SetMaker("TLocationF", Brio::LocationMaker());
     LeaveThroughTheEndGate(game, location, false);
     EXPECT_TRUE(location.IsFootprintsSeen()) << "shown on the way out";
@@ -563,7 +563,7 @@ TEST(LocationE, WithoutFInTheBuildTheEndSaysSoAndKeepsTheSave)
 TEST(LocationE, RefusalsShowTheirMessage)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     using Use = Brio::eUseResult (TLocationE::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
     const struct {
         int subGame;
@@ -594,7 +594,7 @@ TEST(LocationE, RefusalsShowTheirMessage)
     };
     for (const auto& row : cases) {
         SwitchTo(location, row.subGame);
-        const auto object = FindObject(location.SubGame(row.subGame), row.object);
+        const auto object = FindObjectE(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object) << row.object;
         auto item = MakeItem(location, row.item);
         const std::size_t shown = game.GetMessages().size();
@@ -609,7 +609,7 @@ TEST(LocationE, RefusalsShowTheirMessage)
 TEST(LocationE, ButtonPressedByHandRisesAgain)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     const auto& slot = location.GetButton();
     // Under the lianas the button refuses rocks; the machete on it cuts them.
     auto rock = MakeItem(location, "Rock");
@@ -635,7 +635,7 @@ TEST(LocationE, ButtonPressedByHandRisesAgain)
 
 namespace {
 
-float ClipY(TLocationE::sSubGame& subGame, const std::string& path)
+float ClipYE(TLocationE::sSubGame& subGame, const std::string& path)
 {
     const auto transform = subGame.scene->GetTransform(path);
     return transform ? transform->GetPosition().y : -1.0e6f;
@@ -653,11 +653,11 @@ void CutLianas(TLocationE& location)
 TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     CutLianas(location);
     const auto& slot = location.GetButton();
     TLocationE::sSubGame& e1 = location.SubGame(0);
-    const float top = ClipY(e1, "_root.Button");
+    const float top = ClipYE(e1, "_root.Button");
 
     // A plain rock: down 21 px over 3 s with the slot locked, unlocked after 3 s, still down.
     auto rock = MakeItem(location, "Rock");
@@ -668,28 +668,28 @@ TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
     EXPECT_TRUE(slot->IsLocked());
     game.Run(0.2f);
     EXPECT_FALSE(slot->IsLocked());
-    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+    EXPECT_NEAR(ClipYE(e1, "_root.Button"), top + 21.0f, 0.5f);
     game.FastForward(5.0f);
     EXPECT_TRUE(location.IsButtonPressed()) << "the rock holds it down";
 
     // No press while down, nor outside E1.
     location.mE1ButtonClick(*slot);
     game.FastForward(2.0f);
-    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 21.0f, 0.5f);
+    EXPECT_NEAR(ClipYE(e1, "_root.Button"), top + 21.0f, 0.5f);
 
     // The rock taken out: the button rises over 3 s.
     location.mE1ButSlotFun(*slot, rock, false);
     game.Run(1.5f);
-    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+    EXPECT_NEAR(ClipYE(e1, "_root.Button"), top + 10.5f, 0.5f);
     game.Run(1.6f);
-    EXPECT_NEAR(ClipY(e1, "_root.Button"), top, 0.5f);
+    EXPECT_NEAR(ClipYE(e1, "_root.Button"), top, 0.5f);
     EXPECT_FALSE(location.IsButtonPressed());
     EXPECT_FALSE(slot->IsLocked());
     SwitchTo(location, 1);
     location.mE1ButtonClick(*slot);
     EXPECT_FALSE(location.IsButtonPressed()) << "not in E1";
     SwitchTo(location, 0);
-    Settle(game, location);
+    SettleE(game, location);
 
     // The chipped rock: the table activates once and the button stays down for good.
     auto better = MakeItem(location, "BetterRock");
@@ -697,21 +697,21 @@ TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
     for (int gate : {0, 2})
         EXPECT_TRUE(location.GetGatePointer(gate)->IsEnabled()) << gate;
     EXPECT_FALSE(location.GetGatePointer(1)->IsEnabled());
-    EXPECT_EQ(FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
+    EXPECT_EQ(FindObjectE(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
     game.FastForward(10.0f);
     EXPECT_TRUE(location.IsButtonPressed());
-    EXPECT_NEAR(ClipY(e1, "_root.Button"), top + 10.5f, 0.5f);
+    EXPECT_NEAR(ClipYE(e1, "_root.Button"), top + 10.5f, 0.5f);
 }
 
 TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     CutLianas(location);
     auto better = MakeItem(location, "BetterRock");
     location.mE1ButSlotFun(*location.GetButton(), better, true);
     game.FastForward(5.0f);
-    Settle(game, location);
+    SettleE(game, location);
     auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
     ASSERT_TRUE(hud);
 
@@ -741,24 +741,24 @@ TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
     const char* const contexts[] = {"E1_GOTOE3_CONTEXT", "E1_GOTOF_CONTEXT", "E1_GOTOE4_CONTEXT"};
     TLocationE::sSubGame& e1 = location.SubGame(0);
     for (const auto& row : gates) {
-        const float shut = ClipY(e1, row.clip);
+        const float shut = ClipYE(e1, row.clip);
         location.mE1WinSliders(row.gate);
         EXPECT_TRUE(location.IsGateWon(row.gate));
         EXPECT_FALSE(location.GetGatePointer(row.gate)->IsEnabled()) << row.gate;
-        EXPECT_TRUE(PassageOpen(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
+        EXPECT_TRUE(PassageOpenE(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
         EXPECT_EQ(location.GetGate(row.gate)->GetTooltipText(), contexts[row.gate]);
         game.Run(3.1f);
-        EXPECT_NEAR(ClipY(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
+        EXPECT_NEAR(ClipYE(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
         game.WaitUntil([&] { return hud->GetPanelMode() == 0 && !hud->IsPanelChanging(); }, "the inventory panel");
         // A second win changes nothing.
-        const std::string won = Dump(location);
+        const std::string won = DumpE(location);
         location.mE1WinSliders(row.gate);
-        EXPECT_EQ(Dump(location), won) << row.gate;
+        EXPECT_EQ(DumpE(location), won) << row.gate;
         if (row.behind >= 0) {
             row.gate == 0 ? location.mE1ClickGate1(*location.GetGate(0)) : location.mE1ClickGate3(*location.GetGate(2));
             EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(row.behind)) << row.gate;
             SwitchTo(location, 0);
-            Settle(game, location);
+            SettleE(game, location);
         }
     }
 }
@@ -766,12 +766,12 @@ TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
 TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
-    Settle(game, location);
+    TLocationE& location = StartInEThroughMenu(game);
+    SettleE(game, location);
 
     // The root: two strokes, each reactivating it after 0.5 s; the third takes the axe after
     // 1 s with item use off meanwhile, then opens the end gate's sliders entry.
-    const auto root = FindObject(location.SubGame(0), "E1Root");
+    const auto root = FindObjectE(location.SubGame(0), "E1Root");
     ASSERT_TRUE(root);
     for (int stroke = 1; stroke <= 2; ++stroke) {
         auto axe = MakeItem(location, "Axe");
@@ -796,7 +796,7 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     // blows through the rock's images 1 to 5.
     SwitchTo(location, 1);
     TLocationE::sSubGame& e2 = location.SubGame(1);
-    const auto balance = FindObject(e2, "E2Balance");
+    const auto balance = FindObjectE(e2, "E2Balance");
     ASSERT_TRUE(balance);
     auto rock = MakeItem(location, "Rock");
     EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_WRONG) << "no scale yet";
@@ -833,9 +833,9 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
 TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     CutLianas(location);
-    Settle(game, location);
+    SettleE(game, location);
     TLocationE::sSubGame& e2 = location.SubGame(1);
 
     // A hand press half way (the rise and the end of the press pending), and a blow on the
@@ -843,7 +843,7 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     location.mE1ButtonClick(*location.GetButton());
     game.Run(1.0f);
     SwitchTo(location, 1);
-    const auto balance = FindObject(e2, "E2Balance");
+    const auto balance = FindObjectE(e2, "E2Balance");
     auto scale = MakeItem(location, "Scale");
     auto rock = MakeItem(location, "Rock");
     auto hammer = MakeItem(location, "Hammer");
@@ -852,12 +852,12 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     location.mE2Balance1Use(*balance, hammer);
     game.Run(0.2f);
     // The dump names the pending commands by their registered names.
-    const std::string played = Dump(location);
+    const std::string played = DumpE(location);
     EXPECT_NE(played.find("command TLocationE::mE1DepressButton"), std::string::npos) << played;
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& e = EnterThroughPlay(game);
+    TLocationE& e = EnterThroughPlayE(game);
 
     // The loaded E runs them: the rock's second image, the button rising.
     game.Run(0.5f);
@@ -866,12 +866,12 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     EXPECT_TRUE(e.IsButtonPressed());
 
     // Saved while it rises (the end of the press pending), loaded again: the button is free.
-    const std::string rising = Dump(e);
+    const std::string rising = DumpE(e);
     EXPECT_NE(rising.find("command TLocationE::mSetButtonPressed"), std::string::npos) << rising;
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlay(game);
+    TLocationE& again = EnterThroughPlayE(game);
     game.Run(2.0f);
     EXPECT_FALSE(again.IsButtonPressed());
     EXPECT_FALSE(again.GetButton()->IsLocked());
@@ -880,9 +880,9 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
 TEST(LocationE, TheRimIsObservedOnce)
 {
     PlayDriver game(AtLocationE());
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEThroughMenu(game);
     BrioTest::GoTo(game, location, "E1GotoE2", 1);
-    const auto rim = FindObject(location.SubGame(1), "E2Rim");
+    const auto rim = FindObjectE(location.SubGame(1), "E2Rim");
     ASSERT_TRUE(rim);
     ASSERT_FALSE(rim->GetClickHandler().empty());
     const std::size_t shown = game.GetMessages().size();
@@ -999,7 +999,7 @@ void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         game.FastForward(1.0f);
         EXPECT_EQ(location->GetBalanceHitsLeft(), 5 - blow);
     }
-    EXPECT_FALSE(InInventory(*location, "Hammer"));
+    EXPECT_FALSE(InInventoryE(*location, "Hammer"));
     Take(game, *location, "BetterRock");
 
     // The chipped rock on the button activates the table and its gates.
@@ -1080,7 +1080,7 @@ void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         game.FastForward(1.2f);
         EXPECT_EQ(e.GetRootCuts(), stroke);
     }
-    EXPECT_FALSE(InInventory(e, "Axe"));
+    EXPECT_FALSE(InInventoryE(e, "Axe"));
     EXPECT_TRUE(e.GetGatePointer(1)->IsEnabled());
     ClickFree(game, e, "E1Gate2");
     WaitForMinigame(game, e);
@@ -1101,12 +1101,12 @@ void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     WaitForHandOver(game, TLocationE::kNextClass);
 }
 
-std::string DumpOnTop(PlayDriver& game)
+std::string DumpOnTopE(PlayDriver& game)
 {
-    return Dump(BrioTest::WaitForBuilt<TLocationE>(game));
+    return DumpE(BrioTest::WaitForBuilt<TLocationE>(game));
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationE::kClassName, PlayE, DumpOnTop});
+const bool kRegisteredE = BrioTest::RegisterSegment({TLocationE::kClassName, PlayE, DumpOnTopE});
 
 } // namespace
 
@@ -1127,7 +1127,7 @@ TEST(LocationE, Walkthrough)
 
     // The HUD's exit is looked for in the scene first; the pair matching's scene sets none of a
     // sub-view's values, and its help page looks its shown texts up as ids.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesE();
     for (const char* clip : {"_root.exit", "_root.YESNO.YES_CLIP.YesBtn"})
         expected.push_back({Brio::LookupKind::Clip, clip, "looked for in the location's scene before the HUD's"});
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})

@@ -44,7 +44,7 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-TLocationE& StartInE(PlayDriver& game)
+TLocationE& StartInEDirectly(PlayDriver& game)
 {
     TLocationE::ResetAmbientFirstRuns();
     return BrioTest::StartIn<TLocationE>(game);
@@ -96,7 +96,7 @@ int AmbientPlays(const PlayDriver& game, const std::vector<std::string>& names, 
 TEST(LocationETimelines, TheTableWakesOnce)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
     auto machete = MakeItem(location, "Machete");
     ASSERT_EQ(location.mE1ButtonUse(*location.GetButton(), machete), Brio::USE_CORRECT);
@@ -141,7 +141,7 @@ TEST(LocationETimelines, TheTableWakesOnce)
 TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
     location.SwitchSubGame(location.SubGame(1));
     TLocationE::sSubGame& e2 = location.SubGame(1);
@@ -200,7 +200,7 @@ TEST(LocationETimelines, ASaveDuringABlowKeepsItPending)
 TEST(LocationETimelines, TheE4SearchStartsWithItsHint)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     BrioTest::Settle(game, location);
     location.mGotoE4(*location.GetGate(2));
     BrioTest::Settle(game, location);
@@ -221,7 +221,7 @@ TEST(LocationETimelines, TheE4SearchStartsWithItsHint)
 TEST(LocationETimelines, TheFirstAmbientSoundOfAProgramRunIsSilent)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     const std::array<std::vector<std::string>, 2> lists = {kTreeSounds, kAnimalSounds};
     std::array<boost::shared_ptr<Brio::TCommand>, 2> firstRun;
     for (std::size_t timer = 0; timer < 2; ++timer) {
@@ -255,7 +255,7 @@ TEST(LocationETimelines, TheFirstAmbientSoundOfAProgramRunIsSilent)
 TEST(LocationETimelines, TheEndReportsSolvedThenCutsceneFourThenF)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationE::kClassName));
-    TLocationE& location = StartInE(game);
+    TLocationE& location = StartInEDirectly(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationF", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
         asked.push_back("TLocationF");

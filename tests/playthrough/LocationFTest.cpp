@@ -5,6 +5,7 @@
 
 #include "support/game/LocationPlay.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceManager.h"
@@ -38,6 +39,7 @@
 #include <fstream>
 
 using Brio::TLocationF;
+using BrioTest::ContainsName;
 using BrioTest::PlayDriver;
 
 namespace {
@@ -58,13 +60,13 @@ TLocationF& StartInF(PlayDriver& game)
 }
 
 // The pending commands are left out: the ambient loops start again with new delays.
-std::string Dump(const TLocationF& location)
+std::string DumpF(const TLocationF& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
 // An item of that name, its type the name without trailing digits.
-boost::shared_ptr<Brio::Item> MakeItem(TLocationF& location, const std::string& name)
+boost::shared_ptr<Brio::Item> MakeItemF(TLocationF& location, const std::string& name)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame().scene, nullptr, nullptr, nullptr, "", "");
     std::string type = name;
@@ -74,7 +76,7 @@ boost::shared_ptr<Brio::Item> MakeItem(TLocationF& location, const std::string& 
     return item;
 }
 
-Brio::ActiveObject& Object(TLocationF& location, const std::string& name)
+Brio::ActiveObject& ObjectF(TLocationF& location, const std::string& name)
 {
     const auto object = BrioTest::FindObject(location.SubGame(), name);
     if (!object)
@@ -85,7 +87,7 @@ Brio::ActiveObject& Object(TLocationF& location, const std::string& name)
 // A click on the mask's hook, then its turn's 2 s.
 void TurnMask(PlayDriver& game, TLocationF& location, int mask)
 {
-    Brio::ActiveObject& hook = Object(location, "F1MaskHook" + std::to_string(mask + 1));
+    Brio::ActiveObject& hook = ObjectF(location, "F1MaskHook" + std::to_string(mask + 1));
     if (mask == 0)
         location.mF1MaskClick1(hook);
     else if (mask == 1)
@@ -97,8 +99,8 @@ void TurnMask(PlayDriver& game, TLocationF& location, int mask)
 
 void OilMask3(TLocationF& location)
 {
-    auto oil = MakeItem(location, "Oil");
-    ASSERT_EQ(location.mF1MaskUse3(Object(location, "F1MaskHook3"), oil), Brio::USE_CORRECT);
+    auto oil = MakeItemF(location, "Oil");
+    ASSERT_EQ(location.mF1MaskUse3(ObjectF(location, "F1MaskHook3"), oil), Brio::USE_CORRECT);
     EXPECT_FALSE(oil) << "used up";
 }
 
@@ -241,16 +243,16 @@ TEST(LocationF, MasksSetThePatternAndThePatternTheStairsAndTheChest)
     const Brio::BrioVector2 chestHome = ClipAt(location, "_root.Chest1");
 
     // Mask 3 is rusty until oiled: only its sound.
-    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    location.mF1MaskClick3(ObjectF(location, "F1MaskHook3"));
     game.FastForward(2.1f);
     EXPECT_EQ(location.GetMaskTurn(2), 0);
     EXPECT_FALSE(location.IsMaskTurning(2));
     OilMask3(location);
 
     // A second click during a turn is ignored; 2 s later the mask turns again.
-    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    location.mF1MaskClick1(ObjectF(location, "F1MaskHook1"));
     game.FastForward(1.0f);
-    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    location.mF1MaskClick1(ObjectF(location, "F1MaskHook1"));
     EXPECT_EQ(location.GetMaskTurn(0), 1);
     EXPECT_TRUE(location.IsMaskTurning(0));
     game.FastForward(1.1f);
@@ -299,7 +301,7 @@ TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
     OilMask3(location);
     const Brio::BrioVector2 start[] = {ClipAt(location, "_root.Stairs1"), ClipAt(location, "_root.Stairs2")};
     // Code 1: stairs 1 and 2 out at 40 and 30 px/s.
-    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    location.mF1MaskClick3(ObjectF(location, "F1MaskHook3"));
     game.FastForward(1.0f);
     EXPECT_NEAR(ClipAt(location, "_root.Stairs1").x, start[0].x + 40.0f, 1.5f);
     EXPECT_NEAR(ClipAt(location, "_root.Stairs2").x, start[1].x + 30.0f, 1.5f);
@@ -308,9 +310,9 @@ TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
     EXPECT_NEAR(ClipAt(location, "_root.Stairs2").x, start[1].x + 60.0f, 0.5f);
     // Code 4 from code 1: stair 1 in, stair 3 out at 20 px/s.
     const Brio::BrioVector2 third = ClipAt(location, "_root.Stairs3");
-    location.mF1MaskClick3(Object(location, "F1MaskHook3"));
+    location.mF1MaskClick3(ObjectF(location, "F1MaskHook3"));
     game.FastForward(2.1f);
-    location.mF1MaskClick1(Object(location, "F1MaskHook1"));
+    location.mF1MaskClick1(ObjectF(location, "F1MaskHook1"));
     game.FastForward(2.1f);
     EXPECT_EQ(location.GetPatternState(), 4);
     EXPECT_NEAR(ClipAt(location, "_root.Stairs1").x, start[0].x, 0.5f);
@@ -362,8 +364,8 @@ namespace {
 void OpenChest(PlayDriver& game, TLocationF& location)
 {
     SetPattern(game, location, 2);
-    auto key = MakeItem(location, "SilverKey");
-    ASSERT_EQ(location.mF1ChestUse(Object(location, "F1Chest"), key), Brio::USE_CORRECT);
+    auto key = MakeItemF(location, "SilverKey");
+    ASSERT_EQ(location.mF1ChestUse(ObjectF(location, "F1Chest"), key), Brio::USE_CORRECT);
     EXPECT_FALSE(key);
     EXPECT_TRUE(location.IsChestOpen());
     game.Step();
@@ -408,7 +410,7 @@ void ExpectSearchStarts(PlayDriver& game, TLocationF& location)
 std::string TakeGoldOutsideTheSearch(PlayDriver& game, TLocationF& location)
 {
     const std::size_t before = game.GetMessages().size();
-    location.GetHeldItem() = MakeItem(location, "Gold1");
+    location.GetHeldItem() = MakeItemF(location, "Gold1");
     location.OnItemTaken();
     location.GetHeldItem().reset();
     game.Step();
@@ -460,7 +462,7 @@ TEST(LocationF, GoldSearchAfterTheChestThenTheBowlAndItsWin)
     EXPECT_EQ(game.App().GetCursor(), TLocationF::kBowlCursor);
     // The gate does nothing meanwhile (stair 2 is out at code 2).
     const std::size_t shown = game.GetMessages().size();
-    location.mF1GateClick(Object(location, "F1Gate"));
+    location.mF1GateClick(ObjectF(location, "F1Gate"));
     game.Step();
     EXPECT_EQ(game.GetMessages().size(), shown);
 
@@ -489,7 +491,7 @@ TEST(LocationF, GateStates)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
     TLocationF& location = StartInF(game);
-    Brio::ActiveObject& gate = Object(location, "F1Gate");
+    Brio::ActiveObject& gate = ObjectF(location, "F1Gate");
     const auto click = [&] {
         location.HideMessage();
         const std::size_t before = game.GetMessages().size();
@@ -500,7 +502,7 @@ TEST(LocationF, GateStates)
 
     // Stair 2 in: too high, for a click and for the key.
     EXPECT_EQ(click(), "message F1_TOO_HIGH");
-    auto keyB = MakeItem(location, "GoldKeyB");
+    auto keyB = MakeItemF(location, "GoldKeyB");
     EXPECT_EQ(location.mF1GateUse(gate, keyB), Brio::USE_WRONG);
     EXPECT_TRUE(keyB);
     // Stair 2 out, no key: the lock's message; wrong items warn.
@@ -514,12 +516,12 @@ TEST(LocationF, GateStates)
                     {"Bowl", "message F1_GATE_BOWL"},
                     {"Machete", "message F1_GATE_MACHETE"}};
     for (const auto& row : warnings) {
-        auto item = MakeItem(location, row.item);
+        auto item = MakeItemF(location, row.item);
         EXPECT_EQ(location.mF1GateUse(gate, item), Brio::USE_WRONG) << row.item;
         game.Step();
         EXPECT_EQ(game.GetMessages().back(), row.message);
     }
-    auto oil = MakeItem(location, "Oil");
+    auto oil = MakeItemF(location, "Oil");
     EXPECT_EQ(location.mF1GateUse(gate, oil), Brio::USE_NOT_HANDLED);
 
     // The search running: nothing.
@@ -553,10 +555,10 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     TLocationF& location = StartInF(game);
 
     // Out of reach: too high, nothing launched.
-    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    location.mF1Locker1Click(ObjectF(location, "F1Locker1"));
     game.Step();
     location.HideMessage();
-    location.mF1Locker2Click(Object(location, "F1Locker2"));
+    location.mF1Locker2Click(ObjectF(location, "F1Locker2"));
     game.Step();
     game.FastForward(1.0f);
     EXPECT_EQ(game.TopScreen(), &location);
@@ -565,7 +567,7 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     // Locker 1 at code 1: the pair matching left unsolved runs only the exit member.
     SetPattern(game, location, 1);
     BrioTest::Settle(game, location);
-    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    location.mF1Locker1Click(ObjectF(location, "F1Locker1"));
     EXPECT_EQ(SoundsPlaying(location, "SND_MF_WATER"), 0);
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the pair matching");
     auto* pairs = dynamic_cast<Brio::TwoMatchingMinigame*>(game.TopScreen());
@@ -578,7 +580,7 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     game.WaitUntil([&] { return location.GetInventory()->IsActive(); }, "the inventory back");
 
     // Again: the same minigame object, solved by its own solver.
-    location.mF1Locker1Click(Object(location, "F1Locker1"));
+    location.mF1Locker1Click(ObjectF(location, "F1Locker1"));
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the pair matching again");
     EXPECT_EQ(game.TopScreen(), first.get());
     const Brio::BrioVector2 door = ClipAt(location, "_root.LockerDoor1");
@@ -605,7 +607,7 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     // Locker 2 at code 4: the riddle's win puts the oil straight into the inventory.
     SetPattern(game, location, 4);
     BrioTest::Settle(game, location);
-    location.mF1Locker2Click(Object(location, "F1Locker2"));
+    location.mF1Locker2Click(ObjectF(location, "F1Locker2"));
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the riddle");
     auto* riddle = dynamic_cast<Brio::TRiddleGame*>(game.TopScreen());
     ASSERT_NE(riddle, nullptr);
@@ -634,16 +636,11 @@ namespace {
 void OpenGate(PlayDriver& game, TLocationF& location)
 {
     SetPattern(game, location, 2);
-    auto keyB = MakeItem(location, "GoldKeyB");
-    ASSERT_EQ(location.mF1GateUse(Object(location, "F1Gate"), keyB), Brio::USE_CORRECT);
-    location.mF1GateClick(Object(location, "F1Gate"));
+    auto keyB = MakeItemF(location, "GoldKeyB");
+    ASSERT_EQ(location.mF1GateUse(ObjectF(location, "F1Gate"), keyB), Brio::USE_CORRECT);
+    location.mF1GateClick(ObjectF(location, "F1Gate"));
     game.FastForward(5.5f);
     BrioTest::Settle(game, location);
-}
-
-bool Contains(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
@@ -664,8 +661,8 @@ TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
     std::remove(Brio::GamesBase::GetLocationSavePath().c_str());
 
     // Two clicks: one departure.
-    location.mF1GateClick(Object(location, "F1Gate"));
-    location.mF1GateClick(Object(location, "F1Gate"));
+    location.mF1GateClick(ObjectF(location, "F1Gate"));
+    location.mF1GateClick(ObjectF(location, "F1Gate"));
     EXPECT_FALSE(location.GetHeldItem()) << "the held item went back first";
     EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
     EXPECT_TRUE(location.GetInventory()->IsLocked());
@@ -685,7 +682,7 @@ TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
             return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr;
         },
         "the labyrinth");
-    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName));
+    EXPECT_FALSE(ContainsName(game.ScreenNames(), TLocationF::kClassName));
     int labyrinths = 0;
     for (const auto& names : stacks)
         labyrinths = std::max<int>(labyrinths, static_cast<int>(std::count(names.begin(), names.end(), "TLabirynth")));
@@ -699,7 +696,7 @@ TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
         "location G's stand-in", 120.0f);
     EXPECT_EQ(made, 1);
     for (const auto& names : stacks)
-        EXPECT_FALSE(Contains(names, TLocationF::kClassName) && Contains(names, "TLabirynth"))
+        EXPECT_FALSE(ContainsName(names, TLocationF::kClassName) && ContainsName(names, "TLabirynth"))
             << testing::PrintToString(names);
 }
 
@@ -712,10 +709,10 @@ TEST(LocationF, SaveRoundTripsAtEachStage)
         BrioTest::Settle(game, *location);
         game.FastForward(2.5f);
         BrioTest::Settle(game, *location);
-        const std::string played = Dump(*location);
+        const std::string played = DumpF(*location);
         BrioTest::LeaveThroughExit(game);
         location = &BrioTest::EnterThroughPlay<TLocationF>(game);
-        EXPECT_EQ(Dump(*location), played);
+        EXPECT_EQ(DumpF(*location), played);
         EXPECT_EQ(SoundsPlaying(*location, "SND_MF_WATER"), 1) << "one water loop";
     };
     // The statue observation can be made after a load.
@@ -724,11 +721,11 @@ TEST(LocationF, SaveRoundTripsAtEachStage)
     game.Click("F1Figure");
     game.Step();
     EXPECT_GT(game.GetMessages().size(), notes);
-    EXPECT_TRUE(Object(*location, "F1Figure").GetClickHandler().empty()) << "once";
+    EXPECT_TRUE(ObjectF(*location, "F1Figure").GetClickHandler().empty()) << "once";
 
     // The web, the oil, the patterns; the lockers' wins; the chest; the bowl; the search.
-    auto machete = MakeItem(*location, "Machete");
-    EXPECT_EQ(location->mF1WebUse(Object(*location, "F1Web"), machete), Brio::USE_CORRECT);
+    auto machete = MakeItemF(*location, "Machete");
+    EXPECT_EQ(location->mF1WebUse(ObjectF(*location, "F1Web"), machete), Brio::USE_CORRECT);
     OilMask3(*location);
     SetPattern(game, *location, 1);
     again("masks turned");
@@ -749,9 +746,9 @@ TEST(LocationF, SaveRoundTripsAtEachStage)
     game.WaitUntil([&] { return !location->IsGoldSearchRunning(); }, "the search won");
     BrioTest::WaitForInventory(game, *location);
     again("search won");
-    auto keyB = MakeItem(*location, "GoldKeyB");
-    EXPECT_EQ(location->mF1GateUse(Object(*location, "F1Gate"), keyB), Brio::USE_CORRECT);
-    location->mF1GateClick(Object(*location, "F1Gate"));
+    auto keyB = MakeItemF(*location, "GoldKeyB");
+    EXPECT_EQ(location->mF1GateUse(ObjectF(*location, "F1Gate"), keyB), Brio::USE_CORRECT);
+    location->mF1GateClick(ObjectF(*location, "F1Gate"));
     game.FastForward(5.5f);
     again("key turned");
     EXPECT_TRUE(location->IsKeyTurned());
@@ -771,7 +768,7 @@ TEST(LocationF, ALoadedMaskTurnStopsOnTheLiveLocation)
     EXPECT_EQ(again.GetMaskTurn(0), 1);
     game.FastForward(2.1f);
     EXPECT_FALSE(again.IsMaskTurning(0)) << "the loaded command cleared the live location's flag";
-    again.mF1MaskClick1(Object(again, "F1MaskHook1"));
+    again.mF1MaskClick1(ObjectF(again, "F1MaskHook1"));
     EXPECT_TRUE(again.IsMaskTurning(0));
     EXPECT_EQ(again.GetMaskTurn(0), 0);
 }
@@ -899,9 +896,9 @@ std::vector<BrioTest::ExpectedMiss> WalkthroughMisses()
 
 namespace {
 
-std::string DumpTop(PlayDriver& game)
+std::string DumpTopF(PlayDriver& game)
 {
-    return Dump(BrioTest::WaitForBuilt<TLocationF>(game));
+    return DumpF(BrioTest::WaitForBuilt<TLocationF>(game));
 }
 
 // F with the player's input, from its entry to G pushed: the web, pattern 4, the riddle chest
@@ -974,10 +971,10 @@ void PlayF(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("F gate open");
     BrioTest::ClickFree(game, *f, "F1Gate");
     BrioTest::SolveLabyrinth(game, hooks, "F labyrinth");
-    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), TLocationF::kNextClass); }, "G pushed", 60.0f);
+    game.FastForwardUntil([&] { return ContainsName(game.ScreenNames(), TLocationF::kNextClass); }, "G pushed", 60.0f);
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationF::kClassName, PlayF, DumpTop});
+const bool kRegisteredF = BrioTest::RegisterSegment({TLocationF::kClassName, PlayF, DumpTopF});
 
 } // namespace
 
@@ -987,7 +984,7 @@ TEST(LocationF, Walkthrough)
     const std::vector<std::uint64_t> checkpoints = BrioTest::PlaySegmentAlone(game, TLocationF::kClassName);
     for (std::size_t i = 1; i < checkpoints.size(); ++i)
         EXPECT_NE(checkpoints[i], checkpoints[i - 1]) << "checkpoint " << i + 1 << " looks like the one before";
-    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
+    EXPECT_FALSE(ContainsName(game.ScreenNames(), TLocationF::kClassName)) << "F is removed";
     BrioTest::WaitForLocationBuilt(game, TLocationF::kNextClass);
 
     const auto missed = game.GetUnexpectedLookups(WalkthroughMisses());
@@ -1002,7 +999,7 @@ TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
         TLocationF& f = StartInF(game);
         PlayToTheSilverKey(game, f, solve);
         BrioTest::Settle(game, f);
-        dumps[solve ? 0 : 1] = Dump(f);
+        dumps[solve ? 0 : 1] = DumpF(f);
     }
     EXPECT_EQ(dumps[1], dumps[0]);
 }

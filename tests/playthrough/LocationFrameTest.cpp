@@ -55,26 +55,26 @@ void FillRows(PlayDriver& game)
     factory.SetMaker("TLocationB", [](Brio::IGameApp* app) { return std::make_shared<TLocationTest>(app, "TMemoBoard"); });
 }
 
-TLocationTest* Location(PlayDriver& game)
+TLocationTest* LocationUnderTest(PlayDriver& game)
 {
     return dynamic_cast<TLocationTest*>(game.TopScreen());
 }
 
 // Until the location's scene is built and its save read and written.
-TLocationTest& WaitForBuilt(PlayDriver& game)
+TLocationTest& WaitForBuiltFrame(PlayDriver& game)
 {
     game.FastForwardUntil(
         [&game] {
-            TLocationTest* location = Location(game);
+            TLocationTest* location = LocationUnderTest(game);
             return location && location->IsSceneReady() && !location->IsLoadPending() && !location->IsSavePending();
         },
         "the test location built");
     game.Run(0.5f);
-    return *Location(game);
+    return *LocationUnderTest(game);
 }
 
 // Play in the menu, then the location built.
-TLocationTest& EnterThroughPlay(PlayDriver& game)
+TLocationTest& EnterThroughPlayFrame(PlayDriver& game)
 {
     game.WaitForScreen("TMenuScreen");
     game.FastForwardUntil(
@@ -85,22 +85,22 @@ TLocationTest& EnterThroughPlay(PlayDriver& game)
         "the menu built");
     game.Run(1.0f);
     game.Click("_root.Menu.button1");
-    return WaitForBuilt(game);
+    return WaitForBuiltFrame(game);
 }
 
-std::string Dump(const TLocationTest& location)
+std::string DumpFrame(const TLocationTest& location)
 {
     return BrioTest::DumpLocationState(location, location.DescribeOwnFields());
 }
 
-void WaitForInventory(PlayDriver& game, TLocationTest& location)
+void WaitForInventoryFrame(PlayDriver& game, TLocationTest& location)
 {
     game.WaitUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the item in the inventory");
 }
 
 // Until no start hint, tutorial or message covers the scene and the HUD takes input again (it
 // blocks it for a moment when the location waits out a fade).
-void Settle(PlayDriver& game, TLocationTest& location)
+void SettleFrame(PlayDriver& game, TLocationTest& location)
 {
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     game.WaitUntil(
@@ -127,8 +127,8 @@ TLocationTest& FirstEntry(PlayDriver& game)
                           "the opening cutscene");
     EXPECT_EQ(game.ScreenNames().at(1), "TLocationTest") << "the location beneath the cutscene";
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationTest::kCutsceneFlag, false));
-    TLocationTest& location = WaitForBuilt(game);
-    Settle(game, location);
+    TLocationTest& location = WaitForBuiltFrame(game);
+    SettleFrame(game, location);
     return location;
 }
 
@@ -136,25 +136,25 @@ TLocationTest& FirstEntry(PlayDriver& game)
 void OpenChestAndPlaceIdol(PlayDriver& game, TLocationTest& location)
 {
     game.Click("TestKey");
-    WaitForInventory(game, location);
+    WaitForInventoryFrame(game, location);
     game.PickItem("TestKey");
     game.UseHeldItemOn("Chest");
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("chest 1"));
 
     game.Click("CaveEntrance");
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Cave());
-    Settle(game, location);
+    SettleFrame(game, location);
     game.Click("TestIdol");
-    WaitForInventory(game, location);
+    WaitForInventoryFrame(game, location);
     game.PickItem("TestIdol");
     game.UseHeldItemOn("Pedestal");
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("idol 1"));
     // The critical moment shows for its display time, then fades out.
     game.Run(4.0f);
-    Settle(game, location);
+    SettleFrame(game, location);
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesFrame()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation("TLocationTest"));
     const std::vector<ExpectedMiss> common = {
@@ -183,7 +183,7 @@ TEST(LocationFrame, Walkthrough)
     const int elements = static_cast<int>(location.Niche().GetElements().size());
     ASSERT_GT(elements, 0);
     for (int k = 1; k <= elements; ++k) {
-        Settle(game, location);
+        SettleFrame(game, location);
         game.Click("_root.Element" + std::to_string(k));
     }
     game.WaitUntil([&] { return location.GetCurrentSubGame() == &location.Cave(); }, "back in the cave");
@@ -191,10 +191,10 @@ TEST(LocationFrame, Walkthrough)
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("hidden objects 1"));
 
     // The casket's puzzle in the camp, solved by its solver: the result, then the exit member.
-    Settle(game, location);
+    SettleFrame(game, location);
     game.Click("CaveExit");
     EXPECT_EQ(location.GetCurrentSubGame(), &location.Camp());
-    Settle(game, location);
+    SettleFrame(game, location);
     game.Click("Casket");
     game.WaitForScreen("TestMinigame");
     const Brio::GamesBase* puzzle = location.GetPuzzle().get();
@@ -205,23 +205,23 @@ TEST(LocationFrame, Walkthrough)
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("puzzle 1"));
     EXPECT_THAT(location.DescribeOwnFields(), testing::HasSubstr("casket pointer off"));
     EXPECT_EQ(location.GetPuzzle().get(), puzzle) << "kept for a later launch";
-    Settle(game, location);
+    SettleFrame(game, location);
     game.Click("CaveEntrance");
-    Settle(game, location);
+    SettleFrame(game, location);
 
     // Leaving through the HUD's exit writes the save; Play again restores it.
-    const std::string played = Dump(location);
+    const std::string played = DumpFrame(location);
     // The location left, by its handle: Play builds a new one from the save.
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.lock().get(), &location);
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationTest& again = EnterThroughPlay(game);
+    TLocationTest& again = EnterThroughPlayFrame(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpFrame(again), played);
     EXPECT_EQ(again.GetCurrentSubGame(), &again.Cave()) << "where the player left";
-    Settle(game, again);
+    SettleFrame(game, again);
 
     // The tunnel: the end cutscene, the game's labyrinth on the location's level solved by its
     // solver, the next location.
@@ -241,12 +241,12 @@ TEST(LocationFrame, Walkthrough)
         game.FastForwardUntil([&] { return labyrinth->IsReadyForMove(); }, "the labyrinth ready for a move");
         game.Click(move.at.name.empty() ? BrioTest::Aim::At(move.at.x, move.at.y) : BrioTest::Aim(move.at.name));
     }
-    game.FastForwardUntil([&game] { return Location(game) && Location(game)->IsSceneReady(); }, "the next location");
+    game.FastForwardUntil([&game] { return LocationUnderTest(game) && LocationUnderTest(game)->IsSceneReady(); }, "the next location");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationTest"}));
 
     // The driver looks for a HUD clip in the location's scene before the HUD's; the tests'
     // minigame sets none of a sub-view's values.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesFrame();
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the tests' minigame sets no sub-view values"});
     expected.push_back({Brio::LookupKind::Clip, "_root.exit", "looked for in the location's scene before the HUD's"});

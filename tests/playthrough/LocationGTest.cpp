@@ -4,6 +4,7 @@
 // sub-scenes and the way out through cutscene 5 to location H.
 
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
@@ -56,17 +57,18 @@
 
 using Brio::TLocationG;
 using BrioTest::Aim;
+using BrioTest::ContainsName;
 using BrioTest::ExpectedMiss;
-using BrioTest::LookupRecorder;
-using BrioTest::PlayDriver;
 using BrioTest::FindItem;
 using BrioTest::FindObject;
 using BrioTest::InInventory;
+using BrioTest::LookupRecorder;
+using BrioTest::PlayDriver;
 using BrioTest::Settle;
 
 namespace {
 
-TLocationG* Location(PlayDriver& game)
+TLocationG* LocationG(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationG>(game);
 }
@@ -76,18 +78,18 @@ TLocationG& StartInG(PlayDriver& game)
     return BrioTest::StartIn<TLocationG>(game);
 }
 
-TLocationG& EnterThroughPlay(PlayDriver& game)
+TLocationG& EnterThroughPlayG(PlayDriver& game)
 {
     return BrioTest::EnterThroughPlay<TLocationG>(game);
 }
 
 // The ambient loops start again with new delays after a load: their commands are left out.
-std::string Dump(const TLocationG& location)
+std::string DumpG(const TLocationG& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
-int CountObjects(TLocationG::sSubGame& subGame, const std::string& name)
+int CountObjectsG(TLocationG::sSubGame& subGame, const std::string& name)
 {
     int count = 0;
     for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
@@ -96,7 +98,7 @@ int CountObjects(TLocationG::sSubGame& subGame, const std::string& name)
 }
 
 // A passage is open while its object highlights the arrow.
-bool PassageOpen(TLocationG::sSubGame& subGame, const std::string& objectName)
+bool PassageOpenG(TLocationG::sSubGame& subGame, const std::string& objectName)
 {
     const auto object = FindObject(subGame, objectName);
     return object && !object->GetEnterHandler().empty();
@@ -113,7 +115,7 @@ bool SoundPlaying(const TLocationG& location, const std::string& id)
 }
 
 // An item of that name and type, made from G1's library.
-boost::shared_ptr<Brio::Item> MakeItem(TLocationG& location, const std::string& name, const std::string& type)
+boost::shared_ptr<Brio::Item> MakeItemG(TLocationG& location, const std::string& name, const std::string& type)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
     item->SetType(type);
@@ -139,9 +141,9 @@ TEST(LocationG, FreshBuild)
     EXPECT_TRUE(location.GetRiddlePointer()->IsEnabled());
     EXPECT_TRUE(location.IsPointerQueued());
     ASSERT_TRUE(location.GetArrowH1() && location.GetArrowG1() && location.GetArrowG2());
-    EXPECT_TRUE(PassageOpen(location.SubGame(0), "Cenote"));
-    EXPECT_TRUE(PassageOpen(location.SubGame(1), "DungeonDoor"));
-    EXPECT_FALSE(PassageOpen(location.SubGame(1), "Tunnel")) << "ArrowH1 off until the crossing";
+    EXPECT_TRUE(PassageOpenG(location.SubGame(0), "Cenote"));
+    EXPECT_TRUE(PassageOpenG(location.SubGame(1), "DungeonDoor"));
+    EXPECT_FALSE(PassageOpenG(location.SubGame(1), "Tunnel")) << "ArrowH1 off until the crossing";
 
     // The machete in the inventory; the lever lying, neither pickable nor glimmering.
     EXPECT_TRUE(InInventory(location, "Machete"));
@@ -226,10 +228,10 @@ TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
     EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
     EXPECT_EQ(location.GetList()->GetRemaining(), 10);
     for (const char* name : {"BirdSlot", "Slot", "Button", "Cenote", "Riddle", "04"})
-        EXPECT_EQ(CountObjects(location.SubGame(0), name), 1) << name;
-    EXPECT_EQ(CountObjects(location.SubGame(0), "01"), 2) << "a painting and a liana";
+        EXPECT_EQ(CountObjectsG(location.SubGame(0), name), 1) << name;
+    EXPECT_EQ(CountObjectsG(location.SubGame(0), "01"), 2) << "a painting and a liana";
     for (const char* name : {"StoneTrigg", "PlanksTrigg", "Tunnel", "DungeonDoor", "G2Trace"})
-        EXPECT_EQ(CountObjects(location.SubGame(1), name), 1) << name;
+        EXPECT_EQ(CountObjectsG(location.SubGame(1), name), 1) << name;
     int machetes = 0;
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
         for (const auto& item : location.GetInventory()->GetGroup(place).items)
@@ -258,7 +260,7 @@ TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
         SCOPED_TRACE(std::string(row.item) + " in G" + std::to_string(row.subGame + 1));
         location.mFireParticle("_root.Face.RopePar");
         location.SetCurrentSubGame(&location.SubGame(row.subGame));
-        location.GetHeldItem() = MakeItem(location, row.item, row.type);
+        location.GetHeldItem() = MakeItemG(location, row.item, row.type);
         location.OnItemTaken();
         EXPECT_EQ(!location.GetHeldItem(), row.collected);
         location.GetHeldItem().reset();
@@ -317,11 +319,11 @@ TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
         EXPECT_GT(game.GetMessages().size(), shown) << object;
         Settle(game, location);
     }
-    const std::string built = Dump(location);
+    const std::string built = DumpG(location);
     const std::uint64_t frame = game.GetFrameChecksums().back();
     BrioTest::LeaveThroughExit(game);
-    TLocationG& again = EnterThroughPlay(game);
-    EXPECT_EQ(Dump(again), built);
+    TLocationG& again = EnterThroughPlayG(game);
+    EXPECT_EQ(DumpG(again), built);
     EXPECT_TRUE(SoundPlaying(again, TLocationG::kFireSound));
     EXPECT_NE(frame, 0u);
 }
@@ -428,7 +430,7 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     const auto& bird = location.GetFigureSlot(0);
     const auto& spider = location.GetFigureSlot(1);
     const auto& turtle = location.GetFigureSlot(2);
-    const auto figure = [&](const char* name) { return MakeItem(location, name, "Figure"); };
+    const auto figure = [&](const char* name) { return MakeItemG(location, name, "Figure"); };
 
     auto early = figure("FigureBird");
     std::size_t shown = game.GetMessages().size();
@@ -491,9 +493,9 @@ TEST(LocationG, WheelStoneAndRaft)
     TLocationG::sSubGame& g2 = location.SubGame(1);
 
     const auto slot = FindObject(g1, "Slot");
-    auto lever = MakeItem(location, "Lever", "Lever");
+    auto lever = MakeItemG(location, "Lever", "Lever");
     EXPECT_EQ(location.mCrankTest(*slot, lever), Brio::USE_WRONG);
-    auto crank = MakeItem(location, "Crank", "Crank");
+    auto crank = MakeItemG(location, "Crank", "Crank");
     EXPECT_EQ(location.mCrankTest(*slot, crank), Brio::USE_CORRECT);
     EXPECT_FALSE(crank);
     EXPECT_FALSE(slot->IsActive());
@@ -513,7 +515,7 @@ TEST(LocationG, WheelStoneAndRaft)
     // G2: the rope before the stone is not taken; the lever in the crack, the pull.
     location.SwitchToSubScene(g2);
     location.HideMessage();
-    auto rope = MakeItem(location, "Rope", "Rope");
+    auto rope = MakeItemG(location, "Rope", "Rope");
     EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(rope);
     const auto stoneTrigger = FindObject(g2, "StoneTrigg");
@@ -540,7 +542,7 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(location.IsTraceRevealed());
     EXPECT_TRUE(location.IsRaftCrossed());
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->miPoints, points);
-    EXPECT_TRUE(PassageOpen(g2, "Tunnel"));
+    EXPECT_TRUE(PassageOpenG(g2, "Tunnel"));
     EXPECT_FALSE(FindObject(g2, "RaftBorder")->IsActive());
     EXPECT_TRUE(FindObject(g2, "RaftWaterButton")->IsActive());
     game.FastForward(2.2f);  // "RaftMoveTime" 2 s
@@ -580,7 +582,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
         location.SetCurrentSubGame(&location.SubGame(row.subGame));
         const auto object = FindObject(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object);
-        auto item = MakeItem(location, row.item, row.type);
+        auto item = MakeItemG(location, row.item, row.type);
         const std::size_t shown = game.GetMessages().size();
         EXPECT_EQ((location.*row.handler)(*object, item), row.result);
         EXPECT_TRUE(item) << "kept";
@@ -603,19 +605,19 @@ TEST(LocationG, TheRiddleDoorGivesTheCrank)
     const auto riddle = location.GetRiddleGame();
     ASSERT_TRUE(riddle);
     riddle->ExitMinigame();
-    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    game.FastForwardUntil([&game] { return LocationG(game) != nullptr; }, "back in G");
     WaitForHud(game, location);
     EXPECT_EQ(PanelMode(location), 0) << "the HUD back at the inventory";
     location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
     game.FastForwardToScreen("TRiddleGame");
     EXPECT_EQ(location.GetRiddleGame(), riddle);
     riddle->ExitMinigame();
-    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G");
+    game.FastForwardUntil([&game] { return LocationG(game) != nullptr; }, "back in G");
     WaitForHud(game, location);
 
-    const std::string before = Dump(location);
+    const std::string before = DumpG(location);
     location.mRiddleResult(false);
-    EXPECT_EQ(Dump(location), before);
+    EXPECT_EQ(DumpG(location), before);
     location.mRiddleResult(true);
     EXPECT_FALSE(FindObject(location.SubGame(0), "Riddle")->IsActive());
     EXPECT_FALSE(location.GetRiddlePointer()->IsEnabled());
@@ -649,10 +651,10 @@ void CrossTheWater(PlayDriver& game, TLocationG& location)
 {
     TLocationG::sSubGame& g2 = location.SubGame(1);
     location.SwitchToSubScene(g2);
-    auto lever = MakeItem(location, "Lever", "Lever");
+    auto lever = MakeItemG(location, "Lever", "Lever");
     location.mRockTest(*FindObject(g2, "StoneTrigg"), lever);
     location.mMoveStone(*FindObject(g2, "LeverOk"));
-    auto rope = MakeItem(location, "Rope", "Rope");
+    auto rope = MakeItemG(location, "Rope", "Rope");
     location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope);
     location.mUseRaft(*FindObject(g2, "RaftBorder"));
     game.FastForward(2.5f);
@@ -691,7 +693,7 @@ TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
     EXPECT_EQ(place, "G1");
     location.mTunnelClick(*tunnel);
     game.FastForwardUntil([&] { return !asked.empty(); }, "H asked of the factory");
-    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && Location(game) != nullptr; }, "H pushed");
+    game.FastForwardUntil([&game] { return game.ScreenNames().size() == 2 && LocationG(game) != nullptr; }, "H pushed");
     EXPECT_EQ(asked, std::vector<std::string>{"TLocationH"});
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
 }
@@ -809,7 +811,7 @@ void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
         game.FastForward(2.0f);
         riddle->SkipMinigame();
     }
-    game.FastForwardUntil([&game] { return Location(game) != nullptr; }, "back in G", 30.0f);
+    game.FastForwardUntil([&game] { return LocationG(game) != nullptr; }, "back in G", 30.0f);
     // The crank flies into the inventory once the HUD is back from the riddle's panel.
     game.FastForwardUntil([&] { return InInventory(location, "Crank"); }, "the crank");
     BrioTest::WaitForInventory(game, location);
@@ -819,14 +821,9 @@ void OpenTheRiddleDoor(PlayDriver& game, TLocationG& location, bool byHints)
 
 namespace {
 
-std::string DumpTop(PlayDriver& game)
+std::string DumpTopG(PlayDriver& game)
 {
-    return Dump(BrioTest::WaitForBuilt<TLocationG>(game));
-}
-
-bool Contains(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return DumpG(BrioTest::WaitForBuilt<TLocationG>(game));
 }
 
 // G with the player's input, from its entry to H pushed: the riddle door (a new player's
@@ -909,10 +906,10 @@ void PlayG(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("G cutscene 5");
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
                           "cutscene 5 over", 90.0f);
-    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), "TLocationH"); }, "H pushed", 60.0f);
+    game.FastForwardUntil([&] { return ContainsName(game.ScreenNames(), "TLocationH"); }, "H pushed", 60.0f);
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationG::kClassName, PlayG, DumpTop});
+const bool kRegisteredG = BrioTest::RegisterSegment({TLocationG::kClassName, PlayG, DumpTopG});
 
 } // namespace
 
@@ -923,7 +920,7 @@ TEST(LocationG, Walkthrough)
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
     BrioTest::WaitForLocationBuilt(game, "TLocationH");
-    EXPECT_FALSE(Contains(game.ScreenNames(), TLocationG::kClassName)) << "G is removed";
+    EXPECT_FALSE(ContainsName(game.ScreenNames(), TLocationG::kClassName)) << "G is removed";
 
     // The riddle's scene sets none of a sub-view's values; the HUD's buttons the run clicks by
     // name are looked for in the scene first.
@@ -970,10 +967,10 @@ TEST(LocationG, SaveRoundTripsAtEachStage)
         SCOPED_TRACE(stage);
         Settle(game, *location);
         game.FastForward(3.0f);
-        const std::string before = Dump(*location);
+        const std::string before = DumpG(*location);
         BrioTest::LeaveThroughExit(game);
-        location = &EnterThroughPlay(game);
-        EXPECT_EQ(Dump(*location), before);
+        location = &EnterThroughPlayG(game);
+        EXPECT_EQ(DumpG(*location), before);
         return before;
     };
     const auto g2 = [&]() -> TLocationG::sSubGame& { return location->SubGame(1); };
@@ -987,19 +984,19 @@ TEST(LocationG, SaveRoundTripsAtEachStage)
     EXPECT_FALSE(location->GetLever());
 
     location->SwitchToSubScene(g2());
-    auto lever = MakeItem(*location, "Lever", "Lever");
+    auto lever = MakeItemG(*location, "Lever", "Lever");
     location->mRockTest(*FindObject(g2(), "StoneTrigg"), lever);
     location->mMoveStone(*FindObject(g2(), "LeverOk"));
     roundTrip("the stone moved");
     EXPECT_TRUE(location->IsStoneMoved());
 
     location->SwitchToSubScene(g2());
-    auto rope = MakeItem(*location, "Rope", "Rope");
+    auto rope = MakeItemG(*location, "Rope", "Rope");
     location->mPlanksTest(*FindObject(g2(), "PlanksTrigg"), rope);
     location->mUseRaft(*FindObject(g2(), "RaftBorder"));
     roundTrip("the raft across");
     EXPECT_TRUE(location->IsRaftCrossed());
-    EXPECT_TRUE(PassageOpen(location->SubGame(1), "Tunnel"));
+    EXPECT_TRUE(PassageOpenG(location->SubGame(1), "Tunnel"));
 }
 
 // A save taken while an element flies to the list and another pulses, an item flies to the

@@ -5,6 +5,7 @@
 // out through cutscene 6 to location I.
 
 #include "support/game/LocationPlay.h"
+#include "support/game/PlayHelpers.h"
 #include "SegmentMinigames.h"
 #include "Segments.h"
 
@@ -66,9 +67,10 @@
 
 using Brio::TLocationH;
 using BrioTest::Aim;
+using BrioTest::ClickTrapMoves;
+using BrioTest::ContainsName;
 using BrioTest::LookupRecorder;
 using BrioTest::PlayDriver;
-using BrioTest::ClickTrapMoves;
 using BrioTest::TrapSolution;
 using BrioTest::WaitForTrapStage;
 
@@ -82,7 +84,7 @@ TLocationH& StartInH(PlayDriver& game)
 }
 
 // The passage "ArrowX" shows the way while its object highlights the arrow.
-bool PassageOpen(const TLocationH::sSubGame& subGame, const std::string& objectName)
+bool PassageOpenH(const TLocationH::sSubGame& subGame, const std::string& objectName)
 {
     const auto object = BrioTest::FindObject(subGame, objectName);
     return object && !object->GetEnterHandler().empty();
@@ -94,13 +96,13 @@ bool ImageShown(const TLocationH::sSubGame& subGame, const std::string& path)
     return image && image->IsVisible();
 }
 
-std::string Dump(const TLocationH& location)
+std::string DumpH(const TLocationH& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
 // How many of the location's pending commands call each registered member.
-std::map<std::string, int> Commands(const TLocationH& location)
+std::map<std::string, int> CommandsH(const TLocationH& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::map<std::string, int> counts;
@@ -120,7 +122,7 @@ void TakeStone(PlayDriver& game, TLocationH& location, const std::string& stone)
 }
 
 // The inventory's item used on the aim (picked first unless it is held already).
-void Use(PlayDriver& game, TLocationH& location, const std::string& item, const Aim& on)
+void UseH(PlayDriver& game, TLocationH& location, const std::string& item, const Aim& on)
 {
     BrioTest::Settle(game, location);
     if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
@@ -193,10 +195,10 @@ TEST(LocationH, FreshBuildPerSubScene)
     EXPECT_EQ(location.GetChest(0), BrioTest::FindObject(location.SubGame(1), "Chest1"));
 
     // Pointers: every passage but the ways back closed, every minigame pointer off.
-    EXPECT_FALSE(PassageOpen(location.SubGame(0), "ThickStal"));
-    EXPECT_FALSE(PassageOpen(location.SubGame(2), "GateAct"));
-    EXPECT_TRUE(PassageOpen(location.SubGame(1), "Entrance"));
-    EXPECT_TRUE(PassageOpen(location.SubGame(2), "Entrance"));
+    EXPECT_FALSE(PassageOpenH(location.SubGame(0), "ThickStal"));
+    EXPECT_FALSE(PassageOpenH(location.SubGame(2), "GateAct"));
+    EXPECT_TRUE(PassageOpenH(location.SubGame(1), "Entrance"));
+    EXPECT_TRUE(PassageOpenH(location.SubGame(2), "Entrance"));
     ASSERT_TRUE(location.GetArrowH2() && location.GetArrowI());
     EXPECT_FALSE(location.GetArrowH3());
     for (int i = 0; i < 4; ++i) {
@@ -379,16 +381,16 @@ TEST(LocationH, EnteredWithPlayKeepsWhatWasTakenThroughExitAndPlay)
         << "the relief tells its observation once";
     BrioTest::Settle(game, location);
 
-    const std::string played = Dump(location);
+    const std::string played = DumpH(location);
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     BrioTest::LeaveThroughExit(game);
     TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpH(again), played);
     EXPECT_EQ(CountNamed(BrioTest::InventoryNames(again), "Stone"), 2);
     EXPECT_NE(LastFrame(game), entered);
     const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
-    EXPECT_EQ(Commands(again), loops) << "the loaded loops replace the ones the build started";
+    EXPECT_EQ(CommandsH(again), loops) << "the loaded loops replace the ones the build started";
 }
 
 namespace {
@@ -471,7 +473,7 @@ void SkipMelody(PlayDriver& game, const TLocationH& location)
 // The trap's three stages played with its arrows along their kept solutions. A new player's
 // tutorial of the first stage has the heroine take a step up and one right: she steps back
 // before the solution.
-void PlayTrap(PlayDriver& game, const TLocationH& location, std::size_t from)
+void PlayTrapH(PlayDriver& game, const TLocationH& location, std::size_t from)
 {
     const auto trap = OnTop<Brio::TrapMiniGame>(game, "the trap");
     for (int stage = 1; stage <= 3; ++stage) {
@@ -681,7 +683,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     TakeStone(game, *location, "Stone2");
     BrioTest::Take(game, *location, "Key");
     const auto cutThin = [&] {
-        Use(game, *location, "Machete", "ThinStal");
+        UseH(game, *location, "Machete", "ThinStal");
         EXPECT_EQ(location->GetStalactitesLeft(), 3);
     };
     if (skip) {
@@ -691,7 +693,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
         PlayOrSkip(game, hooks, "H melody", *location, false, cutThin, PlayMelody);
     EXPECT_EQ(location->GetStalactitesLeft(), 0);
     EXPECT_TRUE(location->IsStalactitesDone());
-    EXPECT_TRUE(PassageOpen(location->SubGame(0), "ThickStal"));
+    EXPECT_TRUE(PassageOpenH(location->SubGame(0), "ThickStal"));
     BrioTest::Settle(game, *location);
     hooks.checkpoint("H stalactites down");
 
@@ -705,7 +707,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     TakeLying(game, *location, "Key");
     EXPECT_EQ(CountNamed(BrioTest::InventoryNames(*location), "Key"), 2);
     for (int stone = 1; stone <= 4; ++stone)
-        Use(game, *location, "Stone", "Stairs");
+        UseH(game, *location, "Stone", "Stairs");
     EXPECT_EQ(location->GetStairsBuilt(), 4);
     EXPECT_TRUE(location->GetMinigamePointer(2)->IsEnabled());
     BrioTest::Settle(game, *location);
@@ -726,16 +728,16 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     // H1: the statues, the doors, the trap.
     BrioTest::GoTo(game, *location, "Entrance", 0);
     for (const char* pedestal : {"Pedestal1", "Pedestal2", "Pedestal4"})
-        Use(game, *location, "Statute", pedestal);
+        UseH(game, *location, "Statute", pedestal);
     EXPECT_EQ(location->GetStatuesPlaced(), 4);
     EXPECT_TRUE(location->IsDoorsOpen());
     EXPECT_TRUE(location->GetMinigamePointer(3)->IsEnabled());
     BrioTest::Settle(game, *location);
     game.FastForward(3.0f);
     hooks.checkpoint("H doors open");
-    PlayOrSkip(game, hooks, "H trap", *location, skip, clickOn("Corridor"), PlayTrap);
+    PlayOrSkip(game, hooks, "H trap", *location, skip, clickOn("Corridor"), PlayTrapH);
     EXPECT_TRUE(location->IsTrapWon());
-    EXPECT_TRUE(PassageOpen(location->SubGame(0), "Corridor"));
+    EXPECT_TRUE(PassageOpenH(location->SubGame(0), "Corridor"));
     BrioTest::Settle(game, *location);
     hooks.checkpoint("H trap won");
     BrioTest::GoTo(game, *location, "Corridor", 2);
@@ -753,7 +755,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     location = &BrioTest::WaitForBuilt<TLocationH>(game);
     EXPECT_TRUE(location->GetGemList()->IsShown()) << "the list panel back";
     const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
-    EXPECT_EQ(Commands(*location), loops);
+    EXPECT_EQ(CommandsH(*location), loops);
     for (const char* gem : {"Ametyst3", "Ametyst4", "Emerald1", "Emerald2", "Emerald4", "Opal1", "Opal2", "Opal3",
                             "Rubin1", "Rubin2", "Rubin3", "Rubin4"}) {
         BrioTest::ClickFree(game, *location, gem);
@@ -765,33 +767,28 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     BrioTest::Take(game, *location, "SmallKey");
 
     // The gate: the gems, then the keys, on the holes and on the gate mixed.
-    Use(game, *location, "Gems", "GateAct");
+    UseH(game, *location, "Gems", "GateAct");
     EXPECT_EQ(location->GetGateState(), 1);
-    Use(game, *location, "Key", "GateKeyAct1");
-    Use(game, *location, "Key", "GateAct");
+    UseH(game, *location, "Key", "GateKeyAct1");
+    UseH(game, *location, "Key", "GateAct");
     EXPECT_EQ(location->GetKeysLeft(), 1);
     EXPECT_TRUE(location->IsKeyPlaced(0));
     EXPECT_TRUE(location->IsKeyPlaced(1));
 
     // The third key from the H1 chest.
     BrioTest::GoTo(game, *location, "Entrance", 0);
-    Use(game, *location, "SmallKey", "Chest");
+    UseH(game, *location, "SmallKey", "Chest");
     EXPECT_TRUE(location->IsH1ChestOpened());
     BrioTest::Collected(game, *location, "Key");
     BrioTest::GoTo(game, *location, "Corridor", 2);
-    Use(game, *location, "Key", "GateKeyAct3");
+    UseH(game, *location, "Key", "GateKeyAct3");
     EXPECT_EQ(location->GetGateState(), 2);
     EXPECT_EQ(location->GetKeysLeft(), 0);
-    EXPECT_TRUE(PassageOpen(location->SubGame(2), "GateAct"));
+    EXPECT_TRUE(PassageOpenH(location->SubGame(2), "GateAct"));
     BrioTest::Settle(game, *location);
     game.FastForward(5.0f);
     hooks.checkpoint("H gate unlocked");
     return location->DescribeOwnFields();
-}
-
-bool Contains(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // The gate clicked with every key in: the trace first, cutscene 6 once it is closed, played to
@@ -809,7 +806,7 @@ void LeaveThroughTheGate(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     EXPECT_EQ(location.GetCutscene().get(), game.TopScreen());
     game.FastForwardUntil([&] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) == nullptr; },
                           "cutscene 6 over", 90.0f);
-    game.FastForwardUntil([&] { return Contains(game.ScreenNames(), "TLocationI"); }, "I pushed", 60.0f);
+    game.FastForwardUntil([&] { return ContainsName(game.ScreenNames(), "TLocationI"); }, "I pushed", 60.0f);
 }
 
 // H with the player's input, from its entry to I pushed. The melody, the hidden symbols and the
@@ -823,12 +820,12 @@ void PlayH(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     LeaveThroughTheGate(game, hooks);
 }
 
-std::string DumpTop(PlayDriver& game)
+std::string DumpTopH(PlayDriver& game)
 {
-    return Dump(BrioTest::WaitForBuilt<TLocationH>(game));
+    return DumpH(BrioTest::WaitForBuilt<TLocationH>(game));
 }
 
-const bool kRegistered = BrioTest::RegisterSegment({TLocationH::kClassName, PlayH, DumpTop});
+const bool kRegisteredH = BrioTest::RegisterSegment({TLocationH::kClassName, PlayH, DumpTopH});
 
 } // namespace
 
@@ -889,14 +886,14 @@ TEST(LocationH, WalkthroughWithEveryMinigameSkipped)
 namespace {
 
 // An item of that name and type, made in the sub-scene's scene.
-boost::shared_ptr<Brio::Item> MakeItem(TLocationH& location, const std::string& name, const std::string& type)
+boost::shared_ptr<Brio::Item> MakeItemH(TLocationH& location, const std::string& name, const std::string& type)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
     item->SetType(type);
     return item;
 }
 
-float ClipY(const TLocationH::sSubGame& subGame, const std::string& path)
+float ClipYH(const TLocationH::sSubGame& subGame, const std::string& path)
 {
     const auto transform = subGame.scene->GetTransform(path);
     return transform ? transform->GetPosition().y : -1.0f;
@@ -930,7 +927,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
     TLocationH::sSubGame& h1 = location.SubGame(0);
     const auto thin = BrioTest::FindObject(h1, "ThinStal");
     ASSERT_TRUE(thin);
-    boost::shared_ptr<Brio::Item> machete = MakeItem(location, "Machete", "Machete");
+    boost::shared_ptr<Brio::Item> machete = MakeItemH(location, "Machete", "Machete");
 
     // Before the cut a click opens nothing.
     location.mStalactitesClick(*thin);
@@ -948,7 +945,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
         speeds.push_back(200.0f + 10.0f * static_cast<float>(std::rand() % 4));
         const float y = h1.scene->GetClip(path)->GetAbsolutePosition().y;
         falls.push_back(std::fabs(y - water) / speeds.back() + starts.back());
-        tops.push_back(ClipY(h1, path));
+        tops.push_back(ClipYH(h1, path));
     }
     const std::multiset<long> before = CommandDelays(location);
     std::srand(4242);
@@ -975,7 +972,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
     game.FastForward(1.1f);
     EXPECT_FALSE(h1.scene->GetClip("_root.Stal1")->GetTransModifier()) << "for a second";
     for (std::size_t i = 0; i < falls.size(); ++i)
-        EXPECT_NEAR(ClipY(h1, "_root.Fragment" + std::to_string(i + 1)) - tops[i], 0.6f * speeds[i],
+        EXPECT_NEAR(ClipYH(h1, "_root.Fragment" + std::to_string(i + 1)) - tops[i], 0.6f * speeds[i],
                     speeds[i] / 30.0f + 1.0f)
             << "fragment " << i + 1 << " fell for 0.6 s at its speed";
 
@@ -993,7 +990,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
     EXPECT_FALSE(ImageShown(h1, "_root.Stal3"));
     EXPECT_FALSE(ImageShown(h1, "_root.Stal1"));
     EXPECT_EQ(location.GetKeptHint(0)->GetCount(), 0);
-    EXPECT_TRUE(PassageOpen(h1, "ThickStal"));
+    EXPECT_TRUE(PassageOpenH(h1, "ThickStal"));
     EXPECT_EQ(BrioTest::FindObject(h1, "ThickStal")->GetTooltipText(), "H1_GO_TO_H2");
     EXPECT_EQ(thin->GetHintText(), h1.scene->GetVarString("PlayStalsHint2", ""));
 }
@@ -1027,13 +1024,13 @@ TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
     // The statues on pedestals 1, 2 and 4; the third opens the doors.
     location.SwitchToSubScene(location.SubGame(0));
     TLocationH::sSubGame& h1 = location.SubGame(0);
-    const float doors = ClipY(h1, "_root.Doors");
-    boost::shared_ptr<Brio::Item> stone = MakeItem(location, "Stone", "Stone");
+    const float doors = ClipYH(h1, "_root.Doors");
+    boost::shared_ptr<Brio::Item> stone = MakeItemH(location, "Stone", "Stone");
     EXPECT_EQ(location.mPedestalTst1(*BrioTest::FindObject(h1, "Pedestal1"), stone), Brio::USE_WRONG);
     EXPECT_TRUE(ShownMessage(game, "H1_PEDESTAL_STONE"));
     int placed = 1;
     for (const char* pedestal : {"Pedestal1", "Pedestal2", "Pedestal4"}) {
-        Use(game, location, "Statute", pedestal);
+        UseH(game, location, "Statute", pedestal);
         EXPECT_EQ(location.GetStatuesPlaced(), ++placed) << pedestal;
         EXPECT_TRUE(ImageShown(h1, std::string("_root.") + pedestal + "Img"));
         EXPECT_TRUE(BrioTest::FindObject(h1, pedestal)->GetUseHandler().empty());
@@ -1041,9 +1038,9 @@ TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
     }
     EXPECT_TRUE(location.GetMinigamePointer(3)->IsEnabled()) << "the corridor's pointer";
     game.FastForward(1.5f);
-    EXPECT_NEAR(ClipY(h1, "_root.Doors"), doors - 97.5f, 3.0f) << "halfway after 1.5 s";
+    EXPECT_NEAR(ClipYH(h1, "_root.Doors"), doors - 97.5f, 3.0f) << "halfway after 1.5 s";
     game.FastForward(2.0f);
-    EXPECT_NEAR(ClipY(h1, "_root.Doors"), doors - 195.0f, 1.0f);
+    EXPECT_NEAR(ClipYH(h1, "_root.Doors"), doors - 195.0f, 1.0f);
 }
 
 // A statue comes out 2.2 s after its chest opened: a player who left H2 meanwhile still gets it.
@@ -1077,18 +1074,18 @@ TEST(LocationH, ChestThreeWaitsForTheStairs)
     EXPECT_TRUE(ShownMessage(game, "H2_CHEST3_HINT"));
     game.FastForward(1.0f);
     EXPECT_EQ(game.TopScreen(), &location) << "no minigame before the stairs";
-    boost::shared_ptr<Brio::Item> key = MakeItem(location, "Key", "Key");
+    boost::shared_ptr<Brio::Item> key = MakeItemH(location, "Key", "Key");
     EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG);
     EXPECT_TRUE(key) << "the key is kept";
 
     for (int step = 1; step <= 4; ++step) {
-        boost::shared_ptr<Brio::Item> stone = MakeItem(location, "Stone", "Stone");
+        boost::shared_ptr<Brio::Item> stone = MakeItemH(location, "Stone", "Stone");
         EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), stone), Brio::USE_CORRECT);
         EXPECT_FALSE(stone) << "the stone is laid";
         EXPECT_TRUE(ImageShown(h2, "_root.Stairs" + std::to_string(step)));
         EXPECT_EQ(location.GetMinigamePointer(2)->IsEnabled(), step == 4);
     }
-    boost::shared_ptr<Brio::Item> fifth = MakeItem(location, "Stone", "Stone");
+    boost::shared_ptr<Brio::Item> fifth = MakeItemH(location, "Stone", "Stone");
     EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), fifth), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(chest3->GetHintText().empty());
     EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG) << "now the wrong key's sound";
@@ -1107,7 +1104,7 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
     TLocationH::sSubGame& h3 = location.SubGame(2);
     const auto gate = BrioTest::FindObject(h3, "GateAct");
     const auto hole = [&](int i) { return BrioTest::FindObject(h3, "GateKeyAct" + std::to_string(i)); };
-    const float gems = ClipY(h3, "_root.GateGems");
+    const float gems = ClipYH(h3, "_root.GateGems");
 
     const struct {
         const char* item;
@@ -1132,7 +1129,7 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.item) + " on " + std::to_string(step.on));
-        boost::shared_ptr<Brio::Item> item = MakeItem(location, step.item, step.type);
+        boost::shared_ptr<Brio::Item> item = MakeItemH(location, step.item, step.type);
         const Brio::eUseResult result = step.on == 0 ? location.mGateTest(*gate, item)
                                         : step.on == 1 ? location.mGateKeyTest1(*hole(1), item)
                                         : step.on == 2 ? location.mGateKeyTest2(*hole(2), item)
@@ -1153,10 +1150,10 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
         EXPECT_TRUE(ImageShown(h3, "_root.GateGems.Hole" + std::to_string(i + 1))) << i;
     }
     EXPECT_FALSE(ImageShown(h3, "_root.Gate")) << "the gems set";
-    EXPECT_TRUE(PassageOpen(h3, "GateAct"));
+    EXPECT_TRUE(PassageOpenH(h3, "GateAct"));
     EXPECT_TRUE(gate->GetHintText().empty());
     game.FastForward(5.2f);
-    EXPECT_NEAR(ClipY(h3, "_root.GateGems"), gems - 175.0f, 1.0f) << "the gate's gems rose";
+    EXPECT_NEAR(ClipYH(h3, "_root.GateGems"), gems - 175.0f, 1.0f) << "the gate's gems rose";
 }
 
 TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
@@ -1339,16 +1336,16 @@ TEST(LocationH, ASaveBeforeTheGateIsUnlockedKeepsTheFilledHoles)
     TLocationH& location = StartInH(game);
     location.SwitchToSubScene(location.SubGame(2));
     TLocationH::sSubGame& h3 = location.SubGame(2);
-    boost::shared_ptr<Brio::Item> gems = MakeItem(location, "Gems", "Gems");
+    boost::shared_ptr<Brio::Item> gems = MakeItemH(location, "Gems", "Gems");
     ASSERT_EQ(location.mGateTest(*BrioTest::FindObject(h3, "GateAct"), gems), Brio::USE_CORRECT);
-    boost::shared_ptr<Brio::Item> key = MakeItem(location, "Key", "Key");
+    boost::shared_ptr<Brio::Item> key = MakeItemH(location, "Key", "Key");
     ASSERT_EQ(location.mGateKeyTest2(*BrioTest::FindObject(h3, "GateKeyAct2"), key), Brio::USE_CORRECT);
     game.FastForward(1.0f);
     BrioTest::Settle(game, location);
-    const std::string played = Dump(location);
+    const std::string played = DumpH(location);
     BrioTest::LeaveThroughExit(game);
     TLocationH& again = BrioTest::EnterThroughPlay<TLocationH>(game);
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpH(again), played);
     TLocationH::sSubGame& loaded = again.SubGame(2);
     EXPECT_EQ(again.GetGateState(), 1);
     EXPECT_EQ(again.GetKeysLeft(), 2);

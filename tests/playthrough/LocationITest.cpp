@@ -71,7 +71,7 @@ BrioTest::PlayOptions AtLocationI()
     return options;
 }
 
-TLocationI* Location(PlayDriver& game)
+TLocationI* LocationI(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationI>(game);
 }
@@ -82,18 +82,18 @@ TLocationI& StartInI(PlayDriver& game)
     return BrioTest::StartIn<TLocationI>(game);
 }
 
-TLocationI& EnterThroughPlay(PlayDriver& game)
+TLocationI& EnterThroughPlayI(PlayDriver& game)
 {
     return BrioTest::EnterThroughPlay<TLocationI>(game);
 }
 
 // The loops are not saved and start again with new delays after a load: left out.
-std::string Dump(const TLocationI& location)
+std::string DumpI(const TLocationI& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
-void Settle(PlayDriver& game, TLocationI& location)
+void SettleI(PlayDriver& game, TLocationI& location)
 {
     BrioTest::Settle(game, location);
 }
@@ -115,12 +115,12 @@ int CountItems(TLocationI::sSubGame& subGame, const std::string& name)
     return count;
 }
 
-boost::shared_ptr<Brio::ActiveObject> FindObject(TLocationI::sSubGame& subGame, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> FindObjectI(TLocationI::sSubGame& subGame, const std::string& name)
 {
     return BrioTest::FindObject(subGame, name);
 }
 
-int CountObjects(TLocationI::sSubGame& subGame, const std::string& name)
+int CountObjectsI(TLocationI::sSubGame& subGame, const std::string& name)
 {
     int count = 0;
     for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
@@ -129,26 +129,26 @@ int CountObjects(TLocationI::sSubGame& subGame, const std::string& name)
     return count;
 }
 
-bool InInventory(const TLocationI& location, const std::string& name)
+bool InInventoryI(const TLocationI& location, const std::string& name)
 {
     return BrioTest::InInventory(location, name);
 }
 
 // An arrow is shown while its clip's picture is.
-bool ArrowShown(TLocationI::sSubGame& subGame, const std::string& name)
+bool ArrowShownI(TLocationI::sSubGame& subGame, const std::string& name)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>("_root." + name);
     const auto clip = subGame.scene->GetClip("_root." + name);
     return clip && clip->IsVisible() && (!image || image->IsVisible());
 }
 
-bool ClipVisible(TLocationI::sSubGame& subGame, const std::string& path)
+bool ClipVisibleI(TLocationI::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
     return image && image->IsVisible();
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesI()
 {
     return BrioTest::LocationExpectedMisses(TLocationI::kClassName);
 }
@@ -156,7 +156,7 @@ std::vector<ExpectedMiss> ExpectedMisses()
 // With the minigames' and the searches' own misses.
 std::vector<ExpectedMiss> PlayedMisses()
 {
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesI();
     const std::vector<ExpectedMiss> played = {
         {Brio::LookupKind::SceneVariable, "MajorHint*", "the minigame scenes set no sub-view values"},
         {Brio::LookupKind::SceneVariable, "HighlightPos", "the minigame scenes set no sub-view values"},
@@ -206,9 +206,9 @@ TEST(LocationI, FreshBuild)
     };
     for (const auto& row : objects) {
         SCOPED_TRACE(std::string("I") + std::to_string(row.subGame + 1) + " " + row.object);
-        const auto object = FindObject(location.SubGame(row.subGame), row.object);
+        const auto object = FindObjectI(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object);
-        EXPECT_EQ(CountObjects(location.SubGame(row.subGame), row.object), 1);
+        EXPECT_EQ(CountObjectsI(location.SubGame(row.subGame), row.object), 1);
         EXPECT_EQ(!object->GetClickHandler().empty(), row.click);
         EXPECT_EQ(!object->GetUseHandler().empty(), row.use);
         EXPECT_EQ(object->IsActive(), row.active);
@@ -217,8 +217,8 @@ TEST(LocationI, FreshBuild)
                              "MovedRaft", "Stairs", "Statute1", "Statute2", "Statute3", "I3Gate", "Relief", "I1Trace",
                              "I1Trigg"})
         EXPECT_TRUE(location.GetObjectRef(kept)) << kept;
-    EXPECT_EQ(location.GetObjectRef("Stairs"), FindObject(location.SubGame(2), "Stairs"));
-    EXPECT_EQ(location.GetObjectRef("Relief"), FindObject(location.SubGame(2), "Relief"));
+    EXPECT_EQ(location.GetObjectRef("Stairs"), FindObjectI(location.SubGame(2), "Stairs"));
+    EXPECT_EQ(location.GetObjectRef("Relief"), FindObjectI(location.SubGame(2), "Relief"));
 
     // The pointers: the trap's on, the doors' off; the arrows back to I1 on, the others off.
     for (int i = 0; i < 3; ++i)
@@ -229,14 +229,14 @@ TEST(LocationI, FreshBuild)
     EXPECT_FALSE(location.GetGatePointer());
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(location.GetArrow(i)) << i;
-    EXPECT_FALSE(ArrowShown(location.SubGame(0), "ArrowI2"));
-    EXPECT_FALSE(ArrowShown(location.SubGame(0), "ArrowI3"));
-    EXPECT_TRUE(ArrowShown(location.SubGame(1), "ArrowI1"));
-    EXPECT_TRUE(ArrowShown(location.SubGame(2), "ArrowI1"));
-    EXPECT_FALSE(ArrowShown(location.SubGame(2), "ArrowJ"));
+    EXPECT_FALSE(ArrowShownI(location.SubGame(0), "ArrowI2"));
+    EXPECT_FALSE(ArrowShownI(location.SubGame(0), "ArrowI3"));
+    EXPECT_TRUE(ArrowShownI(location.SubGame(1), "ArrowI1"));
+    EXPECT_TRUE(ArrowShownI(location.SubGame(2), "ArrowI1"));
+    EXPECT_FALSE(ArrowShownI(location.SubGame(2), "ArrowJ"));
 
     // The items: the machete in the inventory with its animation, one plank in I2, one stone in I3.
-    EXPECT_TRUE(InInventory(location, "Machete"));
+    EXPECT_TRUE(InInventoryI(location, "Machete"));
     EXPECT_EQ(CountItems(location.SubGame(1), "LongPlank"), 1);
     EXPECT_EQ(CountItems(location.SubGame(2), "Stone"), 1);
     for (int i = 0; i < 3; ++i)
@@ -278,21 +278,21 @@ TEST(LocationI, FreshBuild)
     }
     EXPECT_TRUE(location.GetCryticMoments());
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesI());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 namespace {
 
 // An item of that name and type, made in I1's scene.
-boost::shared_ptr<Brio::Item> MakeItem(TLocationI& location, const std::string& name, const std::string& type = "")
+boost::shared_ptr<Brio::Item> MakeItemI(TLocationI& location, const std::string& name, const std::string& type = "")
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
     item->SetType(type.empty() ? name : type);
     return item;
 }
 
-bool Shown(PlayDriver& game, std::size_t since, const std::string& message)
+bool ShownI(PlayDriver& game, std::size_t since, const std::string& message)
 {
     const auto& messages = game.GetMessages();
     return std::find(messages.begin() + static_cast<std::ptrdiff_t>(since), messages.end(), message) != messages.end();
@@ -346,7 +346,7 @@ TEST(LocationI, ClearThenBuildLeavesOneOfEverything)
     for (int subGame = 0; subGame < 3; ++subGame) {
         for (const char* name : objects[subGame]) {
             if (name != nullptr) {
-                EXPECT_EQ(CountObjects(location.SubGame(subGame), name), 1) << "I" << subGame + 1 << " " << name;
+                EXPECT_EQ(CountObjectsI(location.SubGame(subGame), name), 1) << "I" << subGame + 1 << " " << name;
             }
         }
     }
@@ -377,26 +377,26 @@ TEST(LocationI, ItemsTakenGoToBothSearchesThenTheBase)
     TLocationI& location = StartInI(game);
     // An element picked in the running stalactites' search goes to its list only.
     WinTrap(location);
-    Settle(game, location);
+    SettleI(game, location);
     location.mStalsClick(*location.GetObjectRef("BrokenStals"));
     game.WaitUntil([&] { return location.Stalactites().IsRunning(); }, "the stalactites' search");
     game.WaitUntil([&] { return location.IsTutorialVisible(); }, "the search's start hint");
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("_root.Element1"));
     game.WaitUntil([&] { return location.Stalactites().GetList()->GetRemaining() < 7; }, "the element found", 5.0f);
     EXPECT_EQ(location.Stalactites().GetList()->GetRemaining(), 6);
     EXPECT_EQ(location.Cenote().GetList()->GetRemaining(), 7);
-    EXPECT_FALSE(InInventory(location, "Element1"));
+    EXPECT_FALSE(InInventoryI(location, "Element1"));
     location.mStalsWin();
     game.FastForward(0.5f);
 
     // A stone taken loses its hint text; another item keeps it.
-    auto stone = MakeItem(location, "Stone");
+    auto stone = MakeItemI(location, "Stone");
     stone->SetHintText("I_STONE");
     location.GetHeldItem() = stone;
     location.OnItemTaken();
     EXPECT_EQ(stone->GetHintText(), "");
-    auto plank = MakeItem(location, "LongPlank", "Plank");
+    auto plank = MakeItemI(location, "LongPlank", "Plank");
     plank->SetHintText("I_LONGPLANK");
     location.GetHeldItem() = plank;
     location.OnItemTaken();
@@ -408,16 +408,16 @@ TEST(LocationI, WalksBetweenTheSubScenes)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    Settle(game, location);
+    SettleI(game, location);
 
     // Before the trap a door shows only its hint text.
     std::size_t since = game.GetMessages().size();
     BrioTest::ClickFree(game, location, Aim("I2Door"));
     game.FastForward(1.0f);
-    EXPECT_TRUE(Shown(game, since, "message I1_I2DOOR_HINT")) << game.LastActions(4);
-    EXPECT_EQ(Location(game), &location) << "no minigame";
+    EXPECT_TRUE(ShownI(game, since, "message I1_I2DOOR_HINT")) << game.LastActions(4);
+    EXPECT_EQ(LocationI(game), &location) << "no minigame";
     EXPECT_FALSE(location.GetGateMinigame(0));
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("I1Trace"));
     EXPECT_FALSE(location.IsTraceRevealed());
 
@@ -426,9 +426,9 @@ TEST(LocationI, WalksBetweenTheSubScenes)
     location.mGate1Click(*location.GetObjectRef("I2Door"));
     ASSERT_TRUE(location.GetGateMinigame(0));
     EXPECT_STREQ(location.GetGateMinigame(0)->GetClassName(), Brio::SlidersMinigame::kClassName);
-    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the sliders");
+    game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the sliders");
     BrioTest::LeaveThroughExit(game);
-    TLocationI& i = EnterThroughPlay(game);
+    TLocationI& i = EnterThroughPlayI(game);
     EXPECT_FALSE(i.IsGateOpen(0)) << "left unsolved: nothing opens";
     EXPECT_TRUE(i.IsTrapWon());
 
@@ -438,17 +438,17 @@ TEST(LocationI, WalksBetweenTheSubScenes)
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(1));
     Brio::NotebookInfo* notebook = game.App().GetNotebookInfo();
     EXPECT_THAT(notebook->ListDiscoveredLocations(), testing::Contains(std::string("I2")));
-    i.mShelfClick(*FindObject(i.SubGame(1), "Shelf"));
+    i.mShelfClick(*FindObjectI(i.SubGame(1), "Shelf"));
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
 
     // I3 before the trace: the trace revealed, I3 entered once its message closes.
     i.mWinSliders(1);
-    Settle(game, i);
+    SettleI(game, i);
     i.mGate2Click(*i.GetObjectRef("I3Door"));
     EXPECT_TRUE(i.IsTraceRevealed());
     EXPECT_TRUE(i.IsI3Allowed());
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
-    Settle(game, i);
+    SettleI(game, i);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(2));
     EXPECT_THAT(notebook->ListDiscoveredLocations(), testing::Contains(std::string("I3")));
     i.mGotoI1Click(*i.GetObjectRef("I1Trigg"));
@@ -481,28 +481,28 @@ TEST(LocationI, DoorsOpenOnceOnTheirMinigamesWin)
         EXPECT_EQ(location.GetKeptHint(2 + row.door)->GetCount(), 0);
         EXPECT_EQ(location.GetKeptHint(3 - row.door)->GetCount(), 99999);
         EXPECT_EQ(location.GetObjectRef(row.door == 0 ? "I2Door" : "I3Door")->GetHintText(), "");
-        EXPECT_TRUE(ArrowShown(location.SubGame(0), row.door == 0 ? "ArrowI2" : "ArrowI3"));
-        EXPECT_FALSE(ArrowShown(location.SubGame(0), row.door == 0 ? "ArrowI3" : "ArrowI2"));
-        EXPECT_FALSE(ClipVisible(location.SubGame(0), row.door == 0 ? "_root.Gate1" : "_root.Gate2"));
-        const std::string once = Dump(location);
+        EXPECT_TRUE(ArrowShownI(location.SubGame(0), row.door == 0 ? "ArrowI2" : "ArrowI3"));
+        EXPECT_FALSE(ArrowShownI(location.SubGame(0), row.door == 0 ? "ArrowI3" : "ArrowI2"));
+        EXPECT_FALSE(ClipVisibleI(location.SubGame(0), row.door == 0 ? "_root.Gate1" : "_root.Gate2"));
+        const std::string once = DumpI(location);
         location.mWinSliders(row.reported);
-        EXPECT_EQ(Dump(location), once) << "a second report changes nothing";
+        EXPECT_EQ(DumpI(location), once) << "a second report changes nothing";
     }
 
     // The rotating pipes' report of their first stage of two leaves door 2 closed.
     location.RestartAfterFailedLoad();
     game.Step(2);
     WinTrap(location);
-    Settle(game, location);
+    SettleI(game, location);
     location.mGate2Click(*location.GetObjectRef("I3Door"));
-    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the rotating pipes");
+    game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the rotating pipes");
     auto* rotate = dynamic_cast<Brio::TRotateGame*>(game.TopScreen());
     ASSERT_TRUE(rotate);
     const HintPathPlan plan(*rotate);
     game.SolveMinigame(FirstStageOnly(*rotate, plan));
     EXPECT_FALSE(location.IsGateOpen(1)) << "one stage of two";
     game.SolveMinigame(plan);
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "back in I");
+    game.FastForwardUntil([&] { return LocationI(game) != nullptr; }, "back in I");
     EXPECT_TRUE(location.IsGateOpen(1));
 }
 
@@ -510,38 +510,38 @@ TEST(LocationI, BarrelBoardsAndBridge)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    const auto barrel = FindObject(location.SubGame(0), "Barrel");
+    const auto barrel = FindObjectI(location.SubGame(0), "Barrel");
     ASSERT_TRUE(barrel);
 
     // The machete on the whole barrel is refused with its warning.
-    auto machete = MakeItem(location, "Machete");
+    auto machete = MakeItemI(location, "Machete");
     EXPECT_EQ(location.mBarrelTest(*barrel, machete), Brio::USE_WRONG);
 
     // The stone crushes it: three boards, the big rock.
-    auto stone = MakeItem(location, "Stone");
+    auto stone = MakeItemI(location, "Stone");
     EXPECT_EQ(location.mBarrelTest(*barrel, stone), Brio::USE_CORRECT);
     EXPECT_FALSE(stone) << "consumed";
     EXPECT_TRUE(location.IsBarrelCrushed());
     EXPECT_EQ(CountItems(location.SubGame(0), "Board"), 3);
-    EXPECT_TRUE(ClipVisible(location.SubGame(0), "_root.BigRock"));
+    EXPECT_TRUE(ClipVisibleI(location.SubGame(0), "_root.BigRock"));
     EXPECT_TRUE(location.GetObjectRef("BigRockTrigg")->IsActive());
     EXPECT_EQ(barrel->GetHintText(), "");
-    auto other = MakeItem(location, "Machete");
+    auto other = MakeItemI(location, "Machete");
     EXPECT_EQ(location.mBarrelTest(*barrel, other), Brio::USE_NOT_HANDLED) << "a crushed barrel takes nothing";
 
     // Three boards mend the bridge; the third closes it.
     location.SetCurrentSubGame(&location.SubGame(1));
-    const auto bridge = FindObject(location.SubGame(1), "Bridge");
+    const auto bridge = FindObjectI(location.SubGame(1), "Bridge");
     for (int board = 1; board <= 3; ++board) {
-        auto item = MakeItem(location, "Board");
+        auto item = MakeItemI(location, "Board");
         EXPECT_EQ(location.mBridgeTest(*bridge, item), Brio::USE_CORRECT);
         EXPECT_FALSE(item);
         EXPECT_EQ(location.GetBoardsPlaced(), board);
-        EXPECT_TRUE(ClipVisible(location.SubGame(1), "_root.Board" + std::to_string(board)));
+        EXPECT_TRUE(ClipVisibleI(location.SubGame(1), "_root.Board" + std::to_string(board)));
         EXPECT_EQ(location.GetObjectRef("PlankTrigg")->IsActive(), board < 3);
     }
     EXPECT_TRUE(bridge->GetUseHandler().empty());
-    auto cutter = MakeItem(location, "Machete");
+    auto cutter = MakeItemI(location, "Machete");
     const std::size_t since = game.GetMessages().size();
     location.ShowMessageAutoTime("", 0.0f);
     (void)since;
@@ -571,28 +571,28 @@ TEST(LocationI, RaftInBothOrders)
         ReadyTheRaft(game, location);
         const auto island = location.GetObjectRef("Island2");
         ASSERT_TRUE(island->IsActive());
-        EXPECT_TRUE(ClipVisible(location.SubGame(2), "_root.Islands2"));
-        EXPECT_FALSE(ClipVisible(location.SubGame(2), "_root.Islands1"));
+        EXPECT_TRUE(ClipVisibleI(location.SubGame(2), "_root.Islands2"));
+        EXPECT_FALSE(ClipVisibleI(location.SubGame(2), "_root.Islands1"));
         const std::size_t since = game.GetMessages().size();
 
         // The roots before the stalactites: kept, with their message.
-        auto roots = MakeItem(location, "ThinRoots", "Roots");
+        auto roots = MakeItemI(location, "ThinRoots", "Roots");
         EXPECT_EQ(location.mIslands2Test(*island, roots), Brio::USE_CORRECT);
         EXPECT_TRUE(roots) << "kept";
         EXPECT_EQ(location.GetIslandsStage(), 0);
         game.Step(2);
-        EXPECT_TRUE(Shown(game, since, "message I3_STALS_NEEDED"));
+        EXPECT_TRUE(ShownI(game, since, "message I3_STALS_NEEDED"));
         location.HideMessage();
 
-        auto stals = MakeItem(location, "StalsAll");
+        auto stals = MakeItemI(location, "StalsAll");
         EXPECT_EQ(location.mIslands2Test(*island, stals), Brio::USE_CORRECT);
         EXPECT_EQ(location.GetIslandsStage(), 1);
-        auto moreStals = MakeItem(location, "StalsAll");
+        auto moreStals = MakeItemI(location, "StalsAll");
         EXPECT_NE(location.mIslands2Test(*island, moreStals), Brio::USE_CORRECT) << "once";
 
         location.mIslands2Click(*island);
         EXPECT_FALSE(location.IsRaftCrossed()) << "not finished";
-        auto plank = MakeItem(location, "LongPlank", "Plank");
+        auto plank = MakeItemI(location, "LongPlank", "Plank");
         if (plankFirst) {
             EXPECT_EQ(location.mIslands2Test(*island, plank), Brio::USE_CORRECT);
             EXPECT_TRUE(location.IsStickPlaced());
@@ -602,7 +602,7 @@ TEST(LocationI, RaftInBothOrders)
             location.HideMessage();
             EXPECT_EQ(location.mIslands2Test(*island, roots), Brio::USE_CORRECT);
             game.Step(2);
-            EXPECT_TRUE(Shown(game, since, "message I3_RAFT_FINISHED"));
+            EXPECT_TRUE(ShownI(game, since, "message I3_RAFT_FINISHED"));
             EXPECT_EQ(island->GetHintText(), "");
         } else {
             EXPECT_EQ(location.mIslands2Test(*island, roots), Brio::USE_CORRECT);
@@ -612,7 +612,7 @@ TEST(LocationI, RaftInBothOrders)
             location.HideMessage();
             EXPECT_EQ(location.mIslands2Test(*island, plank), Brio::USE_CORRECT);
             game.Step(2);
-            EXPECT_TRUE(Shown(game, since, "message I3_RAFT_STICK"));
+            EXPECT_TRUE(ShownI(game, since, "message I3_RAFT_STICK"));
             EXPECT_EQ(island->GetHintText(), "");
         }
         EXPECT_FALSE(roots);
@@ -620,7 +620,7 @@ TEST(LocationI, RaftInBothOrders)
         EXPECT_EQ(location.GetIslandsStage(), 2);
         game.Step(2);
         EXPECT_TRUE(location.IsMajorHintActive()) << "the moment once the raft is whole";
-        Settle(game, location);
+        SettleI(game, location);
 
         // The crossing: the gate's pointer, the raft moved, the way back closed.
         EXPECT_FALSE(location.GetGatePointer());
@@ -631,7 +631,7 @@ TEST(LocationI, RaftInBothOrders)
         EXPECT_TRUE(location.GetObjectRef("MovedRaft")->IsActive());
         EXPECT_FALSE(island->IsActive());
         EXPECT_FALSE(location.GetObjectRef("I1Trigg")->IsActive());
-        EXPECT_FALSE(ArrowShown(location.SubGame(2), "ArrowI1"));
+        EXPECT_FALSE(ArrowShownI(location.SubGame(2), "ArrowI1"));
         EXPECT_EQ(location.GetObjectRef("I3Gate")->GetHintText(), "");
     }
 }
@@ -641,33 +641,33 @@ TEST(LocationI, RootsAndTheMacheteWarnings)
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
     location.SetCurrentSubGame(&location.SubGame(1));
-    const auto roots = FindObject(location.SubGame(1), "Roots");
-    auto stone = MakeItem(location, "Stone");
+    const auto roots = FindObjectI(location.SubGame(1), "Roots");
+    auto stone = MakeItemI(location, "Stone");
     EXPECT_EQ(location.mRootsTest(*roots, stone), Brio::USE_NOT_HANDLED);
-    auto machete = MakeItem(location, "Machete");
+    auto machete = MakeItemI(location, "Machete");
     EXPECT_EQ(location.mRootsTest(*roots, machete), Brio::USE_CORRECT);
     EXPECT_TRUE(machete) << "the machete stays in the hand";
     EXPECT_FALSE(roots->IsActive());
     EXPECT_TRUE(roots->GetUseHandler().empty());
     BrioTest::WaitForInventory(game, location);
-    EXPECT_TRUE(InInventory(location, "ThinRoots"));
+    EXPECT_TRUE(InInventoryI(location, "ThinRoots"));
 
     location.SetCurrentSubGame(&location.SubGame(2));
-    const auto root = FindObject(location.SubGame(2), "RootTrigg");
+    const auto root = FindObjectI(location.SubGame(2), "RootTrigg");
     EXPECT_EQ(location.mI3RootTest(*root, machete), Brio::USE_CORRECT);
     EXPECT_TRUE(machete);
     EXPECT_FALSE(root->IsActive());
     BrioTest::WaitForInventory(game, location);
-    EXPECT_TRUE(InInventory(location, "ThickRoot"));
+    EXPECT_TRUE(InInventoryI(location, "ThickRoot"));
 
     // The handlers that only refuse the machete: (handler's object, result for the machete).
     location.HideMessage();
     const auto island1 = location.GetObjectRef("I3Island");
-    auto plank = MakeItem(location, "LongPlank", "Plank");
+    auto plank = MakeItemI(location, "LongPlank", "Plank");
     EXPECT_EQ(location.mIslands1Test(*island1, plank), Brio::USE_WRONG);
     EXPECT_TRUE(plank);
     EXPECT_EQ(location.mIslands1Test(*island1, machete), Brio::USE_WRONG);
-    auto board = MakeItem(location, "Board");
+    auto board = MakeItemI(location, "Board");
     EXPECT_EQ(location.mIslands1Test(*island1, board), Brio::USE_NOT_HANDLED);
     for (auto handler : {&TLocationI::mI3BigIslandTest, &TLocationI::mI3ReliefTest, &TLocationI::mI3BridgeTest}) {
         EXPECT_EQ((location.*handler)(*island1, machete), Brio::USE_WRONG);
@@ -689,7 +689,7 @@ TEST(LocationI, TrapAndSearchesActOnce)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    Settle(game, location);
+    SettleI(game, location);
 
     // The stalactites before the trap: only their hint text.
     location.mStalsClick(*location.GetObjectRef("BrokenStals"));
@@ -698,26 +698,26 @@ TEST(LocationI, TrapAndSearchesActOnce)
 
     // The trap through its pointer, left through the HUD's exit: nothing opens.
     BrioTest::ClickFree(game, location, Aim("M1"));
-    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the trap");
+    game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the trap");
     EXPECT_TRUE(dynamic_cast<Brio::TrapMiniGame*>(game.TopScreen()));
     EXPECT_TRUE(location.IsTrapOpened());
     game.FastForward(2.0f);
     game.Click("_root.ExMin.Button");
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "back in I");
+    game.FastForwardUntil([&] { return LocationI(game) != nullptr; }, "back in I");
     EXPECT_FALSE(location.IsTrapWon());
     EXPECT_TRUE(location.GetPointer(0)->IsEnabled());
     game.FastForward(1.0f);
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& i = EnterThroughPlay(game);
+    TLocationI& i = EnterThroughPlayI(game);
     EXPECT_FALSE(i.IsTrapWon());
     EXPECT_TRUE(i.GetPointer(0)->IsEnabled());
 
     // Won twice: acts once.
     i.mWinTrap();
-    const std::string once = Dump(i);
+    const std::string once = DumpI(i);
     i.mWinTrap();
-    EXPECT_EQ(Dump(i), once);
+    EXPECT_EQ(DumpI(i), once);
     EXPECT_FALSE(i.GetPointer(0)->IsEnabled());
     EXPECT_TRUE(i.GetPointer(1)->IsEnabled());
     EXPECT_TRUE(i.GetPointer(2)->IsEnabled());
@@ -729,7 +729,7 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_EQ(i.GetObjectRef("BrokenStals")->GetButton()->GetOverCursor(), 13);
 
     // The stalactites' search: entered after the fade, won once, the bundle 2 s later.
-    Settle(game, i);
+    SettleI(game, i);
     i.mStalsClick(*i.GetObjectRef("BrokenStals"));
     game.FastForward(1.5f);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.Stalactites().GetSubGame());
@@ -740,17 +740,17 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
     EXPECT_EQ(i.GetKeptHint(1)->GetCount(), 0);
     game.FastForward(1.9f);
-    EXPECT_FALSE(InInventory(i, "StalsAll"));
+    EXPECT_FALSE(InInventoryI(i, "StalsAll"));
     game.FastForward(0.2f);
     BrioTest::WaitForInventory(game, i);
-    EXPECT_TRUE(InInventory(i, "StalsAll"));
+    EXPECT_TRUE(InInventoryI(i, "StalsAll"));
     i.mStalsClick(*i.GetObjectRef("BrokenStals"));
     game.FastForward(1.5f);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0)) << "a finished search is not entered again";
 
     // The cenote's search: the thick root on the islands, won once.
     i.SetCurrentSubGame(&i.SubGame(2));
-    auto root = MakeItem(i, "ThickRoot");
+    auto root = MakeItemI(i, "ThickRoot");
     EXPECT_EQ(i.mIslands1Test(*i.GetObjectRef("I3Island"), root), Brio::USE_CORRECT);
     EXPECT_FALSE(root);
     game.FastForward(1.5f);
@@ -761,8 +761,8 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(2));
     EXPECT_TRUE(i.GetObjectRef("Island2")->IsActive());
     EXPECT_FALSE(i.GetObjectRef("I3Island")->IsActive());
-    EXPECT_TRUE(ClipVisible(i.SubGame(2), "_root.Islands2"));
-    auto again = MakeItem(i, "ThickRoot");
+    EXPECT_TRUE(ClipVisibleI(i.SubGame(2), "_root.Islands2"));
+    auto again = MakeItemI(i, "ThickRoot");
     EXPECT_EQ(i.mIslands1Test(*i.GetObjectRef("I3Island"), again), Brio::USE_NOT_HANDLED);
     i.mI3StartHO();
     game.FastForward(1.5f);
@@ -832,7 +832,7 @@ TEST(LocationI, LoopsPlayInTheirSubScenes)
     game.FastForward(30.0f);
     pendingOnce(location);
     BrioTest::LeaveThroughExit(game);
-    pendingOnce(EnterThroughPlay(game));
+    pendingOnce(EnterThroughPlayI(game));
 }
 
 TEST(LocationI, ExitThroughCutsceneSevenToJ)
@@ -842,8 +842,8 @@ TEST(LocationI, ExitThroughCutsceneSevenToJ)
     location.SetCurrentSubGame(&location.SubGame(2));
     location.mI3WinHO();
     location.mI3OnGateMinigameFinished();
-    EXPECT_TRUE(ArrowShown(location.SubGame(2), "ArrowJ"));
-    Settle(game, location);
+    EXPECT_TRUE(ArrowShownI(location.SubGame(2), "ArrowJ"));
+    SettleI(game, location);
 
     // Two clicks on the gate: one departure, one cutscene.
     const auto gate = location.GetObjectRef("I3Gate");
@@ -877,7 +877,7 @@ namespace {
 
 // The trap the last click launched, its three stages played along their kept solutions with
 // the on-screen arrows, until the location is on top again.
-void PlayTrap(PlayDriver& game, TLocationI& location)
+void PlayTrapI(PlayDriver& game, TLocationI& location)
 {
     game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the trap on top");
     auto* trap = dynamic_cast<Brio::TrapMiniGame*>(game.TopScreen());
@@ -924,7 +924,7 @@ void FindElements(PlayDriver& game, TLocationI& location, Brio::HOSubgame& searc
 }
 
 // A frame drawn and read back: its checksum.
-std::uint64_t Checkpoint(PlayDriver& game)
+std::uint64_t CheckpointI(PlayDriver& game)
 {
     game.Run(0.1f);
     return game.GetFrameChecksums().back();
@@ -939,7 +939,7 @@ std::string Fields(const TLocationI& location)
 // load leaves as the last of them read gives it.
 std::string DumpWithoutFlags(const TLocationI& location)
 {
-    std::istringstream lines(Dump(location));
+    std::istringstream lines(DumpI(location));
     std::string kept;
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("action flags", 0) != 0)
@@ -959,7 +959,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     using BrioTest::SettleLocation;
     TLocationI* location = &BrioTest::WaitForBuilt<TLocationI>(game);
     SettleLocation(game, *location);
-    EXPECT_TRUE(InInventory(*location, "Machete"));
+    EXPECT_TRUE(InInventoryI(*location, "Machete"));
     hooks.checkpoint("I built");
     const auto click = [&](const Aim& aim) {
         SettleLocation(game, *location);
@@ -983,7 +983,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     click(Aim("M1"));
     BrioTest::WaitForMinigame(game, *location);
     hooks.checkpoint("I trap");
-    PlayTrap(game, *location);
+    PlayTrapI(game, *location);
     EXPECT_TRUE(location->IsTrapWon());
 
     // The trace, then door 1's sliders by their solver and door 2's pipes by their hint order.
@@ -994,7 +994,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("I sliders");
     BrioTest::PlayTutorial(game, sliders, completed(Brio::SlidersMinigame::kClassName), "the sliders'");
     game.SolveMinigame();
-    game.FastForwardUntil([&] { return Location(game) == location; }, "back in I");
+    game.FastForwardUntil([&] { return LocationI(game) == location; }, "back in I");
     EXPECT_TRUE(location->IsGateOpen(0));
     click(Aim("I3Door"));
     auto* rotate = dynamic_cast<Brio::TRotateGame*>(&BrioTest::WaitForMinigame(game, *location));
@@ -1002,7 +1002,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("I pipes");
     BrioTest::PlayTutorial(game, *rotate, completed(Brio::TRotateGame::kClassName), "the pipes'");
     game.SolveMinigame(HintPathPlan(*rotate));
-    game.FastForwardUntil([&] { return Location(game) == location; }, "back in I");
+    game.FastForwardUntil([&] { return LocationI(game) == location; }, "back in I");
     EXPECT_TRUE(location->IsGateOpen(1));
     SettleLocation(game, *location);
     hooks.checkpoint("I doors open");
@@ -1011,7 +1011,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     click(Aim("BrokenStals"));
     BrioTest::PlaySearch(game, *location, location->Stalactites());
     game.FastForwardUntil([&] { return location->IsStalsHOWon(); }, "the stalactites won", 5.0f);
-    game.FastForwardUntil([&] { return InInventory(*location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
+    game.FastForwardUntil([&] { return InInventoryI(*location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
     BrioTest::WaitForInventory(game, *location);
     game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back", 5.0f);
 
@@ -1078,7 +1078,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     BrioTest::PlayHiddenSymbolsTutorial(game, dynamic_cast<Brio::HiddenMatchingElements&>(symbols));
     PlaySymbols(game, *location);
     EXPECT_FALSE(location->GetGatePointer()->IsEnabled());
-    EXPECT_TRUE(ArrowShown(location->SubGame(2), "ArrowJ"));
+    EXPECT_TRUE(ArrowShownI(location->SubGame(2), "ArrowJ"));
     EXPECT_THAT(Fields(*location), testing::HasSubstr("stals won 1, gates open 11, trap won 1"));
     click(Aim("I3Gate"));
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
@@ -1089,15 +1089,15 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     BrioTest::WaitForHandOver(game, "TLocationJ");
 }
 
-const bool kRegistered = BrioTest::RegisterSegment(
-    {TLocationI::kClassName, PlayI, [](PlayDriver& game) { return DumpWithoutFlags(*Location(game)); }});
+const bool kRegisteredI = BrioTest::RegisterSegment(
+    {TLocationI::kClassName, PlayI, [](PlayDriver& game) { return DumpWithoutFlags(*LocationI(game)); }});
 
 } // namespace
 
 // A new player plays the location from its entry to the hand-over to J.
 TEST(LocationI, Walkthrough)
 {
-    EXPECT_TRUE(kRegistered);
+    EXPECT_TRUE(kRegisteredI);
     PlayDriver game(BrioTest::AtLocation(TLocationI::kClassName));
     TLocationI::ResetAmbientFirstRuns();
     const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationI::kClassName);
@@ -1117,8 +1117,8 @@ TEST(LocationI, LeaveAndPlayKeepTheState)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    Settle(game, location);
-    std::vector<std::uint64_t> frames = {Checkpoint(game)};
+    SettleI(game, location);
+    std::vector<std::uint64_t> frames = {CheckpointI(game)};
     for (const auto& [object, text] : std::vector<std::pair<std::string, std::string>>{
              {"I2Door", "message I1_I2DOOR_HINT"},
              {"I3Door", "message I1_I3DOOR_HINT"},
@@ -1126,28 +1126,28 @@ TEST(LocationI, LeaveAndPlayKeepTheState)
         const std::size_t since = game.GetMessages().size();
         BrioTest::ClickFree(game, location, Aim(object));
         game.FastForward(0.3f);
-        EXPECT_TRUE(Shown(game, since, text)) << object;
+        EXPECT_TRUE(ShownI(game, since, text)) << object;
     }
-    Settle(game, location);
-    const std::string built = Dump(location);
+    SettleI(game, location);
+    const std::string built = DumpI(location);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& again = EnterThroughPlay(game);
-    EXPECT_EQ(Dump(again), built);
+    TLocationI& again = EnterThroughPlayI(game);
+    EXPECT_EQ(DumpI(again), built);
     EXPECT_FALSE(again.GetGatePointer());
-    EXPECT_TRUE(InInventory(again, "Machete"));
-    Settle(game, again);
-    frames.push_back(Checkpoint(game));
+    EXPECT_TRUE(InInventoryI(again, "Machete"));
+    SettleI(game, again);
+    frames.push_back(CheckpointI(game));
 
     // The stalactites' search left after two finds.
     again.mWinTrap();
-    Settle(game, again);
+    SettleI(game, again);
     BrioTest::ClickFree(game, again, Aim("BrokenStals"));
     FindElements(game, again, again.Stalactites(), 1, 2);
-    Settle(game, again);
-    frames.push_back(Checkpoint(game));
+    SettleI(game, again);
+    frames.push_back(CheckpointI(game));
     const std::string searching = DumpWithoutFlags(again);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& third = EnterThroughPlay(game);
+    TLocationI& third = EnterThroughPlayI(game);
     EXPECT_EQ(DumpWithoutFlags(third), searching);
     EXPECT_EQ(third.GetCurrentSubGame(), &third.Stalactites().GetSubGame());
     EXPECT_EQ(third.Stalactites().GetList()->GetRemaining(), 5);
@@ -1164,14 +1164,14 @@ namespace {
 // The minigame the last click launched, skipped through the HUD once its skip bar has run out.
 void SkipOnceAllowed(PlayDriver& game, TLocationI& location)
 {
-    game.FastForwardUntil([&] { return Location(game) == nullptr; }, "the minigame on top");
+    game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the minigame on top");
     auto* minigame = dynamic_cast<Brio::GamesBase*>(game.TopScreen());
     ASSERT_TRUE(minigame);
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(minigame->GetHud().get());
     ASSERT_TRUE(hud);
     game.FastForwardUntil([&] { return hud->IsEndButtonShown(); }, "the finish button", 120.0f);
     game.SkipMinigame();
-    game.FastForwardUntil([&] { return Location(game) == &location; }, "back in I", 20.0f);
+    game.FastForwardUntil([&] { return LocationI(game) == &location; }, "back in I", 20.0f);
 }
 
 } // namespace
@@ -1181,39 +1181,39 @@ TEST(LocationI, SkippedMinigamesOpenWhatTheirWinsOpen)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("M1"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsTrapWon());
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("I2Door"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsGateOpen(0));
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("I3Door"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsGateOpen(1));
 
     // The raft crossed by its members, then the gate's symbols skipped.
-    Settle(game, location);
+    SettleI(game, location);
     location.mGate2Click(*location.GetObjectRef("I3Door"));
-    Settle(game, location);
+    SettleI(game, location);
     ASSERT_EQ(location.GetCurrentSubGame(), &location.SubGame(2));
     location.mI3WinHO();
     const auto island = location.GetObjectRef("Island2");
     for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
              {"StalsAll", "StalsAll"}, {"ThinRoots", "Roots"}, {"LongPlank", "Plank"}}) {
-        auto item = MakeItem(location, name, type);
+        auto item = MakeItemI(location, name, type);
         EXPECT_EQ(location.mIslands2Test(*island, item), Brio::USE_CORRECT) << name;
     }
-    Settle(game, location);
+    SettleI(game, location);
     location.mIslands2Click(*island);
-    Settle(game, location);
+    SettleI(game, location);
     BrioTest::ClickFree(game, location, Aim("I3Gate"));
     SkipOnceAllowed(game, location);
     EXPECT_THAT(Fields(location), testing::StartsWith("stals won 0, gates open 11, trap won 1"));
     EXPECT_THAT(Fields(location), testing::HasSubstr("pointers off off off, gate pointer off"));
     EXPECT_THAT(Fields(location), testing::HasSubstr("hints 0 99999 0 0"));
-    EXPECT_TRUE(ArrowShown(location.SubGame(2), "ArrowJ"));
+    EXPECT_TRUE(ArrowShownI(location.SubGame(2), "ArrowJ"));
     EXPECT_FALSE(location.GetObjectRef("I3Gate")->GetClickHandler().empty());
 }

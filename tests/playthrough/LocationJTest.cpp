@@ -68,12 +68,12 @@ BrioTest::PlayOptions PlayerAtJWhoKnowsTheLabyrinth()
     return options;
 }
 
-TLocationJ& Enter(PlayDriver& game)
+TLocationJ& EnterJ(PlayDriver& game)
 {
     return BrioTest::StartIn<TLocationJ>(game);
 }
 
-TLocationJ& EnterThroughPlay(PlayDriver& game)
+TLocationJ& EnterThroughPlayJ(PlayDriver& game)
 {
     return BrioTest::EnterThroughPlay<TLocationJ>(game);
 }
@@ -83,7 +83,7 @@ TLocationJ& EnterThroughPlay(PlayDriver& game)
 // flag, which a load rebuilds from the last of them: the flag is left out. Commands without a
 // registered action belong to the moment (the screen's reveal, the HUD's switch) and are not
 // saved: left out too.
-std::string Dump(const TLocationJ& location)
+std::string DumpJ(const TLocationJ& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::string out;
@@ -100,7 +100,7 @@ std::string Dump(const TLocationJ& location)
 }
 
 // An item lying in J1, visible.
-bool InScene(TLocationJ& location, const std::string& name)
+bool InSceneJ(TLocationJ& location, const std::string& name)
 {
     std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
     location.J1().container->GetObjects(objects);
@@ -118,7 +118,7 @@ int CountInScene(TLocationJ& location, const std::string& name)
                                           [&](const auto& object) { return object && object->GetName() == name; }));
 }
 
-boost::shared_ptr<Brio::ActiveObject> Object(TLocationJ& location, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ObjectJ(TLocationJ& location, const std::string& name)
 {
     for (const auto& object : location.J1().objects)
         if (object && object->GetName() == name)
@@ -143,7 +143,7 @@ std::string Piece(int k)
 
 // The location's and the common data's expected misses, and what the driver looks up in the
 // location's scene before the HUD's.
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesJ()
 {
     std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationJ::kClassName);
     const std::vector<ExpectedMiss> more = {
@@ -163,7 +163,7 @@ std::vector<ExpectedMiss> ExpectedMisses()
 }
 
 // The frame shown now, which a checkpoint keeps.
-std::uint64_t Checkpoint(PlayDriver& game, std::vector<std::uint64_t>& frames)
+std::uint64_t CheckpointJ(PlayDriver& game, std::vector<std::uint64_t>& frames)
 {
     game.Step();
     frames.push_back(game.GetFrameChecksums().back());
@@ -171,12 +171,12 @@ std::uint64_t Checkpoint(PlayDriver& game, std::vector<std::uint64_t>& frames)
 }
 
 // The game written, left to the menu and continued with "Play": the location its save restores.
-TLocationJ& SaveAndContinue(PlayDriver& game, TLocationJ& location)
+TLocationJ& SaveAndContinueJ(PlayDriver& game, TLocationJ& location)
 {
     Settle(game, location);
     location.RequestSave();
     BrioTest::LeaveThroughExit(game);
-    return EnterThroughPlay(game);
+    return EnterThroughPlayJ(game);
 }
 
 } // namespace
@@ -184,21 +184,21 @@ TLocationJ& SaveAndContinue(PlayDriver& game, TLocationJ& location)
 TEST(LocationJ, FreshBuild)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", "TLocationJ"));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.J1());
 
     for (const std::string& name : ObjectNames()) {
-        const auto object = Object(location, name);
+        const auto object = ObjectJ(location, name);
         ASSERT_TRUE(object) << name;
         EXPECT_TRUE(object->IsActive()) << name;
         EXPECT_FALSE(object->GetClickHandler().empty()) << name;
     }
-    EXPECT_EQ(location.GetGate(), Object(location, "J1Gate"));
-    EXPECT_EQ(location.GetTrace(), Object(location, "J1Trace"));
+    EXPECT_EQ(location.GetGate(), ObjectJ(location, "J1Gate"));
+    EXPECT_EQ(location.GetTrace(), ObjectJ(location, "J1Trace"));
     EXPECT_FALSE(location.GetGatePointer()) << "made when the gate opens";
     for (int k = 1; k <= 10; ++k)
-        EXPECT_TRUE(InScene(location, Piece(k))) << k;
+        EXPECT_TRUE(InSceneJ(location, Piece(k))) << k;
     EXPECT_TRUE(InInventory(location, "Machete"));
 
     const int missing[12] = {2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0};
@@ -214,7 +214,7 @@ TEST(LocationJ, FreshBuild)
     EXPECT_TRUE(location.GetCryticMoments());
     EXPECT_TRUE(location.HiddenObjects().IsSetUp());
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesJ());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -248,7 +248,7 @@ int Offered(const TLocationJ& location)
 TEST(LocationJ, HintRulesPointAtTheNextPieceThenTheGate)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     // The hidden-object part's pick rules (one an element, in its own sub-scene) come first.
     const int own = static_cast<int>(location.HiddenObjects().GetElements().size());
     ASSERT_EQ(location.GetHintCount(), own + 22);
@@ -305,7 +305,7 @@ TEST(LocationJ, HintRulesPointAtTheNextPieceThenTheGate)
 TEST(LocationJ, ASecondBuildLeavesOneOfEverything)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     Take(game, location, "Piece2");
     location.RestartAfterFailedLoad();
     game.FastForward(0.5f);
@@ -331,7 +331,7 @@ TEST(LocationJ, ASecondBuildLeavesOneOfEverything)
 TEST(LocationJ, APickedItemGoesToTheHiddenObjectPartFirst)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     Brio::HOSubgame& hiddenObjects = location.HiddenObjects();
     location.GoToSubGame(&hiddenObjects.GetSubGame());
     hiddenObjects.OnSubGameChanged(location.GetCurrentSubGame());
@@ -352,7 +352,7 @@ namespace {
 
 // The inventory's item used on the target through the driver's own pick (the HUD's help button
 // lies over part of the first inventory place, which a click on the picture may hit).
-void Use(PlayDriver& game, TLocationJ& location, const std::string& item, const std::string& target)
+void UseJ(PlayDriver& game, TLocationJ& location, const std::string& item, const std::string& target)
 {
     Settle(game, location);
     BrioTest::Release(game, location);
@@ -384,7 +384,7 @@ void PlaceAllPieces(TLocationJ& location)
     } placements[] = {{1, 1}, {3, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {2, 8}, {7, 9}, {1, 10}};
     for (const auto& row : placements) {
         auto piece = location.CreateItemByName(Piece(row.piece), "Piece", Piece(row.piece) + "Def");
-        EXPECT_EQ(location.mJ1StatUse(*Object(location, "J1Statute" + std::to_string(row.statue)), piece),
+        EXPECT_EQ(location.mJ1StatUse(*ObjectJ(location, "J1Statute" + std::to_string(row.statue)), piece),
                   Brio::USE_CORRECT)
             << row.piece;
     }
@@ -397,19 +397,19 @@ void PlaceAllPieces(TLocationJ& location)
 TEST(LocationJ, SavesKeepEachState)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ* location = &Enter(game);
+    TLocationJ* location = &EnterJ(game);
     const auto roundTrip = [&](const char* state) {
         Settle(game, *location);
-        const std::string before = Dump(*location);
-        location = &SaveAndContinue(game, *location);
-        EXPECT_EQ(Dump(*location), before) << state;
+        const std::string before = DumpJ(*location);
+        location = &SaveAndContinueJ(game, *location);
+        EXPECT_EQ(DumpJ(*location), before) << state;
     };
 
     roundTrip("fresh");
     for (int k : {1, 10, 5})
         Take(game, *location, Piece(k));
-    Use(game, *location, "Piece1", "J1Statute1");
-    Use(game, *location, "Piece10", "J1Statute1");
+    UseJ(game, *location, "Piece1", "J1Statute1");
+    UseJ(game, *location, "Piece10", "J1Statute1");
     Observe(game, *location, "J1Relief2");
     Observe(game, *location, "J1Statute6");
     ASSERT_EQ(location->GetPiecesPlaced(), 2);
@@ -422,13 +422,13 @@ TEST(LocationJ, SavesKeepEachState)
     // The rest placed; the hidden-object scene with one element found.
     for (int k : {2, 3, 4, 6, 7, 8, 9})
         Take(game, *location, Piece(k));
-    Use(game, *location, "Piece5", "J1Statute4");
+    UseJ(game, *location, "Piece5", "J1Statute4");
     const struct {
         int piece;
         int statue;
     } rest[] = {{2, 3}, {3, 2}, {4, 3}, {6, 5}, {7, 6}, {8, 2}, {9, 7}};
     for (const auto& row : rest)
-        Use(game, *location, Piece(row.piece), "J1Statute" + std::to_string(row.statue));
+        UseJ(game, *location, Piece(row.piece), "J1Statute" + std::to_string(row.statue));
     ASSERT_EQ(location->GetPiecesPlaced(), 10);
     EnterHiddenObjects(game, *location);
     Settle(game, *location);
@@ -450,32 +450,32 @@ TEST(LocationJ, SavesKeepEachState)
 TEST(LocationJ, PiecesTakenThenLeaveAndPlay)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& entered = Enter(game);
+    TLocationJ& entered = EnterJ(game);
     std::vector<std::uint64_t> frames;
-    Checkpoint(game, frames);
+    CheckpointJ(game, frames);
     for (int k : {1, 4, 7})
         Take(game, entered, Piece(k));
     Settle(game, entered);
-    Checkpoint(game, frames);
+    CheckpointJ(game, frames);
 
-    const std::string played = Dump(entered);
+    const std::string played = DumpJ(entered);
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.lock().get(), &entered);
     BrioTest::LeaveThroughExit(game);
-    TLocationJ& location = EnterThroughPlay(game);
+    TLocationJ& location = EnterThroughPlayJ(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
-    EXPECT_EQ(Dump(location), played);
+    EXPECT_EQ(DumpJ(location), played);
     for (int k = 1; k <= 10; ++k) {
         const bool picked = k == 1 || k == 4 || k == 7;
         EXPECT_EQ(InInventory(location, Piece(k)), picked) << k;
-        EXPECT_EQ(InScene(location, Piece(k)), !picked) << k;
+        EXPECT_EQ(InSceneJ(location, Piece(k)), !picked) << k;
     }
     Settle(game, location);
-    Checkpoint(game, frames);
+    CheckpointJ(game, frames);
 
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesJ());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -505,8 +505,8 @@ std::vector<std::string> MessagesSince(PlayDriver& game, std::size_t mark)
 TEST(LocationJ, PiecesGoOnTheirStatuesOnly)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
-    const auto statue = [&](int n) { return Object(location, "J1Statute" + std::to_string(n)); };
+    TLocationJ& location = EnterJ(game);
+    const auto statue = [&](int n) { return ObjectJ(location, "J1Statute" + std::to_string(n)); };
     const auto offer = [&](int n, boost::shared_ptr<Brio::Item> item) {
         return location.mJ1StatUse(*statue(n), item);
     };
@@ -580,7 +580,7 @@ TEST(LocationJ, PiecesGoOnTheirStatuesOnly)
 TEST(LocationJ, ObservationsOfStatuePairsAndReliefs)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     const auto notes = [&] {
         std::vector<std::string> names;
         for (const auto& note : game.App().GetNotebookInfo()->GetNotes())
@@ -623,7 +623,7 @@ TEST(LocationJ, ObservationsOfStatuePairsAndReliefs)
 TEST(LocationJ, GateLeadsThroughTheHiddenObjectsAndOpens)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     Brio::ActiveObject& gate = *location.GetGate();
     location.mJ1GateClick(gate);
     game.FastForward(1.0f);
@@ -666,7 +666,7 @@ TEST(LocationJ, GateLeadsThroughTheHiddenObjectsAndOpens)
 TEST(LocationJ, TheTraceClickedIsCountedAndFadesIn)
 {
     PlayDriver game(PlayerAtJ());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     const int points = Brio::GetCurrentPlayerProfile()->miPoints;
     Observe(game, location, "J1Trace");
     EXPECT_TRUE(location.IsTraceRevealed());
@@ -786,7 +786,7 @@ TEST(LocationJ, LeavingRevealsTheTraceQuietlyThenHandsOverOnce)
 {
     LabyrinthMakerReset reset;
     PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     const auto watch = WatchHandOver(game);
     OpenTheGate(game, location);
 
@@ -838,7 +838,7 @@ namespace {
 void PlacePiece(PlayDriver& game, TLocationJ& location, int piece, int statue)
 {
     Take(game, location, Piece(piece));
-    Use(game, location, Piece(piece), "J1Statute" + std::to_string(statue));
+    UseJ(game, location, Piece(piece), "J1Statute" + std::to_string(statue));
     EXPECT_FALSE(InInventory(location, Piece(piece))) << piece;
 }
 
@@ -908,9 +908,9 @@ void PlayJ(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     BrioTest::WaitForHandOver(game, TLocationJ::kNextClass, 60.0f);
 }
 
-const bool kRegistered = BrioTest::RegisterSegment(
+const bool kRegisteredJ = BrioTest::RegisterSegment(
     {TLocationJ::kClassName, PlayJ,
-     [](PlayDriver& game) { return Dump(*BrioTest::LocationOnTop<TLocationJ>(game)); }});
+     [](PlayDriver& game) { return DumpJ(*BrioTest::LocationOnTop<TLocationJ>(game)); }});
 
 } // namespace
 
@@ -920,14 +920,14 @@ const bool kRegistered = BrioTest::RegisterSegment(
 // the way out, the second labyrinth solved along the routes through its keys and K pushed.
 TEST(LocationJ, Walkthrough)
 {
-    EXPECT_TRUE(kRegistered);
+    EXPECT_TRUE(kRegisteredJ);
     PlayDriver game(PlayerAtJ());
     const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationJ::kClassName);
     game.FastForwardToScreen(TLocationJ::kNextClass, 60.0f);
     EXPECT_THAT(game.ScreenNames(), testing::ElementsAre("TMenuScreen", TLocationJ::kNextClass));
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i << " shows what changed";
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesJ());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -936,7 +936,7 @@ TEST(LocationJ, TheLabyrinthSkippedAlsoBringsK)
 {
     LabyrinthMakerReset reset;
     PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     const auto watch = WatchHandOver(game);
     OpenTheGate(game, location);
     location.mJ1TraceClick(*location.GetTrace());
@@ -960,7 +960,7 @@ TEST(LocationJ, AQuitInTheLabyrinthContinuesInJWithTheGateOpen)
 {
     LabyrinthMakerReset reset;
     PlayDriver game(PlayerAtJWhoKnowsTheLabyrinth());
-    TLocationJ& location = Enter(game);
+    TLocationJ& location = EnterJ(game);
     const auto watch = WatchHandOver(game);
     OpenTheGate(game, location);
     location.mJ1TraceClick(*location.GetTrace());
@@ -970,7 +970,7 @@ TEST(LocationJ, AQuitInTheLabyrinthContinuesInJWithTheGateOpen)
     game.FastForward(1.0f);
 
     BrioTest::LeaveThroughExit(game);
-    TLocationJ& again = EnterThroughPlay(game);
+    TLocationJ& again = EnterThroughPlayJ(game);
     EXPECT_TRUE(again.IsGateOpen());
     EXPECT_TRUE(again.IsTraceRevealed());
     EXPECT_FALSE(again.IsLeaving()) << "the guard is not saved";

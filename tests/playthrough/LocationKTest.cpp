@@ -53,7 +53,7 @@ using BrioTest::PlayDriver;
 
 namespace {
 
-TLocationK* Location(PlayDriver& game)
+TLocationK* LocationK(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationK>(game);
 }
@@ -63,18 +63,18 @@ TLocationK& StartInK(PlayDriver& game)
     return BrioTest::StartIn<TLocationK>(game);
 }
 
-TLocationK& EnterThroughPlay(PlayDriver& game)
+TLocationK& EnterThroughPlayK(PlayDriver& game)
 {
     return BrioTest::EnterThroughPlay<TLocationK>(game);
 }
 
-std::string Dump(const TLocationK& location)
+std::string DumpK(const TLocationK& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
 }
 
 // How many of the location's pending commands call each of its registered members.
-std::map<std::string, int> Commands(const TLocationK& location)
+std::map<std::string, int> CommandsK(const TLocationK& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::map<std::string, int> counts;
@@ -84,7 +84,7 @@ std::map<std::string, int> Commands(const TLocationK& location)
     return counts;
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesK()
 {
     return BrioTest::LocationExpectedMisses(TLocationK::kClassName);
 }
@@ -105,7 +105,7 @@ std::string PlayList()
     return music ? music->GetCurrentPlayList().name : std::string("(no music)");
 }
 
-bool ImageVisible(const TLocationK::sSubGame& subGame, const std::string& path)
+bool ImageVisibleK(const TLocationK::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
     return image && image->IsVisible();
@@ -118,19 +118,19 @@ bool ParticleRunning(const TLocationK::sSubGame& subGame, const std::string& pat
 }
 
 // A passage is open while its object highlights the arrow.
-bool PassageOpen(const TLocationK::sSubGame& subGame, const std::string& objectName)
+bool PassageOpenK(const TLocationK::sSubGame& subGame, const std::string& objectName)
 {
     const auto object = BrioTest::FindObject(subGame, objectName);
     return object && !object->GetEnterHandler().empty();
 }
 
 // The door's arrow has been switched on (it slid in).
-bool ArrowShown(const TLocationK& location, int door)
+bool ArrowShownK(const TLocationK& location, int door)
 {
     return location.GetDoorArrow(door) && location.GetDoorArrow(door)->GetSlideCommand();
 }
 
-boost::shared_ptr<Brio::Item> MakeItem(TLocationK& location, const std::string& name, const std::string& type)
+boost::shared_ptr<Brio::Item> MakeItemK(TLocationK& location, const std::string& name, const std::string& type)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGameK1().scene, nullptr, nullptr, nullptr, "", "");
     item->SetType(type);
@@ -205,10 +205,10 @@ TEST(LocationK, FreshBuild)
     ASSERT_TRUE(location.GetGatePointer() && location.GetAltarPointer());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
     EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
-    EXPECT_FALSE(PassageOpen(location.SubGameK1(), "K1SecretDoor1"));
-    EXPECT_FALSE(PassageOpen(location.SubGameK1(), "K1SecretDoor2"));
-    EXPECT_TRUE(PassageOpen(location.SubGameK2(), "K2GotoK1"));
-    EXPECT_TRUE(PassageOpen(location.SubGameK3(), "K3GotoK1"));
+    EXPECT_FALSE(PassageOpenK(location.SubGameK1(), "K1SecretDoor1"));
+    EXPECT_FALSE(PassageOpenK(location.SubGameK1(), "K1SecretDoor2"));
+    EXPECT_TRUE(PassageOpenK(location.SubGameK2(), "K2GotoK1"));
+    EXPECT_TRUE(PassageOpenK(location.SubGameK3(), "K3GotoK1"));
     EXPECT_TRUE(location.GetK2BackArrow());
     for (const int n : {2, 3}) {
         EXPECT_TRUE(location.GetTarget(n) && location.GetTarget(n)->IsActive()) << n;
@@ -246,16 +246,16 @@ TEST(LocationK, FreshBuild)
                                     "note 0, essence out 0, cutscene 8 1, gate note 0, wheels 0, music 2 0\n"));
     // The ambient loops wait, once each.
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(Commands(location), loops);
+    EXPECT_EQ(CommandsK(location), loops);
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesK());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
 namespace {
 
 // A frame drawn at a checkpoint: its checksum, a frame of a repeatable run.
-std::uint64_t Checkpoint(PlayDriver& game)
+std::uint64_t CheckpointK(PlayDriver& game)
 {
     game.Step(1);
     return game.GetFrameChecksums().back();
@@ -397,7 +397,7 @@ TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
     for (int door = 0; door < 2; ++door) {
         EXPECT_FALSE(location.IsDoorWon(door)) << door;
         EXPECT_TRUE(location.GetDoorGame(door)) << "kept for the next launch " << door;
-        EXPECT_FALSE(ArrowShown(location, door)) << door;
+        EXPECT_FALSE(ArrowShownK(location, door)) << door;
     }
     EXPECT_FALSE(location.IsWheelsWon());
     const std::shared_ptr<Brio::GamesBase> wheels = location.GetWheelsGame();
@@ -418,7 +418,7 @@ TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"})
         EXPECT_TRUE(BrioTest::FindItem(location.SubGameK1(), figure)) << figure;
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(Commands(location), loops);
+    EXPECT_EQ(CommandsK(location), loops);
     EXPECT_FALSE(location.GetDoorGame(0));
     EXPECT_FALSE(location.GetDoorGame(1));
     EXPECT_EQ(location.GetWheelsGame(), wheels);
@@ -431,31 +431,31 @@ TEST(LocationK, FiguresTakenThenLeaveAndPlayKeepThem)
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
     TLocationK& location = StartInK(game);
     BrioTest::Settle(game, location);
-    const std::uint64_t entered = Checkpoint(game);
+    const std::uint64_t entered = CheckpointK(game);
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"})
         BrioTest::Take(game, location, figure);
     BrioTest::Settle(game, location);
-    const std::uint64_t taken = Checkpoint(game);
+    const std::uint64_t taken = CheckpointK(game);
     EXPECT_NE(taken, entered);
-    const std::string played = Dump(location);
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const std::string played = DumpK(location);
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesK());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     BrioTest::LeaveThroughExit(game);
-    TLocationK& again = EnterThroughPlay(game);
+    TLocationK& again = EnterThroughPlayK(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"}) {
         EXPECT_TRUE(BrioTest::InInventory(again, figure)) << figure;
         EXPECT_FALSE(BrioTest::FindItem(again.SubGameK1(), figure)) << figure;
     }
-    EXPECT_EQ(Dump(again), played);
+    EXPECT_EQ(DumpK(again), played);
     EXPECT_EQ(PlayList(), "TLocationK");
     // The loops come back once each (the save's, not a second set from the build).
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(Commands(again), loops);
+    EXPECT_EQ(CommandsK(again), loops);
     BrioTest::Settle(game, again);
-    EXPECT_NE(Checkpoint(game), entered);
+    EXPECT_NE(CheckpointK(game), entered);
 }
 
 // --- the puzzles --------------------------------------------------------------------------
@@ -481,7 +481,7 @@ boost::shared_ptr<Brio::TFaderInf> StoppedFader(const TLocationK::sSubGame& subG
 
 int PendingCalls(const TLocationK& location, const std::string& member)
 {
-    const std::map<std::string, int> commands = Commands(location);
+    const std::map<std::string, int> commands = CommandsK(location);
     const auto found = commands.find("TLocationK::" + member);
     return found == commands.end() ? 0 : found->second;
 }
@@ -500,8 +500,8 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
     TLocationK& location = StartInK(game);
     const auto figure = [&](const char* name) { return BrioTest::FindItem(location.SubGameK1(), name); };
-    auto machete = MakeItem(location, "Machete", "Machete");
-    auto dummy = MakeItem(location, "Rock", "Rock");
+    auto machete = MakeItemK(location, "Machete", "Machete");
+    auto dummy = MakeItemK(location, "Rock", "Rock");
 
     // The gate and the pylons before the figures: nothing, and 2 without a message of "can't use".
     location.mK1GateClick(*location.GetGate());
@@ -552,12 +552,12 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
         EXPECT_EQ(location.GetPedestal(n)->GetHintText(), "") << n;
     }
     EXPECT_EQ(PendingCalls(location, "mK1EndLightning"), 1);
-    EXPECT_TRUE(ImageVisible(location.SubGameK1(), "_root.Lightning"));
+    EXPECT_TRUE(ImageVisibleK(location.SubGameK1(), "_root.Lightning"));
     EXPECT_TRUE(Playing(location, "SND_MK_CRYSTALS"));
     game.FastForward(0.5f);
-    EXPECT_TRUE(ImageVisible(location.SubGameK1(), "_root.Lightning")) << "not before 0.6 s";
+    EXPECT_TRUE(ImageVisibleK(location.SubGameK1(), "_root.Lightning")) << "not before 0.6 s";
     game.FastForward(0.2f);
-    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Lightning"));
+    EXPECT_FALSE(ImageVisibleK(location.SubGameK1(), "_root.Lightning"));
     EXPECT_FALSE(Playing(location, "SND_MK_CRYSTALS"));
     EXPECT_EQ(PendingCalls(location, "mK1EndLightning"), 0);
     EXPECT_TRUE(location.GetGatePointer()->IsEnabled());
@@ -568,8 +568,8 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     // The machete on a pylon: both fall; a second use is refused; the figures count no more.
     EXPECT_EQ(location.mK1Pylon2Use(*location.GetPylon(2), machete), Brio::USE_CORRECT);
     EXPECT_TRUE(location.IsPylonsDestroyed());
-    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Pylon1"));
-    EXPECT_FALSE(ImageVisible(location.SubGameK1(), "_root.Pylon2"));
+    EXPECT_FALSE(ImageVisibleK(location.SubGameK1(), "_root.Pylon1"));
+    EXPECT_FALSE(ImageVisibleK(location.SubGameK1(), "_root.Pylon2"));
     EXPECT_TRUE(ParticleRunning(location.SubGameK1(), "_root.Pylon1Expl"));
     EXPECT_EQ(location.mK1Pylon1Use(*location.GetPylon(1), machete), Brio::USE_WRONG);
     boost::shared_ptr<Brio::Item> held = location.GetPedestal(4)->GetItem();
@@ -614,8 +614,8 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     location.mK1DoorMinigameWin(1);
     EXPECT_TRUE(location.IsDoorWon(1));
     EXPECT_FALSE(location.IsDoorWon(0));
-    EXPECT_TRUE(ArrowShown(location, 1));
-    EXPECT_FALSE(ArrowShown(location, 0));
+    EXPECT_TRUE(ArrowShownK(location, 1));
+    EXPECT_FALSE(ArrowShownK(location, 0));
     EXPECT_FALSE(location.GetDoorPointer(1)->IsEnabled());
     EXPECT_TRUE(location.GetDoorPointer(0)->IsEnabled());
     EXPECT_EQ(location.GetStoredHint(110)->GetCount(), 0);
@@ -672,12 +672,12 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
             location.mKRotateHeads();
         location.GetStoredHint(210)->SetCount(0);
         const std::string element = std::string(row.essence).substr(0, std::string(row.essence).size() - 7);
-        auto item = MakeItem(location, row.essence, "Essence");
+        auto item = MakeItemK(location, row.essence, "Essence");
         const std::size_t shown = game.GetMessages().size();
         EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), item), row.result);
         EXPECT_FALSE(item) << "the essence is used up";
         EXPECT_TRUE(ParticleRunning(k2, "_root." + element + "Particle"));
-        EXPECT_TRUE(ImageVisible(k2, "_root.Baloon1"));
+        EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon1"));
         EXPECT_EQ(location.GetStoredHint(210)->GetCount(), row.flare ? 1 : 0) << "re-armed for a wrong essence";
         for (const char* flare : {"_root.Effect1", "_root.Effect2", "_root.Effect3", "_root.EffectUp1",
                                   "_root.EffectUp2", "_root.EffectUp3"})
@@ -692,22 +692,22 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
             EXPECT_FALSE(ParticleRunning(k2, row.flare)) << "the flare stops after 3 s";
         }
         game.FastForward(1.5f);
-        EXPECT_FALSE(ImageVisible(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
+        EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
         location.HideMessage();
     }
     // The machete is warned off the altars; other items are not taken.
-    auto machete = MakeItem(location, "Machete", "Machete");
-    auto rock = MakeItem(location, "Rock", "Rock");
+    auto machete = MakeItemK(location, "Machete", "Machete");
+    auto rock = MakeItemK(location, "Rock", "Rock");
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), rock), Brio::USE_NOT_HANDLED);
     EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.mK23TargetUse(*location.GetTarget(2), machete), Brio::USE_WRONG);
 
     // Fire after the turn: the correct use, and no way back.
-    auto fire = MakeItem(location, "FireEssence", "Essence");
+    auto fire = MakeItemK(location, "FireEssence", "Essence");
     EXPECT_EQ(location.mK2Altar(fire), Brio::USE_CORRECT);
     EXPECT_FALSE(location.GetK2GotoK1()->IsActive());
-    EXPECT_FALSE(PassageOpen(k2, "K2GotoK1"));
+    EXPECT_FALSE(PassageOpenK(k2, "K2GotoK1"));
     EXPECT_FALSE(location.GetTarget(2)->IsActive());
     EXPECT_FALSE(location.GetTarget(3)->IsActive());
 }
@@ -737,7 +737,7 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         first->SetPosition(0.0f, 0.0f);
         second->SetPosition(0.0f, 0.0f);
     }
-    auto fire = MakeItem(location, "FireEssence", "Essence");
+    auto fire = MakeItemK(location, "FireEssence", "Essence");
     testing::internal::CaptureStderr();
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), fire), Brio::USE_CORRECT);
     const std::string reported = testing::internal::GetCapturedStderr();
@@ -751,9 +751,9 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         const Brio::CirclePath path2(350.0f, -135.0f, 44.0f, 300.0f);
         const float hit = path2.GetDuration();
         game.Run(hit - 0.05f);
-        EXPECT_FALSE(ImageVisible(k2, "_root.TargetAnim")) << "not hit yet";
+        EXPECT_FALSE(ImageVisibleK(k2, "_root.TargetAnim")) << "not hit yet";
         game.Run(0.1f);
-        EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "hit when the second walker ends";
+        EXPECT_TRUE(ImageVisibleK(k2, "_root.TargetAnim")) << "hit when the second walker ends";
         const Brio::BrioVector2 end2 = path2.GetPoint(hit);
         EXPECT_NEAR(second->GetPosition().x, location.GetProjectileStart(2).x + end2.x, 1.0f);
         EXPECT_NEAR(second->GetPosition().y, location.GetProjectileStart(2).y + end2.y, 1.0f);
@@ -765,13 +765,13 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         EXPECT_NEAR(first->GetPosition().y, location.GetProjectileStart(1).y + end1.y, 1.0f);
     } else {
         EXPECT_THAT(reported, testing::HasSubstr("projectile"));
-        EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "hit at once without projectiles";
+        EXPECT_TRUE(ImageVisibleK(k2, "_root.TargetAnim")) << "hit at once without projectiles";
     }
     // The hit's timeline from here (the bridge's crush at 0.1 s and the capture at 2.0 s are
     // sounds played once).
     for (const TLocationK::sSubGame* chamber : {&k2, &k3}) {
-        EXPECT_FALSE(ImageVisible(*chamber, "_root.Target"));
-        EXPECT_TRUE(ImageVisible(*chamber, "_root.TargetAnim"));
+        EXPECT_FALSE(ImageVisibleK(*chamber, "_root.Target"));
+        EXPECT_TRUE(ImageVisibleK(*chamber, "_root.TargetAnim"));
     }
     EXPECT_TRUE(ParticleRunning(k2, "_root.Explosion"));
     EXPECT_TRUE(ParticleRunning(k2, "_root.SnakeFire"));
@@ -785,16 +785,16 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
     EXPECT_LE(snake->GetPosition().y - snakeFrom.y, 400.0f * 0.8f + 0.5f) << "for 0.8 s";
     for (const TLocationK::sSubGame* chamber : {&k2, &k3})
         EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.Bridge")->IsRunning()) << "0.8 s";
-    EXPECT_TRUE(ImageVisible(k2, "_root.TargetAnim")) << "until 1.0 s";
+    EXPECT_TRUE(ImageVisibleK(k2, "_root.TargetAnim")) << "until 1.0 s";
     game.FastForward(0.2f);
     for (const TLocationK::sSubGame* chamber : {&k2, &k3}) {
-        EXPECT_FALSE(ImageVisible(*chamber, "_root.TargetAnim")) << "1.0 s";
+        EXPECT_FALSE(ImageVisibleK(*chamber, "_root.TargetAnim")) << "1.0 s";
         EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.TargetDown")->IsRunning()) << "1.0 s";
         EXPECT_TRUE(ParticleRunning(*chamber, "_root.Splash")) << "1.0 s";
     }
-    EXPECT_FALSE(ImageVisible(k2, "_root.Baloon2")) << "until 1.5 s";
+    EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon2")) << "until 1.5 s";
     game.FastForward(0.5f);
-    EXPECT_TRUE(ImageVisible(k2, "_root.Baloon2")) << "1.5 s";
+    EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon2")) << "1.5 s";
     game.FastForward(4.2f);
     EXPECT_FALSE(location.IsDeparting()) << "not before 6.0 s";
     game.FastForward(0.4f);
@@ -850,14 +850,14 @@ TEST(LocationK, TheFireBeforeTheTurnFallsIntoTheLava)
     TLocationK& location = StartInK(game);
     EnterChamber(game, location);
     TLocationK::sSubGame& k2 = location.SubGameK2();
-    auto fire = MakeItem(location, "FireEssence", "Essence");
+    auto fire = MakeItemK(location, "FireEssence", "Essence");
     EXPECT_EQ(location.mK2Altar(fire), Brio::USE_WRONG);
     EXPECT_TRUE(ParticleRunning(k2, "_root.Projectile1"));
     // The first projectile follows the K2 path, the second its circle; the second ends last.
     const Brio::CirclePath path2(550.0f, -40.0f, 26.0f, 300.0f);
     game.FastForward(path2.GetDuration() + 0.1f);
     EXPECT_FALSE(ParticleRunning(k2, "_root.Projectile1")) << "paused when the walkers end";
-    EXPECT_FALSE(ImageVisible(k2, "_root.TargetAnim")) << "no hit";
+    EXPECT_FALSE(ImageVisibleK(k2, "_root.TargetAnim")) << "no hit";
     EXPECT_TRUE(location.GetK2GotoK1()->IsActive());
     game.FastForward(8.0f);
     EXPECT_FALSE(location.IsDeparting());
@@ -909,12 +909,12 @@ TEST(LocationK, TheLavaAndTheHandMoveOnlyInTheChamber)
     game.FastForward(12.0f);
     EXPECT_EQ(hand->GetRotationDegrees(), 0.0f);
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(Commands(location), loops);
+    EXPECT_EQ(CommandsK(location), loops);
     // In K2 the hand turns there and back.
     EnterChamber(game, location);
     game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) > 1.0f; }, "the hand moving", 15.0f);
     game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) < 0.5f; }, "the hand back", 2.0f);
-    EXPECT_EQ(Commands(location), loops);
+    EXPECT_EQ(CommandsK(location), loops);
 }
 
 TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
@@ -955,12 +955,12 @@ TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
         EXPECT_TRUE(k3.scene->GetContentAs<Brio::TFaderInf>("_root.CatEyes" + std::to_string(n))->IsRunning()) << n;
     EXPECT_EQ(location.GetStoredHint(200)->GetCount(), 0);
     EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
-    EXPECT_TRUE(ImageVisible(k3, "_root.Baloon"));
+    EXPECT_TRUE(ImageVisibleK(k3, "_root.Baloon"));
     EXPECT_TRUE(ParticleRunning(k3, "_root.HeadParticle"));
     game.FastForward(2.5f);
     EXPECT_NEAR(head->GetRotationDegrees() - turned, 30.0f * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
     game.FastForward(2.0f);
-    EXPECT_FALSE(ImageVisible(k3, "_root.Baloon"));
+    EXPECT_FALSE(ImageVisibleK(k3, "_root.Baloon"));
     // The K3 altar no longer opens the wheels.
     location.mK3AltarClick(*location.GetAltar(3));
     game.FastForward(2.0f);
@@ -975,19 +975,19 @@ TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
     location.mK3WheelsGameWon();
     game.FastForward(5.0f);
     BrioTest::Settle(game, location);
-    const std::string played = Dump(location);
+    const std::string played = DumpK(location);
     BrioTest::LeaveThroughExit(game);
-    TLocationK& again = EnterThroughPlay(game);
-    EXPECT_EQ(Dump(again), played);
+    TLocationK& again = EnterThroughPlayK(game);
+    EXPECT_EQ(DumpK(again), played);
     EXPECT_EQ(PlayList(), "TLocationK_2") << "the music follows the loaded flag";
     EXPECT_TRUE(again.IsHeadsRotated());
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameK2());
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(Commands(again), loops);
+    EXPECT_EQ(CommandsK(again), loops);
     again.mK3AltarClick(*again.GetAltar(3));
     game.FastForward(2.0f);
     EXPECT_EQ(game.TopScreen(), &again) << "the wheels do not open again";
-    auto fire = MakeItem(again, "FireEssence", "Essence");
+    auto fire = MakeItemK(again, "FireEssence", "Essence");
     EXPECT_EQ(again.mK2Altar(fire), Brio::USE_CORRECT);
 }
 
@@ -995,7 +995,7 @@ TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
 
 namespace {
 
-void Use(PlayDriver& game, TLocationK& location, const std::string& item, const Aim& on)
+void UseK(PlayDriver& game, TLocationK& location, const std::string& item, const Aim& on)
 {
     BrioTest::SettleLocation(game, location);
     BrioTest::Use(game, location, item, on);
@@ -1031,7 +1031,7 @@ std::string PlayToTheTurnOfTheHeads(PlayDriver& game, const BrioTest::SegmentHoo
         BrioTest::Take(game, *k, figure[0]);
     }
     for (const auto& figure : figures)
-        Use(game, *k, figure[0], Aim(figure[1]));
+        UseK(game, *k, figure[0], Aim(figure[1]));
     EXPECT_EQ(k->GetFiguresPlaced(), 4);
     EXPECT_TRUE(k->IsFiguresDone());
     game.FastForwardUntil([&] { return k->IsMajorHintActive(); }, "the critical moment", 5.0f);
@@ -1040,7 +1040,7 @@ std::string PlayToTheTurnOfTheHeads(PlayDriver& game, const BrioTest::SegmentHoo
     hooks.checkpoint("K figures placed");
 
     // The machete on a pylon, the gate, the two doors.
-    Use(game, *k, "Machete", Aim("K1Pylon1"));
+    UseK(game, *k, "Machete", Aim("K1Pylon1"));
     EXPECT_TRUE(k->IsPylonsDestroyed());
     BrioTest::Release(game, *k);
     ClickFree(game, *k, Aim("K1Gate"));
@@ -1081,7 +1081,7 @@ std::string PlayToTheTurnOfTheHeads(PlayDriver& game, const BrioTest::SegmentHoo
     BrioTest::Collected(game, *k, "WaterEssence");
     GoTo(game, *k, "K1SecretDoor1", 1);
     EXPECT_FALSE(k->GetCutscene() && game.TopScreen() != k) << "no second cutscene";
-    Use(game, *k, "WaterEssence", Aim("K2Altar"));
+    UseK(game, *k, "WaterEssence", Aim("K2Altar"));
     EXPECT_TRUE(ParticleRunning(k->SubGameK2(), "_root.EffectUp1"));
     EXPECT_FALSE(BrioTest::InInventory(*k, "WaterEssence"));
     game.FastForward(4.5f);
@@ -1120,7 +1120,7 @@ const char* const kTurned =
 void PlayK(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
 {
     EXPECT_EQ(PlayToTheTurnOfTheHeads(game, hooks, true), kTurned);
-    TLocationK* k = Location(game);
+    TLocationK* k = LocationK(game);
     ASSERT_NE(k, nullptr);
 
     // The fire essence from K1 on the K2 altar: the hit, and L.
@@ -1128,27 +1128,27 @@ void PlayK(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     ClickFree(game, *k, Aim("K1EssenceB1"));
     BrioTest::Collected(game, *k, "FireEssence");
     GoTo(game, *k, "K1SecretDoor1", 1);
-    Use(game, *k, "FireEssence", Aim("K2Altar"));
+    UseK(game, *k, "FireEssence", Aim("K2Altar"));
     EXPECT_FALSE(k->GetK2GotoK1()->IsActive()) << "no way back";
-    game.FastForwardUntil([&] { return ImageVisible(k->SubGameK2(), "_root.TargetAnim"); }, "the hit", 3.0f);
+    game.FastForwardUntil([&] { return ImageVisibleK(k->SubGameK2(), "_root.TargetAnim"); }, "the hit", 3.0f);
     hooks.checkpoint("K the hit");
     BrioTest::WaitForHandOver(game, TLocationK::kNextClass);
 }
 
-const bool kRegistered = BrioTest::RegisterSegment(
-    {TLocationK::kClassName, PlayK, [](PlayDriver& game) { return Dump(*Location(game)); }});
+const bool kRegisteredK = BrioTest::RegisterSegment(
+    {TLocationK::kClassName, PlayK, [](PlayDriver& game) { return DumpK(*LocationK(game)); }});
 
 } // namespace
 
 // A new player plays K from its entry to the hand-over to L.
 TEST(LocationK, Walkthrough)
 {
-    EXPECT_TRUE(kRegistered);
+    EXPECT_TRUE(kRegisteredK);
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
     const std::vector<std::uint64_t> frames = BrioTest::PlaySegmentAlone(game, TLocationK::kClassName);
     // The minigames' own data: the pair matching's scene sets none of a sub-view's values and its
     // help page looks its shown texts up as ids; the HUD's exit is aimed at by its clip's name.
-    std::vector<ExpectedMiss> expected = ExpectedMisses();
+    std::vector<ExpectedMiss> expected = ExpectedMissesK();
     for (const char* value : {"MajorHint*", "HighlightPos", "LocationStartHint", "mb*"})
         expected.push_back({Brio::LookupKind::SceneVariable, value, "the minigames' scenes set no sub-view values"});
     for (const char* text : {"Find the pair", "Two tiles of each stage*", "Click one, then its twin*"})

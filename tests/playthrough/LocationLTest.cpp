@@ -61,9 +61,9 @@ namespace {
 
 using BrioTest::HintPathPlan;
 
-// The location's state without its pending commands, whose times run on (Commands below).
+// The location's state without its pending commands, whose times run on (CommandsL below).
 // The two minigame pointers bob up and down: their places are left out.
-std::string Dump(const TLocationL& location)
+std::string DumpL(const TLocationL& location)
 {
     std::istringstream in(BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields()));
     std::string out;
@@ -78,7 +78,7 @@ std::string Dump(const TLocationL& location)
 }
 
 // How many of the location's pending commands call each registered member.
-std::map<std::string, int> Commands(const TLocationL& location)
+std::map<std::string, int> CommandsL(const TLocationL& location)
 {
     std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
     std::map<std::string, int> counts;
@@ -88,7 +88,7 @@ std::map<std::string, int> Commands(const TLocationL& location)
     return counts;
 }
 
-TLocationL* Location(PlayDriver& game)
+TLocationL* LocationL(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationL>(game);
 }
@@ -96,7 +96,7 @@ TLocationL* Location(PlayDriver& game)
 // Until L, built under cutscene 9 or after the fade time, is on top.
 TLocationL& WaitForL(PlayDriver& game)
 {
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "L on top", 60.0f);
+    game.FastForwardUntil([&] { return LocationL(game) != nullptr; }, "L on top", 60.0f);
     return BrioTest::WaitForBuilt<TLocationL>(game);
 }
 
@@ -130,14 +130,14 @@ std::vector<std::string> ActiveObjects(TLocationL& location)
     return names;
 }
 
-boost::shared_ptr<Brio::Item> MakeItem(TLocationL& location, const std::string& name)
+boost::shared_ptr<Brio::Item> MakeItemL(TLocationL& location, const std::string& name)
 {
     auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGameL1().scene, nullptr, nullptr, nullptr, "", "");
     item->SetType(name);
     return item;
 }
 
-boost::shared_ptr<Brio::ActiveObject> Object(TLocationL& location, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ObjectL(TLocationL& location, const std::string& name)
 {
     return BrioTest::FindObject(location.SubGameL1(), name);
 }
@@ -147,13 +147,13 @@ std::string SceneText(TLocationL& location, const std::string& variable)
     return location.SubGameL1().scene->GetVarString(variable, "");
 }
 
-std::uint64_t Checkpoint(PlayDriver& game)
+std::uint64_t CheckpointL(PlayDriver& game)
 {
     game.Step(1);
     return game.GetFrameChecksums().back();
 }
 
-std::vector<ExpectedMiss> ExpectedMisses()
+std::vector<ExpectedMiss> ExpectedMissesL()
 {
     std::vector<ExpectedMiss> expected = BrioTest::LocationExpectedMisses(TLocationL::kClassName);
     const std::vector<ExpectedMiss> more = {
@@ -181,11 +181,11 @@ BrioTest::PlayOptions AtL()
 // The puzzles up to the cut fence, through the handlers.
 void CutTheFence(PlayDriver& game, TLocationL& location)
 {
-    location.mL1ToolboxClick(*Object(location, "L1Toolbox"));
-    location.mL1DoormatClick(*Object(location, "L1Doormat"));
-    auto key = MakeItem(location, "Key");
-    EXPECT_EQ(location.mL1DoorsUse(*Object(location, "L1Doors"), key), Brio::USE_CORRECT);
-    auto pincers = MakeItem(location, "Pincers");
+    location.mL1ToolboxClick(*ObjectL(location, "L1Toolbox"));
+    location.mL1DoormatClick(*ObjectL(location, "L1Doormat"));
+    auto key = MakeItemL(location, "Key");
+    EXPECT_EQ(location.mL1DoorsUse(*ObjectL(location, "L1Doors"), key), Brio::USE_CORRECT);
+    auto pincers = MakeItemL(location, "Pincers");
     EXPECT_EQ(location.mL1FenceUse(*location.GetFence(), pincers), Brio::USE_CORRECT);
     BrioTest::WaitForInventory(game, location);
     game.Run(0.5f);
@@ -203,7 +203,7 @@ bool SaveFileExists(const std::string& path)
 // The trap set "L": each stage played with the arrows along its kept solution, which its hint
 // script follows, until L is on top again. Stage 1 earns the player's first trophy, whose
 // tutorial comes during stage 2 and takes the arrows' clicks until it is closed.
-void PlayTrap(PlayDriver& game, TLocationL& location)
+void PlayTrapL(PlayDriver& game, TLocationL& location)
 {
     game.FastForwardUntil([&] { return game.TopScreen() == location.GetTrapGame().get(); }, "the trap on top");
     Brio::TrapMiniGame& trap = *location.GetTrapGame();
@@ -259,13 +259,13 @@ TEST(LocationL, FirstEntryShowsCutscene9OnceAndBuildsBeneathIt)
     EXPECT_TRUE(location.GetHint(6)->IsConditionMet());
     location.GetActionFlags()[50] = 0;
 
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesL());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 
     // A second entry: no cutscene, the scene built after the fade time.
     BrioTest::LeaveThroughExit(game);
     BrioTest::ClickPlay(game);
-    game.FastForwardUntil([&] { return Location(game) != nullptr; }, "L again");
+    game.FastForwardUntil([&] { return LocationL(game) != nullptr; }, "L again");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
     WaitForL(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
@@ -279,15 +279,15 @@ TEST(LocationL, PuzzleChainAndWarnings)
     using Step = std::function<void()>;
     const auto use = [&](const char* item, const char* on, Brio::eUseResult expected) {
         return [&location, item, on, expected] {
-            auto held = MakeItem(location, item);
+            auto held = MakeItemL(location, item);
             const std::string object = on;
             Brio::eUseResult result = Brio::USE_NOT_HANDLED;
             if (object == "L1Doors")
-                result = location.mL1DoorsUse(*Object(location, on), held);
+                result = location.mL1DoorsUse(*ObjectL(location, on), held);
             else if (object == "L1Fence")
-                result = location.mL1FenceUse(*Object(location, on), held);
+                result = location.mL1FenceUse(*ObjectL(location, on), held);
             else if (object == "L1Doors2")
-                result = location.mL1Doors2Use(*Object(location, on), held);
+                result = location.mL1Doors2Use(*ObjectL(location, on), held);
             EXPECT_EQ(result, expected) << item << " on " << on;
             EXPECT_EQ(!held, expected == Brio::USE_CORRECT) << item << " consumed only when taken";
         };
@@ -300,9 +300,9 @@ TEST(LocationL, PuzzleChainAndWarnings)
         const char* pointers;
         const char* message;  // scene variable; empty: none
     } rows[] = {
-        {"toolbox clicked", [&] { location.mL1ToolboxClick(*Object(location, "L1Toolbox")); },
+        {"toolbox clicked", [&] { location.mL1ToolboxClick(*ObjectL(location, "L1Toolbox")); },
          {"L1Toolbox", "L1Doormat", "L1Doors"}, "- -", ""},
-        {"doormat clicked", [&] { location.mL1DoormatClick(*Object(location, "L1Doormat")); },
+        {"doormat clicked", [&] { location.mL1DoormatClick(*ObjectL(location, "L1Doormat")); },
          {"L1Toolbox", "L1Doormat2", "L1Doors"}, "- -", "MatUseHint"},
         {"pincers on the locked door", use("Pincers", "L1Doors", Brio::USE_WRONG),
          {"L1Toolbox", "L1Doormat2", "L1Doors"}, "- -", "PincersDoorsWarning"},
@@ -340,8 +340,8 @@ TEST(LocationL, PuzzleChainAndWarnings)
         location.HideMessage();
     }
     // The toolbox reacts once; the trap won, the inner door answers with its text.
-    EXPECT_TRUE(Object(location, "L1Toolbox")->GetClickHandler().empty());
-    EXPECT_EQ(Object(location, "L1Toolbox")->GetHintText(), SceneText(location, "ChestHint2"));
+    EXPECT_TRUE(ObjectL(location, "L1Toolbox")->GetClickHandler().empty());
+    EXPECT_EQ(ObjectL(location, "L1Toolbox")->GetHintText(), SceneText(location, "ChestHint2"));
     EXPECT_EQ(location.GetDoorHint()->GetCount(), 0);
     EXPECT_TRUE(location.IsTrapWon());
     const std::size_t shown = game.GetMessages().size();
@@ -370,9 +370,9 @@ TEST(LocationL, PuzzleChainAndWarnings)
     };
     for (const auto& row : warnings) {
         SCOPED_TRACE(std::string(row.item) + " on " + row.object);
-        auto item = MakeItem(location, row.item);
+        auto item = MakeItemL(location, row.item);
         const std::size_t before = game.GetMessages().size();
-        EXPECT_EQ((location.*row.handler)(*Object(location, row.object), item),
+        EXPECT_EQ((location.*row.handler)(*ObjectL(location, row.object), item),
                   *row.message ? Brio::USE_WRONG : Brio::USE_NOT_HANDLED);
         EXPECT_TRUE(item) << "kept";
         game.Step();
@@ -390,7 +390,7 @@ TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
     TLocationL& location = StartInL(game);
     CutTheFence(game, location);
     const auto chest = location.GetChest();
-    const std::string before = Dump(location);
+    const std::string before = DumpL(location);
 
     // A report before the last level: only the level count.
     location.mL1ChestGameWin(*chest, 1, false);
@@ -398,7 +398,7 @@ TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
     EXPECT_FALSE(location.IsChestSolved());
     std::string expected = before;
     expected.replace(expected.find("rotate levels 0"), 15, "rotate levels 1");
-    EXPECT_EQ(Dump(location), expected);
+    EXPECT_EQ(DumpL(location), expected);
 
     // The all-solved report opens the chest; later ones are ignored.
     location.GetInventory()->mSetActive(false);
@@ -411,23 +411,23 @@ TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
     EXPECT_TRUE(chest->GetClickHandler().empty());
     EXPECT_TRUE(chest->GetUseHandler().empty());
     EXPECT_EQ(chest->GetHintText(), SceneText(location, "ChestHint2"));
-    EXPECT_EQ(Commands(location)["TLocationL::mL1SpawnDoorhandle"], 1);
+    EXPECT_EQ(CommandsL(location)["TLocationL::mL1SpawnDoorhandle"], 1);
 
     // A save 1 s later keeps the pending spawn with its two ints.
     game.Run(1.0f);
     const Brio::BrioVector2 at = Brio::GetWorldPosition(*chest);
     location.GetInventory()->mSetActive(true);
-    const std::string played = Dump(location);
+    const std::string played = DumpL(location);
     BrioTest::LeaveThroughExit(game);
     TLocationL& again = EnterL(game);
-    EXPECT_EQ(Dump(again), played);
-    EXPECT_EQ(Commands(again)["TLocationL::mL1SpawnDoorhandle"], 1);
+    EXPECT_EQ(DumpL(again), played);
+    EXPECT_EQ(CommandsL(again)["TLocationL::mL1SpawnDoorhandle"], 1);
     EXPECT_FALSE(again.IsLaunching());
 
     // 2.2 s after the report the handle lies at the chest's position in whole pixels, the
     // inventory as active as it was.
     again.GetInventory()->mSetActive(false);
-    game.FastForwardUntil([&] { return Commands(again)["TLocationL::mL1SpawnDoorhandle"] == 0; }, "the spawn", 3.0f);
+    game.FastForwardUntil([&] { return CommandsL(again)["TLocationL::mL1SpawnDoorhandle"] == 0; }, "the spawn", 3.0f);
     EXPECT_FALSE(again.GetInventory()->IsActive());
     game.Step();
     bool found = BrioTest::InInventory(again, "DoorHandle");
@@ -444,7 +444,7 @@ TEST(LocationL, AMinigameLeftUnsolvedChangesOnlyTheHudsReturn)
     PlayDriver game(AtL());
     TLocationL& location = StartInL(game);
     CutTheFence(game, location);
-    const std::string before = Dump(location);
+    const std::string before = DumpL(location);
     // One launch per click: a second click during the fade does nothing.
     location.mL1ChestClick(*location.GetChest());
     EXPECT_TRUE(location.IsLaunching());
@@ -463,7 +463,7 @@ TEST(LocationL, AMinigameLeftUnsolvedChangesOnlyTheHudsReturn)
     game.FastForwardUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
                           "the inventory back");
     std::string expected = before;
-    EXPECT_EQ(Dump(location), expected);
+    EXPECT_EQ(DumpL(location), expected);
     EXPECT_EQ(location.GetRotateGame().get(), rotate) << "kept for the next launch";
 }
 
@@ -547,7 +547,7 @@ void SkipThroughTheHud(PlayDriver& game, TLocationL& location)
 // L's state without the rotate game's level count, a statistic of how it was finished.
 std::string DumpWithoutLevels(const TLocationL& location)
 {
-    std::string dump = Dump(location);
+    std::string dump = DumpL(location);
     const std::size_t at = dump.find(", rotate levels ");
     if (at != std::string::npos)
         dump.erase(at, dump.find('\n', at) - at);
@@ -578,7 +578,7 @@ void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("L fence cut");
     hooks.middle();
     l = &WaitForL(game);
-    EXPECT_EQ(Commands(*l)["TLocationL::mL1RatAnim"], 1) << "one rat";
+    EXPECT_EQ(CommandsL(*l)["TLocationL::mL1RatAnim"], 1) << "one rat";
     SettleLocation(game, *l);
 
     // The chest's pipes solved by the test's plan along their hint path; the door handle.
@@ -600,7 +600,7 @@ void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     BrioTest::ClickFree(game, *l, Aim("L1Doors2"));
     BrioTest::WaitForMinigame(game, *l);
     hooks.checkpoint("L trap");
-    PlayTrap(game, *l);
+    PlayTrapL(game, *l);
     SettleLocation(game, *l);
     ExpectBothMinigamesDone(*l);
     hooks.checkpoint("L minigames done");
@@ -617,8 +617,8 @@ void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("L cutscene 10");
 }
 
-const bool kRegistered = BrioTest::RegisterSegment(
-    {TLocationL::kClassName, PlayL, [](PlayDriver& game) { return Dump(*Location(game)); }});
+const bool kRegisteredL = BrioTest::RegisterSegment(
+    {TLocationL::kClassName, PlayL, [](PlayDriver& game) { return DumpL(*LocationL(game)); }});
 
 TLocationL* LocationBeneath(PlayDriver& game)
 {
@@ -634,7 +634,7 @@ TLocationL* LocationBeneath(PlayDriver& game)
 // the credits and the reset follow, and "Play" starts a new game.
 TEST(LocationL, Walkthrough)
 {
-    EXPECT_TRUE(kRegistered);
+    EXPECT_TRUE(kRegisteredL);
     BrioTest::PlayOptions options = BrioTest::AtLocation(TLocationL::kClassName);
     PlayDriver game(options);
     BrioTest::StartToMenu(game);
@@ -680,7 +680,7 @@ TEST(LocationL, Walkthrough)
     // The earned trophies kept, the others fresh.
     for (const auto& [id, finished] : TrophiesFinished())
         EXPECT_EQ(finished, earned[id]) << "trophy " << id;
-    frames.push_back(Checkpoint(game));
+    frames.push_back(CheckpointL(game));
 
     // "Play" starts a new game in location A with its opening cutscene.
     BrioTest::ClickPlay(game);
@@ -690,7 +690,7 @@ TEST(LocationL, Walkthrough)
 
     for (std::size_t i = 1; i < frames.size(); ++i)
         EXPECT_NE(frames[i], frames[i - 1]) << "checkpoint " << i;
-    const auto missed = game.GetUnexpectedLookups(ExpectedMisses());
+    const auto missed = game.GetUnexpectedLookups(ExpectedMissesL());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
@@ -758,7 +758,7 @@ TEST(LocationL, TheEndFollowsTheHandleOnAFixedTimeline)
         if (!withProfile)
             Brio::SetCurrentPlayerProfile(nullptr);
 
-        auto handle = MakeItem(location, "DoorHandle");
+        auto handle = MakeItemL(location, "DoorHandle");
         ASSERT_EQ(location.mL1Doors2Use(*location.GetDoors2(), handle), Brio::USE_CORRECT);
         EXPECT_NEAR(SecondsUntil(location, "TLocationL::mDoors2Open"), TLocationL::kDoorsOpenDelay, 1e-4f);
         game.FastForward(0.9f);
@@ -803,30 +803,30 @@ TEST(LocationL, SavesKeepEachStateOfThePuzzleChain)
             BrioTest::WaitForInventory(game, *location);
             Settle(game, *location);
         }
-        const std::string before = Dump(*location);
+        const std::string before = DumpL(*location);
         BrioTest::LeaveThroughExit(game);
         location = &EnterL(game);
-        EXPECT_EQ(Dump(*location), before);
+        EXPECT_EQ(DumpL(*location), before);
         EXPECT_FALSE(location->IsLaunching());
     };
     Brio::ResetUnmatchedCallbackCount();
     roundTrip("start");
 
-    location->mL1ToolboxClick(*Object(*location, "L1Toolbox"));
-    location->mL1DoormatClick(*Object(*location, "L1Doormat"));
+    location->mL1ToolboxClick(*ObjectL(*location, "L1Toolbox"));
+    location->mL1DoormatClick(*ObjectL(*location, "L1Doormat"));
     roundTrip("the pincers given, the key revealed");
 
-    auto key = MakeItem(*location, "Key");
-    ASSERT_EQ(location->mL1DoorsUse(*Object(*location, "L1Doors"), key), Brio::USE_CORRECT);
+    auto key = MakeItemL(*location, "Key");
+    ASSERT_EQ(location->mL1DoorsUse(*ObjectL(*location, "L1Doors"), key), Brio::USE_CORRECT);
     roundTrip("the double door open");
 
-    auto pincers = MakeItem(*location, "Pincers");
+    auto pincers = MakeItemL(*location, "Pincers");
     ASSERT_EQ(location->mL1FenceUse(*location->GetFence(), pincers), Brio::USE_CORRECT);
     location->mL1TrapGameWin();
     roundTrip("the fence cut and the trap won");
     EXPECT_TRUE(location->IsTrapWon());
 
-    auto handle = MakeItem(*location, "DoorHandle");
+    auto handle = MakeItemL(*location, "DoorHandle");
     ASSERT_EQ(location->mL1Doors2Use(*location->GetDoors2(), handle), Brio::USE_CORRECT);
     roundTrip("the inner door opening", false);
     EXPECT_TRUE(SecondsUntil(*location, "TLocationL::mDoors2Open") >= 0.0f ||

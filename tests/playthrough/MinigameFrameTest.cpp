@@ -34,7 +34,7 @@ using testing::HasSubstr;
 namespace {
 
 // A player of the demo data, at the main menu.
-BrioTest::PlayOptions WithPlayer(std::vector<std::string> completed = {})
+BrioTest::PlayOptions MinigameWithPlayer(std::vector<std::string> completed = {})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed player;
@@ -62,12 +62,12 @@ TestMinigame& Minigame(const MinigameLauncher& launcher)
     return static_cast<TestMinigame&>(*launcher.GetMinigame());
 }
 
-Brio::TMenuWidget& Hud(const TestMinigame& minigame)
+Brio::TMenuWidget& MinigameHud(const TestMinigame& minigame)
 {
     return static_cast<Brio::TMenuWidget&>(*minigame.GetHud());
 }
 
-bool Shown(const Brio::TMenuWidget& hud, const char* path)
+bool MinigameShown(const Brio::TMenuWidget& hud, const char* path)
 {
     const Brio::ClipPtr clip = hud.GetScene()->GetClip(path);
     if (!clip || !clip->IsVisible())
@@ -80,26 +80,26 @@ bool Shown(const Brio::TMenuWidget& hud, const char* path)
 void WaitForMinigameLayout(PlayDriver& game, const TestMinigame& minigame)
 {
     game.WaitForScreen("TestMinigame");
-    game.WaitUntil([&] { return minigame.IsSceneReady() && !Hud(minigame).IsPanelChanging(); },
+    game.WaitUntil([&] { return minigame.IsSceneReady() && !MinigameHud(minigame).IsPanelChanging(); },
                    "the minigame's panel", 10.0f);
 }
 
 TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
 {
-    PlayDriver game(WithPlayer());
+    PlayDriver game(MinigameWithPlayer());
     const auto launcher = PushLauncher(game);
     game.WaitForScreen("TestMinigame");
     TestMinigame& minigame = Minigame(*launcher);
     EXPECT_THAT(game.ScreenNames(), ElementsAre("TMenuScreen", "MinigameLauncher", "TestMinigame"))
         << "pushed above the launcher";
-    Brio::TMenuWidget& hud = Hud(minigame);
+    Brio::TMenuWidget& hud = MinigameHud(minigame);
     game.WaitUntil([&] { return hud.IsPanelChanging(); }, "the panel's change", 5.0f);
     EXPECT_EQ(hud.GetPanelMode(), 2);
     WaitForMinigameLayout(game, minigame);
-    EXPECT_TRUE(Shown(hud, "_root.S"));
-    EXPECT_FALSE(Shown(hud, "_root.E"));
+    EXPECT_TRUE(MinigameShown(hud, "_root.S"));
+    EXPECT_FALSE(MinigameShown(hud, "_root.E"));
     EXPECT_EQ(minigame.tutorials, 1) << "the player had not seen it";
-    EXPECT_TRUE(Shown(hud, "_root.ExMin"));
+    EXPECT_TRUE(MinigameShown(hud, "_root.ExMin"));
     EXPECT_TRUE(hud.GetExitMinigameButton()->GetHitWhenHidden());
     BrioTest::AddToGallery(game, "MinigameFrame");
 
@@ -115,7 +115,7 @@ TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
     // The tutorial's end starts the bar; after 60 s of play it is empty.
     game.WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 10.0f);
     EXPECT_TRUE(Brio::IsGameCompleted("TestMinigame")) << "the tutorial is recorded as seen";
-    EXPECT_TRUE(Shown(hud, "_root.Progress"));
+    EXPECT_TRUE(MinigameShown(hud, "_root.Progress"));
     EXPECT_FALSE(hud.IsEndButtonShown());
     game.FastForward(55.0f);
     EXPECT_GT(hud.GetBarValue(), 0.0f);
@@ -147,11 +147,11 @@ TEST(MinigameFrame, ALaunchedMinigameRunsOutOfTimeIsSkippedAndReports)
 
 TEST(MinigameFrame, AMinigameLeftThroughTheHudIsOpenedAgainAsItWasLeft)
 {
-    PlayDriver game(WithPlayer({"TestMinigame"}));
+    PlayDriver game(MinigameWithPlayer({"TestMinigame"}));
     const auto launcher = PushLauncher(game);
     game.WaitForScreen("TestMinigame");
     TestMinigame& minigame = Minigame(*launcher);
-    Brio::TMenuWidget& hud = Hud(minigame);
+    Brio::TMenuWidget& hud = MinigameHud(minigame);
     game.WaitUntil([&] { return hud.IsPanelChanging(); }, "the panel's change", 5.0f);
     game.Run(1.9f);
     EXPECT_TRUE(hud.IsPanelChanging());
@@ -206,7 +206,7 @@ TEST(MinigameFrame, ABadTuningValueOrSceneIsReportedAndTheMinigameLeaves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        PlayDriver game(WithPlayer({"TestMinigame"}));
+        PlayDriver game(MinigameWithPlayer({"TestMinigame"}));
         const auto launcher = PushLauncher(game, c.scene);
         game.WaitForScreen("TestMinigame");
         game.WaitForScreen("MinigameLauncher", 5.0f);

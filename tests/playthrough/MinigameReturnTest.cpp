@@ -120,7 +120,7 @@ BrioTest::PlayOptions PlayerAt(const std::string& className, const std::string& 
     return options;
 }
 
-Brio::TakeUseGamesBase& Enter(PlayDriver& game, const ReturnCase& row)
+Brio::TakeUseGamesBase& ReturnEnter(PlayDriver& game, const ReturnCase& row)
 {
     BrioTest::StartToMenu(game);
     BrioTest::ClickPlay(game);
@@ -179,7 +179,7 @@ void CheckReturn(const ReturnCase& row)
     {
         BrioTest::TempFolder home;
         PlayDriver game(PlayerAt(row.className, home.Path()));
-        Brio::TakeUseGamesBase& location = Enter(game, row);
+        Brio::TakeUseGamesBase& location = ReturnEnter(game, row);
         row.launch(game, location);
         SkipBackTo(game, location, row.inPlace);
         if (testing::Test::HasFatalFailure())
@@ -189,7 +189,7 @@ void CheckReturn(const ReturnCase& row)
     BrioTest::TempFolder home;
     {
         PlayDriver game(PlayerAt(row.className, home.Path()));
-        Brio::TakeUseGamesBase& location = Enter(game, row);
+        Brio::TakeUseGamesBase& location = ReturnEnter(game, row);
         row.launch(game, location);
         SkipBackTo(game, location, row.inPlace);
         if (testing::Test::HasFatalFailure())
@@ -201,11 +201,11 @@ void CheckReturn(const ReturnCase& row)
     BrioTest::PlayOptions again;
     again.dataHome = home.Path();
     PlayDriver game(again);
-    Brio::TakeUseGamesBase& location = Enter(game, row);
+    Brio::TakeUseGamesBase& location = ReturnEnter(game, row);
     EXPECT_EQ(Settled(game, location, row), stayed) << "left at once and continued";
 }
 
-boost::shared_ptr<Brio::ActiveObject> Object(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name)
+boost::shared_ptr<Brio::ActiveObject> ReturnObject(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name)
 {
     const boost::shared_ptr<Brio::ActiveObject> object = BrioTest::FindObject(subGame, name);
     if (!object)
@@ -227,9 +227,9 @@ void LaunchGateSliders(PlayDriver& game, Brio::TakeUseGamesBase& location)
 {
     auto& b = dynamic_cast<Brio::TLocationB&>(location);
     auto tooth = b.CreateItemByName("StoneK", "Game", "StoneKDef");
-    b.leftsnakeint(*Object(b.Entrance(), "Tooth_Place"), tooth);
+    b.leftsnakeint(*ReturnObject(b.Entrance(), "Tooth_Place"), tooth);
     auto scale = b.CreateItemByName("StoneL", "Game", "StoneLDef");
-    b.rightsnakeinit(*Object(b.Entrance(), "Scale"), scale);
+    b.rightsnakeinit(*ReturnObject(b.Entrance(), "Scale"), scale);
     const std::pair<int, const char*> crystals[] = {{1, "BlCrys"}, {2, "OrCrys"}, {3, "WhCrys"}};
     for (const auto& [eye, name] : crystals) {
         auto crystal = b.CreateItemByName(name, "Crystal", std::string(name) + "Def");
@@ -312,7 +312,7 @@ const std::vector<ReturnCase>& Cases()
         {"G riddle door", TLocationG::kClassName,
          [](PlayDriver&, TakeUseGamesBase& l) {
              auto& g = dynamic_cast<TLocationG&>(l);
-             g.mRiddle(*Object(g.SubGame(0), "Riddle"));
+             g.mRiddle(*ReturnObject(g.SubGame(0), "Riddle"));
          },
          OwnFields<TLocationG>},
         {"H melody", TLocationH::kClassName,

@@ -4,6 +4,7 @@
 // settings.
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
@@ -33,7 +34,9 @@
 #include <vector>
 
 using BrioTest::Aim;
+using BrioTest::MenuOnTop;
 using BrioTest::PlayDriver;
+using BrioTest::WidgetCentre;
 using Brio::ChooseProfileWidget;
 using Brio::SettingsDialog;
 namespace keys = platform::keys;
@@ -41,15 +44,6 @@ namespace keys = platform::keys;
 namespace {
 
 using Names = std::vector<std::wstring>;
-
-// The middle of a widget, in the coordinates of its layer.
-Aim Centre(const Brio::Widget& widget)
-{
-    const Brio::Point at = widget.GetAbsPos();
-    const float x = static_cast<float>(at.mX) + static_cast<float>(widget.mWidth) / 2.0f;
-    const float y = static_cast<float>(at.mY) + static_cast<float>(widget.mHeight) / 2.0f;
-    return widget.GetGuiLayer() ? Aim::AtGui(x, y) : Aim::At(x, y);
-}
 
 // The middle of a slider's thumb, where a player takes it.
 Aim Thumb(const Brio::Slider& slider)
@@ -87,24 +81,16 @@ std::string ProfileFile(const std::wstring& name)
     return Brio::GetUserFolder() + Brio::ProfileManager::MakeProfileFileName(entry.index);
 }
 
-std::string ReadText(const std::string& path)
+std::string OptionsReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::wstring CurrentName()
+std::wstring OptionsCurrentName()
 {
     const std::shared_ptr<Brio::PlayerProfile> current = Brio::GetCurrentPlayerProfile();
     return current ? current->m_Name : L"(none)";
-}
-
-Brio::TMenuScreen& Menu(PlayDriver& game)
-{
-    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-    if (!menu)
-        throw BrioTest::PlayFailure("the main menu is not on top");
-    return *menu;
 }
 
 // The game at its settled main menu: the first player "Ann" typed into the create-profile frame
@@ -114,10 +100,10 @@ void ReachMenuWithThreePlayers(PlayDriver& game)
 {
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForwardUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
+    game.FastForwardUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
     game.TypeText("Ann");
     game.PressKey(keys::Enter);
-    ASSERT_EQ(CurrentName(), L"Ann");
+    ASSERT_EQ(OptionsCurrentName(), L"Ann");
     for (const wchar_t* name : {L"Bob", L"Cid"})
         ASSERT_TRUE(Profiles().CreateProfile(name));
 }
@@ -126,10 +112,10 @@ void ReachMenuWithThreePlayers(PlayDriver& game)
 // once the frame has come in and stopped bobbing.
 ChooseProfileWidget& OpenChooser(PlayDriver& game)
 {
-    game.FastForwardUntil([&] { return Menu(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
+    game.FastForwardUntil([&] { return MenuOnTop(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
     game.FastForward(3.0f);
     game.Click("_root.PlayerNameFrame.Button");
-    ChooseProfileWidget* chooser = Menu(game).GetChooser();
+    ChooseProfileWidget* chooser = MenuOnTop(game).GetChooser();
     if (!chooser || !chooser->IsVisible())
         throw BrioTest::PlayFailure("the change-profile button did not open the list of players");
     game.Step();
@@ -138,7 +124,7 @@ ChooseProfileWidget& OpenChooser(PlayDriver& game)
 
 void ClickRow(PlayDriver& game, ChooseProfileWidget& chooser, int row)
 {
-    game.Click(Centre(*chooser.GetRowButton(row)));
+    game.Click(WidgetCentre(*chooser.GetRowButton(row)));
 }
 
 // A plain screen of the test holding a chooser and an options dialog, as the menus hold them:
@@ -183,24 +169,24 @@ TEST(ProfilesAndOptions, APlayerIsChosenInTheMenusChooserAndThePlayerLeftIsSaved
     const std::uint64_t before = game.GetFrameChecksums().back();
     Brio::GetCurrentPlayerProfile()->miPoints = 77;
 
-    game.Hover(Centre(*chooser.GetRowButton(2)));
+    game.Hover(WidgetCentre(*chooser.GetRowButton(2)));
     EXPECT_EQ(chooser.GetHoveredRow(), 2);
     ClickRow(game, chooser, 1);
     EXPECT_EQ(chooser.GetSelectedRow(), 1);
     EXPECT_NE(game.GetFrameChecksums().back(), before) << "the chosen row is drawn";
-    game.Click(Centre(*chooser.GetOkButton()));
+    game.Click(WidgetCentre(*chooser.GetOkButton()));
 
-    EXPECT_EQ(CurrentName(), L"Bob");
+    EXPECT_EQ(OptionsCurrentName(), L"Bob");
     EXPECT_FALSE(chooser.IsVisible());
-    EXPECT_NE(ReadText(ProfileFile(L"Ann")).find("<miPoints>77</miPoints>"), std::string::npos)
+    EXPECT_NE(OptionsReadText(ProfileFile(L"Ann")).find("<miPoints>77</miPoints>"), std::string::npos)
         << "the player left is saved before the next is read";
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 
     // The menu's exit question saves the player as it asks.
     Brio::GetCurrentPlayerProfile()->miPoints = 55;
     game.Click("_root.Menu.button3");
-    EXPECT_TRUE(Menu(game).IsExitQuestionShown());
-    EXPECT_NE(ReadText(ProfileFile(L"Bob")).find("<miPoints>55</miPoints>"), std::string::npos);
+    EXPECT_TRUE(MenuOnTop(game).IsExitQuestionShown());
+    EXPECT_NE(OptionsReadText(ProfileFile(L"Bob")).find("<miPoints>55</miPoints>"), std::string::npos);
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     EXPECT_EQ(game.FastForwardToEnd(5.0f), 0);
 }
@@ -211,58 +197,58 @@ TEST(ProfilesAndOptions, APlayerIsDeletedAfterTheQuestionAndNewOpensTheNameFrame
     ReachMenuWithThreePlayers(game);
     ChooseProfileWidget& chooser = OpenChooser(game);
     const std::string cidFile = ProfileFile(L"Cid");
-    ASSERT_FALSE(ReadText(cidFile).empty());
+    ASSERT_FALSE(OptionsReadText(cidFile).empty());
 
     // The current player is deleted: the question, then its clicks elsewhere are swallowed.
     ClickRow(game, chooser, 0);
-    game.Click(Centre(*chooser.GetDeleteButton()));
+    game.Click(WidgetCentre(*chooser.GetDeleteButton()));
     ASSERT_TRUE(chooser.IsDeleteQuestionOpen());
     EXPECT_TRUE(chooser.GetScene()->GetClip("_root.YESNO")->IsVisible());
     EXPECT_FALSE(chooser.GetScene()->GetClip("_root.BUTTONS")->IsVisible());
     ClickRow(game, chooser, 2);
     EXPECT_EQ(chooser.GetSelectedRow(), 0) << "the rows wait for the answer";
-    game.Click(Centre(*chooser.GetExitButton()));
+    game.Click(WidgetCentre(*chooser.GetExitButton()));
     EXPECT_FALSE(chooser.IsDeleteQuestionOpen()) << "Exit answers no";
     EXPECT_EQ(chooser.GetNames().size(), 3u);
 
-    game.Click(Centre(*chooser.GetDeleteButton()));
-    game.Click(Centre(*chooser.GetOkButton()));
+    game.Click(WidgetCentre(*chooser.GetDeleteButton()));
+    game.Click(WidgetCentre(*chooser.GetOkButton()));
     EXPECT_EQ(chooser.GetNames(), (Names{L"Bob", L"Cid"}));
     EXPECT_EQ(ProfileFile(L"Ann"), "");
-    EXPECT_EQ(CurrentName(), L"(none)");
+    EXPECT_EQ(OptionsCurrentName(), L"(none)");
     EXPECT_TRUE(chooser.IsVisible());
 
     // Exit with no player takes the first name left.
-    game.Click(Centre(*chooser.GetExitButton()));
-    EXPECT_EQ(CurrentName(), L"Bob");
+    game.Click(WidgetCentre(*chooser.GetExitButton()));
+    EXPECT_EQ(OptionsCurrentName(), L"Bob");
     EXPECT_FALSE(chooser.IsVisible());
 
     // Another player goes with its file; the current one stays.
     OpenChooser(game);
     ClickRow(game, chooser, 1);
-    game.Click(Centre(*chooser.GetDeleteButton()));
-    game.Click(Centre(*chooser.GetOkButton()));
+    game.Click(WidgetCentre(*chooser.GetDeleteButton()));
+    game.Click(WidgetCentre(*chooser.GetOkButton()));
     EXPECT_EQ(chooser.GetNames(), Names{L"Bob"});
     std::ifstream gone(cidFile);
     EXPECT_FALSE(gone.good()) << cidFile;
-    EXPECT_EQ(CurrentName(), L"Bob");
+    EXPECT_EQ(OptionsCurrentName(), L"Bob");
 
     // The last player is never deleted.
     ClickRow(game, chooser, 0);
-    game.Click(Centre(*chooser.GetDeleteButton()));
+    game.Click(WidgetCentre(*chooser.GetDeleteButton()));
     EXPECT_FALSE(chooser.IsDeleteQuestionOpen());
 
     // New closes the list and opens the menu's frame where a new player types a name; the
     // player made there is current and in the list when it opens again.
-    game.Click(Centre(*chooser.GetNewButton()));
+    game.Click(WidgetCentre(*chooser.GetNewButton()));
     EXPECT_FALSE(chooser.IsVisible());
-    ASSERT_TRUE(Menu(game).IsCreateFrameOpen());
+    ASSERT_TRUE(MenuOnTop(game).IsCreateFrameOpen());
     game.TypeText("Dan");
     game.PressKey(keys::Enter);
-    EXPECT_FALSE(Menu(game).IsCreateFrameOpen());
+    EXPECT_FALSE(MenuOnTop(game).IsCreateFrameOpen());
     OpenChooser(game);
     EXPECT_EQ(chooser.GetNames(), (Names{L"Dan", L"Bob"})) << "Dan takes the first free file";
-    EXPECT_EQ(CurrentName(), L"Dan");
+    EXPECT_EQ(OptionsCurrentName(), L"Dan");
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
@@ -280,18 +266,18 @@ TEST(ProfilesAndOptions, OnATestScreenTheSecondPlayerIsChosenAndTheMusicVolumeDr
     game.PushScreen(screen);
     game.WaitForScreen("PlayersAndOptionsScreen");
     const std::string fayFile = ProfileFile(L"Fay");
-    const std::string written = ReadText(fayFile);
+    const std::string written = OptionsReadText(fayFile);
 
     screen->chooser->Show(true, false);
     game.Step();
     EXPECT_EQ(screen->chooser->GetNames(), (Names{L"Eve", L"Fay"}));
     ClickRow(game, *screen->chooser, 1);
-    game.Click(Centre(*screen->chooser->GetOkButton()));
-    EXPECT_EQ(CurrentName(), L"Fay");
+    game.Click(WidgetCentre(*screen->chooser->GetOkButton()));
+    EXPECT_EQ(OptionsCurrentName(), L"Fay");
     EXPECT_EQ(screen->chosen, 1);
     EXPECT_EQ(screen->chooserClosed, 1);
     ASSERT_TRUE(Brio::SaveCurrentProfile());
-    EXPECT_NE(ReadText(fayFile), written) << "the chosen player's file is written with the settings";
+    EXPECT_NE(OptionsReadText(fayFile), written) << "the chosen player's file is written with the settings";
 
     screen->options->SetVisible(true);
     game.Step();
@@ -322,7 +308,7 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         ASSERT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
 
         game.Click("_root.Menu.button2");
-        SettingsDialog& options = *Menu(game).GetOptions();
+        SettingsDialog& options = *MenuOnTop(game).GetOptions();
         ASSERT_TRUE(options.IsShown());
         BrioTest::AddToGallery(game, "Options");
         Brio::Slider& music = *options.GetMusicSlider();
@@ -336,7 +322,7 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         EXPECT_DOUBLE_EQ(music.GetScaledValue(), 100.0 * music.GetValue()) << "the label counts to 100";
 
         ASSERT_TRUE(app.GetCustomCursorsEnabled());
-        game.Click(Centre(*options.GetCustomCursorBox()));
+        game.Click(WidgetCentre(*options.GetCustomCursorBox()));
         EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
         EXPECT_FALSE(app.GetCustomCursorsEnabled());
 
@@ -345,7 +331,7 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         Brio::Checkbox& fullscreen = *options.GetFullscreenBox();
         ASSERT_FALSE(app.IsWindowedAllowed());
         EXPECT_TRUE(fullscreen.IsChecked());
-        game.Click(Centre(fullscreen));
+        game.Click(WidgetCentre(fullscreen));
         EXPECT_FALSE(app.IsWindowed());
         EXPECT_TRUE(fullscreen.IsChecked());
         EXPECT_TRUE(options.GetScene()->GetClip("_root.FullscreenWarning")->IsVisible());
@@ -360,14 +346,14 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         // come back with her.
         ChooseProfileWidget& chooser = OpenChooser(game);
         ClickRow(game, chooser, 1);
-        game.Click(Centre(*chooser.GetOkButton()));
-        ASSERT_EQ(CurrentName(), L"Bob");
+        game.Click(WidgetCentre(*chooser.GetOkButton()));
+        ASSERT_EQ(OptionsCurrentName(), L"Bob");
         EXPECT_FLOAT_EQ(app.GetMusicVolume(), 1.0f);
         EXPECT_TRUE(app.GetCustomCursorsEnabled());
         OpenChooser(game);
         ClickRow(game, chooser, 0);
-        game.Click(Centre(*chooser.GetOkButton()));
-        ASSERT_EQ(CurrentName(), L"Ann");
+        game.Click(WidgetCentre(*chooser.GetOkButton()));
+        ASSERT_EQ(OptionsCurrentName(), L"Ann");
         EXPECT_FLOAT_EQ(app.GetMusicVolume(), musicVolume);
         EXPECT_FLOAT_EQ(app.GetSfxVolume(), soundVolume);
         EXPECT_FALSE(app.GetCustomCursorsEnabled());
@@ -379,7 +365,7 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
         EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());
         game.Click(SettingsDialog::kCloseId);
         game.PressKey(keys::Escape);
-        ASSERT_TRUE(Menu(game).IsExitQuestionShown());
+        ASSERT_TRUE(MenuOnTop(game).IsExitQuestionShown());
         std::shared_ptr<Brio::PlayerProfile> saved;
         ASSERT_TRUE(Profiles().LoadProfileByName(saved, L"Ann"));
         EXPECT_FLOAT_EQ(saved->GetMusicVolume(), musicVolume);
@@ -394,15 +380,15 @@ TEST(ProfilesAndOptions, TheMenusOptionsChangeVolumesAndCursorsThatLiveOnWithEac
     PlayDriver game(runs);
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForwardUntil([&] { return Menu(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
-    ASSERT_EQ(CurrentName(), L"Ann");
+    game.FastForwardUntil([&] { return MenuOnTop(game).IsPlayerNameFrameShown(); }, "the player's name frame", 3.0f);
+    ASSERT_EQ(OptionsCurrentName(), L"Ann");
     Brio::GameApp& app = game.App();
     EXPECT_FLOAT_EQ(app.GetMusicVolume(), musicVolume);
     EXPECT_FLOAT_EQ(app.GetSfxVolume(), soundVolume);
     EXPECT_FALSE(app.GetCustomCursorsEnabled());
     game.FastForward(3.0f);
     game.Click("_root.Menu.button2");
-    SettingsDialog& options = *Menu(game).GetOptions();
+    SettingsDialog& options = *MenuOnTop(game).GetOptions();
     EXPECT_DOUBLE_EQ(options.GetMusicSlider()->GetValue(), static_cast<double>(musicVolume));
     EXPECT_DOUBLE_EQ(options.GetSfxSlider()->GetValue(), static_cast<double>(soundVolume));
     EXPECT_FALSE(options.GetCustomCursorBox()->IsChecked());

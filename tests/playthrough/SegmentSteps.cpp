@@ -27,7 +27,7 @@ namespace BrioTest {
 
 namespace {
 
-const Brio::TMenuWidget* Hud(const Brio::GamesBase& screen)
+const Brio::TMenuWidget* SegmentHud(const Brio::GamesBase& screen)
 {
     return dynamic_cast<const Brio::TMenuWidget*>(screen.GetHud().get());
 }
@@ -112,7 +112,7 @@ Aim InMessage(const Brio::GamesBase& screen)
 
 void CloseTrophy(PlayDriver& game, Brio::GamesBase& screen)
 {
-    const Brio::TMenuWidget* hud = Hud(screen);
+    const Brio::TMenuWidget* hud = SegmentHud(screen);
     for (int click = 0; hud && hud->IsTrophyShown() && click < 20; ++click) {
         // A pop-up takes clicks after its least time on screen.
         game.Run(0.5f);
@@ -149,7 +149,7 @@ void PlayTutorial(PlayDriver& game, Brio::GamesBase& screen, const std::function
         if (game.GetGameSeconds() > until) {
             throw PlayFailure(what + " tutorial did not end\n" + game.LastActions(40));
         }
-        if (Hud(screen) && Hud(screen)->IsTrophyShown()) {
+        if (SegmentHud(screen) && SegmentHud(screen)->IsTrophyShown()) {
             CloseTrophy(game, screen);
             continue;
         }
@@ -184,7 +184,7 @@ void PlayTutorial(PlayDriver& game, Brio::GamesBase& screen, const std::function
 
 void SettleLocation(PlayDriver& game, Brio::TakeUseGamesBase& location)
 {
-    const auto* hud = Hud(location);
+    const auto* hud = SegmentHud(location);
     const auto settled = [&] {
         return !location.IsTutorialVisible() && !location.IsMessageVisible() && !location.IsMajorHintActive() &&
                (!hud || !hud->IsClosing()) && !location.IsOverlayShown();
@@ -235,7 +235,7 @@ void SkipWhenAllowed(PlayDriver& game, const Brio::TakeUseGamesBase& location,
 {
     Brio::GamesBase& minigame = *dynamic_cast<Brio::GamesBase*>(game.TopScreen());
     PlayTutorial(game, minigame, tutorialOver, minigame.GetClassName());
-    const Brio::TMenuWidget* hud = Hud(minigame);
+    const Brio::TMenuWidget* hud = SegmentHud(minigame);
     ASSERT_TRUE(hud);
     const double until = game.GetGameSeconds() + 180.0;
     while (!hud->IsEndButtonShown() && game.GetGameSeconds() < until) {

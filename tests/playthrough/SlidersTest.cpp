@@ -37,7 +37,7 @@ const char* const kLastStageZero = "SlidersMinigameZero_LAST_STAGE";
 // Beside the board, where a click closes a tutorial text.
 const Aim kBeside = Aim::At(120.0f, 300.0f);
 
-BrioTest::PlayOptions WithPlayer(std::vector<std::string> completed = {})
+BrioTest::PlayOptions SlidersWithPlayer(std::vector<std::string> completed = {})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed player;
@@ -71,7 +71,7 @@ public:
 class SlidersRun : public ::testing::Test {
 protected:
     explicit SlidersRun(std::vector<std::string> completed = {SlidersMinigame::kClassName})
-        : game(WithPlayer(std::move(completed)))
+        : game(SlidersWithPlayer(std::move(completed)))
     {
     }
 

@@ -4,6 +4,7 @@
 // alone.
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 using BrioTest::Aim;
+using BrioTest::CountDistinct;
+using BrioTest::MenuOnTop;
 using BrioTest::PlayDriver;
 using testing::HasSubstr;
 namespace keys = platform::keys;
@@ -32,7 +35,7 @@ namespace keys = platform::keys;
 namespace {
 
 // The screens that came on top, in order, as the driver's log has them.
-std::vector<std::string> ScreensOnTop(const PlayDriver& game)
+std::vector<std::string> StartupScreensOnTop(const PlayDriver& game)
 {
     std::vector<std::string> screens;
     const std::string marker = " screen ";
@@ -43,19 +46,6 @@ std::vector<std::string> ScreensOnTop(const PlayDriver& game)
             screens.push_back(line.substr(at + marker.size(), end - at - marker.size()));
     }
     return screens;
-}
-
-std::size_t Distinct(const std::vector<std::uint64_t>& checksums)
-{
-    return std::set<std::uint64_t>(checksums.begin(), checksums.end()).size();
-}
-
-Brio::TMenuScreen& Menu(PlayDriver& game)
-{
-    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-    if (!menu)
-        throw BrioTest::PlayFailure("the main menu is not on top");
-    return *menu;
 }
 
 // The main menu on top, its parts in place after their slide and wobble.
@@ -75,23 +65,23 @@ TEST(Startup, TheSplashTheLoadingScreenAndTheIntroLeadToTheMainMenu)
     const int first = game.GetFrameCount();
     game.WatchForScreen("LoadingScreen");
     const std::vector<std::uint64_t> splash = game.ChecksumsSince(first);
-    EXPECT_GT(Distinct(splash), 20u) << "the splash fades in and out";
+    EXPECT_GT(CountDistinct(splash), 20u) << "the splash fades in and out";
     game.WaitForScreen("WowScreen");
     EXPECT_TRUE(game.App().IsLoadingDone());
     EXPECT_EQ(game.App().GetLoadingError(), "");
     const int intro = game.GetFrameCount();
     game.WatchForScreen("TMenuScreen");
-    EXPECT_GT(Distinct(game.ChecksumsSince(intro)), 20u) << "the intro's picture and title fade";
+    EXPECT_GT(CountDistinct(game.ChecksumsSince(intro)), 20u) << "the intro's picture and title fade";
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
-    EXPECT_EQ(ScreensOnTop(game),
+    EXPECT_EQ(StartupScreensOnTop(game),
               (std::vector<std::string>{"Brio::TSplashScreen", "Brio::LoadingScreen", "Brio::WowScreen", "TMenuScreen"}));
 
     // The menu slides in and wobbles, then its glows pulse.
     const int menu = game.GetFrameCount();
     game.Run(3.0f);
     const std::vector<std::uint64_t> frames = game.ChecksumsSince(menu);
-    EXPECT_GT(Distinct(frames), 60u);
-    EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.menu_glow")->IsVisible());
+    EXPECT_GT(CountDistinct(frames), 60u);
+    EXPECT_TRUE(MenuOnTop(game).GetMenuScene()->GetClip("_root.Menu.menu_glow")->IsVisible());
     BrioTest::AddToGallery(game, "MainMenu");
     EXPECT_FALSE(game.App().GetClassSettings().empty());
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
@@ -106,8 +96,8 @@ TEST(Startup, TheWindowsCloseButtonWaitsForTheMenuThenItsQuestionEndsTheGame)
     game.CloseWindow();
     EXPECT_FALSE(game.HasEnded());
     game.WaitForScreen("TMenuScreen");
-    game.WaitUntil([&] { return Menu(game).IsExitQuestionShown(); }, "the exit question", 2.5f);
-    EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.YESNO")->IsVisible());
+    game.WaitUntil([&] { return MenuOnTop(game).IsExitQuestionShown(); }, "the exit question", 2.5f);
+    EXPECT_TRUE(MenuOnTop(game).GetMenuScene()->GetClip("_root.YESNO")->IsVisible());
 
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     EXPECT_EQ(game.WaitForEnd(1.0f), 0);
@@ -124,14 +114,14 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     PlayDriver game(options);
     game.Start();
     ReachSettledMenu(game);
-    EXPECT_TRUE(Menu(game).IsPlayerNameFrameShown());
+    EXPECT_TRUE(MenuOnTop(game).IsPlayerNameFrameShown());
 
     // Options: the dialog opens and its close button closes it.
     game.Click("_root.Menu.button2");
-    ASSERT_NE(Menu(game).GetOptions(), nullptr);
-    EXPECT_TRUE(Menu(game).GetOptions()->IsShown());
+    ASSERT_NE(MenuOnTop(game).GetOptions(), nullptr);
+    EXPECT_TRUE(MenuOnTop(game).GetOptions()->IsShown());
     game.Click(Brio::SettingsDialog::kCloseId);
-    EXPECT_FALSE(Menu(game).GetOptions()->IsShown());
+    EXPECT_FALSE(MenuOnTop(game).GetOptions()->IsShown());
 
     // Trophies: the room replaces the menu, and its close brings the menu back.
     game.Click("_root.Bar.button4");
@@ -154,7 +144,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     EXPECT_EQ(game.GetMessages(), std::vector<std::string>{notBuilt});
     // The rebuilt menu shows the new-game mark with Play, on its sign: nothing on the menu looks
     // like a button that is not one, and a click on the mark is a click on Play.
-    EXPECT_TRUE(Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
+    EXPECT_TRUE(MenuOnTop(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
     EXPECT_TRUE(game.Sees("_root.Menu.NewGameImg"));
     const Brio::BrioVector2 mark =
         Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->GetAbsolutePosition();
@@ -164,14 +154,14 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
 
     // Exit asks; No keeps the menu.
     game.Click("_root.Menu.button3");
-    EXPECT_TRUE(Menu(game).IsExitQuestionShown());
+    EXPECT_TRUE(MenuOnTop(game).IsExitQuestionShown());
     game.Click("_root.YESNO.NO_CLIP.NoBtn");
-    EXPECT_FALSE(Menu(game).IsExitQuestionShown());
-    EXPECT_FALSE(Menu(game).GetMenuScene()->GetClip("_root.YESNO")->IsVisible());
+    EXPECT_FALSE(MenuOnTop(game).IsExitQuestionShown());
+    EXPECT_FALSE(MenuOnTop(game).GetMenuScene()->GetClip("_root.YESNO")->IsVisible());
     EXPECT_FALSE(game.HasEnded());
 
     // Credits: the cutscene replaces the menu, and its skip button brings back a rebuilt menu.
-    Brio::ButtonEx* oldPlay = Menu(game).GetPlayButton();
+    Brio::ButtonEx* oldPlay = MenuOnTop(game).GetPlayButton();
     game.Click("_root.Bar.button5");
     game.WaitUntil([&] {
         auto* credits = dynamic_cast<Brio::Cutscene*>(game.TopScreen());
@@ -182,12 +172,12 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "GamesBase"}));
     const int playing = game.GetFrameCount();
     game.Run(2.0f);
-    EXPECT_GT(Distinct(game.ChecksumsSince(playing)), 20u) << "the credits' title fades in";
+    EXPECT_GT(CountDistinct(game.ChecksumsSince(playing)), 20u) << "the credits' title fades in";
     game.Click("Skip");
     game.WaitForScreen("TMenuScreen", 2.0f);
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     game.Step();
-    Brio::TMenuScreen& menu = Menu(game);
+    Brio::TMenuScreen& menu = MenuOnTop(game);
     EXPECT_NE(menu.GetPlayButton(), oldPlay) << "rebuilt";
     EXPECT_NE(menu.GetMenuScene()->GetClip("_root.Menu")->GetPosition().x, 512.0f) << "sliding in again";
     EXPECT_FALSE(menu.GetOptions()->IsShown());
@@ -216,5 +206,5 @@ TEST(Startup, TheCutsceneSwitchPlaysThatCutsceneAloneAndEndsWithIt)
     EXPECT_FALSE(game.App().AreSplashesDone());
     EXPECT_FALSE(game.App().IsLoadingDone()) << "no loading thread";
     EXPECT_EQ(game.FastForwardToEnd(30.0f), 0) << "the cutscene's end is the game's";
-    EXPECT_EQ(ScreensOnTop(game), std::vector<std::string>{"GamesBase"}) << "no splash, loading screen or intro";
+    EXPECT_EQ(StartupScreensOnTop(game), std::vector<std::string>{"GamesBase"}) << "no splash, loading screen or intro";
 }

@@ -6,6 +6,7 @@
 // Each set is played on the sliders' own screen, pushed above the menu, by the clicks its solver
 // names.
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -24,19 +25,12 @@
 #include <string>
 #include <vector>
 
+using BrioTest::MenuOnTop;
 using BrioTest::PlayDriver;
 
 namespace {
 
 constexpr int kSlidersTrophy = 4;
-
-Brio::TMenuScreen& Menu(PlayDriver& game)
-{
-    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-    if (!menu)
-        throw BrioTest::PlayFailure("the main menu is not on top");
-    return *menu;
-}
 
 const Brio::SlidersTrophy& SlidersTrophyOf(const Brio::PlayerProfile& profile)
 {
@@ -54,7 +48,7 @@ TEST(Trophies, SolvedSlidersEarnTheSlidersTrophyOnceAndTheSavedProfileHoldsIt)
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
     // The first start asks for a name; the new player gets the trophies of the table.
-    game.FastForwardUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
+    game.FastForwardUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
     game.TypeText("Tia");
     game.PressKey(platform::keys::Enter);
     const std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();
@@ -104,7 +98,7 @@ TEST(Trophies, SolvedSlidersEarnTheSlidersTrophyOnceAndTheSavedProfileHoldsIt)
     // The exit question saves the player as it opens; read back, the trophy is finished.
     game.FastForward(3.0f);
     game.Click("_root.Menu.button3");
-    ASSERT_TRUE(Menu(game).IsExitQuestionShown());
+    ASSERT_TRUE(MenuOnTop(game).IsExitQuestionShown());
     std::shared_ptr<Brio::PlayerProfile> saved;
     ASSERT_TRUE(Brio::ProfileManager(Brio::GetUserFolder()).LoadProfileByName(saved, L"Tia"));
     EXPECT_TRUE(SlidersTrophyOf(*saved).bFinished);

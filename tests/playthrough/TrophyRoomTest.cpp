@@ -4,6 +4,7 @@
 // shows the room with the trophy's picture and its close brings back a rebuilt menu.
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 #include "support/game/TestLocation.h"
 
 #include "framework/profiles/PlayerProfile.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 using BrioTest::Aim;
+using BrioTest::CountDistinct;
 using BrioTest::PlayDriver;
 using Brio::TTrophyRoom;
 
@@ -85,11 +87,6 @@ private:
     sSubGame mShore;
     bool mBuilt = false;
 };
-
-std::size_t Distinct(const std::vector<std::uint64_t>& checksums)
-{
-    return std::set<std::uint64_t>(checksums.begin(), checksums.end()).size();
-}
 
 class TrophyRoom : public ::testing::Test {
 protected:
@@ -184,7 +181,7 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_NEAR(Room().GetListOffset(), 135 - 1650 + 146, 1);
     game.Wheel(Aim::At(512.0f, 400.0f), -20);
     EXPECT_NEAR(Room().GetListOffset(), 135 - 1650, 1);
-    EXPECT_GE(Distinct(game.ChecksumsSince(list)), 2u) << "the rows move";
+    EXPECT_GE(CountDistinct(game.ChecksumsSince(list)), 2u) << "the rows move";
 
     // The room, with the earned trophy's picture in its place, and back.
     const std::uint64_t listFrame = game.GetFrameChecksums().back();

@@ -6,6 +6,7 @@
 
 #include "support/StatsRecording.h"
 #include "support/game/PlayDriver.h"
+#include "support/game/PlayHelpers.h"
 
 #include "framework/profiles/PlayerProfile.h"
 #include "game/core/ProfileOperations.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace BrioTest {
+using BrioTest::MenuOnTop;
+
 namespace {
 
 using Brio::sLevelInfo;
@@ -309,20 +312,12 @@ TEST(TrophyModel, TheRebuildKeepsTheEarnedFirstAndStartsTheOthersAfresh)
 
 // --- the witness on the real game ---------------------------------------------------------------
 
-Brio::TMenuScreen& Menu(PlayDriver& game)
-{
-    auto* menu = dynamic_cast<Brio::TMenuScreen*>(game.TopScreen());
-    if (!menu)
-        throw PlayFailure("the main menu is not on top");
-    return *menu;
-}
-
 // A new player "Wit", made through the menu's name entry, as the main menu gives it its trophies.
 std::shared_ptr<Brio::PlayerProfile> NewPlayer(PlayDriver& game)
 {
     game.Start();
     game.FastForwardToScreen("TMenuScreen");
-    game.FastForwardUntil([&] { return Menu(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
+    game.FastForwardUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 3.0f);
     game.TypeText("Wit");
     game.PressKey(platform::keys::Enter);
     std::shared_ptr<Brio::PlayerProfile> player = Brio::GetCurrentPlayerProfile();

@@ -40,7 +40,7 @@ bool Idle(const TWheelsBoard& board)
 // The stage played to its end: each stone but the last is brought onto the symbol, a left click
 // taking it one step back and its neighbour one on, a right click the other way; the last one
 // follows, as every turn keeps the sum of the positions. The clicks made.
-int PlayStage(PlayDriver& game, const TWheelsBoard& board)
+int BoardPlayStage(PlayDriver& game, const TWheelsBoard& board)
 {
     int clicks = 0;
     const int count = board.GetStoneCount();
@@ -91,7 +91,7 @@ TEST(WheelsBoard, ThreeStagesPlayedByClickingStonesThenLocationEIsNotBuiltYet)
         game.Run(0.5f);
         if (stones == 4)
             BrioTest::AddToGallery(game, "WheelsBoard");
-        const int clicks = PlayStage(game, *board);
+        const int clicks = BoardPlayStage(game, *board);
         EXPECT_GT(clicks, 0);
         EXPECT_LE(clicks, 2 * (stones - 1));
         game.Step();

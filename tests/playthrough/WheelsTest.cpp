@@ -38,7 +38,7 @@ namespace {
 const char* const kProgressD = "DTMinigameWheels2D_LAST_WHEELS_NR";
 
 // A player of the demo data with those ints, at the main menu; the tutorial seen when asked.
-BrioTest::PlayOptions WithPlayer(bool tutorialSeen, std::vector<std::pair<std::string, int>> ints = {})
+BrioTest::PlayOptions WheelsWithPlayer(bool tutorialSeen, std::vector<std::pair<std::string, int>> ints = {})
 {
     BrioTest::PlayOptions options;
     Brio::ProfileSeed player;
@@ -140,7 +140,7 @@ float Normalized(float degrees)
 
 TEST_F(Wheels, ANewPlayerIsTaughtThenSolvesEveryStageAndWins)
 {
-    game = std::make_unique<PlayDriver>(WithPlayer(false));
+    game = std::make_unique<PlayDriver>(WheelsWithPlayer(false));
     Open("D");
     TMinigameWheels2D& wheels = Wheels2D();
     EXPECT_EQ(Model().GetWheelCount(), 4);
@@ -179,7 +179,7 @@ TEST_F(Wheels, ANewPlayerIsTaughtThenSolvesEveryStageAndWins)
 
 TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
 {
-    game = std::make_unique<PlayDriver>(WithPlayer(true));
+    game = std::make_unique<PlayDriver>(WheelsWithPlayer(true));
     Open("D");
     SolveStagesUpTo(1);
     WaitForInput();
@@ -201,7 +201,7 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
 
 TEST_F(Wheels, ASavedCountResumesItsStageAndTheWheelsTurnBothWaysResetAndHint)
 {
-    game = std::make_unique<PlayDriver>(WithPlayer(true, {{kProgressD, 6}}));
+    game = std::make_unique<PlayDriver>(WheelsWithPlayer(true, {{kProgressD, 6}}));
     Open("D");
     TMinigameWheels2D& wheels = Wheels2D();
     EXPECT_EQ(Model().GetWheelCount(), 6);
@@ -261,7 +261,7 @@ TEST_F(Wheels, ASavedCountResumesItsStageAndTheWheelsTurnBothWaysResetAndHint)
 
 TEST_F(Wheels, ACountLeftByAWinFinishesAtOnceAndKShowsItsLava)
 {
-    game = std::make_unique<PlayDriver>(WithPlayer(true, {{"KTMinigameWheels2D_LAST_WHEELS_NR", 8}}));
+    game = std::make_unique<PlayDriver>(WheelsWithPlayer(true, {{"KTMinigameWheels2D_LAST_WHEELS_NR", 8}}));
     Open("K");
     TMinigameWheels2D& wheels = Wheels2D();
     EXPECT_TRUE(wheels.IsFinished()) << "won before";

@@ -132,9 +132,9 @@ public:
     Log ups;
 };
 
-class App : public BrioAppBase {
+class FrameApp : public BrioAppBase {
 public:
-    explicit App(bool backTarget)
+    explicit FrameApp(bool backTarget)
     {
         mStartLoadingAtStart = false;
         mUseBackRenderTarget = backTarget;
@@ -162,7 +162,7 @@ protected:
 
     void Start(bool backTarget)
     {
-        app = std::make_unique<App>(backTarget);
+        app = std::make_unique<FrameApp>(backTarget);
         system->mApplication = std::shared_ptr<IApplication>(app.get(), [](IApplication*) {});
         app->Init();
         game.Resize(10, 20, 30, 40);
@@ -183,7 +183,7 @@ protected:
     std::shared_ptr<FakeServices> services;
     std::shared_ptr<FrameRenderer> renderer;
     std::shared_ptr<FakeZoom> zoom;
-    std::unique_ptr<App> app;
+    std::unique_ptr<FrameApp> app;
     Patch game{0xFFFF0000, false};
     Patch gui{0xFF00FF00, true};
 };
@@ -241,7 +241,7 @@ TEST_F(AppFrame, AFrameWithNothingToDrawGoesStraightToTheWindowWhateverItsTarget
 TEST_F(AppFrame, ABackTargetThatCannotBeMadeEndsStartUp)
 {
     renderer->target = std::make_shared<TargetImage>(false);
-    App failing(true);
+    FrameApp failing(true);
     try {
         failing.Init();
         FAIL() << "Init went on";
@@ -341,7 +341,7 @@ public:
 TEST(AppAnimFrame, TheCelRectangleComesFromTheSheetAtTheGameTime)
 {
     ScopedTestSystem system;
-    App app(false);
+    FrameApp app(false);
     SizedImage sheet(256, 128);
     const struct {
         float celW, celH;
@@ -450,7 +450,7 @@ TEST(AppSounds, PlaySampleSetsPanAndVolumeBeforePlaying)
     auto sound = std::make_shared<OneSound>();
     system->mSound = sound;
     system->mResourceManager = std::make_shared<ResourceManager>();
-    App app(false);
+    FrameApp app(false);
     EXPECT_NE(app.PlaySample(5, true), nullptr);
     app.PlaySample(5, -20, false);
     app.PlaySample(5, 3, 0.5f, true);

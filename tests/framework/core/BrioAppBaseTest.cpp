@@ -14,9 +14,9 @@ using Brio::BrioAppBase;
 
 namespace {
 
-class App : public BrioAppBase {
+class BaseApp : public BrioAppBase {
 public:
-    App()
+    BaseApp()
     {
         mStartLoadingAtStart = false;
         mUseBackRenderTarget = false;  // the fake renderer makes no images
@@ -46,7 +46,7 @@ protected:
         input = std::static_pointer_cast<FakeInput>(system->mInputManager);
         system->mMainLoop.reset();
         system->mResourceManager = std::make_shared<Brio::ResourceManager>();
-        app = std::make_unique<App>();
+        app = std::make_unique<BaseApp>();
     }
 
     // One frame at the given clock time; the step the update saw (-1 when none).
@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<FakeMusic> music;
     std::shared_ptr<FakeSound> sound;
     std::shared_ptr<FakeInput> input;
-    std::unique_ptr<App> app;
+    std::unique_ptr<BaseApp> app;
 };
 
 } // namespace
@@ -137,7 +137,7 @@ TEST_F(AppBase, ActivationAndRestoreInAnyOrderEndRunningAndUnmuted)
         {Deactivate, Minimize, Restore, Activate},
     };
     for (std::size_t i = 0; i < orders.size(); ++i) {
-        App fresh;
+        BaseApp fresh;
         for (Step s : orders[i]) {
             if (s == Deactivate || s == Activate)
                 fresh.SetActive(s == Activate);

@@ -10,8 +10,6 @@ using namespace Brio;
 
 namespace {
 
-constexpr float kStep = noxParticleSystem::kStep;
-
 // Emits two particles in its first step and dies in its second (a lifetime of 0.05 s); the
 // particles live 0.09 s, so it finishes in its fourth step.
 std::shared_ptr<noxParticleSystem> ShortEffect()
@@ -56,7 +54,7 @@ TEST(ParticleManagerTest, SpawnCopiesFiresAndMarksTheSystem)
     const auto plain = manager.SpawnPS(nullptr, 0.0f, 0.0f);
     ASSERT_TRUE(plain);
     EXPECT_EQ(manager.GetCount(), 2);
-    manager.Update(kStep);  // a lifetime of 0 ends it at once
+    manager.Update(noxParticleSystem::kStep);  // a lifetime of 0 ends it at once
     EXPECT_EQ(manager.GetCount(), 1);
 }
 
@@ -73,7 +71,7 @@ TEST(ParticleManagerTest, HoldsAtMostAHundredSystems)
     EXPECT_EQ(manager.GetCount(), 100);
 
     for (int i = 0; i < 4; ++i)
-        manager.Update(kStep);
+        manager.Update(noxParticleSystem::kStep);
     EXPECT_EQ(manager.GetCount(), 99);
     EXPECT_TRUE(manager.SpawnPS(longEffect, 0.0f, 0.0f));
 }
@@ -88,15 +86,15 @@ TEST(ParticleManagerTest, FinishedSystemsLeaveAndTheRestKeepStepping)
     manager.SetSystemHidden(c, true);  // stepped all the same, and removed when it finishes
 
     for (int i = 0; i < 3; ++i)
-        manager.Update(kStep);
+        manager.Update(noxParticleSystem::kStep);
     EXPECT_EQ(manager.GetCount(), 4);
-    manager.Update(kStep);
+    manager.Update(noxParticleSystem::kStep);
     // a and c finished in the same update; the systems after each were still stepped.
     ASSERT_EQ(manager.GetCount(), 2);
     EXPECT_EQ(manager.GetSystem(0), b);
     EXPECT_EQ(manager.GetSystem(1), d);
-    EXPECT_FLOAT_EQ(b->GetAge(), 4 * kStep);
-    EXPECT_FLOAT_EQ(d->GetAge(), 4 * kStep);
+    EXPECT_FLOAT_EQ(b->GetAge(), 4 * noxParticleSystem::kStep);
+    EXPECT_FLOAT_EQ(d->GetAge(), 4 * noxParticleSystem::kStep);
     EXPECT_TRUE(c->IsFinished());
 }
 
@@ -107,26 +105,26 @@ TEST(ParticleManagerTest, StoppedPausedAndInfiniteSystems)
     const auto paused = manager.SpawnPS(ShortEffect(), 0.0f, 0.0f);
     const auto infinite = manager.SpawnPS(ShortEffect(), 0.0f, 0.0f);
     infinite->SetInfinite(true);
-    manager.Update(kStep);
+    manager.Update(noxParticleSystem::kStep);
     paused->SetPaused(true);
     stopped->Stop(false);  // its particles live on
 
     for (int i = 0; i < 2; ++i)
-        manager.Update(kStep);
+        manager.Update(noxParticleSystem::kStep);
     EXPECT_EQ(manager.GetSystem(0), stopped);
     EXPECT_GT(stopped->GetParticleCount(), 0);
-    manager.Update(kStep);  // the last particle of the stopped system dies
+    manager.Update(noxParticleSystem::kStep);  // the last particle of the stopped system dies
     ASSERT_EQ(manager.GetCount(), 2);
     EXPECT_EQ(manager.GetSystem(0), paused);
     EXPECT_EQ(manager.GetSystem(1), infinite);
 
     for (int i = 0; i < 30; ++i)
-        manager.Update(kStep);
+        manager.Update(noxParticleSystem::kStep);
     EXPECT_EQ(manager.GetCount(), 2);  // neither a paused nor an infinite system finishes
     paused->SetPaused(false);
     infinite->SetInfinite(false);
     for (int i = 0; i < 5; ++i)
-        manager.Update(kStep);
+        manager.Update(noxParticleSystem::kStep);
     EXPECT_EQ(manager.GetCount(), 0);
 }
 

@@ -24,8 +24,6 @@ using namespace Brio;
 
 namespace {
 
-constexpr float kStep = noxParticleSystem::kStep;
-
 class TextureRenderer;
 
 // Loads when its renderer knows the path.
@@ -237,13 +235,13 @@ TEST_F(ParticleResourcesTest, StartEndAndPausedSounds)
     {
         noxParticleSystem fire(templ);
         fire.Fire();
-        fire.UpdateFixedStep(2 * kStep);
+        fire.UpdateFixedStep(2 * noxParticleSystem::kStep);
         EXPECT_TRUE(sounds->log.empty());
-        fire.UpdateFixedStep(kStep);
+        fire.UpdateFixedStep(noxParticleSystem::kStep);
         EXPECT_EQ(sounds->log, std::vector<std::string>{"play fire.ogg looping"});
         fire.SetPaused(true);
         fire.SetPaused(false);
-        fire.UpdateFixedStep(2 * kStep);
+        fire.UpdateFixedStep(2 * noxParticleSystem::kStep);
         EXPECT_EQ(sounds->log, (std::vector<std::string>{"play fire.ogg looping", "stop fire.ogg",
                                                          "play fire.ogg looping", "play puff.ogg"}));
         sounds->log.clear();
@@ -277,7 +275,7 @@ TEST_F(ParticleResourcesTest, DrawsItsParticlesAsOneSpriteBatch)
     SeedRandomFloat(99);
     system.FireAt(100.0f, 50.0f);
     for (int i = 0; i < 3; ++i)
-        system.UpdateFixedStep(kStep);
+        system.UpdateFixedStep(noxParticleSystem::kStep);
     ASSERT_EQ(system.GetParticleCount(), 4);
     system.SetTintBytes(255, 255, 255, 128);  // the effective alpha is (128 / 255)^2
 
@@ -336,7 +334,7 @@ TEST_F(ParticleResourcesTest, ManagerDrawsItsShownSystemsInOrder)
     const auto hidden = manager.SpawnPS(templ, 20.0f, 0.0f);
     const auto last = manager.SpawnPS(templ, 30.0f, 0.0f);
     manager.SetSystemHidden(hidden, true);
-    manager.Update(kStep);  // one particle each, the hidden one's too
+    manager.Update(noxParticleSystem::kStep);  // one particle each, the hidden one's too
     EXPECT_EQ(hidden->GetParticleCount(), 1);
 
     Graphics g;

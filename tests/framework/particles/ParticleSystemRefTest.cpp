@@ -14,8 +14,6 @@ using namespace Brio;
 
 namespace {
 
-constexpr float kStep = noxParticleSystem::kStep;
-
 TNoxParticleSystemInfo Sparks()
 {
     TNoxParticleSystemInfo info;
@@ -33,7 +31,7 @@ std::shared_ptr<noxParticleSystem> Running(const std::string& name)
     system->SetInfo(Sparks());
     system->SetName(name);
     system->Fire();
-    system->UpdateFixedStep(kStep);
+    system->UpdateFixedStep(noxParticleSystem::kStep);
     return system;
 }
 

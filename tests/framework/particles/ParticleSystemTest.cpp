@@ -12,8 +12,6 @@ using namespace Brio;
 
 namespace {
 
-constexpr float kStep = noxParticleSystem::kStep;
-
 // An endless emitter of motionless white particles that live 100 s, emitting nothing by
 // itself (the first step still emits one).
 TNoxParticleSystemInfo Quiet()
@@ -38,7 +36,7 @@ std::unique_ptr<noxParticleSystem> Make(const TNoxParticleSystemInfo& info)
 void Steps(noxParticleSystem& system, int count)
 {
     for (int i = 0; i < count; ++i)
-        system.UpdateFixedStep(kStep);
+        system.UpdateFixedStep(noxParticleSystem::kStep);
 }
 
 } // namespace
@@ -80,7 +78,7 @@ TEST(ParticleSystemTest, FixedStepsFromFrameTimes)
         // Two subtractions leave a hair less than a step: it runs in the next frame.
         {{0.1f}, 2},
         {{0.1f, 0.001f}, 3},
-        {{kStep}, 1},
+        {{noxParticleSystem::kStep}, 1},
     };
     TNoxParticleSystemInfo info = Quiet();
     info.nEmission = 30.0f;
@@ -130,8 +128,8 @@ TEST(ParticleSystemTest, DeadParticlesGiveTheirPlaceToTheLastLiveOne)
     // The first two died: the youngest took place 0, the second youngest place 1, and the new
     // one came after them.
     ASSERT_EQ(system->GetParticleCount(), 3);
-    EXPECT_FLOAT_EQ(system->GetParticle(0).mAge, kStep);
-    EXPECT_FLOAT_EQ(system->GetParticle(1).mAge, 2 * kStep);
+    EXPECT_FLOAT_EQ(system->GetParticle(0).mAge, noxParticleSystem::kStep);
+    EXPECT_FLOAT_EQ(system->GetParticle(1).mAge, 2 * noxParticleSystem::kStep);
     EXPECT_EQ(system->GetParticle(2).mAge, 0.0f);
     EXPECT_EQ(system->GetParticle(2).mLife, 0.09f);
 }
@@ -168,9 +166,9 @@ TEST(ParticleSystemTest, MotionGrowthAndSpin)
     EXPECT_NEAR(p.mVelocity.y, -1.8f, 1e-5f);
     EXPECT_NEAR(p.mLocation.y, born.mLocation.y - 1.9f - 1.8f, 1e-5f);
     EXPECT_NEAR(p.mLocation.x, born.mLocation.x, 1e-5f);
-    EXPECT_NEAR(p.mSize, 1.0f + 2 * 2.0f * kStep, 1e-6f);
-    EXPECT_NEAR(p.mSpin, 0.5f + 2 * 1.0f * kStep, 1e-6f);
-    EXPECT_FLOAT_EQ(p.mAge, 2 * kStep);
+    EXPECT_NEAR(p.mSize, 1.0f + 2 * 2.0f * noxParticleSystem::kStep, 1e-6f);
+    EXPECT_NEAR(p.mSpin, 0.5f + 2 * 1.0f * noxParticleSystem::kStep, 1e-6f);
+    EXPECT_FLOAT_EQ(p.mAge, 2 * noxParticleSystem::kStep);
 }
 
 TEST(ParticleSystemTest, RadialAndTangentialAccelerationAroundTheLocation)
@@ -190,8 +188,8 @@ TEST(ParticleSystemTest, RadialAndTangentialAccelerationAroundTheLocation)
     const float length = std::sqrt(dx * dx + dy * dy);
     const float nx = dx / length, ny = dy / length;
     // Away from the location along n, across it along (-n.y, n.x).
-    const float vx = (nx * 6.0f + -ny * -3.0f) * kStep;
-    const float vy = (ny * 6.0f + nx * -3.0f) * kStep;
+    const float vx = (nx * 6.0f + -ny * -3.0f) * noxParticleSystem::kStep;
+    const float vy = (ny * 6.0f + nx * -3.0f) * noxParticleSystem::kStep;
     EXPECT_NEAR(after.mVelocity.x, vx, 1e-3f);
     EXPECT_NEAR(after.mVelocity.y, vy, 1e-3f);
     EXPECT_NEAR(after.mLocation.x, before.mLocation.x + vx, 1e-3f);

@@ -20,7 +20,7 @@ using BrioTest::ResourceSystem;
 
 namespace {
 
-const char* const kManifest = R"(<ResourceManifest>
+const char* const kLoadingManifest = R"(<ResourceManifest>
 <Resources id="Three"><Image id="A" path="a"/><Image id="B" path="b"/><Image id="C" path="c"/></Resources>
 <Resources id="One"><Image id="D" path="d"/></Resources>
 <Resources id="Bad"><Image id="X" path="broken"/></Resources>
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         system.mRenderer->mBroken.insert("broken");
-        ASSERT_TRUE(system.Resources().ParseResourcesData("groups.xml", kManifest));
+        ASSERT_TRUE(system.Resources().ParseResourcesData("groups.xml", kLoadingManifest));
     }
 
     ResourceSystem system;

@@ -11,13 +11,14 @@
 
 using namespace Brio;
 using BrioTest::GroupIds;
+using BrioTest::ImageRecord;
 using BrioTest::ResourceSystem;
 
 namespace {
 
 const char* const kName = "properties/test_res.xml";
 
-const char* const kManifest = R"(<?xml version="1.0"?>
+const char* const kXmlManifest = R"(<?xml version="1.0"?>
 <ResourceManifest>
   <Resources id="Title">
     <SetDefaults path="images\" idprefix="IMAGE_"/>
@@ -40,14 +41,6 @@ const char* const kManifest = R"(<?xml version="1.0"?>
 </ResourceManifest>
 )";
 
-ResourceManager::ImageRes& ImageRecord(ResourceManager& resources, const std::string& id)
-{
-    ResourceManager::ImageRes* record = resources.FindImageRes(id);
-    EXPECT_NE(record, nullptr) << id;
-    static ResourceManager::ImageRes none;
-    return record ? *record : none;
-}
-
 } // namespace
 
 TEST(ResourceManifest, DefinesRecordsWithPrefixesGroupsAndAttributes)
@@ -57,7 +50,7 @@ TEST(ResourceManifest, DefinesRecordsWithPrefixesGroupsAndAttributes)
     // The particle definition's file does not exist: every record is defined all the same, the
     // particle record keeping a template with the default definition, and the failure is
     // reported once the manifest is read.
-    EXPECT_FALSE(resources.ParseResourcesData(kName, kManifest));
+    EXPECT_FALSE(resources.ParseResourcesData(kName, kXmlManifest));
     EXPECT_EQ(resources.GetErrorText(), "Particle file not found");
 
     ResourceManager::ImageRes& logo = ImageRecord(resources, "IMAGE_logo");

@@ -1,12 +1,15 @@
 #pragma once
 
 // A renderer whose images and textures record what the resource manager does with them, a
-// sound manager that records its loads, and a registry holding them with a resource manager.
+// sound manager that records its loads, a registry holding them with a resource manager, and
+// the lookup of an image record.
 
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 #include "support/NullRenderer.h"
 #include "support/ServiceFakes.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -112,5 +115,14 @@ public:
 
 // The records of a group list, as "id" entries in list order.
 std::vector<std::string> GroupIds(Brio::ResourceManager& resources, const std::string& group);
+
+// The image record of `id`, or a blank one (and a failure) when the manifest has none.
+inline Brio::ResourceManager::ImageRes& ImageRecord(Brio::ResourceManager& resources, const std::string& id)
+{
+    Brio::ResourceManager::ImageRes* record = resources.FindImageRes(id);
+    EXPECT_NE(record, nullptr) << id;
+    static Brio::ResourceManager::ImageRes none;
+    return record ? *record : none;
+}
 
 } // namespace BrioTest

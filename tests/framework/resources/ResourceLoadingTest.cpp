@@ -11,6 +11,7 @@
 #include <functional>
 
 using namespace Brio;
+using BrioTest::ImageRecord;
 using BrioTest::RecordingImage;
 using BrioTest::ResourceSystem;
 
@@ -21,14 +22,6 @@ void Define(ResourceManager& resources, const std::string& sections)
 {
     ASSERT_TRUE(resources.ParseResourcesData("test_res.xml", "<ResourceManifest>" + sections + "</ResourceManifest>"))
         << resources.GetErrorText();
-}
-
-ResourceManager::ImageRes& Record(ResourceManager& resources, const std::string& id)
-{
-    ResourceManager::ImageRes* record = resources.FindImageRes(id);
-    EXPECT_NE(record, nullptr) << id;
-    static ResourceManager::ImageRes none;
-    return record ? *record : none;
 }
 
 std::string Report(ResourceManager& resources)
@@ -76,7 +69,7 @@ TEST(ResourceLoading, LoadsAGroupOneRecordPerCall)
     EXPECT_EQ(sheet->GetAnimCel(25.0f), 2);
     EXPECT_EQ(resources.GetImage("B")->GetWidth(), 100);
     EXPECT_EQ(resources.GetImage("B")->GetHeight(), 32);
-    EXPECT_FLOAT_EQ(Record(resources, "B").mCelWidth, 100.0f);
+    EXPECT_FLOAT_EQ(ImageRecord(resources, "B").mCelWidth, 100.0f);
     // Loaded records are not loaded again.
     EXPECT_TRUE(resources.LoadResources("G"));
     EXPECT_EQ(system.mRenderer->Count("Load "), 2);
@@ -162,17 +155,17 @@ TEST(ResourceLoading, DeletingAGroupReleasesOnlyItsRecords)
     ASSERT_NE(resources.GetImage("loose/x.png"), nullptr);
 
     resources.DeleteResources("G");
-    EXPECT_EQ(Record(resources, "A").mImage, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "A").mImage, nullptr);
     EXPECT_EQ(resources.GetSoundId("S"), -1);
     EXPECT_EQ(system.mSound->mLog.back(), "Release 0");
-    EXPECT_NE(Record(resources, "C").mImage, nullptr);
-    EXPECT_NE(Record(resources, "loose/x").mImage, nullptr);
+    EXPECT_NE(ImageRecord(resources, "C").mImage, nullptr);
+    EXPECT_NE(ImageRecord(resources, "loose/x").mImage, nullptr);
     EXPECT_TRUE(held->IsLoaded());  // a caller's reference stays good
 
     // The empty name releases everything, records defined on the fly included.
     resources.DeleteResources("");
-    EXPECT_EQ(Record(resources, "C").mImage, nullptr);
-    EXPECT_EQ(Record(resources, "loose/x").mImage, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "C").mImage, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "loose/x").mImage, nullptr);
     // A later request loads again.
     ASSERT_TRUE(resources.LoadResources("G"));
     EXPECT_EQ(system.mRenderer->Count("Load a "), 2);
@@ -266,9 +259,9 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
   <Atlas width="64" height="64"><Image path="atlas/d" X="1" Y="2"><ID id="D"/></Image></Atlas>
 </AtlasSet>)"));
 
-    ResourceManager::ImageRes& a1 = Record(resources, "A1");
-    ResourceManager::ImageRes& a2 = Record(resources, "A2");
-    ResourceManager::ImageRes& c1 = Record(resources, "C1");
+    ResourceManager::ImageRes& a1 = ImageRecord(resources, "A1");
+    ResourceManager::ImageRes& a2 = ImageRecord(resources, "A2");
+    ResourceManager::ImageRes& c1 = ImageRecord(resources, "C1");
     ASSERT_NE(a1.mImage, nullptr);
     EXPECT_EQ(a1.mImage, a2.mImage);
     EXPECT_FALSE(a1.mImage->IsLoaded());
@@ -281,9 +274,9 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
     ASSERT_NE(c1.mAtlasPlace, nullptr);
     EXPECT_EQ(c1.mAtlasPlace->mAtlas, atlas);
     EXPECT_TRUE(c1.mAtlasPlace->mRotated);
-    EXPECT_EQ(Record(resources, "C2").mAtlasPlace, nullptr);
-    EXPECT_EQ(Record(resources, "atlas/new").mAtlasPlace->mY, 6);
-    EXPECT_EQ(Record(resources, "D").mAtlasPlace->mAtlas->mWidth, 64);
+    EXPECT_EQ(ImageRecord(resources, "C2").mAtlasPlace, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "atlas/new").mAtlasPlace->mY, 6);
+    EXPECT_EQ(ImageRecord(resources, "D").mAtlasPlace->mAtlas->mWidth, 64);
 
     // The first image loaded makes the atlas texture; the others share it.
     EXPECT_NE(resources.GetImage("A1"), nullptr);
@@ -318,9 +311,9 @@ TEST(ResourceAtlas, AnIdTheListsDoNotHoldIsSaid)
               "is placed under its path alone\n"
               "Atlas file 'L_atlas.xml', line 3: no image of the resource lists has the id GONE and the path c; the "
               "image is placed under its path alone\n");
-    EXPECT_EQ(Record(resources, "A").mAtlasPlace, nullptr);
-    EXPECT_NE(Record(resources, "b").mAtlasPlace, nullptr);
-    EXPECT_NE(Record(resources, "d").mAtlasPlace, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_NE(ImageRecord(resources, "b").mAtlasPlace, nullptr);
+    EXPECT_NE(ImageRecord(resources, "d").mAtlasPlace, nullptr);
 }
 
 TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
@@ -412,8 +405,8 @@ TEST(ResourceAtlas, WhatItPassesOverIsSaid)
               "Atlas file 'M_atlas.xml', line 2: the end tag of 'Imag' ends the AtlasSet\n"
               "Atlas file 'M_atlas.xml', line 3: the file goes on after its AtlasSet ended: 'Image' and what follows "
               "it are not read\n");
-    EXPECT_NE(Record(resources, "A").mAtlasPlace, nullptr);
-    EXPECT_EQ(Record(resources, "B").mAtlasPlace, nullptr);
+    EXPECT_NE(ImageRecord(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "B").mAtlasPlace, nullptr);
 }
 
 TEST(ResourceAtlas, ImagesBeforeABrokenPlaceStayPlaced)
@@ -425,8 +418,8 @@ TEST(ResourceAtlas, ImagesBeforeABrokenPlaceStayPlaced)
     EXPECT_FALSE(resources.LoadAtlasSetData(
         "L_atlas.xml", R"(<AtlasSet><Atlas><Image path="a" X="1" Y="1"/><Image path="b" X="x" Y="1"/></Atlas></AtlasSet>)"));
     testing::internal::GetCapturedStderr();
-    EXPECT_NE(Record(resources, "A").mAtlasPlace, nullptr);
-    EXPECT_EQ(Record(resources, "B").mAtlasPlace, nullptr);
+    EXPECT_NE(ImageRecord(resources, "A").mAtlasPlace, nullptr);
+    EXPECT_EQ(ImageRecord(resources, "B").mAtlasPlace, nullptr);
 }
 
 TEST(ResourceReports, TextureReportGroupsImagesByTexture)

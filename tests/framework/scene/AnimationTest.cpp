@@ -30,8 +30,6 @@ using Brio::TCommandManager;
 using Brio::TFader;
 using Brio::TTransform;
 
-constexpr float kPi = 3.1415927f;
-
 TEST(AnimationTest, ControllersChangeTheirTargetByRateTimesTime)
 {
     // A move with a delay: still for 0.5 s, then 25 and -12.5 per tick, 200 and -100 in all.

@@ -17,7 +17,7 @@ using Brio::Color;
 using Brio::Scene;
 
 // The names of the children, in order.
-std::string Names(const ClipPtr& clip)
+std::string ClipNames(const ClipPtr& clip)
 {
     std::string names;
     for (int i = 0; i < clip->GetChildCount(); ++i)
@@ -46,7 +46,7 @@ TEST(ClipTest, CreatingChildrenRefusesNameClashes)
     EXPECT_EQ(root->GetChild(-1), nullptr);
 
     const ClipPtr b = root->CreateChildAfter(root->GetChild(0), nullptr, "b");
-    EXPECT_EQ(Names(root), ",b,,a");
+    EXPECT_EQ(ClipNames(root), ",b,,a");
 }
 
 TEST(ClipTest, PathsAndNames)
@@ -69,16 +69,16 @@ TEST(ClipTest, ReorderingChildren)
     const ClipPtr root = Clip::Create("r");
     const ClipPtr a = Child(root, "a"), b = Child(root, "b"), c = Child(root, "c");
     root->BringChildToFront(a);
-    EXPECT_EQ(Names(root), "b,c,a");
+    EXPECT_EQ(ClipNames(root), "b,c,a");
     root->SendChildToBack(a);
-    EXPECT_EQ(Names(root), "a,b,c");
+    EXPECT_EQ(ClipNames(root), "a,b,c");
     root->MoveChildAfter(a, b);
-    EXPECT_EQ(Names(root), "b,a,c");
+    EXPECT_EQ(ClipNames(root), "b,a,c");
     root->MoveChildAfter(b, Clip::Create("stranger"));
-    EXPECT_EQ(Names(root), "a,c,b");
+    EXPECT_EQ(ClipNames(root), "a,c,b");
     root->MoveChildAfter(Clip::Create("stranger"), a);
     root->BringChildToFront(Clip::Create("stranger"));
-    EXPECT_EQ(Names(root), "a,c,b");
+    EXPECT_EQ(ClipNames(root), "a,c,b");
 }
 
 TEST(ClipTest, RemovingChildrenClearsTheirParentLink)
@@ -118,7 +118,7 @@ TEST(ClipTest, ReplacingKeepsThePlaceInTheList)
 
     const ClipPtr copy = root->ReplaceChild(clipTemplate, "b", false);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(Names(root), "a,b,c");
+    EXPECT_EQ(ClipNames(root), "a,b,c");
     EXPECT_EQ(root->GetChild(1), copy);
     EXPECT_EQ(copy->GetPosition(), BrioVector2(1, 1));
     EXPECT_EQ(old->GetParent(), nullptr);
@@ -162,7 +162,7 @@ TEST(ClipTest, AdoptingMovesClipsAndNeverMakesACycle)
     // In front of a given child; an unnamed clip is refused beside an unnamed child.
     const ClipPtr x = Child(root, "x");
     EXPECT_TRUE(root->AdoptChildBefore(x, b));
-    EXPECT_EQ(Names(root), "a,b,x");
+    EXPECT_EQ(ClipNames(root), "a,b,x");
     EXPECT_FALSE(root->AdoptChildBefore(Clip::Create("nowhere"), Clip::Create("y")));
     Child(root, "");
     EXPECT_FALSE(root->AdoptChildBefore(x, Clip::Create("")));
@@ -214,20 +214,20 @@ TEST(ClipTest, AFaderReplacesTheInheritedAlpha)
 
 TEST(ClipTest, HiddenClipsDrawNothingButKeepUpdating)
 {
-    CallLog log;
+    ContentLog log;
     const ClipPtr root = Clip::Create("r");
     const ClipPtr hidden = root->CreateChild(MakeRecording("hidden", &log), "h");
     hidden->CreateChild(MakeRecording("below", &log), "b");
     hidden->SetVisible(false);
     root->Render(NoGraphics());
     root->UpdateClip(0.1f);
-    EXPECT_EQ(log, (CallLog{"hidden update", "below update"}));
+    EXPECT_EQ(log, (ContentLog{"hidden update", "below update"}));
 }
 
 TEST(ClipTest, TheSceneGroupMaskFiltersDrawingAndUpdating)
 {
     const auto scene = Scene::Create();
-    CallLog log;
+    ContentLog log;
     const ClipPtr clip = Clip::Create("c", scene);
     clip->SetContent(MakeRecording("c", &log));
     clip->SetGroup(0b10);
@@ -240,7 +240,7 @@ TEST(ClipTest, TheSceneGroupMaskFiltersDrawingAndUpdating)
     scene->SetGroupMask(0b11);
     clip->Render(NoGraphics());
     clip->UpdateClip(0.1f);
-    EXPECT_EQ(log, (CallLog{"c draw", "c update"}));
+    EXPECT_EQ(log, (ContentLog{"c draw", "c update"}));
 
     // A clip whose scene is gone is never filtered.
     scene->SetGroupMask(0);
@@ -254,7 +254,7 @@ TEST(ClipTest, TheSceneGroupMaskFiltersDrawingAndUpdating)
 
 TEST(ClipTest, RenderOrderAndMatrices)
 {
-    CallLog log;
+    ContentLog log;
     const ClipPtr root = Clip::Create("r");
     root->SetPosition(10, 0);
     const auto own = MakeRecording("root", &log);
@@ -265,7 +265,7 @@ TEST(ClipTest, RenderOrderAndMatrices)
     root->CreateChild(second, "2");
 
     root->Render(NoGraphics(), 1, 2);
-    EXPECT_EQ(log, (CallLog{"root draw", "first draw", "second draw"}));
+    EXPECT_EQ(log, (ContentLog{"root draw", "first draw", "second draw"}));
     // Content: world x m; children receive the caller's m, their world includes the parent.
     EXPECT_EQ(Apply(own->mDraws[0], 0, 0), BrioVector2(11, 2));
     EXPECT_EQ(Apply(second->mDraws[0], 0, 0), BrioVector2(11, 2));
@@ -279,7 +279,7 @@ TEST(ClipTest, RenderOrderAndMatrices)
 
     log.clear();
     root->UpdateClip(0.25f);
-    EXPECT_EQ(log, (CallLog{"root update", "first update", "second update"}));
+    EXPECT_EQ(log, (ContentLog{"root update", "first update", "second update"}));
 }
 
 TEST(ClipTest, TransformsReachContentAndChildrenAtOnce)
@@ -322,22 +322,22 @@ TEST(ClipTest, ATransformModifierMovesTheDrawOnly)
 // Records the hooks around a clip's draw.
 class RecordingRenderModifier : public Brio::TRenderModifer {
 public:
-    explicit RecordingRenderModifier(CallLog* log) : mLog(log) {}
+    explicit RecordingRenderModifier(ContentLog* log) : mLog(log) {}
     void BeforeDraw(Brio::ClipBase& clip, Brio::Graphics&) override { mLog->push_back("before " + clip.GetName()); }
     void AfterDraw(Brio::ClipBase& clip, Brio::Graphics&) override { mLog->push_back("after " + clip.GetName()); }
     Brio::TRenderModifer* Clone() const override { return new RecordingRenderModifier(*this); }
-    CallLog* mLog;
+    ContentLog* mLog;
 };
 
 TEST(ClipTest, ARenderModifierWrapsTheSubtree)
 {
-    CallLog log;
+    ContentLog log;
     const ClipPtr root = Clip::Create("r");
     root->SetContent(MakeRecording("root", &log));
     root->CreateChild(MakeRecording("child", &log), "c");
     root->SetRenderModifier(boost::make_shared<RecordingRenderModifier>(&log));
     root->Render(NoGraphics());
-    EXPECT_EQ(log, (CallLog{"before r", "root draw", "child draw", "after r"}));
+    EXPECT_EQ(log, (ContentLog{"before r", "root draw", "child draw", "after r"}));
 }
 
 TEST(ClipTest, CloneIsDeepAndDetached)

@@ -53,7 +53,7 @@ Brio::BrioVector2 Corner(const DrawRecorder::Draw& draw, float x, float y)
     return Brio::BrioVector2(x * m.m00 + y * m.m10 + m.m20, x * m.m01 + y * m.m11 + m.m21);
 }
 
-::testing::AssertionResult At(const Brio::BrioVector2& point, float x, float y)
+::testing::AssertionResult FaderAt(const Brio::BrioVector2& point, float x, float y)
 {
     if (Near(point.x, x, 1e-3f) && Near(point.y, y, 1e-3f))
         return ::testing::AssertionSuccess();
@@ -133,7 +133,7 @@ TEST(FaderTest, DrawTintsWithTheAlphaAndStretchesToItsSize)
     fader.Draw(g, Brio::MakeTranslationTransform(100.0f, 50.0f));
     ASSERT_EQ(g.draws.size(), 1u);
     EXPECT_EQ(g.draws[0].params.mColor >> 24, 128u);
-    EXPECT_TRUE(At(Corner(g.draws[0], 20.0f, 10.0f), 140.0f, 55.0f));
+    EXPECT_TRUE(FaderAt(Corner(g.draws[0], 20.0f, 10.0f), 140.0f, 55.0f));
 
     // DrawAt: scale, then rotation, then the position; nothing at an alpha of exactly 0.
     TFader placed(&image);
@@ -141,7 +141,7 @@ TEST(FaderTest, DrawTintsWithTheAlphaAndStretchesToItsSize)
     DrawRecorder at;
     placed.DrawAt(at, 10, 20, 90.0, 2.0f);
     ASSERT_EQ(at.draws.size(), 1u);
-    EXPECT_TRUE(At(Corner(at.draws[0], 1.0f, 0.0f), 10.0f, 18.0f));
+    EXPECT_TRUE(FaderAt(Corner(at.draws[0], 1.0f, 0.0f), 10.0f, 18.0f));
     placed.SetAlpha(0.0f);
     placed.DrawAt(at, 10, 20, 0.0, 1.0f);
     EXPECT_EQ(at.draws.size(), 1u);
@@ -211,8 +211,8 @@ TEST(FaderTest, WidgetFaderCoversTheScreenWhateverItsImageSize)
         // Integer halves place the overlay: an odd size leaves it half a pixel short.
         const float left = static_cast<float>(c.screenWidth / 2) - static_cast<float>(c.screenWidth) / 2.0f;
         const float top = static_cast<float>(c.screenHeight / 2) - static_cast<float>(c.screenHeight) / 2.0f;
-        EXPECT_TRUE(At(Corner(g.draws[0], -halfWidth, -halfHeight), left, top));
-        EXPECT_TRUE(At(Corner(g.draws[0], halfWidth, halfHeight), left + static_cast<float>(c.screenWidth),
+        EXPECT_TRUE(FaderAt(Corner(g.draws[0], -halfWidth, -halfHeight), left, top));
+        EXPECT_TRUE(FaderAt(Corner(g.draws[0], halfWidth, halfHeight), left + static_cast<float>(c.screenWidth),
                        top + static_cast<float>(c.screenHeight)));
     }
 }

@@ -21,7 +21,7 @@
 namespace BrioTest {
 namespace {
 
-using Image = boost::shared_ptr<Brio::TImageExRenderable>;
+using RenderablePtr = boost::shared_ptr<Brio::TImageExRenderable>;
 
 class ImageRenderableRecordTest : public ::testing::Test {
 protected:
@@ -34,15 +34,15 @@ protected:
                              {{"images/strip", {100, 50}}}};
 };
 
-Image RoundTrip(const Image& saved)
+RenderablePtr RoundTrip(const RenderablePtr& saved)
 {
-    Image loaded;
+    RenderablePtr loaded;
     LoadFromBytes(SaveToBytes(saved), loaded);
     return loaded;
 }
 
 // The offset of the first occurrence of the int16 run in the bytes.
-std::size_t Find(const std::string& bytes, std::initializer_list<std::int16_t> run)
+std::size_t FindRun(const std::string& bytes, std::initializer_list<std::int16_t> run)
 {
     std::string pattern;
     for (std::int16_t value : run)
@@ -57,7 +57,7 @@ TEST_F(ImageRenderableRecordTest, APausedAnimationComesBackPausedWhereItStood)
     saved->Rewind();
     saved->Update(0.37f);
     saved->Pause();
-    const Image loaded = RoundTrip(saved);
+    const RenderablePtr loaded = RoundTrip(saved);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetImage(), Strip());
     EXPECT_EQ(loaded->GetCurrentFrame(), 2);
@@ -79,7 +79,7 @@ TEST_F(ImageRenderableRecordTest, WithoutAnImageReferenceTheCellsStayAsSaved)
     loose->CreateFromPixels(60, 30, nullptr);
     const auto saved = boost::make_shared<Brio::TImageExRenderable>(loose.get());
     saved->SetSourceRect(5, 6, 40, 20);
-    const Image loaded = RoundTrip(saved);
+    const RenderablePtr loaded = RoundTrip(saved);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetImage(), nullptr);
     EXPECT_EQ(loaded->GetColumns(), saved->GetColumns());
@@ -97,7 +97,7 @@ TEST_F(ImageRenderableRecordTest, WithoutAFaderNoneComesBackAndOneIsMadeOnUse)
     faded->GetFader()->SetAlpha(0.5f);
     EXPECT_LT(SaveToBytes(saved).size(), SaveToBytes(faded).size());
 
-    const Image loaded = RoundTrip(saved);
+    const RenderablePtr loaded = RoundTrip(saved);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(SaveToBytes(loaded) == SaveToBytes(saved)) << "no fader made by the load";
     const boost::shared_ptr<Brio::TFader> fader = loaded->GetFader();
@@ -152,14 +152,14 @@ TEST_F(ImageRenderableRecordTest, DamagedCellCountsAreReadAsOne)
     const auto saved = boost::make_shared<Brio::TImageExRenderable>(Strip());
     std::string bytes = SaveToBytes(saved);
     // Columns, rows, cell width and height, start frame, frame count.
-    const std::size_t cells = Find(bytes, {4, 1, 25, 50, 0, 4});
+    const std::size_t cells = FindRun(bytes, {4, 1, 25, 50, 0, 4});
     ASSERT_NE(cells, std::string::npos);
     const std::int16_t zero = 0;
     const std::int16_t negative = -3;
     std::memcpy(&bytes[cells], &zero, 2);
     std::memcpy(&bytes[cells + 2], &negative, 2);
     std::memcpy(&bytes[cells + 10], &zero, 2);
-    Image loaded;
+    RenderablePtr loaded;
     LoadFromBytes(bytes, loaded);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetColumns(), 1);
@@ -175,7 +175,7 @@ TEST_F(ImageRenderableRecordTest, ARecordCutShortFailsTheLoad)
     const std::string bytes = SaveToBytes(saved);
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         const std::string cut = bytes.substr(0, length);
-        Image loaded;
+        RenderablePtr loaded;
         bool failed = false;
         try {
             LoadFromBytes(cut, loaded);

@@ -63,7 +63,7 @@ std::string Save(const T&... items)
 }
 
 // Offsets of every occurrence of the 32-bit value in the bytes.
-std::vector<std::size_t> Find(const std::string& bytes, std::int32_t value)
+std::vector<std::size_t> FindInt32(const std::string& bytes, std::int32_t value)
 {
     const std::string pattern(reinterpret_cast<const char*>(&value), sizeof value);
     std::vector<std::size_t> offsets;
@@ -313,7 +313,7 @@ TEST_F(ObjectArchiveTest, AFullTableOnLoadLeavesTheObjectWithoutAnId)
 }
 
 // Makes every image 30 x 20.
-class SizedImageRenderer : public NullRenderer {
+class ArchiveSizedImageRenderer : public NullRenderer {
 public:
     std::shared_ptr<Brio::Image> CreateImage() override { return std::make_shared<SizedImage>(30, 20); }
 };
@@ -321,7 +321,7 @@ public:
 TEST_F(ObjectArchiveTest, HitImagesComeBackThroughTheResourceManager)
 {
     const auto resources = std::make_shared<Brio::ResourceManager>();
-    system->mRenderer = std::make_shared<SizedImageRenderer>();
+    system->mRenderer = std::make_shared<ArchiveSizedImageRenderer>();
     system->mResourceManager = resources;
     resources->ParseResourcesData("objects.xml", R"(<ResourceManifest><Resources id="g">
         <Image id="IMAGE_CHEST" path="images/chest"/></Resources></ResourceManifest>)");
@@ -375,8 +375,8 @@ TEST_F(ObjectArchiveTest, DamagedObjectsLeaveNothingBehind)
     ASSERT_TRUE(lamp->SetSize(5, 5, false));
     ASSERT_EQ(lamp->GetId(), 77);
     const std::string bytes = Save(*lamp);
-    const std::vector<std::size_t> ids = Find(bytes, 77);
-    const std::vector<std::size_t> sentinels = Find(bytes, Brio::kArchiveSentinel);
+    const std::vector<std::size_t> ids = FindInt32(bytes, 77);
+    const std::vector<std::size_t> sentinels = FindInt32(bytes, Brio::kArchiveSentinel);
     ASSERT_EQ(ids.size(), 1u);
     ASSERT_EQ(sentinels.size(), 7u);
     fillers.clear();

@@ -28,8 +28,6 @@ using Brio::LinePath;
 using Brio::PathWalker;
 using Brio::TTransform;
 
-constexpr float kPi = 3.1415927f;
-
 bool PassCondition()
 {
     return true;
@@ -39,7 +37,7 @@ const Brio::nsFunctionInfo::FunctionInfoTable gPathTestFunctions("PathTest", {
     {"PassCondition", &PassCondition},
 });
 
-::testing::AssertionResult At(const BrioVector2& point, float x, float y, float tolerance = 1e-4f)
+::testing::AssertionResult PathAt(const BrioVector2& point, float x, float y, float tolerance = 1e-4f)
 {
     if (Near(point.x, x, tolerance) && Near(point.y, y, tolerance))
         return ::testing::AssertionSuccess();
@@ -51,14 +49,14 @@ TEST(PathTest, LinePaths)
 {
     const LinePath byDuration(2.0f, 30.0f, 40.0f);
     EXPECT_FLOAT_EQ(byDuration.GetDuration(), 2.0f);
-    EXPECT_TRUE(At(byDuration.GetPoint(1.0f), 15.0f, 20.0f));
+    EXPECT_TRUE(PathAt(byDuration.GetPoint(1.0f), 15.0f, 20.0f));
 
     const LinePath byVelocity(BrioVector2(0.0f, 5.0f), 20.0f);
     EXPECT_FLOAT_EQ(byVelocity.GetDuration(), 4.0f);
 
     // 0 degrees runs to the right, 90 upwards on the screen.
-    EXPECT_TRUE(At(LinePath::FromAngle(0.0f, 10.0f, 10.0f).GetPoint(1.0f), 10.0f, 0.0f));
-    EXPECT_TRUE(At(LinePath::FromAngle(90.0f, 10.0f, 10.0f).GetPoint(1.0f), 0.0f, -10.0f));
+    EXPECT_TRUE(PathAt(LinePath::FromAngle(0.0f, 10.0f, 10.0f).GetPoint(1.0f), 10.0f, 0.0f));
+    EXPECT_TRUE(PathAt(LinePath::FromAngle(90.0f, 10.0f, 10.0f).GetPoint(1.0f), 0.0f, -10.0f));
 
     // Paths are not clip contents that copy.
     EXPECT_EQ(byDuration.Clone(), nullptr);
@@ -68,11 +66,11 @@ TEST(PathTest, ArcGeometry)
 {
     // Half a circle to (2, 0) around (1, 0).
     const CirclePath half(2.0f, 0.0f, 1.0f, 1.0f, false, true);
-    EXPECT_TRUE(At(half.GetCenter(), 1.0f, 0.0f));
+    EXPECT_TRUE(PathAt(half.GetCenter(), 1.0f, 0.0f));
     EXPECT_FLOAT_EQ(half.GetSweep(), kPi);
     EXPECT_FLOAT_EQ(half.GetDuration(), kPi);
-    EXPECT_TRUE(At(half.GetPoint(0.0f), 0.0f, 0.0f));
-    EXPECT_TRUE(At(half.GetPoint(kPi / 2.0f), 1.0f, 1.0f));
+    EXPECT_TRUE(PathAt(half.GetPoint(0.0f), 0.0f, 0.0f));
+    EXPECT_TRUE(PathAt(half.GetPoint(kPi / 2.0f), 1.0f, 1.0f));
 
     // Every combination of the two flags ends at the end point; the short arc is the shorter.
     struct End {
@@ -86,14 +84,14 @@ TEST(PathTest, ArcGeometry)
                 SCOPED_TRACE(std::to_string(end.x) + "," + std::to_string(end.y) + (reverse ? " reverse" : "") +
                              (shortArc ? " short" : " long"));
                 const CirclePath arc(end.x, end.y, 1.0f, 2.0f, reverse, shortArc);
-                EXPECT_TRUE(At(arc.GetPoint(0.0f), 0.0f, 0.0f));
-                EXPECT_TRUE(At(arc.GetPoint(arc.GetDuration()), end.x, end.y, 1e-3f));
+                EXPECT_TRUE(PathAt(arc.GetPoint(0.0f), 0.0f, 0.0f));
+                EXPECT_TRUE(PathAt(arc.GetPoint(arc.GetDuration()), end.x, end.y, 1e-3f));
                 const BrioVector2 middle = arc.GetPoint(arc.GetDuration() / 2.0f) - arc.GetCenter();
                 EXPECT_NEAR(middle.Length(), 1.0f, 1e-4f);
                 sweeps[shortArc] = arc.GetSweep();
                 const CirclePath timed = CirclePath::FromDuration(3.0f, end.x, end.y, 1.0f, reverse, shortArc);
                 EXPECT_NEAR(timed.GetDuration(), 3.0f, 1e-5f);
-                EXPECT_TRUE(At(timed.GetPoint(3.0f), end.x, end.y, 1e-3f));
+                EXPECT_TRUE(PathAt(timed.GetPoint(3.0f), end.x, end.y, 1e-3f));
             }
             EXPECT_LT(sweeps[1], sweeps[0]);
             EXPECT_NEAR(sweeps[0] + sweeps[1], 2.0f * kPi, 1e-4f);
@@ -108,45 +106,45 @@ TEST(PathTest, ArcGeometry)
             const float radius = 0.66f * std::fabs(x);
             const CirclePath level = CirclePath::FromDuration(0.5f, x, 0.0f, radius, reverse, true);
             EXPECT_NEAR(level.GetDuration(), 0.5f, 1e-4f);
-            EXPECT_TRUE(At(level.GetPoint(0.5f), x, 0.0f, 1e-3f * (std::fabs(x) > 1.0f ? std::fabs(x) : 1.0f)));
+            EXPECT_TRUE(PathAt(level.GetPoint(0.5f), x, 0.0f, 1e-3f * (std::fabs(x) > 1.0f ? std::fabs(x) : 1.0f)));
         }
     }
 
     // By angle: the angle points from the start to the centre; speed along the arc.
     const CirclePath quarter(10.0f, 90.0f, 90.0f, 5.0f);
-    EXPECT_TRUE(At(quarter.GetCenter(), 0.0f, -10.0f));
+    EXPECT_TRUE(PathAt(quarter.GetCenter(), 0.0f, -10.0f));
     EXPECT_FLOAT_EQ(quarter.GetDuration(), 10.0f * kPi / 2.0f / 5.0f);
-    EXPECT_TRUE(At(quarter.GetPoint(0.0f), 0.0f, 0.0f));
-    EXPECT_TRUE(At(quarter.GetPoint(quarter.GetDuration()), 10.0f, -10.0f, 1e-3f));
+    EXPECT_TRUE(PathAt(quarter.GetPoint(0.0f), 0.0f, 0.0f));
+    EXPECT_TRUE(PathAt(quarter.GetPoint(quarter.GetDuration()), 10.0f, -10.0f, 1e-3f));
 }
 
 TEST(PathTest, BezierSegments)
 {
     cBezierPath path;
     path.mTime = 2.0f;
-    EXPECT_TRUE(At(path.GetPoint(1.0f), 0.0f, 0.0f));
+    EXPECT_TRUE(PathAt(path.GetPoint(1.0f), 0.0f, 0.0f));
     const BrioVector2 points[] = {{0, 0}, {0, 30}, {30, 30}, {30, 0}, {30, -30}, {60, -30}, {60, 0}};
     const int segments[] = {0, 0, 0, 1, 1, 1, 2};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(path.AddPoint(points[i]), segments[i]);
 
     path.mOffset = BrioVector2(100.0f, 200.0f);
-    EXPECT_TRUE(At(path.GetPoint(0.0f), 100.0f, 200.0f));
+    EXPECT_TRUE(PathAt(path.GetPoint(0.0f), 100.0f, 200.0f));
     // Half the time is the shared middle point.
-    EXPECT_TRUE(At(path.GetPoint(1.0f), 130.0f, 200.0f));
+    EXPECT_TRUE(PathAt(path.GetPoint(1.0f), 130.0f, 200.0f));
     // A quarter is the middle of the first segment: (P0 + 3 P1 + 3 P2 + P3) / 8.
-    EXPECT_TRUE(At(path.GetPoint(0.5f), 115.0f, 222.5f));
+    EXPECT_TRUE(PathAt(path.GetPoint(0.5f), 115.0f, 222.5f));
     // The path stops just short of its last point, also beyond its time.
     const BrioVector2 end = path.GetPoint(5.0f);
-    EXPECT_TRUE(At(end, 160.0f, 200.0f, 0.5f));
-    EXPECT_FALSE(At(end, 160.0f, 200.0f, 1e-3f));
-    EXPECT_TRUE(At(path.GetPoint(-1.0f), 100.0f, 200.0f));
+    EXPECT_TRUE(PathAt(end, 160.0f, 200.0f, 0.5f));
+    EXPECT_FALSE(PathAt(end, 160.0f, 200.0f, 1e-3f));
+    EXPECT_TRUE(PathAt(path.GetPoint(-1.0f), 100.0f, 200.0f));
 
     // A copy carries everything.
     const boost::shared_ptr<Brio::Path> copy = path.ClonePath();
-    EXPECT_TRUE(At(copy->GetPoint(0.5f), 115.0f, 222.5f));
+    EXPECT_TRUE(PathAt(copy->GetPoint(0.5f), 115.0f, 222.5f));
     std::unique_ptr<Brio::TClipContent> content(path.Clone());
-    EXPECT_TRUE(At(static_cast<cBezierPath&>(*content).GetPoint(1.0f), 130.0f, 200.0f));
+    EXPECT_TRUE(PathAt(static_cast<cBezierPath&>(*content).GetPoint(1.0f), 130.0f, 200.0f));
 
     // Stored with its matrices and read back; a count that does not match them is refused.
     path.mTime = 1.2345f;
@@ -155,7 +153,7 @@ TEST(PathTest, BezierSegments)
     boost::shared_ptr<Brio::Path> loaded;
     LoadFromBytes(bytes, loaded);
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(At(loaded->GetPoint(0.617250f), 130.0f, 200.0f));
+    EXPECT_TRUE(PathAt(loaded->GetPoint(0.617250f), 130.0f, 200.0f));
     EXPECT_EQ(static_cast<cBezierPath&>(*loaded).GetSegmentCount(), 2);
 
     float time = 1.2345f;
@@ -179,7 +177,7 @@ TEST(PathTest, WalkerMovesAlongItsPaths)
     PathWalker::Start(walker, manager, 0.0f);
     for (int i = 1; i <= 4; ++i) {
         manager.Update(0.5f);
-        EXPECT_TRUE(At(target->GetPosition(), 7.0f + 25.0f * static_cast<float>(i), 3.0f)) << "step " << i;
+        EXPECT_TRUE(PathAt(target->GetPosition(), 7.0f + 25.0f * static_cast<float>(i), 3.0f)) << "step " << i;
     }
     EXPECT_EQ(walker->GetPathCount(), 0u);
     EXPECT_TRUE(manager.GetCommands().empty());
@@ -190,9 +188,9 @@ TEST(PathTest, WalkerMovesAlongItsPaths)
     two.AddLinePath(LinePath(1.0f, 10.0f, 0.0f));
     two.AddLinePath(LinePath(1.0f, 0.0f, 10.0f));
     two.mUpdate(0.75f);
-    EXPECT_TRUE(At(target2->GetPosition(), 7.5f, 0.0f));
+    EXPECT_TRUE(PathAt(target2->GetPosition(), 7.5f, 0.0f));
     two.mUpdate(0.75f);
-    EXPECT_TRUE(At(target2->GetPosition(), 10.0f, 5.0f));
+    EXPECT_TRUE(PathAt(target2->GetPosition(), 10.0f, 5.0f));
     EXPECT_EQ(two.GetPathCount(), 1u);
     EXPECT_FLOAT_EQ(two.GetTotalTime(), 1.0f);
 }
@@ -216,17 +214,17 @@ TEST(PathTest, WalkerConditionsLoopingAndLostTargets)
     PathWalker::Start(walker, manager, 0.0f);
     manager.Update(0.5f);
     manager.Update(0.5f);
-    EXPECT_TRUE(At(target->GetPosition(), 0.0f, 0.0f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 0.0f, 0.0f));
     open = true;
     manager.Update(0.5f);
-    EXPECT_TRUE(At(target->GetPosition(), 5.0f, 0.0f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 5.0f, 0.0f));
     manager.Update(0.5f);
     EXPECT_EQ(ends, 1);
     // Looping: the half circle, then the line again from where the circle ended.
     manager.Update(kPi);
-    EXPECT_TRUE(At(target->GetPosition(), 10.0f, 20.0f, 1e-3f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 10.0f, 20.0f, 1e-3f));
     manager.Update(1.0f);
-    EXPECT_TRUE(At(target->GetPosition(), 20.0f, 20.0f, 1e-3f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 20.0f, 20.0f, 1e-3f));
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(walker->GetPathCount(), 2u);
 
@@ -262,9 +260,9 @@ TEST(PathTest, PathsOfNoDurationDoNotStallTheWalker)
     once.AddCirclePath(CirclePath(5.0f, 0.0f, 0.0f, 1.0f));
     once.AddLinePath(LinePath(1.0f, 8.0f, 0.0f));
     once.mUpdate(0.5f);
-    EXPECT_TRUE(At(target->GetPosition(), 0.0f, 0.0f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 0.0f, 0.0f));
     once.mUpdate(0.5f);
-    EXPECT_TRUE(At(target->GetPosition(), 4.0f, 0.0f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 4.0f, 0.0f));
 
     // A looping queue with a path that takes time still walks it.
     PathWalker mixed(target);
@@ -273,7 +271,7 @@ TEST(PathTest, PathsOfNoDurationDoNotStallTheWalker)
     mixed.SetLooping(true);
     mixed.mUpdate(0.25f);
     mixed.mUpdate(0.25f);
-    EXPECT_TRUE(At(target->GetPosition(), 4.0f, 2.0f));
+    EXPECT_TRUE(PathAt(target->GetPosition(), 4.0f, 2.0f));
 }
 
 TEST(PathTest, WalkerCopiesItsPathsAndFollowsAClip)
@@ -288,7 +286,7 @@ TEST(PathTest, WalkerCopiesItsPathsAndFollowsAClip)
     Brio::TCommandManager manager;
     PathWalker::Start(walker, manager, 0.0f);
     manager.Update(0.5f);
-    EXPECT_TRUE(At(clip->GetPosition(), 5.0f, 0.0f));
+    EXPECT_TRUE(PathAt(clip->GetPosition(), 5.0f, 0.0f));
 }
 
 TEST(PathTest, WalkerArchiveKeepsItsState)

@@ -23,7 +23,7 @@ using Brio::Image;
 using Brio::ResourceManager;
 
 // Images that are loaded as soon as they are made.
-class SizedImageRenderer : public NullRenderer {
+class RefSizedImageRenderer : public NullRenderer {
 public:
     std::shared_ptr<Image> CreateImage() override
     {
@@ -60,7 +60,7 @@ protected:
     }
 
     ScopedTestSystem mSystem;
-    std::shared_ptr<SizedImageRenderer> mRenderer = std::make_shared<SizedImageRenderer>();
+    std::shared_ptr<RefSizedImageRenderer> mRenderer = std::make_shared<RefSizedImageRenderer>();
     std::shared_ptr<ResourceManager> mResources = std::make_shared<ResourceManager>();
 };
 

@@ -62,7 +62,7 @@ std::string TooMany(const std::string& file)
     return "Plik " + file + ": wczytanie tworzy ponad " + std::to_string(kClips) + " klipow";
 }
 
-std::string Names(const ClipPtr& clip)
+std::string LimitsNames(const ClipPtr& clip)
 {
     std::string names;
     for (int i = 0; clip && i < clip->GetChildCount(); ++i)
@@ -188,8 +188,8 @@ TEST_F(SceneLimitsTest, FilesMergedOrIncludedOverAndOverAreReadOnce)
         EXPECT_EQ(mFiles.Opens("m" + std::to_string(k) + ".xml"), 1) << k;
         EXPECT_EQ(mFiles.Opens("l" + std::to_string(k) + ".xml"), 1) << k;
     }
-    EXPECT_EQ(Names(scene->GetRoot()), "own1,own2,own3,own4,own5");
-    EXPECT_EQ(Names(scene->GetClip("_library")), "own1,own2,own3,own4,own5");
+    EXPECT_EQ(LimitsNames(scene->GetRoot()), "own1,own2,own3,own4,own5");
+    EXPECT_EQ(LimitsNames(scene->GetClip("_library")), "own1,own2,own3,own4,own5");
 }
 
 TEST_F(SceneLimitsTest, ScenesAtTheLimitsLoadSaveAndReadBack)

@@ -396,7 +396,7 @@ TEST(ObjectDescTest, SlotsButtonsAndItems)
 TEST(SceneFrameTest, UpdateAndDrawGoThroughTheRoot)
 {
     auto scene = Scene::Create();
-    CallLog log;
+    ContentLog log;
     scene->Update(0.1f); // no root: nothing
     scene->Draw(NoGraphics());
 
@@ -406,7 +406,7 @@ TEST(SceneFrameTest, UpdateAndDrawGoThroughTheRoot)
     loaded->GetClip("_library.t")->SetContent(MakeRecording("library", &log));
     loaded->Update(0.1f);
     loaded->Draw(NoGraphics(), 1, 0);
-    EXPECT_EQ(log, (CallLog{"root update", "root draw"}));
+    EXPECT_EQ(log, (ContentLog{"root update", "root draw"}));
     EXPECT_EQ(Apply(content->mDraws[0], 0, 0), BrioVector2(6, 0));
 }
 

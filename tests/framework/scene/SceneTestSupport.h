@@ -24,12 +24,12 @@ inline Brio::Graphics& NoGraphics()
 }
 
 // One line per call any recording content receives, in call order.
-using CallLog = std::vector<std::string>;
+using ContentLog = std::vector<std::string>;
 
 // A content that records what its clip hands it.
 class RecordingContent : public Brio::TRenderable {
 public:
-    explicit RecordingContent(std::string name = "content", CallLog* log = nullptr)
+    explicit RecordingContent(std::string name = "content", ContentLog* log = nullptr)
         : mName(std::move(name)), mLog(log)
     {
     }
@@ -50,7 +50,7 @@ public:
     void SetTransform(const Brio::BrioTransform2D& matrix) override { mTransform = matrix; }
 
     std::string mName;
-    CallLog* mLog;
+    ContentLog* mLog;
     Brio::Graphics* mContext = nullptr;
     std::vector<Brio::BrioTransform2D> mDraws;
     std::vector<float> mUpdates;
@@ -66,10 +66,12 @@ private:
 };
 
 inline boost::shared_ptr<RecordingContent> MakeRecording(const std::string& name = "content",
-                                                         CallLog* log = nullptr)
+                                                         ContentLog* log = nullptr)
 {
     return boost::shared_ptr<RecordingContent>(new RecordingContent(name, log));
 }
+
+inline constexpr float kPi = 3.1415927f;
 
 inline bool Near(float a, float b, float tolerance = 1e-4f)
 {

@@ -26,13 +26,13 @@ using Brio::PlayListEntry;
 
 namespace {
 
-constexpr int kRate = 8000;
+constexpr int kMusicRate = 8000;
 
 // Silence of a given length.
 class FakeSource : public platform::StreamSource {
 public:
     explicit FakeSource(std::uint64_t frames) : mFrames(frames) {}
-    platform::PcmFormat Format() const override { return {1, kRate, 16}; }
+    platform::PcmFormat Format() const override { return {1, kMusicRate, 16}; }
     std::size_t Read(std::int16_t* out, std::size_t count) override
     {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, mFrames - mPosition));
@@ -100,7 +100,7 @@ protected:
         const auto found = seconds.find(name);
         if (found == seconds.end())
             return nullptr;
-        return std::make_unique<FakeSource>(static_cast<std::uint64_t>(found->second * kRate));
+        return std::make_unique<FakeSource>(static_cast<std::uint64_t>(found->second * kMusicRate));
     }
 
     void LoadLists()

@@ -23,18 +23,18 @@ using Brio::SoundInstance;
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kMixerRate = 44100;
 
 class SoundManagerTest : public ::testing::Test {
 protected:
     SoundManagerTest()
-        : mixer(platform::Mixer::Create(kRate)), manager(mixer, [this] { return now; })
+        : mixer(platform::Mixer::Create(kMixerRate)), manager(mixer, [this] { return now; })
     {
         manager.Init();
     }
 
     // A mono 16-bit WAV of the given frames at the given rate, as base name + ".wav".
-    std::string MakeWav(const std::string& name, std::size_t frames, int rate = kRate)
+    std::string MakeWav(const std::string& name, std::size_t frames, int rate = kMixerRate)
     {
         WriteFile(folder.Path(name + ".wav"),
                   Riff({Fmt(1, 1, static_cast<std::uint32_t>(rate), 16),
@@ -396,8 +396,8 @@ TEST_F(SoundManagerTest, TheMainThreadPlaysWhileALoadingThreadReloads)
         shortNames.push_back(MakeWav("short" + std::to_string(id), 100));
         longNames.push_back(MakeWav("long" + std::to_string(id), 300));
     }
-    const float shortLength = 100.0f / kRate;
-    const float longLength = 300.0f / kRate;
+    const float shortLength = 100.0f / kMixerRate;
+    const float longLength = 300.0f / kMixerRate;
     std::atomic<int> arrived{0};
     std::atomic<bool> done{false};
     std::thread loader([&] {

@@ -10,7 +10,7 @@ using namespace BrioTest;
 namespace {
 
 // A 32-bit top-left TGA file of the pixels (0xAARRGGBB, row by row).
-void WriteTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
+void WritePixelsTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;
@@ -44,12 +44,12 @@ TEST_F(CoreTest, AScreenShowsAMessageAPointingHintAndAHighlight)
     ASSERT_TRUE(pixels.Started()) << pixels.error;
     const auto resources = std::make_shared<Brio::ResourceManager>();
     system->mResourceManager = resources;
-    WriteTga(folder.Path() + "/arrow.tga", 16, 16, std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u));
+    WritePixelsTga(folder.Path() + "/arrow.tga", 16, 16, std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u));
     std::vector<std::uint32_t> spot(64 * 64, 0u);
     for (int y = 8; y < 56; ++y)
         for (int x = 8; x < 56; ++x)
             spot[static_cast<std::size_t>(y * 64 + x)] = 0xFF000000u;
-    WriteTga(folder.Path() + "/spot.tga", 64, 64, spot);
+    WritePixelsTga(folder.Path() + "/spot.tga", 64, 64, spot);
     ASSERT_TRUE(resources->ParseResourcesData(
         "frame.xml", "<ResourceManifest><Resources id=\"Frame\">"
                      "<Image id=\"IMAGE_ARROW\" path=\"" + folder.Path() + "/arrow\"/>"
@@ -93,7 +93,7 @@ TEST_F(CoreTest, AButtonOfTheScreenTakesClicksOverItsWholeImage)
     ASSERT_TRUE(pixels.Started()) << pixels.error;
     const auto resources = std::make_shared<Brio::ResourceManager>();
     system->mResourceManager = resources;
-    WriteTga(folder.Path() + "/knob.tga", 40, 20, std::vector<std::uint32_t>(40 * 20, 0xFF00FF00u));
+    WritePixelsTga(folder.Path() + "/knob.tga", 40, 20, std::vector<std::uint32_t>(40 * 20, 0xFF00FF00u));
     ASSERT_TRUE(resources->ParseResourcesData(
         "knob.xml", "<ResourceManifest><Resources id=\"Knob\"><Image id=\"IMAGE_KNOB\" path=\"" + folder.Path() +
                         "/knob\"/></Resources></ResourceManifest>"))

@@ -28,7 +28,7 @@ using Brio::Item;
 using Brio::TakeUseGamesBase;
 
 // A 32-bit top-left TGA file of one opaque colour.
-void WriteTga(const std::string& path, int width, int height)
+void WriteSceneTga(const std::string& path, int width, int height)
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;
@@ -123,7 +123,7 @@ protected:
         } images[] = {{"IMAGE_KEY", 40, 30}, {"IMAGE_KEY_ICON", 20, 20}, {"IMAGE_KEY_SLOT", 30, 40},
                       {"IMAGE_SHELL", 16, 12}, {"IMAGE_HIT", 8, 8}};
         for (const auto& image : images) {
-            WriteTga(folder.Path() + "/" + image.id + ".tga", image.width, image.height);
+            WriteSceneTga(folder.Path() + "/" + image.id + ".tga", image.width, image.height);
             manifest += std::string("<Image id=\"") + image.id + "\" path=\"" + folder.Path() + "/" + image.id + "\"/>";
         }
         manifest += "</Resources></ResourceManifest>";

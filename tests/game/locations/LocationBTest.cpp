@@ -51,7 +51,7 @@ struct sProgress {
 };
 
 // B's own part of a save, written field by field as the save lays them out.
-std::string OwnState(const sProgress& progress)
+std::string OwnStateB(const sProgress& progress)
 {
     return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         const bool blueFirst = true, greenFirst = false, orangeFirst = true, whiteFirst = true;
@@ -81,7 +81,7 @@ TEST(LocationBSave, WritesItsTwentyEightFieldsInOrder)
 {
     Brio::TLocationB location;
     const std::string written = ArchiveBytes([&](boost::archive::binary_oarchive& ar) { location.SaveOwnState(ar); });
-    EXPECT_EQ(written, OwnState({}));
+    EXPECT_EQ(written, OwnStateB({}));
 }
 
 // The hidden objects and the sliders once done, and the help hint once shown, stay so when the
@@ -97,7 +97,7 @@ TEST(LocationBSave, AClearKeepsTheHiddenObjectsTheSlidersAndTheHelpHint)
     played.crystalsPlaced = 3;
     played.slidersSolved = true;
     {
-        const std::string bytes = OwnState(played);
+        const std::string bytes = OwnStateB(played);
         Brio::BoundedIArchive in(bytes.data(), bytes.size(), boost::archive::no_header);
         location.LoadOwnState(in);
     }

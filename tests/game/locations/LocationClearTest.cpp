@@ -20,7 +20,7 @@
 namespace {
 
 template <class Location>
-std::string OwnState(Location& location)
+std::string OwnStateClear(Location& location)
 {
     std::ostringstream out;
     {
@@ -44,7 +44,7 @@ void LoadOwnState(Location& location, const std::string& bytes)
 TEST(LocationAClear, KeepsTheHiddenObjectsDone)
 {
     Brio::TLocationA location;
-    std::string bytes = OwnState(location);
+    std::string bytes = OwnStateClear(location);
     std::ostringstream search;
     {
         boost::archive::binary_oarchive ar(search, boost::archive::no_header);
@@ -66,7 +66,7 @@ TEST(LocationAClear, KeepsTheHiddenObjectsDone)
 TEST(LocationDClear, KeepsTheProgressFlagsAndCounters)
 {
     Brio::TLocationD location;
-    std::string bytes = OwnState(location);
+    std::string bytes = OwnStateClear(location);
     ASSERT_GT(bytes.size(), 13u + 16u);
     for (std::size_t flag = 0; flag < 13; ++flag)
         bytes[flag] = 1;

@@ -58,7 +58,7 @@ void Header(OArchive& ar, const std::string& name, std::int32_t code, std::int32
 }
 
 // A record written by hand, nothing after its size.
-std::string HandRecord(const std::string& name, std::int32_t code, std::int32_t size)
+std::string HandRecordDRecords(const std::string& name, std::int32_t code, std::int32_t size)
 {
     return Bytes([&](OArchive& ar) { Header(ar, name, code, size); });
 }
@@ -323,14 +323,14 @@ TEST(LocationDRecords, RecordsOfTheWrongShapeAreRefused)
         std::string bytes;
         bool click;
     } refused[] = {
-        {"click, code 2 with size 8", HandRecord("TLocationD::mD3ButtonClick", 2, 8), true},
-        {"click, code 3 with size 4", HandRecord("TLocationD::mD3ButtonClick", 3, 4), true},
-        {"B click, code 2 with size 8", HandRecord("TLocationB::gateclick", 2, 8), true},
-        {"void member, code 2", HandRecord("TLocationD::mMakeBat", 2, 4), false},
-        {"void member, code 3", HandRecord("TLocationD::mMakeEyes", 3, 8), false},
-        {"click member into a callback without arguments", HandRecord("TLocationD::mD1AxisClick", 4, 4), false},
-        {"use member into a callback without arguments", HandRecord("TLocationD::mD1FireUse", 5, 8), false},
-        {"int member, code 1", HandRecord("TLocationD::mD2CubbyOpen", 1, 4), false},
+        {"click, code 2 with size 8", HandRecordDRecords("TLocationD::mD3ButtonClick", 2, 8), true},
+        {"click, code 3 with size 4", HandRecordDRecords("TLocationD::mD3ButtonClick", 3, 4), true},
+        {"B click, code 2 with size 8", HandRecordDRecords("TLocationB::gateclick", 2, 8), true},
+        {"void member, code 2", HandRecordDRecords("TLocationD::mMakeBat", 2, 4), false},
+        {"void member, code 3", HandRecordDRecords("TLocationD::mMakeEyes", 3, 8), false},
+        {"click member into a callback without arguments", HandRecordDRecords("TLocationD::mD1AxisClick", 4, 4), false},
+        {"use member into a callback without arguments", HandRecordDRecords("TLocationD::mD1FireUse", 5, 8), false},
+        {"int member, code 1", HandRecordDRecords("TLocationD::mD2CubbyOpen", 1, 4), false},
     };
     for (const auto& row : refused) {
         if (row.click) {

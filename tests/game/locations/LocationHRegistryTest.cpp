@@ -47,7 +47,7 @@ using BrioTest::RecordHeader;
 using BrioTest::SaveRecord;
 
 // A record written by hand: its name, code and size, nothing after them.
-std::string HandRecord(const std::string& name, std::int32_t code, std::int32_t size)
+std::string HandRecordHRegistry(const std::string& name, std::int32_t code, std::int32_t size)
 {
     std::ostringstream out;
     {
@@ -63,7 +63,7 @@ std::string HandRecord(const std::string& name, std::int32_t code, std::int32_t 
 // Writes the location, then the callback; reads both back, the callback's object redirected
 // to the live location. The fix-up records the read registered go to records.
 template <class Sig>
-bool RoundTrip(TLocationH& saved, TLocationH& live, boost::function<Sig>& callback, std::size_t& records)
+bool RoundTripHRegistry(TLocationH& saved, TLocationH& live, boost::function<Sig>& callback, std::size_t& records)
 {
     std::ostringstream out;
     {
@@ -178,7 +178,7 @@ TEST(LocationHRegistry, LoadedCallbacksCallTheLiveLocation)
     std::size_t records = 0;
 
     boost::function<void()> count = boost::bind(&TLocationH::mStalProgressFun, &saved, 1);
-    ASSERT_TRUE(RoundTrip(saved, live, count, records));
+    ASSERT_TRUE(RoundTripHRegistry(saved, live, count, records));
     EXPECT_EQ(records, 1u);
     count();
     EXPECT_EQ(live.GetStalactitesLeft(), 0);
@@ -186,7 +186,7 @@ TEST(LocationHRegistry, LoadedCallbacksCallTheLiveLocation)
     EXPECT_EQ(saved.GetStalactitesLeft(), 4);
 
     boost::function<void()> opened = boost::bind(&TLocationH::mChestCallback3, &saved, 7, false);
-    ASSERT_TRUE(RoundTrip(saved, live, opened, records));
+    ASSERT_TRUE(RoundTripHRegistry(saved, live, opened, records));
     opened();
     EXPECT_EQ(live.GetChestResult(2), 7);
     EXPECT_FALSE(live.IsChestOpen(2)) << "a lost game only records its value";
@@ -198,7 +198,7 @@ TEST(LocationHRegistry, LoadedCallbacksCallTheLiveLocation)
         if (waver)
             waver->fWaveSpeedX = 4.0f;
         boost::function<void()> wave = boost::bind(&TLocationH::mSetStalWaver, &saved, waver);
-        ASSERT_TRUE(RoundTrip(saved, live, wave, records)) << withWaver;
+        ASSERT_TRUE(RoundTripHRegistry(saved, live, wave, records)) << withWaver;
         EXPECT_EQ(records, 2u) << withWaver;
         EXPECT_NO_THROW(wave()) << withWaver;
     }
@@ -218,20 +218,20 @@ TEST(LocationHRegistry, RefusesRecordsOfTheWrongShape)
     boost::function<void(float)> atCall;
 
     // A click handler's record with the shared object's code and the raw object's size.
-    EXPECT_FALSE(read(HandRecord("TLocationH::mGoToH1", 3, 4), click).first);
+    EXPECT_FALSE(read(HandRecordHRegistry("TLocationH::mGoToH1", 3, 4), click).first);
     EXPECT_TRUE(click.empty());
     // Through the callbacks without arguments: a click or use handler, or a code that is not a
     // bound form, is refused and leaves the archive out of step, which the load reports as its
     // typed error.
     for (const char* name : {"TLocationH::mGoToH1", "TLocationH::mReliefTest"}) {
-        const std::string bytes = HandRecord(name, 4, 4);
+        const std::string bytes = HandRecordHRegistry(name, 4, 4);
         Brio::StoredPtrLoadScope fixups;
         Brio::BoundedIArchive ar(bytes.data(), bytes.size(), boost::archive::no_header);
         EXPECT_FALSE(Brio::LoadFunctionByName(ar, plain)) << name;
         EXPECT_THROW(ar.CheckInStep(), Brio::ArchiveLoadError) << name;
     }
-    EXPECT_FALSE(read(HandRecord("TLocationH::mCheesWin", 2, 4), plain).first);
-    EXPECT_FALSE(read(HandRecord("TLocationH::mMakeBat", 2, 8), atCall).first);
+    EXPECT_FALSE(read(HandRecordHRegistry("TLocationH::mCheesWin", 2, 4), plain).first);
+    EXPECT_FALSE(read(HandRecordHRegistry("TLocationH::mMakeBat", 2, 8), atCall).first);
     EXPECT_TRUE(plain.empty());
     EXPECT_TRUE(atCall.empty());
 }

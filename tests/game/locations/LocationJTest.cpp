@@ -90,7 +90,7 @@ using VoidCallback = boost::function<void()>;
 
 // A record as the registry writes it: the absent flag, the name, the code and size, then the
 // object the write function adds.
-std::string Record(const std::string& name, std::int32_t code, std::int32_t size,
+std::string RecordJ(const std::string& name, std::int32_t code, std::int32_t size,
                    const std::function<void(boost::archive::binary_oarchive&)>& object)
 {
     return ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
@@ -112,7 +112,7 @@ struct sLoaded {
 };
 
 template <class Sig>
-sLoaded Load(const std::string& name, std::int32_t code, std::int32_t size)
+sLoaded LoadJ(const std::string& name, std::int32_t code, std::int32_t size)
 {
     const std::string bytes = ArchiveBytes([&](boost::archive::binary_oarchive& ar) {
         const boost::shared_ptr<TLocationJ> owner = boost::make_shared<TLocationJ>();
@@ -151,38 +151,38 @@ TEST(LocationJRegistry, RecordsWrittenPerSignature)
 
     const ClickCallback gateOnRaw = boost::bind(&TLocationJ::mJ1GateClick, raw, _1);
     const ClickCallback gateOnShared = boost::bind(&TLocationJ::mJ1GateClick, shared, _1);
-    EXPECT_EQ(SaveRecord(gateOnRaw), Record("TLocationJ::mJ1GateClick", 2, 4, rawObject));
-    EXPECT_EQ(SaveRecord(gateOnShared), Record("TLocationJ::mJ1GateClick", 3, 8, sharedObject));
+    EXPECT_EQ(SaveRecord(gateOnRaw), RecordJ("TLocationJ::mJ1GateClick", 2, 4, rawObject));
+    EXPECT_EQ(SaveRecord(gateOnShared), RecordJ("TLocationJ::mJ1GateClick", 3, 8, sharedObject));
 
     const boost::function<Brio::eUseResult(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&)> statueUse =
         boost::bind(&TLocationJ::mJ1StatUse, raw, _1, _2);
-    EXPECT_EQ(SaveRecord(statueUse), Record("TLocationJ::mJ1StatUse", 2, 4, rawObject));
+    EXPECT_EQ(SaveRecord(statueUse), RecordJ("TLocationJ::mJ1StatUse", 2, 4, rawObject));
 
     // A member without arguments: the fully bound forms only, nothing after the object.
     const VoidCallback nextOnRaw = boost::bind(&TLocationJ::mJ1NextLevel, raw);
     const VoidCallback nextOnShared = boost::bind(&TLocationJ::mJ1NextLevel, shared);
-    EXPECT_EQ(SaveRecord(nextOnRaw), Record("TLocationJ::mJ1NextLevel", 4, 4, rawObject));
-    EXPECT_EQ(SaveRecord(nextOnShared), Record("TLocationJ::mJ1NextLevel", 5, 8, sharedObject));
+    EXPECT_EQ(SaveRecord(nextOnRaw), RecordJ("TLocationJ::mJ1NextLevel", 4, 4, rawObject));
+    EXPECT_EQ(SaveRecord(nextOnShared), RecordJ("TLocationJ::mJ1NextLevel", 5, 8, sharedObject));
 }
 
 // (load signature, name, code, size) -> read, fix-ups registered, the archive still in step.
 TEST(LocationJRegistry, RecordsALoadAcceptsOrRefuses)
 {
     // A member without arguments takes either fully bound code whatever its bound size.
-    const auto bound99 = Load<void()>("TLocationJ::mJ1NextLevel", 4, 99);
+    const auto bound99 = LoadJ<void()>("TLocationJ::mJ1NextLevel", 4, 99);
     EXPECT_TRUE(bound99.result);
     EXPECT_EQ(bound99.fixups, 1u);
-    const auto atCall = Load<void()>("TLocationJ::mJ1NextLevel", 2, 4);
+    const auto atCall = LoadJ<void()>("TLocationJ::mJ1NextLevel", 2, 4);
     EXPECT_FALSE(atCall.result);
     EXPECT_EQ(atCall.fixups, 0u);
 
     // A click member takes code 2 with size 4 only; nothing it refuses leaves a fix-up.
-    const auto click = Load<void(Brio::ActiveObject&)>("TLocationJ::mJ1ReliefClick", 2, 4);
+    const auto click = LoadJ<void(Brio::ActiveObject&)>("TLocationJ::mJ1ReliefClick", 2, 4);
     EXPECT_TRUE(click.result);
     EXPECT_EQ(click.fixups, 1u);
     for (const auto& [code, size] : {std::pair<int, int>{2, 8}, {4, 4}}) {
         const auto refused =
-            Load<void(Brio::ActiveObject&)>("TLocationJ::mJ1ReliefClick", code, size);
+            LoadJ<void(Brio::ActiveObject&)>("TLocationJ::mJ1ReliefClick", code, size);
         EXPECT_FALSE(refused.result) << code << "/" << size;
         EXPECT_EQ(refused.fixups, 0u) << code << "/" << size;
         EXPECT_TRUE(refused.typedErrorNext) << code << "/" << size;
@@ -191,7 +191,7 @@ TEST(LocationJRegistry, RecordsALoadAcceptsOrRefuses)
     // Members of other signatures through the void() load: refused, and the load stops with
     // the archive's typed error at its next read.
     for (const char* name : {"TLocationJ::mJ1ShowTrace", "TLocationJ::mJ1Observation", "TLocationJ::mJ1PieceFun"}) {
-        const auto refused = Load<void()>(name, 4, 4);
+        const auto refused = LoadJ<void()>(name, 4, 4);
         EXPECT_FALSE(refused.result) << name;
         EXPECT_EQ(refused.fixups, 0u) << name;
         EXPECT_FALSE(refused.inStep) << name;

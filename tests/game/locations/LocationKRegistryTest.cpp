@@ -82,7 +82,7 @@ std::string SaveRecord(const boost::function<Sig>& callback, const boost::shared
 }
 
 template <class Sig>
-std::string RoundTrip(const std::string& bytes, boost::shared_ptr<TLocationK>& owner)
+std::string RoundTripKRegistry(const std::string& bytes, boost::shared_ptr<TLocationK>& owner)
 {
     Brio::ClearStoredPtrs();
     InArchive in(bytes);
@@ -97,7 +97,7 @@ std::string RoundTrip(const std::string& bytes, boost::shared_ptr<TLocationK>& o
 }
 
 // A record header written by hand, followed by the sentinel.
-std::string Record(const std::string& name, std::int32_t code, std::int32_t size)
+std::string RecordKRegistry(const std::string& name, std::int32_t code, std::int32_t size)
 {
     OutArchive out;
     const unsigned char present = 0;
@@ -221,32 +221,32 @@ TEST(LocationKRegistry, RecordsOfEachShapeCarryTheirCodeSizeAndValues)
     };
     const Case cases[] = {
         {"mGoToK1 on a raw object", SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mGoToK1, raw)), live), 4,
-         4, RoundTrip<void()>},
+         4, RoundTripKRegistry<void()>},
         {"mGoToK1 on a shared object",
-         SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mGoToK1, live)), live), 5, 8, RoundTrip<void()>},
+         SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mGoToK1, live)), live), 5, 8, RoundTripKRegistry<void()>},
         {"mK2ClearEssence with 3",
          SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mK2ClearEssence, raw, 3)), live), 4, 8,
-         RoundTrip<void()>},
+         RoundTripKRegistry<void()>},
         {"mK2LaunchParticles bound, raw",
          SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mK2LaunchParticles, raw, true)), live), 4, 5,
-         RoundTrip<void()>},
+         RoundTripKRegistry<void()>},
         {"mK2LaunchParticles bound, shared",
          SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mK2LaunchParticles, live, false)), live), 5, 9,
-         RoundTrip<void()>},
+         RoundTripKRegistry<void()>},
         {"mShowBaloonK2 with 2 and true",
          SaveRecord(boost::function<void()>(boost::bind(&TLocationK::mShowBaloonK2, raw, 2, true)), live), 4, 9,
-         RoundTrip<void()>},
+         RoundTripKRegistry<void()>},
         {"mShowLavaBlow with the float left to the call",
          SaveRecord(boost::function<void(float)>(boost::bind(&TLocationK::mShowLavaBlow, raw, _1)), live), 2, 4,
-         RoundTrip<void(float)>},
+         RoundTripKRegistry<void(float)>},
         {"a click handler, shared",
          SaveRecord(boost::function<void(Brio::ActiveObject&)>(boost::bind(&TLocationK::mGotoK1, live, _1)), live), 3,
-         8, RoundTrip<void(Brio::ActiveObject&)>},
+         8, RoundTripKRegistry<void(Brio::ActiveObject&)>},
         {"a pedestal handler",
          SaveRecord(boost::function<void(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool)>(
                         boost::bind(&TLocationK::mK1OnFigureOK, raw, _1, _2, _3)),
                     live),
-         2, 4, RoundTrip<void(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool)>},
+         2, 4, RoundTripKRegistry<void(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool)>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -309,17 +309,17 @@ TEST(LocationKRegistry, RecordsThatNoSaveWritesAreRefused)
     using Click = void(Brio::ActiveObject&);
     using Slot = void(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool);
     using Use = Brio::eUseResult(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
-    ExpectRefused<void()>(Record("TLocationK::mGoToK1", 2, 4), "mGoToK1 with code 2");
-    ExpectRefused<void()>(Record("TLocationK::mGoToK1", 3, 8), "mGoToK1 with code 3");
-    ExpectRefused<Click>(Record("TLocationK::mGotoK1", 3, 4), "a click record with 3/4");
-    ExpectRefused<Click>(Record("TLocationK::mGotoK1", 2, 8), "a click record with 2/8");
+    ExpectRefused<void()>(RecordKRegistry("TLocationK::mGoToK1", 2, 4), "mGoToK1 with code 2");
+    ExpectRefused<void()>(RecordKRegistry("TLocationK::mGoToK1", 3, 8), "mGoToK1 with code 3");
+    ExpectRefused<Click>(RecordKRegistry("TLocationK::mGotoK1", 3, 4), "a click record with 3/4");
+    ExpectRefused<Click>(RecordKRegistry("TLocationK::mGotoK1", 2, 8), "a click record with 2/8");
     // A fully bound record of a member with a reference parameter: the typed load error.
-    ExpectRefused<void()>(Record("TLocationK::mGotoK1", 4, 4), "a click member read as void()");
-    ExpectRefused<void()>(Record("TLocationK::mK1OnFigureOK", 5, 8), "a pedestal member read as void()");
+    ExpectRefused<void()>(RecordKRegistry("TLocationK::mGotoK1", 4, 4), "a click member read as void()");
+    ExpectRefused<void()>(RecordKRegistry("TLocationK::mK1OnFigureOK", 5, 8), "a pedestal member read as void()");
     for (const char* name : {"TLocationK::mK1DestroyPylons", "TLocationK::mK2Altar"})
         for (std::int32_t code = 2; code <= 5; ++code) {
             const std::int32_t size = code % 2 == 0 ? 4 : 8;
-            const std::string bytes = Record(name, code, size);
+            const std::string bytes = RecordKRegistry(name, code, size);
             const std::string label = std::string(name) + " code " + std::to_string(code);
             ExpectRefused<void()>(bytes, label + " as void()");
             ExpectRefused<void(float)>(bytes, label + " as void(float)");

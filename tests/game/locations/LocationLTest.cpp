@@ -62,7 +62,7 @@ std::string Forged(std::string bytes, std::int32_t code, std::int32_t size)
 // Loads the record into the callback; false when refused. A refusal leaves the archive out of
 // step: the load's next read raises the typed load error.
 template <class Sig>
-bool Load(const std::string& bytes, boost::function<Sig>& callback, bool* stoppedTyped = nullptr)
+bool LoadL(const std::string& bytes, boost::function<Sig>& callback, bool* stoppedTyped = nullptr)
 {
     Brio::BoundedIArchive ar(bytes.data(), bytes.size(), boost::archive::no_header);
     const bool loaded = Brio::LoadFunctionByName(ar, callback);
@@ -153,7 +153,7 @@ TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
     {
         Brio::StoredPtrLoadScope scope;
         boost::function<void()> loaded;
-        ASSERT_TRUE(Load(spawn, loaded));
+        ASSERT_TRUE(LoadL(spawn, loaded));
         EXPECT_EQ(Brio::StoredPtrFixups().size(), 1u) << "one record, for the object";
     }
 
@@ -171,7 +171,7 @@ TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
         Brio::StoredPtrLoadScope scope;
         boost::function<void()> loaded;
         bool typed = false;
-        EXPECT_TRUE(Load(Forged(spawn, 4, 8), loaded, &typed));
+        EXPECT_TRUE(LoadL(Forged(spawn, 4, 8), loaded, &typed));
         EXPECT_FALSE(typed);
     }
     // The refusals: the callback stays as it was, and the load stops with the typed error.
@@ -180,7 +180,7 @@ TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
         bool called = false;
         boost::function<void()> callback = [&called] { called = true; };
         bool typed = false;
-        const bool loaded = Load(bytes, callback, &typed);
+        const bool loaded = LoadL(bytes, callback, &typed);
         callback();
         return !loaded && called && typed;
     };
@@ -190,7 +190,7 @@ TEST(LocationLRegistry, ReadsBackTheBoundIntsWithOneFixUpAndRefusesForeignForms)
         Brio::StoredPtrLoadScope scope;
         Click loaded;
         bool typed = false;
-        EXPECT_FALSE(Load(Forged(click, 3, 4), loaded, &typed)) << "code 3 with the raw size";
+        EXPECT_FALSE(LoadL(Forged(click, 3, 4), loaded, &typed)) << "code 3 with the raw size";
         EXPECT_TRUE(loaded.empty());
         EXPECT_TRUE(typed);
     }

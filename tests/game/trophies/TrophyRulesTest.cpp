@@ -19,38 +19,38 @@ constexpr int kPoints = 150;
 constexpr int kId = 7;
 
 // The record of one game as the events carry it.
-class Game {
+class RulesGame {
 public:
-    explicit Game(const char* name) { mInfo.sName = name; }
-    Game& Time(float seconds)
+    explicit RulesGame(const char* name) { mInfo.sName = name; }
+    RulesGame& Time(float seconds)
     {
         mInfo.fTotalTime = seconds;
         return *this;
     }
-    Game& Observables(int found, int total)
+    RulesGame& Observables(int found, int total)
     {
         mInfo.iObservablesFound = found;
         mInfo.iObservablesTotal = total;
         return *this;
     }
-    Game& Traces(int found, int total)
+    RulesGame& Traces(int found, int total)
     {
         mInfo.iTracesFound = found;
         mInfo.iTracesTotal = total;
         return *this;
     }
-    Game& Unsolved()
+    RulesGame& Unsolved()
     {
         mInfo.bUnsolved = true;
         return *this;
     }
-    Game& Plays(int plays)
+    RulesGame& Plays(int plays)
     {
         mInfo.iPlays = plays;
         return *this;
     }
     // The stage just solved and its time; the other stages took 500 s each.
-    Game& Stage(int index, float seconds)
+    RulesGame& Stage(int index, float seconds)
     {
         for (float& time : mInfo.fStageTime)
             time = 500.0f;
@@ -58,7 +58,7 @@ public:
         mInfo.fStageTime[index] = seconds;
         return *this;
     }
-    Game& ListTime(float seconds)
+    RulesGame& ListTime(float seconds)
     {
         mInfo.fHiddenListTime = seconds;
         return *this;
@@ -72,7 +72,7 @@ private:
 using Step = std::function<void(TrophyBase&)>;
 
 // The event with the game's record, the given number of times.
-Step On(Event event, const Game& game, int times = 1)
+Step On(Event event, const RulesGame& game, int times = 1)
 {
     return [event, game, times](TrophyBase& trophy) {
         for (int i = 0; i < times; ++i) {
@@ -147,10 +147,10 @@ const Event kSolved = &StatsListener::OnMinigameSolved;
 const Event kListDone = &StatsListener::OnHiddenListCompleted;
 const Event kListLeft = &StatsListener::OnHiddenListUnfinished;
 
-const Game kLocationA("TLocationA");
-const Game kSliders("SlidersMinigame");
-const Game kPipes("TRotateGame");
-const Game kPairs("TwoMatchingMinigame");
+const RulesGame kLocationAGame("TLocationA");
+const RulesGame kSlidersGame("SlidersMinigame");
+const RulesGame kPipesGame("TRotateGame");
+const RulesGame kPairsGame("TwoMatchingMinigame");
 
 template <class T, class... Args>
 std::function<TrophyPtr()> Make(Args... args)
@@ -160,112 +160,112 @@ std::function<TrophyPtr()> Make(Args... args)
 
 const RuleCase kRuleCases[] = {
     // Observables, items and traces.
-    {"ArchTrophy is earned at its seventh observable", Make<ArchTrophy>(7), {On(kObservable, kLocationA, 7)},
+    {"ArchTrophy is earned at its seventh observable", Make<ArchTrophy>(7), {On(kObservable, kLocationAGame, 7)},
      Earned(7)},
     {"ArchTrophy at 5 of 7 restarts when a location ends with an observable hidden",
      Make<ArchTrophy>(7),
-     {On(kObservable, kLocationA, 5), On(kFinished, Game("TLocationA").Observables(5, 6))},
+     {On(kObservable, kLocationAGame, 5), On(kFinished, RulesGame("TLocationA").Observables(5, 6))},
      Counting(0)},
     {"ArchTrophy keeps its count when a location ends with every observable revealed", Make<ArchTrophy>(7),
-     {On(kObservable, kLocationA, 5), On(kFinished, Game("TLocationA").Observables(6, 6))}, Counting(5)},
+     {On(kObservable, kLocationAGame, 5), On(kFinished, RulesGame("TLocationA").Observables(6, 6))}, Counting(5)},
     {"MayaTrophy restarts at a wrong item use", Make<MayaTrophy>(10),
-     {On(kGoodItem, kLocationA, 3), On(kWrongItem, kLocationA), On(kGoodItem, kLocationA)}, Counting(1)},
+     {On(kGoodItem, kLocationAGame, 3), On(kWrongItem, kLocationAGame), On(kGoodItem, kLocationAGame)}, Counting(1)},
     {"TracesTrophy fails at 3 of 4 when a location ends with a trace hidden, and counts no more",
      Make<TracesTrophy>(4),
-     {On(kTrace, kLocationA, 3), On(kFinished, Game("TLocationA").Traces(3, 4)), On(kTrace, kLocationA, 2)},
+     {On(kTrace, kLocationAGame, 3), On(kFinished, RulesGame("TLocationA").Traces(3, 4)), On(kTrace, kLocationAGame, 2)},
      Failed(3)},
     // Minigames picked by class name.
     {"SlidersTrophy counts only the solved sliders", Make<SlidersTrophy>(3),
-     {On(kSolved, kSliders, 2), On(kSolved, kPipes), On(kLeftUnsolved, kPipes),
-      On(kRestarted, Game("slidersminigame")), On(kRestarted, Game("SlidersMinigame2"))},
+     {On(kSolved, kSlidersGame, 2), On(kSolved, kPipesGame), On(kLeftUnsolved, kPipesGame),
+      On(kRestarted, RulesGame("slidersminigame")), On(kRestarted, RulesGame("SlidersMinigame2"))},
      Counting(2)},
-    {"SlidersTrophy is earned at three solved sliders", Make<SlidersTrophy>(3), {On(kSolved, kSliders, 3)},
+    {"SlidersTrophy is earned at three solved sliders", Make<SlidersTrophy>(3), {On(kSolved, kSlidersGame, 3)},
      Earned(3)},
-    {"SlidersTrophy fails at a restart", Make<SlidersTrophy>(3), {On(kSolved, kSliders), On(kRestarted, kSliders)},
+    {"SlidersTrophy fails at a restart", Make<SlidersTrophy>(3), {On(kSolved, kSlidersGame), On(kRestarted, kSlidersGame)},
      Failed(1)},
     {"SlidersTrophy fails when the sliders are left unsolved", Make<SlidersTrophy>(3),
-     {On(kLeftUnsolved, kSliders), On(kSolved, kSliders, 3)}, Failed(0)},
+     {On(kLeftUnsolved, kSlidersGame), On(kSolved, kSlidersGame, 3)}, Failed(0)},
     {"AAFATrophy watches its own game", Make<AAFATrophy>(2, std::string("TrapMiniGame")),
-     {On(kSolved, Game("TrapMiniGame")), On(kSolved, kSliders), On(kLeftUnsolved, Game("TrapMiniGame"))}, Failed(1)},
+     {On(kSolved, RulesGame("TrapMiniGame")), On(kSolved, kSlidersGame), On(kLeftUnsolved, RulesGame("TrapMiniGame"))}, Failed(1)},
     {"NoMistakeTrophy counts the correct moves of its game", Make<NoMistakeTrophy>(3, std::string("TH1OrderGame")),
-     {On(kGoodMove, Game("TH1OrderGame"), 2), On(kWrongMove, Game("TMemoBoard")), On(kGoodMove, Game("TMemoBoard")),
-      On(kGoodMove, Game("TH1OrderGame"))},
+     {On(kGoodMove, RulesGame("TH1OrderGame"), 2), On(kWrongMove, RulesGame("TMemoBoard")), On(kGoodMove, RulesGame("TMemoBoard")),
+      On(kGoodMove, RulesGame("TH1OrderGame"))},
      Earned(3)},
     {"NoMistakeTrophy fails at a wrong move of its game", Make<NoMistakeTrophy>(3, std::string("TMemoBoard")),
-     {On(kGoodMove, Game("TMemoBoard")), On(kWrongMove, Game("TMemoBoard")), On(kGoodMove, Game("TMemoBoard"), 3)},
+     {On(kGoodMove, RulesGame("TMemoBoard")), On(kWrongMove, RulesGame("TMemoBoard")), On(kGoodMove, RulesGame("TMemoBoard"), 3)},
      Failed(1)},
     // Summed times.
     {"SpeedTrophy is earned by locations of 70 s and 40 s", Make<SpeedTrophy>(120.0f, 2),
-     {On(kFinished, Game("TLocationA").Time(70.0f)), On(kFinished, Game("TLocationB").Time(40.0f))},
+     {On(kFinished, RulesGame("TLocationA").Time(70.0f)), On(kFinished, RulesGame("TLocationB").Time(40.0f))},
      Earned(2, 110.0f)},
     {"SpeedTrophy starts over after locations of 70 s and 60 s", Make<SpeedTrophy>(120.0f, 2),
-     {On(kFinished, Game("TLocationA").Time(70.0f)), On(kFinished, Game("TLocationB").Time(60.0f))}, Counting(0)},
+     {On(kFinished, RulesGame("TLocationA").Time(70.0f)), On(kFinished, RulesGame("TLocationB").Time(60.0f))}, Counting(0)},
     {"SpeedTrophy counts neither an unsolved location nor a minigame", Make<SpeedTrophy>(120.0f, 2),
-     {On(kFinished, Game("TLocationA").Time(70.0f).Unsolved()), On(kFinished, Game("SlidersMinigame").Time(10.0f)),
-      On(kFinished, Game("TLocationX").Time(10.0f))},
+     {On(kFinished, RulesGame("TLocationA").Time(70.0f).Unsolved()), On(kFinished, RulesGame("SlidersMinigame").Time(10.0f)),
+      On(kFinished, RulesGame("TLocationX").Time(10.0f))},
      Counting(0)},
     {"AMUTTrophy fails where SpeedTrophy starts over, its sum showing the limit",
      Make<AMUTTrophy>(120.0f, 2, std::string("TMinigameWheels2D")),
-     {On(kSolved, Game("TMinigameWheels2D").Time(70.0f)), On(kSolved, Game("TMinigameWheels2D").Time(60.0f))},
+     {On(kSolved, RulesGame("TMinigameWheels2D").Time(70.0f)), On(kSolved, RulesGame("TMinigameWheels2D").Time(60.0f))},
      Failed(0, 120.0f)},
     {"AMUTTrophy fails when its game is left unsolved", Make<AMUTTrophy>(300.0f, 1, std::string("TMinigameWheels2D")),
-     {On(kSolved, Game("TRotateGame").Time(10.0f)), On(kLeftUnsolved, Game("TMinigameWheels2D"))},
+     {On(kSolved, RulesGame("TRotateGame").Time(10.0f)), On(kLeftUnsolved, RulesGame("TMinigameWheels2D"))},
      Failed(0, 300.0f)},
     {"A failed TimeSumTrophy shows the limit as its sum", Make<SpeedTrophy>(120.0f, 2),
-     {On(kFinished, Game("TLocationA").Time(70.0f)), Call(&TrophyBase::Fail)}, Failed(0, 120.0f)},
+     {On(kFinished, RulesGame("TLocationA").Time(70.0f)), Call(&TrophyBase::Fail)}, Failed(0, 120.0f)},
     // Each under a time.
     {"EMUTTrophy fails on a game solved in exactly its limit",
-     Make<EMUTTrophy>(120.0f, 2, 2, std::string("TLabirynth")), {On(kSolved, Game("TLabirynth").Time(120.0f))},
+     Make<EMUTTrophy>(120.0f, 2, 2, std::string("TLabirynth")), {On(kSolved, RulesGame("TLabirynth").Time(120.0f))},
      WithOccurs(Failed(0), 1)},
     {"EMUTTrophy is earned by two games under the limit", Make<EMUTTrophy>(120.0f, 2, 2, std::string("TLabirynth")),
-     {On(kSolved, Game("TLabirynth").Time(119.5f)), On(kSolved, kPipes), On(kSolved, Game("TLabirynth").Time(5.0f))},
+     {On(kSolved, RulesGame("TLabirynth").Time(119.5f)), On(kSolved, kPipesGame), On(kSolved, RulesGame("TLabirynth").Time(5.0f))},
      WithOccurs(Earned(2), 0)},
     {"EMUTTrophy uses up an occurrence at each unsolved game of its own",
      Make<EMUTTrophy>(1e30f, 1, 3, std::string("TRotateGame")),
-     {On(kLeftUnsolved, kPipes, 2), On(kSolved, kSliders)}, WithOccurs(Counting(0), 1)},
+     {On(kLeftUnsolved, kPipesGame, 2), On(kSolved, kSlidersGame)}, WithOccurs(Counting(0), 1)},
     {"EMUTTrophy fails once the games to come cannot make up the count", Make<EMUTTrophy>(1e30f, 1, 3, std::string("TRotateGame")),
-     {On(kLeftUnsolved, kPipes, 3)}, WithOccurs(Failed(0), 0)},
+     {On(kLeftUnsolved, kPipesGame, 3)}, WithOccurs(Failed(0), 0)},
     {"ELUTTrophy at 12 of 12 occurrences fails at one failed riddle stage",
-     Make<ELUTTrophy>(80.0f, 12, 12, std::string("TRiddleGame")), {On(kStageFailed, Game("TRiddleGame"))},
+     Make<ELUTTrophy>(80.0f, 12, 12, std::string("TRiddleGame")), {On(kStageFailed, RulesGame("TRiddleGame"))},
      WithOccurs(Failed(0), 11)},
     {"ELUTTrophy times the stage just solved", Make<ELUTTrophy>(80.0f, 3, 5, std::string("TRiddleGame")),
-     {On(kStageSolved, Game("TRiddleGame").Stage(0, 79.0f)), On(kStageSolved, Game("TRiddleGame").Stage(1, 20.0f))},
+     {On(kStageSolved, RulesGame("TRiddleGame").Stage(0, 79.0f)), On(kStageSolved, RulesGame("TRiddleGame").Stage(1, 20.0f))},
      WithOccurs(Counting(2), 3)},
     {"ELUTTrophy fails on a stage over its time", Make<ELUTTrophy>(80.0f, 3, 5, std::string("TRiddleGame")),
-     {On(kStageSolved, Game("TRiddleGame").Stage(4, 80.0f))}, WithOccurs(Failed(0), 4)},
+     {On(kStageSolved, RulesGame("TRiddleGame").Stage(4, 80.0f))}, WithOccurs(Failed(0), 4)},
     {"HoUnderTimeTrophy starts again after a slow list",
-     Make<HoUnderTimeTrophy>(60.0f), {On(kListDone, Game("TLocationA").ListTime(70.0f))}, Counting(0)},
+     Make<HoUnderTimeTrophy>(60.0f), {On(kListDone, RulesGame("TLocationA").ListTime(70.0f))}, Counting(0)},
     {"HoUnderTimeTrophy is earned by a list under a minute", Make<HoUnderTimeTrophy>(60.0f),
-     {On(kListDone, Game("TLocationA").ListTime(70.0f)), On(kListDone, Game("TLocationB").ListTime(59.0f))},
+     {On(kListDone, RulesGame("TLocationA").ListTime(70.0f)), On(kListDone, RulesGame("TLocationB").ListTime(59.0f))},
      Earned(1)},
     {"AllHoUnderTimeTrophy fails at a list left unfinished", Make<AllHoUnderTimeTrophy>(300.0f, 3),
-     {On(kListDone, Game("TLocationA").ListTime(100.0f), 2), On(kListLeft, kLocationA)}, Failed(0)},
+     {On(kListDone, RulesGame("TLocationA").ListTime(100.0f), 2), On(kListLeft, kLocationAGame)}, Failed(0)},
     {"AllHoUnderTimeTrophy fails at a slow list", Make<AllHoUnderTimeTrophy>(300.0f, 3),
-     {On(kListDone, Game("TLocationA").ListTime(100.0f)), On(kListDone, Game("TLocationA").ListTime(300.0f))},
+     {On(kListDone, RulesGame("TLocationA").ListTime(100.0f)), On(kListDone, RulesGame("TLocationA").ListTime(300.0f))},
      Failed(0)},
     // The fish: pair-matching stages solved at the first try without a wrong move.
     {"FishTrophy: a wrong move anywhere clears the count and spoils the stage; a new stage clears that",
      Make<FishTrophy>(8, 16),
-     {On(kStageSolved, kPairs, 3), On(kWrongMove, kLocationA), On(kStageSolved, kPairs), On(kStageStarted, kSliders),
-      On(kStageSolved, kPairs)},
+     {On(kStageSolved, kPairsGame, 3), On(kWrongMove, kLocationAGame), On(kStageSolved, kPairsGame), On(kStageStarted, kSlidersGame),
+      On(kStageSolved, kPairsGame)},
      WithOccurs(Counting(1), 11)},
     {"FishTrophy counts no stage played again", Make<FishTrophy>(8, 16),
-     {On(kStageSolved, Game("TwoMatchingMinigame").Plays(1))}, WithOccurs(Counting(0), 15)},
+     {On(kStageSolved, RulesGame("TwoMatchingMinigame").Plays(1))}, WithOccurs(Counting(0), 15)},
     {"FishTrophy's occurrences are the pair matching's stages only", Make<FishTrophy>(8, 8),
-     {On(kStageSolved, kSliders, 20), On(kStageSolved, kPipes)}, WithOccurs(Counting(0), 8)},
+     {On(kStageSolved, kSlidersGame, 20), On(kStageSolved, kPipesGame)}, WithOccurs(Counting(0), 8)},
     {"FishTrophy fails once the stages to come cannot make up the count, and then stays as it was",
      Make<FishTrophy>(8, 8),
-     {On(kWrongMove, kPairs), On(kStageSolved, kPairs), On(kStageStarted, kPairs), On(kStageSolved, kPairs),
-      On(kWrongMove, kPairs)},
+     {On(kWrongMove, kPairsGame), On(kStageSolved, kPairsGame), On(kStageStarted, kPairsGame), On(kStageSolved, kPairsGame),
+      On(kWrongMove, kPairsGame)},
      WithOccurs(Failed(0), 7, true)},
     {"FishTrophy earned keeps its counters at a later wrong move", Make<FishTrophy>(2, 4),
-     {On(kStageSolved, kPairs, 2), On(kWrongMove, kPairs), On(kStageSolved, kPairs)}, WithOccurs(Earned(2), 2)},
+     {On(kStageSolved, kPairsGame, 2), On(kWrongMove, kPairsGame), On(kStageSolved, kPairsGame)}, WithOccurs(Earned(2), 2)},
     // Earning and failing are for good.
     {"A second Succeed adds nothing", Make<ArchTrophy>(2),
-     {On(kObservable, kLocationA, 3), Call(&TrophyBase::Succeed), Call(&TrophyBase::Fail), Call(&TrophyBase::Reset)},
+     {On(kObservable, kLocationAGame, 3), Call(&TrophyBase::Succeed), Call(&TrophyBase::Fail), Call(&TrophyBase::Reset)},
      Earned(2)},
     {"A failed trophy neither counts nor restarts nor is earned", Make<MayaTrophy>(2),
-     {On(kGoodItem, kLocationA), Call(&TrophyBase::Fail), On(kGoodItem, kLocationA, 3), Call(&TrophyBase::Reset),
+     {On(kGoodItem, kLocationAGame), Call(&TrophyBase::Fail), On(kGoodItem, kLocationAGame, 3), Call(&TrophyBase::Reset),
       Call(&TrophyBase::Succeed)},
      Failed(1)},
 };

@@ -18,9 +18,9 @@ namespace {
 using namespace Brio;
 
 // A game screen as the statistics know it.
-class Game : public StatsGame {
+class StatsScreen : public StatsGame {
 public:
-    Game(std::int32_t id, const char* name) : mId(id), mName(name) {}
+    StatsScreen(std::int32_t id, const char* name) : mId(id), mName(name) {}
     std::int32_t GetGameId() const override { return mId; }
     const char* GetClassName() const override { return mName; }
 
@@ -29,22 +29,22 @@ private:
     const char* mName;
 };
 
-Game gLocationA(1, "TLocationA");
-Game gLocationB(2, "TLocationB");
-Game gSliders[3] = {{11, "SlidersMinigame"}, {12, "SlidersMinigame"}, {13, "SlidersMinigame"}};
-Game gWheels(21, "TMinigameWheels2D");
-Game gPipes(22, "TRotateGame");
-Game gTraps[2] = {{23, "TrapMiniGame"}, {24, "TrapMiniGame"}};
-Game gLabyrinths[2] = {{25, "TLabirynth"}, {26, "TLabirynth"}};
-Game gRiddles[4] = {{31, "TRiddleGame"}, {32, "TRiddleGame"}, {33, "TRiddleGame"}, {34, "TRiddleGame"}};
-Game gPairs(41, "TwoMatchingMinigame");
-Game gMemo(42, "TMemoBoard");
+StatsScreen gLocationA(1, "TLocationA");
+StatsScreen gLocationB(2, "TLocationB");
+StatsScreen gSliders[3] = {{11, "SlidersMinigame"}, {12, "SlidersMinigame"}, {13, "SlidersMinigame"}};
+StatsScreen gWheels(21, "TMinigameWheels2D");
+StatsScreen gPipes(22, "TRotateGame");
+StatsScreen gTraps[2] = {{23, "TrapMiniGame"}, {24, "TrapMiniGame"}};
+StatsScreen gLabyrinths[2] = {{25, "TLabirynth"}, {26, "TLabirynth"}};
+StatsScreen gRiddles[4] = {{31, "TRiddleGame"}, {32, "TRiddleGame"}, {33, "TRiddleGame"}, {34, "TRiddleGame"}};
+StatsScreen gPairs(41, "TwoMatchingMinigame");
+StatsScreen gMemo(42, "TMemoBoard");
 
 using Script = std::function<void(GameStatsCollector&)>;
 
 // A minigame played over the current game: entered, its stages solved in the given seconds each,
 // its result told, left.
-void PlayMinigame(GameStatsCollector& stats, Game& game, int stages, float secondsEach, bool solved = true)
+void PlayMinigame(GameStatsCollector& stats, StatsScreen& game, int stages, float secondsEach, bool solved = true)
 {
     stats.AttachGame(&game);
     for (int stage = 0; stage < stages; ++stage) {
@@ -112,7 +112,7 @@ const CollectorCase kCases[] = {
     {"three sliders solved over a location earn the sliders trophy; the location's time is its own",
      [](GameStatsCollector& s) {
          s.AttachGame(&gLocationA);
-         for (Game& sliders : gSliders)
+         for (StatsScreen& sliders : gSliders)
              PlayMinigame(s, sliders, 3, 20.0f);
      },
      {kSliders}, {}},
@@ -140,15 +140,15 @@ const CollectorCase kCases[] = {
      [](GameStatsCollector& s) { PlayMinigame(s, gWheels, 1, 301.0f); }, {}, {kWheel}},
     {"two traps and two labyrinths solved, the labyrinths under two minutes",
      [](GameStatsCollector& s) {
-         for (Game& trap : gTraps)
+         for (StatsScreen& trap : gTraps)
              PlayMinigame(s, trap, 1, 10.0f);
-         for (Game& labyrinth : gLabyrinths)
+         for (StatsScreen& labyrinth : gLabyrinths)
              PlayMinigame(s, labyrinth, 1, 100.0f);
      },
      {kTrap, kLabyrinth}, {}},
     {"twelve riddle stages each under 80 s earn the riddle trophy",
      [](GameStatsCollector& s) {
-         for (Game& riddle : gRiddles)
+         for (StatsScreen& riddle : gRiddles)
              PlayMinigame(s, riddle, 3, 30.0f);
      },
      {kRiddle}, {}},
@@ -273,7 +273,7 @@ TEST_F(TrophyCollector, TheCurrentPlayersCollectorTellsItsTrophies)
     Stats().SetLevelParam1(9);
     for (int i = 0; i < 7; ++i)
         Stats().ObservableFound();
-    for (Game& sliders : gSliders) {
+    for (StatsScreen& sliders : gSliders) {
         Stats().AttachGame(&sliders);
         for (int stage = 0; stage < 3; ++stage)
             ReportMinigameSolved(true);
@@ -294,7 +294,7 @@ TEST_F(TrophyCollector, TrophiesReadFromTheFileAndRebuiltAreHeardAtOnce)
     Stats().SetLevelParam1(9);
     for (int i = 0; i < 5; ++i)
         Stats().ObservableFound();
-    for (Game& sliders : gSliders)
+    for (StatsScreen& sliders : gSliders)
         PlayMinigame(Stats(), sliders, 3, 20.0f);
     ASSERT_TRUE(SaveCurrentProfile());
 

@@ -61,7 +61,7 @@ constexpr const char* kScene = R"(<scene><root>
   </clip>
   <clip name="Menu"/>
 </root></scene>)";
-const float kRoot2 = std::sqrt(2.0f);
+const float kGameRoot2 = std::sqrt(2.0f);
 const char* const kLocations[] = {"TLocationE", "TLocationH", "TestScreen", nullptr};
 
 class HiddenMatchingGameTest : public BrioTest::ScreenClock<BrioTest::CoreTest> {
@@ -241,7 +241,7 @@ TEST_F(HiddenMatchingGameTest, AThreeByThreeStageHasSixPairsAroundTheFaceUnderPl
     EXPECT_EQ(game->GetFaceColumn(), 1);
     EXPECT_EQ(game->GetFaceRow(), 2);
     EXPECT_FLOAT_EQ(game->GetGeometry().scale, 1.0f);
-    EXPECT_FLOAT_EQ(game->GetGeometry().originX, kRoot2 * 60.0f + 195.0f);
+    EXPECT_FLOAT_EQ(game->GetGeometry().originX, kGameRoot2 * 60.0f + 195.0f);
     EXPECT_EQ(Plays("SND_COMMON_MG_START"), 1);
 
     std::map<int, int> kinds;
@@ -311,11 +311,11 @@ TEST_F(HiddenMatchingGameTest, StagesEndTwoSecondsAfterTheirLastMatchAndTheSecon
     EXPECT_EQ(game->GetPairsLeft(), 16);
     EXPECT_EQ(game->GetFaceColumn(), -1);
     EXPECT_FLOAT_EQ(game->GetGeometry().scale, 0.8f);
-    EXPECT_NEAR(game->GetGeometry().originY, kRoot2 * 120.0f * 0.8f * 0.5f + 5.0f + 35.0f, 1e-3f);
+    EXPECT_NEAR(game->GetGeometry().originY, kGameRoot2 * 120.0f * 0.8f * 0.5f + 5.0f + 35.0f, 1e-3f);
     // Spaced with the gap of its own scale, 5 x 0.8.
     const Brio::BrioVector2 a = game->CellPosition(0, 0);
     const Brio::BrioVector2 b = game->CellPosition(1, 0);
-    EXPECT_NEAR(b.x - a.x, kRoot2 * 120.0f * 0.8f + 5.0f * 0.8f * 0.8f, 1e-3f);
+    EXPECT_NEAR(b.x - a.x, kGameRoot2 * 120.0f * 0.8f + 5.0f * 0.8f * 0.8f, 1e-3f);
     EXPECT_EQ(CellOf(0).button->GetRect().mWidth, 96);
 
     Run(HiddenMatchingElements::kDropTime);

@@ -33,7 +33,7 @@ inline std::string Struct(const std::string& name, const std::string& attributes
     return "<struct name=\"" + name + "\" " + attributes + "/>";
 }
 
-inline std::string Point(const std::string& name, int x, int y)
+inline std::string PointStruct(const std::string& name, int x, int y)
 {
     return Struct(name, "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"");
 }

@@ -27,7 +27,7 @@
 #include <vector>
 
 using Brio::TRotateGame;
-using BrioTest::Point;
+using BrioTest::PointStruct;
 using BrioTest::Struct;
 using BrioTest::Var;
 using testing::ElementsAre;
@@ -64,8 +64,8 @@ std::string ThreeRows(int firstWidth = 3)
         variables.push_back(Struct("Level" + std::to_string(level), "Width=\"" + std::to_string(width) + "\" Height=\"1\""));
         variables.push_back(Var(l + "_Y1", pieces));
         variables.push_back(Var(l + "_Y1_HINT", hints));
-        variables.push_back(Point(l + "_Start", 0, 1));
-        variables.push_back(Point(l + "_End", width + 1, 1));
+        variables.push_back(PointStruct(l + "_Start", 0, 1));
+        variables.push_back(PointStruct(l + "_End", width + 1, 1));
     }
     std::string text = "<scene><variables>";
     for (const std::string& v : variables)

@@ -95,7 +95,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
          {kPipeDown, 0, 0},
          {kPipeUp, 4, 0}},
         {"end (3, 9) clamps to (3, 6): below column 2; start (0, 3) left of row 2",
-         {level0, Point("L0_Start", 0, 3), Point("L0_End", 3, 9)},
+         {level0, PointStruct("L0_Start", 0, 3), PointStruct("L0_End", 3, 9)},
          5,
          5,
          allRandom,
@@ -103,7 +103,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
          {kPipeRight, 2, 0},
          {kPipeUp, 4, 2}},
         {"start (0, 0) above column 0; end (6, 2) right of row 1",
-         {level0, Point("L0_Start", 0, 0), Point("L0_End", 6, 2)},
+         {level0, PointStruct("L0_Start", 0, 0), PointStruct("L0_End", 6, 2)},
          5,
          5,
          allRandom,
@@ -111,7 +111,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
          {kPipeDown, 0, 0},
          {kPipeLeft, 1, 4}},
         {"the row test comes first: (0, 6) lies below column 0; x = 40 clamps to W + 1",
-         {Struct("Level0", "Width=\"3\""), Point("L0_Start", 40, 2), Point("L0_End", 0, 6)},
+         {Struct("Level0", "Width=\"3\""), PointStruct("L0_Start", 40, 2), PointStruct("L0_End", 0, 6)},
          3,
          5,
          {},
@@ -119,7 +119,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
          {kPipeLeft, 1, 2},
          {kPipeUp, 4, 0}},
         {"a missing attribute is 5; a point that is not a struct takes its default",
-         {Struct("Level0", "Height=\"2\""), Var("L0_Start", "3"), Point("L0_End", 5, 3)},
+         {Struct("Level0", "Height=\"2\""), Var("L0_Start", "3"), PointStruct("L0_End", 5, 3)},
          5,
          2,
          {},
@@ -148,7 +148,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
     sPipeGrid grid;
     PipeHintMap hints;
     EXPECT_TRUE(Load({Struct("Level2", "Width=\"2\" Height=\"1\""), Var("L2_Y1", "D x"), Var("L0_Y1", "x D"),
-                      Point("L2_Start", 0, 1), Point("L2_End", 3, 1)},
+                      PointStruct("L2_Start", 0, 1), PointStruct("L2_End", 3, 1)},
                      grid, hints, 2)
                     .described);
     EXPECT_EQ(KindsOf(grid), (Kinds{{2, 1}}));
@@ -159,7 +159,7 @@ TEST(RotateLevel, KeysOfADescribedLevel)
 TEST(RotateLevel, AMissingOrBareLevelElementPlaysTheBuiltInLevel)
 {
     const std::vector<std::vector<std::string>> sets = {
-        {Var("L0_Y1", "D D D D D"), Var("L0_Y1_HINT", "1"), Point("L0_Start", 3, 0)},
+        {Var("L0_Y1", "D D D D D"), Var("L0_Y1_HINT", "1"), PointStruct("L0_Start", 3, 0)},
         {Struct("Level1", "Width=\"3\""), Var("L0_Y1", "D D D D D")},
         {Struct("Level0"), Var("L0_Y1", "D D D D D")},
         {Var("Level0", "5")},
@@ -197,11 +197,11 @@ TEST(RotateLevel, RefusedLevelsAreNamedWithTheirKeyAndPlayTheBuiltInLevel)
         {{level0, Var("L0_Y2_HINT", "0 3 0 1")}, "L0_Y2_HINT: hint 3 follows no hint 2"},
         {{level0, Var("L0_Y1_HINT", "2 3")}, "L0_Y1_HINT: hint 2 follows no hint 1"},
         {{level0, Var("L0_Y1_HINT", "1"), Var("L0_Y3_HINT", "0 -1")}, "L0_Y3_HINT: hint -1 is below 1"},
-        {{level0, Point("L0_Start", 3, 3)}, "L0_Start (3, 3) lies inside the 5 x 5 board"},
-        {{level0, Point("L0_Start", 1, 1)}, "L0_Start (1, 1) lies inside the 5 x 5 board"},
-        {{level0, Point("L0_End", 6, 0)}, "L0_End (6, 0) lies off a corner of the 5 x 5 board, beside no cell"},
-        {{level0, Point("L0_End", 9, 9)}, "L0_End (6, 6) lies off a corner of the 5 x 5 board"},
-        {{level0, Point("L0_Start", 0, 3), Point("L0_End", -2, 3)}, "L0_End lies where L0_Start does"},
+        {{level0, PointStruct("L0_Start", 3, 3)}, "L0_Start (3, 3) lies inside the 5 x 5 board"},
+        {{level0, PointStruct("L0_Start", 1, 1)}, "L0_Start (1, 1) lies inside the 5 x 5 board"},
+        {{level0, PointStruct("L0_End", 6, 0)}, "L0_End (6, 0) lies off a corner of the 5 x 5 board, beside no cell"},
+        {{level0, PointStruct("L0_End", 9, 9)}, "L0_End (6, 6) lies off a corner of the 5 x 5 board"},
+        {{level0, PointStruct("L0_Start", 0, 3), PointStruct("L0_End", -2, 3)}, "L0_End lies where L0_Start does"},
         {{level0}, nullptr}, // both defaults: above and below column 0, accepted
     };
     for (const Case& c : cases) {

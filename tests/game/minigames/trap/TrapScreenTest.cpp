@@ -401,7 +401,7 @@ const Figure kBlocksAnyFire = [](Brio::TrapPiece& p) { p.blocksAnyFire = true; }
 const Figure kDestroyed = [](Brio::TrapPiece& p) { p.destroyed = true; };
 const Figure kNotMovable = [](Brio::TrapPiece& p) { p.notMovable = true; };
 
-Brio::TrapHint Hint(int sc, int sr, int dc, int dr, bool over = false, std::vector<Brio::TrapHint> alternatives = {})
+Brio::TrapHint MakeHint(int sc, int sr, int dc, int dr, bool over = false, std::vector<Brio::TrapHint> alternatives = {})
 {
     Brio::TrapHint hint;
     hint.sourceColumn = static_cast<float>(sc);
@@ -492,25 +492,25 @@ TEST_F(TrapScreenTest, HintsAdvanceByAlternativesAndAreRepairedAlongTheirLines)
         const char* after;
     };
     const Case cases[] = {
-        {"the planned move: done, the walk ends", {Hint(2, 4, 2, 1), Hint(2, 4, 2, 0)}, {2, 4}, {2, 1},
+        {"the planned move: done, the walk ends", {MakeHint(2, 4, 2, 1), MakeHint(2, 4, 2, 0)}, {2, 4}, {2, 1},
          "2,4>2,1+ 2,4>2,0"},
-        {"an alternative: both done", {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4)}), Hint(3, 4, 3, 1)}, {2, 4}, {3, 4},
+        {"an alternative: both done", {MakeHint(2, 4, 2, 1, false, {MakeHint(2, 4, 3, 4)}), MakeHint(3, 4, 3, 1)}, {2, 4}, {3, 4},
          "2,4>2,1+[2,4>3,4+] 3,4>3,1"},
         {"an alternative that is over: the next hint done",
-         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)}), Hint(3, 4, 3, 1)}, {2, 4}, {3, 4},
+         {MakeHint(2, 4, 2, 1, false, {MakeHint(2, 4, 3, 4, true)}), MakeHint(3, 4, 3, 1)}, {2, 4}, {3, 4},
          "2,4>2,1+[2,4>3,4+] 3,4>3,1+"},
         {"an alternative that is over: the next hint takes its own first alternative",
-         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)}), Hint(3, 4, 3, 1, false, {Hint(5, 5, 5, 2)})}, {2, 4},
+         {MakeHint(2, 4, 2, 1, false, {MakeHint(2, 4, 3, 4, true)}), MakeHint(3, 4, 3, 1, false, {MakeHint(5, 5, 5, 2)})}, {2, 4},
          {3, 4}, "2,4>2,1+[2,4>3,4+] 5,5>5,2[5,5>5,2]"},
-        {"the last hint's alternative that is over", {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4, true)})}, {2, 4},
+        {"the last hint's alternative that is over", {MakeHint(2, 4, 2, 1, false, {MakeHint(2, 4, 3, 4, true)})}, {2, 4},
          {3, 4}, "2,4>2,1+[2,4>3,4+]"},
         {"along its column: the source follows, its alternatives too",
-         {Hint(2, 4, 2, 1, false, {Hint(2, 4, 3, 4)})}, {2, 4}, {2, 3}, "2,3>2,1[2,3>3,4]"},
-        {"off its column: a move back first", {Hint(2, 4, 2, 1)}, {2, 4}, {3, 4}, "3,4>2,4 2,4>2,1"},
-        {"along its row: the source follows", {Hint(1, 2, 4, 2)}, {1, 2}, {2, 2}, "2,2>4,2"},
-        {"off its row: a move back first", {Hint(1, 2, 4, 2)}, {1, 2}, {1, 3}, "1,3>1,2 1,2>4,2"},
-        {"a figure no hint plans", {Hint(1, 2, 4, 2)}, {3, 3}, {3, 4}, "1,2>4,2"},
-        {"a done hint is passed over", {[] { auto h = Hint(1, 2, 4, 2); h.done = true; return h; }()}, {1, 2},
+         {MakeHint(2, 4, 2, 1, false, {MakeHint(2, 4, 3, 4)})}, {2, 4}, {2, 3}, "2,3>2,1[2,3>3,4]"},
+        {"off its column: a move back first", {MakeHint(2, 4, 2, 1)}, {2, 4}, {3, 4}, "3,4>2,4 2,4>2,1"},
+        {"along its row: the source follows", {MakeHint(1, 2, 4, 2)}, {1, 2}, {2, 2}, "2,2>4,2"},
+        {"off its row: a move back first", {MakeHint(1, 2, 4, 2)}, {1, 2}, {1, 3}, "1,3>1,2 1,2>4,2"},
+        {"a figure no hint plans", {MakeHint(1, 2, 4, 2)}, {3, 3}, {3, 4}, "1,2>4,2"},
+        {"a done hint is passed over", {[] { auto h = MakeHint(1, 2, 4, 2); h.done = true; return h; }()}, {1, 2},
          {1, 3}, "1,2>4,2+"},
     };
     TrapMiniGame trap(game.get(), "I");
