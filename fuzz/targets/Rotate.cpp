@@ -36,7 +36,7 @@ void CheckLevel(const Brio::sPipeGrid& grid, const Brio::PipeHintMap& hints)
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
-    using BrioTest::Point;
+    using BrioTest::PointStruct;
     using BrioTest::SceneText;
     using BrioTest::Struct;
     using BrioTest::Var;
@@ -45,10 +45,10 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         {"demoL", ReadSourceFile("data/properties/SceneL_Rotate.xml")},
         {"defaults", SceneText({Struct("Level0", "Width=\"5\" Height=\"5\"")})},
         {"row", SceneText({Var("Levels", "2"), Struct("Level0", "Width=\"3\" Height=\"1\""), Var("L0_Y1", "D D D"),
-                           Var("L0_Y1_HINT", "1 2 3"), Point("L0_Start", 0, 1), Point("L0_End", 4, 1),
+                           Var("L0_Y1_HINT", "1 2 3"), PointStruct("L0_Start", 0, 1), PointStruct("L0_End", 4, 1),
                            Var("L0_Hinge1Pos", "1"), Var("HintDelay", "0.2")})},
         {"refused", SceneText({Struct("Level0", "Width=\"4\""), Var("L0_Y2_HINT", "0 3 0 1"),
-                               Point("L0_Start", 2, 2), Point("L0_End", 5, 0)})},
+                               PointStruct("L0_Start", 2, 2), PointStruct("L0_End", 5, 0)})},
     };
 }
 

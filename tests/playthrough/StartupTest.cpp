@@ -147,7 +147,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     EXPECT_TRUE(MenuOnTop(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->IsVisible());
     EXPECT_TRUE(game.Sees("_root.Menu.NewGameImg"));
     const Brio::BrioVector2 mark =
-        Menu(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->GetAbsolutePosition();
+        MenuOnTop(game).GetMenuScene()->GetClip("_root.Menu.NewGameImg")->GetAbsolutePosition();
     game.Click(Aim::At(mark.x, mark.y));
     EXPECT_EQ(game.ScreenNames(), std::vector<std::string>{"TMenuScreen"});
     EXPECT_EQ(game.GetMessages(), (std::vector<std::string>{notBuilt, notBuilt}));
