@@ -171,6 +171,14 @@ inline void Store(std::uint32_t* p, __m128i x)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
 }
+
+// Eight 16-bit channels weighted in 1/256: (p * ip + q * iq + 128) >> 8, each lane on its own.
+inline __m128i LerpLanes(__m128i p, __m128i q, __m128i ip, __m128i iq)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)),
+                                        _mm_set1_epi16(128)),
+                          8);
+}
 #endif
 
 // The alpha of 255 gives the source and 0 the destination by the arithmetic alone.
@@ -392,16 +400,12 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
     const __m128i zero = _mm_setzero_si128();
     const __m128i w1 = _mm_set1_epi16(static_cast<short>(wx)), w0 = _mm_set1_epi16(static_cast<short>(256 - wx));
     const __m128i v1 = _mm_set1_epi16(static_cast<short>(wy)), v0 = _mm_set1_epi16(static_cast<short>(256 - wy));
-    const __m128i round = _mm_set1_epi16(128);
-    const auto lerp = [&](__m128i p, __m128i q, __m128i ip, __m128i iq) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)), round), 8);
-    };
     // A weight of nothing leaves the first of its two colours as it is: one step is left out.
     if (wy == 0) {
         for (; i + 4 <= n; i += 4) {
             const __m128i pa = Load(a + i), qa = Load(a + i + 1);
-            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1);
-            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1);
+            const __m128i lo = LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1);
+            const __m128i hi = LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1);
             Store(out + i, _mm_packus_epi16(lo, hi));
         }
         return i;
@@ -409,18 +413,18 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
     if (wx == 0) {
         for (; i + 4 <= n; i += 4) {
             const __m128i pa = Load(a + i), pb = Load(b + i);
-            const __m128i lo = lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero), v0, v1);
-            const __m128i hi = lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero), v0, v1);
+            const __m128i lo = LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero), v0, v1);
+            const __m128i hi = LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero), v0, v1);
             Store(out + i, _mm_packus_epi16(lo, hi));
         }
         return i;
     }
     for (; i + 4 <= n; i += 4) {
         const __m128i pa = Load(a + i), qa = Load(a + i + 1), pb = Load(b + i), qb = Load(b + i + 1);
-        const __m128i lo = lerp(lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1),
-                                lerp(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0, w1), v0, v1);
-        const __m128i hi = lerp(lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1),
-                                lerp(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0, w1), v0, v1);
+        const __m128i lo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1),
+                                LerpLanes(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0, w1), v0, v1);
+        const __m128i hi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1),
+                                LerpLanes(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0, w1), v0, v1);
         Store(out + i, _mm_packus_epi16(lo, hi));
     }
 #else
@@ -445,10 +449,6 @@ int BilinearRowScaled(const std::uint32_t* a, const std::uint32_t* b, std::int64
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
     const __m128i v1 = _mm_set1_epi16(static_cast<short>(wy)), v0 = _mm_set1_epi16(static_cast<short>(256 - wy));
-    const __m128i round = _mm_set1_epi16(128);
-    const auto lerp = [round](__m128i p, __m128i q, __m128i ip, __m128i iq) __attribute__((always_inline)) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, ip), _mm_mullo_epi16(q, iq)), round), 8);
-    };
     for (; i + 4 <= n; i += 4) {
         int x[4];
         short wx[4];
@@ -466,10 +466,10 @@ int BilinearRowScaled(const std::uint32_t* a, const std::uint32_t* b, std::int64
         const __m128i w1lo = _mm_set_epi16(wx[1], wx[1], wx[1], wx[1], wx[0], wx[0], wx[0], wx[0]);
         const __m128i w1hi = _mm_set_epi16(wx[3], wx[3], wx[3], wx[3], wx[2], wx[2], wx[2], wx[2]);
         const __m128i w0lo = _mm_sub_epi16(full, w1lo), w0hi = _mm_sub_epi16(full, w1hi);
-        const __m128i lo = lerp(lerp(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0lo, w1lo),
-                                lerp(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0lo, w1lo), v0, v1);
-        const __m128i hi = lerp(lerp(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0hi, w1hi),
-                                lerp(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0hi, w1hi), v0, v1);
+        const __m128i lo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0lo, w1lo),
+                                LerpLanes(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0lo, w1lo), v0, v1);
+        const __m128i hi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0hi, w1hi),
+                                LerpLanes(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0hi, w1hi), v0, v1);
         Store(out + i, _mm_packus_epi16(lo, hi));
     }
 #endif
