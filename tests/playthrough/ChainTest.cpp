@@ -808,6 +808,7 @@ TEST(Chain, SegmentGPlaysTheSameFramesTwice)
     for (int run = 0; run < 2; ++run) {
         BrioTest::PlayOptions options = BrioTest::AtLocation("TLocationG");
         options.seed = kSeed;
+        options.watchRuns = true;
         PlayDriver game(options);
         checkpoints[run] = BrioTest::PlaySegmentAlone(game, "TLocationG");
         frames[run] = game.GetFrameChecksums();

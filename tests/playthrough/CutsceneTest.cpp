@@ -59,7 +59,7 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     ASSERT_TRUE(hint);
 
     // The first frame: the title fades in over the background, and from 0.5 s a click may skip.
-    game.Run(0.75f);
+    game.Watch(0.75f);
     EXPECT_EQ(credits->GetCurrentFrame(), 0);
     EXPECT_NEAR(Clock(*credits), 0.75f, 0.05f) << "the clock runs without a player";
     EXPECT_TRUE(hint->IsVisible());
@@ -73,7 +73,7 @@ TEST(Cutscene, TheCreditsPlaySkipAheadOnAClickAndEndThroughTheirSkipButton)
     EXPECT_EQ(credits->GetCurrentFrame(), 1);
     EXPECT_GE(Clock(*credits), 5.0f);
     EXPECT_LT(Clock(*credits), 5.1f);
-    game.Run(0.25f);
+    game.Watch(0.25f);
     EXPECT_FALSE(hint->IsVisible()) << "5 s lies outside both skip ranges";
     const std::vector<std::uint64_t> star = game.ChecksumsSince(skipped + 3);
     ASSERT_FALSE(star.empty());

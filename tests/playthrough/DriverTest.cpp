@@ -508,7 +508,7 @@ TEST_F(DriverTest, TwoRunsOfOneScriptPresentTheSameFramesFromACheckpointOn)
         PlayDriver game;
         StartOnTestScreen(game);
         const int checkpoint = game.GetFrameCount();
-        game.Run(0.5f);
+        game.Watch(0.5f);
         game.Click("_root.Panel.Ok");
         game.Drag("_root.Light1", "_root.Light3");
         game.PressKey(keys::Letter('K'));

@@ -107,13 +107,13 @@ TEST_F(HintCompass, AHintDarkensTheCompassForAMinuteThenItIsReadyAgain)
 
     // The indicator empties over the minute: the frames keep changing.
     int frame = game.GetFrameCount();
-    game.Run(2.0f);
+    game.Watch(2.0f);
     EXPECT_GT(DistinctFramesSince(frame), 10u);
     game.Click("_root.Hint");
     EXPECT_EQ(location->hintRequests, 1) << "no hint while it recharges";
     game.FastForward(40.0f);
     frame = game.GetFrameCount();
-    game.Run(2.0f);
+    game.Watch(2.0f);
     EXPECT_GT(DistinctFramesSince(frame), 10u);
     EXPECT_FALSE(hud.IsHintReady());
 

@@ -78,7 +78,7 @@ TEST(Startup, TheSplashTheLoadingScreenAndTheIntroLeadToTheMainMenu)
 
     // The menu slides in and wobbles, then its glows pulse.
     const int menu = game.GetFrameCount();
-    game.Run(3.0f);
+    game.Watch(3.0f);
     const std::vector<std::uint64_t> frames = game.ChecksumsSince(menu);
     EXPECT_GT(CountDistinct(frames), 60u);
     EXPECT_TRUE(MenuOnTop(game).GetMenuScene()->GetClip("_root.Menu.menu_glow")->IsVisible());
@@ -171,7 +171,7 @@ TEST(Startup, TheMenusCommandsAsAPlayerGivesThem)
     EXPECT_EQ(credits->GetScriptPath(), "properties\\Cutscenes\\Credits.xml");
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "GamesBase"}));
     const int playing = game.GetFrameCount();
-    game.Run(2.0f);
+    game.Watch(2.0f);
     EXPECT_GT(CountDistinct(game.ChecksumsSince(playing)), 20u) << "the credits' title fades in";
     game.Click("Skip");
     game.WaitForScreen("TMenuScreen", 2.0f);

@@ -60,6 +60,19 @@ namespace BrioTest {
 
 namespace {
 
+// Sets a flag for a scope and gives it back its value at the end, also when a failure throws.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : mFlag(flag), mWas(flag) { mFlag = value; }
+    ~FlagScope() { mFlag = mWas; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& mFlag;
+    bool mWas;
+};
+
 // Callbacks the saves wrote without a registered name ("Saving boost::function failed") since the
 // last look: they are gone after a load, and the run fails.
 std::size_t gUnnamedCallbacksSeen = 0;
@@ -742,19 +755,28 @@ float PlayDriver::FrameStep() const
 
 void PlayDriver::Run(float seconds)
 {
+    RequireRunning("Run");
+    const int frames = static_cast<int>(std::lround(seconds / FrameStep()));
+    if (frames <= 0)
+        return;
+    {
+        const FlagScope unwatched(mUnwatched, !mOptions.watchRuns);
+        for (int i = 1; i < frames && !mEnded; ++i)
+            Pass();
+    }
+    if (!mEnded)
+        Pass();
+}
+
+void PlayDriver::Watch(float seconds)
+{
     Step(static_cast<int>(std::lround(seconds / FrameStep())));
 }
 
 void PlayDriver::Wait(const std::function<bool()>& done, const std::string& what, float timeout, bool watched)
 {
     RequireRunning(("wait for " + what).c_str());
-    const bool wasUnwatched = mUnwatched;
-    mUnwatched = !watched;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{mUnwatched, wasUnwatched};
+    const FlagScope unwatched(mUnwatched, !watched);
     const int frames = static_cast<int>(std::lround(timeout / FrameStep()));
     for (int i = 0; i <= frames; ++i) {
         if (done())

@@ -12,8 +12,9 @@
 // The script acts only through input a player has: mouse moves, clicks and drags aimed at the
 // on-screen place of a scene clip, a scene object or a widget, keys, typed text, the window's
 // close button. A name that is not found fails the script with the names that are there, and
-// every failure ends with the last actions taken. The driver records a checksum of every
-// presented frame, every message the game shows and the program's exit status.
+// every failure ends with the last actions taken. The driver records a checksum of every frame
+// read back (each of Step's and Watch's, the last of a Run's), every message the game shows and the
+// program's exit status.
 //
 // A failure throws PlayFailure; inside a GoogleTest body it fails the test with its text.
 //
@@ -99,6 +100,9 @@ struct PlayOptions {
     // The home of the per-user folder ($XDG_DATA_HOME), kept after the run so that another run
     // starts on what this one left; empty: a fresh one, removed when the run ends.
     std::string dataHome;
+    // Run reads back each of its frames, as Watch does: for a comparison of every frame two runs
+    // present.
+    bool watchRuns = false;
 };
 
 // A text the fonts drew (UTF-8) and the screen on top when it was first drawn.
@@ -134,7 +138,11 @@ public:
     // One pass of the main loop each, a frame of kStep unless the window is minimized; each
     // frame read back.
     void Step(int frames = 1);
+    // As Step for the seconds' frames, only the last read back: the frames before it are drawn
+    // as a wait's are (no pixel written, no checksum, not counted in GetFrameCount).
     void Run(float seconds);
+    // As Step for the seconds' frames, each read back: for a check of the frames on the way.
+    void Watch(float seconds);
     // Frames until the condition holds (checked before each); fails after timeout game seconds
     // with the text of what was waited for. A wait's frames keep the kStep of game time but are
     // not looked at: their draws are made, no pixel is written, none is read back (no checksum,
