@@ -5,17 +5,8 @@ target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/makeprofile/ProfileSeed.cpp)
 add_dependencies(${name} makeprofile)
 target_compile_definitions(${name} PRIVATE BRIO_MAKEPROFILE_EXE="$<TARGET_FILE:makeprofile>")
-# The locations' data, as the demo-data builder writes it, and the characters of its fonts.
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescription.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/LocationData.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/FontSheet.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/PixelFont.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/Canvas.cpp)
-# The pictures' painter, on the colour emoji font the builder draws from, and how it draws each
-# listed image.
-find_package(Freetype REQUIRED)
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/PicturePainter.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/TextPainter.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/WordImage.cpp)
-target_link_libraries(${name} PRIVATE Freetype::Freetype)
+# The demo-data builder's code: the locations' data as it writes them, the characters of its
+# fonts, the pictures' painter on the colour emoji font it draws from and how it draws each listed
+# image.
+target_link_libraries(${name} PRIVATE datagen_core)
 target_compile_definitions(${name} PRIVATE BRIO_EMOJI_FONT="${BRIO_EMOJI_FONT}")
