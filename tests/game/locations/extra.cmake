@@ -3,9 +3,7 @@
 # them.
 add_dependencies(${name} demo_data)
 target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Game.pak")
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/datagen/LocationDescription.cpp
-                               ${CMAKE_SOURCE_DIR}/tools/datagen/LocationData.cpp)
+target_link_libraries(${name} PRIVATE datagen_core)
 # The frame's tests run on the game core's fakes: a recording application and HUD, a real
 # profile in a scratch folder.
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/game/core/GameCoreFakes.cpp
-                               ${CMAKE_SOURCE_DIR}/tests/game/core/CoreTestSupport.cpp)
+target_link_libraries(${name} PRIVATE test_game_core_fakes)

@@ -2,5 +2,4 @@
 add_dependencies(${name} demo_data)
 target_compile_definitions(${name} PRIVATE BRIO_GAME_PAK="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Game.pak")
 # The screen's tests: the game core tests' stand-ins for the application, its HUD and a player.
-target_sources(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/game/core/CoreTestSupport.cpp
-                               ${CMAKE_CURRENT_SOURCE_DIR}/game/core/GameCoreFakes.cpp)
+target_link_libraries(${name} PRIVATE test_game_core_fakes)
