@@ -126,6 +126,11 @@ public:
     virtual bool BeginScene() = 0;
     virtual bool EndScene() = 0;
     virtual void Present() = 0;
+    // Ends a frame that would draw what the window already shows: the last frame presented drew
+    // the same as the one before it, and nothing was drawn, no texture changed and the window
+    // kept its pixels since. Paced like a present. False, doing nothing, where the frame must be
+    // drawn (also while pixels are skipped).
+    virtual bool RepeatFrame() { return false; }
     // Fills the viewport with the colour, without blending.
     virtual void Clear(std::uint32_t color) = 0;
     // Null: the window. Returns false when the texture is not a render target.

@@ -127,6 +127,7 @@ void RenderDeviceBase::PaceFrame(int refreshRate)
 
 void RenderDeviceBase::Clear(std::uint32_t color)
 {
+    mShownAgain = false;
     if (mRecording || (mPassPending && StartPass(true))) {
         Operation op = CurrentOperation(Operation::Kind::Clear);
         op.clearColor = color;
@@ -143,6 +144,7 @@ void RenderDeviceBase::Clear(std::uint32_t color)
 
 bool RenderDeviceBase::SetRenderTarget(DeviceTexture* target)
 {
+    mShownAgain = false;
     FinishPass();
     if (!SetRenderTargetNow(target)) return false;
     mPassPending = true;
@@ -171,6 +173,7 @@ PixelRect RenderDeviceBase::VertexBounds(const Vertex* vertices, int count)
 
 void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
 {
+    mShownAgain = false;
     count -= count % 3;
     if (!vertices || count <= 0) return;
     if (mRecording || (mPassPending && StartPass(false))) {
@@ -188,6 +191,7 @@ void RenderDeviceBase::DrawTriangles(const DeviceVertex* vertices, int count)
 
 void RenderDeviceBase::DrawLines(const DeviceLineVertex* vertices, int count)
 {
+    mShownAgain = false;
     count -= count % 2;
     if (!vertices || count <= 0) return;
     if (mRecording || (mPassPending && StartPass(false))) {
@@ -654,12 +658,14 @@ void RenderDeviceBase::FinishPass()
 
 void RenderDeviceBase::ForgetKeptPasses()
 {
+    mShownAgain = false;
     mKept.clear();
     mWindowShown = false;
 }
 
 void RenderDeviceBase::ForgetKeptPass(DeviceTexture* target)
 {
+    mShownAgain = false;
     mKept.erase(target);
     if (!target) mWindowShown = false;
 }
@@ -690,6 +696,7 @@ void RenderDeviceBase::MakeWindowCurrent()
 
 void RenderDeviceBase::TextureChanged(DeviceTexture* texture)
 {
+    mShownAgain = false;
     if (texture) ++texture->contentVersion;
 }
 

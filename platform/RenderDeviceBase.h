@@ -5,6 +5,7 @@
 #include "platform/FramePacer.h"
 #include "platform/RenderDevice.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -78,6 +79,13 @@ protected:
     virtual bool KeepsOwners() const { return false; }
     // Whether the window's buffer keeps what was drawn into it after a present.
     virtual bool WindowKeepsPixels() const { return true; }
+
+    // Present's record of whether the frame it ended drew what the window already showed.
+    void FrameShownAgain(bool same) { mShownAgain = same; }
+    // The last frame presented drew what the window already showed, and nothing was drawn,
+    // no texture changed and no kept pass was forgotten since: a frame drawn now from an
+    // unchanged scene would be the same again.
+    bool ShownAgain() const { return mShownAgain; }
 
     // True when the window shows the last frame presented and nothing was drawn into it since:
     // presenting again would show the same. Called by Present, after FinishPass.
@@ -198,6 +206,8 @@ private:
     // Drawing reached the window since the last present; the window shows what it held then.
     bool mWindowDrawn = false;
     bool mWindowShown = false;
+    // Cleared by textures changed on other threads too.
+    std::atomic<bool> mShownAgain{false};
     std::vector<PixelRect> mDamage;
     std::vector<float> mCorners;
     // Scratch of Differences.

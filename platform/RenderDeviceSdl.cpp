@@ -273,13 +273,23 @@ public:
         // An uncovered or resized window shows nothing defined: the frame goes to it.
         if (mWindowLost.exchange(false)) MakeWindowCurrent();
         // The window still shows an unchanged frame: presenting again would only copy it.
-        if (!WindowUnchanged()) {
+        const bool same = WindowUnchanged();
+        if (!same) {
             SDL_RenderPresent(mRenderer);
             ++mStats.presented;
         }
         WindowPresented(true);
+        FrameShownAgain(same);
         DestroyDoomed();
         PaceFrame(RefreshRate());
+    }
+
+    bool RepeatFrame() override
+    {
+        if (!ShownAgain() || mLost || mWindowLost.load() || !WindowUnchanged()) return false;
+        DestroyDoomed();
+        PaceFrame(RefreshRate());
+        return true;
     }
 
     DeviceTexture* GetRenderTarget() const override { return mTarget; }

@@ -269,6 +269,7 @@ public:
         }
         // An unchanged frame is not shown again unless the window lost its pixels.
         const bool lost = mWindowLost.exchange(false);
+        const bool same = mBackChanged.empty() && !lost;
         if (!mBackChanged.empty() || (lost && surface)) {
             if (surface) {
                 if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -279,7 +280,23 @@ public:
             mBackChanged.clear();
             ++mStats.presented;
         }
+        FrameShownAgain(same);
         PaceFrame(RefreshRate());
+    }
+
+    bool RepeatFrame() override
+    {
+        if (!ShownAgain() || mPixelsSkipped || mWindowLost.load() || mBackChangedAll || !mBackChanged.empty())
+            return false;
+        if (mWindow) {
+            // The window's surface must still be the one shown.
+            SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+            if (!surface || !(Shown{surface, surface->pixels, surface->w, surface->h, surface->pitch,
+                                    surface->format->format} == mShown))
+                return false;
+        }
+        PaceFrame(RefreshRate());
+        return true;
     }
 
     void SetVSync(bool on) override { mVSync = on; }

@@ -147,10 +147,13 @@ void BrioAppBase::UpdateFrame()
     if (dt > kLongestStep)
         dt = kLongestStep;
     const float step = dt * mTimeScale;
+    mUpdated = mActive;
     if (mActive)
         Update(step);
-    // The whole tree is redrawn every frame.
-    if (mWidgetManager)
+    // The whole tree is redrawn every frame. A pass that may show the last frame again marks
+    // it only when it draws.
+    mMarkPending = !mUpdated && !mEventSinceDraw && mDrawnStill;
+    if (mWidgetManager && !mMarkPending)
         mWidgetManager->MarkAllDirty();
     gGameTime += dt;
     if (auto zoom = System::GetZoomManager())
@@ -183,8 +186,52 @@ void BrioAppBase::Update(float step)
 
 void BrioAppBase::DrawFrame()
 {
-    Draw();
+    if (!RepeatLastFrame()) {
+        if (mWidgetManager && mMarkPending)
+            mWidgetManager->MarkAllDirty();
+        Draw();
+    }
+    mMarkPending = false;
     DeleteDeferred();
+}
+
+bool BrioAppBase::FrameLook::operator==(const FrameLook& o) const
+{
+    const auto same = [](const ZoomRect& a, const ZoomRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    return same(area, o.area) && same(view, o.view) && cursor == o.cursor &&
+           (!cursor || (cel.mX == o.cel.mX && cel.mY == o.cel.mY && cel.mWidth == o.cel.mWidth &&
+                        cel.mHeight == o.cel.mHeight && cursorAt.x == o.cursorAt.x && cursorAt.y == o.cursorAt.y));
+}
+
+BrioAppBase::FrameLook BrioAppBase::CurrentLook()
+{
+    FrameLook look;
+    if (const auto zoom = System::GetZoomManager()) {
+        look.area = zoom->GetVisibleArea();
+        look.view = zoom->GetViewport();
+    }
+    look.cursor = CustomCursor(look.cursorAt, look.cel);
+    return look;
+}
+
+bool BrioAppBase::RepeatLastFrame()
+{
+    // The debug overlay's figures and a load's progress change without the game's update.
+    const bool still = !mUpdated && !mEventSinceDraw && !mShowFps && !mLoadingInProgress && !gLoaderBusy;
+    const FrameLook look = CurrentLook();
+    if (still && mDrawnStill && look == mDrawnLook) {
+        const auto renderer = System::GetRenderer();
+        if (renderer && renderer->RepeatFrame()) {
+            ++mFrameCount;
+            return true;
+        }
+    }
+    mDrawnStill = still;
+    mDrawnLook = look;
+    mEventSinceDraw = false;
+    return false;
 }
 
 void BrioAppBase::Draw()
@@ -280,21 +327,32 @@ void BrioAppBase::Draw()
     ++mFrameCount;
 }
 
-void BrioAppBase::DrawCustomCursor(Renderer& renderer)
+Image* BrioAppBase::CustomCursor(BrioVector2& at, FRect& cel)
 {
     const auto input = System::GetInputManager();
     if (!input || !input->IsMouseInside() || !mSystemCursorEnabled || !GetCustomCursorsEnabled())
-        return;
+        return nullptr;
     Image* image = GetCursorImage(mCursor);
     if (!image)
-        return;
+        return nullptr;
     const auto zoom = System::GetZoomManager();
-    const BrioVector2 position = zoom ? zoom->GetCursorWindowPos() : input->GetMousePosition();
+    at = zoom ? zoom->GetCursorWindowPos() : input->GetMousePosition();
+    cel = GetAnimFrameRect(image);
+    return image;
+}
+
+void BrioAppBase::DrawCustomCursor(Renderer& renderer)
+{
+    BrioVector2 position;
+    FRect cel;
+    Image* image = CustomCursor(position, cel);
+    if (!image)
+        return;
     ImageDrawParams params;
     params.mMask = ImageDrawParams::kWidth | ImageDrawParams::kHeight | ImageDrawParams::kSourcePixels;
     params.mWidth = image->GetCelWidth();
     params.mHeight = image->GetCelHeight();
-    params.mSource = GetAnimFrameRect(image);
+    params.mSource = cel;
     renderer.DrawImageTransformed(image, MakeTranslationMatrix3(position.x, position.y), params);
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/IApplication.h"
 #include "framework/graphics/Geometry.h"
+#include "framework/input/ZoomManager.h"
 #include "framework/resources/ResourceGroup.h"
 
 #include <atomic>
@@ -53,6 +54,7 @@ public:
     void Shutdown() override;
     void UpdateFrame() override;
     void DrawFrame() override;
+    void WindowEventArrived() override { mEventSinceDraw = true; }
     void OnCloseRequest() override;
     void Quit() override { mQuit = true; }
     bool ShouldQuit() override { return mQuitRequested || mQuit; }
@@ -242,6 +244,21 @@ protected:
     // the main loop would end it. True when the application is to quit.
     bool TakeTerminationRequest();
     void UpdateRunningState();
+    // What a frame shows beside the screens: the zoom's view and the custom cursor.
+    struct FrameLook {
+        ZoomRect area, view;
+        Image* cursor = nullptr;
+        FRect cel;
+        BrioVector2 cursorAt;
+        bool operator==(const FrameLook& o) const;
+    };
+    FrameLook CurrentLook();
+    // In place of drawing a frame: true where the window keeps showing the last one, which is
+    // what this one would draw: neither the game's update nor a window event changed anything
+    // since that frame was drawn, it was drawn so too and it drew what the frame before it did.
+    bool RepeatLastFrame();
+    // The custom cursor's picture, or null where none is drawn; where and which cel.
+    Image* CustomCursor(BrioVector2& at, FRect& cel);
     void DrawCustomCursor(Renderer& renderer);
     void DrawDebugOverlay(Graphics& g, Renderer& renderer);
     static void LoadingThreadEntry(void* app);
@@ -326,6 +343,14 @@ protected:
     bool mFullscreenWish = false;
     double mLastFrameTime = 0.0;
     bool mFirstFrame = true;
+    // This pass's UpdateFrame ran the game's update.
+    bool mUpdated = true;
+    bool mEventSinceDraw = true;
+    // The last frame drawn came from a pass with no update and no window event.
+    bool mDrawnStill = false;
+    // The widgets are yet to be marked for this pass's frame.
+    bool mMarkPending = false;
+    FrameLook mDrawnLook;
     // The renderer's statistics at the end of the last frame, for the debug overlay.
     int mMemoryStat = 0;
     int mAtlasStat = 0;

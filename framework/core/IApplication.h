@@ -17,6 +17,8 @@ public:
     virtual void Shutdown() = 0;
     virtual void UpdateFrame() = 0;
     virtual void DrawFrame() = 0;
+    // A window event arrived (input, focus, size...): the next frame is drawn.
+    virtual void WindowEventArrived() = 0;
     // The window's close button.
     virtual void OnCloseRequest() = 0;
     virtual void Quit() = 0;

@@ -353,6 +353,7 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
     const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return;
+    app->WindowEventArrived();
     using platform::EventKind;
     switch (event.kind) {
     case EventKind::CloseRequest:

@@ -254,6 +254,10 @@ public:
     virtual void ResetClipRect() = 0;
     virtual bool BeginFrame() = 0;
     virtual bool EndFrame() = 0;
+    // In place of a frame that would draw what the window already shows (the last frame drew
+    // what the one before it did, and nothing was drawn or changed since): keeps showing it,
+    // paced like a presented frame. False, doing nothing, where the frame must be drawn.
+    virtual bool RepeatFrame() { return false; }
     virtual bool Init(OsData* data, int width, int height) = 0;
     virtual bool ReleaseDevice() = 0;
 

@@ -147,7 +147,20 @@ public:
     void SetVSync(bool vsync) override { this->vsync = vsync; }
     bool Init(Brio::OsData* data, int width, int height) override;
     bool ReleaseDevice() override;
+    bool BeginFrame() override
+    {
+        ++begunFrames;
+        return false;
+    }
+    bool RepeatFrame() override
+    {
+        repeatedFrames += repeatable;
+        return repeatable;
+    }
 
+    int begunFrames = 0;
+    int repeatedFrames = 0;
+    bool repeatable = false; // what RepeatFrame answers
     bool vsync = false;
     bool sawWindow = false;
     bool fullScreen = false;

@@ -227,6 +227,13 @@ bool D3D9Renderer::EndFrame()
     return true;
 }
 
+bool D3D9Renderer::RepeatFrame()
+{
+    if (!mDevice || mInFrame) return false;
+    RendererLock lock(this);
+    return mDevice->GetStatus() == platform::DeviceStatus::Ok && mDevice->RepeatFrame();
+}
+
 void D3D9Renderer::Clear()
 {
     if (mDevice) mDevice->Clear(mClearColor);

@@ -42,6 +42,7 @@ public:
     void SetVSync(bool on) override;
     bool BeginFrame() override;
     bool EndFrame() override;
+    bool RepeatFrame() override;
     bool Init(OsData* data, int width, int height) override;
     bool ReleaseDevice() override;
     void DrawLineList(const LineVertex* vertices, int count) override;

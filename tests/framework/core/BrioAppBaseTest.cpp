@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace BrioTest;
@@ -123,6 +124,48 @@ TEST_F(AppBase, InactiveSkipsTheUpdateMinimizedSkipsTheServices)
     const std::size_t soundSteps = sound->steps.size();
     EXPECT_EQ(FrameAt(100.1), -1.0f);
     EXPECT_EQ(sound->steps.size(), soundSteps);
+}
+
+// An inactive game that no window event reached shows its last frame again instead of drawing
+// it, once a frame drawn so before it (the renderer telling whether that frame drew what the
+// window showed). A window event, a load under way or the update running draws the frame.
+TEST_F(AppBase, AStillInactiveFrameIsShownAgainInsteadOfDrawn)
+{
+    const auto renderer = std::static_pointer_cast<FakeRenderer>(system->mRenderer);
+    ASSERT_TRUE(renderer);
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        bool repeatable;
+        bool drawn;
+    } passes[] = {
+        {"active", [] {}, true, true},
+        {"the focus lost", [&] { app->SetActive(false), app->WindowEventArrived(); }, true, true},
+        {"the first still frame", [] {}, true, true},
+        {"still", [] {}, true, false},
+        {"still again", [] {}, true, false},
+        {"still, the renderer cannot repeat", [] {}, false, true},
+        {"still after that", [] {}, true, false},
+        {"a window event", [&] { app->WindowEventArrived(); }, true, true},
+        {"still after the event", [] {}, true, true},
+        {"still", [] {}, true, false},
+        {"loading", [&] { app->SetLoading(true); }, true, true},
+        {"still loading", [] {}, true, true},
+        {"loaded", [&] { app->SetLoading(false); }, true, true},
+        {"still after the load", [] {}, true, false},
+        {"active again", [&] { app->SetActive(true); }, true, true},
+        {"active", [] {}, true, true},
+    };
+    double time = 100.0;
+    for (const auto& pass : passes) {
+        pass.before();
+        renderer->repeatable = pass.repeatable;
+        const int begun = renderer->begunFrames;
+        FrameAt(time += 0.016);
+        app->DrawFrame();
+        EXPECT_EQ(renderer->begunFrames != begun, pass.drawn) << pass.what;
+    }
+    EXPECT_EQ(renderer->repeatedFrames, 5);
 }
 
 TEST_F(AppBase, ActivationAndRestoreInAnyOrderEndRunningAndUnmuted)

@@ -1,4 +1,5 @@
 #include "platform/RenderDevice.h"
+#include "platform/RenderDeviceSdl.h"
 #include "support/RenderDevices.h"
 
 #include <gtest/gtest.h>
@@ -646,6 +647,75 @@ TEST_P(RenderDeviceTest, AFrameLikeTheLastIsNeitherDrawnNorPresentedAgain)
         EXPECT_EQ(i == 0 ? shown : moved, Screen()) << "frame " << i;
     }
     device->DestroyTexture(source);
+}
+
+// A frame may be repeated without drawing only while the window shows what drawing it would
+// show: after a frame that drew what the one before it did, and until something is drawn, a
+// texture changes or the window loses its pixels. A repeated frame leaves the window as it was.
+TEST_P(RenderDeviceTest, AFrameIsRepeatedOnlyWhileTheWindowShowsItUnchanged)
+{
+    platform::DeviceTexture* texture = Quadrants({0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0});
+    platform::DeviceTexture* target = device->CreateTargetTexture(8, 8);
+    ASSERT_NE(target, nullptr);
+    const auto frame = [&](float x) {
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+        device->Clear(0xFF000000);
+        device->SetStageTexture(0, texture);
+        const auto q = Quad(x, 4, 16, 16, 0xFFFFFFFF, 0, 0, 1, 1);
+        device->DrawTriangles(q.data(), 6);
+        device->Present();
+    };
+    // The software device here has no window to uncover.
+    SDL_Renderer* const renderer = platform::GetSdlRenderer(*device);
+    const auto exposed = [&] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_EXPOSED;
+        event.window.windowID = SDL_GetWindowID(SDL_RenderGetWindow(renderer));
+        SDL_PushEvent(&event);
+    };
+    const auto changeTexture = [&] {
+        int pitch = 0;
+        ASSERT_NE(device->LockTexture(texture, pitch), nullptr);
+        device->UnlockTexture(texture, 0, 0, 1, 1);
+    };
+    const auto drawIntoTarget = [&] {
+        ASSERT_TRUE(device->SetRenderTarget(target));
+        device->Clear(0xFFFFFFFF);
+        ASSERT_TRUE(device->SetRenderTarget(nullptr));
+    };
+    struct Case {
+        const char* between; // what happens after the unchanged frame
+        std::function<void()> act;
+        bool repeated;
+    };
+    std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"a texture changed", changeTexture, false},
+        {"a target drawn", drawIntoTarget, false},
+    };
+    if (renderer) cases.push_back({"the window uncovered", exposed, false});
+    frame(10);
+    const std::vector<std::uint32_t> shown = Screen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        frame(20); // each case starts from a frame that moved
+        frame(10);
+        EXPECT_FALSE(device->RepeatFrame()) << "the frame before differed";
+        frame(10);
+        const platform::DeviceStats before = device->GetStats();
+        c.act();
+        EXPECT_EQ(device->RepeatFrame(), c.repeated);
+        if (c.repeated) {
+            EXPECT_TRUE(device->RepeatFrame()) << "a second repeat";
+            EXPECT_EQ(device->GetStats().presented, before.presented);
+            EXPECT_EQ(device->GetStats().drawn, before.drawn);
+            // Read last: where the window's buffer keeps nothing, reading it draws the frame.
+            EXPECT_EQ(Screen(), shown);
+        }
+    }
+    device->DestroyTexture(texture);
+    device->DestroyTexture(target);
 }
 
 // Operations that come and go between passes (a figure shown, a fader that reached nothing)
