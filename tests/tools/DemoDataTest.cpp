@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -1283,6 +1284,46 @@ TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
     const float half = image->height / 2.0f;
     EXPECT_GE(std::stof(*y) - half, kPanelTop) << "nothing of it shows at rest";
     EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
+}
+
+TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
+{
+    // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
+    // place put them at the screen's corner, one on another.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneI1.xml", scene, clips));
+    const auto at = [&](const std::string& path) -> std::optional<std::pair<float, float>> {
+        const auto clip = clips.find(path);
+        if (clip == clips.end())
+            return std::nullopt;
+        const std::string* x = clip->second->Attribute("transx");
+        const std::string* y = clip->second->Attribute("transy");
+        if (!x || !y)
+            return std::nullopt;
+        return std::make_pair(std::stof(*x), std::stof(*y));
+    };
+    const auto barrel = at("_root.Barrel");
+    ASSERT_TRUE(barrel);
+    constexpr float kPlayBottom = 696.0f;  // the HUD's panel
+    std::vector<std::pair<float, float>> boards;
+    for (const char* path : {"_root.Board1", "_root.Board2", "_root.Board3"}) {
+        const auto board = at(path);
+        ASSERT_TRUE(board) << path << " has no place";
+        const float dx = board->first - barrel->first;
+        const float dy = board->second - barrel->second;
+        EXPECT_LE(std::hypot(dx, dy), 140.0f) << path << " beside the barrel";
+        // Clear of the barrel's own rectangle, so that a click on a board takes the board.
+        EXPECT_TRUE(std::abs(dx) >= (kObjectSize.width + kItemSize.width) / 2.0f ||
+                    std::abs(dy) >= (kObjectSize.height + kItemSize.height) / 2.0f)
+            << path;
+        EXPECT_LE(board->second + kItemSize.height / 2.0f, kPlayBottom) << path;
+        for (const auto& other : boards)
+            EXPECT_TRUE(std::abs(board->first - other.first) >= kItemSize.width ||
+                        std::abs(board->second - other.second) >= kItemSize.height)
+                << path << " over another board";
+        boards.push_back(*board);
+    }
 }
 
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
