@@ -1326,6 +1326,54 @@ TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
     }
 }
 
+TEST_F(DemoData, TheHudsTorchIsUnlitAndItsFlameStandsOnItsHead)
+{
+    // The torch picture paints no flame: the lit torch is its picture with location A's flame clip
+    // over its head, one flame.
+    const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                   [](const ImageItem& i) { return i.label == "IMAGE_GUI_TORCH"; });
+    ASSERT_NE(item, sList.images.end());
+    const auto image = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(image);
+    int headRow = -1;
+    int fiery = 0;
+    for (int y = 0; y < image->mHeight; ++y)
+        for (int x = 0; x < image->mWidth; ++x) {
+            const std::uint32_t p = image->mBits[std::size_t(y) * image->mWidth + x];
+            const int a = int(p >> 24), r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
+            if (a < 128)
+                continue;
+            if (headRow < 0)
+                headRow = y;
+            if (r >= 200 && r >= b + 80)
+                ++fiery;
+        }
+    EXPECT_EQ(fiery, 0) << "pixels of a painted flame";
+    ASSERT_GE(headRow, 0);
+
+    XmlNode hud;
+    std::map<std::string, const XmlNode*> hudClips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", hud, hudClips));
+    XmlNode location;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", location, clips));
+    ASSERT_TRUE(hudClips.count("_root.Torch") && clips.count("_root.TorchClip.TorchParticle"));
+    const auto coord = [](const XmlNode& node, const char* axis) {
+        const std::string* value = node.Attribute(axis);
+        return value ? std::stof(*value) : -1.0f;
+    };
+    const XmlNode& torch = *hudClips["_root.Torch"];
+    const XmlNode& flame = *clips["_root.TorchClip.TorchParticle"];
+    constexpr float kFlameSize = 28.0f;  // its line in A's description
+    const float head = coord(torch, "transy") - item->height / 2.0f + static_cast<float>(headRow);
+    const float flameTop = coord(flame, "transy") - kFlameSize / 2.0f;
+    const float flameFoot = flameTop + kFlameSize;
+    EXPECT_EQ(coord(flame, "transx"), coord(torch, "transx"));
+    EXPECT_GT(flameFoot, head) << "the flame rises from the head, not above it";
+    EXPECT_LE(flameFoot, head + kFlameSize / 2.0f) << "more than half the flame behind the torch";
+    EXPECT_LT(flameTop, head);
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;
