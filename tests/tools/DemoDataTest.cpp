@@ -1326,6 +1326,62 @@ TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
     }
 }
 
+TEST_F(DemoData, EveryClipTheGameDrawsIntoHasAPlace)
+{
+    // An empty clip the game hangs a particle, an item or a picture on draws at its own place; with
+    // none (not laid out, not over a thing, not at a point, not inside a placed clip or object) that
+    // is the screen's top-left corner. Only a clip the game moves itself may go without one.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> unplaced;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            std::set<std::string> placed;  // paths with a place of their own
+            std::set<std::string> paths;   // everything the scene defines under _root
+            for (const ObjectDef& object : scene.objects) {
+                placed.insert(object.Path());
+                paths.insert(object.Path());
+            }
+            for (const ItemDef& item : scene.items)
+                if (item.lies) {
+                    placed.insert(item.Path());
+                    paths.insert(item.Path());
+                }
+            for (const PassageDef& passage : scene.passages)
+                paths.insert("_root." + passage.name);
+            for (const PointerDef& pointer : scene.pointers) {
+                placed.insert("_root." + pointer.name);
+                paths.insert("_root." + pointer.name);
+            }
+            for (const ClipDef& clip : scene.clips) {
+                paths.insert(clip.path);
+                if (clip.kind != ClipDef::Kind::Empty || clip.atPoint || !clip.over.empty() || clip.moved)
+                    placed.insert(clip.path);
+            }
+            const auto inside = [](const std::string& path, const std::string& holder) {
+                return path.size() > holder.size() && path.compare(0, holder.size(), holder) == 0 &&
+                       path[holder.size()] == '.';
+            };
+            for (const ClipDef& clip : scene.clips) {
+                if (clip.kind != ClipDef::Kind::Empty || placed.count(clip.path))
+                    continue;
+                // A holder of other things stays at the origin: they carry their own places.
+                if (std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return inside(p, clip.path); }))
+                    continue;
+                if (std::any_of(placed.begin(), placed.end(), [&](const std::string& p) { return inside(clip.path, p); }))
+                    continue;
+                unplaced.push_back(location.source + " line " + std::to_string(clip.line) + ": " + clip.path);
+            }
+        }
+    std::string list;
+    for (const std::string& line : unplaced)
+        list += "\n  " + line;
+    EXPECT_TRUE(unplaced.empty()) << "clips with no place, drawn at the screen's corner:" << list;
+}
+
 TEST_F(DemoData, TheHudsTorchIsUnlitAndItsFlameStandsOnItsHead)
 {
     // The torch picture paints no flame: the lit torch is its picture with location A's flame clip
