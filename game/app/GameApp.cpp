@@ -22,6 +22,7 @@
 #include "game/core/HintEffects.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/NotebookInfo.h"
+#include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
@@ -30,6 +31,7 @@
 #include "game/screens/ScreenOverlays.h"
 #include "game/trophies/TrophyBase.h"
 #include "game/trophies/Trophies.h"
+#include "game/trophies/TrophyTable.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -138,8 +140,9 @@ GameApp::GameApp()
                               "IMAGE_GUI_MOUSE1");
     SetActiveObjectFlag(true);
 
-    // Profiles read from now on may hold trophies.
+    // Profiles read from now on may hold trophies; one read without some gets them.
     RegisterTrophyClasses();
+    SetProfileCompletion(&TrophyTable);
 
     mNotebook = std::make_shared<NotebookInfo>();
     mNotebook->AddRegions(kChapters, static_cast<int>(std::size(kChapters)));
@@ -151,8 +154,10 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    if (Brio::GetGameApp() == this)
+    if (Brio::GetGameApp() == this) {
         SetGameApp(nullptr);
+        SetProfileCompletion(nullptr);
+    }
 }
 
 void GameApp::PreInit()

@@ -21,6 +21,12 @@ std::shared_ptr<PlayerProfile>& Current()
     return current;
 }
 
+std::function<void(const std::shared_ptr<PlayerProfile>&)>& Completion()
+{
+    static std::function<void(const std::shared_ptr<PlayerProfile>&)> complete;
+    return complete;
+}
+
 // What the profiles see of the game: its current profile and its way of saving it.
 class GameProfileHost : public ProfileHost {
 public:
@@ -89,8 +95,15 @@ bool SelectPlayerProfile(const std::wstring& name)
     std::shared_ptr<PlayerProfile> profile;
     if (!manager || !manager->LoadProfileByName(profile, name))
         return false;
+    if (Completion() && profile)
+        Completion()(profile);
     SetCurrentPlayerProfile(std::move(profile));
     return true;
+}
+
+void SetProfileCompletion(std::function<void(const std::shared_ptr<PlayerProfile>&)> complete)
+{
+    Completion() = std::move(complete);
 }
 
 bool CreatePlayerProfile(const std::wstring& name)

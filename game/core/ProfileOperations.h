@@ -6,6 +6,7 @@
 
 #include "framework/graphics/BrioMath.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,11 @@ void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
 // full screen) copied in; true when the current profile was written (the notebook then re-reads
 // it).
 bool SaveCurrentProfile();
+// Loads the named profile, completes it (SetProfileCompletion) and makes it current.
 bool SelectPlayerProfile(const std::wstring& name);
+// What a profile read from disk gets before it becomes current: the game gives it the trophies it
+// lacks (a profile written by an older game or by a tool holds none). Empty: nothing.
+void SetProfileCompletion(std::function<void(const std::shared_ptr<PlayerProfile>&)> complete);
 bool CreatePlayerProfile(const std::wstring& name);
 // Drops the trophy notices waiting for the screens of the whole program.
 void ClearGlobalGameQueue();

@@ -121,16 +121,11 @@ void TakeStone(PlayDriver& game, TLocationH& location, const std::string& stone)
     BrioTest::WaitForInventory(game, location);
 }
 
-// The inventory's item used on the aim (picked first unless it is held already).
+// The inventory's item used on the aim (picked first unless it is held already; picked again
+// when a trophy notice took the pick's click).
 void UseH(PlayDriver& game, TLocationH& location, const std::string& item, const Aim& on)
 {
-    BrioTest::Settle(game, location);
-    if (location.GetHeldItem() && location.GetHeldItem()->GetName() != item)
-        BrioTest::Release(game, location);
-    if (!location.GetHeldItem())
-        BrioTest::PickFromInventory(game, location, item);
-    ASSERT_TRUE(location.GetHeldItem() && location.GetHeldItem()->GetName() == item) << item << " held";
-    game.UseHeldItemOn(on);
+    BrioTest::Use(game, location, item, on);
 }
 
 // The item lying in the current sub-scene clicked at its picture's middle: a name the

@@ -90,6 +90,7 @@ private:
 
 class TrophyRoom : public ::testing::Test {
 protected:
+    explicit TrophyRoom(BrioTest::PlayOptions options = BrioTest::PlayOptions()) : game(std::move(options)) {}
     ~TrophyRoom() override
     {
         Brio::Hint::SetFont(nullptr);
@@ -212,6 +213,38 @@ TEST_F(TrophyRoom, TheMenuOpensItsListAtTheNewTrophyThenTheRoomShowsItAndTheClos
     EXPECT_EQ(Room().GetListOffset(), 135);
     game.PressKey(platform::keys::Escape);
     game.WaitForScreen("TMenuScreen", 1.0f);
+}
+
+// A player written the way tools/makeprofile writes one, who holds no trophies.
+class TrophyRoomOfAWrittenPlayer : public TrophyRoom {
+protected:
+    TrophyRoomOfAWrittenPlayer() : TrophyRoom(WrittenPlayer()) {}
+    static BrioTest::PlayOptions WrittenPlayer()
+    {
+        BrioTest::PlayOptions options;
+        options.profile = Brio::ProfileSeed();
+        options.profile->location = "TLocationA";
+        return options;
+    }
+};
+
+TEST_F(TrophyRoomOfAWrittenPlayer, TheMenuGivesThePlayerTheGamesTrophiesWhoThenEarnsOneAndSeesItInTheRoom)
+{
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    game.FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the written player chosen", 3.0f);
+    player = Brio::GetCurrentPlayerProfile();
+    ASSERT_EQ(player->mTrophies.size(), 19u);
+    for (int id = 0; id < 19; ++id) {
+        const auto* trophy = dynamic_cast<const Brio::TrophyBase*>(player->mTrophies[std::size_t(id)].get());
+        ASSERT_NE(trophy, nullptr);
+        EXPECT_EQ(trophy->iID, id);
+    }
+    game.FastForward(3.0f);
+    EarnHunterTrophy();
+    game.Click("_root.Bar.button4");
+    WaitForRoom();
+    EXPECT_EQ(Room().GetNewestIndex(), kHunterTrophy);
 }
 
 TEST_F(TrophyRoom, TheDemoScenesHoldEveryPlaceAndBothButtons)

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -1283,6 +1284,150 @@ TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
     const float half = image->height / 2.0f;
     EXPECT_GE(std::stof(*y) - half, kPanelTop) << "nothing of it shows at rest";
     EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
+}
+
+TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
+{
+    // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
+    // place put them at the screen's corner, one on another.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneI1.xml", scene, clips));
+    const auto at = [&](const std::string& path) -> std::optional<std::pair<float, float>> {
+        const auto clip = clips.find(path);
+        if (clip == clips.end())
+            return std::nullopt;
+        const std::string* x = clip->second->Attribute("transx");
+        const std::string* y = clip->second->Attribute("transy");
+        if (!x || !y)
+            return std::nullopt;
+        return std::make_pair(std::stof(*x), std::stof(*y));
+    };
+    const auto barrel = at("_root.Barrel");
+    ASSERT_TRUE(barrel);
+    constexpr float kPlayBottom = 696.0f;  // the HUD's panel
+    std::vector<std::pair<float, float>> boards;
+    for (const char* path : {"_root.Board1", "_root.Board2", "_root.Board3"}) {
+        const auto board = at(path);
+        ASSERT_TRUE(board) << path << " has no place";
+        const float dx = board->first - barrel->first;
+        const float dy = board->second - barrel->second;
+        EXPECT_LE(std::hypot(dx, dy), 140.0f) << path << " beside the barrel";
+        // Clear of the barrel's own rectangle, so that a click on a board takes the board.
+        EXPECT_TRUE(std::abs(dx) >= (kObjectSize.width + kItemSize.width) / 2.0f ||
+                    std::abs(dy) >= (kObjectSize.height + kItemSize.height) / 2.0f)
+            << path;
+        EXPECT_LE(board->second + kItemSize.height / 2.0f, kPlayBottom) << path;
+        for (const auto& other : boards)
+            EXPECT_TRUE(std::abs(board->first - other.first) >= kItemSize.width ||
+                        std::abs(board->second - other.second) >= kItemSize.height)
+                << path << " over another board";
+        boards.push_back(*board);
+    }
+}
+
+TEST_F(DemoData, EveryClipTheGameDrawsIntoHasAPlace)
+{
+    // An empty clip the game hangs a particle, an item or a picture on draws at its own place; with
+    // none (not laid out, not over a thing, not at a point, not inside a placed clip or object) that
+    // is the screen's top-left corner. Only a clip the game moves itself may go without one.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> unplaced;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            std::set<std::string> placed;  // paths with a place of their own
+            std::set<std::string> paths;   // everything the scene defines under _root
+            for (const ObjectDef& object : scene.objects) {
+                placed.insert(object.Path());
+                paths.insert(object.Path());
+            }
+            for (const ItemDef& item : scene.items)
+                if (item.lies) {
+                    placed.insert(item.Path());
+                    paths.insert(item.Path());
+                }
+            for (const PassageDef& passage : scene.passages)
+                paths.insert("_root." + passage.name);
+            for (const PointerDef& pointer : scene.pointers) {
+                placed.insert("_root." + pointer.name);
+                paths.insert("_root." + pointer.name);
+            }
+            for (const ClipDef& clip : scene.clips) {
+                paths.insert(clip.path);
+                if (clip.kind != ClipDef::Kind::Empty || clip.atPoint || !clip.over.empty() || clip.moved)
+                    placed.insert(clip.path);
+            }
+            const auto inside = [](const std::string& path, const std::string& holder) {
+                return path.size() > holder.size() && path.compare(0, holder.size(), holder) == 0 &&
+                       path[holder.size()] == '.';
+            };
+            for (const ClipDef& clip : scene.clips) {
+                if (clip.kind != ClipDef::Kind::Empty || placed.count(clip.path))
+                    continue;
+                // A holder of other things stays at the origin: they carry their own places.
+                if (std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return inside(p, clip.path); }))
+                    continue;
+                if (std::any_of(placed.begin(), placed.end(), [&](const std::string& p) { return inside(clip.path, p); }))
+                    continue;
+                unplaced.push_back(location.source + " line " + std::to_string(clip.line) + ": " + clip.path);
+            }
+        }
+    std::string list;
+    for (const std::string& line : unplaced)
+        list += "\n  " + line;
+    EXPECT_TRUE(unplaced.empty()) << "clips with no place, drawn at the screen's corner:" << list;
+}
+
+TEST_F(DemoData, TheHudsTorchIsUnlitAndItsFlameStandsOnItsHead)
+{
+    // The torch picture paints no flame: the lit torch is its picture with location A's flame clip
+    // over its head, one flame.
+    const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                   [](const ImageItem& i) { return i.label == "IMAGE_GUI_TORCH"; });
+    ASSERT_NE(item, sList.images.end());
+    const auto image = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(image);
+    int headRow = -1;
+    int fiery = 0;
+    for (int y = 0; y < image->mHeight; ++y)
+        for (int x = 0; x < image->mWidth; ++x) {
+            const std::uint32_t p = image->mBits[std::size_t(y) * image->mWidth + x];
+            const int a = int(p >> 24), r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
+            if (a < 128)
+                continue;
+            if (headRow < 0)
+                headRow = y;
+            if (r >= 200 && r >= b + 80)
+                ++fiery;
+        }
+    EXPECT_EQ(fiery, 0) << "pixels of a painted flame";
+    ASSERT_GE(headRow, 0);
+
+    XmlNode hud;
+    std::map<std::string, const XmlNode*> hudClips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", hud, hudClips));
+    XmlNode location;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", location, clips));
+    ASSERT_TRUE(hudClips.count("_root.Torch") && clips.count("_root.TorchClip.TorchParticle"));
+    const auto coord = [](const XmlNode& node, const char* axis) {
+        const std::string* value = node.Attribute(axis);
+        return value ? std::stof(*value) : -1.0f;
+    };
+    const XmlNode& torch = *hudClips["_root.Torch"];
+    const XmlNode& flame = *clips["_root.TorchClip.TorchParticle"];
+    constexpr float kFlameSize = 28.0f;  // its line in A's description
+    const float head = coord(torch, "transy") - item->height / 2.0f + static_cast<float>(headRow);
+    const float flameTop = coord(flame, "transy") - kFlameSize / 2.0f;
+    const float flameFoot = flameTop + kFlameSize;
+    EXPECT_EQ(coord(flame, "transx"), coord(torch, "transx"));
+    EXPECT_GT(flameFoot, head) << "the flame rises from the head, not above it";
+    EXPECT_LE(flameFoot, head + kFlameSize / 2.0f) << "more than half the flame behind the torch";
+    EXPECT_LT(flameTop, head);
 }
 
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)

@@ -472,6 +472,24 @@ TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject Chest\nclip _root.A image over Chest\n"
                            "clip _root.B image over _root.A\n"),
                 HasSubstr("the clip _root.B of line 7 stands over _root.A, which has no place of its own"));
+
+    // A hidden object (a trigger whose look a clip over it gives when the game shows that clip)
+    // draws no picture of its own: only an ImageEx keeps a visible flag when the scene loads.
+    const LocationOutput rock = Write("scene S1 properties/S1.xml\n"
+                                      "clip _root.Rock image hidden over RockTrigg\n"
+                                      "object RockTrigg hidden\n"
+                                      "object Chest\n");
+    const std::string& rockXml = FindFile(rock.files, "properties\\S1.xml")->data;
+    const auto pictureLine = [&](const std::string& object) {
+        const std::size_t tag = rockXml.find("name=\"Picture\"", rockXml.find("name=\"" + object + "\""));
+        EXPECT_NE(tag, std::string::npos) << object;
+        const std::size_t open = rockXml.rfind('<', tag);
+        return rockXml.substr(open, rockXml.find('\n', tag) - open);
+    };
+    EXPECT_THAT(pictureLine("RockTrigg"), HasSubstr("<ImageEx"));
+    EXPECT_THAT(pictureLine("RockTrigg"), HasSubstr("visible=\"false\""));
+    EXPECT_THAT(pictureLine("Chest"), testing::Not(HasSubstr("visible=")));
+    EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
 }
 
 TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)

@@ -600,8 +600,11 @@ private:
                 Node& node = tree.Define(object.Path(), object.line, what);
                 place(node, object.Path());
                 Node& picture = tree.Define(object.Path() + ".Picture", object.line, what);
-                picture.element = "Image";
+                // Only an ImageEx holds a visible flag.
+                picture.element = object.hidden ? "ImageEx" : "Image";
                 picture.Set("Path", ObjectImageId(scene, object));
+                if (object.hidden)
+                    picture.Set("visible", "false");
                 const PlacedRect& rect = placed.at(object.Path());
                 mSizes[ObjectImageId(scene, object)] = SizeDef{rect.width, rect.height};
             });

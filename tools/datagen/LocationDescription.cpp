@@ -606,6 +606,8 @@ private:
                 object.sound = NameOf(f, "a sound id");
             else if (!object.slot && f.Take("glimmer"))
                 object.glimmer = true;
+            else if (!object.slot && f.Take("hidden"))
+                object.hidden = true;
             else if (object.slot && f.Take("shift")) {
                 object.shiftX = f.Float("the item's shift x");
                 object.shiftY = f.Float("the item's shift y");
@@ -751,6 +753,8 @@ private:
                 clip.size = f.Size();
             else if (f.Take("hidden"))
                 clip.hidden = true;
+            else if (f.Take("moved"))
+                clip.moved = true;
             else if (f.Take("over")) {
                 clip.over = f.Name("the object or clip it stands over");
                 if (clip.over.rfind("_root.", 0) == 0)

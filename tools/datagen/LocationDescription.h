@@ -48,11 +48,13 @@
 //           [picture <P>]                   a hidden-object scene
 //   starthint <ID> ["<text>"] [sound <SND>] [noauto] [at <x> <y>]
 //   object <Name> [at <parent>] [def <Element>] [size <W>x<H>] [hint <ID> ["<text>"] | nohint]
-//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer] [picture <P>]
+//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer] [hidden] [picture <P>]
 //                                           a clickable object: clip <parent>.<Name> (parent
 //                                           "_root" unless given) with its picture, and the
 //                                           description <Element> (<Name>Def unless given); its
-//                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given
+//                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given;
+//                                           hidden: its picture is not drawn (it still takes
+//                                           clicks), a hidden clip over it shows it when shown
 //   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
 //        [hint ...] [tip ...] [picture <P>] an item slot, the same way
 //   item <Name> <Type> [def <Element>] [at <parent>] [lies] [size <W>x<H>] [hint ...] [tip ...]
@@ -61,13 +63,15 @@
 //                                           lies in the scene at its clip
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [over <thing> | at <x> <y>] [picture <P>]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [over <thing> | at <x> <y>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
 //        over: a shown clip that stands for another state of an object (its name) or of a
 //        laid-out clip (its path), such as an open chest: it takes that thing's rectangle and
 //        draws over it, whatever its line; at: centred on that point of the screen, outside
-//        the layout (beside the HUD's own pictures, such as its torch)
+//        the layout (beside the HUD's own pictures, such as its torch); moved: an empty clip the
+//        game itself moves to its place at run time (one with none of these stands at the
+//        screen's top-left corner)
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -123,6 +127,7 @@ struct ObjectDef {
     std::string tip;
     std::string sound;
     bool glimmer = false;
+    bool hidden = false;  // its picture is not drawn: a clip over it shows it when the game says
     std::string picture;
     float shiftX = 0.0f;
     float shiftY = 0.0f;
@@ -170,6 +175,7 @@ struct ClipDef {
     bool hidden = false;
     std::string over;  // the object or laid-out clip whose place it takes; empty: its own place
     bool atPoint = false;  // centred on (x, y) instead
+    bool moved = false;    // the game places it at run time
     float x = 0.0f;
     float y = 0.0f;
     std::string picture;

@@ -1030,7 +1030,17 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         Fail(text);
     }
 
-    // A scene object: the one a click can reach first.
+    // A scene object: the first one a click can reach, one lying in the scene before one of the
+    // same name in the inventory or the hand (three boards taken one by one: the first taken sits
+    // in the inventory, whose button takes clicks too).
+    const auto rank = [](const Brio::BaseObject& object) {
+        const bool reachable = object.GetButton() && Clickable(*object.GetButton());
+        const auto* item = dynamic_cast<const Brio::Item*>(&object);
+        const bool inScene = !item || (item->GetState() != Brio::Item::kInInventory &&
+                                       item->GetState() != Brio::Item::kHeld &&
+                                       item->GetState() != Brio::Item::kSlotOnGui);
+        return (reachable ? 2 : 0) + (inScene ? 1 : 0);
+    };
     Brio::BaseObject* chosen = nullptr;
     std::vector<std::string> names;
     for (int id = 0; id < Brio::kObjectTableSize; ++id) {
@@ -1040,8 +1050,7 @@ PlayDriver::Target PlayDriver::Resolve(const Aim& aim) const
         names.push_back(object->GetName());
         if (object->GetName() != name)
             continue;
-        const bool reachable = object->GetButton() && Clickable(*object->GetButton());
-        if (!chosen || (reachable && !(chosen->GetButton() && Clickable(*chosen->GetButton()))))
+        if (!chosen || rank(*object) > rank(*chosen))
             chosen = object;
     }
     if (!chosen) {

@@ -185,6 +185,9 @@ public:
     void CloseWindow();
     // Takes the inventory's item of that name onto the cursor.
     void PickItem(const std::string& itemName);
+    // A text or trophy pop-up over the top screen that takes every click closed with a click,
+    // as a player closes it before the next move.
+    void CloseCatchingText();
     // Uses the held item on what the aim names; fails when no item is held.
     void UseHeldItemOn(const Aim& aim);
     // Waits for the HUD's finish/skip button of the minigame on top and clicks it.
@@ -291,9 +294,6 @@ private:
     // target's widget or one inside it (by the screen on top for a target without a widget),
     // naming what takes it instead.
     void CheckTaker(const Target& target, int x, int y) const;
-    // A text or trophy pop-up over the top screen that takes every click closed with a click,
-    // as a player closes it before the next move.
-    void CloseCatchingText();
     // The keys of drawables as Brio::DrawOwners records them.
     static const void* ClipKey(const Brio::ClipBase* clip);
     static const void* WidgetKey(const Brio::Widget& widget);

@@ -24,8 +24,11 @@ void ClickSymbolPair(PlayDriver& game, const Brio::HiddenMatchingElements& symbo
     }
     if (second < 0)
         throw PlayFailure("the hidden symbols have no pair left to click");
+    // A trophy notice earned meanwhile takes every click until it is clicked away.
+    game.CloseCatchingText();
     game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(first)));
     game.FastForward(0.3f);
+    game.CloseCatchingText();
     game.Click(Aim(Brio::HiddenMatchingElements::CellButtonId(second)));
     game.FastForward(0.3f);
 }
