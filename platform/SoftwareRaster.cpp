@@ -179,6 +179,20 @@ inline __m128i LerpLanes(__m128i p, __m128i q, __m128i ip, __m128i iq)
                                         _mm_set1_epi16(128)),
                           8);
 }
+
+// Four filtered pixels from two rows' texel pairs (p, q the left and right texels of row a and b):
+// across by (w0, w1) per pixel lane, the lower two pixels' weights in the lo pair and the upper
+// two's in the hi pair, then down by (v0, v1).
+inline __m128i BilinearFour(__m128i pa, __m128i qa, __m128i pb, __m128i qb, __m128i w0lo, __m128i w1lo,
+                            __m128i w0hi, __m128i w1hi, __m128i v0, __m128i v1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0lo, w1lo),
+                                 LerpLanes(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0lo, w1lo), v0, v1);
+    const __m128i hi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0hi, w1hi),
+                                 LerpLanes(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0hi, w1hi), v0, v1);
+    return _mm_packus_epi16(lo, hi);
+}
 #endif
 
 // The alpha of 255 gives the source and 0 the destination by the arithmetic alone.
@@ -421,11 +435,7 @@ int BilinearRowWide(const std::uint32_t* a, const std::uint32_t* b, std::uint32_
     }
     for (; i + 4 <= n; i += 4) {
         const __m128i pa = Load(a + i), qa = Load(a + i + 1), pb = Load(b + i), qb = Load(b + i + 1);
-        const __m128i lo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0, w1),
-                                LerpLanes(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0, w1), v0, v1);
-        const __m128i hi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0, w1),
-                                LerpLanes(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0, w1), v0, v1);
-        Store(out + i, _mm_packus_epi16(lo, hi));
+        Store(out + i, BilinearFour(pa, qa, pb, qb, w0, w1, w0, w1, v0, v1));
     }
 #else
     (void)a;
@@ -446,7 +456,6 @@ int BilinearRowScaled(const std::uint32_t* a, const std::uint32_t* b, std::int64
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(256);
     const __m128i v1 = _mm_set1_epi16(static_cast<short>(wy)), v0 = _mm_set1_epi16(static_cast<short>(256 - wy));
     for (; i + 4 <= n; i += 4) {
@@ -466,11 +475,7 @@ int BilinearRowScaled(const std::uint32_t* a, const std::uint32_t* b, std::int64
         const __m128i w1lo = _mm_set_epi16(wx[1], wx[1], wx[1], wx[1], wx[0], wx[0], wx[0], wx[0]);
         const __m128i w1hi = _mm_set_epi16(wx[3], wx[3], wx[3], wx[3], wx[2], wx[2], wx[2], wx[2]);
         const __m128i w0lo = _mm_sub_epi16(full, w1lo), w0hi = _mm_sub_epi16(full, w1hi);
-        const __m128i lo = LerpLanes(LerpLanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(qa, zero), w0lo, w1lo),
-                                LerpLanes(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(qb, zero), w0lo, w1lo), v0, v1);
-        const __m128i hi = LerpLanes(LerpLanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(qa, zero), w0hi, w1hi),
-                                LerpLanes(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(qb, zero), w0hi, w1hi), v0, v1);
-        Store(out + i, _mm_packus_epi16(lo, hi));
+        Store(out + i, BilinearFour(pa, qa, pb, qb, w0lo, w1lo, w0hi, w1hi, v0, v1));
     }
 #endif
     for (; i < n; ++i) {

@@ -79,16 +79,20 @@ void TLocationD::StartButtonList()
     }
     mpHoList->Layout();
     mpHoList->Activate();
+    ShowButtonList();
+    ShowMessageAutoTime("D3_HO_ACTIVATE", kMessageFade);
+}
+
+void TLocationD::ShowButtonList()
+{
     CancelDrag();
-    const boost::shared_ptr<Inventory> inventory = GetInventory();
-    if (inventory)
+    if (const boost::shared_ptr<Inventory> inventory = GetInventory())
         inventory->mSetActive(false);
     mpHoList->mSetActive(false);
     if (GetHud())
         GetHud()->ChangePanelMode(kDListPanel, boost::bind(&HiddenObjectsList::mSetActive, mpHoList, true));
     else
         mpHoList->mSetActive(true);
-    ShowMessageAutoTime("D3_HO_ACTIVATE", kMessageFade);
 }
 
 void TLocationD::mD3ButtonClick(ActiveObject& button)

@@ -415,16 +415,8 @@ void TLocationD::SwitchSubGame(sSubGame& target)
         else if (inventory)
             inventory->mSetActive(true);
     }
-    if (&target == &mSubGameD3 && mpHoList && mpHoList->IsActive()) {
-        CancelDrag();
-        if (inventory)
-            inventory->mSetActive(false);
-        mpHoList->mSetActive(false);
-        if (GetHud())
-            GetHud()->ChangePanelMode(kDListPanel, boost::bind(&HiddenObjectsList::mSetActive, mpHoList, true));
-        else
-            mpHoList->mSetActive(true);
-    }
+    if (&target == &mSubGameD3 && mpHoList && mpHoList->IsActive())
+        ShowButtonList();
     GoToSubGame(&target);
     if (GetCurrentSubGame() == &mSubGameD1) {
         PlaySoundNamed(kDFireSound, 0, 1.0, true, 9999.0f, false);

@@ -195,6 +195,8 @@ private:
     void WrongRubySequence(ActiveObject& mask, const std::string& glow,
                            const std::vector<std::pair<std::string, BrioVector2>>& returns);
     void StartButtonList();
+    // The HUD's panel goes from the inventory to the button list (it activates once switched).
+    void ShowButtonList();
     void OpenD3Doors();
     void FinishButtonList();
     void CheckWheelsPicked();
