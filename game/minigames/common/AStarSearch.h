@@ -184,11 +184,22 @@ private:
 // an AStarList; an entry is a pointer to something with a member f, or a value with one.
 namespace AStarHeap {
 
+// An entry may give its f as an order key instead: an unsigned integer that orders and equals as
+// its f does.
+template <class Entry, class = void>
+struct HasOrderKey : std::false_type {
+};
 template <class Entry>
-float KeyOf(const Entry& entry)
+struct HasOrderKey<Entry, std::void_t<decltype(std::declval<const Entry&>().OrderKey())>> : std::true_type {
+};
+
+template <class Entry>
+auto KeyOf(const Entry& entry)
 {
     if constexpr (std::is_pointer<Entry>::value)
         return entry->f;
+    else if constexpr (HasOrderKey<Entry>::value)
+        return entry.OrderKey();
     else
         return entry.f;
 }
@@ -198,7 +209,7 @@ float KeyOf(const Entry& entry)
 template <class List, class Entry>
 void PlaceUpwards(List& heap, std::size_t hole, std::size_t top, Entry value)
 {
-    const float f = KeyOf(value);
+    const auto f = KeyOf(value);
     while (hole > top) {
         const std::size_t parent = (hole - 1) / 2;
         if (!(KeyOf(heap[parent]) > f))
@@ -220,7 +231,7 @@ void PlaceUpwards(List& heap, std::size_t hole, std::size_t top, Entry value)
 template <class List, class Entry>
 void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
 {
-    const float f = KeyOf(value);
+    const auto f = KeyOf(value);
     for (;;) {
         std::size_t child = 2 * hole + 2;
         if (child < size)
@@ -455,7 +466,7 @@ public:
         }
         ++mSteps;
 
-        const int slot = mOpen.front().slot;
+        const int slot = mOpen.front().Slot();
         Node* node = mPool.At(slot);
         AStarHeap::Pop(mOpen);
         mSlots[slot].where = kExpanding;
@@ -516,7 +527,7 @@ public:
                     // The open list loses the node from its place and is made a heap again
                     // whole: that decides the order among equal f from here on.
                     const auto at = std::find_if(mOpen.begin(), mOpen.end(),
-                                                 [heldSlot](const OpenEntry& e) { return e.slot == heldSlot; });
+                                                 [heldSlot](const OpenEntry& e) { return e.Slot() == heldSlot; });
                     mOpen.erase(at);
                     AStarHeap::Make(mOpen);
                 } else {
@@ -587,7 +598,7 @@ public:
     {
         std::vector<const Node*> nodes;
         for (const OpenEntry& entry : mOpen)
-            nodes.push_back(mPool.At(entry.slot));
+            nodes.push_back(mPool.At(entry.Slot()));
         return nodes;
     }
     std::size_t GetClosedCount() const { return mClosed.size(); }
@@ -605,10 +616,22 @@ private:
     }
 
     // An entry of the open list: the node's f beside its slot, so that ordering the list reads
-    // no node.
+    // no node. Both are one word, moved whole: written as two halves, an entry read back whole
+    // soon after (a push's parent, a pop's child) would wait for both stores.
     struct OpenEntry {
-        float f;
-        int slot;
+        std::uint64_t bits; // the order key of f, then the slot
+        static OpenEntry Of(float f, int slot)
+        {
+            f += 0.0f; // -0 as +0: equal f, equal keys
+            std::uint32_t key;
+            std::memcpy(&key, &f, sizeof key);
+            // Finite floats' bits order as unsigned integers once a negative one's are all
+            // flipped and a positive one's sign bit set.
+            key ^= (key >> 31 ? 0xFFFFFFFFu : 0x80000000u);
+            return OpenEntry{std::uint64_t{key} << 32 | static_cast<std::uint32_t>(slot)};
+        }
+        std::uint32_t OrderKey() const { return static_cast<std::uint32_t>(bits >> 32); }
+        int Slot() const { return static_cast<int>(static_cast<std::uint32_t>(bits)); }
     };
 
     // Where a slot's node is, and its place on the closed list.
@@ -647,7 +670,7 @@ private:
     {
         const int slot = mPool.IndexOf(node);
         mSlots[slot].where = kOpen;
-        AStarHeap::Push(mOpen, OpenEntry{node->f, slot});
+        AStarHeap::Push(mOpen, OpenEntry::Of(node->f, slot));
     }
 
     // Without a key: the node on the lists, or the node being expanded, that holds the state.
@@ -656,8 +679,8 @@ private:
         if (expanding->state.IsSameState(state))
             return expanding;
         for (const OpenEntry& entry : mOpen)
-            if (mPool.At(entry.slot)->state.IsSameState(state))
-                return mPool.At(entry.slot);
+            if (mPool.At(entry.Slot())->state.IsSameState(state))
+                return mPool.At(entry.Slot());
         for (const int slot : mClosed)
             if (mPool.At(slot)->state.IsSameState(state))
                 return mPool.At(slot);
@@ -676,7 +699,7 @@ private:
     void FreeAllNodes()
     {
         for (const OpenEntry& entry : mOpen)
-            mPool.Return(mPool.At(entry.slot));
+            mPool.Return(mPool.At(entry.Slot()));
         for (const int slot : mClosed)
             mPool.Return(mPool.At(slot));
         ClearLists();
@@ -688,8 +711,8 @@ private:
     void FreeNodesOffSolution()
     {
         for (const OpenEntry& entry : mOpen)
-            if (!mPool.At(entry.slot)->child)
-                mPool.Return(mPool.At(entry.slot));
+            if (!mPool.At(entry.Slot())->child)
+                mPool.Return(mPool.At(entry.Slot()));
         for (const int slot : mClosed)
             if (!mPool.At(slot)->child)
                 mPool.Return(mPool.At(slot));
