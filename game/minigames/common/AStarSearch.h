@@ -47,9 +47,9 @@ struct AStarNode {
 
 // A fixed number of node slots made in one block, each taken or on the free list; taking and
 // returning a slot are constant-time list operations. The free list starts as every slot in
-// address order; a returned slot goes to its front. A slot reads as zeros until first taken:
-// it is cleared then rather than with the whole block, so a search pays for the slots it uses,
-// not for the pool's capacity. The block may hold extra bytes for its owner, after the slots.
+// address order; a returned slot goes to its front. Take hands out a slot cleared to zeros
+// when first taken, not with the whole block, so a search pays for the slots it uses, not for
+// the pool's capacity. The block may hold extra bytes for its owner, after the slots.
 template <class Node>
 class AStarNodePool {
 public:
@@ -88,22 +88,22 @@ public:
         return &node;
     }
 
-    // Counts a slot as taken without handing it out yet (a successor not yet known to be
-    // kept); false when none is free. Release gives it back; TakeReserved hands it out.
-    bool Reserve()
+    // Takes the first free slot, of which there must be one, without clearing it: the caller
+    // writes every member. Its place in the block.
+    int TakeUncleared()
     {
-        if (mTaken == mCapacity)
-            return false;
+        int index = mFirstReturned;
+        if (index != kNone)
+            mFirstReturned = mNext[index];
+        else
+            index = mUntouched++;
         ++mTaken;
-        mPeak = std::max(mPeak, mTaken);
-        return true;
+        return index;
     }
-    void Release() { --mTaken; }
-    Node* TakeReserved()
-    {
-        --mTaken;
-        return Take();
-    }
+
+    // Counts the slots taken and that many more towards the peak: the successors of a step,
+    // before it knows which of them it keeps.
+    void CountPeak(int more) { mPeak = std::max(mPeak, mTaken + more); }
 
     // Back to the front of the free list.
     void Return(Node* node)
@@ -491,8 +491,6 @@ public:
 
         mSuccessors.clear();
         if (!node->state.GetSuccessors(*this, node->parent ? &node->parent->state : nullptr)) {
-            for (std::size_t i = 0; i < mSuccessors.size(); ++i)
-                mPool.Release();
             mSuccessors.clear();
             mPool.Return(node);
             FreeAllNodes();
@@ -500,10 +498,15 @@ public:
             return mState;
         }
 
-        // Each successor's slot was reserved when it was added: a successor whose state is held
-        // at no greater cost gives it back without a node ever being written.
+        // Each successor was counted against the pool's slots when it was added, and counts
+        // towards the peak as if all were kept: a successor whose state is held at no greater
+        // cost takes no slot.
+        mPool.CountPeak(static_cast<int>(mSuccessors.size()));
+        // Read once: no node written below is the node expanded or the goal.
+        const float nodeG = node->g;
+        const State goal = mGoal->state;
         for (const State& successor : mSuccessors) {
-            const float g = node->g + node->state.GetCost(successor);
+            const float g = nodeG + node->state.GetCost(successor);
             // The node holding the successor's state, if any: open, closed, or the node itself.
             Node* held = nullptr;
             int* indexed = nullptr;
@@ -514,39 +517,24 @@ public:
             } else {
                 held = FindHeld(successor, node);
             }
-            if (held && (held == node || held->g <= g)) {
-                mPool.Release();
-                continue;
-            }
-            // A state met again on a cheaper path keeps its node, so the nodes reached through
-            // it keep a live parent; the new node goes back to the pool instead.
-            Node* reached;
-            if (held) {
-                const int heldSlot = mPool.IndexOf(held);
-                if (mSlots[heldSlot].where == kOpen) {
-                    // The open list loses the node from its place and is made a heap again
-                    // whole: that decides the order among equal f from here on.
-                    const auto at = std::find_if(mOpen.begin(), mOpen.end(),
-                                                 [heldSlot](const OpenEntry& e) { return e.Slot() == heldSlot; });
-                    mOpen.erase(at);
-                    AStarHeap::Make(mOpen);
-                } else {
-                    EraseClosed(heldSlot);
-                }
-                reached = held;
-                reached->state = successor;
-                mPool.Release();
-            } else {
-                reached = mPool.TakeReserved();
-                reached->state = successor;
+            if (!held) {
+                const int fresh = mPool.TakeUncleared();
                 if constexpr (kKeyed)
-                    *indexed = mPool.IndexOf(reached);
+                    *indexed = fresh;
+                const float h = successor.GoalDistanceEstimate(goal);
+                const float f = g + h;
+                Node* reached = mPool.At(fresh);
+                reached->parent = node;
+                reached->child = nullptr;
+                reached->g = g;
+                reached->h = h;
+                reached->f = f;
+                reached->state = successor;
+                mSlots[fresh].where = kOpen;
+                AStarHeap::Push(mOpen, OpenEntry::Of(f, fresh));
+            } else if (held != node && !(held->g <= g)) {
+                Reopen(held, node, successor, g);
             }
-            reached->parent = node;
-            reached->g = g;
-            reached->h = reached->state.GoalDistanceEstimate(mGoal->state);
-            reached->f = reached->g + reached->h;
-            OpenPush(reached);
         }
         mSlots[slot].where = kClosed;
         mSlots[slot].closedAt = static_cast<int>(mClosed.size());
@@ -558,7 +546,7 @@ public:
     // nothing added, when the pool is exhausted.
     bool AddSuccessor(const State& state)
     {
-        if (!mPool.Reserve())
+        if (mPool.GetTakenCount() + static_cast<int>(mSuccessors.size()) == mPool.GetCapacity())
             return false;
         mSuccessors.push_back(state);
         return true;
@@ -664,6 +652,29 @@ private:
         Entry* entries = reinterpret_cast<Entry*>(at);
         at += sizeof(Entry) * count;
         return entries;
+    }
+
+    // A state met again on a cheaper path keeps its node, so the nodes reached through it keep a
+    // live parent.
+    void Reopen(Node* held, Node* parent, const State& state, float g)
+    {
+        const int heldSlot = mPool.IndexOf(held);
+        if (mSlots[heldSlot].where == kOpen) {
+            // The open list loses the node from its place and is made a heap again whole: that
+            // decides the order among equal f from here on.
+            const auto at = std::find_if(mOpen.begin(), mOpen.end(),
+                                         [heldSlot](const OpenEntry& e) { return e.Slot() == heldSlot; });
+            mOpen.erase(at);
+            AStarHeap::Make(mOpen);
+        } else {
+            EraseClosed(heldSlot);
+        }
+        held->state = state;
+        held->parent = parent;
+        held->g = g;
+        held->h = held->state.GoalDistanceEstimate(mGoal->state);
+        held->f = held->g + held->h;
+        OpenPush(held);
     }
 
     void OpenPush(Node* node)

@@ -14,6 +14,8 @@ thread_local WheelsSearchParameters tParameters;
 // What each wheel's forward turn adds to the positions word: 1 to its byte and to its linked
 // wheel's (2 to a wheel linked to itself).
 thread_local std::uint64_t tTurnAdds[WheelsSearchParameters::kMostWheels];
+// The bytes of the wheels in play, all ones.
+thread_local std::uint64_t tInPlay;
 
 constexpr unsigned char kPositionMask = WheelsGame::kPositions - 1;
 
@@ -35,7 +37,7 @@ std::uint64_t PositionsWord(const WheelsSearchState& state)
 // The bytes of the wheels in play.
 std::uint64_t InPlay()
 {
-    return (std::uint64_t{1} << (8 * tParameters.wheelCount)) - 1;
+    return tInPlay;
 }
 
 } // namespace
@@ -43,6 +45,7 @@ std::uint64_t InPlay()
 void WheelsSearchState::UseParameters(const WheelsSearchParameters& parameters)
 {
     tParameters = parameters;
+    tInPlay = (std::uint64_t{1} << (8 * std::min<int>(parameters.wheelCount, WheelsSearchParameters::kMostWheels))) - 1;
     for (int m = 0; m < WheelsSearchParameters::kMostWheels; ++m)
         tTurnAdds[m] = (std::uint64_t{1} << (8 * m)) + (std::uint64_t{1} << (8 * (parameters.links[m] % WheelsSearchParameters::kMostWheels)));
 }
