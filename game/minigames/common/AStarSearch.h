@@ -105,10 +105,10 @@ public:
     // before it knows which of them it keeps.
     void CountPeak(int more) { mPeak = std::max(mPeak, mTaken + more); }
 
-    // Back to the front of the free list.
-    void Return(Node* node)
+    // Back to the front of the free list: a node, or the slot at a place in the block.
+    void Return(Node* node) { ReturnAt(IndexOf(node)); }
+    void ReturnAt(int index)
     {
-        const int index = IndexOf(node);
         --mTaken;
         mNext[index] = mFirstReturned;
         mFirstReturned = index;
@@ -252,8 +252,20 @@ void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
 template <class List, class Entry>
 void Push(List& heap, Entry entry)
 {
+    std::size_t hole = heap.size();
     heap.push_back(entry);
-    PlaceUpwards(heap, heap.size() - 1, 0, entry);
+    if (hole > 0 && KeyOf(heap[0]) > KeyOf(entry)) {
+        // Below the front's f, so below every f on the way up: the whole path moves down one
+        // place, with no more comparing.
+        do {
+            const std::size_t parent = (hole - 1) / 2;
+            heap[hole] = heap[parent];
+            hole = parent;
+        } while (hole > 0);
+        heap[0] = entry;
+        return;
+    }
+    PlaceUpwards(heap, hole, 0, entry);
 }
 
 // Removes the front.
@@ -269,8 +281,20 @@ void Pop(List& heap)
 template <class List>
 void Make(List& heap)
 {
-    for (std::size_t i = heap.size() / 2; i-- > 0;)
-        Resettle(heap, i, heap.size(), heap[i]);
+    const std::size_t size = heap.size();
+    for (std::size_t i = size / 2; i-- > 0;) {
+        // Resettle's first level here: most entries stay where they are.
+        std::size_t child = 2 * i + 2;
+        if (child < size)
+            child -= static_cast<std::size_t>(KeyOf(heap[child]) > KeyOf(heap[child - 1]));
+        else
+            child = size - 1;
+        const auto value = heap[i];
+        if (KeyOf(heap[child]) > KeyOf(value))
+            continue;
+        heap[i] = heap[child];
+        Resettle(heap, child, size, value);
+    }
 }
 
 } // namespace AStarHeap
@@ -710,9 +734,9 @@ private:
     void FreeAllNodes()
     {
         for (const OpenEntry& entry : mOpen)
-            mPool.Return(mPool.At(entry.Slot()));
+            mPool.ReturnAt(entry.Slot());
         for (const int slot : mClosed)
-            mPool.Return(mPool.At(slot));
+            mPool.ReturnAt(slot);
         ClearLists();
         if (mGoal)
             mPool.Return(mGoal);
@@ -723,10 +747,10 @@ private:
     {
         for (const OpenEntry& entry : mOpen)
             if (!mPool.At(entry.Slot())->child)
-                mPool.Return(mPool.At(entry.Slot()));
+                mPool.ReturnAt(entry.Slot());
         for (const int slot : mClosed)
             if (!mPool.At(slot)->child)
-                mPool.Return(mPool.At(slot));
+                mPool.ReturnAt(slot);
         ClearLists();
     }
 
