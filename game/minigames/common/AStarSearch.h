@@ -228,8 +228,11 @@ void PlaceUpwards(List& heap, std::size_t hole, std::size_t top, Entry value)
 // That is where moving the hole all the way down and then value up from there while its
 // parent's f is strictly greater leaves it: along the path the f never decrease, so going down
 // stops where coming up would.
+//
+// Inlined always, as Push is: the search's step pops once per expansion and pushes every
+// successor it keeps, and as calls both cost it measurably.
 template <class List, class Entry>
-void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
+__attribute__((always_inline)) inline void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
 {
     const auto f = KeyOf(value);
     for (;;) {
@@ -250,7 +253,7 @@ void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
 }
 
 template <class List, class Entry>
-void Push(List& heap, Entry entry)
+__attribute__((always_inline)) inline void Push(List& heap, Entry entry)
 {
     std::size_t hole = heap.size();
     heap.push_back(entry);
