@@ -517,7 +517,12 @@ public:
         }
 
         mSuccessors.clear();
-        if (!node->state.GetSuccessors(*this, node->parent ? &node->parent->state : nullptr)) {
+        const bool generated = node->state.GetSuccessors(*this, node->parent ? &node->parent->state : nullptr);
+        // Each successor was counted against the pool's slots when it was added, and counts
+        // towards the peak as if all were kept: a successor whose state is held at no greater
+        // cost takes no slot.
+        mPool.CountPeak(static_cast<int>(mSuccessors.size()));
+        if (!generated) {
             mSuccessors.clear();
             mPool.Return(node);
             FreeAllNodes();
@@ -525,10 +530,6 @@ public:
             return mState;
         }
 
-        // Each successor was counted against the pool's slots when it was added, and counts
-        // towards the peak as if all were kept: a successor whose state is held at no greater
-        // cost takes no slot.
-        mPool.CountPeak(static_cast<int>(mSuccessors.size()));
         // Read once: no node written below is the node expanded or the goal.
         const float nodeG = node->g;
         const State goal = mGoal->state;
