@@ -5,7 +5,8 @@
 #
 #   bash scripts/measure-cold.sh [commit (default HEAD)] [cores (default 0,1)]
 #
-# KEEP=1 keeps the clone (its path is printed); the log of the run is printed on failure.
+# KEEP=1 keeps the clone (its path is printed); on a failure it is kept, and what each failed test
+# printed is shown with the run's last lines.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$repo" rev-parse "${1:-HEAD}")
@@ -84,9 +85,15 @@ sed -n 's/^[0-9.]* *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*Passed *\([0-9.
 
 if [ "$status" -ne 0 ]; then
   echo
-  echo "FAILED (exit $status); the run's last lines:"
+  echo "FAILED (exit $status); what each failed test printed:"
+  # ctest prints a failed test's output after its status line, before the next status or start.
+  awk '/Test +#[0-9]+: / { show = ($0 ~ /\*\*\*|Failed/) } / Start +[0-9]+: / { show = 0 } show' "$log"
+  echo
+  echo "the run's last lines:"
   tail -40 "$log"
-  [ "${KEEP:-0}" = 1 ] && echo "log: $log"
+  # The clone stays on a failure, for its build and ctest's logs.
+  trap - EXIT
+  echo "log: $log; the clone stays in $work"
   exit 1
 fi
 echo
