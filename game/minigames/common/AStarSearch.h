@@ -476,7 +476,7 @@ public:
         mStart->f = mStart->g + mStart->h;
         if constexpr (kKeyed)
             mIndex.Get(mStart->state.SearchKey()) = mPool.IndexOf(mStart);
-        OpenPush(mStart);
+        OpenPush(mPool.IndexOf(mStart), mStart->f);
         mSteps = 0;
         return true;
     }
@@ -558,8 +558,7 @@ public:
                 reached->h = h;
                 reached->f = f;
                 reached->state = successor;
-                mSlots[fresh].where = kOpen;
-                AStarHeap::Push(mOpen, OpenEntry::Of(f, fresh));
+                OpenPush(fresh, f);
             } else if (held != node && !(held->g <= g)) {
                 Reopen(held, node, successor, g);
             }
@@ -702,14 +701,14 @@ private:
         held->g = g;
         held->h = held->state.GoalDistanceEstimate(mGoal->state);
         held->f = held->g + held->h;
-        OpenPush(held);
+        OpenPush(heldSlot, held->f);
     }
 
-    void OpenPush(Node* node)
+    // The node in the slot, its f already set, goes on the open list.
+    void OpenPush(int slot, float f)
     {
-        const int slot = mPool.IndexOf(node);
         mSlots[slot].where = kOpen;
-        AStarHeap::Push(mOpen, OpenEntry::Of(node->f, slot));
+        AStarHeap::Push(mOpen, OpenEntry::Of(f, slot));
     }
 
     // Without a key: the node on the lists, or the node being expanded, that holds the state.
