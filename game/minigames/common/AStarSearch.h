@@ -229,7 +229,7 @@ void PlaceUpwards(List& heap, std::size_t hole, std::size_t top, Entry value)
 // parent's f is strictly greater leaves it: along the path the f never decrease, so going down
 // stops where coming up would.
 //
-// Inlined always, as Push is: the search's step pops once per expansion and pushes every
+// Inlined always, as Push and Pop are: the search's step pops once per expansion and pushes every
 // successor it keeps, and as calls both cost it measurably.
 template <class List, class Entry>
 __attribute__((always_inline)) inline void Resettle(List& heap, std::size_t hole, std::size_t size, Entry value)
@@ -273,7 +273,7 @@ __attribute__((always_inline)) inline void Push(List& heap, Entry entry)
 
 // Removes the front.
 template <class List>
-void Pop(List& heap)
+__attribute__((always_inline)) inline void Pop(List& heap)
 {
     const auto last = heap.back();
     heap.pop_back();
