@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <iterator>
 
@@ -102,17 +103,21 @@ bool noxParticleSystem::LoadFromFile(const std::string& path)
 {
     mFolder = GetFileDir(path, false) + "\\";
     bool read = false;
+    std::string problem = "it cannot be opened";
     ipakstream file;
     if (file.Open(path)) {
         std::istream in(&file);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         TNoxParticleSystemInfo info;
-        if (ReadParticleSystemInfo(bytes.data(), bytes.size(), info)) {
+        if (ReadParticleSystemInfo(bytes.data(), bytes.size(), info, &problem)) {
             SetInfo(info);
             LoadTexture();
             read = true;
         }
     }
+    // The caller's error text says neither which file nor why.
+    if (!read)
+        std::fprintf(stderr, "Particle file %s is not read: %s\n", path.c_str(), problem.c_str());
     LoadSounds();
     return read;
 }

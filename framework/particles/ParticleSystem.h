@@ -50,8 +50,8 @@ public:
     ~noxParticleSystem();
 
     // Reads the definition (through the pak layer), then the texture and the sounds. A file
-    // that cannot be read leaves the definition as it was and answers false; the sounds are
-    // looked up in every case.
+    // that cannot be read is named on standard error with what is wrong, leaves the definition
+    // as it was and answers false; the sounds are looked up in every case.
     bool LoadFromFile(const std::string& path);
     // The texture named by the definition, relative to the definition's folder; else
     // SetTexture with the name.

@@ -135,6 +135,11 @@ TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
         {"properties\\MiraVost_res_mgBackgr.xml", "flipped bytes", FlipBytes(), Outcome::Ends,
          {"properties/MiraVost_res_mgBackgr.xml"}},
         {"properties\\2DGame_res2.xml", "cut", Cut(), Outcome::Ends, {"in File 'properties/2DGame_res2.xml'"}},
+        // Particle definitions, each read as its record is defined.
+        {"particles\\TimeEnd.xml", "cut", Cut(), Outcome::Ends,
+         {"Particle file particles/TimeEnd.xml is not read: unterminated tag", "(Particle file not found)"}},
+        {"particles\\MenuSparks.xml", "missing", Drop(), Outcome::Ends,
+         {"Particle file particles/MenuSparks.xml is not read: it cannot be opened"}},
         // Atlases.
         {"properties\\atlases\\Common_atlas_1.xml", "huge number", Replace("width=\"256\"", "width=\"999999999\""),
          Outcome::Ends,
