@@ -549,16 +549,7 @@ public:
                 const int fresh = mPool.TakeUncleared();
                 if constexpr (kKeyed)
                     *indexed = fresh;
-                const float h = successor.GoalDistanceEstimate(goal);
-                const float f = g + h;
-                Node* reached = mPool.At(fresh);
-                reached->parent = node;
-                reached->child = nullptr;
-                reached->g = g;
-                reached->h = h;
-                reached->f = f;
-                reached->state = successor;
-                OpenPush(fresh, f);
+                PlaceOnOpen(fresh, node, successor, g, successor.GoalDistanceEstimate(goal));
             } else if (held != node && !(held->g <= g)) {
                 Reopen(held, node, successor, g);
             }
@@ -696,12 +687,21 @@ private:
         } else {
             EraseClosed(heldSlot);
         }
-        held->state = state;
-        held->parent = parent;
-        held->g = g;
-        held->h = held->state.GoalDistanceEstimate(mGoal->state);
-        held->f = held->g + held->h;
-        OpenPush(heldSlot, held->f);
+        PlaceOnOpen(heldSlot, parent, state, g, state.GoalDistanceEstimate(mGoal->state));
+    }
+
+    // The node in the slot, every member written: the state reached from parent at cost g with
+    // its estimate h. It goes on the open list.
+    void PlaceOnOpen(int slot, Node* parent, const State& state, float g, float h)
+    {
+        Node* node = mPool.At(slot);
+        node->parent = parent;
+        node->child = nullptr;
+        node->g = g;
+        node->h = h;
+        node->f = g + h;
+        node->state = state;
+        OpenPush(slot, node->f);
     }
 
     // The node in the slot, its f already set, goes on the open list.
