@@ -120,6 +120,12 @@ std::string CurrentDirectory()
     return buffer.data();
 }
 
+char* CurrentDirectoryInto(char* buffer, std::size_t size)
+{
+    // getcwd given no buffer would allocate one; a size of 0 is refused by getcwd itself.
+    return buffer ? ::getcwd(buffer, size) : nullptr;
+}
+
 bool RemoveFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Folders and files of the operating system.
@@ -32,6 +33,9 @@ int PermissionBits(const std::string& path);
 
 bool ChangeDirectory(const std::string& path);
 std::string CurrentDirectory();
+// Writes the current folder with its terminating 0 into buffer: buffer, or null when it does
+// not fit in size bytes or cannot be had.
+char* CurrentDirectoryInto(char* buffer, std::size_t size);
 bool RemoveFile(const std::string& path);
 
 } // namespace platform

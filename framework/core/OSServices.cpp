@@ -3,6 +3,7 @@
 #include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Video.h"
@@ -159,6 +160,44 @@ FILE* FOpen(const char* path, const char* mode)
 std::string GetExeName()
 {
     return GetFileName(platform::ExecutablePath(), true);
+}
+
+char* GetCwd(char* buffer, int size)
+{
+    if (size <= 0)
+        return nullptr;
+    return platform::CurrentDirectoryInto(buffer, static_cast<std::size_t>(size));
+}
+
+int ShowMessageBox(platform::Window* window, const char* text, const char* caption, int flags)
+{
+    platform::MessageButtons buttons = platform::MessageButtons::Ok;
+    switch (flags & 0x0F) {
+    case kMessageBoxOkCancel: buttons = platform::MessageButtons::OkCancel; break;
+    case kMessageBoxYesNo: buttons = platform::MessageButtons::YesNo; break;
+    case kMessageBoxYesNoCancel: buttons = platform::MessageButtons::YesNoCancel; break;
+    default: break;
+    }
+    platform::MessageIcon icon = platform::MessageIcon::Information;
+    if (flags & kMessageBoxErrorIcon)
+        icon = platform::MessageIcon::Error;
+    else if (flags & kMessageBoxWarningIcon)
+        icon = platform::MessageIcon::Warning;
+    const platform::MessageAnswer answer = platform::AskMessageBox(
+        ValidUtf8(caption ? caption : ""), ValidUtf8(text ? text : ""), window, buttons, icon);
+    switch (answer) {
+    case platform::MessageAnswer::Ok: return kMessageBoxAnswerOk;
+    case platform::MessageAnswer::Cancel: return kMessageBoxAnswerCancel;
+    case platform::MessageAnswer::Yes: return kMessageBoxAnswerYes;
+    case platform::MessageAnswer::No: return kMessageBoxAnswerNo;
+    case platform::MessageAnswer::None: break;
+    }
+    return kMessageBoxNoAnswer;
+}
+
+bool OpenURL(const char* text)
+{
+    return text && *text && platform::OpenWithDesktop(text);
 }
 
 } // namespace Brio

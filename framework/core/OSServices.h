@@ -70,5 +70,33 @@ int VSNPrintF(char* buffer, std::size_t size, const char* format, va_list args);
 FILE* FOpen(const char* path, const char* mode);
 // The running program's file name without folder and extension.
 std::string GetExeName();
+// Writes the current folder with its terminating 0 into buffer: buffer, or null when it does
+// not fit in size bytes or cannot be had.
+char* GetCwd(char* buffer, int size);
+
+// Flags of ShowMessageBox: one set of buttons, plus a warning or an error icon (information
+// when neither).
+constexpr int kMessageBoxOk = 0;
+constexpr int kMessageBoxOkCancel = 1;
+constexpr int kMessageBoxYesNo = 2;
+constexpr int kMessageBoxYesNoCancel = 3;
+constexpr int kMessageBoxWarningIcon = 0x10;
+constexpr int kMessageBoxErrorIcon = 0x20;
+// Results of ShowMessageBox: the button chosen, or none when no box could be shown.
+constexpr int kMessageBoxNoAnswer = 0;
+constexpr int kMessageBoxAnswerOk = 1;
+constexpr int kMessageBoxAnswerCancel = 2;
+constexpr int kMessageBoxAnswerYes = 3;
+constexpr int kMessageBoxAnswerNo = 4;
+
+// A modal message box owned by the window (none when null) with the 8-bit text and caption and
+// the buttons the flags ask for; returns the button chosen (closing the box chooses Cancel,
+// else No, else OK). Without a display the caption and text go to standard error and the
+// result is kMessageBoxNoAnswer.
+int ShowMessageBox(platform::Window* window, const char* text, const char* caption, int flags);
+
+// Starts the desktop's opener for the text (an address or a file), given to it as one argument
+// and through no shell; true when the opener started.
+bool OpenURL(const char* text);
 
 } // namespace Brio

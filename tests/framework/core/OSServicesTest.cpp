@@ -1,10 +1,14 @@
 #include "framework/core/OSServices.h"
 
 #include "framework/core/WideText.h"
+#include "platform/Desktop.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 using BrioTest::TempFolder;
@@ -92,3 +96,93 @@ TEST(OSWrappers, FilesAndFoldersReportFailures)
     EXPECT_EQ(Brio::GetExeName().find('/'), std::string::npos);
 }
 
+
+TEST(OSWrappers, GetCwdFillsTheBufferOnlyWhenTheFolderFits)
+{
+    char buffer[4096];
+    ASSERT_GT(Brio::GetCurrentDir(sizeof buffer, buffer), 0);
+    const std::string cwd = buffer;
+    const int fits = static_cast<int>(cwd.size()) + 1;  // with the terminating 0
+
+    std::string exact(static_cast<std::size_t>(fits), 'x');
+    EXPECT_EQ(Brio::GetCwd(exact.data(), fits), exact.data());
+    EXPECT_EQ(std::string(exact.c_str()), cwd);
+
+    std::string small(static_cast<std::size_t>(fits), 'x');
+    EXPECT_EQ(Brio::GetCwd(small.data(), fits - 1), nullptr) << "no room for the terminating 0";
+    EXPECT_EQ(Brio::GetCwd(small.data(), 0), nullptr);
+    EXPECT_EQ(Brio::GetCwd(small.data(), -5), nullptr);
+    EXPECT_EQ(Brio::GetCwd(nullptr, fits), nullptr);
+}
+
+// With no display no box can be shown: whatever the buttons, the caption and the text go to the
+// error stream (8-bit characters as UTF-8) and no button is chosen.
+TEST(OSWrappers, AMessageBoxWithoutADisplayIsWrittenAndAnswersNothing)
+{
+    const int flags[] = {Brio::kMessageBoxOk, Brio::kMessageBoxOkCancel | Brio::kMessageBoxWarningIcon,
+                         Brio::kMessageBoxYesNo | Brio::kMessageBoxErrorIcon, Brio::kMessageBoxYesNoCancel};
+    for (const int f : flags) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Brio::ShowMessageBox(nullptr, "Save the game? caf\xE9", "Question", f),
+                  Brio::kMessageBoxNoAnswer)
+            << f;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Question: Save the game? caf\xC3\xA9\n") << f;
+    }
+    testing::internal::CaptureStderr();
+    Brio::ShowMessageBox(nullptr, nullptr, nullptr, Brio::kMessageBoxOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ": \n");
+}
+
+namespace {
+
+// An opener standing in for the desktop's: it records how many arguments it got and the first,
+// byte for byte, then renames the record into place.
+class StandInOpener {
+public:
+    StandInOpener()
+    {
+        mProgram = mFolder.Write("opener.sh", "#!/bin/sh\n"
+                                              "dir=$(dirname \"$0\")\n"
+                                              "printf '%s\\n%s' \"$#\" \"$1\" > \"$dir/record.tmp\"\n"
+                                              "mv \"$dir/record.tmp\" \"$dir/record\"\n");
+        std::filesystem::permissions(mProgram, std::filesystem::perms::owner_all);
+        platform::SetDesktopOpener(mProgram);
+    }
+    ~StandInOpener() { platform::SetDesktopOpener(""); }
+
+    // "<count>\n<first argument>", once the opener has written it; empty when it never does.
+    std::string Record() const
+    {
+        const std::string path = mFolder.Path("record");
+        if (!BrioTest::WaitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(20)))
+            return {};
+        return BrioTest::ReadWhole(path);
+    }
+
+private:
+    BrioTest::TempFolder mFolder;
+    std::string mProgram;
+};
+
+} // namespace
+
+TEST(OSWrappers, OpenURLHandsTheTextToTheOpenerAsOneArgumentUntouched)
+{
+    const std::string url = "https://example.com/a page?q=\"quoted\"&r='single';rm -rf x | y $(id) `id` $HOME\\n";
+    StandInOpener opener;
+    ASSERT_TRUE(Brio::OpenURL(url.c_str()));
+    EXPECT_EQ(opener.Record(), "1\n" + url);
+}
+
+TEST(OSWrappers, OpenURLIsFalseWhenNoOpenerStarts)
+{
+    {
+        StandInOpener opener;
+        EXPECT_FALSE(Brio::OpenURL(nullptr));
+        EXPECT_FALSE(Brio::OpenURL("")) << "nothing to open";
+    }
+    BrioTest::TempFolder folder;
+    platform::SetDesktopOpener(folder.Path("no-such-opener"));
+    EXPECT_FALSE(Brio::OpenURL("https://example.com/"));
+    platform::SetDesktopOpener("");
+}
