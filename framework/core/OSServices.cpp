@@ -171,8 +171,10 @@ char* GetCwd(char* buffer, int size)
 
 int ShowMessageBox(platform::Window* window, const char* text, const char* caption, int flags)
 {
+    // The low four bits choose the buttons, the next two the icon.
+    constexpr int kButtonsMask = 0x0F;
     platform::MessageButtons buttons = platform::MessageButtons::Ok;
-    switch (flags & 0x0F) {
+    switch (flags & kButtonsMask) {
     case kMessageBoxOkCancel: buttons = platform::MessageButtons::OkCancel; break;
     case kMessageBoxYesNo: buttons = platform::MessageButtons::YesNo; break;
     case kMessageBoxYesNoCancel: buttons = platform::MessageButtons::YesNoCancel; break;
