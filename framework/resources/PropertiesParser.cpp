@@ -1,6 +1,6 @@
 #include "framework/resources/PropertiesParser.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/resources/XMLParser.h"
 

@@ -1,6 +1,6 @@
 #include "framework/resources/ResourceGroup.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"

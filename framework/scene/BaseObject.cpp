@@ -1,6 +1,6 @@
 #include "framework/scene/BaseObject.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/DrawOwners.h"

@@ -1,6 +1,6 @@
 #include "framework/scene/RenderableString.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"

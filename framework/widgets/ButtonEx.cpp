@@ -1,6 +1,6 @@
 #include "framework/widgets/ButtonEx.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 namespace Brio {
 

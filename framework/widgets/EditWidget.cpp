@@ -1,6 +1,6 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"

@@ -1,6 +1,6 @@
 #include "framework/widgets/Slider.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/CursorManager.h"

@@ -1,6 +1,6 @@
 #include "framework/widgets/Widget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/InputManager.h"

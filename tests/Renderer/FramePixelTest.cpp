@@ -1,7 +1,7 @@
 #include "PixelTestData.h"
 #include "RendererFixture.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SimpleFont.h"
 #include "framework/widgets/Widget.h"

@@ -1,7 +1,7 @@
 // The demo data as the build packs it: Game.pak read back through the pak layer, the picture
 // and sound decoders and the XML reader, and checked against what start-up asks for.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 #include "framework/graphics/Graphics.h"

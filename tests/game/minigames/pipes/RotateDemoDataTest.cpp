@@ -5,7 +5,7 @@
 #include "PipesTestSupport.h"
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/Random.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/PakInterface.h"

@@ -1,6 +1,6 @@
 // The application's string tables: read from properties files, kept per file, and looked up by id.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"

@@ -1,7 +1,7 @@
 #include "framework/core/System.h"
 
 #include "framework/core/IApplication.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/UserFolder.h"

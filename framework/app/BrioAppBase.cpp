@@ -1,4 +1,4 @@
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/Buffer.h"
 #include "framework/core/LookupObserver.h"
@@ -14,7 +14,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
-#include "framework/input/BrioAppInputListener.h"
+#include "framework/app/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
