@@ -19,7 +19,7 @@
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
 #include "framework/sound/MusicInterface.h"

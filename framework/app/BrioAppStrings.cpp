@@ -4,7 +4,7 @@
 
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
 #include <algorithm>
 #include <cstdio>

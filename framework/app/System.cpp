@@ -11,7 +11,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/sound/AudiereMusicInterface.h"
+#include "framework/music/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Memory.h"
 #include "platform/Signals.h"

@@ -5,7 +5,7 @@
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/RandomFloat.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"

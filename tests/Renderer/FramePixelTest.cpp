@@ -3,7 +3,7 @@
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "support/RenderDevices.h"

@@ -4,7 +4,7 @@
 #include "framework/app/BrioAppBase.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/graphics/ImageLib.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/Scene.h"

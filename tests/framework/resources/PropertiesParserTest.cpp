@@ -1,4 +1,4 @@
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
 #include "framework/app/BrioAppBase.h"
 #include "support/PakFixtures.h"

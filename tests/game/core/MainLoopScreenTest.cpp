@@ -5,7 +5,7 @@
 #include "framework/app/BrioAppBase.h"
 #include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/scene/Fader.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/ProfileOperations.h"

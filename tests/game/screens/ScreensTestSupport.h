@@ -6,7 +6,7 @@
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/profiles/ProfileManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"

@@ -1,8 +1,8 @@
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 namespace Brio {
 
