@@ -59,6 +59,7 @@ private:
 BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this))
 {
     gApp = this;
+    gAppHooks = this;
     gResourceManager = System::GetResourceManager();
     mResourceManager = gResourceManager;
     // The switches are those of this application's own command line.
@@ -74,6 +75,8 @@ BrioAppBase::~BrioAppBase()
     mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
+    if (gAppHooks == this)
+        gAppHooks = nullptr;
 }
 
 void BrioAppBase::Init()
