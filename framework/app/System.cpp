@@ -156,6 +156,11 @@ BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
 
+std::shared_ptr<ResourceLookup> System::GetResourceLookup()
+{
+    return GetResourceManager();
+}
+
 int RunSystem(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer)
 {
     // Every way out shuts the registry down here, while the program's other statics still
