@@ -5,6 +5,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
