@@ -7,7 +7,7 @@
 // (the OpenGL driver's threads included) per frame, over 240 frames; "fps" checks the pacing.
 // Headless: the video driver is $SDL_VIDEODRIVER, else "offscreen".
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/ZoomManager.h"

@@ -6,7 +6,7 @@
 // (allocating the search's pool, open list and node table, and its reset) is measured apart, for
 // its share.
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "game/minigames/labyrinth/LabLevel.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
 #include "tools/datagen/LabyrinthLevels.h"

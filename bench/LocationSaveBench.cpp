@@ -4,7 +4,7 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"

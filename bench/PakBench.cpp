@@ -1,7 +1,7 @@
 // Reading every entry of a 50 MB archive through PakFRead, beside plain fread of the same
 // bytes from an unscrambled file.
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "tools/pakwriter/PakWriter.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
 #include "framework/graphics/ImageLib.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/AudioMixer.h"

@@ -5,7 +5,7 @@
 // search's 10,000 nodes. per_expansion and us_per_expansion are a search step's cost. Then the
 // A* open list's heap alone beside the standard library's heap functions.
 
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 #include "game/minigames/common/AStarSearch.h"
 #include "game/minigames/sliders/SlidersLevel.h"
 #include "game/minigames/sliders/SlidersSolver.h"

@@ -1,6 +1,6 @@
 // The XML reader beside expat, both reading the same generated scene-like file.
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

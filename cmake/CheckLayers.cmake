@@ -1,10 +1,14 @@
 # Fails when a source includes a header of a layer above its own:
 #   platform <- framework (with Renderer and tools) <- game,
+# inside framework/ (framework_layers below):
+#   core <- functioninfo, files <- graphics, sound, profiles <- input, particles
+#        <- widgets, resources <- scene <- music <- app,
 # and inside game/ (game_layers below):
 #   base <- items <- hints <- core <- trophies, cutscenes <- screens <- hud <- minigames
 #        <- locations <- app (beside the executable's entry, game/Main.cpp);
 # only the locations and the registration list beside the entry (game/LocationMakers.cpp) name
-# a location.
+# a location. A location's folder (game/locations/<x>/) includes no other location's, nor a
+# minigame's folder another minigame's; each group's shared kit (common) is open to all of it.
 # The framework gets its renderer from the program, so it includes no header of Renderer.
 # Tests follow the layer they test; tests/support/game holds the helpers on the game. Run as a
 # script:
@@ -28,36 +32,52 @@ set(rules
 # Folders that follow a higher layer than the rule of a folder above them.
 set(exempt "tests/support/game")
 
-# The folders of game/, lowest layer first. A folder includes the headers of its own folder and
-# of the layers below it; folders that share a layer ("a,b") include neither the other.
+# The folders of framework/ and of game/, lowest layer first. A folder includes the headers of
+# its own folder and of the layers below it; folders that share a layer ("a,b") include neither
+# the other.
+set(framework_layers core "functioninfo,files" "graphics,sound,profiles" "input,particles"
+    "widgets,resources" scene music app)
 set(game_layers base items hints core "trophies,cutscenes" screens hud minigames locations app)
-list(LENGTH game_layers layer_count)
-math(EXPR last "${layer_count} - 1")
-foreach(index RANGE ${last})
-  list(GET game_layers ${index} layer)
-  string(REPLACE "," ";" folders "${layer}")
-  set(above)
-  if(index LESS last)
-    math(EXPR next "${index} + 1")
-    foreach(higher RANGE ${next} ${last})
-      list(GET game_layers ${higher} higher_layer)
-      string(REPLACE "," ";" higher_folders "${higher_layer}")
-      list(APPEND above ${higher_folders})
-    endforeach()
-  endif()
-  foreach(folder IN LISTS folders)
-    set(forbidden)
-    foreach(other IN LISTS folders above)
-      if(NOT other STREQUAL folder)
-        list(APPEND forbidden "game/${other}/")
+
+# layer_rules(<folder> <list of layers>): a rule for each folder of the layers, below <folder>.
+function(layer_rules base layers)
+  set(added)
+  list(LENGTH layers layer_count)
+  math(EXPR last "${layer_count} - 1")
+  foreach(index RANGE ${last})
+    list(GET layers ${index} layer)
+    string(REPLACE "," ";" folders "${layer}")
+    set(above)
+    if(index LESS last)
+      math(EXPR next "${index} + 1")
+      foreach(higher RANGE ${next} ${last})
+        list(GET layers ${higher} higher_layer)
+        string(REPLACE "," ";" higher_folders "${higher_layer}")
+        list(APPEND above ${higher_folders})
+      endforeach()
+    endif()
+    foreach(folder IN LISTS folders)
+      set(forbidden)
+      foreach(other IN LISTS folders above)
+        if(NOT other STREQUAL folder)
+          list(APPEND forbidden "${base}/${other}/")
+        endif()
+      endforeach()
+      if(forbidden)
+        list(JOIN forbidden "," text)
+        list(APPEND added "${base}/${folder}|${text}")
       endif()
     endforeach()
-    if(forbidden)
-      list(JOIN forbidden "," text)
-      list(APPEND rules "game/${folder}|${text}")
-    endif()
   endforeach()
-endforeach()
+  set(rules ${rules} ${added} PARENT_SCOPE)
+endfunction()
+layer_rules(framework "${framework_layers}")
+layer_rules(game "${game_layers}")
+
+# Folders whose subfolders include none of each other's headers | the subfolder open to all.
+set(sibling_groups "game/locations|common" "game/minigames|common")
+
+set(source_globs *.h *.hpp *.inl *.cpp *.c)
 
 set(violations)
 foreach(rule IN LISTS rules)
@@ -65,8 +85,8 @@ foreach(rule IN LISTS rules)
   list(GET parts 0 folder)
   list(GET parts 1 prefixes)
   string(REPLACE "," ";" forbidden "${prefixes}")
-  file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp
-       ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
+  list(TRANSFORM source_globs PREPEND ${ROOT}/${folder}/ OUTPUT_VARIABLE globs)
+  file(GLOB_RECURSE files ${globs})
   set(kept)
   foreach(file IN LISTS files)
     set(skip FALSE)
@@ -95,12 +115,41 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 
+foreach(group IN LISTS sibling_groups)
+  string(REPLACE "|" ";" parts "${group}")
+  list(GET parts 0 parent)
+  list(GET parts 1 shared)
+  list(TRANSFORM source_globs PREPEND ${ROOT}/${parent}/ OUTPUT_VARIABLE globs)
+  file(GLOB_RECURSE files ${globs})
+  foreach(file IN LISTS files)
+    file(RELATIVE_PATH inside ${ROOT}/${parent} ${file})
+    if(NOT inside MATCHES "^([^/]+)/")
+      continue()
+    endif()
+    set(own ${CMAKE_MATCH_1})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${parent}/")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "#[ \t]*include[ \t]*[\"<]${parent}/([^/\">]+)/")
+        set(other ${CMAKE_MATCH_1})
+        if(NOT other STREQUAL own AND NOT other STREQUAL shared)
+          file(RELATIVE_PATH rel ${ROOT} ${file})
+          string(STRIP "${line}" line)
+          list(APPEND violations "${rel}: ${line}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(violations)
   list(JOIN violations "\n  " text)
-  string(REPLACE ";" " <- " order "${game_layers}")
-  string(REPLACE "," ", " order "${order}")
-  message(FATAL_ERROR "Includes across the layers (platform <- framework <- game; inside game/: "
-                      "${order}):\n  ${text}")
+  foreach(tree framework game)
+    string(REPLACE ";" " <- " ${tree}_order "${${tree}_layers}")
+    string(REPLACE "," ", " ${tree}_order "${${tree}_order}")
+  endforeach()
+  message(FATAL_ERROR "Includes across the layers (platform <- framework <- game; inside framework/: "
+                      "${framework_order}; inside game/: ${game_order}; no location or minigame "
+                      "includes a sibling's folder):\n  ${text}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

@@ -95,8 +95,8 @@ endfunction()
 function(brio_check_layers)
   set(globs)
   foreach(dir platform framework Renderer tools game tests)
-    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
-         ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.hpp
+         ${CMAKE_SOURCE_DIR}/${dir}/*.inl ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   endforeach()
   file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs})
   set(stamp ${CMAKE_BINARY_DIR}/layers.stamp)

@@ -16,6 +16,7 @@ class SoundManager;
 class IZoomManager;
 class Renderer;
 class ResourceManager;
+class ResourceLookup;
 class ProfileManager;
 
 // The game's application factory: fills the registry's application field; the run ends with
@@ -61,6 +62,8 @@ public:
     static std::shared_ptr<IZoomManager> GetZoomManager();
     static std::shared_ptr<Renderer> GetRenderer();
     static std::shared_ptr<ResourceManager> GetResourceManager();
+    // The resource manager as the layers below it look it up.
+    static std::shared_ptr<ResourceLookup> GetResourceLookup();
     static std::shared_ptr<ProfileManager> GetProfileManager();
 
 protected:

@@ -1,7 +1,7 @@
 #include "framework/graphics/ImageLib.h"
 
 #include "framework/core/LookupObserver.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -2,12 +2,11 @@
 
 #include "framework/core/Random.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/ResourceLookup.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/RandomFloat.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ResourceImage.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/files/PakInterface.h"
 #include "framework/sound/SoundManager.h"
 
 #include <algorithm>
@@ -27,6 +26,14 @@ constexpr float kTwoPi = 6.2831855f;
 // path the game knows the sound by.
 constexpr const char* kEditorDataFolder = "\\data\\Game\\";
 constexpr std::size_t kMaxSoundPath = 1000;
+
+// The resource manager's image of that id; null without a resource manager, for an empty id
+// and for an image that does not load.
+Image* FindParticleImage(const std::string& id)
+{
+    const std::shared_ptr<ResourceLookup> resources = System::GetResourceLookup();
+    return resources ? resources->LookUpImage(id) : nullptr;
+}
 
 void SeedOnce()
 {
@@ -126,7 +133,7 @@ bool noxParticleSystem::LoadTexture()
 {
     std::string path = mFolder + mInfo.mTextureName;
     NormalizePath(path);
-    mTexture = FindResourceImage(path);
+    mTexture = FindParticleImage(path);
     if (!mTexture)
         return SetTexture(mInfo.mTextureName);
     return true;
@@ -137,7 +144,7 @@ bool noxParticleSystem::SetTexture(const std::string& name)
     const std::string base = ResolveAgainstCurrentDir(mFolder);
     const std::string target = ResolveAgainstCurrentDir(name);
     const std::string relative = GetRelativePath(base, target);
-    mTexture = FindResourceImage(base + relative);
+    mTexture = FindParticleImage(base + relative);
     if (!mTexture)
         return false;
     mInfo.mTextureName = relative;
@@ -168,8 +175,8 @@ int noxParticleSystem::LoadSound(const std::string& path)
     const std::size_t at = path.find(kEditorDataFolder);
     if (at != std::string::npos)
         id = path.substr(at + std::char_traits<char>::length(kEditorDataFolder), kMaxSoundPath);
-    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    return resources ? resources->GetSoundId(id) : -1;
+    const std::shared_ptr<ResourceLookup> resources = System::GetResourceLookup();
+    return resources ? resources->LookUpSoundId(id) : -1;
 }
 
 // --- control ---------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "framework/resources/ResourceGroup.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"
@@ -150,8 +150,8 @@ bool StartBackgroundLoading()
     if (gLoaderQueue.empty())
         return false;
     gLoaderBusy = true;
-    if (gApp)
-        gApp->StartLoading(gLoaderTotal);
+    if (gAppHooks)
+        gAppHooks->LoaderStarting(gLoaderTotal);
     if (StartThread(BackgroundLoaderThread, nullptr, 0))
         return true;
     // Without its thread the batch never ends: the queue waits for the next start.
@@ -163,7 +163,7 @@ bool StartBackgroundLoading()
 void BackgroundLoaderThread(void*)
 {
     gLoaderLock.Lock();
-    BrioAppBase* app = gApp;
+    AppHooks* app = gAppHooks;
     // The batch's groups are let go after the batch: the last reference to a group (its table
     // cleared meanwhile) must not wait for this batch to end.
     std::list<QueuedGroup> batch;
@@ -174,7 +174,7 @@ void BackgroundLoaderThread(void*)
             continue;
         // A group that failed stays not loaded, so that a later batch can try it again; the
         // application has reported its error.
-        const bool loaded = app && app->LoadResourceGroup(queued.name, nullptr);
+        const bool loaded = app && app->LoadGroup(queued.name);
         group.mQueued = false;
         group.mLoaded = loaded;
         // Its last handle went while it waited in the queue.
@@ -184,7 +184,7 @@ void BackgroundLoaderThread(void*)
         }
     }
     if (app)
-        app->LoadingDone();
+        app->LoaderDone();
     gLoaderTotal = 0;
     gLoaderBusy = false;
     gLoaderLock.Unlock();

@@ -4,8 +4,8 @@
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
-#include "framework/graphics/SimpleFont.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/resources/SimpleFont.h"
+#include "framework/files/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 
 #include <algorithm>

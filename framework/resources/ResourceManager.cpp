@@ -5,8 +5,8 @@
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Font.h"
 #include "framework/particles/ParticleSystem.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 
 #include <algorithm>

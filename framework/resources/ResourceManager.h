@@ -11,6 +11,7 @@
 // A record that another thread is loading is not waited for: its image object (perhaps not yet
 // filled) is handed out, or the load counts as done by the other thread.
 
+#include "framework/core/ResourceLookup.h"
 #include "framework/graphics/Renderer.h"
 
 #include <cstddef>
@@ -70,7 +71,7 @@ public:
     std::string mText;
 };
 
-class ResourceManager {
+class ResourceManager : public ResourceLookup {
 public:
     enum ResType : int {
         ResType_Image = 0,
@@ -210,6 +211,9 @@ public:
     // The sound id of the record (-1 when not loaded); an unknown id is defined and loaded.
     int GetSoundId(const std::string& id);
     int GetSoundThrow(const std::string& id);
+    // ResourceLookup: GetImage and GetSoundId.
+    Image* LookUpImage(const std::string& id) override { return GetImage(id); }
+    int LookUpSoundId(const std::string& id) override { return GetSoundId(id); }
     std::shared_ptr<Font> GetFont(const std::string& id) const;
     std::shared_ptr<Font> GetFontThrow(const std::string& id);
     std::shared_ptr<Font> GetFontByPath(const std::string& path) const;

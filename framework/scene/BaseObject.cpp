@@ -1,6 +1,6 @@
 #include "framework/scene/BaseObject.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/StringUtils.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/DrawOwners.h"
@@ -510,8 +510,8 @@ void BaseObject::RemoveHitWidget()
     if (WidgetContainer* parent = widget->GetParent())
         parent->RemoveWidget(widget.get());
     // Dropped from inside one of its own callbacks: the widget's handling is still running.
-    if (gWidgetCallbackDepth > 0 && gApp && widget.use_count() == 1)
-        gApp->DeferDelete(new DeferredWidget(std::move(widget)));
+    if (gWidgetCallbackDepth > 0 && gAppHooks && widget.use_count() == 1)
+        gAppHooks->DeleteLater(new DeferredWidget(std::move(widget)));
 }
 
 bool BaseObject::SetSize(int width, int height, bool recreate)

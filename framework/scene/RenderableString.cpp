@@ -1,6 +1,6 @@
 #include "framework/scene/RenderableString.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
@@ -27,7 +27,7 @@ namespace {
 // application.
 std::wstring LocalizedText(const std::string& id)
 {
-    return gApp ? gApp->GetString(id) : StringToWString(id);
+    return gAppHooks ? gAppHooks->LocalizedString(id) : StringToWString(id);
 }
 
 float ApplicationWidth()

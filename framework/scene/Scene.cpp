@@ -2,7 +2,7 @@
 
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/SceneOwner.h"
 

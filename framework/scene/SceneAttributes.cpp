@@ -3,7 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/Transform.h"
 
 #include <cstring>

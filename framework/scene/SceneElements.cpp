@@ -12,7 +12,7 @@
 #include "framework/particles/ParticleManager.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectDesc.h"

@@ -2,8 +2,8 @@
 // structural elements of the file.
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/SceneAttributes.h"
 #include "framework/scene/TransModifier.h"

@@ -1,6 +1,6 @@
 #include "framework/sound/SoundFile.h"
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "platform/Files.h"
 
 #include <tremor/ivorbisfile.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 #include "platform/AudioMixer.h"
 
 // Decoding of sound-effect files (Ogg Vorbis, RIFF WAVE with the cache chunks, AU) into PCM.

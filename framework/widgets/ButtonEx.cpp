@@ -1,6 +1,6 @@
 #include "framework/widgets/ButtonEx.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 
 namespace Brio {
 
@@ -29,7 +29,7 @@ void ButtonEx::SetOverCursor(int cursor)
         return;
     }
     mOverCursor = cursor;
-    if (gApp && gApp->GetCustomCursorsEnabled())
+    if (gAppHooks && gAppHooks->CustomCursorsShown())
         mWantsHandCursor = false;
 }
 
@@ -38,10 +38,10 @@ void ButtonEx::MouseEnter()
     if (mOnMouseEnter)
         mOnMouseEnter();
     ButtonWidget::MouseEnter();
-    BrioAppBase* app = GetApp();
+    AppHooks* app = GetAppHooks();
     if (mOverCursor >= 0 && app) {
-        mSavedCursor = app->GetCursor();
-        app->SetCursor(mOverCursor);
+        mSavedCursor = app->CurrentCursor();
+        app->ChangeCursor(mOverCursor);
     }
     if (mGame && !mHintText.empty()) {
         if (const std::shared_ptr<IHint> hint = mGame->GetTooltipHint()) {
@@ -58,8 +58,8 @@ void ButtonEx::MouseLeave()
         mOnMouseLeave();
     ButtonWidget::MouseLeave();
     if (mSavedCursor >= 0) {
-        if (BrioAppBase* app = GetApp())
-            app->SetCursor(mSavedCursor);
+        if (AppHooks* app = GetAppHooks())
+            app->ChangeCursor(mSavedCursor);
         mSavedCursor = -1;
     }
     if (mGame) {

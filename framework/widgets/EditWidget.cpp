@@ -1,6 +1,6 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
@@ -100,14 +100,14 @@ void EditWidget::KeyDown(int key)
 
 void EditWidget::MouseEnter()
 {
-    if (BrioAppBase* app = GetApp())
-        app->SetCursor(CursorKinds::TextBeam);
+    if (AppHooks* app = GetAppHooks())
+        app->ChangeCursor(CursorKinds::TextBeam);
 }
 
 void EditWidget::MouseLeave()
 {
-    if (BrioAppBase* app = GetApp())
-        app->SetCursor(CursorKinds::Arrow);
+    if (AppHooks* app = GetAppHooks())
+        app->ChangeCursor(CursorKinds::Arrow);
 }
 
 void EditWidget::MouseDown(int x, int y, int button, int clickCount)

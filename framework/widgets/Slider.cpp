@@ -1,6 +1,6 @@
 #include "framework/widgets/Slider.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/CursorManager.h"
@@ -63,8 +63,8 @@ bool Slider::OnThumb(int p) const
 
 void Slider::SetAppCursor(int cursor)
 {
-    if (BrioAppBase* app = GetApp())
-        app->SetCursor(cursor);
+    if (AppHooks* app = GetAppHooks())
+        app->ChangeCursor(cursor);
 }
 
 void Slider::SetValue(double value)

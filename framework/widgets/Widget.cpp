@@ -1,6 +1,6 @@
 #include "framework/widgets/Widget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/input/InputManager.h"
@@ -109,8 +109,8 @@ void Widget::SetDisabled(bool disabled)
 
 void Widget::ShowHandCursor(bool show)
 {
-    if (BrioAppBase* app = GetApp())
-        app->SetCursor(show ? 1 : 0);
+    if (AppHooks* app = GetAppHooks())
+        app->ChangeCursor(show ? 1 : 0);
 }
 
 void Widget::Resize(const Rect& rect)
@@ -346,6 +346,11 @@ Graphics& Widget::DrawTarget(Graphics& g) const
 BrioAppBase* Widget::GetApp() const
 {
     return mWidgetManager ? mWidgetManager->GetApp() : nullptr;
+}
+
+AppHooks* Widget::GetAppHooks() const
+{
+    return mWidgetManager ? mWidgetManager->GetAppHooks() : nullptr;
 }
 
 } // namespace Brio

@@ -9,6 +9,7 @@
 
 namespace Brio {
 
+class AppHooks;
 class BrioAppBase;
 class Image;
 struct ZoomAreas;
@@ -147,6 +148,8 @@ protected:
     Graphics& DrawTarget(Graphics& g) const;
     // The application of the manager this widget is in; null outside a manager.
     BrioAppBase* GetApp() const;
+    // Its hooks: the cursor it shows.
+    AppHooks* GetAppHooks() const;
 };
 
 } // namespace Brio

@@ -31,7 +31,7 @@ bool IsCtrlDown()
 
 } // namespace
 
-WidgetManager::WidgetManager(BrioAppBase* app) : mApp(app)
+WidgetManager::WidgetManager(AppHooks* app) : mApp(app)
 {
     mWidgetManager = this;
 }

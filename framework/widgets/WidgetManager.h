@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/AppHooks.h"
 #include "framework/input/WidgetManagerInput.h"
 #include "framework/widgets/WidgetContainer.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr int kMiddleBit = 4;
 
     // The application is not owned; it gives the widgets their cursor.
-    explicit WidgetManager(BrioAppBase* app);
+    explicit WidgetManager(AppHooks* app);
     ~WidgetManager() override;
 
     // Start-up and frame.
@@ -86,7 +87,8 @@ public:
     void DisableWidget(Widget* widget) override;
     void RemoveWidget(Widget* widget) override;
 
-    BrioAppBase* GetApp() const { return mApp; }
+    BrioAppBase* GetApp() const { return mApp ? mApp->HookedApp() : nullptr; }
+    AppHooks* GetAppHooks() const { return mApp; }
     Widget* GetFocusWidget() const { return mFocusWidget; }
     Widget* GetOverWidget() const { return mOverWidget; }
     Widget* GetPressedWidget() const { return mLastDownWidget; }
@@ -129,7 +131,7 @@ protected:
     void ForgetLeavingWidget(const Widget* widget);
 
     Graphics* mCurG = nullptr;
-    BrioAppBase* mApp;
+    AppHooks* mApp;
     Widget* mPopupWidget = nullptr;
     std::vector<DeferredOverlay> mDeferredOverlayWidgets;
     int mMinDeferredOverlayPriority = INT_MAX;

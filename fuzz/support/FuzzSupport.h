@@ -3,7 +3,7 @@
 // What the fuzz targets share. Each target defines LLVMFuzzerTestOneInput and Seeds(); run as
 // "fuzz_<name> --write-seeds <folder>" it writes its seed corpus there and exits.
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include <cstddef>
 #include <cstdint>

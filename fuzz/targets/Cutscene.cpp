@@ -5,7 +5,7 @@
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/MemoryFiles.h"
 #include "game/cutscenes/Cutscene.h"
 #include "support/NullRenderer.h"

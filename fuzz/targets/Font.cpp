@@ -1,8 +1,8 @@
 // Font descriptor scripts: the file decoded as the font loader decodes it (UTF-8), the script
 // read and checked against a font image, then the metrics and widths a text layout asks for.
 #include "FuzzSupport.h"
-#include "framework/graphics/SimpleFont.h"
-#include "framework/resources/UTFReader.h"
+#include "framework/resources/SimpleFont.h"
+#include "framework/files/UTFReader.h"
 #include "tools/datagen/FontSheet.h"
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()

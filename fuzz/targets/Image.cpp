@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/imagelib/ImageFixtures.h"
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 
 namespace {
 

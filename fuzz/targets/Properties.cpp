@@ -1,7 +1,7 @@
 // Localized string tables, in both layouts, stored into an application's string table.
 #include "FuzzSupport.h"
-#include "framework/core/BrioAppBase.h"
-#include "framework/resources/PropertiesParser.h"
+#include "framework/app/BrioAppBase.h"
+#include "framework/files/PropertiesParser.h"
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {

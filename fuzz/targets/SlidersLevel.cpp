@@ -2,7 +2,7 @@
 // model built, every block slid both ways, and a hint search (with a small pool) over what was
 // read.
 #include "FuzzSupport.h"
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 #include "game/minigames/sliders/SlidersLayout.h"
 #include "game/minigames/sliders/SlidersLevel.h"
 #include "game/minigames/sliders/SlidersSolver.h"

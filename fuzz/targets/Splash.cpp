@@ -1,6 +1,6 @@
 // The splash list the game reads at start-up, and its schedule.
 #include "FuzzSupport.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "game/app/SplashList.h"
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()

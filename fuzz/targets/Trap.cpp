@@ -2,7 +2,7 @@
 // of moves in the four directions (the pieces a move dooms destroyed after it), and every
 // piece destroyed.
 #include "FuzzSupport.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "game/minigames/trap/TrapBoard.h"
 #include "game/minigames/trap/TrapLevelCases.h"
 

@@ -1,7 +1,7 @@
 // Text decoding: the whole text in each encoding, then the reader's skips and reads. The
 // first byte picks the encoding and the stop characters.
 #include "FuzzSupport.h"
-#include "framework/resources/UTFReader.h"
+#include "framework/files/UTFReader.h"
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {

@@ -1,7 +1,7 @@
 // The XML pull reader: every element with its attributes, in each encoding, and skips to end
 // tags. The first byte picks the encoding and whether a byte-order mark may change it.
 #include "FuzzSupport.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {

@@ -3,7 +3,7 @@
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/profiles/PlayerProfile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/scene/Command.h"
 #include "game/app/LocationFactory.h"
 #include "game/core/GameServices.h"

@@ -1,7 +1,7 @@
 #include "game/app/SplashList.h"
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "game/core/GameServices.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include <cstdio>
 

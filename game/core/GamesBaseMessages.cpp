@@ -1,7 +1,7 @@
 // Messages, tutorials and the overlay layer of the game screen.
 #include "game/core/GamesBase.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

@@ -1,6 +1,6 @@
 #include "game/core/ProfileOperations.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/ProgramState.h"
 #include "framework/core/System.h"
 #include "framework/input/InputManager.h"

@@ -5,7 +5,7 @@
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/RenderableString.h"

@@ -3,7 +3,7 @@
 // segment, and a click does nothing. The wheels beside the HUD spin with it.
 #include "game/hud/MenuWidget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"

@@ -1,6 +1,6 @@
 #include "game/items/Inventory.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/Graphics.h"

@@ -1,6 +1,6 @@
 #include "game/items/Item.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/graphics/DrawOwners.h"

@@ -1,6 +1,6 @@
 #include "game/screens/ChooseProfileWidget.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

@@ -1,6 +1,6 @@
 #include "game/screens/NotebookScreen.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"

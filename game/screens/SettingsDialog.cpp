@@ -1,6 +1,6 @@
 #include "game/screens/SettingsDialog.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"

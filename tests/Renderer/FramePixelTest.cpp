@@ -1,9 +1,9 @@
 #include "PixelTestData.h"
 #include "RendererFixture.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "support/RenderDevices.h"

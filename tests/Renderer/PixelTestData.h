@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 
 #include <cstdint>
 

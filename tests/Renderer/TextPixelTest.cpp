@@ -2,7 +2,7 @@
 #include "RendererFixture.h"
 
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 #include "support/RenderDevices.h"
 #include "support/ServiceFakes.h"
 

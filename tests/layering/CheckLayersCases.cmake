@@ -30,7 +30,28 @@ set(cases
   "game/locations/a/TLocationA.cpp|game/minigames/pipes/Pipes.h|accepted"
   "game/LocationMakers.cpp|game/locations/a/TLocationA.h|accepted"
   "game/core/GamesBase.cpp|game/core/GamesBase.h|accepted"
-  "game/Main.cpp|game/app/GameApp.h|accepted")
+  "game/Main.cpp|game/app/GameApp.h|accepted"
+  # upward inside framework/, and between folders of one layer
+  "framework/core/StringUtils.cpp|framework/graphics/Color.h|refused"
+  "framework/graphics/SimpleFont.cpp|framework/resources/ResourceManager.h|refused"
+  "framework/sound/AudiereMusicInterface.cpp|framework/scene/Scene.h|refused"
+  "framework/widgets/Widget.cpp|framework/app/BrioAppBase.h|refused"
+  "framework/files/PropertiesParser.cpp|framework/app/BrioAppBase.h|refused"
+  "framework/particles/ParticleSystem.cpp|framework/resources/ResourceImage.h|refused"
+  "framework/scene/Scene.cpp|framework/music/AudiereMusicInterface.h|refused"
+  "framework/files/XMLParser.h|framework/functioninfo/FunctionInfo.h|refused"
+  "framework/widgets/Widget.cpp|framework/resources/ResourceManager.h|refused"
+  # downward inside framework/
+  "framework/app/System.cpp|framework/music/AudiereMusicInterface.h|accepted"
+  "framework/resources/ResourceManager.cpp|framework/particles/ParticleSystem.h|accepted"
+  "framework/scene/SceneLoader.cpp|framework/files/XMLParser.h|accepted"
+  "framework/widgets/Widget.cpp|framework/core/AppHooks.h|accepted"
+  # a location or a minigame including a sibling's folder; their shared kits
+  "game/locations/a/TLocationA.cpp|game/locations/b/TLocationB.h|refused"
+  "game/locations/common/LocationFrame.inl|game/locations/a/TLocationA.h|refused"
+  "game/minigames/pipes/Pipes.cpp|game/minigames/sliders/Sliders.h|refused"
+  "game/locations/a/TLocationA.cpp|game/locations/common/LocationFrame.h|accepted"
+  "game/minigames/pipes/Pipes.cpp|game/minigames/common/PuzzleMinigame.h|accepted")
 
 set(failures)
 set(index 0)

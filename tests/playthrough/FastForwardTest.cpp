@@ -2,7 +2,7 @@
 // read back, until a screen, a condition, a time or the end; then frames of 1/60 s again.
 #include "support/game/PlayDriver.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

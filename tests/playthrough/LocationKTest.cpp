@@ -17,7 +17,7 @@
 #include "framework/scene/Transform.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
-#include "framework/sound/AudiereMusicInterface.h"
+#include "framework/music/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"

@@ -5,7 +5,7 @@
 #include "support/game/Gallery.h"
 #include "support/game/PlayDriver.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"

@@ -2,8 +2,8 @@
 
 // A file of the game's data (the archive or the data folder) read whole.
 
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/ReadStream.h"
 
 #include <memory>
 #include <string>

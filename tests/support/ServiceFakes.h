@@ -3,7 +3,7 @@
 // Recording stand-ins for the registry's services, and a registry that tests fill by hand.
 
 #include "framework/core/IApplication.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"

@@ -3,7 +3,7 @@
 // defined twice and of statements that do not read, the layout's rectangles, and what joins the
 // data folder's lists. The game's own readers read the output back in tests/game/locations.
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "tools/datagen/LocationData.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "tools/datagen/LocationData.h"
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 // an end byte, then the data of every entry in directory order, all XOR-scrambled. Used by
 // the pakwriter tool and by the tests that build archives.
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "platform/Files.h"
 
 #include <algorithm>

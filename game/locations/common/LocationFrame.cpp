@@ -1,6 +1,6 @@
 #include "game/locations/common/LocationFrame.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/profiles/GameStatsCollector.h"

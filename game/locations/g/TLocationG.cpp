@@ -2,7 +2,7 @@
 
 #include "game/locations/g/TLocationG.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/functioninfo/FunctionInfoTable.h"

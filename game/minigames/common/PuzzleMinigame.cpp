@@ -1,6 +1,6 @@
 #include "game/minigames/common/PuzzleMinigame.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"

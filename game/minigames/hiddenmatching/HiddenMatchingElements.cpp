@@ -1,7 +1,7 @@
 // The screen's life, its levels and the board; the play is in HiddenMatchingPlay.cpp.
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/ProgramState.h"
 #include "framework/particles/RandomFloat.h"
 #include "framework/profiles/PlayerProfile.h"

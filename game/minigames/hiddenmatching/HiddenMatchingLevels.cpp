@@ -1,7 +1,7 @@
 #include "game/minigames/hiddenmatching/HiddenMatchingLevels.h"
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <cstdarg>
 #include <locale>

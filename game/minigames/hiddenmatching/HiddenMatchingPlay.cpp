@@ -3,7 +3,7 @@
 // the board's drop in and out, the hint and the tutorial.
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/Random.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/particles/RandomFloat.h"

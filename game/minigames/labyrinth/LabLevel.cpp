@@ -1,6 +1,6 @@
 #include "game/minigames/labyrinth/LabLevel.h"
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/scene/ImageRenderable.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
 

@@ -1,6 +1,6 @@
 #include "game/minigames/labyrinth/Labirynth.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/resources/ResourceImage.h"

@@ -1,6 +1,6 @@
 #include "game/minigames/melody/OrderGame.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceManager.h"

@@ -1,6 +1,6 @@
 #include "game/minigames/pipes/RotateGame.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Renderer.h"
 #include "framework/resources/ResourceManager.h"

@@ -1,6 +1,6 @@
 #include "game/minigames/pipes/RotateLevel.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/Scene.h"

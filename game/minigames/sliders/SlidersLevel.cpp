@@ -1,9 +1,9 @@
 #include "game/minigames/sliders/SlidersLevel.h"
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/ReadStream.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/ReadStream.h"
+#include "framework/files/XMLParser.h"
 #include "game/minigames/sliders/SlidersGame.h"
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>

@@ -1,7 +1,7 @@
 #include "game/minigames/trap/TrapLevel.h"
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "game/minigames/wheelsboard/WheelsBoard.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/particles/ParticleManager.h"

@@ -1,4 +1,4 @@
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"

@@ -1,7 +1,7 @@
 // What the application base reads at start-up: both readings of the command line and the
 // settings in the global profile.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/profiles/ProfileManager.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "support/ServiceFakes.h"
 #include "framework/core/Random.h"

@@ -1,10 +1,10 @@
 // Lookups by name that find nothing reach the installed observer, each of its kind, with the
 // file it was looked up in; probes inside an OptionalLookup and names that are found do not.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/graphics/ImageLib.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/Scene.h"

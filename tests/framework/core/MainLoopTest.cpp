@@ -1,4 +1,4 @@
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"

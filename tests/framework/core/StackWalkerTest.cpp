@@ -4,7 +4,7 @@
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 #include "TestApps.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 #include "platform/Signals.h"
 
 #include <gtest/gtest.h>

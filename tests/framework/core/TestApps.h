@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include <functional>
 #include <memory>

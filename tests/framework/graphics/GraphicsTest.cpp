@@ -1,6 +1,6 @@
 #include "framework/graphics/Graphics.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Font.h"
 #include "support/RecordingRenderer.h"
 #include "support/ServiceFakes.h"

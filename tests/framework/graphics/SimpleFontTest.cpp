@@ -1,4 +1,4 @@
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 
 #include "framework/graphics/Graphics.h"
 #include "support/RecordingRenderer.h"

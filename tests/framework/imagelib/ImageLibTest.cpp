@@ -481,7 +481,7 @@ TEST_F(ImageLibTest, AlphaPictureRules)
 
 } // namespace
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "support/PakFixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ImageFixtures.h"
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/RenderDevice.h"
 #include "support/PakFixtures.h"

@@ -1,6 +1,6 @@
-#include "framework/input/BrioAppInputListener.h"
+#include "framework/app/BrioAppInputListener.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/Profiler.h"
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Renderer.h"

@@ -4,7 +4,7 @@
 
 #include "ResourceFakes.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>

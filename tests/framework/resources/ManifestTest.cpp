@@ -1,6 +1,6 @@
 #include "ResourceFakes.h"
 
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
 #include "support/PakFixtures.h"

@@ -1,5 +1,5 @@
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/UTFReader.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/UTFReader.h"
 
 #include "support/PakFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "support/PakFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ResourceFakes.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/resources/ResourceGroup.h"
 #include "framework/resources/ResourceManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/graphics/Font.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/RenderDevice.h"
 

@@ -1,4 +1,4 @@
-#include "framework/resources/UTFReader.h"
+#include "framework/files/UTFReader.h"
 
 #include "support/PakFixtures.h"
 

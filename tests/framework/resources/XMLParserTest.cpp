@@ -1,4 +1,4 @@
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include "support/PakFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "ContentFixtures.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"

@@ -4,7 +4,7 @@
 // opens files by name reads these bytes. Other names go to the interface installed before, or
 // to the real file system. Main thread only, with no other thread reading files meanwhile.
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "MemoryFiles.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/Scene.h"

@@ -1,6 +1,6 @@
 #include "ArchiveBytes.h"
 
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ResourceRef.h"

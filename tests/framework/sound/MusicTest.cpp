@@ -1,7 +1,7 @@
 // The music player over a mixer without a device: songs are fake decoders of a given length,
 // play lists come from a scene file, and the random numbers are seeded.
 
-#include "framework/sound/AudiereMusicInterface.h"
+#include "framework/music/AudiereMusicInterface.h"
 
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceManager.h"

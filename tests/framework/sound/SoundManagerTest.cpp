@@ -1,6 +1,6 @@
 #include "framework/sound/SoundManager.h"
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include "platform/AudioMixer.h"
 

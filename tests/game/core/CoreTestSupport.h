@@ -7,7 +7,7 @@
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/particles/ParticleSystemRef.h"
 #include "framework/profiles/ProfileManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/scene/Scene.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HiddenObjectsList.h"

@@ -2,10 +2,10 @@
 // saves the game in progress on one of them, and a fresh screen reloads that state.
 #include "CoreTestSupport.h"
 
-#include "framework/core/BrioAppBase.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/BrioAppBase.h"
+#include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/scene/Fader.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/ProfileOperations.h"

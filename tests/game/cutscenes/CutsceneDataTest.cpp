@@ -2,7 +2,7 @@
 // text they show has its string, and the cutscene scenes have what the player looks for.
 #include "framework/scene/SceneResources.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectDesc.h"

@@ -2,7 +2,7 @@
 // rotations, the ends, the view and the drawing of its frames.
 #include "CutsceneTestSupport.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceGroup.h"
 #include "framework/scene/ActiveObject.h"

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Renderer.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/RenderableString.h"
 #include "framework/scene/Transform.h"

@@ -2,7 +2,7 @@
 // journal's glow and the flight into it, the highlight and the wheels.
 #include "HudTestSupport.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Path.h"

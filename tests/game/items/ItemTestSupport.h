@@ -3,7 +3,7 @@
 // A recording game screen for items, inventories and slots, and a fixture that runs it in a
 // headless widget manager with a recording renderer and a zoom manager tests may zoom.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/scene/ObjectOwner.h"
 #include "framework/scene/Scene.h"

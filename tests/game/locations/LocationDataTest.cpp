@@ -4,10 +4,10 @@
 // the cutscene scripts, atlases, moments and help scenes read. Nothing the readers look up is
 // missing (the lookup recorder stays empty).
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/graphics/ImageLib.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"

@@ -4,9 +4,9 @@
 // loaded, a real widget manager under a plain application, a real profile manager in a
 // scratch per-user folder, and sound and music players that record what they are asked.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/profiles/ProfileManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include "framework/scene/SceneResources.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
 

@@ -2,7 +2,7 @@
 // against the trophy's counters, its state, the points the player gains and the notices queued.
 #include "TrophyTestSupport.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "game/core/ProfileOperations.h"
 
 #include <functional>

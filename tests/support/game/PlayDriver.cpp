@@ -1,9 +1,9 @@
 #include "support/game/PlayDriver.h"
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "framework/core/LookupObserver.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"

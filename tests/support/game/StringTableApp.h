@@ -5,7 +5,7 @@
 // when the tables do not have it). Nothing else is there: no sounds, cursors, notebook, overlays
 // or screen stack. For a screen whose input is its texts, without the whole application.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 #include "game/core/GameServices.h"
 
 #include <memory>

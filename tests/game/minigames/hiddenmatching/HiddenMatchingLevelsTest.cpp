@@ -3,7 +3,7 @@
 // which standard error hears with the file.
 #include "HiddenMatchingLevelCases.h"
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/MemoryFiles.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingLevels.h"

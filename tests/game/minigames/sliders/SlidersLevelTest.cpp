@@ -2,7 +2,7 @@
 // message.
 #include "SlidersBoards.h"
 
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 #include "game/minigames/sliders/SlidersLevel.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // breadth-first search's.
 #include "SlidersBoards.h"
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "game/minigames/sliders/SlidersLevel.h"
 
 #include <gtest/gtest.h>

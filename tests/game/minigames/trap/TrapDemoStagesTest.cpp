@@ -3,7 +3,7 @@
 // are the stage's hint script.
 #include "TrapTestSupport.h"
 
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TrapLevelCases.h"
 #include "TrapTestSupport.h"
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "framework/scene/MemoryFiles.h"
 #include "game/minigames/trap/TrapLevel.h"
 

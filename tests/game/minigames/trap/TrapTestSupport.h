@@ -12,7 +12,7 @@
 //   V  crystal of a column pair, its partner the next c below it
 //   c  partner crystal (made by the board build, not written to the file)
 
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 #include "game/minigames/trap/TrapBoard.h"
 #include "support/game/TrapSolution.h"
 

@@ -1,6 +1,6 @@
 // The application's volumes: master, music and effects, and mute counted for the player and for the program.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/System.h"
 #include "framework/sound/MusicInterface.h"

@@ -1,4 +1,4 @@
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The application's colour conversions between RGB and HSL, one colour or a row of pixels.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "framework/sound/AudiereMusicInterface.h"
+#include "framework/music/AudiereMusicInterface.h"
 
 #include "framework/core/Random.h"
 #include "framework/core/System.h"

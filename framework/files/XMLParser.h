@@ -5,8 +5,8 @@
 // the file in place and stay valid until the parser is destroyed or opens another file.
 
 #include "framework/core/StringUtils.h"
-#include "framework/resources/PakInterface.h"
-#include "framework/resources/UTFReader.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/UTFReader.h"
 
 #include <map>
 #include <string>

@@ -1,13 +1,13 @@
-#include "framework/graphics/SimpleFont.h"
+#include "framework/resources/SimpleFont.h"
 
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/core/WideText.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/TextObserver.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/UTFReader.h"
+#include "framework/files/UTFReader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/core/AppHooks.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/XMLParser.h"
+#include "framework/files/XMLParser.h"
 
 namespace Brio {
 
-PropertiesParser::PropertiesParser(BrioAppBase* app) : mApp(app) {}
+PropertiesParser::PropertiesParser(AppHooks* app) : mApp(app) {}
 
 PropertiesParser::~PropertiesParser() = default;
 
@@ -298,7 +298,7 @@ void PropertiesParser::Store(const std::wstring& id, const std::wstring& text)
 {
     // An id with a character above 255 has no 8-bit form and is stored as the empty id.
     if (mApp)
-        mApp->SetString(WStringToString(id), text);
+        mApp->StoreString(WStringToString(id), text);
 }
 
 } // namespace Brio

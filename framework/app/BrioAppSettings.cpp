@@ -1,6 +1,6 @@
 // The application's settings kept in the player's configuration: the volumes, mute and the cursors.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/System.h"
 #include "framework/profiles/ProfileManager.h"

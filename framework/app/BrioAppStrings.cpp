@@ -1,10 +1,10 @@
 // The application's string tables: read from properties files, kept per file, and looked up by id.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/PropertiesParser.h"
+#include "framework/files/PropertiesParser.h"
 
 #include <algorithm>
 #include <cstdio>

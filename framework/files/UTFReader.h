@@ -5,7 +5,7 @@
 // the pak API) is copied whole into memory and decoded from the copy.
 
 #include "framework/core/WideText.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 
 #include <cstddef>
 #include <memory>

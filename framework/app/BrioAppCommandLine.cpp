@@ -1,6 +1,6 @@
 // The application's command line: its switches and its name=value parameters.
 
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/StringUtils.h"
 #include "platform/CommandLine.h"

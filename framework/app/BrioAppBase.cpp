@@ -1,4 +1,4 @@
-#include "framework/core/BrioAppBase.h"
+#include "framework/app/BrioAppBase.h"
 
 #include "framework/core/Buffer.h"
 #include "framework/core/LookupObserver.h"
@@ -14,12 +14,12 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
-#include "framework/input/BrioAppInputListener.h"
+#include "framework/app/BrioAppInputListener.h"
 #include "framework/input/InputManager.h"
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
-#include "framework/resources/PakInterface.h"
+#include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
 #include "framework/sound/MusicInterface.h"
@@ -59,6 +59,7 @@ private:
 BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this))
 {
     gApp = this;
+    gAppHooks = this;
     gResourceManager = System::GetResourceManager();
     mResourceManager = gResourceManager;
     // The switches are those of this application's own command line.
@@ -74,6 +75,8 @@ BrioAppBase::~BrioAppBase()
     mResourceGroups.Clear();
     if (gApp == this)
         gApp = nullptr;
+    if (gAppHooks == this)
+        gAppHooks = nullptr;
 }
 
 void BrioAppBase::Init()

@@ -1,4 +1,4 @@
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 
 #include "framework/core/IApplication.h"
 #include "framework/core/OsWinData.h"

@@ -5,7 +5,7 @@
 // directory does not know is opened on the real file system. An open file reads from a
 // ReadStream (an archive entry or a real file); the C-style functions are the facade over it.
 
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 #include "platform/Files.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "framework/resources/ReadStream.h"
+#include "framework/files/ReadStream.h"
 
 #include "platform/Files.h"
 

@@ -1,7 +1,7 @@
 #include "framework/core/System.h"
 
 #include "framework/core/IApplication.h"
-#include "framework/core/MainLoop.h"
+#include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/UserFolder.h"
@@ -11,7 +11,7 @@
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/sound/AudiereMusicInterface.h"
+#include "framework/music/AudiereMusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Memory.h"
 #include "platform/Signals.h"
@@ -155,6 +155,11 @@ BRIO_SYSTEM_GETTER(GetResourceManager, ResourceManager, mResourceManager)
 BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
+
+std::shared_ptr<ResourceLookup> System::GetResourceLookup()
+{
+    return GetResourceManager();
+}
 
 int RunSystem(int argc, char** argv, ApplicationFactory factory, RendererFactory renderer)
 {

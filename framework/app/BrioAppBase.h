@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/AppHooks.h"
 #include "framework/core/IApplication.h"
 #include "framework/graphics/Geometry.h"
 #include "framework/input/ZoomManager.h"
@@ -29,16 +30,10 @@ class Scene;
 class SoundInstance;
 class WidgetManager;
 
-// Anything the application deletes at the end of the frame.
-class DeferredObject {
-public:
-    virtual ~DeferredObject() = default;
-};
-
 // The framework's application: the widget manager at the root of every screen, the frame's
 // time step and drawing, activation, volumes and muting, quitting, the window-mode wishes and
 // deferred deletion. The game's GameApp derives it.
-class BrioAppBase : public IApplication {
+class BrioAppBase : public IApplication, public AppHooks {
 public:
     // The longest time step of a frame, in seconds: a longer time between two frames (a stall)
     // advances the game by this much.
@@ -81,6 +76,18 @@ public:
     bool IsLoading() override { return mLoadingInProgress; }
     std::string GetCompanyName() override { return mCompanyName; }
     std::string GetProductName() override { return mProductName; }
+
+    // AppHooks: the calls of the same purpose below.
+    BrioAppBase* HookedApp() final { return this; }
+    int CurrentCursor() final { return GetCursor(); }
+    void ChangeCursor(int cursor) final { SetCursor(cursor); }
+    bool CustomCursorsShown() final { return GetCustomCursorsEnabled(); }
+    std::wstring LocalizedString(const std::string& id) const final { return GetString(id); }
+    void StoreString(const std::string& id, const std::wstring& text) final { SetString(id, text); }
+    void DeleteLater(DeferredObject* object) final { DeferDelete(object); }
+    bool LoaderStarting(int total) final { return StartLoading(total); }
+    bool LoadGroup(const std::string& name) final { return LoadResourceGroup(name, nullptr); }
+    void LoaderDone() final { LoadingDone(); }
 
     // The frame and its hooks.
     virtual void Update(float step);

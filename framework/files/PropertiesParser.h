@@ -11,13 +11,13 @@
 
 namespace Brio {
 
-class BrioAppBase;
+class AppHooks;
 class XMLElement;
 class XMLParser;
 
 class PropertiesParser {
 public:
-    explicit PropertiesParser(BrioAppBase* app);
+    explicit PropertiesParser(AppHooks* app);
     virtual ~PropertiesParser();
     PropertiesParser(const PropertiesParser&) = delete;
     PropertiesParser& operator=(const PropertiesParser&) = delete;
@@ -57,7 +57,7 @@ private:
     bool Next(XMLElement& element);
     void Store(const std::wstring& id, const std::wstring& text);
 
-    BrioAppBase* mApp;
+    AppHooks* mApp;
     std::unique_ptr<XMLParser> mReader;
     std::string mError;
     bool mHasFailed = false;

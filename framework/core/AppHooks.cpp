@@ -1,0 +1,7 @@
+#include "framework/core/AppHooks.h"
+
+namespace Brio {
+
+AppHooks* gAppHooks = nullptr;
+
+} // namespace Brio
