@@ -18,6 +18,7 @@
 #include "game/core/NotebookInfo.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/d/TLocationD.h"
@@ -188,6 +189,20 @@ TEST(LocationDPuzzles, AxesTakeWheelsAndReadyTheWheelsGame)
     }
     EXPECT_EQ(d.GetWheelsOnAxes(), 2);
     EXPECT_FALSE(d.IsWheelsGameReady());
+    // The wheels put on show on their axes; the first axis shows its own from the start.
+    for (int axis : {1, 2, 3}) {
+        const std::string place = "_root.WheelOnBoard" + std::to_string(axis);
+        const Brio::ClipPtr clip = d1.scene->GetClip(place);
+        ASSERT_TRUE(clip) << place;
+        const auto fader = d1.scene->GetContentAs<Brio::TFaderInf>(place);
+        EXPECT_TRUE(fader ? fader->GetAlpha() > 0.5f : clip->IsVisible()) << place << " drawn";
+        const Brio::BrioVector2 on = Brio::GetWorldPosition(*ObjectDPuzzles(d1, "Axis" + std::to_string(axis)));
+        EXPECT_NEAR(clip->GetAbsolutePosition().x, on.x, 1.0f) << place;
+        EXPECT_NEAR(clip->GetAbsolutePosition().y, on.y, 1.0f) << place;
+    }
+    const auto empty = d1.scene->GetContentAs<Brio::TFaderInf>("_root.WheelOnBoard4");
+    ASSERT_TRUE(empty);
+    EXPECT_LE(empty->GetAlpha(), 0.01f) << "the fourth axis still looks empty";
     // Below three wheels the axes holding one blink.
     for (int axis : {1, 2, 3})
         EXPECT_TRUE(Lit(d1, "_root.WheelGlowIns" + std::to_string(axis))) << axis;

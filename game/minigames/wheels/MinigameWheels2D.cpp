@@ -108,6 +108,7 @@ void TMinigameWheels2D::ShowCenterWheel(int number, bool show, bool instant)
     }
     if (instant) {
         fader->SetRunning(false);
+        fader->SetAlpha(0.0f);
         return;
     }
     if (fader->GetAlpha() <= 0.01f)
