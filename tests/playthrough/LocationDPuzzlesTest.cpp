@@ -401,10 +401,20 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     EXPECT_EQ(d.mD1Face2Use(*face4, black), Brio::USE_CORRECT);
     EXPECT_FALSE(d.GetStonyPlate(1)->IsActive());
     EXPECT_FALSE(d.GetStonyPlate(2)->IsActive());
-    game.Run(4.4f);
+    // The door in front of the cubbies sinks into the floor: shown while it waits, fading as it
+    // goes down, gone when it is down.
+    const auto door = d.SubGameD2().scene->GetContentAs<Brio::TImageExRenderable>("_root.Doors");
+    ASSERT_TRUE(door);
+    game.Run(1.4f);
+    EXPECT_GT(door->GetFader()->GetAlpha(), 0.9f) << "still shut";
+    game.Run(1.6f);
+    EXPECT_GT(door->GetFader()->GetAlpha(), 0.2f);
+    EXPECT_LT(door->GetFader()->GetAlpha(), 0.8f) << "half way down";
+    game.Run(1.4f);
     EXPECT_FALSE(d.GetCuby(1)->IsActive());
     game.Run(0.2f);
     EXPECT_TRUE(d.GetCuby(1)->IsActive()) << "4.5 s after the door started";
+    EXPECT_LT(door->GetFader()->GetAlpha(), 0.05f) << "sunk out of sight";
     EXPECT_TRUE(d.GetCuby(2)->IsActive());
     EXPECT_TRUE(d.GetGamePointer(1)->IsEnabled());
     EXPECT_TRUE(d.GetGamePointer(2)->IsEnabled());
