@@ -17,6 +17,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
@@ -210,6 +211,10 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     game.Run(0.2f);
     EXPECT_TRUE(wheel->IsActive());
     EXPECT_NEAR(doors->GetPosition().x, doorsX - 65.0f, 0.5f);
+    // The wheel lies in the cubby the doors opened, not at the screen's corner.
+    const Brio::BrioVector2 cubby = Brio::GetWorldPosition(*BrioTest::FindObject(d.SubGameD3(), "Cubby"));
+    EXPECT_NEAR(Brio::GetWorldPosition(*wheel).x, cubby.x, 1.0f);
+    EXPECT_NEAR(Brio::GetWorldPosition(*wheel).y, cubby.y, 1.0f);
     game.WaitUntil([&] { return d.GetInventory()->IsActive() && HudDHalls(d).GetPanelMode() == 0; }, "the inventory back");
 }
 

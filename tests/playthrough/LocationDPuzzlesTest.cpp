@@ -18,6 +18,7 @@
 #include "game/core/NotebookInfo.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/d/TLocationD.h"
@@ -188,6 +189,20 @@ TEST(LocationDPuzzles, AxesTakeWheelsAndReadyTheWheelsGame)
     }
     EXPECT_EQ(d.GetWheelsOnAxes(), 2);
     EXPECT_FALSE(d.IsWheelsGameReady());
+    // The wheels put on show on their axes; the first axis shows its own from the start.
+    for (int axis : {1, 2, 3}) {
+        const std::string place = "_root.WheelOnBoard" + std::to_string(axis);
+        const Brio::ClipPtr clip = d1.scene->GetClip(place);
+        ASSERT_TRUE(clip) << place;
+        const auto fader = d1.scene->GetContentAs<Brio::TFaderInf>(place);
+        EXPECT_TRUE(fader ? fader->GetAlpha() > 0.5f : clip->IsVisible()) << place << " drawn";
+        const Brio::BrioVector2 on = Brio::GetWorldPosition(*ObjectDPuzzles(d1, "Axis" + std::to_string(axis)));
+        EXPECT_NEAR(clip->GetAbsolutePosition().x, on.x, 1.0f) << place;
+        EXPECT_NEAR(clip->GetAbsolutePosition().y, on.y, 1.0f) << place;
+    }
+    const auto empty = d1.scene->GetContentAs<Brio::TFaderInf>("_root.WheelOnBoard4");
+    ASSERT_TRUE(empty);
+    EXPECT_LE(empty->GetAlpha(), 0.01f) << "the fourth axis still looks empty";
     // Below three wheels the axes holding one blink.
     for (int axis : {1, 2, 3})
         EXPECT_TRUE(Lit(d1, "_root.WheelGlowIns" + std::to_string(axis))) << axis;
@@ -386,10 +401,20 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     EXPECT_EQ(d.mD1Face2Use(*face4, black), Brio::USE_CORRECT);
     EXPECT_FALSE(d.GetStonyPlate(1)->IsActive());
     EXPECT_FALSE(d.GetStonyPlate(2)->IsActive());
-    game.Run(4.4f);
+    // The door in front of the cubbies sinks into the floor: shown while it waits, fading as it
+    // goes down, gone when it is down.
+    const auto door = d.SubGameD2().scene->GetContentAs<Brio::TImageExRenderable>("_root.Doors");
+    ASSERT_TRUE(door);
+    game.Run(1.4f);
+    EXPECT_GT(door->GetFader()->GetAlpha(), 0.9f) << "still shut";
+    game.Run(1.6f);
+    EXPECT_GT(door->GetFader()->GetAlpha(), 0.2f);
+    EXPECT_LT(door->GetFader()->GetAlpha(), 0.8f) << "half way down";
+    game.Run(1.4f);
     EXPECT_FALSE(d.GetCuby(1)->IsActive());
     game.Run(0.2f);
     EXPECT_TRUE(d.GetCuby(1)->IsActive()) << "4.5 s after the door started";
+    EXPECT_LT(door->GetFader()->GetAlpha(), 0.05f) << "sunk out of sight";
     EXPECT_TRUE(d.GetCuby(2)->IsActive());
     EXPECT_TRUE(d.GetGamePointer(1)->IsEnabled());
     EXPECT_TRUE(d.GetGamePointer(2)->IsEnabled());

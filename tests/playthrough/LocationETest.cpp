@@ -24,6 +24,7 @@
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hints/HintRules.h"
 #include "game/hud/MenuWidget.h"
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -805,6 +807,13 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     EXPECT_TRUE(ClipVisible(e2, "_root.Balance2"));
     EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_CORRECT);
     EXPECT_TRUE(ClipVisible(e2, "_root.Rock1"));
+    // What the balance holds shows on it: the scale, the rock while it is chipped.
+    const Brio::BrioVector2 onBalance = Brio::GetWorldPosition(*balance);
+    const auto nearBalance = [&](const Brio::BrioVector2& at) {
+        return std::abs(at.x - onBalance.x) < 24.0f && std::abs(at.y - onBalance.y) < 24.0f;
+    };
+    for (const char* held : {"_root.Balance2", "_root.Rock1", "_root.Rock5"})
+        EXPECT_TRUE(nearBalance(e2.scene->GetClip(held)->GetAbsolutePosition())) << held;
     for (int blow = 1; blow <= 4; ++blow) {
         auto hammer = MakeItem(location, "Hammer");
         EXPECT_EQ(location.mE2Balance1Use(*balance, hammer), Brio::USE_CORRECT);
@@ -824,6 +833,7 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     EXPECT_FALSE(location.GetHeldItem()) << "the hammer gone after 0.5 s";
     EXPECT_TRUE(location.IsItemUseAllowed()) << "the balance settled 0.501 s after the blow";
     EXPECT_TRUE(FindItem(e2, "BetterRock"));
+    EXPECT_TRUE(nearBalance(Brio::GetWorldPosition(*FindItem(e2, "BetterRock")))) << "the stone lies on the balance";
     EXPECT_TRUE(ClipVisible(e2, "_root.Balance4"));
     EXPECT_FALSE(ClipVisible(e2, "_root.Rock5"));
     auto another = MakeItem(location, "Hammer");

@@ -9,6 +9,7 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
@@ -101,6 +102,26 @@ protected:
         return clip ? clip->GetTransformPtr()->GetRotationDegrees() : NAN;
     }
 
+    // The centre's target wheel of that number is drawn (faded in, not out).
+    bool CentreShows(int number) const
+    {
+        const auto fader = Wheels2D().GetMinigameScene()->GetContentAs<Brio::TFaderInf>(
+            "_root.Table.CenterWheel" + std::to_string(number));
+        return fader && fader->GetAlpha() > 0.5f;
+    }
+
+    // A wheel on the target glows in the target's colour, not in its picture's white.
+    void ExpectGlowsInTargetColour() const
+    {
+        for (int arm = 1; arm <= Model().GetWheelCount(); ++arm) {
+            const Brio::ClipPtr clip = Wheels2D().GetMinigameScene()->GetClip(TMinigameWheels2D::WheelClip(arm) + ".GoodGlow");
+            const auto glow = clip ? boost::dynamic_pointer_cast<Brio::TImageExRenderable>(clip->GetContent()) : nullptr;
+            ASSERT_TRUE(glow) << "arm " << arm;
+            EXPECT_TRUE(glow->GetUseOwnColor()) << "arm " << arm;
+            EXPECT_EQ(glow->GetColor().ToInt(), Model().GetTargetColor()) << "arm " << arm;
+        }
+    }
+
     bool Visible(const std::string& path) const
     {
         const Brio::ClipPtr clip = Wheels2D().GetMinigameScene()->GetClip(path);
@@ -181,10 +202,20 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
 {
     game = std::make_unique<PlayDriver>(WheelsWithPlayer(true));
     Open("D");
+    // The centre shows the first stage's target alone, in its colour.
+    game->Run(1.0f);
+    EXPECT_TRUE(CentreShows(2));
+    for (int other : {1, 3, 4})
+        EXPECT_FALSE(CentreShows(other)) << "centre wheel " << other;
+    ExpectGlowsInTargetColour();
     SolveStagesUpTo(1);
     WaitForInput();
     EXPECT_EQ(Model().GetWheelCount(), 5);
     EXPECT_EQ(Model().GetTarget(), 2);
+    // The solved target left the centre for the next one.
+    EXPECT_TRUE(CentreShows(3));
+    EXPECT_FALSE(CentreShows(2));
+    ExpectGlowsInTargetColour();
     EXPECT_THAT(launcher->Heard(), Contains("OnStageSolved TMinigameWheels2D"));
     for (int arm = 1; arm <= 5; ++arm)
         EXPECT_NEAR(Normalized(Rotation("_root.Table.Arm" + std::to_string(arm))), Brio::WheelsArmAngle(arm, 5), 0.5f)

@@ -193,6 +193,8 @@ TEST(LocationDescription, StatementsThatDoNotReadAreRefusedWithTheirLine)
         {"scene S1 properties/S1.xml\nclip _root.Glow sparkles", "line 5: a clip is empty, image"},
         {"scene S1 properties/S1.xml\nclip _root.Open image over the.chest", "line 5: a clip stands over an object's name"},
         {"scene S1 properties/S1.xml\nclip _root.Open image over Chest at 4 5", "line 5: a clip stands over a thing or at a point, not both"},
+        {"scene S1 properties/S1.xml\nitem Key Key lies over Chest",
+         "line 5: an item lies in a place of its own or appears over a thing, not both"},
         {"scene S1 properties/S1.xml\nclip _root.Open image at 4 y", "line 5: "},
         {"scene S1 ../SceneS1.xml", "line 4: not a data path"},
         {"scene S1 properties/S1.xml\nfind Coin", "line 5: find belongs to a hidden-object scene"},
@@ -247,8 +249,10 @@ TEST(LocationDescription, ANameNothingDefinesIsRefusedWithTheName)
          "line 6: the clip _root.Open stands over Chst, which the scene S1 does not define"},
         {"scene S1 properties/S1.xml\nclip _root.Open image over _root.Closed",
          "line 5: the clip _root.Open stands over _root.Closed, which the scene S1 does not define"},
-        {"scene S1 properties/S1.xml\nobject Chest\nclip _root.Open empty over Chest",
+        {"scene S1 properties/S1.xml\nobject Chest\nclip _root.Open bool 1 over Chest",
          "line 6: the clip _root.Open shows nothing to stand over Chest"},
+        {"scene S1 properties/S1.xml\nobject Chest\nitem Key Key over Chst",
+         "line 6: the item Key appears over Chst, which the scene S1 does not define"},
     };
     for (const auto& c : cases)
         EXPECT_THAT(Faults(c.body), HasSubstr(std::string("locations/S.txt ") + c.fault)) << c.body;
@@ -311,6 +315,8 @@ item Machete Machete
 pointer M1 dir 1
 passage MacroB ArrowL on Gate
 clip _root.Gate.Glow fader hidden
+clip _root.Gate.Lit fader hidden once
+clip _root.Gate.Vines fader fadesout
 clip _root.Label text S_LABEL "Camp"
 var Warn text S_WARN "Careful."
 hoscene SHO properties/SceneS_HO.xml cursor IMAGE_SHO_FIND_COIN
@@ -334,6 +340,12 @@ find Coin 2
              "<Image name=\"Background\" transx=\"512\" transy=\"384\" Path=\"IMAGE_S1_BACKGROUND\" scale=\"2\"/>",
              "<Image name=\"Picture\" Path=\"IMAGE_S1_GATE\"/>",
              "<InfFader name=\"Glow\" Path=\"IMAGE_S1_GATE_GLOW\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" visible=\"false\"/>",
+             // Started, it fades in and stays.
+             "<InfFader name=\"Lit\" Path=\"IMAGE_S1_GATE_LIT\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" "
+             "Looping=\"false\" visible=\"false\"/>",
+             // Shown until started, then gone.
+             "<InfFader name=\"Vines\" Path=\"IMAGE_S1_GATE_VINES\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" "
+             "Looping=\"false\" bFadeInFirst=\"false\" Paused=\"true\"/>",
              "sText=\"L#S_LABEL\"", "<int name=\"Dir\" value=\"1\"/>", "<clip name=\"Machete\"/>",
              "<clip name=\"List\" transx=\"160\" transy=\"684\"/>",
              "<clip name=\"Inventory\" transx=\"152\" transy=\"692\"/>", "<clip name=\"Menu\"/>",
@@ -418,6 +430,9 @@ TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
                                      "clip _root.DoorShut image picture door\n"
                                      "clip _root.DoorOpen fader hidden over _root.DoorShut\n"
                                      "clip _root.Spark image size 20x20 over Chest\n"
+                                     "clip _root.Inside empty over Chest\n"
+                                     "clip _root.Sign image size 10x10 over Chest shift -20 5\n"
+                                     "item Coin Coin over Chest shift 0 8\n"
                                      "object Chest\n"
                                      "object Shed\n");
     const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
@@ -438,6 +453,12 @@ TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     const PlacedRect& chest = placed.at("_root.Chest");
     EXPECT_EQ(at("ChestOpen"), std::make_pair(chest.x, chest.y));
     EXPECT_EQ(at("Spark"), std::make_pair(chest.x, chest.y));
+    // An empty place on a thing, where the game puts what it reveals there.
+    EXPECT_EQ(at("Inside"), std::make_pair(chest.x, chest.y));
+    // One of several things side by side on it.
+    EXPECT_EQ(at("Sign"), std::make_pair(chest.x - 20.0f, chest.y + 5.0f));
+    // An item the game reveals there appears on it, not at the screen's corner.
+    EXPECT_EQ(at("Coin"), std::make_pair(chest.x, chest.y + 8.0f));
     const PlacedRect& door = placed.at("_root.DoorShut");
     EXPECT_EQ(at("DoorOpen"), std::make_pair(door.x, door.y));
     // Drawn after what it stands over, though its line comes first; at that thing's size unless

@@ -558,12 +558,31 @@ private:
                 RefuseWrite("the clip " + clip.path + " of " + LineText(clip.line) + " stands over " + clip.over +
                             ", which has no place of its own");
             PlacedRect rect = at->second;
+            rect.x += clip.shiftX;
+            rect.y += clip.shiftY;
             if (clip.size.width) {
                 rect.width = clip.size.width;
                 rect.height = clip.size.height;
             }
             placed[clip.path] = rect;
             drawOrder[clip.path] = {std::max(clip.line, targetLine), 1};
+        }
+        // An item the game shows over a thing takes that thing's middle.
+        for (const ItemDef& item : scene.items) {
+            if (item.over.empty())
+                continue;
+            std::string target = item.over;
+            for (const ObjectDef& object : scene.objects)
+                if (object.name == item.over)
+                    target = object.Path();
+            const auto at = laidOut.find(target);
+            if (at == laidOut.end())
+                RefuseWrite("the item " + item.name + " of " + LineText(item.line) + " appears over " + item.over +
+                            ", which has no place of its own");
+            PlacedRect rect = at->second;
+            rect.x += item.shiftX;
+            rect.y += item.shiftY;
+            placed[item.Path()] = rect;
         }
         const auto place = [&](Node& node, const std::string& path) {
             const auto at = placed.find(path);
@@ -691,6 +710,13 @@ private:
             if (clip.kind == Kind::Fader) {
                 node.Set("fFadeInTime", "0.5");
                 node.Set("fFadeOutTime", "0.5");
+                if (clip.once || clip.fadesOut)
+                    node.Set("Looping", "false");
+                if (clip.fadesOut) {
+                    // Held at full strength until started, then one fade out.
+                    node.Set("bFadeInFirst", "false");
+                    node.Set("Paused", "true");
+                }
             }
             if (clip.argument.empty())
                 mSizes[madeImage] = size;

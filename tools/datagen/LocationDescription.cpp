@@ -640,7 +640,16 @@ private:
                 item.parent = ClipPathOf(f);
             else if (f.Take("lies"))
                 item.lies = true;
-            else if (f.Take("size"))
+            else if (f.Take("over")) {
+                item.over = f.Name("the object or clip it appears on");
+                if (item.over.rfind("_root.", 0) == 0)
+                    CheckClipPath(item.over);
+                else if (!IsName(item.over))
+                    Refuse("an item appears over an object's name or a clip's path: " + item.over);
+            } else if (!item.over.empty() && f.Take("shift")) {
+                item.shiftX = f.Float("the shift's x");
+                item.shiftY = f.Float("the shift's y");
+            } else if (f.Take("size"))
                 item.size = f.Size();
             else if (f.NextIs("hint") || f.NextIs("tip"))
                 Hint(f, scene, item.hint, item.tip, noHint);
@@ -657,6 +666,8 @@ private:
             else
                 break;
         }
+        if (item.lies && !item.over.empty())
+            Refuse("an item lies in a place of its own or appears over a thing, not both");
         scene.items.push_back(item);
     }
     void Find(Fields& f)
@@ -708,7 +719,8 @@ private:
         case Kind::Image:
         case Kind::Fader:
             if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("at") &&
-                !f.NextIs("picture"))
+                !f.NextIs("picture") && !f.NextIs("once") && !f.NextIs("fadesout") &&
+                !f.NextIs("shift"))
                 clip.argument = NameOf(f, "an image id");
             break;
         case Kind::Particle: clip.argument = NameOf(f, "a particle id"); break;
@@ -755,6 +767,14 @@ private:
                 clip.hidden = true;
             else if (f.Take("moved"))
                 clip.moved = true;
+            else if (clip.kind == Kind::Fader && f.Take("once"))
+                clip.once = true;
+            else if (clip.kind == Kind::Fader && f.Take("fadesout"))
+                clip.fadesOut = true;
+            else if (!clip.over.empty() && f.Take("shift")) {
+                clip.shiftX = f.Float("the shift's x");
+                clip.shiftY = f.Float("the shift's y");
+            }
             else if (f.Take("over")) {
                 clip.over = f.Name("the object or clip it stands over");
                 if (clip.over.rfind("_root.", 0) == 0)
@@ -1270,10 +1290,12 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
         for (const ClipDef& clip : scene.clips) {
             if (clip.over.empty())
                 continue;
-            const bool shown = clip.kind == ClipDef::Kind::Image || clip.kind == ClipDef::Kind::Fader ||
-                               clip.kind == ClipDef::Kind::Particle || clip.kind == ClipDef::Kind::Text ||
-                               clip.kind == ClipDef::Kind::Rect;
-            if (!shown)
+            // An empty clip over a thing is a place on it: what it holds, and what the game puts
+            // there, stands in that thing's middle.
+            const bool placeable = clip.kind == ClipDef::Kind::Image || clip.kind == ClipDef::Kind::Fader ||
+                                   clip.kind == ClipDef::Kind::Particle || clip.kind == ClipDef::Kind::Text ||
+                                   clip.kind == ClipDef::Kind::Rect || clip.kind == ClipDef::Kind::Empty;
+            if (!placeable)
                 check.Fault(clip.line, "the clip " + clip.path + " shows nothing to stand over " + clip.over);
             else if (clip.over == clip.path)
                 check.Fault(clip.line, "the clip " + clip.path + " stands over itself");
@@ -1281,6 +1303,11 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
                 check.Fault(clip.line, "the clip " + clip.path + " stands over " + clip.over +
                                            ", which the scene " + scene.id + " does not define");
         }
+        for (const ItemDef& item : scene.items)
+            if (!item.over.empty() &&
+                (item.over.rfind("_root.", 0) == 0 ? !clipPaths.count(item.over) : !objects.count(item.over)))
+                check.Fault(item.line, "the item " + item.name + " appears over " + item.over +
+                                           ", which the scene " + scene.id + " does not define");
         for (const PassageDef& passage : scene.passages)
             if (!objects.count(passage.object))
                 check.Fault(passage.line, "the passage " + passage.name + " stands on the object " + passage.object +

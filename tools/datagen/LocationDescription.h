@@ -57,21 +57,28 @@
 //                                           clicks), a hidden clip over it shows it when shown
 //   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
 //        [hint ...] [tip ...] [picture <P>] an item slot, the same way
-//   item <Name> <Type> [def <Element>] [at <parent>] [lies] [size <W>x<H>] [hint ...] [tip ...]
-//        [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer] [picture <P>]
-//                                           an item the code makes from this scene; "lies": it
-//                                           lies in the scene at its clip
+//   item <Name> <Type> [def <Element>] [at <parent>] [lies | over <thing> [shift <x> <y>]]
+//        [size <W>x<H>] [hint ...] [tip ...] [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer]
+//        [picture <P>]                      an item the code makes from this scene; "lies": it
+//                                           lies in the scene at its clip; "over": the game
+//                                           shows it on that object or laid-out clip (what a
+//                                           search or a puzzle reveals there)
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [over <thing> | at <x> <y>] [picture <P>]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [once | fadesout]
+//        [over <thing> [shift <x> <y>] | at <x> <y>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
 //        over: a shown clip that stands for another state of an object (its name) or of a
 //        laid-out clip (its path), such as an open chest: it takes that thing's rectangle and
-//        draws over it, whatever its line; at: centred on that point of the screen, outside
-//        the layout (beside the HUD's own pictures, such as its torch); moved: an empty clip the
-//        game itself moves to its place at run time (one with none of these stands at the
-//        screen's top-left corner)
+//        draws over it, whatever its line; an empty clip over a thing is a place on it (what it
+//        holds and what the game puts there stands in that thing's middle), shift moves it that
+//        far from the thing's middle (three signs side by side on one table); at: centred on that
+//        point of the screen, outside the layout (beside the HUD's own pictures, such as its
+//        torch); moved: an empty clip the game itself moves to its place at run time (one with
+//        none of these stands at the screen's top-left corner); once: a fader that, when the
+//        game starts it, fades in and stays (else it pulses); fadesout: a fader shown from the
+//        start that fades out for good when the game starts it (lianas that are cut away)
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -151,6 +158,9 @@ struct ItemDef {
     std::string gatherSound;
     bool glimmer = true;
     std::string picture;
+    std::string over;  // the object or laid-out clip in whose middle the game shows it
+    float shiftX = 0.0f;
+    float shiftY = 0.0f;
     int line = 0;
 
     std::string Path() const { return parent + "." + name; }
@@ -176,6 +186,10 @@ struct ClipDef {
     std::string over;  // the object or laid-out clip whose place it takes; empty: its own place
     bool atPoint = false;  // centred on (x, y) instead
     bool moved = false;    // the game places it at run time
+    bool once = false;     // a fader that fades in once when started and stays, instead of pulsing
+    bool fadesOut = false; // a fader shown from the start that fades out for good when started
+    float shiftX = 0.0f;   // over a thing: moved this far from that thing's middle
+    float shiftY = 0.0f;
     float x = 0.0f;
     float y = 0.0f;
     std::string picture;

@@ -231,6 +231,13 @@ void TLocationD::mD2OpenDoors()
     if (mSubGameD2.scene)
         if (const ClipPtr doors = mSubGameD2.scene->GetClip("_root.Doors"))
             MoveTo(doors->GetTransformPtr(), 0.0f, 110.0f, 3.0f, 1.5f, true);
+    // The door sinks into the floor: it fades while it goes down, so it never lies across the
+    // floor in front of the masks.
+    if (const boost::shared_ptr<TImageExRenderable> door = ImageIn(mSubGameD2, "_root.Doors")) {
+        const boost::shared_ptr<TFader> fader = door->GetFader();
+        fader->SetAlpha(1.0f);
+        StartFadeInOut(fader, GetCommandManager(), false, 3.0f, 1.5f);
+    }
     GetCommandManager().AddCommand(boost::bind(&TLocationD::mD2EnableCubbys, this), 0.0f, 4.5f);
     DDeactivate(mpStonyPlate1);
     DDeactivate(mpStonyPlate2);

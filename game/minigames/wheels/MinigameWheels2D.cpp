@@ -91,6 +91,32 @@ boost::shared_ptr<TTransform> TMinigameWheels2D::ClipTransform(const std::string
     return clip ? clip->GetTransformPtr() : boost::shared_ptr<TTransform>();
 }
 
+void TMinigameWheels2D::ShowCenterWheel(int number, bool show, bool instant)
+{
+    // The target's wheel in the centre, in the target's colour: it fades in for its stage and
+    // out when the stage is solved.
+    const boost::shared_ptr<Scene>& scene = GetMinigameScene();
+    const boost::shared_ptr<TFaderInf> fader =
+        scene ? scene->GetContentAs<TFaderInf>(Numbered("_root.Table.CenterWheel", number))
+              : boost::shared_ptr<TFaderInf>();
+    if (!fader)
+        return;
+    if (show) {
+        fader->SetFadingIn(true);
+        fader->SetTime(0.0f);
+        return;
+    }
+    if (instant) {
+        fader->SetRunning(false);
+        fader->SetAlpha(0.0f);
+        return;
+    }
+    if (fader->GetAlpha() <= 0.01f)
+        return;
+    fader->SetFadingIn(false);
+    fader->Restart();
+}
+
 // --- the build ----------------------------------------------------------------------------------
 
 bool TMinigameWheels2D::ReadTuning(const TuningVariables& variable, std::string& error)
@@ -140,6 +166,8 @@ void TMinigameWheels2D::BuildBoard()
     // finishes the set-up here, before links, scramble and glows.
     mGame.SetTuning(mTuning.maxWheels, mTuning.complexity);
     mGame.ResetStages();
+    // The first stage's target shows in the centre; each stage change shows the next one.
+    ShowCenterWheel(mGame.GetTarget() + 1, true);
     const int replays = mGame.StagesToResume();
     for (int stage = 0; stage < replays && !IsFinished(); ++stage)
         NextStage(true, true);
@@ -242,6 +270,7 @@ void TMinigameWheels2D::NextStage(bool instant, bool report)
 {
     const int t = mGame.GetTarget() + 1;
     mStartFaderA(Numbered("_root.Table.CenterGlow", t), 0.0f, false);
+    ShowCenterWheel(t, false, instant);
     if (!instant) {
         EachSign(t, [this](const std::string& sign) { mFireParticle(sign); });
         PlaySoundNamed(kLevelFinished, 0, 1.0, false, -1.0f, false);
@@ -266,7 +295,7 @@ void TMinigameWheels2D::AdvanceStage(bool instant, bool report)
         Finish();
         return;
     }
-    mStartFaderA(Numbered("_root.Table.CenterWheel", target + 1), 0.0f, false);
+    ShowCenterWheel(target + 1, true);
     SetWheelCount(instant, mGame.GetWheelCount());
     if (instant) {
         UpdateGoodGlows(false);

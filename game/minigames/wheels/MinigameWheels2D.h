@@ -95,6 +95,7 @@ private:
     void SpinWheels(float time);
     void UpdateGoodGlows(bool animate);
     void FadeOutGoodGlows();
+    void ShowCenterWheel(int number, bool show, bool instant = false);
     void ShowHintArrow(int wheel, int order);
     void TutorialStep(int step);
     void LavaBlow(int number);
