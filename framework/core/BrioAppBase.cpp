@@ -586,8 +586,9 @@ bool BrioAppBase::IsStopRequested() const
     if (mQuitRequested)
         return true;
     // Until the first frame no main-loop pass serves a termination request: a reading on the
-    // main thread stops for it here.
-    return mMainThreadKnown && std::this_thread::get_id() == mMainThread && mFirstFrame &&
+    // main thread stops for it here. Before the initialisation (the pre-initialisation's
+    // readings) no other thread runs.
+    return (!mMainThreadKnown || std::this_thread::get_id() == mMainThread) && mFirstFrame &&
            platform::TerminationRequested();
 }
 
