@@ -19,6 +19,7 @@
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/resources/LargeRead.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
@@ -65,10 +66,13 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
     gCmdLineCutscene.clear();
     gCmdLineCutsceneGiven = false;
     gCmdLineHOSceneGiven = false;
+    // A large file read from the pre-initialisation on ends early when the program is ending.
+    SetLargeReadStopCheck([this] { return IsStopRequested(); }, this);
 }
 
 BrioAppBase::~BrioAppBase()
 {
+    ClearLargeReadStopCheck(this);
     if (mResourceManager)
         mResourceManager->SetStopCheck(nullptr);
     mResourceGroups.Clear();
