@@ -19,6 +19,7 @@
 #include "framework/input/WidgManInputListener.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/profiles/ProfileManager.h"
+#include "framework/files/LargeRead.h"
 #include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
@@ -66,10 +67,13 @@ BrioAppBase::BrioAppBase() : mWidgetManager(std::make_shared<WidgetManager>(this
     gCmdLineCutscene.clear();
     gCmdLineCutsceneGiven = false;
     gCmdLineHOSceneGiven = false;
+    // A large file read from the pre-initialisation on ends early when the program is ending.
+    SetLargeReadStopCheck([this] { return IsStopRequested(); }, this);
 }
 
 BrioAppBase::~BrioAppBase()
 {
+    ClearLargeReadStopCheck(this);
     if (mResourceManager)
         mResourceManager->SetStopCheck(nullptr);
     mResourceGroups.Clear();
@@ -589,8 +593,9 @@ bool BrioAppBase::IsStopRequested() const
     if (mQuitRequested)
         return true;
     // Until the first frame no main-loop pass serves a termination request: a reading on the
-    // main thread stops for it here.
-    return mMainThreadKnown && std::this_thread::get_id() == mMainThread && mFirstFrame &&
+    // main thread stops for it here. Before the initialisation (the pre-initialisation's
+    // readings) no other thread runs.
+    return (!mMainThreadKnown || std::this_thread::get_id() == mMainThread) && mFirstFrame &&
            platform::TerminationRequested();
 }
 

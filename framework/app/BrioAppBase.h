@@ -88,6 +88,7 @@ public:
     bool LoaderStarting(int total) final { return StartLoading(total); }
     bool LoadGroup(const std::string& name) final { return LoadResourceGroup(name, nullptr); }
     void LoaderDone() final { LoadingDone(); }
+    bool StopRequested() const final { return IsStopRequested(); }
 
     // The frame and its hooks.
     virtual void Update(float step);
@@ -242,11 +243,11 @@ public:
     bool GetMuteWhenInactive() const { return mMuteWhenInactive; }
     void SetMuteWhenInactive(bool mute) { mMuteWhenInactive = mute; }
     bool IsAbortLoading() const { return mAbortLoading; }
-
-protected:
     // Whether a reading under way should end: a quit was requested, or, on the main thread
     // before the first frame, a termination request (SIGTERM) waits. Any thread.
     bool IsStopRequested() const;
+
+protected:
     // On the main thread before the main loop runs: a termination request ends the program as
     // the main loop would end it. True when the application is to quit.
     bool TakeTerminationRequest();

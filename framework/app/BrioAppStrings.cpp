@@ -40,7 +40,8 @@ bool BrioAppBase::LoadProperties(const std::string& path, bool required)
     if (!rows.empty())
         ForgetCurrentStringTables();
     // An optional table may be absent; one that is there and damaged is said either way.
-    if (required || !parser.IsMissing())
+    // A reading stopped because the program is ending has nothing to say.
+    if ((required || !parser.IsMissing()) && !IsStopRequested())
         std::fprintf(stderr, "%s. The texts not read from it show their ids.\n", parser.GetErrorText().c_str());
     return !required;
 }

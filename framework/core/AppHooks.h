@@ -38,6 +38,8 @@ public:
     virtual bool LoaderStarting(int total) = 0;
     virtual bool LoadGroup(const std::string& name) = 0;
     virtual void LoaderDone() = 0;
+    // Whether a reading under way should end because the program is ending. Any thread.
+    virtual bool StopRequested() const = 0;
 };
 
 // The one application as its hooks, set and cleared with gApp.

@@ -1,6 +1,7 @@
 #include "framework/files/PropertiesParser.h"
 
 #include "framework/core/AppHooks.h"
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
 
@@ -15,6 +16,7 @@ void PropertiesParser::Restart()
     mError.clear();
     mHasFailed = false;
     mMissing = false;
+    mItems = 0;
 }
 
 bool PropertiesParser::ParsePropertiesFile(const std::string& path)
@@ -49,19 +51,26 @@ void PropertiesParser::Fail(const std::string& text)
         if (line > 0)
             mError += StrFormat(" on Line %d", line);
         if (!mReader->GetFileName().empty())
-            mError += " in File '" + mReader->GetFileName() + "'";
+            mError += " in File '" + DataText(mReader->GetFileName(), 200) + "'";
     }
     mHasFailed = true;
 }
 
 bool PropertiesParser::Next(XMLElement& element)
 {
+    // A program that is ending stops the reading; asked every so many items, as asking costs.
+    if ((++mItems & 0x3FF) == 0 && mApp && mApp->StopRequested()) {
+        Fail("The reading was stopped: the program is ending.");
+        return false;
+    }
     return mReader->NextElement(element);
 }
 
 bool PropertiesParser::DoParse()
 {
     mReader->SetIgnoreAttributes(true);
+    // A NUL would cut a text short without a word.
+    mReader->RefuseNulBytes();
     bool complete = true;
     if (!mReader->HasFailed()) {
         XMLElement element;
@@ -72,7 +81,7 @@ bool PropertiesParser::DoParse()
                 else if (element.NameIs("Workbook"))
                     complete = ParseWorkbook();
                 else
-                    Fail(std::string("Invalid Section '") + element.GetName() + "'");
+                    Fail("Invalid Section '" + DataText(element.GetName()) + "'");
             } else if (element.GetType() == XMLElement::ELEMENT_TEXT) {
                 Fail("Element Not Expected ''");
             }
@@ -93,7 +102,7 @@ bool PropertiesParser::EndOf(const XMLElement& end, const char* name)
     // A damaged file's stray end tag would end a level early and lose the rest without a word.
     if (end.NameIs(name))
         return true;
-    Fail(std::string("Element '") + name + "' is closed by the end tag of '" + end.GetName() + "'");
+    Fail(std::string("Element '") + name + "' is closed by the end tag of '" + DataText(end.GetName()) + "'");
     return false;
 }
 
@@ -119,7 +128,7 @@ bool PropertiesParser::ReadText(std::wstring& text, const char* name)
         case XMLElement::ELEMENT_END:
             return EndOf(element, name);
         case XMLElement::ELEMENT_START:
-            Fail(std::string("Unexpected Section: '") + element.GetName() + "'");
+            Fail("Unexpected Section: '" + DataText(element.GetName()) + "'");
             return false;
         }
     }
@@ -245,7 +254,7 @@ bool PropertiesParser::ParseDataroot()
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (!element.NameIs("Row")) {
-                Fail(std::string("Invalid Section '") + element.GetName() + "'");
+                Fail("Invalid Section '" + DataText(element.GetName()) + "'");
                 return false;
             }
             if (!ParseDatarootEntry())
@@ -276,7 +285,7 @@ bool PropertiesParser::ParseDatarootEntry()
                 if (!ReadText(text, "String"))
                     return false;
             } else {
-                Fail(std::string("Invalid Section '") + element.GetName() + "'");
+                Fail("Invalid Section '" + DataText(element.GetName()) + "'");
                 return false;
             }
             break;

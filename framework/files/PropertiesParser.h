@@ -62,6 +62,7 @@ private:
     std::string mError;
     bool mHasFailed = false;
     bool mMissing = false;
+    unsigned mItems = 0;  // items read
 };
 
 } // namespace Brio

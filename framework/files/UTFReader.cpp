@@ -1,8 +1,11 @@
 #include "framework/files/UTFReader.h"
 
+#include "framework/files/LargeRead.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -98,6 +101,43 @@ bool UTFReader::DetectBOM()
     return got == 3 && EncodingOfMark(mark, mEncoding);
 }
 
+namespace {
+
+std::mutex gLargeReadLock;
+std::function<bool()> gLargeReadStop;
+const void* gLargeReadOwner = nullptr;
+
+// Read at once below this; beyond it, in pieces of this size with the stop check between.
+constexpr std::size_t kReadPiece = 4 << 20;
+
+bool LargeReadStopped()
+{
+    std::function<bool()> check;
+    {
+        const std::lock_guard<std::mutex> lock(gLargeReadLock);
+        check = gLargeReadStop;
+    }
+    return check && check();
+}
+
+} // namespace
+
+void SetLargeReadStopCheck(std::function<bool()> check, const void* owner)
+{
+    const std::lock_guard<std::mutex> lock(gLargeReadLock);
+    gLargeReadStop = std::move(check);
+    gLargeReadOwner = owner;
+}
+
+void ClearLargeReadStopCheck(const void* owner)
+{
+    const std::lock_guard<std::mutex> lock(gLargeReadLock);
+    if (gLargeReadOwner != owner)
+        return;
+    gLargeReadStop = nullptr;
+    gLargeReadOwner = nullptr;
+}
+
 void UTFReader::LoadToMemory()
 {
     if (!mFile)
@@ -116,7 +156,15 @@ void UTFReader::LoadToMemory()
         }
         mFile->Seek(0);
         // Only the bytes that arrived count.
-        mSize = static_cast<int>(mFile->Read(mData.get(), static_cast<std::size_t>(size)));
+        std::size_t read = 0;
+        for (;;) {
+            const std::size_t wanted = std::min(kReadPiece, static_cast<std::size_t>(size) - read);
+            const std::size_t got = mFile->Read(mData.get() + read, wanted);
+            read += got;
+            if (got < wanted || read == static_cast<std::size_t>(size) || LargeReadStopped())
+                break;
+        }
+        mSize = static_cast<int>(read);
         mData[static_cast<std::size_t>(mSize)] = 0;
     }
     mFile->Seek(0);

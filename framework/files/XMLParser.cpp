@@ -470,6 +470,17 @@ bool XMLParser::RequireUtf8Text()
     return !mFailed;
 }
 
+bool XMLParser::RefuseNulBytes()
+{
+    if (!mData)
+        return !mFailed;
+    if (const void* nul = std::memchr(mData, 0, static_cast<std::size_t>(mSize))) {
+        mPos = static_cast<int>(static_cast<const unsigned char*>(nul) - mData);
+        return Fail("a NUL byte");
+    }
+    return !mFailed;
+}
+
 int XMLParser::GetLineNumber() const
 {
     if (!mData)

@@ -84,6 +84,8 @@ public:
     // Before the first read: the reader fails, at the line of the first offence, when the
     // document holds a NUL byte or bytes that are not UTF-8 text. False then.
     bool RequireUtf8Text();
+    // The same for NUL bytes alone: text in another encoding, or with stray bytes, is read on.
+    bool RefuseNulBytes();
 
 private:
     bool ReadTag(XMLElement* element);

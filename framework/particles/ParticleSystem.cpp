@@ -1,5 +1,6 @@
 #include "framework/particles/ParticleSystem.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/Random.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/ResourceLookup.h"
@@ -106,7 +107,7 @@ noxParticleSystem::~noxParticleSystem()
 
 // --- loading ---------------------------------------------------------------------------------
 
-bool noxParticleSystem::LoadFromFile(const std::string& path)
+bool noxParticleSystem::LoadFromFile(const std::string& path, std::string* problemOut)
 {
     mFolder = GetFileDir(path, false) + "\\";
     bool read = false;
@@ -123,8 +124,10 @@ bool noxParticleSystem::LoadFromFile(const std::string& path)
         }
     }
     // The caller's error text says neither which file nor why.
-    if (!read)
-        std::fprintf(stderr, "Particle file %s is not read: %s\n", path.c_str(), problem.c_str());
+    if (!read && problemOut)
+        *problemOut = problem;
+    else if (!read)
+        std::fprintf(stderr, "Particle file %s is not read: %s\n", DataText(path).c_str(), problem.c_str());
     LoadSounds();
     return read;
 }

@@ -50,9 +50,10 @@ public:
     ~noxParticleSystem();
 
     // Reads the definition (through the pak layer), then the texture and the sounds. A file
-    // that cannot be read is named on standard error with what is wrong, leaves the definition
-    // as it was and answers false; the sounds are looked up in every case.
-    bool LoadFromFile(const std::string& path);
+    // that cannot be read leaves the definition as it was and answers false, with what is
+    // wrong in *problem, or, without problem, named with it on standard error; the sounds are
+    // looked up in every case.
+    bool LoadFromFile(const std::string& path, std::string* problem = nullptr);
     // The texture named by the definition, relative to the definition's folder; else
     // SetTexture with the name.
     bool LoadTexture();

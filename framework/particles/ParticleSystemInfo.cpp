@@ -1,5 +1,7 @@
 #include "framework/particles/ParticleSystemInfo.h"
 
+#include "framework/core/DataText.h"
+
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -154,7 +156,7 @@ bool ArchiveCheck::Scan()
         if (tag.name.empty() || tag.name.back() == '/')
             return Fail("empty element name or empty-element tag");
         if (tag.end ? !Trimmed(mText, nameEnd, gt).empty() : !ScanAttributes(tag, nameEnd, gt))
-            return Fail("bad tag '" + tag.name + "'");
+            return Fail("bad tag '" + DataText(tag.name) + "'");
         for (std::size_t i = nameStart; i < nameEnd; ++i)
             if (mText[i] == '[' || mText[i] == ']')
                 mText[i] = '_';
@@ -199,18 +201,18 @@ bool ArchiveCheck::ScanAttributes(Tag& tag, std::size_t pos, std::size_t end)
         }
         unsigned long number = 0;
         if (!ParseNumber(value, number))
-            return Fail("bad value of attribute '" + name + "'");
+            return Fail("bad value of attribute '" + DataText(name) + "'");
         if (name == "version") {
             tag.version = static_cast<long>(number);
         } else if (name == "class_id") {
             if (number > kMaxClassId)
-                return Fail("unknown class id " + value);
+                return Fail("unknown class id " + DataText(value));
         } else if (name == "tracking_level") {
             // The definition holds no pointers, so nothing is tracked.
             if (number != 0)
                 return Fail("tracked object");
         } else {
-            return Fail("unknown attribute '" + name + "'");
+            return Fail("unknown attribute '" + DataText(name) + "'");
         }
     }
 }

@@ -1,6 +1,7 @@
 // Loading and releasing records, group loads, atlas files and the texture report.
 #include "framework/resources/ResourceManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
@@ -45,11 +46,36 @@ constexpr int kLargestAtlasSide = 16384;
 
 // Atlas files report only whether they were read; what broke, and what was passed over, goes to
 // the error stream.
+// The messages of the atlas file being read on this thread; each kind is said a bounded
+// number of times.
+thread_local MessageLimit* tAtlasMessages = nullptr;
+
+void SayAtlas(const std::string& file, int line, const std::string& what)
+{
+    const std::string text = "Atlas file '" + DataText(file) + "', line " + std::to_string(line) + ": " + what;
+    if (tAtlasMessages)
+        tAtlasMessages->Say(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void AtlasError(const XMLParser& parser, const std::string& what)
 {
-    std::fprintf(stderr, "Atlas file '%s', line %d: %s\n", parser.GetFileName().c_str(),
-                 parser.GetLineNumber(), what.c_str());
+    SayAtlas(parser.GetFileName(), parser.GetLineNumber(), what);
 }
+
+// Bounds the messages of one atlas file.
+class AtlasMessages {
+public:
+    AtlasMessages() : mLimit("messages of the atlas file", 20), mOuter(tAtlasMessages) { tAtlasMessages = &mLimit; }
+    ~AtlasMessages() { tAtlasMessages = mOuter; }
+    AtlasMessages(const AtlasMessages&) = delete;
+    AtlasMessages& operator=(const AtlasMessages&) = delete;
+
+private:
+    MessageLimit mLimit;
+    MessageLimit* mOuter;
+};
 
 // An atlas side: the attribute (0 when absent) rounded up to a power of two, at least 1.
 // False, said, when the text is no whole number or the side is larger than a texture can be.
@@ -62,7 +88,7 @@ bool AtlasSide(const XMLParser& parser, const XMLElement& element, const char* n
     int value = 0;
     const char* text = nullptr;
     if (element.GetAttribute(name, text) && (!StringToWholeNumber(text, value) || value > largest)) {
-        AtlasError(parser, std::string("the atlas ") + name + "=\"" + text + "\" is not a whole number up to " +
+        AtlasError(parser, std::string("the atlas ") + name + "=\"" + DataText(text) + "\" is not a whole number up to " +
                                std::to_string(largest) + ", the largest texture side");
         return false;
     }
@@ -75,7 +101,7 @@ bool AtlasSide(const XMLParser& parser, const XMLElement& element, const char* n
 std::string ImageFailure(const std::string& path, const std::string& id,
                          const std::shared_ptr<ResourceManager::AtlasInfo>& place = nullptr)
 {
-    std::string text = FormatToString("Failed to load image: %s (id %s)", path.c_str(), id.c_str());
+    std::string text = FormatToString("Failed to load image: %s (id %s)", DataText(path).c_str(), DataText(id).c_str());
     if (place && !place->mSource.empty())
         text += FormatToString(" into its place X %d, Y %d in the atlas of %s", place->mX, place->mY,
                                place->mSource.c_str());
@@ -341,7 +367,7 @@ bool ResourceManager::LoadSound(SoundRes* record)
         if (!loaded) {
             FailLocked(FormatToString(id < 0 ? "Failed to load sound: %s (no free sound id)"
                                              : "Failed to load sound: %s",
-                                      path.c_str()));
+                                      DataText(path).c_str()));
             return false;
         }
         if (record->mReleases == releases) {
@@ -380,7 +406,7 @@ bool ResourceManager::LoadFont(FontRes* record)
     record->mLoading = false;
     if (!loaded) {
         const std::string& why = font->GetLoadError();
-        FailLocked(FormatToString("Failed to load font: %s", path.c_str()) + (why.empty() ? "" : " (" + why + ")"));
+        FailLocked(FormatToString("Failed to load font: %s", DataText(path).c_str()) + (why.empty() ? "" : " (" + why + ")"));
         return false;
     }
     if (record->mReleases == releases)
@@ -407,9 +433,10 @@ bool ResourceManager::LoadAtlasSetData(const std::string& name, const std::strin
 bool ResourceManager::LoadAtlas(XMLParser& parser, bool opened, const std::string& path)
 {
     if (!opened) {
-        std::fprintf(stderr, "Atlas file '%s' cannot be opened\n", path.c_str());
+        std::fprintf(stderr, "Atlas file '%s' cannot be opened\n", DataText(path).c_str());
         return false;
     }
+    const AtlasMessages messages;
     if (!parser.RequireUtf8Text()) {
         AtlasError(parser, "XML syntax error: " + parser.GetErrorText());
         return false;
@@ -424,7 +451,7 @@ bool ResourceManager::LoadAtlas(XMLParser& parser, bool opened, const std::strin
         return false;
     while (parser.NextElement(element))
         if (element.GetType() == XMLElement::ELEMENT_START) {
-            AtlasError(parser, std::string("the file goes on after its AtlasSet ended: '") + element.GetName() +
+            AtlasError(parser, std::string("the file goes on after its AtlasSet ended: '") + DataText(element.GetName()) +
                                    "' and what follows it are not read");
             break;
         }
@@ -442,7 +469,7 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (std::strcmp(element.GetName(), "Atlas") != 0) {
-                AtlasError(parser, std::string("unexpected '") + element.GetName() + "' in AtlasSet");
+                AtlasError(parser, std::string("unexpected '") + DataText(element.GetName()) + "' in AtlasSet");
                 return false;
             }
             if (!ParseAtlas(parser, element))
@@ -450,7 +477,7 @@ bool ResourceManager::ParseAtlasSet(XMLParser& parser)
             break;
         case XMLElement::ELEMENT_END:
             if (!element.NameIs("AtlasSet"))
-                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the AtlasSet");
+                AtlasError(parser, std::string("the end tag of '") + DataText(element.GetName()) + "' ends the AtlasSet");
             return true;
         default:
             break;
@@ -476,7 +503,7 @@ bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasEleme
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:
             if (std::strcmp(element.GetName(), "Image") != 0)
-                AtlasError(parser, std::string("an element '") + element.GetName() + "' in Atlas is passed over");
+                AtlasError(parser, std::string("an element '") + DataText(element.GetName()) + "' in Atlas is passed over");
             else if (!ParseAtlasImage(parser, element, atlas))
                 return false;
             break;
@@ -485,7 +512,7 @@ bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasEleme
             return false;
         default:
             if (!element.NameIs("Atlas"))
-                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends the Atlas");
+                AtlasError(parser, std::string("the end tag of '") + DataText(element.GetName()) + "' ends the Atlas");
             return true;
         }
     }
@@ -499,7 +526,7 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     const char* y = nullptr;
     if (!imageElement.GetAttribute("path", path) || !imageElement.GetAttribute("X", x) ||
         !imageElement.GetAttribute("Y", y)) {
-        AtlasError(parser, std::string("Image '") + (path ? path : "") + "' needs path, X and Y");
+        AtlasError(parser, std::string("Image '") + DataText(path) + "' needs path, X and Y");
         return false;
     }
     AtlasImage entry;
@@ -507,7 +534,7 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     entry.file = parser.GetFileName();
     entry.line = parser.GetLineNumber();
     if (!StrictDecimal(x, entry.x) || !StrictDecimal(y, entry.y)) {
-        AtlasError(parser, "Image '" + entry.path + "': X and Y must be whole numbers");
+        AtlasError(parser, "Image '" + DataText(entry.path) + "': X and Y must be whole numbers");
         return false;
     }
     const char* rotated = nullptr;
@@ -518,22 +545,22 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
     for (;;) {
         if (!parser.NextElement(element)) {
             AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText()
-                                                  : "Image '" + entry.path + "' is not closed");
+                                                  : "Image '" + DataText(entry.path) + "' is not closed");
             return false;
         }
         const int type = element.GetType();
         if (type == XMLElement::ELEMENT_END) {
             if (!element.NameIs("Image"))
-                AtlasError(parser, std::string("the end tag of '") + element.GetName() + "' ends Image '" +
-                                       entry.path + "'");
+                AtlasError(parser, std::string("the end tag of '") + DataText(element.GetName()) + "' ends Image '" +
+                                       DataText(entry.path) + "'");
             break;
         }
         if (type == XMLElement::ELEMENT_TEXT) {
-            AtlasError(parser, "text inside Image '" + entry.path + "'");
+            AtlasError(parser, "text inside Image '" + DataText(entry.path) + "'");
             return false;
         }
         if (std::strcmp(element.GetName(), "ID") != 0) {
-            AtlasError(parser, std::string("an element '") + element.GetName() + "' in Image '" + entry.path +
+            AtlasError(parser, std::string("an element '") + DataText(element.GetName()) + "' in Image '" + DataText(entry.path) +
                                    "' is passed over");
             continue;
         }
@@ -541,9 +568,9 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
         if (element.GetAttribute("id", id))
             entry.ids.push_back(id);
         else
-            AtlasError(parser, "an ID of Image '" + entry.path + "' has no id and is passed over");
+            AtlasError(parser, "an ID of Image '" + DataText(entry.path) + "' has no id and is passed over");
         if (!parser.NextElement(element) || element.GetType() != XMLElement::ELEMENT_END) {
-            AtlasError(parser, "ID '" + std::string(id ? id : "") + "' of Image '" + entry.path +
+            AtlasError(parser, "ID '" + DataText(id) + "' of Image '" + DataText(entry.path) +
                                    "' holds more than its end tag");
             return false;
         }
@@ -575,10 +602,9 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         if (!record) {
             // An id the resource lists give another path, or none, is no place for that image.
             if (!id.empty())
-                std::fprintf(stderr,
-                             "Atlas file '%s', line %d: no image of the resource lists has the id %s and the path %s; "
-                             "the image is placed under its path alone\n",
-                             entry.file.c_str(), entry.line, id.c_str(), entry.path.c_str());
+                SayAtlas(entry.file, entry.line,
+                         "no image of the resource lists has the id " + DataText(id) + " and the path " +
+                             DataText(entry.path) + "; the image is placed under its path alone");
             record = DefineImageOnTheFly(entry.path);
         }
         if (!record)

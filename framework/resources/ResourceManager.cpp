@@ -1,6 +1,7 @@
 // Records, manifests, lookups and records defined on the fly.
 #include "framework/resources/ResourceManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
 #include "framework/graphics/Font.h"
@@ -192,8 +193,8 @@ void ResourceManager::WarnLocked(const std::string& text) const
 {
     if (!mCurrentReader)
         return;
-    std::fprintf(stderr, "Resource list '%s', line %d: %s\n", mCurrentReader->GetFileName().c_str(),
-                 mCurrentReader->GetLineNumber(), text.c_str());
+    mWarnings.Say("Resource list '" + DataText(mCurrentReader->GetFileName()) + "', line " +
+                  std::to_string(mCurrentReader->GetLineNumber()) + ": " + text);
 }
 
 int ResourceManager::IntAttribute(const XMLElement& element, const char* name, int absent) const
@@ -204,7 +205,7 @@ int ResourceManager::IntAttribute(const XMLElement& element, const char* name, i
     const int value = AtoI(text);
     int whole = 0;
     if (!StringToWholeNumber(text, whole))
-        WarnLocked(std::string(element.GetName()) + " attribute " + name + "=\"" + text +
+        WarnLocked(DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
                    "\" is not a whole number; " + std::to_string(value) + " is used");
     return value;
 }
@@ -218,7 +219,7 @@ std::vector<int> ResourceManager::IntListAttribute(const XMLElement& element, co
     int whole = 0;
     for (const std::string& piece : SplitString(text, ","))
         if (!StringToWholeNumber(piece, whole)) {
-            WarnLocked(std::string(element.GetName()) + " attribute " + name + "=\"" + text +
+            WarnLocked(DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
                        "\" holds more than whole numbers; the leading digits of each piece are used");
             break;
         }
@@ -301,6 +302,7 @@ bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::s
         FailLocked(text.empty() ? "XML syntax error" : "XML syntax error: " + text);
     }
     mCurrentReader = nullptr;
+    mWarnings.Finish();
     return !mHadError;
 }
 
@@ -314,7 +316,7 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START: {
             if (std::strcmp(element.GetName(), "Resources") != 0) {
-                FailLocked(std::string("Invalid Section '") + element.GetName() + "'");
+                FailLocked("Invalid Section '" + DataText(element.GetName()) + "'");
                 return;
             }
             const char* id = nullptr;
@@ -327,7 +329,7 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
                 return;
             }
             if (!id)
-                WarnLocked("a Resources section without an id adds to the group \"" + mCurrentGroup +
+                WarnLocked("a Resources section without an id adds to the group \"" + DataText(mCurrentGroup) +
                            "\" before it");
             if (!ParseResourcesSection(parser))
                 return;
@@ -387,7 +389,7 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
             else if (name == "Particle")
                 ok = ParseParticleResource(element);
             else {
-                FailLocked("Invalid Section '" + name + "'");
+                FailLocked("Invalid Section '" + DataText(name) + "'");
                 return false;
             }
             if (!ok)
@@ -399,7 +401,8 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
                 return false;
             }
             if (!element.NameIs(name.c_str())) {
-                FailLocked("Element '" + name + "' is closed by the end tag of '" + element.GetName() + "'.");
+                FailLocked("Element '" + DataText(name) + "' is closed by the end tag of '" + DataText(element.GetName()) +
+                           "'.");
                 return false;
             }
             break;
@@ -410,7 +413,7 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
         default:
             // A stray end tag would end the section early and lose the rest of it.
             if (!element.NameIs("Resources")) {
-                FailLocked(std::string("Section Resources is closed by the end tag of '") + element.GetName() + "'.");
+                FailLocked("Section Resources is closed by the end tag of '" + DataText(element.GetName()) + "'.");
                 return false;
             }
             return true;
@@ -431,7 +434,7 @@ bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const
     record->mId = mDefaultIdPrefix + (element.GetAttribute("id", id) ? std::string(id)
                                                                       : GetFileName(record->mPath, true));
     if (!id)
-        WarnLocked(std::string(element.GetName()) + " \"" + path + "\" has no id; it is named \"" + record->mId +
+        WarnLocked(DataText(element.GetName()) + " \"" + DataText(path) + "\" has no id; it is named \"" + DataText(record->mId) +
                    "\" after its path");
     record->mGroup = mCurrentGroup;
     BaseRes* added = record.get();
@@ -541,7 +544,11 @@ void ResourceManager::LoadParticleSystems(const std::vector<ParticleRes*>& recor
 {
     // Records stay until the manager goes, so they can be reached without the lock; the system
     // is stored once loaded, so no lookup sees it half loaded.
+    MessageLimit unread("particle files not read");
     for (ParticleRes* record : records) {
+        // A program that is ending stops between two records; those left keep no system.
+        if (ReadingStopped())
+            return;
         std::string id, path;
         {
             std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -550,13 +557,16 @@ void ResourceManager::LoadParticleSystems(const std::vector<ParticleRes*>& recor
         }
         auto system = std::make_shared<noxParticleSystem>();
         system->SetName(id);
-        const bool loaded = system->LoadFromFile(path);
+        std::string problem;
+        const bool loaded = system->LoadFromFile(path, &problem);
         {
             std::lock_guard<std::recursive_mutex> lock(mLock);
             record->mParticleSystem = std::move(system);
         }
-        if (!loaded)
+        if (!loaded) {
+            unread.Say("Particle file " + DataText(path) + " is not read: " + problem);
             FailLocked("Particle file not found");  // the template keeps the default definition
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 // A record that another thread is loading is not waited for: its image object (perhaps not yet
 // filled) is handed out, or the load counts as done by the other thread.
 
+#include "framework/core/DataText.h"
 #include "framework/core/ResourceLookup.h"
 #include "framework/graphics/Renderer.h"
 
@@ -321,6 +322,8 @@ private:
     ResMap mParticles;
     std::vector<ParticleRes*> mPendingParticles;  // defined by the manifest being read
     XMLParser* mCurrentReader = nullptr;
+    // The warnings of the manifest being read.
+    mutable MessageLimit mWarnings{"warnings of the resource list", 20};
     std::function<bool()> mStopCheck;
     std::string mError;
     bool mHadError = false;

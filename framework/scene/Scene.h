@@ -130,7 +130,8 @@ public:
 
     // Reads a scene-description file into fresh "_root" and "_library" trees; variables and
     // graphs already here stay. True when a "scene" element was read completely. A file the
-    // reader refuses leaves the root and the library empty; an error from outside the reader
+    // reader refuses leaves the root and the library empty and the variables and graphs as
+    // they were before; an error from outside the reader
     // (a missing resource) empties the library and leaves the root as far as it was read.
     bool LoadFile(const std::string& path);
     // The message of the last error raised while reading, also one that only ended an

@@ -6,6 +6,7 @@
 // path, and the scene is read on: a missing image is replaced by a placeholder picture, a
 // missing font by the default font, a missing particle definition by no system.
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
@@ -225,8 +226,9 @@ std::string Scene::BodyPath() const
 
 void Scene::ReportMissing(const char* kind, const std::string& id, const std::string& clipName) const
 {
-    std::fprintf(stderr, "scene: %s: %s.%s: %s '%s' not found\n", mReader ? mReader->GetFileName().c_str() : "",
-                 BodyPath().c_str(), clipName.c_str(), kind, id.c_str());
+    std::fprintf(stderr, "scene: %s: %s.%s: %s '%s' not found\n",
+                 mReader ? DataText(mReader->GetFileName()).c_str() : "", DataText(BodyPath(), 200).c_str(),
+                 DataText(clipName).c_str(), kind, DataText(id).c_str());
 }
 
 // --- Texts ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The scene-description reader: Scene::LoadFile and the sections, variables, clip bodies and
 // structural elements of the file.
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/XMLParser.h"
@@ -139,24 +140,28 @@ bool Scene::LoadFile(const std::string& path)
     mLoadLine = 0;
     mFileName = path;
     mHoListNamed = false;
+    // A refused file leaves nothing of itself: the variables and graphs it added (its own and
+    // those it merged) go again.
+    std::map<std::string, sVar> variablesBefore = mVariables;
+    const std::size_t graphsBefore = mGraphs.size();
     try {
         std::string normalized = path;
         NormalizePath(normalized);
         const FileInReading reading(normalized);
         if (reading.IsRecursive()) {
-            std::fprintf(stderr, "scene: %s is already being read; not read again\n", path.c_str());
-            RaiseError("Plik %s jest juz wczytywany", path.c_str());
+            std::fprintf(stderr, "scene: %s is already being read; not read again\n", DataText(path).c_str());
+            RaiseError("Plik %s jest juz wczytywany", DataText(path).c_str());
         }
         mReader = std::make_shared<XMLParser>();
         if (!mReader->OpenFile(normalized))
-            RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
+            RaiseError("Nie mogê otworzyæ pliku %s", DataText(path).c_str());
 
         XMLElement element(false);
         while (mReader->NextElement(element)) {
             if (element.GetType() != XMLElement::ELEMENT_START)
-                RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
+                RaiseError("Nieoczekiwana sekcja '%s'", DataText(NameOf(element)).c_str());
             if (!element.NameIs("scene"))
-                RaiseError("Oczekiwalem sekcji 'scene'a dostalem '%s'", element.GetName());
+                RaiseError("Oczekiwalem sekcji 'scene'a dostalem '%s'", DataText(element.GetName()).c_str());
             ReadSceneSection();
             mReader.reset();
             mLoaded = true;
@@ -169,6 +174,8 @@ bool Scene::LoadFile(const std::string& path)
         // (which a screen's save would carry).
         mRoot = NewClip("_root");
         mLibrary = NewClip("_library");
+        mVariables = std::move(variablesBefore);
+        mGraphs.erase(mGraphs.begin() + static_cast<std::ptrdiff_t>(graphsBefore), mGraphs.end());
     } catch (const std::exception& error) {
         // An error of another service (a missing resource): what was read of the root stays.
         mLoadMessage = error.what();
@@ -205,7 +212,7 @@ void Scene::ReadSceneSection()
             if (!mReader->SkipToEndTag("properties"))
                 break;
         } else {
-            RaiseError("Nieoczekiwana sekcja '%s' ", NameOf(element).c_str());
+            RaiseError("Nieoczekiwana sekcja '%s' ", DataText(NameOf(element)).c_str());
         }
     }
     if (!rootRead)
@@ -221,7 +228,7 @@ void Scene::ReadVariables()
         if (type == XMLElement::ELEMENT_END)
             return;
         if (type != XMLElement::ELEMENT_START)
-            RaiseError("Nieoczekiwana sekcja '%s' ", NameOf(element).c_str());
+            RaiseError("Nieoczekiwana sekcja '%s' ", DataText(NameOf(element)).c_str());
 
         std::string name;
         if (element.NameIs("var")) {
@@ -253,7 +260,7 @@ void Scene::ReadVariables()
                 }
             }
         } else {
-            RaiseError("Nieoczekiwany obiekt '%s' ", element.GetName());
+            RaiseError("Nieoczekiwany obiekt '%s' ", DataText(element.GetName()).c_str());
         }
         ExpectEndTag();
     }
@@ -279,17 +286,17 @@ void Scene::RaiseError(const char* format, ...)
 void Scene::RaiseTooDeep()
 {
     const std::string file = mReader ? mReader->GetFileName() : std::string();
-    std::fprintf(stderr, "scene: %s: clips nested deeper than %d levels; the file is refused\n", file.c_str(),
+    std::fprintf(stderr, "scene: %s: clips nested deeper than %d levels; the file is refused\n", DataText(file).c_str(),
                  kMaxClipTreeDepth);
-    RaiseError("Plik %s: klipy zagniezdzone glebiej niz %d poziomow", file.c_str(), kMaxClipTreeDepth);
+    RaiseError("Plik %s: klipy zagniezdzone glebiej niz %d poziomow", DataText(file).c_str(), kMaxClipTreeDepth);
 }
 
 void Scene::RaiseTooMany()
 {
     const std::string file = mReader ? mReader->GetFileName() : std::string();
-    std::fprintf(stderr, "scene: %s: the load makes more than %zu clips; the file is refused\n", file.c_str(),
+    std::fprintf(stderr, "scene: %s: the load makes more than %zu clips; the file is refused\n", DataText(file).c_str(),
                  kMaxClipsPerLoad);
-    RaiseError("Plik %s: wczytanie tworzy ponad %zu klipow", file.c_str(), kMaxClipsPerLoad);
+    RaiseError("Plik %s: wczytanie tworzy ponad %zu klipow", DataText(file).c_str(), kMaxClipsPerLoad);
 }
 
 void Scene::CheckClipBudget()
@@ -353,8 +360,8 @@ void Scene::ReadElementBody(const ClipPtr& parent, bool colourComesLater)
         }
         // Skipped; its end tag, if it has one, ends this body.
         std::fprintf(stderr, "scene: %s: unknown element '%s' skipped; its end tag ends the body of '%s'\n",
-                     mReader->GetFileName().c_str(), element.GetName(),
-                     parent ? parent->GetName().c_str() : "");
+                     DataText(mReader->GetFileName()).c_str(), DataText(element.GetName()).c_str(),
+                     parent ? DataText(parent->GetName()).c_str() : "");
     }
 }
 
@@ -610,19 +617,19 @@ bool Scene::IncludeLibrary(const std::string& path)
         const FileInReading reading(path);
         if (reading.IsRecursive()) {
             std::fprintf(stderr, "scene: %s is already being read; not included again\n",
-                         path.c_str());
-            RaiseError("Plik %s jest juz wczytywany", path.c_str());
+                         DataText(path).c_str());
+            RaiseError("Plik %s jest juz wczytywany", DataText(path).c_str());
         }
         // Read once per scene and load: a second include would find its templates there.
         if (tLoad->included.emplace(this, reading.GetKey()).second) {
             if (!mReader->OpenFile(path))
-                RaiseError("Nie mogê otworzyæ pliku %s", path.c_str());
+                RaiseError("Nie mogê otworzyæ pliku %s", DataText(path).c_str());
             XMLElement element(false);
             while (mReader->NextElement(element)) {
                 if (element.GetType() != XMLElement::ELEMENT_START)
-                    RaiseError("Nieoczekiwana sekcja '%s'", NameOf(element).c_str());
+                    RaiseError("Nieoczekiwana sekcja '%s'", DataText(NameOf(element)).c_str());
                 if (!element.NameIs("library"))
-                    RaiseError("Oczekiwalem sekcji 'library'a dostalem '%s'", element.GetName());
+                    RaiseError("Oczekiwalem sekcji 'library'a dostalem '%s'", DataText(element.GetName()).c_str());
                 ReadElementBody(mLibrary, false);
                 included = true;
                 break;

@@ -1,5 +1,6 @@
 #include "game/app/SplashList.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
 
@@ -16,11 +17,15 @@ constexpr double kLongestTime = 60.0;
 constexpr int kFarthestX = 1024;
 constexpr int kFarthestY = 768;
 
+std::string Where(const XMLParser& parser)
+{
+    return "Splash list '" + DataText(parser.GetFileName()) + "', line " + std::to_string(parser.GetLineNumber());
+}
+
 // Says what is wrong at the parser's line of the list.
 void Say(const XMLParser& parser, const std::string& what)
 {
-    std::fprintf(stderr, "Splash list '%s', line %d: %s\n", parser.GetFileName().c_str(), parser.GetLineNumber(),
-                 what.c_str());
+    std::fprintf(stderr, "%s: %s\n", Where(parser).c_str(), what.c_str());
 }
 
 // Each reader leaves a text saying what is wrong with the attribute, or nothing.
@@ -31,7 +36,7 @@ std::string ReadTime(const XMLElement& element, const char* name, float& out)
         return std::string("it has no ") + name;
     double value = 0.0;
     if (!StringToDoubleStrict(text, value) || value < 0.0 || value > kLongestTime)
-        return std::string(name) + "=\"" + text + "\" is not a number of seconds from 0 to 60";
+        return std::string(name) + "=\"" + DataText(text) + "\" is not a number of seconds from 0 to 60";
     out = static_cast<float>(value);
     return {};
 }
@@ -43,7 +48,7 @@ std::string ReadInt(const XMLElement& element, const char* name, int& out, bool 
         return optional ? std::string() : std::string("it has no ") + name;
     int value = 0;
     if (!StringToWholeNumber(text, value) || value < lowest || value > highest)
-        return std::string(name) + "=\"" + text + "\" is not a whole number from " + std::to_string(lowest) +
+        return std::string(name) + "=\"" + DataText(text) + "\" is not a whole number from " + std::to_string(lowest) +
                " to " + std::to_string(highest);
     out = value;
     return {};
@@ -74,18 +79,22 @@ std::string SplashCount(std::size_t count)
 
 } // namespace
 
-std::vector<SplashEntry> ReadSplashList(XMLParser& parser)
+std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<bool()>& stop)
 {
     std::vector<SplashEntry> entries;
+    MessageLimit leftOut("splashes left out");
     XMLElement element(false);
     bool rootSeen = false;
     while (parser.NextElement(element)) {
+        // The program is ending: nothing to say.
+        if (stop && stop())
+            return entries;
         const int type = element.GetType();
         if (!rootSeen) {
             if (type != XMLElement::ELEMENT_START)
                 continue;
             if (!element.NameIs("Splashscreens")) {
-                Say(parser, std::string("the list begins with \"") + element.GetName() +
+                Say(parser, "the list begins with \"" + DataText(element.GetName()) +
                                 "\", not \"Splashscreens\"; no splash is shown");
                 return entries;
             }
@@ -99,18 +108,27 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser)
         }
         // Anything else ends the list where it stands.
         if (type != XMLElement::ELEMENT_START || !element.NameIs("Splashscreen")) {
-            Say(parser, (type == XMLElement::ELEMENT_START ? std::string("an element \"") + element.GetName() + "\""
+            Say(parser, (type == XMLElement::ELEMENT_START ? "an element \"" + DataText(element.GetName()) + "\""
                                                            : std::string("text")) +
                             " ends the list; " + SplashCount(entries.size()));
             return entries;
         }
         SplashEntry entry;
         const std::string fault = ReadEntry(element, entry);
-        if (fault.empty())
-            entries.push_back(std::move(entry));
-        else
-            Say(parser, "a splash is left out: " + fault);
+        if (!fault.empty()) {
+            leftOut.Say(Where(parser) + ": a splash is left out: " + fault);
+            continue;
+        }
+        // Each splash holds the start-up for its time: a longer list would hold it for hours.
+        if (entries.size() == kMostSplashes) {
+            leftOut.Finish();
+            Say(parser, "the list holds more than " + std::to_string(kMostSplashes) +
+                            " splashes; the first " + std::to_string(kMostSplashes) + " are shown, the rest is not read");
+            return entries;
+        }
+        entries.push_back(std::move(entry));
     }
+    leftOut.Finish();
     if (parser.HasFailed())
         Say(parser, "XML syntax error: " + parser.GetErrorText() + "; " + SplashCount(entries.size()));
     else if (rootSeen)
@@ -120,14 +138,14 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser)
     return entries;
 }
 
-std::vector<SplashEntry> ReadSplashList(const std::string& path)
+std::vector<SplashEntry> ReadSplashList(const std::string& path, const std::function<bool()>& stop)
 {
     XMLParser parser;
     if (!parser.OpenFile(path)) {
-        std::fprintf(stderr, "Splash list '%s' cannot be opened: no splash is shown\n", path.c_str());
+        std::fprintf(stderr, "Splash list '%s' cannot be opened: no splash is shown\n", DataText(path).c_str());
         return {};
     }
-    return ReadSplashList(parser);
+    return ReadSplashList(parser, stop);
 }
 
 float SplashScheduleLength(const std::vector<SplashEntry>& entries)

@@ -28,7 +28,8 @@ void TSplashScreen::OnAddedToManager(WidgetManager* manager)
     if (mScheduled)
         return;
     mScheduled = true;
-    for (const SplashEntry& entry : ReadSplashList(kListFile)) {
+    // A list read at start-up ends early when the program is ending.
+    for (const SplashEntry& entry : ReadSplashList(kListFile, [this] { return mApp && mApp->IsStopRequested(); })) {
         AddDelayedCall([this, entry] { ShowSplash(entry); }, mScheduleEnd);
         mScheduleEnd += entry.fadeIn + entry.fadeOut + entry.stay + kGap;
     }

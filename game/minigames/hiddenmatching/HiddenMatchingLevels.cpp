@@ -1,5 +1,6 @@
 #include "game/minigames/hiddenmatching/HiddenMatchingLevels.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
 
@@ -33,9 +34,9 @@ void ThrowHmeLevelError(const char* format, ...)
     throw HmeLevelError(message);
 }
 
-const char* HmeElementName(const XMLElement& element)
+std::string HmeElementName(const XMLElement& element)
 {
-    return element.GetName() ? element.GetName() : "";
+    return DataText(element.GetName());
 }
 
 void ThrowIfHmeParserFailed(const XMLParser& parser)
@@ -52,7 +53,7 @@ int ToHmeNumber(const char* name, const char* text)
     int value = 0;
     in >> std::noskipws >> value;
     if (in.fail() || in.peek() != std::char_traits<char>::eof())
-        ThrowHmeLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", text, name);
+        ThrowHmeLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", DataText(text).c_str(), name);
     return value;
 }
 
@@ -81,7 +82,7 @@ void ReadHmeLevelList(XMLParser& parser, HiddenMatchingLevelTable& table)
         if (element.GetType() != XMLElement::ELEMENT_START)
             continue;
         if (!element.NameIs("Level"))
-            ThrowHmeLevelError("Nieoczekiwana sekcja '%s'", HmeElementName(element));
+            ThrowHmeLevelError("Nieoczekiwana sekcja '%s'", HmeElementName(element).c_str());
         const int nr = RequiredHmeNumber(element, "nr");
         if (nr < 1 || nr > HiddenMatchingLevelTable::kStages)
             continue;
@@ -105,9 +106,9 @@ HiddenMatchingLevelResult ReadHiddenMatchingLevels(XMLParser& parser, HiddenMatc
         XMLElement element;
         while (parser.NextElement(element)) {
             if (element.GetType() != XMLElement::ELEMENT_START)
-                ThrowHmeLevelError("Nieoczekiwana sekcja '%s'", HmeElementName(element));
+                ThrowHmeLevelError("Nieoczekiwana sekcja '%s'", HmeElementName(element).c_str());
             if (!element.NameIs(kHmeRootName))
-                ThrowHmeLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kHmeRootName, HmeElementName(element));
+                ThrowHmeLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kHmeRootName, HmeElementName(element).c_str());
             ReadHmeLevelList(parser, table);
             result.loaded = true;
             return result;

@@ -1,5 +1,6 @@
 #include "game/minigames/trap/TrapLevel.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
 
@@ -31,9 +32,9 @@ void ThrowTrapLevelError(const char* format, ...)
     throw TrapLevelError(message);
 }
 
-const char* TrapElementName(const XMLElement& element)
+std::string TrapElementName(const XMLElement& element)
 {
-    return element.GetName() ? element.GetName() : "";
+    return DataText(element.GetName());
 }
 
 // A whole text as a decimal stream conversion reads it: no white space, nothing after the number.
@@ -58,7 +59,7 @@ Number ToTrapNumber(const char* name, const char* text)
 {
     Number value{};
     if (!ConvertWholeTrapNumber(text, value))
-        ThrowTrapLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", text, name);
+        ThrowTrapLevelError("Niepoprawna liczba '%s' w atrybucie '%s'", DataText(text).c_str(), name);
     return value;
 }
 
@@ -77,6 +78,7 @@ int ZeroBasedTrapIndex(int value)
 }
 
 // "column,row" (1-based) as a position; false when the text does not split into two parts.
+// A part outside the int range is refused as a number that is not one.
 bool ReadTrapPosition(const char* name, const std::string& text, TrapPosition& position)
 {
     const std::size_t comma = text.find(',');
@@ -139,8 +141,14 @@ void ReadTrapPiece(const XMLElement& element, int kind, TrapStage& stage)
     piece.column = ZeroBasedTrapIndex(ToTrapNumber<int>("col", RequiredTrapAttribute(element, "col")));
 
     const char* value = nullptr;
-    if (element.GetAttribute("distance", value))
-        piece.distance = ToTrapNumber<int>("distance", value);
+    if (element.GetAttribute("distance", value)) {
+        // The partner crystal lies within a board's side of its crystal, either way.
+        const int distance = ToTrapNumber<int>("distance", value);
+        if (distance < -TrapStage::kMaxSize || distance > TrapStage::kMaxSize)
+            ThrowTrapLevelError("Odleglosc krysztalow %d poza zakresem %d..%d", distance, -TrapStage::kMaxSize,
+                                TrapStage::kMaxSize);
+        piece.distance = distance;
+    }
     if (element.GetAttribute("vertical", value))
         piece.vertical = std::string(value) == "true";
     if (element.GetAttribute("dir", value)) {
@@ -178,9 +186,14 @@ void ReadTrapPiece(const XMLElement& element, int kind, TrapStage& stage)
         stage.Cell(piece.column, piece.row) = std::move(piece);
 }
 
+// A 1-based cell coordinate of the board or the cells around it.
 float TrapHintCoordinate(const XMLElement& element, const char* name)
 {
-    return ToTrapNumber<float>(name, RequiredTrapAttribute(element, name)) - 1.0f;
+    const float value = ToTrapNumber<float>(name, RequiredTrapAttribute(element, name));
+    if (!(value >= 0.0f && value <= TrapStage::kMaxSize + 1.0f))
+        ThrowTrapLevelError("Wspolrzedna podpowiedzi %s=%g poza zakresem 0..%d", name, static_cast<double>(value),
+                            TrapStage::kMaxSize + 1);
+    return value - 1.0f;
 }
 
 void ReadTrapHint(XMLParser& parser, const XMLElement& element, int depth, TrapStage& stage,
@@ -225,7 +238,7 @@ void ReadTrapContent(XMLParser& parser, TrapStage& stage, TrapLevelResult& resul
         else if (element.NameIs("Hint"))
             ReadTrapHint(parser, element, depth, stage, result);
         else
-            ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element));
+            ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element).c_str());
     }
 }
 
@@ -256,9 +269,9 @@ TrapLevelResult ReadTrapLevel(XMLParser& parser, TrapStage& stage)
         XMLElement element;
         while (parser.NextElement(element)) {
             if (element.GetType() != XMLElement::ELEMENT_START)
-                ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element));
+                ThrowTrapLevelError("Nieoczekiwana sekcja '%s'", TrapElementName(element).c_str());
             if (!element.NameIs(kTrapRootName))
-                ThrowTrapLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kTrapRootName, TrapElementName(element));
+                ThrowTrapLevelError("Oczekiwałem sekcji '%s' a dostałem '%s'", kTrapRootName, TrapElementName(element).c_str());
             ReadTrapRoot(element, stage);
             ReadTrapContent(parser, stage, result);
             if (parser.HasFailed())
@@ -280,7 +293,7 @@ TrapLevelResult ReadTrapLevelFile(const std::string& path, TrapStage& stage)
     XMLParser parser;
     if (!parser.OpenFile(path)) {
         TrapLevelResult result;
-        result.error = FormatToString("Nie mozna otworzyc pliku '%s'", path.c_str());
+        result.error = FormatToString("Nie mozna otworzyc pliku '%s'", DataText(path).c_str());
         return result;
     }
     return ReadTrapLevel(parser, stage);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Brio;
@@ -205,6 +206,59 @@ TEST(ResourceManifest, NamesWhatItReadsAnotherWayThanWritten)
     testing::internal::CaptureStderr();
     EXPECT_NE(resources.DefineImageOnTheFly("images/Other"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ResourceManifest, WarningsQuoteTheDataSafelyAndAreBounded)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    std::string manifest = "<ResourceManifest><Resources id=\"g\">\n";
+    const std::string longName(30000, 'n');
+    for (int i = 0; i < 100; ++i)
+        manifest += "<Image id=\"I" + std::to_string(i) + "\" path=\"p\" rows=\"\x1b[2J\x07" + longName + "\"/>\n";
+    manifest += "</Resources></ResourceManifest>";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(resources.ParseResourcesData(kName, manifest));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string first = "Resource list 'properties/test_res.xml', line 2: Image attribute rows=\"\\x1b[2J\\x07" +
+                              std::string(75, 'n') + "... (30,005 bytes)\" is not a whole number; 0 is used\n";
+    EXPECT_EQ(err.substr(0, first.size()), first);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 21);
+    EXPECT_NE(err.find("\n... and 80 more like it (warnings of the resource list)\n"), std::string::npos);
+    EXPECT_LT(err.size(), 5000u);
+}
+
+TEST(ResourceManifest, ParticleRecordsStopWhenTheProgramEndsAndTheirFailuresAreBounded)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    std::string manifest = "<ResourceManifest><Resources id=\"g\">\n";
+    for (int i = 0; i < 200; ++i)
+        manifest += "<Particle id=\"P" + std::to_string(i) + "\" path=\"missing/p" + std::to_string(i) + ".xml\"/>\n";
+    manifest += "</Resources></ResourceManifest>";
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(resources.ParseResourcesData(kName, manifest));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Particle file missing/p0.xml is not read: it cannot be opened\n", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 11);
+    EXPECT_NE(err.find("\n... and 190 more like it (particle files not read)\n"), std::string::npos) << err;
+
+    // The stop check is asked between two records: those left keep no system.
+    ResourceSystem again;
+    ResourceManager& stopped = again.Resources();
+    stopped.SetStopCheck([&stopped] { return stopped.GetParticle("C") != nullptr; });
+    const std::string few = "<ResourceManifest><Resources id=\"g\">"
+                            "<Particle id=\"A\" path=\"a.xml\"/><Particle id=\"B\" path=\"b.xml\"/>"
+                            "<Particle id=\"C\" path=\"c.xml\"/><Particle id=\"D\" path=\"d.xml\"/>"
+                            "<Particle id=\"E\" path=\"e.xml\"/></Resources></ResourceManifest>";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(stopped.ParseResourcesData(kName, few));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stopped.GetErrorText(), "The reading was stopped: the program is ending.");
+    EXPECT_NE(stopped.GetParticle("C"), nullptr);
+    EXPECT_EQ(stopped.GetParticle("D"), nullptr);
+    EXPECT_EQ(stopped.GetParticle("E"), nullptr);
 }
 
 TEST(ResourceManifest, StopsAtADuplicateIdKeepingWhatCameBefore)

@@ -162,6 +162,40 @@ TEST(PropertiesParser, IdsConvertByteForByte)
     EXPECT_EQ(p.strings, (std::map<std::string, std::wstring>{{"caf\xE9", L"latin"}, {"", L"wide"}}));
 }
 
+TEST(PropertiesParser, ANulByteRefusesTheWholeTable)
+{
+    const std::string table = std::string("<Dataroot><Row><Id>A</Id><String>a</String></Row>\n"
+                                          "<Row><Id>B</Id><String>b") +
+                              '\0' + "tail</String></Row></Dataroot>";
+    const Parsed p = Parse(table);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, "XML syntax error: a NUL byte on Line 2 in File 'table.xml'");
+    EXPECT_TRUE(p.strings.empty());
+}
+
+TEST(PropertiesParser, MessagesQuoteNamesSafely)
+{
+    const Parsed p = Parse("<Dataroot><Row\x1b]0;title\x07" + std::string(200, 'r') + "/></Dataroot>");
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, "Invalid Section 'Row\\x1b]0;title\\x07" + std::string(67, 'r') +
+                           "... (213 bytes)' on Line 1 in File 'table.xml'");
+}
+
+TEST(PropertiesParser, AProgramThatIsEndingStopsTheReading)
+{
+    std::string table = "<Dataroot>";
+    for (int i = 0; i < 100000; ++i)
+        table += "<Row><Id>R" + std::to_string(i) + "</Id><String>t</String></Row>";
+    table += "</Dataroot>";
+    BrioAppBase app;
+    app.RequestQuit();
+    PropertiesParser parser(&app);
+    EXPECT_FALSE(parser.ParsePropertiesData("table.xml", table.data(), table.size()));
+    EXPECT_EQ(parser.GetErrorText().rfind("The reading was stopped: the program is ending.", 0), 0u)
+        << parser.GetErrorText();
+    EXPECT_LT(app.GetStrings().size(), 1000u);
+}
+
 TEST(PropertiesParser, AMissingFileIsNamed)
 {
     BrioAppBase app;

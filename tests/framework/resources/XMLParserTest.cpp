@@ -1,5 +1,6 @@
 #include "framework/files/XMLParser.h"
 
+#include "framework/files/LargeRead.h"
 #include "support/PakFixtures.h"
 
 #include <gtest/gtest.h>
@@ -398,4 +399,32 @@ TEST(XMLParser, SurvivesDamagedDocuments)
         EXPECT_LT(items, 1000);
         EXPECT_GE(parser.GetLineNumber(), 1);
     }
+}
+
+TEST(XMLParser, AProgramThatIsEndingReadsNoMoreOfALargeFile)
+{
+    std::string document = "<a>";
+    while (document.size() < (12u << 20))
+        document += "<b/>";
+    document += "<c/></a>";
+    const auto lastName = [&document] {
+        Brio::XMLParser parser;
+        EXPECT_TRUE(parser.OpenMemory("big.xml", document.data(), document.size()));
+        std::string last;
+        Brio::XMLElement element;
+        while (parser.NextElement(element))
+            if (element.GetType() == Brio::XMLElement::ELEMENT_START)
+                last = element.GetName();
+        return last;
+    };
+    EXPECT_EQ(lastName(), "c");
+    int owner = 0;
+    Brio::SetLargeReadStopCheck([] { return true; }, &owner);
+    EXPECT_EQ(lastName(), "b") << "the read ends after its first piece";
+    // Another owner's clearing leaves the check; its own removes it.
+    int other = 0;
+    Brio::ClearLargeReadStopCheck(&other);
+    EXPECT_EQ(lastName(), "b");
+    Brio::ClearLargeReadStopCheck(&owner);
+    EXPECT_EQ(lastName(), "c");
 }

@@ -96,10 +96,37 @@ TEST_F(SceneFileTest, EveryErrorEndsTheLoadWithItsMessage)
     int value = 0;
     EXPECT_FALSE(missing->QueryVarInt("anything", value, 0));
 
-    // Variables read before the error stay.
-    mFiles.Add("noroot.xml", "<scene><variables><var name='kept' value='1'/></variables></scene>");
-    const auto noRoot = Load("noroot.xml", false);
-    EXPECT_TRUE(noRoot->QueryVarInt("kept", value, 0));
+}
+
+TEST_F(SceneFileTest, ARefusedFileLeavesNothingOfItself)
+{
+    mFiles.Add("before.xml", "<scene><variables><var name='old' value='1'/></variables>"
+                             "<root><graph name='old'><node name='a'/></graph></root></scene>");
+    mFiles.Add("merged.xml", "<scene><root/><variables><var name='merged' value='2'/></variables></scene>");
+    const std::string ownAndMerged = "<variables><var name='own' value='1'/><merge scene='merged.xml'/>"
+                                     "</variables>";
+    const std::string graph = "<graph name='new'><node name='b'/></graph>";
+    const char* const refused[] = {
+        "no root",
+        "an error in the variables",
+        "an error in the root",
+    };
+    const std::string texts[] = {
+        "<scene>" + ownAndMerged + "</scene>",
+        "<scene><variables><var name='own' value='1'/><merge scene='merged.xml'/><foo/></variables><root/></scene>",
+        "<scene>" + ownAndMerged + "<root>" + graph + "<int name='i' value='1'><clip/></int></root></scene>",
+    };
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(refused[i]);
+        const auto scene = Load("before.xml");
+        mFiles.Add("refused.xml", texts[i]);
+        EXPECT_FALSE(scene->LoadFile("refused.xml"));
+        EXPECT_FALSE(scene->FindVar("own"));
+        EXPECT_FALSE(scene->FindVar("merged"));
+        EXPECT_TRUE(scene->FindVar("old"));
+        ASSERT_EQ(scene->GetGraphs().size(), 1u);
+        EXPECT_EQ(scene->GetGraphs()[0].GetName(), "old");
+    }
 }
 
 TEST_F(SceneFileTest, WhatTheSectionsAccept)

@@ -77,6 +77,27 @@ TEST_F(CutscenePlayerTest, FramesOfTwoThreeAndFourSecondsEndNineSecondsAfterTheS
     EXPECT_EQ(Ends().size(), 2u) << "once";
 }
 
+TEST_F(CutscenePlayerTest, FramesWithoutTimeTakeNoStep)
+{
+    std::string frames = "<frame time='1'/>";
+    for (int i = 0; i < 100000; ++i)
+        frames += "<frame time='0'/>";
+    frames += "<frame time='1'/><frame time='0'/>";
+    Cutscene& cutscene = MakeCutscene(frames);
+    LogEnd(cutscene);
+    Begin(cutscene);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 0);
+    Run(cutscene, 1.5f);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 100001) << "the frames without time are passed at once";
+    EXPECT_TRUE(cutscene.IsRunning());
+    Run(cutscene, 1.0f);
+    // The last frame is shown, if only for a step, and stays.
+    EXPECT_FALSE(cutscene.IsRunning());
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 100002);
+    Step(cutscene);
+    EXPECT_EQ(Ends(), (GameLog{"onEnd", "app.RemoveScreenDeferred GamesBase"}));
+}
+
 TEST_F(CutscenePlayerTest, AClickInsideASkipRangeJumpsToItsEndThroughEveryFrameSwitch)
 {
     // Switches at 3, 6, 9 and 12 s; the frame from 9 s fades its image in over one second.

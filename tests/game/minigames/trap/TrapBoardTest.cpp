@@ -40,7 +40,7 @@ TEST(TrapBoard, TheBoardBuildMakesCrystalPartnersAndFindsTheCharacter)
     // A partner beyond the board is not made; one on a piece replaces it.
     TrapTable far;
     ASSERT_TRUE(LoadTrapXml(far.board, R"(<TrapLevelDefinition dimention="3" stages_left="1">
-  <Crystals row="1" col="1" distance="2147483647"/>
+  <Crystals row="1" col="1" distance="64"/>
   <Crystals row="1" col="2" distance="2" vertical="true"/>
   <Character row="3" col="2"/>
 </TrapLevelDefinition>)")

@@ -66,6 +66,16 @@ inline const TrapLevelCase kTrapLevelCases[] = {
   <Crystals row="1" col="3"/>
 </TrapLevelDefinition>)",
      true, "", "", "N=4 left=1 | 0,0 Crystals d=2 | 1,0 Crystals d=3 vertical | 2,0 Crystals"},
+    // A partner crystal lies within a board's side; a farther one would overflow the cell sums.
+    {"CrystalsFartherThanABoard", R"(<TrapLevelDefinition dimention="3" stages_left="1">
+  <Crystals row="1" col="1" distance="2147483647"/></TrapLevelDefinition>)",
+     false, "Odleglosc krysztalow 2147483647 poza zakresem -64..64", "", "N=3 left=1"},
+    {"CrystalsFartherThanABoardBackwards", R"(<TrapLevelDefinition dimention="3" stages_left="1">
+  <Crystals row="1" col="1" distance="-65"/></TrapLevelDefinition>)",
+     false, "Odleglosc krysztalow -65 poza zakresem -64..64", "", "N=3 left=1"},
+    {"CrystalsABoardApart", R"(<TrapLevelDefinition dimention="3" stages_left="1">
+  <Crystals row="1" col="1" distance="64"/></TrapLevelDefinition>)",
+     true, "", "", "N=3 left=1 | 0,0 Crystals d=64"},
     {"ConstraintAttributes", R"(<TrapLevelDefinition dimention="4" stages_left="1">
   <FigureSmall row="1" col="1" block_fire="true" not_movable="false"/>
   <FigureWithRock row="1" col="2" block_fire="3,4" destroyed=""/>
@@ -160,6 +170,16 @@ inline const TrapLevelCase kTrapLevelCases[] = {
     {"HintCoordinateNotANumber", R"(<TrapLevelDefinition dimention="3" stages_left="1">
   <Hint sx="1" sy="1" dx="2" dy="1e99"/></TrapLevelDefinition>)",
      false, "Niepoprawna liczba '1e99' w atrybucie 'dy'", "", "N=3 left=1"},
+    // A coordinate off the board and the cells around it would not fit a cell's int.
+    {"HintCoordinateFarOffTheBoard", R"(<TrapLevelDefinition dimention="3" stages_left="1">
+  <Hint sx="1" sy="1" dx="2" dy="1e30"/></TrapLevelDefinition>)",
+     false, "Wspolrzedna podpowiedzi dy=1e+30 poza zakresem 0..65", "", "N=3 left=1"},
+    {"HintCoordinateBelowTheBoard", R"(<TrapLevelDefinition dimention="3" stages_left="1">
+  <Hint sx="-1" sy="1" dx="2" dy="1"/></TrapLevelDefinition>)",
+     false, "Wspolrzedna podpowiedzi sx=-1 poza zakresem 0..65", "", "N=3 left=1"},
+    {"NameWithControlBytes", "<TrapLevelDefinition dimention=\"3\" stages_left=\"1\"><Odd\x1b[2J\x07/>"
+                             "</TrapLevelDefinition>",
+     false, "Nieoczekiwana sekcja 'Odd\\x1b[2J\\x07'", "", "N=3 left=1"},
 };
 
 } // namespace BrioTest
