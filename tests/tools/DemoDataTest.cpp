@@ -1058,7 +1058,7 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         {"a bookmark", "FONT_NOTEBOOK_BOOKMARKS", {}, 110.0f},
         // A chapter's title, centred over the left page (450 of the book's 900).
         {"a chapter", "FONT_NOTEBOOK_TEXT", {}, 420.0f},
-        // A trophy's name in the pop-up's panel (380) and in the list's row, before its points at 785.
+        // A trophy's name in the pop-up's panel (400) and in the list's row, before its points at 785.
         {"a trophy in the pop-up", "FONT_DEFAULT", {}, 360.0f},
         {"a trophy in the list", "FONT_TROPHY_LIST_FONT", {}, 480.0f},
         // A trophy's rule on its row, before the sign that it is earned or failed at 650.
