@@ -1266,6 +1266,37 @@ TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)
     EXPECT_LE(at("_root.HintText", "transy"), 696.0f - 40.0f);
 }
 
+TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
+{
+    // The sparkle's clip goes with its system: one of about a second left the spiral (about 6.3 s)
+    // and the circling (about 6.6 s) bare, and a wide emitter spread it over several objects.
+    const float circling = 6.0f * 2.0f * 3.14159265f * 35.0f / 200.0f;
+    const float inventoryCircling = 3.0f * 2.0f * 3.14159265f * 35.0f / 100.0f;
+    const struct {
+        const char* id;
+        float path;
+    } hints[] = {
+        {"PARTICLE_COMMON_HINT", 2.0f * 3.14159265f},
+        {"PARTICLE_COMMON_HINT_PICK", 2.0f * 3.14159265f},
+        {"PARTICLE_COMMON_HINT_ON_MINIGAME", circling},
+        {"PARTICLE_COMMON_HINT_ON_INVENTORY", inventoryCircling},
+    };
+    constexpr float kWidestSpot = 12.0f;
+    for (const auto& hint : hints) {
+        const Record* record = FindRecord("Particle", hint.id);
+        ASSERT_TRUE(record) << hint.id;
+        const auto definition = ReadPakFile(record->path);
+        ASSERT_TRUE(definition) << record->path;
+        TNoxParticleSystemInfo info;
+        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
+        EXPECT_GE(info.fLifetime, hint.path - 0.01f) << hint.id << " stops sparkling before its path ends";
+        if (info.m_emiterShape != 0) {
+            EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << hint.id;
+            EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << hint.id;
+        }
+    }
+}
+
 TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
 {
     // The HUD draws the button before its lower panel (top at 696, to the screen's foot) and
