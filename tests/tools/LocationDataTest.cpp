@@ -337,7 +337,7 @@ find Coin 2
              "<Image name=\"Picture\" Path=\"IMAGE_S1_GATE\"/>",
              "<InfFader name=\"Glow\" Path=\"IMAGE_S1_GATE_GLOW\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" visible=\"false\"/>",
              "sText=\"L#S_LABEL\"", "<int name=\"Dir\" value=\"1\"/>", "<clip name=\"Machete\"/>",
-             "<clip name=\"List\" transx=\"160\" transy=\"684\"/>",
+             "<clip name=\"List\" transx=\"160\" transy=\"700\"/>",
              "<clip name=\"Inventory\" transx=\"152\" transy=\"692\"/>", "<clip name=\"Menu\"/>",
              "<clip name=\"Picked\"/>"})
         EXPECT_THAT(xml, HasSubstr(expected));

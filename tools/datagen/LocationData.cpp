@@ -32,7 +32,8 @@ constexpr const char* kDefaultFont = "FONT_DEFAULT";
 constexpr float kInventoryX = 152.0f;
 constexpr float kInventoryY = 692.0f;
 constexpr float kListX = 160.0f;
-constexpr float kListY = 684.0f;
+// The list's top, just under the top of the HUD's panel (696), so its lines lie on the panel.
+constexpr float kListY = 700.0f;
 constexpr int kListRows = 2;
 constexpr int kListSpacing = 24;
 constexpr SizeDef kTextClipSize{160, 32};
