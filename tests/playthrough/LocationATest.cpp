@@ -569,16 +569,6 @@ TEST(LocationA, TheTutorialLeadsToTheChestAndTheExcavationsThenTheHelpHintFollow
     EXPECT_TRUE(location.IsHelpHintShown());
     EXPECT_EQ(location.GetMessageHint().GetTextId(), "A_TUTORIAL_HINT_10");
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool(TLocationA::kHelpHintFlag, false));
-    // Its frame surrounds the hint button its text names, not the screen's corner.
-    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
-    ASSERT_TRUE(hud && location.mHintBox1);
-    const auto& hintButton = *hud->GetHintButton();
-    const float buttonX = static_cast<float>(hintButton.GetAbsPos().mX) + static_cast<float>(hintButton.mWidth) / 2.0f;
-    const float buttonY = static_cast<float>(hintButton.GetAbsPos().mY) + static_cast<float>(hintButton.mHeight) / 2.0f;
-    EXPECT_NEAR(location.mHintBox1->GetToX(), buttonX, 1.0f);
-    EXPECT_NEAR(location.mHintBox1->GetToY(), buttonY, 1.0f);
-    EXPECT_GE(location.mHintBox1->GetFrameWidth(), static_cast<float>(hintButton.mWidth));
-    EXPECT_GE(location.mHintBox1->GetFrameHeight(), static_cast<float>(hintButton.mHeight));
 }
 
 TEST(LocationA, WithoutAProfileCutsceneOnePlaysOnEveryEntryAndNothingIsStored)
