@@ -194,7 +194,8 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
 }
 
 float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float y,
-                                       boost::function<void()> callback, bool blocking, bool showFrame)
+                                       boost::function<void()> callback, bool blocking, bool showFrame,
+                                       float targetWidth, float targetHeight)
 {
     const std::shared_ptr<IZoomManager> zoom = MessageZoom();
     const BrioVector2 p = zoom ? zoom->GameToGui(x, y) : BrioVector2(x, y);
@@ -212,7 +213,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
         mMessageButton->SetHitWhenHidden(false);
     }
     if (mHintBox1)
-        PointAt(*mHintBox1, x, y, showFrame);
+        PointAt(*mHintBox1, x, y, showFrame, targetWidth, targetHeight);
     else if (zoom)
         zoom->AnimateZoomTo(0.0f, 0.5f);
     return shown;

@@ -477,6 +477,11 @@ void TMenuWidget::AddHudCommand(boost::function<void()> callback, float delay)
     mOwner->AddCommand(std::move(callback), 0.0f, delay)->SetPersistent(false);
 }
 
+bool TMenuWidget::IsTooltipVisible() const
+{
+    return mTooltip && mTooltip->IsVisible();
+}
+
 void TMenuWidget::OnJournalEnter()
 {
     if (mJournalFrozen)
@@ -561,6 +566,9 @@ void TMenuWidget::OnJournalClosed()
 
 void TMenuWidget::OnJournalClick()
 {
+    // The journal covers the button at once: its tooltip goes with it, not 2 s after the return.
+    mTooltip->HideNow();
+    mTooltipShown = false;
     mJournalBusy = true;
     AddHudCommand([this] { mJournalBusy = false; }, kHudJournalClickFreeze);
     AddHudCommand([this] { OnJournalLeave(); }, kHudJournalLeaveAfterClick);

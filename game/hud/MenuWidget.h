@@ -182,6 +182,7 @@ public:
     bool IsJournalAnimating() const { return mJournalAnimating; }
     bool IsJournalBusy() const { return mJournalBusy; }
     bool IsJournalFrozen() const { return mJournalFrozen; }
+    bool IsTooltipVisible() const;
     bool IsMenuAllowed() const { return mMenuAllowed; }
     bool IsYesNoOnly() const { return mYesNoOnly; }
     bool IsHintReady() const { return mHintReady; }

@@ -217,7 +217,7 @@ TEST_F(Notebook, OpensAboveALocationTurnsPagesSwitchesCollectionsAndChaptersAndC
     EXPECT_EQ(Shown(journal->GetPageTextString()), L"Dear Mira, the camp is ready. Come as soon as you can. - Tomas");
     ClickAndSettle("_root.ICON_C");
     EXPECT_EQ(journal->GetChapter(), "2");
-    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 2: The Memory Board");
+    EXPECT_EQ(Shown(journal->GetChapterString()), L"Chapter 2: The Board and the Fire Hall");
     EXPECT_EQ(Shown(journal->GetPageTextString()), L"Mira, the gate will not open by force. Look for the signs. - Tomas");
     ClickAndSettle("_root.BookmarkNotes");
     EXPECT_FALSE(journal->IsLettersMode());

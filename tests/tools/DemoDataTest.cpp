@@ -1058,7 +1058,7 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         {"a bookmark", "FONT_NOTEBOOK_BOOKMARKS", {}, 110.0f},
         // A chapter's title, centred over the left page (450 of the book's 900).
         {"a chapter", "FONT_NOTEBOOK_TEXT", {}, 420.0f},
-        // A trophy's name in the pop-up's panel (380) and in the list's row, before its points at 785.
+        // A trophy's name in the pop-up's panel (400) and in the list's row, before its points at 785.
         {"a trophy in the pop-up", "FONT_DEFAULT", {}, 360.0f},
         {"a trophy in the list", "FONT_TROPHY_LIST_FONT", {}, 480.0f},
         // A trophy's rule on its row, before the sign that it is earned or failed at 650.
@@ -1264,6 +1264,120 @@ TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)
     EXPECT_EQ(at("_root.HintText", "transx"), at("_root.Compass", "transx"));
     // Above the compass's glow and the panel, whose top is at 696.
     EXPECT_LE(at("_root.HintText", "transy"), 696.0f - 40.0f);
+}
+
+// A clip's place on the screen: its own translation and those of the clips that hold it.
+std::pair<float, float> ScreenPlace(const std::map<std::string, const XmlNode*>& clips, const std::string& path)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    for (std::string at = path; at.find('.') != std::string::npos; at = at.substr(0, at.rfind('.'))) {
+        const auto clip = clips.find(at);
+        if (clip == clips.end())
+            continue;
+        x += Number(*clip->second, {"transx"}, 0.0f);
+        y += Number(*clip->second, {"transy"}, 0.0f);
+    }
+    return {x, y};
+}
+
+TEST_F(DemoData, EveryTutorialFrameHoldsItsTarget)
+{
+    // A tutorial step points its frame at a point the screen's rules fix, round a thing of the
+    // size the screen gives (else the frame picture's own size); the thing its text names, which
+    // the step waits for, must lie inside, not beside it.
+    constexpr float kFrameMargin = 10.0f;
+    const auto imageSize = [&](const std::string& label) {
+        for (const ImageItem& item : sList.images)
+            if (item.label == label)
+                return std::make_pair(static_cast<float>(item.width), static_cast<float>(item.height));
+        ADD_FAILURE() << label << " is not drawn";
+        return std::make_pair(0.0f, 0.0f);
+    };
+    const auto defSize = [](const XmlNode& scene, const std::string& def) {
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* entry : variables->Children("struct"))
+                if (const std::string* name = entry->Attribute("name"); name && *name == def)
+                    return std::make_pair(Number(*entry, {"Width"}, 0.0f), Number(*entry, {"Height"}, 0.0f));
+        ADD_FAILURE() << "no description " << def;
+        return std::make_pair(0.0f, 0.0f);
+    };
+    const auto around = [](std::pair<float, float> centre, std::pair<float, float> size, float margin) {
+        return Area{centre.first - size.first / 2.0f - margin, centre.second - size.second / 2.0f - margin,
+                    centre.first + size.first / 2.0f + margin, centre.second + size.second / 2.0f + margin};
+    };
+    const std::pair<float, float> pointFrame = imageSize("IMAGE_GUI_POINTING_FRAME");
+    struct Step {
+        std::string what;
+        Area frame;
+        Area target;
+    };
+    std::vector<Step> steps;
+
+    // The wheels: the reset button's step at (512, 365), framed at the button's size.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneWheels2D.xml", scene, clips));
+        const auto size = defSize(scene, "ResetButtonDef");
+        steps.push_back({"the wheels' reset button", around({512.0f, 365.0f}, size, kFrameMargin),
+                         around(ScreenPlace(clips, "_root.Table.ResetButton"), size, 0.0f)});
+    }
+    // The pipes: the reset button's step at its button's top left corner + (100, 30), framed at
+    // the button's size.
+    for (const char* file : {"properties/SceneA_Rotate.xml", "properties/SceneH_Rotate1.xml",
+                             "properties/SceneI_Rotate.xml", "properties/SceneL_Rotate.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        const auto size = defSize(scene, "ResetAreaDef");
+        const Area button = around(ScreenPlace(clips, "_root.ResetArea"), size, 0.0f);
+        steps.push_back({std::string(file) + ": the reset button",
+                         around({button.left + 100.0f, button.top + 30.0f}, size, kFrameMargin), button});
+    }
+    // The symbol pairs: the first stage counter, framed round its place at the frame's own size.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneHiddenMatchingElements.xml", scene, clips));
+        const auto place = ScreenPlace(clips, "_root.StageCounter.1");
+        steps.push_back({"the symbol pairs' stage counter", around(place, pointFrame, 0.0f),
+                         around(place, imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE"), 0.0f)});
+    }
+    for (const Step& step : steps)
+        EXPECT_TRUE(step.frame.Holds(step.target))
+            << step.what << ": the frame " << step.frame.Describe() << " round " << step.target.Describe();
+}
+
+TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
+{
+    // The sparkle's clip goes with its system: one of about a second left the spiral (about 6.3 s)
+    // and the circling (about 6.6 s) bare, and a wide emitter spread it over several objects.
+    const float circling = 6.0f * 2.0f * 3.14159265f * 35.0f / 200.0f;
+    const float inventoryCircling = 3.0f * 2.0f * 3.14159265f * 35.0f / 100.0f;
+    const struct {
+        const char* id;
+        float path;
+    } hints[] = {
+        {"PARTICLE_COMMON_HINT", 2.0f * 3.14159265f},
+        {"PARTICLE_COMMON_HINT_PICK", 2.0f * 3.14159265f},
+        {"PARTICLE_COMMON_HINT_ON_MINIGAME", circling},
+        {"PARTICLE_COMMON_HINT_ON_INVENTORY", inventoryCircling},
+    };
+    constexpr float kWidestSpot = 12.0f;
+    for (const auto& hint : hints) {
+        const Record* record = FindRecord("Particle", hint.id);
+        ASSERT_TRUE(record) << hint.id;
+        const auto definition = ReadPakFile(record->path);
+        ASSERT_TRUE(definition) << record->path;
+        TNoxParticleSystemInfo info;
+        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
+        EXPECT_GE(info.fLifetime, hint.path - 0.01f) << hint.id << " stops sparkling before its path ends";
+        if (info.m_emiterShape != 0) {
+            EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << hint.id;
+            EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << hint.id;
+        }
+    }
 }
 
 TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)

@@ -558,12 +558,18 @@ void TRotateGame::TutorialStep(int step)
     case 4: {
         float x = 0.0f;
         float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
         if (mResetObject && mResetObject->GetButton()) {
             const Point at = mResetObject->GetButton()->GetAbsPos();
             x = static_cast<float>(at.mX);
             y = static_cast<float>(at.mY);
+            width = static_cast<float>(mResetObject->GetButton()->mWidth);
+            height = static_cast<float>(mResetObject->GetButton()->mHeight);
         }
-        ShowTutorialMessageAt("ROTATE_HINT_3", x + 100.0f, y + 30.0f, [this] { TutorialStep(5); }, true, true);
+        // The frame surrounds the reset button, whose middle the point is.
+        ShowTutorialMessageAt("ROTATE_HINT_3", x + 100.0f, y + 30.0f, [this] { TutorialStep(5); }, true, true, width,
+                              height);
         mResetBlocked = true;
         break;
     }

@@ -6,6 +6,7 @@
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
+#include "framework/widgets/ButtonEx.h"
 #include "game/core/ProfileOperations.h"
 
 #include <algorithm>
@@ -520,10 +521,14 @@ void TMinigameWheels2D::TutorialStep(int step)
         } else
             TutorialStep(2);
         break;
-    case 2:
+    case 2: {
+        // The frame surrounds the reset button, which stands at the point.
+        const auto button = mResetButton ? mResetButton->GetButton() : nullptr;
         ShowTutorialMessageAt("WHEELS2D_TUT_RESET", kTutorialResetX, kTutorialResetY, [this] { TutorialStep(3); },
-                              true, true);
+                              true, true, button ? static_cast<float>(button->mWidth) : 0.0f,
+                              button ? static_cast<float>(button->mHeight) : 0.0f);
         break;
+    }
     default: EndTutorial(); break;
     }
 }

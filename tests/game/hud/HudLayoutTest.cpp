@@ -342,8 +342,11 @@ TEST_F(HudTest, AClickOnTheJournalFreezesItsAnimationForTwoSeconds)
     TMenuWidget& hud = screen.Hud();
     ButtonEx& note = *hud.GetNoteButton();
     note.MouseEnter();
+    EXPECT_TRUE(hud.IsTooltipVisible());
     Click(note);
     EXPECT_TRUE(hud.IsJournalBusy());
+    Step(screen);
+    EXPECT_FALSE(hud.IsTooltipVisible()) << "the journal's tooltip leaves with the click, not after the journal";
     EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 1);
     EXPECT_EQ(hud.GetBusyCount(), 1) << "the journal counts as busy until it has gone";
     EXPECT_TRUE(EntriesOf(app.log, "app.PushScreen").empty()) << "pushed after the fade time";
