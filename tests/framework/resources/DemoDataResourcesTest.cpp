@@ -36,7 +36,7 @@ std::shared_ptr<D3D9Renderer> OffscreenRenderer()
 
 } // namespace
 
-TEST(StartupData, TheDemoGroupsLoadFromGamePak)
+TEST(DemoDataResources, TheDemoGroupsLoadFromGamePak)
 {
     ASSERT_TRUE(GetPakInterface()->MountArchive(BRIO_GAME_PAK, ""));
     BrioTest::ScopedTestSystem system;

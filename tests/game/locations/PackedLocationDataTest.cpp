@@ -70,7 +70,7 @@ private:
     int mNext = 0;
 };
 
-class LocationData : public ::testing::Test {
+class PackedLocationData : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -121,13 +121,13 @@ protected:
     BrioAppBase mApp;
 };
 
-bool LocationData::sRead = false;
-std::string LocationData::sError;
-std::vector<LocationDescription> LocationData::sLocations;
+bool PackedLocationData::sRead = false;
+std::string PackedLocationData::sError;
+std::vector<LocationDescription> PackedLocationData::sLocations;
 
 } // namespace
 
-TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
+TEST_F(PackedLocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
 {
     LookupRecorder recorder;
     for (const LocationDescription& location : sLocations) {
@@ -293,7 +293,7 @@ TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
     EXPECT_TRUE(recorder.Misses().empty()) << LookupRecorder::Describe(recorder.Misses());
 }
 
-TEST_F(LocationData, TheTestLocationHasWhatTheFramesTestsPlay)
+TEST_F(PackedLocationData, TheTestLocationHasWhatTheFramesTestsPlay)
 {
     const LocationDescription* test = nullptr;
     for (const LocationDescription& location : sLocations)
