@@ -37,26 +37,6 @@ using namespace Brio;
 
 namespace {
 
-// A sound loads under the next free id when its base name with ".ogg", ".wav" or ".au" is a file
-// of the data, as the sound manager looks for it.
-class LoadingSound : public BrioTest::FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& name) override
-    {
-        for (const char* extension : {".ogg", ".wav", ".au"}) {
-            if (PakFile* file = PakFOpen((name + extension).c_str(), "rb")) {
-                PakFClose(file);
-                return true;
-            }
-        }
-        return false;
-    }
-    int GetFreeSoundId() override { return mNext++; }
-
-private:
-    int mNext = 0;
-};
-
 std::shared_ptr<D3D9Renderer> OffscreenRenderer()
 {
     D3D9Renderer::SetDeviceFactory([](OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
@@ -83,7 +63,7 @@ protected:
         const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer();
         ASSERT_NE(renderer, nullptr);
         system->mRenderer = renderer;
-        system->mSound = std::make_shared<LoadingSound>();
+        system->mSound = std::make_shared<BrioTest::DataSound>();
         system->mResourceManager = resources;
     }
 

@@ -55,7 +55,7 @@ public:
 };
 
 // Sounds decoded from their files, as the game's sound manager loads them, without a device.
-class DecodingSound : public BrioTest::FakeSound {
+class DecodingSound : public BrioTest::LoadingSound {
 public:
     bool LoadSound(unsigned int /*id*/, const std::string& name) override
     {
@@ -64,10 +64,6 @@ public:
         std::string error;
         return file && DecodeWavSound(*file, sound, error);
     }
-    int GetFreeSoundId() override { return mNext++; }
-
-private:
-    int mNext = 0;
 };
 
 class PackedLocationData : public ::testing::Test {

@@ -62,19 +62,15 @@ std::shared_ptr<Brio::D3D9Renderer> OffscreenRenderer()
 
 } // namespace
 
-bool RecordingSound::LoadSound(unsigned int id, const std::string& name)
+bool PlayLoggingSound::LoadSound(unsigned int id, const std::string& name)
 {
-    for (const char* extension : {".ogg", ".wav", ".au"}) {
-        if (Brio::PakFile* file = Brio::PakFOpen((name + extension).c_str(), "rb")) {
-            Brio::PakFClose(file);
-            mLoaded[id] = name;
-            return true;
-        }
-    }
-    return false;
+    if (!DataSound::LoadSound(id, name))
+        return false;
+    mLoaded[id] = name;
+    return true;
 }
 
-std::shared_ptr<Brio::SoundInstance> RecordingSound::GetSoundInstance(unsigned int id)
+std::shared_ptr<Brio::SoundInstance> PlayLoggingSound::GetSoundInstance(unsigned int id)
 {
     if (mLoaded.find(id) == mLoaded.end())
         return nullptr;
