@@ -22,7 +22,7 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
@@ -36,15 +36,6 @@
 using namespace Brio;
 
 namespace {
-
-std::shared_ptr<D3D9Renderer> OffscreenRenderer()
-{
-    D3D9Renderer::SetDeviceFactory([](OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 1024, 768);
-    D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
 
 std::vector<SplashEntry> ReadList(const std::string& text)
 {
@@ -60,7 +51,7 @@ protected:
     void SetUp() override
     {
         BrioTest::FillWithFakes(*system);
-        const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer();
+        const std::shared_ptr<D3D9Renderer> renderer = BrioTest::OffscreenRenderer(1024, 768);
         ASSERT_NE(renderer, nullptr);
         system->mRenderer = renderer;
         system->mSound = std::make_shared<BrioTest::DataSound>();

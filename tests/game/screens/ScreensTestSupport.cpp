@@ -6,7 +6,7 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileHost.h"
 #include "game/core/ProfileOperations.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 
 #include <algorithm>
 #include <sstream>
@@ -50,16 +50,6 @@ private:
     bool mReleased = false;
 };
 
-std::shared_ptr<Brio::D3D9Renderer> OffscreenRenderer()
-{
-    Brio::D3D9Renderer::SetDeviceFactory(
-        [](Brio::OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<Brio::D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 1024, 768);
-    Brio::D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
-
 } // namespace
 
 bool PlayLoggingSound::LoadSound(unsigned int id, const std::string& name)
@@ -80,7 +70,7 @@ std::shared_ptr<Brio::SoundInstance> PlayLoggingSound::GetSoundInstance(unsigned
 ScreensTest::ScreensTest()
 {
     FillWithFakes(*system);
-    system->mRenderer = OffscreenRenderer();
+    system->mRenderer = OffscreenRenderer(1024, 768);
     system->mSound = sound;
     system->mMusic = music;
     system->mResourceManager = resources;
