@@ -457,9 +457,4 @@ void Highlighting::SetSpotImage(Image* image)
     gSpotImage = image;
 }
 
-Image* Highlighting::GetSpotImage()
-{
-    return gSpotImage;
-}
-
 } // namespace Brio
