@@ -1,5 +1,7 @@
 #pragma once
 
+// The framework's application base, BrioAppBase, and the objects it deletes after a frame.
+
 #include "framework/core/IApplication.h"
 #include "framework/graphics/Geometry.h"
 #include "framework/input/ZoomManager.h"
