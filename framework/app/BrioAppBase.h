@@ -1,5 +1,7 @@
 #pragma once
 
+// The framework's application base, BrioAppBase.
+
 #include "framework/core/AppHooks.h"
 #include "framework/core/IApplication.h"
 #include "framework/graphics/Geometry.h"

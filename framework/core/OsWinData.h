@@ -1,5 +1,7 @@
 #pragma once
 
+// The window the main loop hands the renderer to draw into.
+
 namespace platform {
 class Window;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// The stack walker that logs the calling thread's stack, and the name demangler it uses.
+
 #include <cstddef>
 #include <cstdint>
 

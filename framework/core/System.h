@@ -1,5 +1,7 @@
 #pragma once
 
+// The service registry, System, and the program's entry that runs it.
+
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The drawing contexts every draw passes through to the renderer, and the GUI layer's queue.
+
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Geometry.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The input manager, which keeps the keys, buttons and mouse position and tells its listeners.
+
 #include "framework/core/WindowMessage.h"
 #include "framework/graphics/BrioMath.h"
 #include "platform/Mouse.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The music player on the mixer: streamed songs with their fades, and play lists.
+
 #include "framework/sound/MusicInterface.h"
 
 #include <functional>

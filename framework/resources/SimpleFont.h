@@ -1,5 +1,7 @@
 #pragma once
 
+// SimpleFont, the bitmap font read from a descriptor script, and its glyphs.
+
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Renderer.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// ISceneOwner, the game screen as the scene graph sees it, and the screen running now.
+
 #include <string>
 
 namespace Brio {

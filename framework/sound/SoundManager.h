@@ -1,5 +1,7 @@
 #pragma once
 
+// The sound-effect service (SoundManager and its instances) and its implementation on the mixer.
+
 #include <array>
 #include <atomic>
 #include <condition_variable>

@@ -1,5 +1,7 @@
 #pragma once
 
+// ButtonWidget, the push button, and the alpha mask its hit test reads.
+
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
 

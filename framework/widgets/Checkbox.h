@@ -1,9 +1,12 @@
 #pragma once
 
+// Checkbox, a two-state box, and the listener told when it changes.
+
 #include "framework/widgets/Widget.h"
 
 namespace Brio {
 
+// Told of a box's new state, by the box's id.
 class CheckboxListener {
 public:
     virtual ~CheckboxListener() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+// EditWidget, the one-line text entry, and its listener.
+
 #include "framework/widgets/Widget.h"
 
 #include <memory>

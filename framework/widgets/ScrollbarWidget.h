@@ -1,10 +1,13 @@
 #pragma once
 
+// ScrollbarWidget, a scroll bar with arrow buttons and a thumb, and its listener.
+
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Widget.h"
 
 namespace Brio {
 
+// Told of a scroll bar's new value, by the bar's id.
 class ScrollListener {
 public:
     virtual ~ScrollListener() = default;

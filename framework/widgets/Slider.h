@@ -1,11 +1,14 @@
 #pragma once
 
+// Slider, a track with a draggable thumb, and the listener told of its value.
+
 #include "framework/widgets/Widget.h"
 
 namespace Brio {
 
 class Font;
 
+// Told of a slider's value and of its release, by the slider's id.
 class SliderListener {
 public:
     virtual ~SliderListener() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Widget, the interactive element of the widget tree, and its layout flags.
+
 #include "framework/graphics/Color.h"
 #include "framework/widgets/WidgetContainer.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// WidgetContainer, the node of the widget tree, and the flags its passes hand down.
+
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Geometry.h"
 

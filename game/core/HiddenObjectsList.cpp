@@ -92,11 +92,6 @@ void HiddenObjectsList::SetListFont(Font* font)
     gListFont = font;
 }
 
-Font* HiddenObjectsList::GetListFont()
-{
-    return gListFont;
-}
-
 void HiddenObjectsList::SetCrushLineImage(Image* image)
 {
     gCrushLineImage = image;

@@ -133,7 +133,6 @@ public:
 
     // Process-wide: the list font, the crush-line image (neither owned) and the panel size.
     static void SetListFont(Font* font);
-    static Font* GetListFont();
     static void SetCrushLineImage(Image* image);
     static void SetPanelSize(float width, float height);
 

@@ -490,9 +490,4 @@ void Highlighting::SetSpotImage(Image* image)
     gSpotImage = image;
 }
 
-Image* Highlighting::GetSpotImage()
-{
-    return gSpotImage;
-}
-
 } // namespace Brio

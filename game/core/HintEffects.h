@@ -178,7 +178,6 @@ public:
 
     // The spot image of every highlight; not owned.
     static void SetSpotImage(Image* image);
-    static Image* GetSpotImage();
 
 private:
     // Paints the spots into the render target and copies its pixels into the mask, the blue

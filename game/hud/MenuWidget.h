@@ -166,7 +166,8 @@ public:
     // --- the minigame's buttons (MenuPanel.cpp) ---
     // The finish/skip button takes the mouse and slides up into view with a bounce.
     void ShowMinigameEndButton();
-    // It stops taking the mouse and slides down out of view; no longer used.
+    // It stops taking the mouse and slides down out of view: at a minigame's end, and when it
+    // is clicked or the countdown starts again.
     void HideMinigameEndButton();
     // The bar drawn at its value; the finish/skip button up when it is shown already, or when
     // the bar is empty and an empty bar may end the minigame.

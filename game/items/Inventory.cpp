@@ -373,11 +373,6 @@ void Inventory::SetCountFont(Font* font)
     gCountFont = font;
 }
 
-Font* Inventory::GetCountFont()
-{
-    return gCountFont;
-}
-
 void Inventory::SetBadgeColor(const Color& color)
 {
     gBadgeColor = color;

@@ -132,7 +132,6 @@ public:
     // Set by the application at start: the count font (none until set), the badge's colour
     // and the count's colour (white until set).
     static void SetCountFont(Font* font);
-    static Font* GetCountFont();
     static void SetBadgeColor(const Color& color);
     static void SetCountColor(const Color& color);
 

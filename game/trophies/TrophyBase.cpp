@@ -118,11 +118,6 @@ void TrophyBase::SetRoomImageIds(const std::string& ok, const std::string& fail,
     gRoomImages = RoomImageIds{ok, fail, bar, barBackground};
 }
 
-std::vector<std::string> TrophyBase::GetRoomImageIds()
-{
-    return {gRoomImages.ok, gRoomImages.fail, gRoomImages.bar, gRoomImages.barBackground};
-}
-
 void TrophyBase::DrawRow(int row, int y, Graphics& g, const std::wstring& title, bool withBar, int total,
                          int required) const
 {

@@ -84,7 +84,6 @@ public:
     // (the game's own until set).
     static void SetRoomImageIds(const std::string& ok, const std::string& fail, const std::string& bar,
                                 const std::string& barBackground);
-    static std::vector<std::string> GetRoomImageIds();
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/)

@@ -1,10 +1,10 @@
 #include "RendererFixture.h"
 #include "support/TempFolder.h"
+#include "support/TgaFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using namespace Brio;
 using BrioTest::RecordingRendererTest;
@@ -25,19 +25,10 @@ void ExpectRect(const FQuad& quad, float x, float y, float w, float h)
     }
 }
 
-// A 32-bit TGA file with a top-left origin.
-std::string WriteFilledTga(const std::filesystem::path& path, int width, int height, std::uint32_t color)
+// A one-colour picture at the path; returns the path.
+std::string FilledTgaFile(const std::filesystem::path& path, int width, int height, std::uint32_t color)
 {
-    std::ofstream out(path, std::ios::binary);
-    unsigned char header[18] = {0, 0, 2};
-    header[12] = static_cast<unsigned char>(width & 0xFF);
-    header[13] = static_cast<unsigned char>(width >> 8);
-    header[14] = static_cast<unsigned char>(height & 0xFF);
-    header[15] = static_cast<unsigned char>(height >> 8);
-    header[16] = 32;
-    header[17] = 0x28;
-    out.write(reinterpret_cast<const char*>(header), 18);
-    for (int i = 0; i < width * height; ++i) out.write(reinterpret_cast<const char*>(&color), 4);
+    BrioTest::WriteFilledTga(path.string(), width, height, color);
     return path.string();
 }
 
@@ -51,7 +42,7 @@ TEST_F(D3DImageTest, PicturesArePaddedToPowersOfTwoWhenTheDeviceNeedsThem)
 {
     Start(platform::DeviceCaps{2048, false});
     auto image = renderer->CreateImage();
-    ASSERT_TRUE(image->LoadFromFile(WriteFilledTga(dir / "wide.tga", 300, 200, 0xFF336699), ""));
+    ASSERT_TRUE(image->LoadFromFile(FilledTgaFile(dir / "wide.tga", 300, 200, 0xFF336699), ""));
     int tw = 0, th = 0;
     ASSERT_TRUE(image->GetTextureSize(tw, th));
     EXPECT_EQ(tw, 512);
@@ -71,7 +62,7 @@ TEST_F(D3DImageTest, PicturesArePaddedToPowersOfTwoWhenTheDeviceNeedsThem)
 
     // A square power-of-two picture fills its texture and may wrap.
     auto square = renderer->CreateImage();
-    ASSERT_TRUE(square->LoadFromFile(WriteFilledTga(dir / "sq.tga", 64, 32, 0xFF000000), ""));
+    ASSERT_TRUE(square->LoadFromFile(FilledTgaFile(dir / "sq.tga", 64, 32, 0xFF000000), ""));
     EXPECT_TRUE(square->GetWrapAllowed());
     ExpectRect(square->GetTexCoords(), 0, 0, 1, 1);
 }

@@ -7,6 +7,7 @@
 #include "support/RenderDevices.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
+#include "support/TgaFile.h"
 
 using namespace Brio;
 
@@ -15,26 +16,10 @@ namespace {
 constexpr int kSceneW = 64;
 constexpr int kSceneH = 48;
 using namespace BrioTest::Rgb;
+using BrioTest::WritePixelsTga;
 
 // "A" of a 3 x 5 glyph sheet.
 const char* const kGlyph[5] = {".#.", "#.#", "###", "#.#", "#.#"};
-
-// A 32-bit top-left TGA file of the pixels (0xAARRGGBB, row by row).
-void WritePixelsTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (const std::uint32_t p : pixels)
-        for (int shift : {0, 8, 16, 24})
-            bytes.push_back(static_cast<char>((p >> shift) & 0xFF));
-    BrioTest::WriteWhole(path, bytes);
-}
 
 std::vector<std::uint32_t> Solid(int width, int height, std::uint32_t argb)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
-// A callback saved by name, as bytes: the archive a writer fills, and the header of a record
-// read back from them (the absent flag, then the name, the form code and the bound size).
+// A callback saved by name, as bytes: headerless binary archives in memory, the bytes a writer
+// puts in one, and the header of a record read back from them (the absent flag, then the name,
+// the form code and the bound size).
 
+#include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
 
 #include <boost/archive/binary_oarchive.hpp>
@@ -15,6 +17,33 @@
 #include <string>
 
 namespace BrioTest {
+
+// A headerless binary archive written in memory.
+class OutArchive {
+public:
+    OutArchive() : mArchive(mStream, boost::archive::no_header) {}
+    boost::archive::binary_oarchive& operator*() { return mArchive; }
+    std::string Bytes() const { return mStream.str(); }
+
+private:
+    std::ostringstream mStream;
+    boost::archive::binary_oarchive mArchive;
+};
+
+// The bounded archive over a copy of the bytes, as a save is read.
+class InArchive {
+public:
+    explicit InArchive(const std::string& bytes)
+        : mBytes(bytes), mArchive(mBytes.data(), mBytes.size(), boost::archive::no_header)
+    {
+    }
+    Brio::BoundedIArchive& operator*() { return mArchive; }
+    Brio::BoundedIArchive* operator->() { return &mArchive; }
+
+private:
+    std::string mBytes;
+    Brio::BoundedIArchive mArchive;
+};
 
 // The bytes the writer puts in an archive without its header.
 inline std::string ArchiveBytes(const std::function<void(boost::archive::binary_oarchive&)>& write)

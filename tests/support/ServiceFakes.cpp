@@ -1,6 +1,7 @@
 #include "ServiceFakes.h"
 
 #include "framework/core/OsWinData.h"
+#include "framework/files/PakInterface.h"
 
 #include <algorithm>
 
@@ -53,6 +54,17 @@ bool FakeSound::Init()
 {
     CallLog().push_back("Sound.Init");
     return true;
+}
+
+bool DataSound::LoadSound(unsigned int /*id*/, const std::string& name)
+{
+    for (const char* extension : {".ogg", ".wav", ".au"}) {
+        if (Brio::PakFile* file = Brio::PakFOpen((name + extension).c_str(), "rb")) {
+            Brio::PakFClose(file);
+            return true;
+        }
+    }
+    return false;
 }
 
 void FakeRenderer::SetViewport(int x, int y, int width, int height)

@@ -137,6 +137,53 @@ public:
     std::vector<float> steps;
 };
 
+// Every sound loads, under the next free id; nothing plays (a test looks at the samples the
+// application plays instead).
+class LoadingSound : public FakeSound {
+public:
+    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
+    int GetFreeSoundId() override { return mNextId++; }
+
+private:
+    int mNextId = 0;
+};
+
+// A sound loads when its name with ".ogg", ".wav" or ".au" is a file of the mounted data, as
+// the sound manager looks for it.
+class DataSound : public LoadingSound {
+public:
+    bool LoadSound(unsigned int id, const std::string& name) override;
+};
+
+// Keeps the name of every sound loaded under its id and gives out the next id; plays nothing.
+class NamedSounds : public Brio::SoundManager {
+public:
+    bool Init() override { return true; }
+    bool IsInitialized() override { return true; }
+    int FindOrLoadSound(const std::string&) override { return -1; }
+    bool LoadSound(unsigned int id, const std::string& name) override
+    {
+        names[id] = name;
+        return true;
+    }
+    void ReleaseSound(unsigned int id) override { names.erase(id); }
+    void SetVolume(float) override {}
+    bool SetBaseVolume(unsigned int, float) override { return true; }
+    bool SetBasePan(unsigned int, int) override { return true; }
+    std::shared_ptr<Brio::SoundInstance> GetSoundInstance(unsigned int) override { return nullptr; }
+    float GetSoundLength(unsigned int) override { return 1.0f; }
+    void ReleaseAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    float GetMasterVolume() override { return 1.0f; }
+    void SetMasterVolume(float) override {}
+    void StopAllSounds() override {}
+    int GetFreeSoundId() override { return static_cast<int>(names.size()); }
+    int GetNumSounds() override { return static_cast<int>(names.size()); }
+    void Update(float) override {}
+
+    std::map<unsigned int, std::string> names;
+};
+
 class FakeRenderer : public NullRenderer {
 public:
     FakeRenderer();

@@ -1,5 +1,7 @@
 #pragma once
 
+// D3DTexture, one texture on the render device, filled from memory or drawn into.
+
 #include "framework/graphics/Renderer.h"
 #include "Renderer/Renderer/DirectX/D3DFrameBuffer.h"
 

@@ -1393,9 +1393,4 @@ std::vector<BrioVector2> TMemoBoard::GemCentres() const
     return centres;
 }
 
-Widget* TMemoBoard::GetGemButton(int gem) const
-{
-    return gem >= 0 && gem < kMaxGems ? mGemButtons[static_cast<std::size_t>(gem)] : nullptr;
-}
-
 } // namespace Brio

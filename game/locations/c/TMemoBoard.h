@@ -136,8 +136,6 @@ public:
     const boost::shared_ptr<BouncingBody>& GetGemBody(int gem) const { return mGemBodies[static_cast<std::size_t>(gem)]; }
     const boost::shared_ptr<TTransformTree>& GetGemNode(int gem) const { return mGemNodes[static_cast<std::size_t>(gem)]; }
     const boost::shared_ptr<TTransformTree>& GetGemsTree() const { return mGemsTree; }
-    // The widget of gem i's hit button.
-    Widget* GetGemButton(int gem) const;
     const boost::shared_ptr<BouncingBody>& GetDraggedGem() const { return mDraggedGem; }
     // The point gem i belongs on: the board's current centre plus its hole.
     BrioVector2 GetTargetPoint(int gem) const;

@@ -177,13 +177,6 @@ TLocationE::sSubGame& TLocationE::SubGame(int index)
     return *records[index];
 }
 
-const boost::shared_ptr<ChangeLocationPtr>& TLocationE::GetBackArrow(int i) const
-{
-    const boost::shared_ptr<ChangeLocationPtr>* const arrows[] = {&mpE2ArrowE1, &mpE3ArrowE1, &mpE4ArrowE1,
-                                                                  &mpE5ArrowE1, &mpSpareArrow};
-    return *arrows[i];
-}
-
 // --- the screen's life ----------------------------------------------------------------------
 
 void TLocationE::OnAddedToManager(WidgetManager* manager)

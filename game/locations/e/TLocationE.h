@@ -118,7 +118,6 @@ public:
     const boost::shared_ptr<ActiveObject>& GetGate(int i) const { return mpE1Gate[i]; }
     const boost::shared_ptr<MinigamePointer>& GetGatePointer(int i) const { return mpGatePointer[i]; }
     const boost::shared_ptr<ChangeLocationPtr>& GetE1Arrow(int i) const { return mpE1Arrow[i]; }
-    const boost::shared_ptr<ChangeLocationPtr>& GetBackArrow(int i) const;  // 0 = E2 ... 3 = E5, 4 spare
     const boost::shared_ptr<Scene>& GetCryticMomentsScene(int i) const { return mCryticMomentsE[i]; }
     const std::shared_ptr<GamesBase>& GetGateMinigame(int i) const { return *GateHolder(i); }
     const std::shared_ptr<Cutscene>& GetCutscene4() const { return GetCutscene(); }

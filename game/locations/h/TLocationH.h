@@ -157,7 +157,6 @@ private:
     void ShowImage(const sSubGame& subGame, const std::string& path, bool shown);
     // The object of the current sub-scene with that name.
     boost::shared_ptr<ActiveObject> FindObject(const sSubGame& subGame, const std::string& name) const;
-    void PickIntoInventory(const boost::shared_ptr<Item>& item);
     void SwitchHudToList();
 
     sSubGame mSubGameH1;

@@ -210,17 +210,6 @@ void TLocationK::ResetFlags()
     mbPaintingSeen.fill(false);
 }
 
-bool TLocationK::AreFlagsClear() const
-{
-    bool any = miFiguresPlaced != 0;
-    for (bool flag : {mbFiguresDone, mbPylonsDestroyed, mbGateOpen, mbHeadsRotated, mbDoorWon[0], mbDoorWon[1],
-                      mbPaintingSeen[0], mbPaintingSeen[1], mbPaintingSeen[2], mbPaintingSeen[3],
-                      mbHeadObservationSeen, mbEssenceOut, mbCutscene8Pending, mbGateObserved, mbWheelsWon,
-                      mbSecondMusic})
-        any = any || flag;
-    return !any;
-}
-
 const HintPtr& TLocationK::GetStoredHint(int index) const
 {
     static const HintPtr kNone;

@@ -135,8 +135,6 @@ public:
     bool IsGateObserved() const { return mbGateObserved; }
     bool IsWheelsWon() const { return mbWheelsWon; }
     bool IsSecondMusic() const { return mbSecondMusic; }
-    // Every saved flag and the counter zero (the build's start state but the pending cutscene).
-    bool AreFlagsClear() const;
     const BrioVector2& GetProjectileStart(int n) const { return mProjectileStart.at(static_cast<std::size_t>(n - 1)); }
     bool HasProjectileStart(int n) const { return mbProjectileStart.at(static_cast<std::size_t>(n - 1)); }
     const boost::shared_ptr<MinigamePointer>& GetGatePointer() const { return mpGatePointer; }

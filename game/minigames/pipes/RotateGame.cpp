@@ -91,11 +91,6 @@ TRotateGame::TRotateGame(IGameApp* app, std::string sceneFile)
 
 TRotateGame::~TRotateGame() = default;
 
-std::string TRotateGame::CellClipPath(int row, int column)
-{
-    return std::string(kPipes) + "." + CellName("Pipe", row, column);
-}
-
 ClipPtr TRotateGame::SceneClip(const std::string& path) const
 {
     const boost::shared_ptr<Scene>& scene = GetMinigameScene();

@@ -100,8 +100,6 @@ public:
     // Base width and height: one cell of IMAGE_ROTATE_BASE.
     int GetBaseWidth() const { return mBaseWidth; }
     int GetBaseHeight() const { return mBaseHeight; }
-    // The scene path of cell (row, column)'s turning clip.
-    static std::string CellClipPath(int row, int column);
 
 protected:
     bool ReadTuning(const TuningVariables& variable, std::string& error) override;

@@ -1273,15 +1273,6 @@ void TrapMiniGame::PointAtSpoiledPiece(TrapCell to)
     mSpoiledHand = clip;
 }
 
-TrapHint* TrapMiniGame::OpenHintFrom(TrapCell cell)
-{
-    for (TrapHint& hint : mBoard.GetStage().hints) {
-        if (!hint.done && CellOf(hint, false) == cell)
-            return &hint;
-    }
-    return nullptr;
-}
-
 void TrapMiniGame::AdvanceHints(TrapCell from, TrapCell to)
 {
     std::vector<TrapHint>& hints = mBoard.GetStage().hints;

@@ -203,8 +203,6 @@ private:
     void PlayOnce(const std::string& id);
     void FinishClose(bool manyLeft, bool noRestart, bool allSolved);
     std::string SceneText(const std::string& variable) const;
-    // The first not-done hint whose source is the cell; null when none.
-    TrapHint* OpenHintFrom(TrapCell cell);
 
     TrapBoard mBoard;
     ResourceGroupRef mResourceGroup;

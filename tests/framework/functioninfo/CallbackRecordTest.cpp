@@ -79,8 +79,8 @@ void ExpectBoundRoundTrips(const char* name, F member, std::int32_t valuesSize, 
         bool saved = false;
         const std::string bytes = SaveRecord(callback, live, &saved);
         EXPECT_TRUE(saved);
-        const RecordHeader header = ReadHeader(bytes);
-        EXPECT_EQ(header.absent, 0);
+        const RecordHeader header = ReadRecordHeader(bytes);
+        EXPECT_FALSE(header.absent);
         EXPECT_EQ(header.name, name);
         EXPECT_EQ(header.code, shared ? 5 : 4);
         EXPECT_EQ(header.boundSize, (shared ? 8 : 4) + valuesSize);
@@ -114,7 +114,7 @@ void ExpectAtCallRoundTrips(const char* name, F member) {
             callback = BindPlaceholders(member, live.get(), placeholders);
         }
         const std::string bytes = SaveRecord(callback, live);
-        const RecordHeader header = ReadHeader(bytes);
+        const RecordHeader header = ReadRecordHeader(bytes);
         EXPECT_EQ(header.name, name);
         EXPECT_EQ(header.code, shared ? 3 : 2);
         EXPECT_EQ(header.boundSize, shared ? 8 : 4);
@@ -226,7 +226,7 @@ TEST(CallbackRecord, ABaseClassMemberRegisteredUnderTheDerivedClassReachesItsBas
     OutArchive out;
     ASSERT_TRUE(SaveFunctionByName(*out, callback));
     *out << game;
-    const RecordHeader header = ReadHeader(out.Bytes());
+    const RecordHeader header = ReadRecordHeader(out.Bytes());
     EXPECT_EQ(header.name, "TestGame::mFireParticle");
     EXPECT_EQ(header.code, 5);
     EXPECT_EQ(header.boundSize, 36);
@@ -261,7 +261,7 @@ TEST(CallbackRecord, OneMemberUnderTwoNamesIsSavedUnderTheFirst) {
     OutArchive out;
     boost::function<void(float)> update = boost::bind(&TestController::mUpdate, controller, _1);
     ASSERT_TRUE(SaveFunctionByName(*out, update));
-    EXPECT_EQ(ReadHeader(out.Bytes()).name, "TestController::mUpdate");
+    EXPECT_EQ(ReadRecordHeader(out.Bytes()).name, "TestController::mUpdate");
 
     // A record under the second name loads the same member.
     OutArchive second;
@@ -275,7 +275,7 @@ TEST(CallbackRecord, OneMemberUnderTwoNamesIsSavedUnderTheFirst) {
     ClearStoredPtrs();
     OutArchive again;
     ASSERT_TRUE(SaveFunctionByName(*again, loaded));
-    EXPECT_EQ(ReadHeader(again.Bytes()).name, "TestController::mUpdate");
+    EXPECT_EQ(ReadRecordHeader(again.Bytes()).name, "TestController::mUpdate");
 }
 
 TEST(CallbackRecord, BoundValuesFollowTheObjectInParameterOrder) {
@@ -347,7 +347,7 @@ TEST(CallbackRecord, FreeFunctionsRoundTrip) {
         const boost::function<void()> callback = boost::bind(&FreeValues, 3, 2.5f);
         OutArchive out;
         ASSERT_TRUE(SaveFunctionByName(*out, callback));
-        const RecordHeader header = ReadHeader(out.Bytes());
+        const RecordHeader header = ReadRecordHeader(out.Bytes());
         EXPECT_EQ(header.code, 1);
         EXPECT_EQ(header.boundSize, 8);
         InArchive in(out.Bytes());

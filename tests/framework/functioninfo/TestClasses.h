@@ -20,6 +20,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "framework/functioninfo/CallbackRecord.h"
+#include "support/CallbackRecordBytes.h"
 
 namespace BrioTest {
 
@@ -236,52 +237,6 @@ inline std::string gFreeLog;
 inline void MacheteAnim(boost::shared_ptr<TransformTree>, CommandManager&) { gFreeLog += "machete;"; }
 inline void HammerAnim(boost::shared_ptr<TransformTree>, CommandManager&) { gFreeLog += "hammer;"; }
 inline void FreeValues(int a, float b) { gFreeLog += "free(" + Describe(a) + ", " + Describe(b) + ");"; }
-
-// Headerless binary archives in memory.
-class OutArchive {
-public:
-    OutArchive() : mArchive(mStream, boost::archive::no_header) {}
-    boost::archive::binary_oarchive& operator*() { return mArchive; }
-    std::string Bytes() const { return mStream.str(); }
-
-private:
-    std::ostringstream mStream;
-    boost::archive::binary_oarchive mArchive;
-};
-
-class InArchive {
-public:
-    explicit InArchive(const std::string& bytes)
-        : mBytes(bytes), mArchive(mBytes.data(), mBytes.size(), boost::archive::no_header) {}
-    BoundedIArchive& operator*() { return mArchive; }
-    BoundedIArchive* operator->() { return &mArchive; }
-
-private:
-    std::string mBytes;
-    BoundedIArchive mArchive;
-};
-
-// The fields of a callback record up to its bound size.
-struct RecordHeader {
-    unsigned char absent = 0;
-    std::string name;
-    std::int32_t code = -1;
-    std::int32_t boundSize = -1;
-};
-
-inline RecordHeader ReadHeader(const std::string& bytes) {
-    RecordHeader header;
-    header.absent = static_cast<unsigned char>(bytes.at(0));
-    if (header.absent != 0) {
-        return header;
-    }
-    std::uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, 4);
-    header.name = bytes.substr(5, length);
-    std::memcpy(&header.code, bytes.data() + 5 + length, 4);
-    std::memcpy(&header.boundSize, bytes.data() + 9 + length, 4);
-    return header;
-}
 
 // Calls a callback with default-made arguments.
 template <class R, class... A>

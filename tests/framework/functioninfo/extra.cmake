@@ -17,6 +17,8 @@ list(FILTER functioninfo_sources EXCLUDE REGEX "/TestRegistrations\\.cpp$")
 set_property(TARGET ${name} PROPERTY SOURCES ${functioninfo_sources})
 add_library(test_registrations OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestRegistrations.cpp)
 target_link_libraries(test_registrations PUBLIC framework)
+# TestClasses.h reads its records with the tests' shared helpers (support/...).
+target_include_directories(test_registrations PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(test_registrations PRIVATE ${registrations_options})
 brio_warnings(test_registrations)
 brio_fuzz_coverage(test_registrations)

@@ -7,7 +7,7 @@
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 #include "support/PakFixtures.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
@@ -176,16 +176,6 @@ TEST(PictureLookup, TheAlphaPictureFollowsTheSameRules)
 
 // --- groups ----------------------------------------------------------------------------------
 
-std::shared_ptr<Brio::D3D9Renderer> OffscreenRenderer()
-{
-    Brio::D3D9Renderer::SetDeviceFactory(
-        [](Brio::OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<Brio::D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 64, 64);
-    Brio::D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
-
 // The pixels of every image record of a group, in record order.
 std::vector<std::vector<std::uint32_t>> GroupPixels(Brio::ResourceManager& resources, const std::vector<std::string>& ids)
 {
@@ -257,7 +247,7 @@ TEST(PictureGroups, AGroupLoadedAgainInMemoryAnotherGroupLeftHasTheSamePictures)
     ASSERT_TRUE(Brio::GetPakInterface()->MountArchive(BrioTest::WritePak(dir, "groups.pak", entries), ""));
 
     BrioTest::ScopedTestSystem system;
-    const std::shared_ptr<Brio::D3D9Renderer> renderer = OffscreenRenderer();
+    const std::shared_ptr<Brio::D3D9Renderer> renderer = BrioTest::OffscreenRenderer(64, 64);
     ASSERT_NE(renderer, nullptr);
     system->mRenderer = renderer;
     auto resources = std::make_shared<Brio::ResourceManager>();

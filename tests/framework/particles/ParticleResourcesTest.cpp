@@ -95,36 +95,14 @@ public:
 };
 
 // Loads any sound under the next id; instances log into `log`.
-class LoggedSounds : public SoundManager {
+class LoggedSounds : public BrioTest::NamedSounds {
 public:
-    bool Init() override { return true; }
-    bool IsInitialized() override { return true; }
-    int FindOrLoadSound(const std::string&) override { return -1; }
-    bool LoadSound(unsigned int id, const std::string& name) override
-    {
-        names[id] = name;
-        return true;
-    }
-    void ReleaseSound(unsigned int id) override { names.erase(id); }
-    void SetVolume(float) override {}
-    bool SetBaseVolume(unsigned int, float) override { return true; }
-    bool SetBasePan(unsigned int, int) override { return true; }
     std::shared_ptr<SoundInstance> GetSoundInstance(unsigned int id) override
     {
         const auto it = names.find(id);
         return it == names.end() ? nullptr : std::make_shared<LoggedInstance>(log, it->second);
     }
-    float GetSoundLength(unsigned int) override { return 1.0f; }
-    void ReleaseAllSounds() override {}
-    void ReleaseAllInstances() override {}
-    float GetMasterVolume() override { return 1.0f; }
-    void SetMasterVolume(float) override {}
-    void StopAllSounds() override {}
-    int GetFreeSoundId() override { return static_cast<int>(names.size()); }
-    int GetNumSounds() override { return static_cast<int>(names.size()); }
-    void Update(float) override {}
 
-    std::map<unsigned int, std::string> names;
     std::vector<std::string> log;
 };
 

@@ -63,9 +63,9 @@ protected:
 
 // --- slider -------------------------------------------------------------------------------------
 
-class Sliders : public Controls {
+class SliderControl : public Controls {
 protected:
-    Sliders() : thumb(20, 10), slider(nullptr, &thumb, 3, &listeners)
+    SliderControl() : thumb(20, 10), slider(nullptr, &thumb, 3, &listeners)
     {
         slider.Resize(0, 0, 200, 20);
         manager->AddWidget(&slider);
@@ -80,7 +80,7 @@ protected:
     Slider slider;
 };
 
-TEST_F(Sliders, PressingTheTrackJumpsThereAndTheReleaseReportsIt)
+TEST_F(SliderControl, PressingTheTrackJumpsThereAndTheReleaseReportsIt)
 {
     Click(150);
     EXPECT_EQ(slider.GetValue(), 0.75);
@@ -90,7 +90,7 @@ TEST_F(Sliders, PressingTheTrackJumpsThereAndTheReleaseReportsIt)
     EXPECT_EQ(log, (Log{"val 3 0.75 0.75", "released 3", "val 3 0.25 0.25", "released 3"}));
 }
 
-TEST_F(Sliders, DraggingTheThumbClampsAndReportsOnlyChanges)
+TEST_F(SliderControl, DraggingTheThumbClampsAndReportsOnlyChanges)
 {
     slider.SetRange(10, 20);
     slider.SetValue(0.75);  // thumb at 135..155
@@ -105,7 +105,7 @@ TEST_F(Sliders, DraggingTheThumbClampsAndReportsOnlyChanges)
     EXPECT_EQ(app->GetCursor(), 0);
 }
 
-TEST_F(Sliders, GeometryFollowsTheTrackScaleAndTheOrientation)
+TEST_F(SliderControl, GeometryFollowsTheTrackScaleAndTheOrientation)
 {
     const struct {
         const char* what;
@@ -133,7 +133,7 @@ TEST_F(Sliders, GeometryFollowsTheTrackScaleAndTheOrientation)
     }
 }
 
-TEST_F(Sliders, ScaledValuesAndEmptyRangesNeverDivideByZero)
+TEST_F(SliderControl, ScaledValuesAndEmptyRangesNeverDivideByZero)
 {
     slider.SetRange(10, 20);
     slider.SetScaledValue(12);
@@ -156,7 +156,7 @@ TEST_F(Sliders, ScaledValuesAndEmptyRangesNeverDivideByZero)
     manager->MouseUp(90, 5, 1);
 }
 
-TEST_F(Sliders, TheValueLabelShowsTheScaledValueAsAWholeNumberInTheMiddle)
+TEST_F(SliderControl, TheValueLabelShowsTheScaledValueAsAWholeNumberInTheMiddle)
 {
     LabelFont font;
     slider.SetRange(0, 100);
@@ -180,7 +180,7 @@ TEST_F(Sliders, TheValueLabelShowsTheScaledValueAsAWholeNumberInTheMiddle)
     EXPECT_TRUE(font.drawn.empty());
 }
 
-TEST_F(Sliders, TheTrackIsDrawnFromItsThreeColumns)
+TEST_F(SliderControl, TheTrackIsDrawnFromItsThreeColumns)
 {
     SizedImage track(30, 8);
     slider.mTrackImage = &track;

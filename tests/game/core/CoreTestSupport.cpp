@@ -2,6 +2,7 @@
 
 #include "framework/core/UserFolder.h"
 #include "framework/functioninfo/StoredPtr.h"
+#include "framework/particles/ParticleSystemInfo.h"
 #include "framework/profiles/ProfileHost.h"
 #include "framework/scene/Fader.h"
 #include "game/core/ProfileOperations.h"
@@ -96,6 +97,19 @@ CoreTest::~CoreTest()
     Brio::SetProfileHost(nullptr);
     Brio::GamesBase::TrophyNotices().clear();
     Brio::SetUserFolder("");
+}
+
+SparkTest::SparkTest() : resources(std::make_shared<Brio::ResourceManager>())
+{
+    Brio::TNoxParticleSystemInfo info;
+    info.nEmission = 30.0f;
+    info.fLifetime = -1.0f;
+    info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
+    const std::string path = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
+    system->mResourceManager = resources;
+    resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle id=\"PARTICLE_SPARK\" "
+                                            "path=\"" + path + "\"/></Resources></ResourceManifest>");
+    EXPECT_TRUE(resources->GetParticle("PARTICLE_SPARK"));
 }
 
 Brio::sLevelInfo* CoreTest::StatsRecord(const Brio::GamesBase& screen) const

@@ -8,6 +8,7 @@
 #include "framework/particles/ParticleSystemRef.h"
 #include "framework/profiles/ProfileManager.h"
 #include "framework/files/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/scene/Scene.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HiddenObjectsList.h"
@@ -149,6 +150,17 @@ protected:
     FakeGameApp app;
     std::shared_ptr<Brio::ProfileManager> profiles;
     std::shared_ptr<Brio::PlayerProfile> player;
+};
+
+// The core test with a resource manager in the registry holding the particle effect
+// "PARTICLE_SPARK" (30 particles a second for ever, each living two seconds), read from the
+// scratch folder. Without a renderer its texture does not load; the template is made all the
+// same.
+class SparkTest : public CoreTest {
+protected:
+    SparkTest();
+
+    std::shared_ptr<Brio::ResourceManager> resources;
 };
 
 // Saves a screen's game into bytes and loads bytes into a screen, as the save file does.

@@ -3,7 +3,6 @@
 #include "CoreTestSupport.h"
 
 #include "framework/particles/ParticleSystem.h"
-#include "framework/particles/ParticleSystemInfo.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ParticleContent.h"
 
@@ -15,25 +14,7 @@ using Brio::noxParticleSystem;
 
 namespace {
 
-class ParticleRefTest : public CoreTest {
-protected:
-    ParticleRefTest()
-    {
-        Brio::TNoxParticleSystemInfo info;
-        info.nEmission = 30.0f;
-        info.fLifetime = -1.0f;
-        info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
-        const std::string path = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
-        system->mResourceManager = resources;
-        const std::string manifest = "<ResourceManifest><Resources id=\"Fx\"><Particle id=\"PARTICLE_SPARK\" path=\""
-                                     + path + "\"/></Resources></ResourceManifest>";
-        // Without a renderer the texture does not load; the template is made all the same.
-        resources->ParseResourcesData("fx.xml", manifest);
-        EXPECT_TRUE(resources->GetParticle("PARTICLE_SPARK"));
-    }
-
-    std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
-};
+class ParticleRefTest : public SparkTest {};
 
 } // namespace
 

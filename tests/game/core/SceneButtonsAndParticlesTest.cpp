@@ -6,7 +6,6 @@
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/particles/ParticleSystem.h"
-#include "framework/particles/ParticleSystemInfo.h"
 #include "framework/scene/Fader.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ParticleContent.h"
@@ -22,22 +21,8 @@ using Brio::Scene;
 
 namespace {
 
-class ScreenOpsTest : public CoreTest {
+class ScreenOpsTest : public SparkTest {
 protected:
-    ScreenOpsTest()
-    {
-        Brio::TNoxParticleSystemInfo info;
-        info.nEmission = 30.0f;
-        info.fLifetime = -1.0f;
-        info.fParticleLifeMin = info.fParticleLifeMax = 2.0f;
-        const std::string path = folder.Write("spark.xml", Brio::WriteParticleSystemInfo(info));
-        system->mResourceManager = resources;
-        resources->ParseResourcesData("fx.xml", "<ResourceManifest><Resources id=\"Fx\"><Particle "
-                                                "id=\"PARTICLE_SPARK\" path=\"" + path + "\"/></Resources>"
-                                                "</ResourceManifest>");
-        EXPECT_TRUE(resources->GetParticle("PARTICLE_SPARK"));
-    }
-
     // A scene with the clips "_root.Door" at (100, 50) and "_root.Exit", and the button
     // description "ExitDef".
     boost::shared_ptr<Scene> ButtonScene()
@@ -47,8 +32,6 @@ protected:
                              "</root><variables><struct name=\"ExitDef\" Context=\"TIP_EXIT\" UseMask=\"false\""
                              " ID=\"42\"/></variables></scene>");
     }
-
-    std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
 };
 
 boost::shared_ptr<Scene> SaveAndLoad(const boost::shared_ptr<Scene>& scene)

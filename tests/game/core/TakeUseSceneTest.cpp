@@ -16,6 +16,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
+#include "support/TgaFile.h"
 
 #include <boost/make_shared.hpp>
 
@@ -26,22 +27,6 @@ using Brio::BaseObject;
 using Brio::HiddenObjectsList;
 using Brio::Item;
 using Brio::TakeUseGamesBase;
-
-// A 32-bit top-left TGA file of one opaque colour.
-void WriteSceneTga(const std::string& path, int width, int height)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (int i = 0; i < width * height; ++i)
-        bytes += std::string("\x40\x80\xC0\xFF", 4);
-    WriteWhole(path, bytes);
-}
 
 // The variables come before the root: the items of the root read their descriptions while
 // the file is read.
@@ -123,7 +108,7 @@ protected:
         } images[] = {{"IMAGE_KEY", 40, 30}, {"IMAGE_KEY_ICON", 20, 20}, {"IMAGE_KEY_SLOT", 30, 40},
                       {"IMAGE_SHELL", 16, 12}, {"IMAGE_HIT", 8, 8}};
         for (const auto& image : images) {
-            WriteSceneTga(folder.Path() + "/" + image.id + ".tga", image.width, image.height);
+            WriteFilledTga(folder.Path() + "/" + image.id + ".tga", image.width, image.height, 0xFFC08040u);
             manifest += std::string("<Image id=\"") + image.id + "\" path=\"" + folder.Path() + "/" + image.id + "\"/>";
         }
         manifest += "</Resources></ResourceManifest>";

@@ -25,16 +25,6 @@ using Brio::CutsceneScript;
 
 const std::string kData = std::string(BrioTest::SourceDir()) + "/data/";
 
-// Sounds load (nothing plays here).
-class AnySound : public FakeSound {
-public:
-    bool LoadSound(unsigned int, const std::string&) override { return true; }
-    int GetFreeSoundId() override { return mNext++; }
-
-private:
-    int mNext = 0;
-};
-
 // The demo's resource lists over the pictures, fonts and sounds that its draw list makes, and
 // its string tables.
 class CutsceneDataTest : public ::testing::Test {
@@ -43,7 +33,7 @@ protected:
     {
         system->mRenderer = renderer;
         system->mResourceManager = resources;
-        system->mSound = std::make_shared<AnySound>();
+        system->mSound = std::make_shared<LoadingSound>();
         std::istringstream list(ReadWhole(kData + "DrawList.txt"));
         std::string line;
         while (std::getline(list, line)) {

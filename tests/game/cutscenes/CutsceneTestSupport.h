@@ -28,16 +28,6 @@ public:
     std::vector<std::string> playLists;
 };
 
-// Sounds load (nothing is played: the application's samples are recorded).
-class LoadingSound : public FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 class CutsceneTest : public CoreTest {
 protected:
     static constexpr float kStep = 0.25f;

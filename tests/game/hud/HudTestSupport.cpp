@@ -79,7 +79,7 @@ HudTest::HudTest()
     system->mRenderer = renderer;
     system->mResourceManager = resources;
     system->mZoomManager = zoom;
-    system->mSound = std::make_shared<HudSounds>();
+    system->mSound = std::make_shared<LoadingSound>();
     zoom->SetGameSize(1024, 768);
     zoom->SetWindowSize(1024, 768, false);
     zoom->Init();

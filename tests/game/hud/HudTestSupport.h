@@ -19,16 +19,6 @@
 
 namespace BrioTest {
 
-// Sounds load (nothing is played: the application's samples are recorded).
-class HudSounds : public FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 // A game screen that writes down the ids its buttons send and what the HUD asks of it.
 class HudScreen : public TestScreen {
 public:

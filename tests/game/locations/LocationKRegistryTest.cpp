@@ -42,31 +42,9 @@ using boost::placeholders::_3;
 
 constexpr std::int32_t kSentinel = 0x4b4b4b4b;
 
-class OutArchive {
-public:
-    OutArchive() : mArchive(mStream, boost::archive::no_header) {}
-    boost::archive::binary_oarchive& operator*() { return mArchive; }
-    std::string Bytes() const { return mStream.str(); }
-
-private:
-    std::ostringstream mStream;
-    boost::archive::binary_oarchive mArchive;
-};
-
-class InArchive {
-public:
-    explicit InArchive(const std::string& bytes)
-        : mBytes(bytes), mArchive(mBytes.data(), mBytes.size(), boost::archive::no_header)
-    {
-    }
-    Brio::BoundedIArchive& operator*() { return mArchive; }
-
-private:
-    std::string mBytes;
-    Brio::BoundedIArchive mArchive;
-};
-
 using BrioTest::ArchiveBytes;
+using BrioTest::InArchive;
+using BrioTest::OutArchive;
 using BrioTest::ReadRecordHeader;
 using BrioTest::RecordHeader;
 

@@ -11,16 +11,6 @@ namespace BrioTest {
 
 namespace {
 
-// Sounds load (nothing is played: the application's samples are recorded).
-class NotebookSound : public FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 const char* const kChapters[] = {"1", "2", "3"};
 const char* const kChapterOne[] = {"A", "B"};
 const char* const kChapterTwo[] = {"C", "D1"};
@@ -56,7 +46,7 @@ NotebookTest::NotebookTest() : ScreenClock(kStep)
     system->mRenderer = renderer;
     system->mResourceManager = resources;
     system->mZoomManager = zoom;
-    system->mSound = std::make_shared<NotebookSound>();
+    system->mSound = std::make_shared<LoadingSound>();
     system->mInputManager = input;
     zoom->SetGameSize(1024, 768);
     zoom->SetWindowSize(1024, 768, false);

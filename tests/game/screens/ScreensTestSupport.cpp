@@ -6,7 +6,7 @@
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/profiles/ProfileHost.h"
 #include "game/core/ProfileOperations.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 
 #include <algorithm>
 #include <sstream>
@@ -50,31 +50,17 @@ private:
     bool mReleased = false;
 };
 
-std::shared_ptr<Brio::D3D9Renderer> OffscreenRenderer()
-{
-    Brio::D3D9Renderer::SetDeviceFactory(
-        [](Brio::OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<Brio::D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 1024, 768);
-    Brio::D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
-
 } // namespace
 
-bool RecordingSound::LoadSound(unsigned int id, const std::string& name)
+bool PlayLoggingSound::LoadSound(unsigned int id, const std::string& name)
 {
-    for (const char* extension : {".ogg", ".wav", ".au"}) {
-        if (Brio::PakFile* file = Brio::PakFOpen((name + extension).c_str(), "rb")) {
-            Brio::PakFClose(file);
-            mLoaded[id] = name;
-            return true;
-        }
-    }
-    return false;
+    if (!DataSound::LoadSound(id, name))
+        return false;
+    mLoaded[id] = name;
+    return true;
 }
 
-std::shared_ptr<Brio::SoundInstance> RecordingSound::GetSoundInstance(unsigned int id)
+std::shared_ptr<Brio::SoundInstance> PlayLoggingSound::GetSoundInstance(unsigned int id)
 {
     if (mLoaded.find(id) == mLoaded.end())
         return nullptr;
@@ -84,7 +70,7 @@ std::shared_ptr<Brio::SoundInstance> RecordingSound::GetSoundInstance(unsigned i
 ScreensTest::ScreensTest()
 {
     FillWithFakes(*system);
-    system->mRenderer = OffscreenRenderer();
+    system->mRenderer = OffscreenRenderer(1024, 768);
     system->mSound = sound;
     system->mMusic = music;
     system->mResourceManager = resources;

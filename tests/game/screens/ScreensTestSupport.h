@@ -25,16 +25,14 @@ namespace BrioTest {
 
 // Sounds load when the data holds their file; each play is logged with the sound id and the
 // effects volume it plays at ("play 3 at 0.5").
-class RecordingSound : public FakeSound {
+class PlayLoggingSound : public DataSound {
 public:
     bool LoadSound(unsigned int id, const std::string& name) override;
-    int GetFreeSoundId() override { return mNext++; }
     std::shared_ptr<Brio::SoundInstance> GetSoundInstance(unsigned int id) override;
 
     std::vector<std::string> log;
 
 private:
-    int mNext = 0;
     std::map<unsigned int, std::string> mLoaded;
 };
 
@@ -99,7 +97,7 @@ public:
     std::unique_ptr<Brio::PakInterface> pak;
     Brio::PakInterfaceBase* savedPak = nullptr;
     std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
-    std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
+    std::shared_ptr<PlayLoggingSound> sound = std::make_shared<PlayLoggingSound>();
     std::shared_ptr<RecordingMusic> music = std::make_shared<RecordingMusic>();
     std::shared_ptr<Brio::ProfileManager> profiles;
     std::unique_ptr<MenuTestApp> app;

@@ -24,16 +24,6 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// Sounds load (the application's samples are what is recorded).
-class LoadingSound : public FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 const char* const kFishScene = R"(<scene>
  <variables>
   <var name="FishJumpCount" value="2"/>

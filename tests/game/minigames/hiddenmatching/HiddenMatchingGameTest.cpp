@@ -30,15 +30,6 @@ using Brio::HiddenMatchingElements;
 
 namespace {
 
-class HmeSound : public BrioTest::FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 const char* const kSounds[] = {"SND_COMMON_MG_START",           "SND_COMMON_MG_FINISH",
                                "SOUND_HIDDEN_EL_CHEST_NEW_STAGE", "SOUND_HIDDEN_EL_CHEST_REVEAL",
                                "SOUND_HIDDEN_EL_CHEST_HIDE",      "SOUND_HIDDEN_EL_CHEST_MATCH",
@@ -80,7 +71,7 @@ protected:
         system->mRenderer = renderer;
         system->mResourceManager = resources;
         system->mZoomManager = zoom;
-        system->mSound = std::make_shared<HmeSound>();
+        system->mSound = std::make_shared<BrioTest::LoadingSound>();
         zoom->SetGameSize(1024, 768);
         zoom->SetWindowSize(1024, 768, false);
         zoom->Init();

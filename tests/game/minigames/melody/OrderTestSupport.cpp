@@ -12,16 +12,6 @@ namespace BrioTest {
 
 namespace {
 
-// Sounds load; plays are the application's samples, which it logs.
-class MelodySound : public FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 const char* const kOtherSounds[] = {"SND_ORDER_PLAY_MELODY", "SND_ORDER_BAD_MOVE", "SND_ORDER_COUNTER",
                                     "SND_COMMON_MG_START", "SND_COMMON_MG_FINISH"};
 const char* const kParticles[] = {"PARTICLE_MARCO_H_SOUND_EFFECT_GOOD", "PARTICLE_MARCO_H_SOUND_EFFECT_BAD",
@@ -35,7 +25,7 @@ OrderGameTest::OrderGameTest() : ScreenClock(kStep)
     system->mRenderer = renderer;
     system->mResourceManager = resources;
     system->mZoomManager = zoom;
-    system->mSound = std::make_shared<MelodySound>();
+    system->mSound = std::make_shared<LoadingSound>();
     system->mInputManager = input;
     zoom->SetGameSize(1024, 768);
     zoom->SetWindowSize(1024, 768, false);

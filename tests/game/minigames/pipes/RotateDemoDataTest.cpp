@@ -13,7 +13,7 @@
 #include "framework/scene/ObjectDesc.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/minigames/common/MinigameRandom.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 #include "support/ServiceFakes.h"
 
 #include <gtest/gtest.h>
@@ -58,15 +58,6 @@ protected:
 };
 
 bool RotateDemoData::sMounted = false;
-
-std::shared_ptr<D3D9Renderer> OffscreenRenderer()
-{
-    D3D9Renderer::SetDeviceFactory([](OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 1024, 768);
-    D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
 
 } // namespace
 
@@ -158,7 +149,7 @@ TEST_F(RotateDemoData, TheScenesHoldTheClipsAndFindTheResourcesTheMinigameNames)
 {
     ScopedTestSystem system;
     FillWithFakes(*system);
-    const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer();
+    const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer(1024, 768);
     ASSERT_NE(renderer, nullptr);
     system->mRenderer = renderer;
     const auto resources = std::make_shared<ResourceManager>();

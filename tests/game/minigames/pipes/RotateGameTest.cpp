@@ -37,15 +37,6 @@ namespace {
 constexpr float kStep = 1.0f / 16.0f;
 const char* const kScene = "properties/SceneTest_Rotate.xml";
 
-class SoundsLoad : public BrioTest::FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 // Three levels of one row of straight pieces (three, or `firstWidth` in the first level) from
 // the left to the right of the board, hinted in that order; the start turns drawn as none, so
 // each piece stands upright and takes one click.
@@ -102,7 +93,7 @@ protected:
         system->mRenderer = renderer;
         system->mResourceManager = resources;
         system->mZoomManager = zoom;
-        system->mSound = std::make_shared<SoundsLoad>();
+        system->mSound = std::make_shared<BrioTest::LoadingSound>();
         zoom->SetGameSize(1024, 768);
         zoom->SetWindowSize(1024, 768, false);
         zoom->Init();

@@ -29,15 +29,6 @@ using Brio::TRiddleGame;
 
 namespace {
 
-class RiddleSound : public BrioTest::FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& /*name*/) override { return true; }
-    int GetFreeSoundId() override { return mNextId++; }
-
-private:
-    int mNextId = 0;
-};
-
 const char* const kSounds[] = {"SOUND_ANCIENT_CHEST_SWITCH_LETTER", "SOUND_ANCIENT_CHEST_LEVEL_FINISHED",
                                "SOUND_ANCIENT_CHEST_NEW_RIDDLE",    "SOUND_ANCIENT_CHEST_TEETH_MOVE",
                                "SND_COMMON_MG_START",               "SND_COMMON_MG_FINISH"};
@@ -53,7 +44,7 @@ protected:
         system->mRenderer = renderer;
         system->mResourceManager = resources;
         system->mZoomManager = zoom;
-        system->mSound = std::make_shared<RiddleSound>();
+        system->mSound = std::make_shared<BrioTest::LoadingSound>();
         zoom->SetGameSize(1024, 768);
         zoom->SetWindowSize(1024, 768, false);
         zoom->Init();

@@ -55,7 +55,7 @@ public:
 };
 
 // Sounds decoded from their files, as the game's sound manager loads them, without a device.
-class DecodingSound : public BrioTest::FakeSound {
+class DecodingSound : public BrioTest::LoadingSound {
 public:
     bool LoadSound(unsigned int /*id*/, const std::string& name) override
     {
@@ -64,13 +64,9 @@ public:
         std::string error;
         return file && DecodeWavSound(*file, sound, error);
     }
-    int GetFreeSoundId() override { return mNext++; }
-
-private:
-    int mNext = 0;
 };
 
-class LocationData : public ::testing::Test {
+class PackedLocationData : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -121,13 +117,13 @@ protected:
     BrioAppBase mApp;
 };
 
-bool LocationData::sRead = false;
-std::string LocationData::sError;
-std::vector<LocationDescription> LocationData::sLocations;
+bool PackedLocationData::sRead = false;
+std::string PackedLocationData::sError;
+std::vector<LocationDescription> PackedLocationData::sLocations;
 
 } // namespace
 
-TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
+TEST_F(PackedLocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
 {
     LookupRecorder recorder;
     for (const LocationDescription& location : sLocations) {
@@ -305,7 +301,7 @@ TEST_F(LocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
     EXPECT_TRUE(recorder.Misses().empty()) << LookupRecorder::Describe(recorder.Misses());
 }
 
-TEST_F(LocationData, TheTestLocationHasWhatTheFramesTestsPlay)
+TEST_F(PackedLocationData, TheTestLocationHasWhatTheFramesTestsPlay)
 {
     const LocationDescription* test = nullptr;
     for (const LocationDescription& location : sLocations)

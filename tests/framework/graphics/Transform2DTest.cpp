@@ -1,3 +1,4 @@
+// The 2D transform matrix (BrioTransform2D): its arithmetic, inverse and archived form.
 #include <cmath>
 
 #include <functional>

@@ -23,6 +23,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/files/XMLParser.h"
 #include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
@@ -36,35 +37,6 @@
 using namespace Brio;
 
 namespace {
-
-// A sound loads under the next free id when its base name with ".ogg", ".wav" or ".au" is a file
-// of the data, as the sound manager looks for it.
-class LoadingSound : public BrioTest::FakeSound {
-public:
-    bool LoadSound(unsigned int /*id*/, const std::string& name) override
-    {
-        for (const char* extension : {".ogg", ".wav", ".au"}) {
-            if (PakFile* file = PakFOpen((name + extension).c_str(), "rb")) {
-                PakFClose(file);
-                return true;
-            }
-        }
-        return false;
-    }
-    int GetFreeSoundId() override { return mNext++; }
-
-private:
-    int mNext = 0;
-};
-
-std::shared_ptr<D3D9Renderer> OffscreenRenderer()
-{
-    D3D9Renderer::SetDeviceFactory([](OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 1024, 768);
-    D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
 
 std::vector<SplashEntry> ReadList(const std::string& text)
 {
@@ -80,10 +52,10 @@ protected:
     void SetUp() override
     {
         BrioTest::FillWithFakes(*system);
-        const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer();
+        const std::shared_ptr<D3D9Renderer> renderer = BrioTest::OffscreenRenderer(1024, 768);
         ASSERT_NE(renderer, nullptr);
         system->mRenderer = renderer;
-        system->mSound = std::make_shared<LoadingSound>();
+        system->mSound = std::make_shared<BrioTest::DataSound>();
         system->mResourceManager = resources;
     }
 

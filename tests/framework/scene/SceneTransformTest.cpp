@@ -1,3 +1,4 @@
+// The scene's transform content (TTransform) and the tree of transforms that children follow.
 #include "SceneTestSupport.h"
 
 #include "framework/scene/Transform.h"

@@ -1,7 +1,8 @@
 // Location descriptions and what the demo-data builder writes from them: statements and their
 // ranges, the names made, the refusal of a name nothing defines (with the name), of a name
 // defined twice and of statements that do not read, the layout's rectangles, and what joins the
-// data folder's lists. The game's own readers read the output back in tests/game/locations.
+// data folder's lists. The game's own readers read the output back in
+// tests/game/locations/PackedLocationDataTest.cpp.
 
 #include "framework/files/XMLParser.h"
 #include "tools/datagen/LocationData.h"
@@ -303,7 +304,7 @@ TEST(LocationDescription, ANameDefinedTwiceIsRefused)
                 HasSubstr("the clip _root.Glow (line 5) holds a InfFader, which cannot hold the clip _root.Glow.Spark"));
 }
 
-TEST(LocationData, WritesTheScenesVariablesAnchorsAndArrowTemplates)
+TEST(LocationDataBuilder, WritesTheScenesVariablesAnchorsAndArrowTemplates)
 {
     const LocationOutput out = Write(R"(
 cantuse S_CANT "No."
@@ -379,7 +380,7 @@ find Coin 2
                                                    "S_WARN", "SHO_FIND_COIN"));
 }
 
-TEST(LocationData, LaysOutOnRectanglesThatNeverOverlapAndShrinksDefaultsToFit)
+TEST(LocationDataBuilder, LaysOutOnRectanglesThatNeverOverlapAndShrinksDefaultsToFit)
 {
     std::string body = "scene S1 properties/S1.xml\n"
                        "object Big size 300x200\n"
@@ -423,7 +424,7 @@ TEST(LocationData, LaysOutOnRectanglesThatNeverOverlapAndShrinksDefaultsToFit)
                 HasSubstr("the scene S1 has more to lay out than its play area holds (1 rectangles)"));
 }
 
-TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
+TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
 {
     // Another state of a thing (an open chest, an open door) shows where the thing is, not in a
     // place of its own where a player takes it for something else.
@@ -520,7 +521,7 @@ TEST(LocationData, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
 }
 
-TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)
+TEST(LocationDataBuilder, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)
 {
     const LocationOutput out = Write("scene S1 properties/S1.xml area 676 150 1016 664\n"
                                      "object Hole%d 0..16 def Hole size 20x20 nohint\n"
@@ -547,7 +548,7 @@ TEST(LocationData, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)
     EXPECT_THAT(Faults("scene S1 properties/S1.xml area 500 150 400 664\n"), HasSubstr("the area's right"));
 }
 
-TEST(LocationData, ImagesSoundsGroupsAndPlayList)
+TEST(LocationDataBuilder, ImagesSoundsGroupsAndPlayList)
 {
     const LocationOutput out = Write(R"(
 group SCutscene
@@ -597,7 +598,7 @@ scene S1 properties/S1.xml
     EXPECT_THAT(FindFile(out.files, "properties\\QuestionHints\\S.xml")->data, HasSubstr("sText=\"L#S_CUT\""));
 }
 
-TEST(LocationData, LinesGiveTheirImagesPictures)
+TEST(LocationDataBuilder, LinesGiveTheirImagesPictures)
 {
     const LocationOutput out = Write(R"(
 image IMAGE_S_GEM 30x30 picture gem:#ff0000
@@ -693,7 +694,7 @@ std::string Description(const std::string& id, const std::string& body)
 
 } // namespace
 
-TEST(LocationData, JoinsTheDataFoldersListsAndTakesTheDescriptionsOut)
+TEST(LocationDataBuilder, JoinsTheDataFoldersListsAndTakesTheDescriptionsOut)
 {
     std::vector<PakWriterEntry> data = DataFolder({
         {"locations\\S.txt",
@@ -734,7 +735,7 @@ TEST(LocationData, JoinsTheDataFoldersListsAndTakesTheDescriptionsOut)
     EXPECT_EQ(images, static_cast<int>(items.images.size()));
 }
 
-TEST(LocationData, RefusesANameTheDataDoesNotDefineOrDefinesAlready)
+TEST(LocationDataBuilder, RefusesANameTheDataDoesNotDefineOrDefinesAlready)
 {
     const struct {
         const char* id;
@@ -794,7 +795,7 @@ TEST(LocationData, RefusesANameTheDataDoesNotDefineOrDefinesAlready)
     EXPECT_THAT(error, HasSubstr("locations/S.txt line 2: unknown statement \"bogus\""));
 }
 
-TEST(LocationData, NothingChangesWithoutDescriptions)
+TEST(LocationDataBuilder, NothingChangesWithoutDescriptions)
 {
     std::vector<PakWriterEntry> data = DataFolder();
     const std::vector<PakWriterEntry> before = data;

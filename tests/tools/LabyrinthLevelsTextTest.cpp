@@ -19,7 +19,7 @@ std::string Int32(int value)
 
 } // namespace
 
-TEST(LabyrinthLevels, WritesEachLevelFileFromItsGrid)
+TEST(LabyrinthLevelsText, WritesEachLevelFileFromItsGrid)
 {
     const std::string text = "; two levels\n"
                              "level a/1.bin\r\n"
@@ -50,7 +50,7 @@ TEST(LabyrinthLevels, WritesEachLevelFileFromItsGrid)
     EXPECT_EQ(built.size(), 2u);
 }
 
-TEST(LabyrinthLevels, RefusesBadTextWithItsLine)
+TEST(LabyrinthLevelsText, RefusesBadTextWithItsLine)
 {
     const std::string wide(130, '.');
     const struct {

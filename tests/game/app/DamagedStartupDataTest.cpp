@@ -92,7 +92,7 @@ bool PlaceDamagedGame(const TempFolder& folder, const std::vector<Brio::PakWrite
 
 } // namespace
 
-TEST(StartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
+TEST(DamagedStartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
 {
     std::vector<Brio::PakWriterEntry> built;
     ASSERT_TRUE(BrioTest::ReadPak((std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak").string(), built));

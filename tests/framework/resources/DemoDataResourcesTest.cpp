@@ -6,7 +6,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/files/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
-#include "platform/RenderDevice.h"
+#include "support/OffscreenRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +25,13 @@ const char* const kAtlases[] = {
     "properties/atlases/Common_atlas_1.xml", "properties/atlases/Common_atlas_2.xml",
 };
 
-std::shared_ptr<D3D9Renderer> OffscreenRenderer()
-{
-    D3D9Renderer::SetDeviceFactory([](OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
-    auto renderer = std::make_shared<D3D9Renderer>();
-    const bool started = renderer->Init(nullptr, 64, 64);
-    D3D9Renderer::SetDeviceFactory(nullptr);
-    return started ? renderer : nullptr;
-}
-
 } // namespace
 
-TEST(StartupData, TheDemoGroupsLoadFromGamePak)
+TEST(DemoDataResources, TheDemoGroupsLoadFromGamePak)
 {
     ASSERT_TRUE(GetPakInterface()->MountArchive(BRIO_GAME_PAK, ""));
     BrioTest::ScopedTestSystem system;
-    const std::shared_ptr<D3D9Renderer> renderer = OffscreenRenderer();
+    const std::shared_ptr<D3D9Renderer> renderer = BrioTest::OffscreenRenderer(64, 64);
     ASSERT_NE(renderer, nullptr);
     system->mRenderer = renderer;
     system->mSound = std::make_shared<BrioTest::SoundRecorder>();
