@@ -15,6 +15,7 @@
 // with that save to the peer. Each save is read back into the location (untimed); a save that is
 // not written or does not read back fails the row.
 
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
@@ -132,12 +133,17 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
         const Clock::time_point built = Clock::now();
         const double builtCpu = ThreadSeconds();
         // The first save the build asks for, written as the next update writes it.
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
         const bool written = location->SaveLocationState();
         const Clock::time_point saved = Clock::now();
         const double savedCpu = ThreadSeconds();
         // A row whose save is not written, or does not read back, measures no save.
         if (!written) {
             state.SkipWithError((className + ": the save after the build was not written").c_str());
+            break;
+        }
+        if (Brio::GetUnmatchedCallbackCount() != unnamed) {
+            state.SkipWithError((className + ": the save wrote callbacks without a registered name").c_str());
             break;
         }
         if (!location->LoadLocationState()) {
@@ -168,10 +174,15 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
     state.counters["save_ms"] = iterations > 0.0 ? saveSeconds * 1e3 / iterations : 0.0;
     state.counters["x_files_save"] = filesSeconds > 0.0 ? (buildSeconds + saveSeconds) / filesSeconds : 0.0;
     state.counters["x_files_save_cpu"] = filesCpu > 0.0 ? (buildCpu + saveCpu) / filesCpu : 0.0;
-    // The location leaves the stack; the next row starts over the menu.
+    // The location leaves the stack; the next row starts over the menu. The driver's own check
+    // of the saves fails there too; the row has said so already.
     if (Brio::IGameApp* app = Brio::GetGameApp())
         app->RemoveScreenDeferred(*location);
-    Game()->FastForwardToScreen("TMenuScreen");
+    try {
+        Game()->FastForwardToScreen("TMenuScreen");
+    } catch (const BrioTest::PlayFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
 }
 
 // Every class the factory can make in this build, then the tests' location.
