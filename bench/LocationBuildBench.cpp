@@ -12,8 +12,10 @@
 // "x_files_cpu" is the ratio of the two on this thread's processor time, which a busy machine
 // bends less. "save_ms" is the first save the build asks for (written to the per-user folder,
 // untimed by the row's own time) and "x_files_save" / "x_files_save_cpu" the ratios of the build
-// with that save to the peer.
+// with that save to the peer. Each save is read back into the location (untimed); a save that is
+// not written or does not read back fails the row.
 
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
@@ -131,9 +133,25 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
         const Clock::time_point built = Clock::now();
         const double builtCpu = ThreadSeconds();
         // The first save the build asks for, written as the next update writes it.
-        location->SaveLocationState();
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        const bool written = location->SaveLocationState();
         const Clock::time_point saved = Clock::now();
         const double savedCpu = ThreadSeconds();
+        // A row whose save is not written, or does not read back, measures no save.
+        if (!written) {
+            state.SkipWithError((className + ": the save after the build was not written").c_str());
+            break;
+        }
+        if (Brio::GetUnmatchedCallbackCount() != unnamed) {
+            state.SkipWithError((className + ": the save wrote callbacks without a registered name").c_str());
+            break;
+        }
+        if (!location->LoadLocationState()) {
+            state.SkipWithError((className + ": the save after the build does not read back").c_str());
+            break;
+        }
+        const double readCpu = ThreadSeconds();
+        const Clock::time_point readBack = Clock::now();
         for (const std::string& file : files) {
             const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
             benchmark::DoNotOptimize(scene->LoadFile(file));
@@ -143,10 +161,10 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
         state.SetIterationTime(seconds);
         buildSeconds += seconds;
         saveSeconds += std::chrono::duration<double>(saved - built).count();
-        filesSeconds += std::chrono::duration<double>(read - saved).count();
+        filesSeconds += std::chrono::duration<double>(read - readBack).count();
         buildCpu += builtCpu - startCpu;
         saveCpu += savedCpu - builtCpu;
-        filesCpu += ThreadSeconds() - savedCpu;
+        filesCpu += ThreadSeconds() - readCpu;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["files"] = static_cast<double>(files.size());
@@ -156,10 +174,15 @@ void BM_LocationBuildScene(benchmark::State& state, const std::string& className
     state.counters["save_ms"] = iterations > 0.0 ? saveSeconds * 1e3 / iterations : 0.0;
     state.counters["x_files_save"] = filesSeconds > 0.0 ? (buildSeconds + saveSeconds) / filesSeconds : 0.0;
     state.counters["x_files_save_cpu"] = filesCpu > 0.0 ? (buildCpu + saveCpu) / filesCpu : 0.0;
-    // The location leaves the stack; the next row starts over the menu.
+    // The location leaves the stack; the next row starts over the menu. The driver's own check
+    // of the saves fails there too; the row has said so already.
     if (Brio::IGameApp* app = Brio::GetGameApp())
         app->RemoveScreenDeferred(*location);
-    Game()->FastForwardToScreen("TMenuScreen");
+    try {
+        Game()->FastForwardToScreen("TMenuScreen");
+    } catch (const BrioTest::PlayFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
 }
 
 // Every class the factory can make in this build, then the tests' location.

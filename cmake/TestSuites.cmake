@@ -44,7 +44,8 @@ endif()
 #   the per-user folders the WholeGame test writes, which ctest runs first (a fixture);
 # - the Walkthrough of a location A to L, which the whole-game chain plays as one of its
 #   segments, and the walkthrough's variants with minigames skipped: under the label "long"
-#   (the default run leaves them out, ctest -L long runs them).
+#   (the default run leaves them out, ctest -L long runs them);
+# - each location's SaveAnywhere test, which plays its walkthrough: under the label "long" too.
 set(skipped_variants
     LocationC.SkipThroughTheHudAfterTheCountdown
     LocationF.WalkthroughWithBothLockersSkippedGivesTheSameState
@@ -73,6 +74,20 @@ foreach(suite IN LISTS suites)
       endif()
       add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${properties}")
     endforeach()
+  elseif(suite STREQUAL "SaveAnywhere")
+    # Each location's walkthrough with its saves and fresh games: one long entry each.
+    set(quick "")
+    foreach(test IN LISTS tests_${suite})
+      if(test MATCHES "^Location[A-L]$")
+        add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" " LABELS long")
+      else()
+        list(APPEND quick "${suite}.${test}")
+      endif()
+    endforeach()
+    if(quick)
+      string(REPLACE ";" ":" quick "${quick}")
+      add_entry("${NAME}.${suite}" "${quick}")
+    endif()
   elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
     set(long_tests "${suite}.Walkthrough")
     foreach(test IN LISTS tests_${suite})

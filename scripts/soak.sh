@@ -16,4 +16,14 @@ cmake --build build/test --target test_playthrough
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-BRIO_SOAK_SECONDS=$((minutes * 60)) build/test/bin/test_playthrough --gtest_filter='Soak.*'
+# A save that wrote a callback without a registered name fails the run wherever it was printed.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+BRIO_SOAK_SECONDS=$((minutes * 60)) build/test/bin/test_playthrough --gtest_filter='Soak.*' 2>&1 | tee "$log" \
+  || status=$?
+if grep -q "Saving boost::function failed" "$log"; then
+  echo "soak: a save wrote a callback without a registered name (see above)" >&2
+  status=1
+fi
+exit "$status"

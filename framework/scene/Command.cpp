@@ -119,8 +119,10 @@ void TCommand::SetUpdateScale(float k)
 template <class Archive>
 void TCommand::save(Archive& ar, const unsigned int /*version*/) const
 {
-    ar << mPersistent;
-    if (!mPersistent)
+    // A command that is not alive runs nothing more: its callbacks may name what is gone.
+    const bool persistent = mPersistent && mAlive;
+    ar << persistent;
+    if (!persistent)
         return;
     SaveFunctionByName(ar, mAction);
     SaveFunctionByName(ar, mUpdate);

@@ -9,7 +9,8 @@
 //
 // Every callback a command holds is saved by the registered name of the function it binds, so
 // a command still running when the game is saved resumes after a load. A command whose
-// persistent flag is clear saves nothing but the flag and loads as a finished command.
+// persistent flag is clear, or that is no longer alive, saves nothing but a clear persistent
+// flag and loads as a finished command.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,8 @@ public:
     virtual bool IsFinished() const;
 
     void AddFinishCallback(ActionCallback callback);
+    // For an owner that goes before its command: the callbacks bound to it are dropped.
+    void ClearFinishCallbacks() { mFinishCallbacks.clear(); }
     // Time 0 and no action or update callbacks: the finish callbacks run at the first update
     // after the delay.
     void FinishNow();

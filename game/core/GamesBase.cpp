@@ -1024,6 +1024,10 @@ void GamesBase::LoadStatePart(BoundedIArchive& ar)
     ar >> mHiddenObjectLists;
     ar >> mLeaveToMenu;
     ar >> mPendingCommands;
+    // A command kept out of the save loads as a finished one that never reports its end.
+    mPendingCommands.erase(std::remove_if(mPendingCommands.begin(), mPendingCommands.end(),
+                                          [](const CommandPtr& command) { return !command || !command->IsPersistent(); }),
+                           mPendingCommands.end());
     ar >> mTimers;
     LoadBoostFunction(ar, mOnClose);
     ar >> TrophyNotices();

@@ -144,9 +144,12 @@ MinigamePointer::MinigamePointer(const boost::shared_ptr<TakeUseHost>& owner, st
 
 MinigamePointer::~MinigamePointer()
 {
-    // The slide's bounce calls this pointer: a slide still running stops with it.
-    if (mSlideCommand)
+    // The slide's bounce calls this pointer: a slide still running stops with it and keeps no
+    // callback bound to it.
+    if (mSlideCommand) {
         mSlideCommand->SetAlive(false);
+        mSlideCommand->ClearFinishCallbacks();
+    }
 }
 
 bool MinigamePointer::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)
@@ -324,9 +327,12 @@ ChangeLocationPtr::ChangeLocationPtr(const boost::shared_ptr<TakeUseHost>& owner
 
 ChangeLocationPtr::~ChangeLocationPtr()
 {
-    // The slide's bounce calls this pointer: a slide still running stops with it.
-    if (mSlideCommand)
+    // The slide's bounce calls this pointer: a slide still running stops with it and keeps no
+    // callback bound to it.
+    if (mSlideCommand) {
         mSlideCommand->SetAlive(false);
+        mSlideCommand->ClearFinishCallbacks();
+    }
 }
 
 bool ChangeLocationPtr::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, bool enable)

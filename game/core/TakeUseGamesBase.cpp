@@ -46,6 +46,7 @@ using nsFunctionInfo::FunctionInfoTable;
 
 const FunctionInfoTable gTakeUseFunctions("TakeUseGamesBase", {
     {"mEnableArrow", &TakeUseGamesBase::mEnableArrow},
+    {"mRemoveHintParticle", &TakeUseGamesBase::mRemoveHintParticle},
 });
 
 constexpr float kHintFade = 0.2f;
@@ -682,19 +683,19 @@ boost::shared_ptr<ClipBase> TakeUseGamesBase::SpawnHintParticle(const std::strin
     clip->SetPosition(x, y);
     const float lifetime = system ? system->GetTotalTime() : 0.0f;
     // A negative total time is an endless effect: its clip stays.
-    if (lifetime >= 0.0f) {
-        const boost::weak_ptr<ClipBase> parent = root;
-        const boost::weak_ptr<ClipBase> child = clip;
-        AddCommand(
-            [parent, child]() {
-                const ClipPtr p = parent.lock();
-                const ClipPtr c = child.lock();
-                if (p && c)
-                    p->RemoveChild(c);
-            },
-            0.0f, lifetime);
-    }
+    if (lifetime >= 0.0f)
+        AddCommand(boost::bind(&TakeUseGamesBase::mRemoveHintParticle, boost::weak_ptr<ClipBase>(root),
+                               boost::weak_ptr<ClipBase>(clip)),
+                   0.0f, lifetime);
     return clip;
+}
+
+void TakeUseGamesBase::mRemoveHintParticle(boost::weak_ptr<ClipBase> parent, boost::weak_ptr<ClipBase> child)
+{
+    const ClipPtr p = parent.lock();
+    const ClipPtr c = child.lock();
+    if (p && c)
+        p->RemoveChild(c);
 }
 
 void TakeUseGamesBase::ShowHintPointer(const std::string& particleId, float x, float y)

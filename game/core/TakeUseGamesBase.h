@@ -270,6 +270,9 @@ public:
     // A stand-alone particle effect in a new clip under "_root" of the current sub-view's
     // scene, removed when the effect's total time has passed; empty without a sub-view.
     boost::shared_ptr<ClipBase> SpawnHintParticle(const std::string& particleId, float x, float y);
+    // The effect's end: the clip leaves its parent when both are still there. Registered, so
+    // that a save taken while the effect runs still removes it.
+    static void mRemoveHintParticle(boost::weak_ptr<ClipBase> parent, boost::weak_ptr<ClipBase> child);
     // The outward spiral of eight half circles starting 10 left of the point.
     void ShowHintPointer(const std::string& particleId, float x, float y) override;
     // n circles of radius r around the point at v units per second.

@@ -35,15 +35,19 @@ void Play(const boost::shared_ptr<TTransformTree>& target, TCommandManager& comm
     pivot->AddChild(counter);
     pivot->Translate(kPivot, kPivot);
     counter->Translate(-kPivot, -kPivot);
+    // An item's save keeps its place, not its tree: a loaded item stands at rest, where the swing
+    // ends, so the swing's commands stay out of the save.
     for (const Swing& swing : swings)
-        AddRotationCommand(commands, pivot, swing.speed, swing.duration, swing.delay);
+        AddRotationCommand(commands, pivot, swing.speed, swing.duration, swing.delay)->SetPersistent(false);
     const boost::weak_ptr<TTransformTree> tree = target;
-    commands.AddCommand(
-        [tree, pivot] {
-            if (const boost::shared_ptr<TTransformTree> item = tree.lock())
-                item->RemoveChild(pivot);
-        },
-        0.0f, end);
+    commands
+        .AddCommand(
+            [tree, pivot] {
+                if (const boost::shared_ptr<TTransformTree> item = tree.lock())
+                    item->RemoveChild(pivot);
+            },
+            0.0f, end)
+        ->SetPersistent(false);
 }
 
 } // namespace

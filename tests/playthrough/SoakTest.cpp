@@ -11,8 +11,10 @@
 // It fails on a program that ends with an error, a pass of the main loop (update and draw)
 // taking more than BRIO_SOAK_MAX_PASS seconds of processor time (1 by default, 3 under the
 // sanitizers) from the main menu on (the start-up's loading passes are only noted), a screen where
-// nothing changes for 60 game seconds and 30 inputs whatever is done, and on live heap that grows
-// from one visit of a location to the next beyond the allowance below; an input (its frames and
+// nothing changes for 60 game seconds and 30 inputs whatever is done, a save written at a random
+// moment (now and then a location is saved and read back in place) that does not read back or
+// holds a callback without a registered name, and on live heap that grows from one visit of a
+// screen (over the same screen beneath it) to the next beyond the allowance below; an input (its frames and
 // waits) still running after BRIO_SOAK_MAX_INPUT seconds of wall-clock time (120 by default) ends
 // the process with the seed and the actions before it. It runs for
 // BRIO_SOAK_SECONDS of wall-clock time (60 by default) on the seed BRIO_SOAK_SEED (a new one each
@@ -29,6 +31,7 @@
 #include "framework/scene/BaseObject.h"
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "framework/functioninfo/FunctionByName.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
@@ -40,6 +43,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
 #include "game/locations/c/TMemoBoard.h"
+#include "game/locations/common/LocationFrame.h"
 #include "game/screens/ChooseProfileWidget.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/SettingsDialog.h"
@@ -72,7 +76,7 @@ namespace keys = platform::keys;
 
 constexpr double kStuckSeconds = 60.0;
 constexpr int kStuckInputs = 30;
-// A location's live heap at a later visit may exceed its first by this much.
+// A screen's live heap at a later visit (over the same screen) may exceed its first by this much.
 constexpr std::size_t kHeapAllowance = 24u << 20;
 // Random play and play that only moves on take turns, in stretches of these many inputs and up
 // to twice as many.
@@ -275,13 +279,13 @@ public:
     {
         std::ostringstream out;
         out << "soak seed " << mSettings.seed << ": " << mInputs << " inputs (" << mMisses << " not offered), "
-            << mStarts << " starts, "
+            << mStarts << " starts, " << mSaves << " saves read back, "
             << mGameSeconds + (mGame ? mGame->GetGameSeconds() : 0.0) << " game seconds; screens reached:";
         for (const auto& [name, count] : mScreensSeen)
             out << " " << name << " (" << count << ")";
         out << "\nlongest pass " << mLongestPass * 1e3 << " ms on " << mLongestPassScreens << "; of the start-ups "
             << mLongestStartPass * 1e3 << " ms on " << mLongestStartPassScreens;
-        out << "\nlive heap per location (first visit built/peak; tenth or last):";
+        out << "\nlive heap per screen over the screen beneath (first visit built/peak; tenth or last):";
         for (const auto& [name, visits] : mVisits) {
             const Visit& first = visits.front();
             const Visit& later = visits[std::min<std::size_t>(visits.size() - 1, 9)];
@@ -390,8 +394,31 @@ private:
             CloseTheWindow();
         else if (roll < 77)
             StartGame();
+        else if (roll < 80)
+            SaveAndReload();
         else
             game.FastForward(Between(0.1f, 3.0f));
+    }
+
+    // The location on top saved as the game saves it, at whatever moment this is, and read back
+    // in place, as a player who leaves and comes back would find it. The memory board keeps its
+    // progress in the profile and writes no location save.
+    void SaveAndReload()
+    {
+        auto* location = dynamic_cast<Brio::LocationFrame*>(mGame->TopScreen());
+        if (!location || dynamic_cast<Brio::TMemoBoard*>(location) || !location->IsSceneReady() ||
+            location->IsLoadPending() || location->IsSavePending())
+            return;
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        ASSERT_TRUE(location->SaveLocationState())
+            << location->GetClassName() << " saved at a random moment\n" << mGame->LastActions(30);
+        ASSERT_EQ(Brio::GetUnmatchedCallbackCount(), unnamed)
+            << "a save of " << location->GetClassName() << " wrote a callback without a registered name (\""
+            << "no function info\")\n" << mGame->LastActions(30);
+        ASSERT_TRUE(location->LoadLocationState())
+            << location->GetClassName() << " read back its save\n" << mGame->LastActions(30);
+        ++mSaves;
+        mGame->Step();
     }
 
     void PressRandomKey()
@@ -1007,18 +1034,30 @@ private:
             mUnpicked.clear();
             mFollowed.clear();
         }
+        // A screen's visits are compared with those over the same screen beneath it: a minigame
+        // over one location holds that location's scenes too.
+        const std::string visited = location ? VisitKey(game) : std::string();
         if (location && location != mLocation) {
-            std::vector<Visit>& visits = mVisits[location->GetClassName()];
+            std::vector<Visit>& visits = mVisits[visited];
             visits.push_back(Visit{heap, heap});
             ASSERT_LE(heap, visits.front().built + kHeapAllowance)
-                << location->GetClassName() << " holds " << (heap - visits.front().built) / 1024
-                << " KiB more at visit " << visits.size() << " than at its first\n" << game.LastActions(30);
+                << visited << " holds " << (heap - visits.front().built) / 1024 << " KiB more at visit "
+                << visits.size() << " than at its first\n" << game.LastActions(30);
         }
         mLocation = location;
         if (location) {
-            Visit& visit = mVisits[location->GetClassName()].back();
+            Visit& visit = mVisits[visited].back();
             visit.peak = std::max(visit.peak, heap);
         }
+    }
+
+    // The screen on top and the one beneath it ("TRotateGame over TLocationH").
+    static std::string VisitKey(const PlayDriver& game)
+    {
+        const std::vector<std::string> names = game.ScreenNames();
+        if (names.empty())
+            return std::string();
+        return names.size() < 2 ? names.back() : names.back() + " over " + names[names.size() - 2];
     }
 
     Settings mSettings;
@@ -1050,6 +1089,7 @@ private:
     int mInputs = 0;
     int mMisses = 0;
     int mStarts = 0;
+    int mSaves = 0;
     std::chrono::steady_clock::time_point mStart;
     std::size_t mTraced = 0;
     bool mAdvancing = false;

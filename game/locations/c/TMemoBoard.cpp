@@ -1,3 +1,5 @@
+#include "framework/functioninfo/BoundedIArchive.h"
+
 #include "game/locations/c/TMemoBoard.h"
 
 #include "framework/app/BrioAppBase.h"
@@ -37,6 +39,8 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
+
+LOCATION_EXPORT_IMPLEMENT(Brio::TMemoBoard)
 
 namespace Brio {
 
@@ -1009,6 +1013,13 @@ void TMemoBoard::LoadProgress()
     progress.verifyTutorialShown = profile->GetBool(kVerifyTutorialKey, progress.verifyTutorialShown);
     progress.pickupTutorialShown = profile->GetBool(kPickupTutorialKey, progress.pickupTutorialShown);
     mGame.Restore(progress);
+}
+
+void TMemoBoard::SaveGame(boost::archive::binary_oarchive& ar)
+{
+    for (const CommandPtr& command : GetCommandManager().GetCommands())
+        command->SetPersistent(false);
+    LocationFrame::SaveGame(ar);
 }
 
 // The board keeps its progress in the player's profile, not in a location save.

@@ -52,10 +52,20 @@ public:
     // The hole table: hole j ("Hole<j>") relative to the board's centre.
     static constexpr const std::array<Point, kHoleCount>& kHoles = MemoBoardGame::kHoles;
 
-    explicit TMemoBoard(IGameApp* app);
+    explicit TMemoBoard(IGameApp* app = nullptr);
     ~TMemoBoard() override;
 
     const char* GetClassName() const override { return kClassName; }
+
+    // The board keeps its progress in the profile; a location save of it carries the frame's
+    // part, as any location's does, without the board's timed commands: the board makes them
+    // again from its progress when it is built.
+    void SaveGame(boost::archive::binary_oarchive& ar) override;
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int /*version*/)
+    {
+        ar & boost::serialization::base_object<LocationFrame>(*this);
+    }
 
     // --- the screen's life ---
     void OnAddedToManager(WidgetManager* manager) override;
@@ -245,3 +255,5 @@ private:
 };
 
 } // namespace Brio
+
+LOCATION_EXPORT_KEY(Brio::TMemoBoard, "TMemoBoard")

@@ -502,8 +502,11 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
         Close();
         return true;
     }
+    // The hand-over stays out of a save: the next location cannot come back from one, and a
+    // location loaded without it is left as a player leaves it again.
     const CommandPtr command =
         AddDelayedCall(boost::function<void()>(), handOver.afterCutscene ? 0.0f : GetFadeTime());
+    command->SetPersistent(false);
     if (handOver.afterCutscene) {
         SetCurrentSubGame(nullptr);
         if (mCutscene && app != nullptr)

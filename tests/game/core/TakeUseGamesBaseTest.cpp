@@ -1,8 +1,11 @@
+#include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/StoredPtr.h"
 #include "framework/particles/ParticleSystemInfo.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
+#include "framework/scene/Command.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/core/CoreTestSupport.h"
@@ -10,10 +13,13 @@
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
 
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <set>
 
 namespace BrioTest {
@@ -621,6 +627,50 @@ TEST_F(HintPointerTest, AnEffectsClipGoesWhenItsTotalTimeHasPassed)
     for (int i = 0; i < 3; ++i)
         screen.GetCommandManager().Update(0.1f);
     EXPECT_EQ(root->GetChildCount(), 0);
+}
+
+TEST_F(HintPointerTest, AnEffectSavedWhileItRunsStillGoesAfterTheLoad)
+{
+    TakeUseScreen screen(log);
+    TakeUseGamesBase::sSubGame view;
+    LoadInto(view, "view.xml", "<scene><root/></scene>");
+    screen.SetCurrentSubGame(&view);
+    ASSERT_TRUE(screen.SpawnHintParticle("PARTICLE_COMMON_HINT", 10, 20));
+    for (int i = 0; i < 10; ++i)
+        screen.GetCommandManager().Update(0.1f);
+    // The effect's end, as it waits among the screen's pending commands (whose bookkeeping
+    // callbacks name the screen, which this archive leaves out).
+    Brio::TCommandManager pending;
+    for (const auto& command : screen.GetPendingCommands())
+        pending.AddCommand(command->GetAction(), 0.0f, command->GetDelay());
+    ASSERT_EQ(pending.GetCommands().size(), 1u);
+    const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+    std::stringstream stream;
+    {
+        boost::archive::binary_oarchive out(stream);
+        out << view.scene << pending;
+    }
+    EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), unnamed) << "the effect's removal saved by name";
+    const std::string bytes = stream.str();
+
+    boost::shared_ptr<Brio::Scene> scene;
+    Brio::TCommandManager commands;
+    {
+        Brio::StoredPtrLoadScope records;
+        Brio::BoundedIArchive in(bytes.data(), bytes.size());
+        in >> scene >> commands;
+        in.CheckInStep();
+    }
+    ASSERT_TRUE(scene);
+    const Brio::ClipPtr root = scene->GetClip("_root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetChildCount(), 1) << "the effect's clip came back";
+    for (int i = 0; i < 19; ++i)
+        commands.Update(0.1f);
+    EXPECT_EQ(root->GetChildCount(), 1) << "2 s of its 3 s left";
+    for (int i = 0; i < 3; ++i)
+        commands.Update(0.1f);
+    EXPECT_EQ(root->GetChildCount(), 0) << "the loaded effect's clip goes at its end";
 }
 
 TEST_F(HintPointerTest, TheCirclingGoesRoundThePointAndCanTurnTheClip)

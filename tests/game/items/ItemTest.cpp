@@ -7,6 +7,7 @@
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionByName.h"
+#include "framework/functioninfo/StoredPtr.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Command.h"
@@ -350,6 +351,47 @@ TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
             turn -= 360.0f;
         EXPECT_NEAR(turn, 0.0f, 0.05f) << "back at the starting angle";
         commands.Clear();
+    }
+}
+
+TEST_F(ItemTest, ASwingSavedMidwayLeavesTheLoadedItemAtRest)
+{
+    const struct {
+        const char* name;
+        Item::UseAnimation animation;
+        float saveAt;
+    } cases[] = {{"hammer", Hammer(), 0.5f}, {"machete", Machete(), 0.3f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ItemPtr item = MakeItem("Tool", 100, 100);
+        item->SetUseAnimation(c.animation);
+        Brio::TCommandManager& commands = screen->GetCommandManager();
+        item->PlayUseAnimation();
+        for (float now = 0.0f; now < c.saveAt - 1e-4f; now += 0.05f)
+            commands.Update(0.05f);
+        ASSERT_EQ(item->GetTransform()->GetChildCount(), 1) << "swinging when saved";
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        std::stringstream stream;
+        {
+            boost::archive::binary_oarchive out(stream);
+            out << item << commands;
+        }
+        EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), unnamed) << "no callback of the swing written without a name";
+        commands.Clear();
+        const std::string bytes = stream.str();
+
+        ItemPtr loaded;
+        Brio::TCommandManager resumed;
+        {
+            Brio::StoredPtrLoadScope records;
+            Brio::BoundedIArchive in(bytes.data(), bytes.size());
+            in >> loaded >> resumed;
+            in.CheckInStep();
+        }
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetTransform()->GetChildCount(), 0) << "the loaded item at rest, as the swing ends";
+        resumed.Update(0.05f);
+        EXPECT_TRUE(resumed.GetCommands().empty()) << "nothing of the swing runs on";
     }
 }
 

@@ -42,6 +42,8 @@
 #include "support/game/Gallery.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <cxxabi.h>
 #include <time.h>
 
@@ -86,10 +88,14 @@ std::size_t UnnamedCallbacksSaved()
     return unnamed;
 }
 
+// Also recorded as a failure of the test running, so that a script that catches the driver's
+// failures (as random play does for an input that misses) still fails.
 std::string UnnamedCallbacksFailure(std::size_t unnamed)
 {
-    return "a save wrote " + std::to_string(unnamed)
-           + " callback(s) without a registered name (\"Saving boost::function failed\"): gone after a load";
+    const std::string text = "a save wrote " + std::to_string(unnamed)
+                             + " callback(s) without a registered name (\"Saving boost::function failed\"): gone after a load";
+    ADD_FAILURE() << text;
+    return text;
 }
 
 constexpr double kClockStart = 1000.0;
@@ -677,6 +683,23 @@ void PlayDriver::Pass()
     ObserveScreens();
     if (const std::size_t unnamed = UnnamedCallbacksSaved())
         Fail(UnnamedCallbacksFailure(unnamed));
+    if (mTopChanged) {
+        mTopChanged = false;
+        NotifyObserver("screen");
+    }
+}
+
+void PlayDriver::SetInputObserver(std::function<void(const std::string& what)> observer)
+{
+    mObserver = std::move(observer);
+}
+
+void PlayDriver::NotifyObserver(const std::string& what)
+{
+    if (!mObserver || mObserving || mEnded)
+        return;
+    const FlagScope observing(mObserving, true);
+    mObserver(what);
 }
 
 platform::RenderDevice* PlayDriver::Device()
@@ -712,6 +735,7 @@ void PlayDriver::ObserveScreens()
     const std::string name = top ? ScreenName(*top) : std::string("(no screen)");
     if (name != mTopName) {
         mTopName = name;
+        mTopChanged = true;
         Note("screen " + name + " on top");
     }
     const Brio::GamesBase* game = AsGame(top);
@@ -1454,6 +1478,7 @@ void PlayDriver::MouseAction(const Target& target, int button, const char* verb)
         return;
     Send(static_cast<int>(platform::EventKind::ButtonUp), x, y, button);
     Step();
+    NotifyObserver(verb);
 }
 
 void PlayDriver::Hover(const Aim& aim)
@@ -1498,6 +1523,7 @@ void PlayDriver::Drag(const Aim& from, const Aim& to)
         return;
     Send(static_cast<int>(platform::EventKind::ButtonUp), at(end.window.x), at(end.window.y), 0);
     Step();
+    NotifyObserver("drag");
 }
 
 void PlayDriver::Wheel(const Aim& aim, int notches)
@@ -1540,6 +1566,7 @@ void PlayDriver::PressKey(int key, bool ctrl, bool alt)
     event.kind = platform::EventKind::KeyUp;
     platform::PushEvent(event, window);
     Step();
+    NotifyObserver("key");
 }
 
 void PlayDriver::TypeText(const std::string& utf8)

@@ -205,6 +205,13 @@ public:
     // --- for tests only: a screen that no player path reaches yet ---
     void PushScreen(std::shared_ptr<Brio::Widget> screen, bool replace = false);
 
+    // --- for tests that look at the game between a script's steps ---
+    // Called after each click, drag and key of a script (a hover is none) with "click",
+    // "right-click", "drag" or "key", and after the frame that brought another screen on top
+    // with "screen"; the observer may play frames and inputs of its own, which call it no more.
+    // An empty function ends it.
+    void SetInputObserver(std::function<void(const std::string& what)> observer);
+
     // --- what happened ---
     bool IsRunning() const;
     bool HasEnded() const { return mEnded; }
@@ -326,6 +333,10 @@ private:
     // read back, as fast-forwarded ones.
     bool mUnwatched = false;
     void Wait(const std::function<bool()>& done, const std::string& what, float timeout, bool watched);
+    void NotifyObserver(const std::string& what);
+    std::function<void(const std::string&)> mObserver;
+    bool mObserving = false;
+    bool mTopChanged = false;
     static std::function<bool()> ScreenOnTop(PlayDriver& driver, const std::string& name);
     int mFastFrames = 0;
     std::string mUserFolder;

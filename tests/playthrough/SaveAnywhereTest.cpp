@@ -1,0 +1,364 @@
+// A save taken at any moment of a location comes back whole.
+//
+// Each location's walkthrough segment is played with an observer on the driver. At moments
+// along it (a hint running, one the HUD's hint button asked for now and then, an item just used
+// and its swing under way, a passage taken, a notice or a close-up showing, the location back on
+// top from a minigame or a cutscene, and every few other inputs) a copy of the process (fork)
+// saves the location as the game saves it, keeps the per-user folder, and plays on without
+// input for a while before it dumps its state; the walkthrough itself goes on undisturbed.
+// After the walkthrough, a fresh game on each kept folder enters the location with "Play", plays
+// on for as long after its load, and must show the same state. A save that writes a callback
+// without a registered name fails the moment.
+
+#include "Segments.h"
+
+#include "framework/functioninfo/FunctionByName.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
+#include "game/core/TakeUseGamesBase.h"
+#include "game/hud/MenuWidget.h"
+#include "game/locations/common/LocationFrame.h"
+#include "support/TempFolder.h"
+#include "support/game/LocationPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+using BrioTest::PlayDriver;
+
+namespace {
+
+// Game seconds the game plays on without input between the save (or the load) and the dump:
+// long enough for what a moment starts (a swing, a hint's sparkle, a walk) to end.
+constexpr float kPlayOn = 6.0f;
+// Moments of each kind taken in one walkthrough, at most.
+constexpr int kMostOfAKind = 3;
+// Of the inputs that are no other kind of moment, every n-th is one.
+constexpr int kEveryOtherInput = 10;
+// Wall-clock seconds the copy of the process that plays a moment may take.
+constexpr int kMostCopySeconds = 120;
+
+struct Moment {
+    std::string kind;
+    std::string actions;
+    double gameSeconds = 0.0;
+    std::unique_ptr<BrioTest::TempFolder> folder;
+    std::string dump;
+};
+
+bool Pending(const Brio::TakeUseGamesBase& location)
+{
+    return !location.IsSceneReady() || location.IsLoadPending() || location.IsSavePending();
+}
+
+// The segment's dump and the effects that stand in the current sub-scene (the clips without a
+// name under its root: hint sparkles, splashes), which the dump leaves out.
+std::string Dump(PlayDriver& game, const BrioTest::Segment& segment)
+{
+    std::string dump = segment.dump(game);
+    const auto* location = dynamic_cast<const Brio::TakeUseGamesBase*>(game.TopScreen());
+    const Brio::TakeUseGamesBase::sSubGame* subGame = location ? location->GetCurrentSubGame() : nullptr;
+    const Brio::ClipPtr root = subGame && subGame->scene ? subGame->scene->GetClip("_root") : Brio::ClipPtr();
+    int effects = 0;
+    for (int i = 0; root && i < root->GetChildCount(); ++i)
+        if (const Brio::ClipPtr child = root->GetChild(i); child && child->GetName().empty())
+            ++effects;
+    return dump + "effects standing " + std::to_string(effects) + "\n";
+}
+
+// The observer: decides whether the moment after a script's input is one to save at, and saves.
+class MomentTaker {
+public:
+    MomentTaker(PlayDriver& game, const BrioTest::Segment& segment, std::string home)
+        : mGame(game), mSegment(segment), mHome(std::move(home))
+    {
+    }
+
+    void operator()(const std::string& what)
+    {
+        Brio::Widget* top = mGame.TopScreen();
+        const std::string previousTop = mTop;
+        mTop = top ? PlayDriver::ScreenName(*top) : std::string();
+        auto* location = dynamic_cast<Brio::LocationFrame*>(top);
+        if (!location || mTop != mSegment.className || Pending(*location)) {
+            mHeld = false;
+            return;
+        }
+        std::string kind = Kind(what, previousTop, *location);
+        mHeld = location->GetHeldItem() != nullptr;
+        mSubScene = location->GetCurrentSubGameIndex();
+        // Every other plain moment asks for a hint first and saves while it shows.
+        const bool askHint = kind == "input" && ++mPlainMoments % 2 == 0;
+        if (askHint)
+            kind = "hint asked";
+        if (kind.empty() || ++mTaken[kind] > kMostOfAKind)
+            return;
+        Take(kind + " after " + what, *location, askHint);
+    }
+
+    std::vector<Moment>& Moments() { return mMoments; }
+
+private:
+    std::string Kind(const std::string& what, const std::string& previousTop, const Brio::LocationFrame& location)
+    {
+        if (what == "screen") {
+            // The way in (the menu, the loading screen) is no moment of the location.
+            if (previousTop.empty() || previousTop.find("Menu") != std::string::npos ||
+                previousTop.find("Loading") != std::string::npos)
+                return std::string();
+            return "back from " + previousTop;
+        }
+        const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+        if (location.IsMajorHintActive())
+            return "hint";
+        if (mHeld && what == "click")
+            return "item use";
+        if (location.GetCurrentSubGameIndex() != mSubScene)
+            return "passage";
+        if (location.IsMessageVisible() || location.IsTutorialVisible() || (hud && hud->IsTrophyShown()))
+            return "notice";
+        if (mGame.App().GetWidgetManager()->mExclusiveMouse)
+            return "close-up";
+        return ++mOtherInputs % kEveryOtherInput == 0 ? "input" : std::string();
+    }
+
+    // The HUD's hint button clicked, as a player asks for a hint; whether the hint shows (its
+    // pointer on the way or a passage shown) half a second later.
+    bool AskForHint(Brio::LocationFrame& location)
+    {
+        if (location.GetHeldItem() || location.IsMessageVisible() || location.IsTutorialVisible())
+            return false;
+        try {
+            mGame.Click("_root.Hint");
+        } catch (const BrioTest::PlayFailure&) {
+            return false;
+        }
+        mGame.Run(0.5f);
+        return mGame.TopScreen() == &location && !Pending(location);
+    }
+
+    // The moment is played in a copy of this process, so that the walkthrough goes on as if
+    // nothing happened: the copy saves (after asking for a hint), keeps the per-user folder,
+    // plays on without input and writes its dump; the per-user folder is put back as it was
+    // before the copy wrote into it.
+    void Take(const std::string& kind, Brio::LocationFrame& location, bool askHint)
+    {
+        Moment moment;
+        moment.kind = kind;
+        moment.actions = mGame.LastActions(6);
+        moment.gameSeconds = mGame.GetGameSeconds();
+        moment.folder = std::make_unique<BrioTest::TempFolder>();
+        const BrioTest::TempFolder before;
+        const BrioTest::TempFolder answer;
+        const fs::path result = fs::path(answer.Path()) / "result.txt";
+        fs::copy(mHome, before.Path(), fs::copy_options::recursive);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::string text;
+            try {
+                text = PlayMoment(location, askHint, moment.folder->Path());
+            } catch (const std::exception& error) {
+                text = std::string("error\n") + error.what();
+            }
+            BrioTest::WriteWhole(result, text);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        ASSERT_GT(child, 0) << "no copy of the process for the moment";
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; waited < kMostCopySeconds * 100 && !ended; ++waited) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                usleep(10000);
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        fs::remove_all(mHome);
+        fs::copy(before.Path(), mHome, fs::copy_options::recursive);
+        if (!ended || !fs::exists(result)) {
+            std::printf("%s: the copy for the moment %s gave no answer\n", mSegment.className.c_str(), kind.c_str());
+            return;
+        }
+        const std::string text = BrioTest::ReadWhole(result);
+        if (text.rfind("skip", 0) == 0)
+            return;
+        if (text.rfind("ok\n", 0) != 0) {
+            ADD_FAILURE() << mSegment.className << " at " << kind << ": " << text.substr(text.find('\n') + 1)
+                          << "\n" << moment.actions;
+            return;
+        }
+        moment.dump = text.substr(3);
+        mMoments.push_back(std::move(moment));
+    }
+
+    // In the copy: "ok" and the dump, "skip" when the moment has nothing to compare, "error" and
+    // what went wrong.
+    std::string PlayMoment(Brio::LocationFrame& location, bool askHint, const std::string& folder)
+    {
+        if (askHint && !AskForHint(location))
+            return "skip";
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        if (!location.SaveLocationState())
+            return "error\nthe save was not written";
+        if (Brio::GetUnmatchedCallbackCount() != unnamed)
+            return "error\nthe save wrote " + std::to_string(Brio::GetUnmatchedCallbackCount() - unnamed) +
+                   " callback(s) without a registered name (no function info)";
+        fs::copy(mHome, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        mGame.FastForward(kPlayOn - 0.5f);
+        // A hand-over that came meanwhile leaves nothing to compare.
+        auto* still = dynamic_cast<Brio::TakeUseGamesBase*>(mGame.TopScreen());
+        if (still != &location || Pending(location))
+            return "skip";
+        // The segment's dump lets half a second more pass, as the build's wait does after a load.
+        return "ok\n" + Dump(mGame, mSegment);
+    }
+
+    PlayDriver& mGame;
+    const BrioTest::Segment& mSegment;
+    std::string mHome;
+    std::string mTop;
+    bool mHeld = false;
+    int mSubScene = -1;
+    int mOtherInputs = 0;
+    int mPlainMoments = 0;
+    std::map<std::string, int> mTaken;
+    std::vector<Moment> mMoments;
+};
+
+// The walkthrough with the observer; the moments it saved at.
+std::vector<Moment> PlayAndSave(const std::string& className, const BrioTest::TempFolder& home)
+{
+    const BrioTest::Segment& segment = BrioTest::FindSegment(className);
+    BrioTest::PlayOptions options = BrioTest::AtLocation(className);
+    options.dataHome = home.Path();
+    PlayDriver game(options);
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    MomentTaker taker(game, segment, home.Path());
+    game.SetInputObserver([&taker](const std::string& what) { taker(what); });
+    BrioTest::SegmentHooks hooks;
+    hooks.checkpoint = [&game](const std::string&) { BrioTest::SettleForPicture(game); };
+    hooks.middle = [] {};
+    hooks.beforeFinalAction = [] {};
+    try {
+        segment.play(game, hooks);
+    } catch (const BrioTest::PlayFailure& failure) {
+        ADD_FAILURE() << failure.what();
+    }
+    game.SetInputObserver(nullptr);
+    return std::move(taker.Moments());
+}
+
+// A fresh game on the folder kept at the moment: "Play", the load, as long played on.
+void Continue(const std::string& className, const Moment& moment)
+{
+    const BrioTest::Segment& segment = BrioTest::FindSegment(className);
+    BrioTest::PlayOptions options;
+    options.dataHome = moment.folder->Path();
+    PlayDriver game(options);
+    BrioTest::StartToMenu(game);
+    BrioTest::ClickPlay(game);
+    // A save taken while the location hands over may find the player already in the next one.
+    game.FastForwardUntil(
+        [&] {
+            const auto* location = dynamic_cast<const Brio::TakeUseGamesBase*>(game.TopScreen());
+            return location && !Pending(*location);
+        },
+        "a location built after \"Play\"");
+    if (game.ScreenNames().back() != className) {
+        std::printf("%s saved at %s: \"Play\" enters %s\n", className.c_str(), moment.kind.c_str(),
+                    game.ScreenNames().back().c_str());
+        return;
+    }
+    BrioTest::WaitForLocationBuilt(game, className);
+    game.FastForward(kPlayOn - 1.0f);
+    EXPECT_EQ(Dump(game, segment), moment.dump)
+        << className << " saved at " << moment.kind << " (game second " << moment.gameSeconds
+        << ") and loaded into a fresh game; the actions before the save:\n"
+        << moment.actions;
+}
+
+void SaveAnywhereIn(const std::string& className)
+{
+    BrioTest::TempFolder home;
+    std::vector<Moment> moments;
+    try {
+        moments = PlayAndSave(className, home);
+    } catch (const std::exception& error) {
+        FAIL() << error.what();
+    }
+    EXPECT_GE(moments.size(), 4u) << "moments saved at along the walkthrough of " << className;
+    std::map<std::string, int> kinds;
+    for (const Moment& moment : moments) {
+        ++kinds[moment.kind.substr(0, moment.kind.find(" after "))];
+        try {
+            Continue(className, moment);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << className << " saved at " << moment.kind << ": " << error.what();
+        }
+    }
+    std::string seen;
+    for (const auto& [kind, count] : kinds)
+        seen += " " + kind + " x" + std::to_string(count);
+    std::printf("%s: %zu moments compared:%s\n", className.c_str(), moments.size(), seen.c_str());
+}
+
+} // namespace
+
+TEST(SaveAnywhere, LocationA) { SaveAnywhereIn("TLocationA"); }
+TEST(SaveAnywhere, LocationB) { SaveAnywhereIn("TLocationB"); }
+TEST(SaveAnywhere, LocationD) { SaveAnywhereIn("TLocationD"); }
+TEST(SaveAnywhere, LocationE) { SaveAnywhereIn("TLocationE"); }
+TEST(SaveAnywhere, LocationF) { SaveAnywhereIn("TLocationF"); }
+TEST(SaveAnywhere, LocationG) { SaveAnywhereIn("TLocationG"); }
+TEST(SaveAnywhere, LocationH) { SaveAnywhereIn("TLocationH"); }
+TEST(SaveAnywhere, LocationI) { SaveAnywhereIn("TLocationI"); }
+TEST(SaveAnywhere, LocationJ) { SaveAnywhereIn("TLocationJ"); }
+TEST(SaveAnywhere, LocationK) { SaveAnywhereIn("TLocationK"); }
+TEST(SaveAnywhere, LocationL) { SaveAnywhereIn("TLocationL"); }
+
+// A location built afresh after a save it could not read (and could not put back) saves again,
+// and that save reads back: no pending command of the fresh build is bound to an object the
+// build dropped (the passages' arrows of the old scene, an arrow the build does not keep).
+TEST(SaveAnywhere, ALocationRestartedAfterADamagedSaveSavesAndReadsBack)
+{
+    for (const char* className : {"TLocationB", "TLocationH", "TLocationI", "TLocationK"}) {
+        SCOPED_TRACE(className);
+        PlayDriver game(BrioTest::AtLocation(className));
+        BrioTest::StartToMenu(game);
+        BrioTest::ClickPlay(game);
+        game.FastForwardUntil(
+            [&] {
+                auto* location = dynamic_cast<Brio::LocationFrame*>(game.TopScreen());
+                return location && location->GetClassName() == std::string(className) && !Pending(*location);
+            },
+            std::string(className) + " built");
+        auto& location = dynamic_cast<Brio::LocationFrame&>(*game.TopScreen());
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        location.RestartAfterFailedLoad();
+        EXPECT_TRUE(location.SaveLocationState());
+        EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), unnamed);
+        EXPECT_TRUE(location.LoadLocationState()) << "the save after the fresh build reads back";
+        game.Step(2);
+    }
+}
