@@ -504,9 +504,12 @@ private:
                     return true;
             return false;
         };
+        const auto objectSize = [](const ObjectDef& object) {
+            return object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize;
+        };
         for (const ObjectDef& object : scene.objects)
-            requests.push_back({object.Path(), object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize,
-                                object.size.width == 0});
+            if (!object.atPoint && object.on.empty())
+                requests.push_back({object.Path(), objectSize(object), object.size.width == 0});
         for (const PointerDef& pointer : scene.pointers) {
             const bool across = pointer.direction == 1 || pointer.direction == 3;
             requests.push_back({"_root." + pointer.name, across ? SizeDef{104, 64} : SizeDef{64, 104}, false});
@@ -535,10 +538,44 @@ private:
         // and draws after it.
         std::map<std::string, PlacedRect> placed = laidOut;
         std::map<std::string, std::pair<int, int>> drawOrder;
+        // A thing on a holder: centred on a point of the holder's rectangle, given in fractions.
+        const auto onHolder = [&](const std::string& holder, float fx, float fy, const SizeDef& size, int line,
+                                  const std::string& what) {
+            std::string target = holder;
+            for (const ObjectDef& object : scene.objects)
+                if (object.name == holder)
+                    target = object.Path();
+            const auto at = placed.find(target);
+            if (at == placed.end())
+                RefuseWrite(what + " of " + LineText(line) + " lies on " + holder + ", which has no place of its own");
+            const PlacedRect& rect = at->second;
+            return PlacedRect{std::floor(rect.x - rect.width / 2.0f + fx * static_cast<float>(rect.width)),
+                              std::floor(rect.y - rect.height / 2.0f + fy * static_cast<float>(rect.height)),
+                              size.width, size.height};
+        };
+        for (const ObjectDef& object : scene.objects)
+            if (object.atPoint)
+                placed[object.Path()] = Centred(object.x, object.y, objectSize(object));
+        for (const ObjectDef& object : scene.objects)
+            if (!object.on.empty())
+                placed[object.Path()] =
+                    onHolder(object.on, object.x, object.y, objectSize(object), object.line, "the object " + object.name);
         for (const ClipDef& clip : scene.clips) {
             if (clip.atPoint) {
                 const SizeDef size = ClipSize(clip);
                 placed[clip.path] = PlacedRect{clip.x, clip.y, size.width, size.height};
+                continue;
+            }
+            if (clip.onPoint) {
+                placed[clip.path] = onHolder(clip.over, clip.x, clip.y, ClipSize(clip), clip.line, "the clip " + clip.path);
+                int targetLine = 0;
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == clip.over)
+                        targetLine = object.line;
+                for (const ClipDef& other : scene.clips)
+                    if (other.path == clip.over)
+                        targetLine = other.line;
+                drawOrder[clip.path] = {std::max(clip.line, targetLine), 1};
                 continue;
             }
             if (clip.over.empty())
@@ -553,8 +590,8 @@ private:
             for (const ClipDef& other : scene.clips)
                 if (other.path == clip.over)
                     targetLine = other.line;
-            const auto at = laidOut.find(target);
-            if (at == laidOut.end())
+            const auto at = placed.find(target);
+            if (at == placed.end())
                 RefuseWrite("the clip " + clip.path + " of " + LineText(clip.line) + " stands over " + clip.over +
                             ", which has no place of its own");
             PlacedRect rect = at->second;
@@ -594,8 +631,18 @@ private:
                 const SizeDef size = at != placed.end() ? SizeDef{at->second.width, at->second.height} : ClipSize(clip);
                 Clip(scene, node, clip, size);
             });
+        const auto objectOrder = [&](const ObjectDef& object) {
+            int line = object.line;
+            for (const ObjectDef& holder : scene.objects)
+                if (holder.name == object.on)
+                    line = std::max(line, holder.line);
+            for (const ClipDef& holder : scene.clips)
+                if (holder.path == object.on)
+                    line = std::max(line, holder.line);
+            return std::make_pair(line, object.on.empty() ? 0 : 1);
+        };
         for (const ObjectDef& object : scene.objects)
-            steps.emplace_back(std::make_pair(object.line, 0), [&, object] {
+            steps.emplace_back(objectOrder(object), [&, object] {
                 const std::string what = std::string(object.slot ? "the slot " : "the object ") + object.name;
                 Node& node = tree.Define(object.Path(), object.line, what);
                 place(node, object.Path());
