@@ -590,11 +590,17 @@ private:
             for (const ClipDef& other : scene.clips)
                 if (other.path == clip.over)
                     targetLine = other.line;
-            const auto at = placed.find(target);
-            if (at == placed.end())
+            // Over a laid-out thing, or over an object placed at a point or on its holder; never
+            // over another clip standing over something.
+            const PlacedRect* found = nullptr;
+            if (const auto laid = laidOut.find(target); laid != laidOut.end())
+                found = &laid->second;
+            else if (const auto object = placed.find(target); target != clip.over && object != placed.end())
+                found = &object->second;
+            if (found == nullptr)
                 RefuseWrite("the clip " + clip.path + " of " + LineText(clip.line) + " stands over " + clip.over +
                             ", which has no place of its own");
-            PlacedRect rect = at->second;
+            PlacedRect rect = *found;
             if (clip.size.width) {
                 rect.width = clip.size.width;
                 rect.height = clip.size.height;
