@@ -15,6 +15,7 @@
 #include "framework/music/AudiereMusicInterface.h"
 #include "framework/sound/SoundFile.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "game/locations/c/MemoBoardGame.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
@@ -1542,6 +1543,126 @@ TEST_F(DemoData, TheHudsTorchIsUnlitAndItsFlameStandsOnItsHead)
     EXPECT_GT(flameFoot, head) << "the flame rises from the head, not above it";
     EXPECT_LE(flameFoot, head + kFlameSize / 2.0f) << "more than half the flame behind the torch";
     EXPECT_LT(flameTop, head);
+}
+
+// Where the scene file puts each clip, on the screen: its place and those of the clips holding it.
+std::map<std::string, std::pair<float, float>> ScreenPlaces(const std::map<std::string, const XmlNode*>& clips)
+{
+    std::map<std::string, std::pair<float, float>> places;
+    for (const auto& [path, node] : clips) {
+        float x = 0.0f;
+        float y = 0.0f;
+        for (std::size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', dot + 1)) {
+            const auto holder = clips.find(path.substr(0, path.find('.', dot + 1)));
+            if (holder == clips.end())
+                continue;
+            if (const std::string* tx = holder->second->Attribute("transx"))
+                x += std::stof(*tx);
+            if (const std::string* ty = holder->second->Attribute("transy"))
+                y += std::stof(*ty);
+        }
+        places[path] = {x, y};
+    }
+    return places;
+}
+
+TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
+{
+    // What is put or dropped somewhere shows on the picture of what holds it: a thing the data lays
+    // on a holder (an eye on its gate, a socket on its wall) lies on an opaque pixel of the holder's
+    // picture, and the memory board's holes lie on its picture, where it draws them.
+    const auto picture = [&](const std::string& label) -> std::shared_ptr<ImageLib::Image> {
+        const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                       [&](const ImageItem& i) { return i.label == label; });
+        if (item == sList.images.end())
+            return nullptr;
+        return std::shared_ptr<ImageLib::Image>(ImageLib::LoadImage(item->path));
+    };
+    // The pixel at (x, y) of an image centred on (cx, cy); 0 outside it.
+    const auto pixelAt = [](const ImageLib::Image& image, float cx, float cy, float x, float y) -> std::uint32_t {
+        const int u = static_cast<int>(std::floor(x - (cx - image.mWidth / 2.0f)));
+        const int v = static_cast<int>(std::floor(y - (cy - image.mHeight / 2.0f)));
+        if (u < 0 || v < 0 || u >= image.mWidth || v >= image.mHeight)
+            return 0;
+        return image.mBits[std::size_t(v) * image.mWidth + std::size_t(u)];
+    };
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.hiddenObjects)
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const auto places = ScreenPlaces(clips);
+            for (const ObjectDef& object : scene.objects) {
+                if (object.on.empty())
+                    continue;
+                const std::string what = location.source + " line " + std::to_string(object.line) + ": " + object.name;
+                std::string holderPath = object.on;
+                std::string holderImage;
+                for (const ObjectDef& holder : scene.objects)
+                    if (holder.name == object.on) {
+                        holderPath = holder.Path();
+                        holderImage = ObjectImageId(scene, holder);
+                    }
+                for (const ClipDef& holder : scene.clips)
+                    if (holder.path == object.on)
+                        holderImage = holder.argument.empty() ? ClipImageId(scene, holder) : holder.argument;
+                const auto image = picture(holderImage);
+                if (!image || !places.count(holderPath) || !places.count(object.Path())) {
+                    faults.push_back(what + " lies on " + object.on + ", which shows no picture");
+                    continue;
+                }
+                const auto [hx, hy] = places.at(holderPath);
+                const auto [x, y] = places.at(object.Path());
+                if ((pixelAt(*image, hx, hy, x, y) >> 24) < 128)
+                    faults.push_back(what + " lies beside " + object.on + "'s picture");
+                ++checked;
+            }
+        }
+
+    // The memory board: its holes, where the gems are put back, are drawn on its picture (a hole
+    // darker than the stone round it), and each hole object lies on its hole as the board rests
+    // on the floor after its fall, where the holes glimmer and the gems drop.
+    const auto board = picture("IMAGE_BOARD_ITEM");
+    ASSERT_TRUE(board);
+    const float cx = board->mWidth / 2.0f;
+    const float cy = board->mHeight / 2.0f;
+    const auto brightness = [](std::uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    const std::uint32_t stone = pixelAt(*board, cx, cy, cx, cy);
+    for (std::size_t j = 0; j < MemoBoardGame::kHoles.size(); ++j) {
+        const float x = cx + static_cast<float>(MemoBoardGame::kHoles[j].mX);
+        const float y = cy + static_cast<float>(MemoBoardGame::kHoles[j].mY);
+        const std::uint32_t hole = pixelAt(*board, cx, cy, x, y);
+        if ((hole >> 24) < 128 || brightness(hole) * 2 > brightness(stone))
+            faults.push_back("the memory board draws no hole " + std::to_string(j) + " where its gem drops");
+        ++checked;
+    }
+    XmlNode memo;
+    std::map<std::string, const XmlNode*> memoClips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneMemo.xml", memo, memoClips));
+    const auto memoPlaces = ScreenPlaces(memoClips);
+    const float restY = MemoBoardGame::kFloorY - board->mHeight / 2.0f;
+    for (std::size_t j = 0; j < MemoBoardGame::kHoles.size(); ++j) {
+        const std::string path = "_root.Hole" + std::to_string(j);
+        ASSERT_TRUE(memoPlaces.count(path)) << path;
+        const auto [x, y] = memoPlaces.at(path);
+        if (std::abs(x - (MemoBoardGame::kBoardX + MemoBoardGame::kHoles[j].mX)) > 1.0f ||
+            std::abs(y - (restY + MemoBoardGame::kHoles[j].mY)) > 1.0f)
+            faults.push_back(path + " lies off its hole of the board at rest");
+    }
+    std::string list;
+    for (const std::string& fault : faults)
+        list += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << "drop places off their holders:" << list;
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)

@@ -507,9 +507,12 @@ private:
                     return true;
             return false;
         };
+        const auto objectSize = [](const ObjectDef& object) {
+            return object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize;
+        };
         for (const ObjectDef& object : scene.objects)
-            requests.push_back({object.Path(), object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize,
-                                object.size.width == 0});
+            if (!object.atPoint && object.on.empty())
+                requests.push_back({object.Path(), objectSize(object), object.size.width == 0});
         // A pointer on an object stands on it; one without has a place of its own.
         for (const PointerDef& pointer : scene.pointers) {
             if (!pointer.object.empty())
@@ -541,10 +544,44 @@ private:
         // and draws after it.
         std::map<std::string, PlacedRect> placed = laidOut;
         std::map<std::string, std::pair<int, int>> drawOrder;
+        // A thing on a holder: centred on a point of the holder's rectangle, given in fractions.
+        const auto onHolder = [&](const std::string& holder, float fx, float fy, const SizeDef& size, int line,
+                                  const std::string& what) {
+            std::string target = holder;
+            for (const ObjectDef& object : scene.objects)
+                if (object.name == holder)
+                    target = object.Path();
+            const auto at = placed.find(target);
+            if (at == placed.end())
+                RefuseWrite(what + " of " + LineText(line) + " lies on " + holder + ", which has no place of its own");
+            const PlacedRect& rect = at->second;
+            return PlacedRect{std::floor(rect.x - rect.width / 2.0f + fx * static_cast<float>(rect.width)),
+                              std::floor(rect.y - rect.height / 2.0f + fy * static_cast<float>(rect.height)),
+                              size.width, size.height};
+        };
+        for (const ObjectDef& object : scene.objects)
+            if (object.atPoint)
+                placed[object.Path()] = Centred(object.x, object.y, objectSize(object));
+        for (const ObjectDef& object : scene.objects)
+            if (!object.on.empty())
+                placed[object.Path()] =
+                    onHolder(object.on, object.x, object.y, objectSize(object), object.line, "the object " + object.name);
         for (const ClipDef& clip : scene.clips) {
             if (clip.atPoint) {
                 const SizeDef size = ClipSize(clip);
                 placed[clip.path] = PlacedRect{clip.x, clip.y, size.width, size.height};
+                continue;
+            }
+            if (clip.onPoint) {
+                placed[clip.path] = onHolder(clip.over, clip.x, clip.y, ClipSize(clip), clip.line, "the clip " + clip.path);
+                int targetLine = 0;
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == clip.over)
+                        targetLine = object.line;
+                for (const ClipDef& other : scene.clips)
+                    if (other.path == clip.over)
+                        targetLine = other.line;
+                drawOrder[clip.path] = {std::max(clip.line, targetLine), 1};
                 continue;
             }
             if (clip.over.empty())
@@ -559,11 +596,17 @@ private:
             for (const ClipDef& other : scene.clips)
                 if (other.path == clip.over)
                     targetLine = other.line;
-            const auto at = laidOut.find(target);
-            if (at == laidOut.end())
+            // Over a laid-out thing, or over an object placed at a point or on its holder; never
+            // over another clip standing over something.
+            const PlacedRect* found = nullptr;
+            if (const auto laid = laidOut.find(target); laid != laidOut.end())
+                found = &laid->second;
+            else if (const auto object = placed.find(target); target != clip.over && object != placed.end())
+                found = &object->second;
+            if (found == nullptr)
                 RefuseWrite("the clip " + clip.path + " of " + LineText(clip.line) + " stands over " + clip.over +
                             ", which has no place of its own");
-            PlacedRect rect = at->second;
+            PlacedRect rect = *found;
             rect.x += clip.shiftX;
             rect.y += clip.shiftY;
             if (clip.size.width) {
@@ -619,8 +662,18 @@ private:
                 const SizeDef size = at != placed.end() ? SizeDef{at->second.width, at->second.height} : ClipSize(clip);
                 Clip(scene, node, clip, size);
             });
+        const auto objectOrder = [&](const ObjectDef& object) {
+            int line = object.line;
+            for (const ObjectDef& holder : scene.objects)
+                if (holder.name == object.on)
+                    line = std::max(line, holder.line);
+            for (const ClipDef& holder : scene.clips)
+                if (holder.path == object.on)
+                    line = std::max(line, holder.line);
+            return std::make_pair(line, object.on.empty() ? 0 : 1);
+        };
         for (const ObjectDef& object : scene.objects)
-            steps.emplace_back(std::make_pair(object.line, 0), [&, object] {
+            steps.emplace_back(objectOrder(object), [&, object] {
                 const std::string what = std::string(object.slot ? "the slot " : "the object ") + object.name;
                 Node& node = tree.Define(object.Path(), object.line, what);
                 place(node, object.Path());

@@ -211,6 +211,14 @@ public:
             Refuse(std::string(what) + " must be a number: " + text);
         return value;
     }
+    // A number from 0 to 1: a point of a rectangle in fractions of its width or height.
+    float Fraction(const char* what)
+    {
+        const float value = Float(what);
+        if (!(value >= 0.0f && value <= 1.0f))
+            Refuse(std::string(what) + " must lie from 0 to 1");
+        return value;
+    }
     SizeDef Size()
     {
         const std::string text = Name("a size WxH");
@@ -594,9 +602,23 @@ private:
         object.line = mLine;
         bool noHint = false;
         while (!f.Done()) {
-            if (f.Take("at"))
-                object.parent = ClipPathOf(f);
-            else if (f.Take("def"))
+            if (f.Take("at")) {
+                if (f.NextIsNumber()) {
+                    object.atPoint = true;
+                    object.x = f.Float("the object's x");
+                    object.y = f.Float("the object's y");
+                } else {
+                    object.parent = ClipPathOf(f);
+                }
+            } else if (f.Take("on")) {
+                object.on = f.Name("the thing it lies on");
+                if (object.on.rfind("_root.", 0) == 0)
+                    CheckClipPath(object.on);
+                else if (!IsName(object.on))
+                    Refuse("a thing lies on an object's name or a clip's path: " + object.on);
+                object.x = f.Fraction("the point's x on it");
+                object.y = f.Fraction("the point's y on it");
+            } else if (f.Take("def"))
                 object.element = NameOf(f, "the description's name");
             else if (f.Take("size"))
                 object.size = f.Size();
@@ -618,6 +640,8 @@ private:
             else
                 break;
         }
+        if (object.atPoint && !object.on.empty())
+            Refuse("the object " + object.name + " stands at a point or on a thing, not both");
         if (object.hint.empty() && !noHint) {
             object.hint = MadeId(scene.id + "_" + PathBelowRoot(object.Path()) + "_HINT");
             AddText(object.hint, ObjectHintText(object.name, object.parent), scene.table);
@@ -718,8 +742,8 @@ private:
         switch (clip.kind) {
         case Kind::Image:
         case Kind::Fader:
-            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("at") &&
-                !f.NextIs("picture") && !f.NextIs("once") && !f.NextIs("fadesout") &&
+            if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("on") &&
+                !f.NextIs("at") && !f.NextIs("picture") && !f.NextIs("once") && !f.NextIs("fadesout") &&
                 !f.NextIs("shift"))
                 clip.argument = NameOf(f, "an image id");
             break;
@@ -783,6 +807,17 @@ private:
                     Refuse("a clip stands over an object's name or a clip's path: " + clip.over);
                 if (clip.atPoint)
                     Refuse("a clip stands over a thing or at a point, not both");
+            } else if (f.Take("on")) {
+                if (!clip.over.empty() || clip.atPoint)
+                    Refuse("a clip stands over or on a thing or at a point, only one");
+                clip.over = f.Name("the object or clip it lies on");
+                if (clip.over.rfind("_root.", 0) == 0)
+                    CheckClipPath(clip.over);
+                else if (!IsName(clip.over))
+                    Refuse("a clip lies on an object's name or a clip's path: " + clip.over);
+                clip.onPoint = true;
+                clip.x = f.Fraction("the point's x on it");
+                clip.y = f.Fraction("the point's y on it");
             } else if (f.Take("at")) {
                 if (!clip.over.empty())
                     Refuse("a clip stands over a thing or at a point, not both");
@@ -1308,6 +1343,12 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
                 (item.over.rfind("_root.", 0) == 0 ? !clipPaths.count(item.over) : !objects.count(item.over)))
                 check.Fault(item.line, "the item " + item.name + " appears over " + item.over +
                                            ", which the scene " + scene.id + " does not define");
+        for (const ObjectDef& object : scene.objects)
+            if (!object.on.empty() &&
+                (object.on == object.name ||
+                 (object.on.rfind("_root.", 0) == 0 ? !clipPaths.count(object.on) : !objects.count(object.on))))
+                check.Fault(object.line, "the object " + object.name + " lies on " + object.on +
+                                             ", which the scene " + scene.id + " does not define");
         for (const PassageDef& passage : scene.passages)
             if (!objects.count(passage.object))
                 check.Fault(passage.line, "the passage " + passage.name + " stands on the object " + passage.object +

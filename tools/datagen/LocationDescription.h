@@ -47,15 +47,22 @@
 //   hoscene <Id> <file> [group <G>] [strings <path>] [columns <n>] [spacing <n>] [cursor <IMAGE>]
 //           [picture <P>]                   a hidden-object scene
 //   starthint <ID> ["<text>"] [sound <SND>] [noauto] [at <x> <y>]
-//   object <Name> [at <parent>] [def <Element>] [size <W>x<H>] [hint <ID> ["<text>"] | nohint]
-//          [tip <ID> ["<text>"]] [sound <SND>] [glimmer] [hidden] [picture <P>]
+//   object <Name> [at <parent> | at <x> <y> | on <Thing> <fx> <fy>] [def <Element>] [size <W>x<H>]
+//          [hint <ID> ["<text>"] | nohint] [tip <ID> ["<text>"]] [sound <SND>] [glimmer] [hidden]
+//          [picture <P>]
 //                                           a clickable object: clip <parent>.<Name> (parent
 //                                           "_root" unless given) with its picture, and the
 //                                           description <Element> (<Name>Def unless given); its
 //                                           hint is <Scene>_<PATH>_HINT, "<Name>", unless given;
 //                                           hidden: its picture is not drawn (it still takes
-//                                           clicks), a hidden clip over it shows it when shown
-//   slot <Name> [at <parent>] [def <Element>] [size <W>x<H>] [shift <x> <y>] [nosnap]
+//                                           clicks), a hidden clip over it shows it when shown;
+//                                           at <x> <y>: centred on that point of the screen, outside
+//                                           the layout; on: centred on a point of the thing that
+//                                           holds it (an object's name or a laid-out clip's path),
+//                                           in fractions of that thing's rectangle (0.5 0.5 its
+//                                           middle), drawn over it
+//   slot <Name> [at <parent> | at <x> <y> | on <Thing> <fx> <fy>] [def <Element>] [size <W>x<H>]
+//        [shift <x> <y>] [nosnap]
 //        [hint ...] [tip ...] [picture <P>] an item slot, the same way
 //   item <Name> <Type> [def <Element>] [at <parent>] [lies | over <thing> [shift <x> <y>]]
 //        [size <W>x<H>] [hint ...] [tip ...] [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer]
@@ -66,19 +73,20 @@
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
 //   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [once | fadesout]
-//        [over <thing> [shift <x> <y>] | at <x> <y>] [picture <P>]
+//        [over <thing> [shift <x> <y>] | on <thing> <fx> <fy> | at <x> <y>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
 //        over: a shown clip that stands for another state of an object (its name) or of a
 //        laid-out clip (its path), such as an open chest: it takes that thing's rectangle and
 //        draws over it, whatever its line; an empty clip over a thing is a place on it (what it
 //        holds and what the game puts there stands in that thing's middle), shift moves it that
-//        far from the thing's middle (three signs side by side on one table); at: centred on that
-//        point of the screen, outside the layout (beside the HUD's own pictures, such as its
-//        torch); moved: an empty clip the game itself moves to its place at run time (one with
-//        none of these stands at the screen's top-left corner); once: a fader that, when the
-//        game starts it, fades in and stays (else it pulses); fadesout: a fader shown from the
-//        start that fades out for good when the game starts it (lianas that are cut away)
+//        far from the thing's middle (three signs side by side on one table); on: as over, at its
+//        own size, centred on a point of the thing given in fractions of its rectangle; at:
+//        centred on that point of the screen, outside the layout (beside the HUD's own pictures,
+//        such as its torch); moved: an empty clip the game itself moves to its place at run time
+//        (one with none of these stands at the screen's top-left corner); once: a fader that,
+//        when the game starts it, fades in and stays (else it pulses); fadesout: a fader shown
+//        from the start that fades out for good when the game starts it (lianas that are cut away)
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -140,6 +148,12 @@ struct ObjectDef {
     float shiftX = 0.0f;
     float shiftY = 0.0f;
     bool snap = true;
+    // Placed outside the layout: centred on (x, y), or on the thing "on" at the fractions
+    // (x, y) of its rectangle.
+    bool atPoint = false;
+    std::string on;
+    float x = 0.0f;
+    float y = 0.0f;
     int line = 0;
 
     std::string Path() const { return parent + "." + name; }
@@ -185,6 +199,7 @@ struct ClipDef {
     SizeDef size;
     bool hidden = false;
     std::string over;  // the object or laid-out clip whose place it takes; empty: its own place
+    bool onPoint = false;  // on "over" at the fractions (x, y) of its rectangle, at its own size
     bool atPoint = false;  // centred on (x, y) instead
     bool moved = false;    // the game places it at run time
     bool once = false;     // a fader that fades in once when started and stays, instead of pulsing

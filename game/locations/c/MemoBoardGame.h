@@ -47,6 +47,11 @@ public:
         {-77, -104}, {72, -107}, {-55, -46},  {50, -46},  {-72, 10}, {66, 10},  {-114, 44}, {-34, 42}, {29, 43},
         {110, 47},   {-2, 79},   {-130, 136}, {-65, 130}, {-35, 135}, {29, 134}, {59, 130}, {124, 138},
     }};
+    // The board's centre at rest, and the floor it falls onto: it comes to rest on the floor,
+    // where the gems are put back.
+    static constexpr float kBoardX = 509.0f;
+    static constexpr float kBoardY = 285.0f;
+    static constexpr float kFloorY = 565.0f;
     // A hint points at a gem farther than this from its hole (squared distance).
     static constexpr float kHintDistance2 = 100.0f;
 

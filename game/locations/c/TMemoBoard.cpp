@@ -52,6 +52,8 @@ namespace {
 const char* const kGroup = "MemoGame";
 const char* const kCompletedGame = "MemoGame";
 const char* const kHelpScene = "properties/QuestionHints/Memo.xml";
+// The crystal shown in its slot once it is put there.
+const char* const kSlotCrystal = "_root.HiddenCrystalSlot.crystal";
 const float kForever = std::numeric_limits<float>::max();
 
 // The profile values of the board's progress.
@@ -167,9 +169,14 @@ void TMemoBoard::BuildScene()
         }
     }
     mGateAndHoles[0] = CreateActiveObject("_root", "Gate", "Gate");
-    for (int j = 0; j < kHoleCount; ++j)
-        mGateAndHoles[static_cast<std::size_t>(j) + 1] =
-            CreateActiveObject("_root", "Hole" + std::to_string(j), "Hole");
+    for (int j = 0; j < kHoleCount; ++j) {
+        const boost::shared_ptr<ActiveObject> hole = CreateActiveObject("_root", "Hole" + std::to_string(j), "Hole");
+        // A hole lies under the gem put on it: the gem's button takes the click, and a gem
+        // dropped over a hole reaches the board.
+        if (hole)
+            hole->RemoveHitWidget();
+        mGateAndHoles[static_cast<std::size_t>(j) + 1] = hole;
+    }
     CreateAcceptButton();
     mExitObject = CreateActiveObject("_root", "Exit", "ExitDef");
     if (mExitObject) {
@@ -178,18 +185,20 @@ void TMemoBoard::BuildScene()
     }
 
     CreateSpider();
-    if (mGame.IsCrystalFound())
+    if (mGame.IsCrystalFound()) {
         mFireParticle("_root.WaterParticle");
+        mEnableImageA(kSlotCrystal, true);
+    }
     AddCommand(boost::bind(&TMemoBoard::FlyBat, this), 0.0f, Rand(10.0f) + 5.0f);
     AddCommand(boost::bind(&TMemoBoard::SparkleGem, this), 0.0f, Rand(3.0f) + 1.0f);
     mExitPointer = AddChangeLocationPtr("MacroD", "ArrowL", "SND_COMMON_MACRO_PTR", mExitObject, false);
+    // The HUD is built as every location's (its scene and widgets), then shows the inventory's
+    // panel, which hides the finish button under it.
     if (GetHud()) {
+        GetHud()->Build();
         GetHud()->SetPanelMode(kInventoryPanel);
         GetHud()->SetEndButtonSkipMode(false);
     }
-    // The HUD is built as every location's (its scene and widgets), without the panel reset.
-    if (GetHud())
-        GetHud()->Build();
     OnSceneReady(false);
     if (TMenuWidget* hud = GameHud(GetHud()))
         hud->RestartHintRecharge();
@@ -1074,6 +1083,7 @@ eUseResult TMemoBoard::UseOnCrystalSlot(ActiveObject& object, boost::shared_ptr<
     item.reset();
     object.mSetActive(false);
     object.SetInputLocked(true);
+    mEnableImageA(kSlotCrystal, true);
     mEnableImageA("_root.AcceptButton.buttonImage", true);
     if (mGateAndHoles[0])
         mGateAndHoles[0]->SetHintText(std::string());

@@ -43,9 +43,9 @@ public:
     static constexpr int kResetButtonId = 9857;
     static constexpr int kAcceptButtonId = 10004;
     // The board's centre at rest and the bounds of its bodies.
-    static constexpr float kBoardX = 509.0f;
-    static constexpr float kBoardY = 285.0f;
-    static constexpr float kFloorY = 565.0f;
+    static constexpr float kBoardX = MemoBoardGame::kBoardX;
+    static constexpr float kBoardY = MemoBoardGame::kBoardY;
+    static constexpr float kFloorY = MemoBoardGame::kFloorY;
     static constexpr float kLeftWall = 357.0f;
     static constexpr float kRightWall = 667.0f;
 
