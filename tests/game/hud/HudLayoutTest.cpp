@@ -345,7 +345,6 @@ TEST_F(HudTest, AClickOnTheJournalFreezesItsAnimationForTwoSeconds)
     EXPECT_TRUE(hud.IsTooltipVisible());
     Click(note);
     EXPECT_TRUE(hud.IsJournalBusy());
-    Step(screen);
     EXPECT_FALSE(hud.IsTooltipVisible()) << "the journal's tooltip leaves with the click, not after the journal";
     EXPECT_EQ(Played("SND_COMMON_MENUCLICK"), 1);
     EXPECT_EQ(hud.GetBusyCount(), 1) << "the journal counts as busy until it has gone";
