@@ -54,7 +54,7 @@ public:
     }
 };
 
-SdlTexture* Cast(DeviceTexture* texture)
+SdlTexture* AsSdl(DeviceTexture* texture)
 {
     return static_cast<SdlTexture*>(texture);
 }
@@ -191,7 +191,7 @@ public:
 
     void DestroyTexture(DeviceTexture* handle) override
     {
-        SdlTexture* texture = Cast(handle);
+        SdlTexture* texture = AsSdl(handle);
         if (!texture) return;
         if (SDL_ThreadID() == mMainThread) FinishPass();
         ForgetKeptPass(texture);
@@ -213,7 +213,7 @@ public:
 
     std::uint32_t* LockTexture(DeviceTexture* handle, int& pitchPixels) override
     {
-        SdlTexture* texture = Cast(handle);
+        SdlTexture* texture = AsSdl(handle);
         if (!texture || texture->target) return nullptr;
         if (SDL_ThreadID() == mMainThread) FinishPass();
         TextureChanged(texture);
@@ -223,7 +223,7 @@ public:
 
     void UnlockTexture(DeviceTexture* handle, int x, int y, int width, int height) override
     {
-        SdlTexture* texture = Cast(handle);
+        SdlTexture* texture = AsSdl(handle);
         if (!texture || texture->target) return;
         TextureChanged(texture);
         const int x1 = std::max(0, x), y1 = std::max(0, y);
@@ -233,7 +233,7 @@ public:
 
     bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height, std::uint32_t* out) override
     {
-        SdlTexture* texture = Cast(handle);
+        SdlTexture* texture = AsSdl(handle);
         if (!texture || !out || x < 0 || y < 0 || width < 0 || height < 0 || x + width > texture->width ||
             y + height > texture->height)
             return false;
@@ -250,7 +250,7 @@ public:
 
     void SetStageTexture(int stage, DeviceTexture* texture) override
     {
-        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
+        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = AsSdl(texture);
     }
 
     void SetViewport(int x, int y, int width, int height) override
@@ -341,13 +341,13 @@ protected:
     DeviceTexture* StageTexture() const override { return mStageTexture[0]; }
     void BindStageTexture(DeviceTexture* texture) override
     {
-        SdlTexture* t = Cast(texture);
+        SdlTexture* t = AsSdl(texture);
         mStageTexture[0] = t && mTextures.count(t) ? t : nullptr;
     }
     bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
     {
         if (!texture) return SDL_GetRendererOutputSize(mRenderer, &width, &height) == 0 && width > 0 && height > 0;
-        SdlTexture* t = Cast(texture);
+        SdlTexture* t = AsSdl(texture);
         if (!t || !t->target || !mTextures.count(t)) return false;
         width = t->width;
         height = t->height;
@@ -386,7 +386,7 @@ protected:
     // again costs the renderer nothing.
     bool SetRenderTargetNow(DeviceTexture* handle) override
     {
-        SdlTexture* target = Cast(handle);
+        SdlTexture* target = AsSdl(handle);
         if (target && (!target->target || !target->sdl)) return false;
         mTarget = target;
         if (target) ++target->version;  // about to be drawn into

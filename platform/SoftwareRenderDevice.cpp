@@ -162,7 +162,7 @@ public:
     std::vector<std::uint32_t> owners;
 };
 
-SoftwareTexture* Cast(DeviceTexture* texture)
+SoftwareTexture* AsSoftware(DeviceTexture* texture)
 {
     return static_cast<SoftwareTexture*>(texture);
 }
@@ -197,7 +197,7 @@ public:
 
     void DestroyTexture(DeviceTexture* handle) override
     {
-        SoftwareTexture* texture = Cast(handle);
+        SoftwareTexture* texture = AsSoftware(handle);
         if (!texture) return;
         FinishPass();
         ForgetKeptPass(texture);
@@ -210,7 +210,7 @@ public:
 
     std::uint32_t* LockTexture(DeviceTexture* handle, int& pitchPixels) override
     {
-        SoftwareTexture* texture = Cast(handle);
+        SoftwareTexture* texture = AsSoftware(handle);
         if (!texture || texture->target) return nullptr;
         FinishPass();
         TextureChanged(texture);
@@ -224,7 +224,7 @@ public:
 
     bool ReadTexture(DeviceTexture* handle, int x, int y, int width, int height, std::uint32_t* out) override
     {
-        SoftwareTexture* texture = Cast(handle);
+        SoftwareTexture* texture = AsSoftware(handle);
         if (!texture) return false;
         FinishPass();
         return ReadRect(texture->AsSurface(), x, y, width, height, out);
@@ -232,7 +232,7 @@ public:
 
     void SetStageTexture(int stage, DeviceTexture* texture) override
     {
-        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = Cast(texture);
+        if (stage >= 0 && stage < kStageCount) mStageTexture[stage] = AsSoftware(texture);
     }
 
     bool BeginScene() override
@@ -391,7 +391,7 @@ protected:
 
     bool SetRenderTargetNow(DeviceTexture* handle) override
     {
-        SoftwareTexture* target = Cast(handle);
+        SoftwareTexture* target = AsSoftware(handle);
         if (target && !target->target) return false;
         mTarget = target;
         return true;
@@ -400,7 +400,7 @@ protected:
     DeviceTexture* StageTexture() const override { return mStageTexture[0]; }
     void BindStageTexture(DeviceTexture* texture) override
     {
-        SoftwareTexture* t = Cast(texture);
+        SoftwareTexture* t = AsSoftware(texture);
         mStageTexture[0] = t && mTextures.count(t) ? t : nullptr;
     }
     bool TargetSize(DeviceTexture* texture, int& width, int& height) const override
@@ -410,7 +410,7 @@ protected:
             height = mBackHeight;
             return true;
         }
-        SoftwareTexture* t = Cast(texture);
+        SoftwareTexture* t = AsSoftware(texture);
         if (!t || !t->target || !mTextures.count(t)) return false;
         width = t->width;
         height = t->height;
