@@ -97,26 +97,6 @@ double LoopVolume()
     return static_cast<double>(MinigameRand() % 3 + 4) / 10.0;
 }
 
-// The help hint names the HUD's hint button: its frame surrounds that button, wherever the HUD
-// lays it out.
-void ShowHelpHintOnHintButton(GamesBase& screen, bool showFrame)
-{
-    float x = 50.0f;
-    float y = 50.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    if (const auto* hud = dynamic_cast<const TMenuWidget*>(screen.GetHud().get()))
-        if (const std::shared_ptr<ButtonEx> button = hud->GetHintButton()) {
-            const Point at = button->GetAbsPos();
-            width = static_cast<float>(button->mWidth);
-            height = static_cast<float>(button->mHeight);
-            x = static_cast<float>(at.mX) + width / 2.0f;
-            y = static_cast<float>(at.mY) + height / 2.0f;
-        }
-    screen.ShowTutorialMessageAt("A_TUTORIAL_HINT_10", x, y, boost::function<void()>(), true, showFrame, width,
-                                 height);
-}
-
 } // namespace LocationAData
 
 } // namespace
@@ -808,7 +788,7 @@ void TLocationA::UpdateHelpHint(float dt)
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetBool(kHelpHintFlag, true);
     ReturnHeldItem();
-    LocationAData::ShowHelpHintOnHintButton(*this, true);
+    ShowHelpHintOnHintButton(true);
 }
 
 // --- ambience -----------------------------------------------------------------------------

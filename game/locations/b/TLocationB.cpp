@@ -111,26 +111,6 @@ constexpr float kStatueTime = 2.0f;
 // The crystal hints' count while their crystal lies in a wrong eye.
 constexpr int kHintAgain = 9999;
 
-// The help hint names the HUD's hint button: its frame surrounds that button, wherever the HUD
-// lays it out.
-void ShowHelpHintOnHintButton(GamesBase& screen, bool showFrame)
-{
-    float x = 50.0f;
-    float y = 50.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    if (const auto* hud = dynamic_cast<const TMenuWidget*>(screen.GetHud().get()))
-        if (const std::shared_ptr<ButtonEx> button = hud->GetHintButton()) {
-            const Point at = button->GetAbsPos();
-            width = static_cast<float>(button->mWidth);
-            height = static_cast<float>(button->mHeight);
-            x = static_cast<float>(at.mX) + width / 2.0f;
-            y = static_cast<float>(at.mY) + height / 2.0f;
-        }
-    screen.ShowTutorialMessageAt("A_TUTORIAL_HINT_10", x, y, boost::function<void()>(), true, showFrame, width,
-                                 height);
-}
-
 } // namespace
 
 std::shared_ptr<Widget> MakeLocationB(IGameApp* app)
@@ -346,7 +326,7 @@ void TLocationB::ShowHelpHint()
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetBool(kHelpHintFlag, true);
     ReturnHeldItem();
-    ShowHelpHintOnHintButton(*this, false);
+    ShowHelpHintOnHintButton(false);
 }
 
 void TLocationB::OnStateLoaded()

@@ -13,6 +13,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/scene/WidgetFader.h"
 #include "framework/sound/MusicInterface.h"
+#include "framework/widgets/ButtonEx.h"
 #include "game/core/GameServices.h"
 #include "game/core/NotebookInfo.h"
 #include "game/core/ProfileOperations.h"
@@ -623,6 +624,23 @@ void LocationFrame::BlinkEyes(ClipBase& place, Image* eyes, Image* glow)
 void LocationFrame::PlayOnce(const std::string& sound)
 {
     PlaySoundNamed(sound, 0, 1.0, false, 0.0f, false);
+}
+
+void LocationFrame::ShowHelpHintOnHintButton(bool showFrame)
+{
+    float x = 50.0f;
+    float y = 50.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    if (const auto* hud = dynamic_cast<const TMenuWidget*>(GetHud().get()))
+        if (const std::shared_ptr<ButtonEx> button = hud->GetHintButton()) {
+            const Point at = button->GetAbsPos();
+            width = static_cast<float>(button->mWidth);
+            height = static_cast<float>(button->mHeight);
+            x = static_cast<float>(at.mX) + width / 2.0f;
+            y = static_cast<float>(at.mY) + height / 2.0f;
+        }
+    ShowTutorialMessageAt("A_TUTORIAL_HINT_10", x, y, boost::function<void()>(), true, showFrame, width, height);
 }
 
 void LocationFrame::MoveClip(const std::string& path, float vx, float vy, float time, float delay,
