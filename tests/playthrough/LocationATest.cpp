@@ -655,24 +655,64 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     EXPECT_EQ(NotesNamed("A_Observation2"), 1);
 }
 
-TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
+TEST(LocationA, ASaveTakenInTheTutorialGoesOnAtItsCloseUpTwoSecondsAfterTheLoad)
 {
-    PlayDriver game(PlayerInA(false));
+    struct Case {
+        const char* name;
+        bool chestClosed; // the chest's close-up closed by its click before the save
+        const char* panel;
+        bool excavationsActive;
+    };
+    const Case cases[] = {
+        {"in the chest's close-up", false, "A_TUTORIAL_HINT_1", false},
+        {"between the close-ups", true, "A_TUTORIAL_HINT_2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayDriver game(PlayerInA(false));
+        TLocationA& location = EnterA(game);
+        game.FastForwardUntil([&] { return location.IsTutorialVisible() && location.IsTutorialStarted() &&
+                                           location.GetTutorialHint().GetTextId() == "A_TUTORIAL_HINT_1"; },
+                              "the tutorial's first panel", 60.0f);
+        if (c.chestClosed) {
+            game.Click("Chest");
+            game.FastForward(0.5f);
+            ASSERT_FALSE(location.GetExcavationsObject()->IsActive());
+        }
+        std::string left;
+        TLocationA& loaded = RoundTrip(game, location, left);
+        EXPECT_TRUE(loaded.IsTutorialStarted());
+        EXPECT_FALSE(loaded.IsTutorialDone());
+        EXPECT_FALSE(loaded.GetCasket()->IsActive());
+        EXPECT_FALSE(loaded.GetExcavationsObject()->IsActive());
+        EXPECT_FALSE(HudButtonsTakeClicks(loaded));
+        game.FastForward(1.8f);
+        EXPECT_NE(loaded.GetTutorialHint().GetTextId(), c.panel);
+        game.FastForward(0.3f);
+        EXPECT_TRUE(loaded.IsTutorialVisible());
+        EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), c.panel);
+        EXPECT_EQ(loaded.GetExcavationsObject()->IsActive(), c.excavationsActive);
+        EXPECT_FALSE(loaded.GetCasket()->IsActive());
+    }
+}
+
+TEST(LocationA, ASaveTakenDuringTheShedsMomentShowsItAgainAndTheTorchComesAtItsEnd)
+{
+    PlayDriver game(PlayerInA(true));
     TLocationA& location = EnterA(game);
-    game.FastForwardUntil([&] { return location.IsTutorialVisible() && location.IsTutorialStarted() &&
-                                       location.GetTutorialHint().GetTextId() == "A_TUTORIAL_HINT_1"; },
-                          "the tutorial's first panel", 60.0f);
+    SettleA(game, location);
+    boost::shared_ptr<Brio::Item> shedKey = location.CreateItemRef("ShedKey", "ShedKey", "ShedKeyDef");
+    ASSERT_EQ(location.mShedTestFunc(*ObjectA(location, "shed"), shedKey), Brio::USE_CORRECT);
+    game.FastForwardUntil([&] { return location.IsMajorHintActive(); }, "the shed's moment", 5.0f);
+
     std::string left;
     TLocationA& loaded = RoundTrip(game, location, left);
-    EXPECT_TRUE(loaded.IsTutorialStarted());
-    EXPECT_FALSE(loaded.IsTutorialDone());
-    EXPECT_FALSE(loaded.GetCasket()->IsActive());
-    EXPECT_FALSE(HudButtonsTakeClicks(loaded));
-    game.FastForward(1.8f);
-    EXPECT_NE(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
-    game.FastForward(0.3f);
-    EXPECT_TRUE(loaded.IsTutorialVisible());
-    EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
+    EXPECT_FALSE(loaded.IsTorchTaken());
+    game.FastForwardUntil([&] { return loaded.IsMajorHintActive(); }, "the shed's moment again", 5.0f);
+    game.FastForward(1.0f);
+    EXPECT_FALSE(loaded.IsTorchTaken()) << "not while the moment shows";
+    game.Click(BrioTest::Aim::At(600.0f, 300.0f));
+    game.FastForwardUntil([&] { return loaded.IsTorchTaken(); }, "the torch once the moment is closed", 5.0f);
 }
 
 TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)

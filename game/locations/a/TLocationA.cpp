@@ -137,6 +137,7 @@ TLocationA::TLocationA(IGameApp* app) : LocationFrame(app)
     SavedField(mBirdsUp);
     SavedField(mCasketPointer);
     SavedField(mPathPointer);
+    SavedField(mbTutorialChestDone, false);
     KeptField(mbHoDone, false);
 
     mEntry.groups = {"RotateGame", "Cutscene1", "CampGame"};
@@ -708,6 +709,7 @@ void TLocationA::TutorialStep1()
 void TLocationA::OnTutorialStep1Closed()
 {
     CloseOverlays();
+    mbTutorialChestDone = true;
     mTutorialNext = boost::bind(&TLocationA::TutorialStep2, this);
     AddCommand(mTutorialNext, 0.0f, 2.0f)->SetPersistent(false);
 }
@@ -750,19 +752,25 @@ void TLocationA::FinishTutorial()
 
 void TLocationA::OnStateLoaded()
 {
-    // What the HUD's own scene and the shed moment hold is not part of the save.
+    // What the HUD's own scene and the shed moment hold is not part of the save: a shed
+    // opened without the torch taken shows its moment again, and the torch follows it.
     ShowHudTorch(mbTorchTaken);
-    if (mbShedOpened && !mbTorchTaken)
-        mEnableTorch();
+    if (mbShedOpened && !mbTorchTaken) {
+        ShowMajorHint(mCryticMoments);
+        mShedMoment = 1;
+        WatchShedMoment();
+    }
     if (mbTutorialDone)
         return;
+    // The tutorial goes on at the close-up it had reached: the chest's, or the excavations'.
     mTutorialNext.clear();
     mTutorialCloseUp = nullptr;
     SetObjectsActive({&mCasket, &mExcavations}, false);
     if (mCasketPointer)
         mCasketPointer->mMinigamePointerEnable(false);
     EnableHudButtons(false);
-    AddCommand(boost::bind(&TLocationA::TutorialStep1, this), 0.0f, 2.0f)->SetPersistent(false);
+    const auto step = mbTutorialChestDone ? &TLocationA::TutorialStep2 : &TLocationA::TutorialStep1;
+    AddCommand(boost::bind(step, this), 0.0f, 2.0f)->SetPersistent(false);
 }
 
 // --- the help hint ------------------------------------------------------------------------
@@ -843,7 +851,8 @@ std::string TLocationA::DescribeOwnFields() const
         << ", casket locked " << mbCasketLocked << ", torch " << mbTorchTaken << ", path trace "
         << mbPathTraceRevealed << ", tent trace " << mbTentTraceRevealed << ", path cleared " << mbPathCleared
         << ", tutorial done " << mbTutorialDone << ", help hint " << mbHelpHintShown << ", tutorial started "
-        << mbTutorialStarted << ", hidden objects " << mbHoDone << "\n";
+        << mbTutorialStarted << ", tutorial chest done " << mbTutorialChestDone << ", hidden objects " << mbHoDone
+        << "\n";
     const auto name = [](const auto& pointer) { return pointer ? std::string("set") : std::string("-"); };
     out << "hints " << name(mCasketHint) << " " << name(mExcavationsHint) << ", items " << name(mChestKey) << " "
         << name(mShedKey) << " " << name(mMachete) << ", command " << name(mCommand) << ", birds "

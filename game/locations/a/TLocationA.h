@@ -102,7 +102,7 @@ public:
     const boost::shared_ptr<Item>& GetMachete() const { return mMachete; }
     const boost::shared_ptr<TCommand>& GetCommandSlot() const { return mCommand; }
     const boost::shared_ptr<Scene>& GetMomentsScene() const { return mCryticMoments; }
-    // The eleven flags, the hidden objects' flag and the handles, one line each.
+    // The flags, the handles and the objects' states, one line each.
     std::string DescribeOwnFields() const;
 
     template <class Archive>
@@ -152,6 +152,8 @@ private:
     bool mbTutorialDone = false;
     bool mbHelpHintShown = false;
     bool mbTutorialStarted = false;
+    // The chest's close-up of the tutorial is closed: a load goes on with the excavations'.
+    bool mbTutorialChestDone = false;
     boost::function<void()> mTutorialNext;
     boost::shared_ptr<ActiveObject> mWallRuins;
     boost::shared_ptr<ActiveObject> mPath;
