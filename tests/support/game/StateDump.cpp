@@ -1,6 +1,7 @@
 #include "support/game/StateDump.h"
 
 #include "framework/functioninfo/FunctionInfo.h"
+#include "framework/scene/Clip.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
@@ -14,10 +15,22 @@ namespace BrioTest {
 
 namespace {
 
+// An object that follows its clip is moved to the clip at each change of the clip's place and
+// at each draw, where the clip's modifier (a pointer's bounce) is added for the draw alone: its
+// own position is the last drawn frame's. Its place is where the clip stands.
+Brio::BrioVector2 Place(const Brio::BaseObject& object)
+{
+    const auto& delegate = object.GetRenderDelegate();
+    if (delegate && delegate->GetFollowClip())
+        if (const boost::shared_ptr<Brio::ClipBase> clip = object.FindClip())
+            return clip->GetAbsolutePosition();
+    return object.GetPosition();
+}
+
 std::string Describe(const Brio::BaseObject& object)
 {
     std::ostringstream out;
-    const Brio::BrioVector2 at = object.GetPosition();
+    const Brio::BrioVector2 at = Place(object);
     out << object.GetName() << (object.IsVisible() ? "" : " hidden") << (object.IsActive() ? "" : " inactive") << " @"
         << std::lround(at.x) << "," << std::lround(at.y);
     return out.str();
