@@ -25,12 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,11 +68,33 @@ bool Pending(const Brio::TakeUseGamesBase& location)
     return !location.IsSceneReady() || location.IsLoadPending() || location.IsSavePending();
 }
 
-// The segment's dump and the effects that stand in the current sub-scene (the clips without a
-// name under its root: hint sparkles, splashes), which the dump leaves out.
+// The dump with its pending commands' lines in name order, each where one of them stood. A load
+// keeps the commands in their order, but the timers that schedule themselves again (the
+// ambient sounds, the birds) draw their next delay from the process's random numbers, which
+// no save carries: after a load they come due, and join the list again, in another order.
+std::string WithCommandsSorted(const std::string& dump)
+{
+    std::vector<std::string> lines;
+    std::vector<std::string> commands;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+        if (line.rfind("command ", 0) == 0)
+            commands.push_back(line);
+    }
+    std::sort(commands.begin(), commands.end());
+    std::string out;
+    auto next = commands.begin();
+    for (const std::string& line : lines)
+        out += (line.rfind("command ", 0) == 0 ? *next++ : line) + "\n";
+    return out;
+}
+
+// The segment's dump, its commands sorted, and the effects that stand in the current sub-scene
+// (the clips without a name under its root: hint sparkles, splashes), which the dump leaves out.
 std::string Dump(PlayDriver& game, const BrioTest::Segment& segment)
 {
-    std::string dump = segment.dump(game);
+    std::string dump = WithCommandsSorted(segment.dump(game));
     const auto* location = dynamic_cast<const Brio::TakeUseGamesBase*>(game.TopScreen());
     const Brio::TakeUseGamesBase::sSubGame* subGame = location ? location->GetCurrentSubGame() : nullptr;
     const Brio::ClipPtr root = subGame && subGame->scene ? subGame->scene->GetClip("_root") : Brio::ClipPtr();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <boost/bind/bind.hpp>
@@ -268,6 +269,15 @@ TEST(CommandTest, SavedCommandsResumeWhereTheyStopped)
     ASSERT_EQ(loaded.GetCommands().size(), manager.GetCommands().size());
     EXPECT_EQ(loadedProbe->total, probe->total);
     EXPECT_EQ(loaded.GetCommands()[3]->GetName(), "tick");
+    // In the saved order: commands due in the same tick run in it.
+    for (std::size_t i = 0; i < manager.GetCommands().size(); ++i) {
+        SCOPED_TRACE(i);
+        const TCommand& saved = *manager.GetCommands()[i];
+        const TCommand& read = *loaded.GetCommands()[i];
+        EXPECT_EQ(typeid(read), typeid(saved));
+        EXPECT_EQ(read.GetDelay(), saved.GetDelay());
+        EXPECT_EQ(read.GetTimeLeft(), saved.GetTimeLeft());
+    }
 
     for (int i = 0; i < 12; ++i) {
         manager.Update(0.2f);
