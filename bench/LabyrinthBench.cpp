@@ -5,14 +5,33 @@
 // apart; a generated 64 x 64-cell maze between the ends of its longest route. The set-up alone
 // (allocating the search's pool, open list and node table, and its reset) is measured apart, for
 // its share.
+//
+// Beside them the level's frame (BM_LabFrame): a step of the play and the level drawn on the
+// software renderer as the game draws a frame (into its back render target, then that into the
+// window of an off-screen 1024 x 768 device), with the labyrinth's own pictures and
+// scene from Game.pak, the character walking. Cases: each demo level, and a generated level of
+// 64 x 64 free cells with a key on every half-cell (16,384 keys, the board scaled to fit the
+// screen), where the walk takes keys, fails at the border and spreads them again. Beside each,
+// its peer "OneByOne": the same frame with the cells and keys drawn one picture at a time.
 
+#include "Renderer/Renderer/DirectX/D3D9Renderer.h"
+#include "framework/core/System.h"
 #include "framework/files/PakInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/ImageRenderable.h"
+#include "framework/scene/Scene.h"
 #include "game/minigames/labyrinth/LabLevel.h"
 #include "game/minigames/labyrinth/LabPathSearch.h"
+#include "game/minigames/labyrinth/Labirynth.h"
+#include "platform/RenderDevice.h"
 #include "tools/datagen/LabyrinthLevels.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +276,156 @@ void BM_LabSearchSetUp(benchmark::State& state)
 }
 BENCHMARK(BM_LabSearchSetUp)->Unit(benchmark::kMicrosecond);
 
+// --- the level's frame ---------------------------------------------------------------------------
+
+class FrameSystem : public Brio::System {
+public:
+    void CreateServices() override {}
+    void Install(std::shared_ptr<Brio::Renderer> renderer, std::shared_ptr<Brio::ResourceManager> resources)
+    {
+        mRenderer = std::move(renderer);
+        mResourceManager = std::move(resources);
+    }
+};
+
+// A level file of free cells with a key on every half-cell, the start in the top left corner.
+std::string KeysEverywhere(int cells)
+{
+    std::string bytes;
+    const auto put = [&](std::int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+    };
+    for (const int value : {cells, cells, 0, 0, 2 * cells - 1, 2 * cells - 1})
+        put(value);
+    const std::size_t halfCells = static_cast<std::size_t>(4 * cells * cells);
+    return bytes + std::string(halfCells, '\0') + std::string(halfCells, '\1');
+}
+
+// The software renderer on an off-screen device, the labyrinth's resources and scene from
+// Game.pak, and the level of the case set up as the labyrinth sets up its own.
+struct LabFrame {
+    std::shared_ptr<Brio::System> savedSystem = Brio::gSystem;
+    std::shared_ptr<Brio::D3D9Renderer> renderer = std::make_shared<Brio::D3D9Renderer>();
+    std::shared_ptr<Brio::ResourceManager> resources = std::make_shared<Brio::ResourceManager>();
+    boost::shared_ptr<Brio::Scene> scene;
+    std::unique_ptr<Brio::cLabLevel> level;
+    std::string error;
+
+    explicit LabFrame(const std::string& name)
+    {
+        Brio::D3D9Renderer::SetDeviceFactory(
+            [](Brio::OsData*, int w, int h) { return platform::CreateOffscreenRenderDevice(w, h); });
+        const bool started = renderer->Init(nullptr, 1024, 768);
+        Brio::D3D9Renderer::SetDeviceFactory(nullptr);
+        auto system = std::make_shared<FrameSystem>();
+        system->Install(renderer, resources);
+        Brio::gSystem = system;
+        if (!started) {
+            error = "no render device";
+            return;
+        }
+        Cases(); // mounts Game.pak
+        if (!resources->ParseResourcesFile("properties/MiraVost_res.xml") || !resources->LoadResources("Labirynth")) {
+            error = "the labyrinth's resources do not load (Game.pak beside the game?): " + resources->GetErrorText();
+            return;
+        }
+        scene = Brio::Scene::Create();
+        if (!scene->LoadFile(Brio::TLabirynth::kSceneFile)) {
+            error = "the labyrinth's scene does not load";
+            return;
+        }
+        level = std::make_unique<Brio::cLabLevel>();
+        level->SetFitArea(Brio::TLabirynth::kFitWidth, Brio::TLabirynth::kFitHeight);
+        level->SetTileset(resources->GetImage("IMAGE_LAB_TILESET"));
+        level->SetCharacterPicture(std::make_shared<Brio::TImageExRenderable>(resources->GetImage("IMAGE_LAB_CHAR")));
+        level->SetPictures(scene->GetClip("_root.FancyKey"), scene->GetClip("_root.FancyArrow"));
+        std::string path = name;
+        if (name == "Keys64") {
+            path = (std::filesystem::temp_directory_path() / "brio-labbench-keys.bin").string();
+            std::ofstream(path, std::ios::binary) << KeysEverywhere(64);
+        }
+        const bool loaded = level->LoadFromFile(path);
+        if (name == "Keys64")
+            std::remove(path.c_str());
+        if (!loaded)
+            error = "the level " + path + " does not load";
+    }
+    ~LabFrame()
+    {
+        level.reset();
+        scene.reset();
+        resources.reset();
+        Brio::gSystem = savedSystem;
+    }
+};
+
+// The peer: the level's cells and keys drawn one picture at a time, each by its content's own
+// Draw, as the level drew them before it batched them (the character and arrows left out).
+void DrawOneByOne(const Brio::cLabLevel& level, Brio::Graphics& g, Brio::TImageExRenderable& tileset,
+                  Brio::TClipContent& key)
+{
+    const float scale = level.GetScale();
+    const Brio::BrioTransform2D scaled = Brio::MakeScaleTransform<Brio::BrioTransform2D>(scale, scale);
+    for (int i = 0; i < level.GetHeight(); ++i)
+        for (int j = level.GetWidth() - 1; j >= 0; --j) {
+            tileset.Play(level.GetTileIndex(j, i));
+            tileset.Stop();
+            tileset.Draw(g, scaled.Multiply(Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
+                                level.GetOriginX() + static_cast<float>(j * 80 + 29) * scale,
+                                level.GetOriginY() + static_cast<float>(i * 80 + 51) * scale)));
+        }
+    for (int row = 0; row < level.GetRows(); ++row)
+        for (int column = 0; column < level.GetColumns(); ++column)
+            if (level.ItemAt(column, row) & Brio::cLabLevel::kKeyHere)
+                key.Draw(g, scaled.Multiply(Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
+                                std::trunc(level.GetOriginX()) + static_cast<float>(40 * column + 20) * scale,
+                                std::trunc(level.GetOriginY()) + static_cast<float>(40 * row + 20) * scale)));
+}
+
+void LabFrameDraws(benchmark::State& state, const std::string& name, bool oneByOne)
+{
+    LabFrame frame(name);
+    if (!frame.error.empty()) {
+        state.SkipWithError(frame.error.c_str());
+        return;
+    }
+    Brio::cLabLevel& level = *frame.level;
+    auto tileset = std::make_shared<Brio::TImageExRenderable>(frame.resources->GetImage("IMAGE_LAB_TILESET"));
+    const boost::shared_ptr<Brio::TClipContent> key = frame.scene->GetClip("_root.FancyKey")->GetContent();
+    const Brio::BrioTransform2D centre = Brio::MakeTranslationTransform<Brio::BrioTransform2D>(512.0f, 384.0f);
+    level.CentreOn(512.0f, 384.0f);
+    Brio::Graphics g;
+    constexpr float kStep = 1.0f / 60.0f;
+    // As the game draws a frame: into the back render target (redrawn only where it differs
+    // from the last frame), then that target into the window.
+    const std::shared_ptr<Brio::Image> back = frame.renderer->CreateImage();
+    if (!back || !back->CreateRenderTarget(1024, 768)) {
+        state.SkipWithError("no back render target");
+        return;
+    }
+    for (auto _ : state) {
+        if (level.IsAcceptingClicks())
+            level.Start();
+        level.UpdateLevel(kStep);
+        frame.renderer->SetRenderTarget(back.get());
+        frame.renderer->BeginFrame();
+        frame.renderer->ResetClipRect();
+        frame.renderer->Clear();
+        if (oneByOne)
+            DrawOneByOne(level, g, *tileset, *key);
+        else
+            level.Draw(g, centre);
+        frame.renderer->EndFrame();
+        frame.renderer->SetRenderTarget(nullptr);
+        frame.renderer->BeginFrame();
+        frame.renderer->DrawImage(back.get(), 0.0f, 0.0f, 0xFFFFFFFFu);
+        frame.renderer->EndFrame();
+    }
+    state.counters["keys"] = level.GetKeyCount();
+    state.counters["scale"] = level.GetScale();
+}
+
 const int kRegistered = [] {
     for (const char* name : {"Level1StartToGoal", "Level1Farthest", "Level2StartToGoal", "Level2Farthest",
                              "Maze64Longest"}) {
@@ -266,6 +435,13 @@ const int kRegistered = [] {
                                      std::string(name))
             ->Unit(benchmark::kMicrosecond);
     }
+    for (const auto& [row, level] : {std::pair<const char*, const char*>{"Level1", "properties\\MinigameInstances\\Labirynth\\1.bin"},
+                                     {"Level2", "properties\\MinigameInstances\\Labirynth\\2.bin"},
+                                     {"Keys64", "Keys64"}})
+        for (const bool oneByOne : {false, true})
+            benchmark::RegisterBenchmark((std::string("BM_LabFrame/") + row + (oneByOne ? "OneByOne" : "")).c_str(),
+                                         LabFrameDraws, std::string(level), oneByOne)
+                ->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
@@ -37,6 +38,41 @@ private:
     Graphics& mGraphics;
     Color mColor;
 };
+
+// One draw of many: the transform and the part of the image (pixels).
+struct Placement {
+    BrioTransform2D transform;
+    FRect src;
+};
+
+// Each placement drawn as g.DrawImageTransformed(image, transform, src, x, y) draws it, in
+// order: the same matrices, sizes, colour and texture parts go to the renderer as one batch
+// (one by one where the image blending is off, which a batch does not carry).
+void DrawPlacements(Graphics& g, Image* image, const std::vector<Placement>& placements, float x, float y)
+{
+    if (!image || placements.empty())
+        return;
+    if (!g.GetImageBlending()) {
+        for (const Placement& placement : placements)
+            g.DrawImageTransformed(image, placement.transform, placement.src, x, y);
+        return;
+    }
+    const float width = image->GetWidthF();
+    const float height = image->GetHeightF();
+    const cMatrix3x3 moved = MakeTranslationMatrix3(g.mTransX + x, g.mTransY + y);
+    const std::uint32_t color = g.GetColor().ToInt();
+    std::vector<SpriteItemTransformed> items(placements.size());
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const FRect& src = placements[i].src;
+        SpriteItemTransformed& item = items[i];
+        item.mMatrix = placements[i].transform.ToMatrix3() * moved;
+        item.mWidth = src.mWidth;
+        item.mHeight = src.mHeight;
+        item.mSource = FRect(src.mX / width, src.mY / height, src.mWidth / width, src.mHeight / height);
+        item.mColor = color;
+    }
+    g.RenderImageBatchTransformed(image, items.data(), static_cast<int>(items.size()));
+}
 
 // d wrapped into one period w, keeping its sign; d itself for an empty period.
 float WrapPan(float d, float w)
@@ -270,18 +306,14 @@ void TImageExRenderable::Update(float dt)
     mPanV = WrapPan(mPanV + dt * mPanSpeedV, mSourceRect.mHeight);
 }
 
-void TImageExRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
+bool TImageExRenderable::BeginDraw(Graphics& g, SavedState& saved)
 {
     if (!mVisible || !mImage)
-        return;
+        return false;
     if (mFader && mFader->GetAlpha() < kHiddenAlpha)
-        return;
+        return false;
 
-    const bool linear = g.GetLinearFilter();
-    const bool alphaBlend = g.GetAlphaBlend();
-    const std::uint32_t blend = g.GetBlendMode();
-    const Color color = g.GetColor();
-    const bool tint = g.GetTintImages();
+    saved = SavedState{g.GetLinearFilter(), g.GetAlphaBlend(), g.GetBlendMode(), g.GetColor(), g.GetTintImages()};
 
     g.SetLinearFilter(mLinearFiltering);
     g.SetBlendMode(0xFF000000u + static_cast<std::uint32_t>(mBlendSource) * 65536u +
@@ -299,7 +331,20 @@ void TImageExRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
             g.SetColor(faded);
         }
     }
+    return true;
+}
 
+void TImageExRenderable::EndDraw(Graphics& g, const SavedState& saved)
+{
+    g.SetLinearFilter(saved.linear);
+    g.SetAlphaBlend(saved.alphaBlend);
+    g.SetBlendMode(saved.blend);
+    g.SetColor(saved.color);
+    g.SetTintImages(saved.tint);
+}
+
+void TImageExRenderable::StepAnimation()
+{
     if (mTimer < 0.0f)
         mTimer = 0.0f;
     if (mPlaying) {
@@ -317,30 +362,82 @@ void TImageExRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
         if (mReversed)
             mCurrentFrame = static_cast<std::int16_t>(mFrameCount - mCurrentFrame % mFrameCount - 1);
     }
+}
 
-    const int column = mCurrentFrame % mColumns;
-    const int row = mCurrentFrame / mColumns % mRows;
+bool TImageExRenderable::FrameSource(int frame, FRect& source) const
+{
+    const int column = frame % mColumns;
+    const int row = frame / mColumns % mRows;
     const float cellX = static_cast<float>(column * mCellWidth);
     const float cellY = static_cast<float>(row * mCellHeight);
-    const float offsetX = (mSourceRect.mWidth - static_cast<float>(GetWidth())) * 0.5f;
-    if ((mPanU != 0.0f || mPanV != 0.0f) && mImage->GetWrapAllowed()) {
+    source = FRect(cellX + mSourceRect.mX, cellY + mSourceRect.mY, mSourceRect.mWidth, mSourceRect.mHeight);
+    return source.mX >= 0.0f && source.mY >= 0.0f;
+}
+
+float TImageExRenderable::FrameOffsetX() const
+{
+    return (mSourceRect.mWidth - static_cast<float>(GetWidth())) * 0.5f;
+}
+
+bool TImageExRenderable::IsPanned() const
+{
+    return (mPanU != 0.0f || mPanV != 0.0f) && mImage->GetWrapAllowed();
+}
+
+void TImageExRenderable::Draw(Graphics& g, const BrioTransform2D& matrix)
+{
+    SavedState saved;
+    if (!BeginDraw(g, saved))
+        return;
+    StepAnimation();
+
+    FRect source;
+    const bool inside = FrameSource(mCurrentFrame, source);
+    if (IsPanned()) {
         const int addressMode = g.GetTextureAddressMode();
         g.SetTextureAddressMode(kAddressWrap);
-        const FRect source(cellX + mSourceRect.mX - mPanU, cellY + mSourceRect.mY - mPanV, mSourceRect.mWidth,
-                           mSourceRect.mHeight);
-        g.DrawImageTransformed(mImage, matrix, source, offsetX, 0.0f);
+        source.mX -= mPanU;
+        source.mY -= mPanV;
+        g.DrawImageTransformed(mImage, matrix, source, FrameOffsetX(), 0.0f);
         g.SetTextureAddressMode(addressMode);
-    } else {
-        const FRect source(cellX + mSourceRect.mX, cellY + mSourceRect.mY, mSourceRect.mWidth, mSourceRect.mHeight);
-        if (source.mX >= 0.0f && source.mY >= 0.0f)
-            g.DrawImageTransformed(mImage, matrix, source, offsetX, 0.0f);
+    } else if (inside) {
+        g.DrawImageTransformed(mImage, matrix, source, FrameOffsetX(), 0.0f);
     }
+    EndDraw(g, saved);
+}
 
-    g.SetLinearFilter(linear);
-    g.SetAlphaBlend(alphaBlend);
-    g.SetBlendMode(blend);
-    g.SetColor(color);
-    g.SetTintImages(tint);
+void TImageExRenderable::DrawBatch(Graphics& g, const std::vector<Place>& places)
+{
+    if (places.empty())
+        return;
+    SavedState saved;
+    if (!BeginDraw(g, saved))
+        return;
+    StepAnimation();
+    // The image may have gone with the end callback.
+    if (mImage) {
+        const bool panned = IsPanned();
+        const int addressMode = g.GetTextureAddressMode();
+        if (panned)
+            g.SetTextureAddressMode(kAddressWrap);
+        std::vector<Placement> placements;
+        placements.reserve(places.size());
+        for (const Place& place : places) {
+            FRect source;
+            const bool inside = FrameSource(place.frame < 0 ? mCurrentFrame : ClampToInt16(place.frame), source);
+            if (panned) {
+                source.mX -= mPanU;
+                source.mY -= mPanV;
+                g.DrawImageTransformed(mImage, place.matrix, source, FrameOffsetX(), 0.0f);
+            } else if (inside) {
+                placements.push_back({place.matrix, source});
+            }
+        }
+        if (panned)
+            g.SetTextureAddressMode(addressMode);
+        DrawPlacements(g, mImage, placements, FrameOffsetX(), 0.0f);
+    }
+    EndDraw(g, saved);
 }
 
 template <class Archive>

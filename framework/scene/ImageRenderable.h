@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/function.hpp>
 #include <boost/serialization/export.hpp>
@@ -119,6 +120,16 @@ public:
     void SetParentColor(const Color& color) override;
     void Update(float dt) override;
 
+    // One place of DrawBatch: where, and the frame shown there as Play(frame) and Stop() would
+    // show it; a negative frame is the current one.
+    struct Place {
+        BrioTransform2D matrix;
+        int frame = -1;
+    };
+    // The picture at each place in turn as Draw would draw it there, in one batch of the
+    // renderer (one by one while the texture pans). The animation steps once for all of them.
+    void DrawBatch(Graphics& g, const std::vector<Place>& places);
+
     // Every field back to its default, the grid and source rectangle from the image; the
     // fader and the end callback stay.
     void SetImage(Image* image);
@@ -188,6 +199,25 @@ public:
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
 private:
+    // The context's state Draw changes, put back by RestoreState.
+    struct SavedState {
+        bool linear;
+        bool alphaBlend;
+        std::uint32_t blend;
+        Color color;
+        bool tint;
+    };
+    // False, changing nothing, when nothing is drawn; else the context set for this picture.
+    bool BeginDraw(Graphics& g, SavedState& saved);
+    static void EndDraw(Graphics& g, const SavedState& saved);
+    // The animation's frame at this draw (the end callback called at its end).
+    void StepAnimation();
+    // The part of the image that frame shows; false when it lies outside the image.
+    bool FrameSource(int frame, FRect& source) const;
+    float FrameOffsetX() const;
+    // The texture pans (and wraps) at this draw.
+    bool IsPanned() const;
+
     std::int16_t mCurrentFrame = 0;
     bool mUseOwnColor = false;
     bool mPlaying = false;

@@ -61,8 +61,9 @@ void cHintBase::SetDone(bool done)
 {
     mDone = done;
     const boost::shared_ptr<TakeUseHost> owner = mOwner.lock();
+    // A rule that reopens leaves set a flag another done rule of its action holds.
     if (owner && IsActionFlagIndex(mIndex))
-        owner->GetActionFlags()[static_cast<std::size_t>(mIndex)] = done ? 1 : 0;
+        owner->GetActionFlags()[static_cast<std::size_t>(mIndex)] = done || owner->IsAnyRuleDone(mIndex) ? 1 : 0;
 }
 
 bool cHintBase::IsInCurrentSubGame() const

@@ -11,6 +11,8 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include <algorithm>
+
 namespace Brio {
 
 TakeUseHost::sSubGame::sSubGame()
@@ -202,9 +204,15 @@ void TakeUseHost::RebuildActionFlags()
     mActionFlags.fill(0);
     for (const HintPtr& hint : mHints) {
         const int index = hint ? hint->GetIndex() : -1;
-        if (IsActionFlagIndex(index))
-            mActionFlags[static_cast<std::size_t>(index)] = hint->IsDone() ? 1 : 0;
+        if (IsActionFlagIndex(index) && hint->IsDone())
+            mActionFlags[static_cast<std::size_t>(index)] = 1;
     }
+}
+
+bool TakeUseHost::IsAnyRuleDone(int index) const
+{
+    return std::any_of(mHints.begin(), mHints.end(),
+                       [index](const HintPtr& hint) { return hint && hint->GetIndex() == index && hint->IsDone(); });
 }
 
 } // namespace Brio

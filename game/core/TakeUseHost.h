@@ -92,8 +92,11 @@ public:
     // from the rules read.
     void SaveHints(boost::archive::binary_oarchive& ar) const;
     void LoadHints(BoundedIArchive& ar);
-    // All flags 0, then flag[index] = done for each rule in list order.
+    // All flags 0, then flag[index] = 1 for each done rule: a flag several rules share is set
+    // while any of them is done, as it is in play.
     void RebuildActionFlags();
+    // Whether a rule of the list with this action index is done.
+    bool IsAnyRuleDone(int index) const;
 
     // --- operations of the take-and-use screen ---
     // The spiral and the circling particle pointers.

@@ -6,6 +6,7 @@
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 #include "support/game/TestLocation.h"
+#include "support/TempFolder.h"
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/widgets/ButtonEx.h"
@@ -18,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +204,94 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     EXPECT_TRUE(Brio::IsGameCompleted("TLabirynth"));
     game.WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 10.0f);
     EXPECT_TRUE(labyrinth.IsReadyForMove());
+}
+
+// A level file of W x W free cells, a key on every half-cell or on none; the start in the top
+// left corner, the goal in the bottom right one.
+std::string FreeLevel(int cells, bool keys)
+{
+    std::string bytes;
+    const auto put = [&](std::int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+    };
+    for (const int value : {cells, cells, 0, 0, 2 * cells - 1, 2 * cells - 1})
+        put(value);
+    const std::size_t halfCells = static_cast<std::size_t>(4 * cells * cells);
+    return bytes + std::string(halfCells, '\0') + std::string(halfCells, keys ? '\1' : '\0');
+}
+
+// The first frame of the level ready for play with its start button in sight, read back.
+std::vector<std::uint32_t> ReadyFrame(PlayDriver& game, const Brio::TLabirynth& labyrinth)
+{
+    game.WaitUntil([&] { return labyrinth.IsReadyForMove() && game.Sees("_root.StartButton"); },
+                   "the labyrinth ready", 10.0f);
+    game.Step();
+    return game.GetLastFramePixels();
+}
+
+// The largest board, a key on each of its 16,384 half-cells, scaled to fit the screen: every key
+// above the HUD's panel is drawn (its half-cell's pixels differ from those of the same board
+// without keys), and 20 game seconds of play go by, the character taking keys.
+TEST(Labyrinth, ABoardWithAKeyOnEveryHalfCellDrawsThemAllAndPlays)
+{
+    constexpr int kCells = Brio::cLabLevel::kMaxCells;
+    BrioTest::TempFolder folder;
+    std::vector<std::uint32_t> bare;
+    {
+        PlayDriver game(LabyrinthWithPlayer());
+        const Opened opened = OpenLabyrinth(game, folder.Write("bare.bin", FreeLevel(kCells, false)));
+        ASSERT_EQ(opened.labyrinth->GetLevel()->GetWidth(), kCells);
+        bare = ReadyFrame(game, *opened.labyrinth);
+    }
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game, folder.Write("keys.bin", FreeLevel(kCells, true)));
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    ASSERT_EQ(level.GetKeyCount(), 4 * kCells * kCells);
+    const std::vector<std::uint32_t> keys = ReadyFrame(game, labyrinth);
+    const int width = game.GetLastFrameWidth();
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(keys.size(), bare.size());
+
+    // A key shows within its half-cell, drawn a little smaller than it; the HUD's panel covers
+    // the bottom of the screen, the start button a corner of the board.
+    constexpr float kPanelTop = 640.0f;
+    const float half = 20.0f * level.GetScale();
+    const Brio::ButtonEx& start = *labyrinth.GetStartButton();
+    const auto underStart = [&](float x, float y) {
+        return x + half >= start.mX && x - half < start.mX + static_cast<float>(start.mWidth) && y + half >= start.mY &&
+               y - half < start.mY + static_cast<float>(start.mHeight);
+    };
+    int shown = 0;
+    int inSight = 0;
+    for (int row = 0; row < level.GetRows(); ++row)
+        for (int column = 0; column < level.GetColumns(); ++column) {
+            float x = 0.0f;
+            float y = 0.0f;
+            level.HalfCellCentre(column, row, x, y);
+            if (y + half >= kPanelTop || underStart(x, y))
+                continue;
+            ++inSight;
+            bool differs = false;
+            for (int py = static_cast<int>(y - half / 2.0f); py <= static_cast<int>(y + half / 2.0f) && !differs; ++py)
+                for (int px = static_cast<int>(x - half / 2.0f); px <= static_cast<int>(x + half / 2.0f); ++px) {
+                    const std::size_t at = static_cast<std::size_t>(py * width + px);
+                    if (px >= 0 && py >= 0 && px < width && at < keys.size() && keys[at] != bare[at]) {
+                        differs = true;
+                        break;
+                    }
+                }
+            shown += differs ? 1 : 0;
+        }
+    EXPECT_GT(inSight, level.GetKeyCount() * 3 / 4);
+    EXPECT_EQ(shown, inSight) << "half-cells whose key shows";
+
+    labyrinth.Start();
+    EXPECT_FALSE(level.IsAcceptingClicks()) << "started";
+    game.FastForwardUntil([&] { return level.GetKeysRemaining() < level.GetKeyCount(); }, "a key taken", 5.0f);
+    game.FastForward(20.0f);
+    EXPECT_EQ(game.ScreenNames().back(), "TLabirynth");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/functioninfo/FunctionInfoTable.h"
 
 #include "game/locations/c/TMemoBoard.h"
 
@@ -75,6 +76,22 @@ TMenuWidget* GameHud(const boost::shared_ptr<TMenuIntereface>& hud)
     // The question scene and the end button are the game HUD's own; a HUD of another kind has
     // none.
     return dynamic_cast<TMenuWidget*>(hud.get());
+}
+
+// The handlers the board's objects keep, which a location save writes with them.
+const nsFunctionInfo::FunctionInfoTable gMemoBoardFunctions(TMemoBoard::kClassName, {
+    {"OnChinkClick", &TMemoBoard::OnChinkClick},
+    {"GoToNextLocation", &TMemoBoard::GoToNextLocation},
+    {"UseOnCrystalSlot", &TMemoBoard::UseOnCrystalSlot},
+    {"LaunchBoardGame", &TMemoBoard::LaunchBoardGame},
+    {"OnAcceptClick", &TMemoBoard::OnAcceptClick},
+    {"OnResetClick", &TMemoBoard::OnResetClick},
+});
+
+// A hover handler that shows or hides a picture of the board's scene.
+ActiveObject::HoverHandler ShowPictureHandler(GamesBase* screen, const char* path, bool show)
+{
+    return boost::bind(&GamesBase::RunEnableImage, screen, std::string(path), show);
 }
 
 } // namespace
@@ -284,9 +301,9 @@ void TMemoBoard::CreateAcceptButton()
 {
     mAcceptButton = CreateActiveObject("_root", "AcceptButton", "AcceptButtonDef");
     if (mAcceptButton) {
-        mAcceptButton->SetClickHandler([this](ActiveObject&) { OnAcceptClick(); });
-        mAcceptButton->SetEnterHandler([this] { mEnableImageA("_root.AcceptButton.glow", true); });
-        mAcceptButton->SetLeaveHandler([this] { mEnableImageA("_root.AcceptButton.glow", false); });
+        mAcceptButton->SetClickHandler(boost::bind(&TMemoBoard::OnAcceptClick, this, _1));
+        mAcceptButton->SetEnterHandler(ShowPictureHandler(this, "_root.AcceptButton.glow", true));
+        mAcceptButton->SetLeaveHandler(ShowPictureHandler(this, "_root.AcceptButton.glow", false));
         mAcceptButton->mSetActive(false);
         // Its clip rides on the board; the button takes clicks where it is drawn.
         mAcceptButton->SetFollowClip(true);
@@ -294,7 +311,7 @@ void TMemoBoard::CreateAcceptButton()
     mEnableImageA("_root.AcceptButton.buttonImage", false);
 }
 
-void TMemoBoard::OnAcceptClick()
+void TMemoBoard::OnAcceptClick(ActiveObject& /*object*/)
 {
     if (mbAcceptCloseUp) {
         const bool consumed = mbCloseUpConsumesClick;
@@ -326,10 +343,15 @@ void TMemoBoard::CreateResetButton()
     mResetButton->RemoveHitWidget();
     mResetButton->SetImage("IMAGE_RESET_GLOW", true);
     mResetButton->SetUseHitMask(false);
-    mResetButton->SetClickHandler([this](ActiveObject&) { OnButtonDepress(kResetButtonId); });
-    mResetButton->SetEnterHandler([this] { mEnableImageA("_root.ResetButton.ResetButtonGlowImage", true); });
-    mResetButton->SetLeaveHandler([this] { mEnableImageA("_root.ResetButton.ResetButtonGlowImage", false); });
+    mResetButton->SetClickHandler(boost::bind(&TMemoBoard::OnResetClick, this, _1));
+    mResetButton->SetEnterHandler(ShowPictureHandler(this, "_root.ResetButton.ResetButtonGlowImage", true));
+    mResetButton->SetLeaveHandler(ShowPictureHandler(this, "_root.ResetButton.ResetButtonGlowImage", false));
     mResetButton->mSetActive(false);
+}
+
+void TMemoBoard::OnResetClick(ActiveObject& /*object*/)
+{
+    OnButtonDepress(kResetButtonId);
 }
 
 void TMemoBoard::CreateSpider()

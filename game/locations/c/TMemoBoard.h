@@ -91,6 +91,9 @@ public:
 
     // --- the board's rules ---
     void OnButtonDepress(int id);
+    // The accept and reset buttons' clicks.
+    void OnAcceptClick(ActiveObject& object);
+    void OnResetClick(ActiveObject& object);
     void DropBoard();
     void SetBoardInMotion(float gravity);
     void BeginFall();
@@ -203,7 +206,6 @@ private:
     void ScatterGem(BouncingBody* body);
     void ShowCrackStages(bool stage1, bool stage2, bool stage3);
     void AddHintRules();
-    void OnAcceptClick();
     // Zooms on the accept button; a click on it ends the close-up.
     void ZoomOnAccept(boost::function<void()> onEnd, bool consumesClick);
     void SetObjectActive(const boost::shared_ptr<ActiveObject>& object, bool active);

@@ -173,7 +173,14 @@ private:
     void SpreadKeysSilently();
     // The tileset frame of every cell from the wall layer.
     void UpdateTiles();
-    void DrawPicture(Graphics& g, const boost::shared_ptr<ClipBase>& picture, float x, float y, float degrees) const;
+    // Where a picture is drawn: its centre on the screen and its turn.
+    struct Placed {
+        float x;
+        float y;
+        float degrees;
+    };
+    // The picture's content at each place in order; an image's in one batch.
+    void DrawPictures(Graphics& g, const boost::shared_ptr<ClipBase>& picture, const std::vector<Placed>& placed) const;
 
     int mWidth = 0;
     int mHeight = 0;

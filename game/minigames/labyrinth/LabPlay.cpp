@@ -543,16 +543,28 @@ void cLabLevel::FirstKeyPosition(float& x, float& y) const
 
 // --- the draw -----------------------------------------------------------------------------------
 
-void cLabLevel::DrawPicture(Graphics& g, const boost::shared_ptr<ClipBase>& picture, float x, float y,
-                            float degrees) const
+void cLabLevel::DrawPictures(Graphics& g, const boost::shared_ptr<ClipBase>& picture,
+                             const std::vector<Placed>& placed) const
 {
     const boost::shared_ptr<TClipContent> content = picture ? picture->GetContent() : nullptr;
-    if (!content)
+    if (!content || placed.empty())
         return;
     const float scale = GetScale();
-    content->Draw(g, MakeRotationTransformDeg<BrioTransform2D>(degrees)
-                         .Multiply(MakeScaleTransform<BrioTransform2D>(scale, scale))
-                         .Multiply(MakeTranslationTransform<BrioTransform2D>(x, y)));
+    const auto matrix = [scale](const Placed& at) {
+        return MakeRotationTransformDeg<BrioTransform2D>(at.degrees)
+            .Multiply(MakeScaleTransform<BrioTransform2D>(scale, scale))
+            .Multiply(MakeTranslationTransform<BrioTransform2D>(at.x, at.y));
+    };
+    if (auto* image = dynamic_cast<TImageExRenderable*>(content.get())) {
+        std::vector<TImageExRenderable::Place> places;
+        places.reserve(placed.size());
+        for (const Placed& at : placed)
+            places.push_back({matrix(at), -1});
+        image->DrawBatch(g, places);
+        return;
+    }
+    for (const Placed& at : placed)
+        content->Draw(g, matrix(at));
 }
 
 void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
@@ -582,14 +594,17 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
     firstAndLast(clip.mY - g.mTransY, clip.mY + clip.mHeight - g.mTransY, mOriginY, mCellHeight, mHeight, firstRow,
                  lastRow);
 
+    // The cells, keys and arrows go to the renderer as one batch each: a board scaled to fit
+    // the screen shows every one of its cells.
     if (mTileset) {
-        for (int i = firstRow; i <= lastRow; ++i) {
-            for (int j = lastColumn; j >= firstColumn; --j) {
-                mTileset->Play(GetTileIndex(j, i));
-                mTileset->Stop();
-                mTileset->Draw(g, at(static_cast<float>(j * mCellWidth + 29), static_cast<float>(i * mCellHeight + 51)));
-            }
-        }
+        std::vector<TImageExRenderable::Place> places;
+        places.reserve(static_cast<std::size_t>(std::max(0, (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1))));
+        for (int i = firstRow; i <= lastRow; ++i)
+            for (int j = lastColumn; j >= firstColumn; --j)
+                places.push_back({at(static_cast<float>(j * mCellWidth + 29), static_cast<float>(i * mCellHeight + 51)),
+                                  GetTileIndex(j, i)});
+        mTileset->Stop();
+        mTileset->DrawBatch(g, places);
     }
 
     const cLabCharacter& character = *mCharacter;
@@ -604,16 +619,21 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
 
     const float originX = std::trunc(mOriginX);
     const float originY = std::trunc(mOriginY);
+    std::vector<Placed> placed;
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (const std::shared_ptr<cLabArrow>& arrow = mArrows[Index(column, row)])
-                DrawPicture(g, mArrowPicture, originX + static_cast<float>(kHalf * arrow->column + 18) * scale,
-                            originY + static_cast<float>(kHalf * arrow->row + 20) * scale, -90.0f * arrow->direction);
+                placed.push_back({originX + static_cast<float>(kHalf * arrow->column + 18) * scale,
+                                  originY + static_cast<float>(kHalf * arrow->row + 20) * scale,
+                                  -90.0f * arrow->direction});
+    DrawPictures(g, mArrowPicture, placed);
+    placed.clear();
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (ItemAt(column, row) & kKeyHere)
-                DrawPicture(g, mKeyPicture, originX + static_cast<float>(kHalf * column + 20) * scale,
-                            originY + static_cast<float>(kHalf * row + 20) * scale, 0.0f);
+                placed.push_back({originX + static_cast<float>(kHalf * column + 20) * scale,
+                                  originY + static_cast<float>(kHalf * row + 20) * scale, 0.0f});
+    DrawPictures(g, mKeyPicture, placed);
 }
 
 } // namespace Brio

@@ -16,6 +16,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 namespace BrioTest {
 namespace {
 
@@ -242,6 +244,85 @@ TEST_F(ContentDrawTest, ImageExBlendFilteringAndColourAreRestored)
     renderer->ClearLog();
     ex.Draw(g, at);
     EXPECT_EQ(Images()[0].params.mColor, 0x8000FF00u);
+}
+
+// A batch gives the renderer, in one call, what single draws at the same places would: each
+// place's matrix, size, colour and part of the image (its own frame, or the current one), with
+// the same state around it; without image blending, or while panning, the draws go one by one.
+TEST_F(ContentDrawTest, ImageExBatchDrawsWhatSingleDrawsWould)
+{
+    // A grid of 4 x 2 cells of 16 x 16, a source narrower than the cell, under a translation.
+    CelImage image(64, 32, 16.0f, 16.0f, Timing(Brio::ANIM_LOOP, 8, 10));
+    Brio::TImageExRenderable ex(&image);
+    ex.SetSourceRect(4, 2, 8, 8);
+    ex.SetParentColor(Color(0xC0FF8040u));
+    ex.Play(1);
+    ex.Update(0.25f);
+    g.SetTranslation(5.0f, 7.0f);
+    const std::vector<Brio::TImageExRenderable::Place> places = {
+        {MakeTranslationTransform(10.0f, 20.0f), 6},
+        {Brio::MakeRotationTransformDeg<BrioTransform2D>(90.0f).Multiply(MakeTranslationTransform(33.3f, 44.4f)), -1},
+        {MakeTranslationTransform(-7.5f, 0.25f), 0},
+    };
+
+    // The single draws: each frame shown as Play and Stop show it, the current one for -1.
+    std::vector<RecordingRenderer::Draw> singles;
+    std::vector<std::string> singleStates;
+    for (const auto& place : places) {
+        Brio::TImageExRenderable one(ex);
+        if (place.frame >= 0) {
+            one.Play(place.frame);
+            one.Stop();
+        }
+        renderer->ClearLog();
+        one.Draw(g, place.matrix);
+        ASSERT_EQ(Images().size(), 1u);
+        singles.push_back(Images()[0]);
+        singleStates = States();
+    }
+
+    renderer->ClearLog();
+    ex.DrawBatch(g, places);
+    ASSERT_EQ(renderer->draws.size(), 1u);
+    const RecordingRenderer::Draw& batch = renderer->draws[0];
+    EXPECT_EQ(batch.kind, "batchT");
+    EXPECT_EQ(batch.image, &image);
+    std::vector<std::string> batchStates = States();
+    batchStates.erase(std::remove(batchStates.begin(), batchStates.end(), "batchT 3"), batchStates.end());
+    EXPECT_EQ(batchStates, singleStates) << "the same state around the draws";
+    ASSERT_EQ(batch.spritesT.size(), places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Brio::SpriteItemTransformed& item = batch.spritesT[i];
+        const RecordingRenderer::Draw& single = singles[i];
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(item.mMatrix.m[k], single.matrix.m[k]) << "matrix element " << k;
+        EXPECT_EQ(item.mWidth, single.params.mWidth);
+        EXPECT_EQ(item.mHeight, single.params.mHeight);
+        EXPECT_EQ(item.mColor, single.params.mColor);
+        // The part in image units, as the renderer makes it of a single draw's pixels.
+        const FRect& source = single.params.mSource;
+        EXPECT_EQ(item.mSource.mX, source.mX / 64.0f);
+        EXPECT_EQ(item.mSource.mY, source.mY / 32.0f);
+        EXPECT_EQ(item.mSource.mWidth, source.mWidth / 64.0f);
+        EXPECT_EQ(item.mSource.mHeight, source.mHeight / 32.0f);
+    }
+    EXPECT_EQ(RectText(singles[0].params.mSource), "36,18 8x8") << "frame 6: column 2, row 1";
+
+    // Without image blending, and while the texture pans: one draw per place.
+    ex.SetUseAlpha(false);
+    renderer->ClearLog();
+    ex.DrawBatch(g, places);
+    EXPECT_EQ(Images().size(), places.size());
+    EXPECT_FALSE(Images()[0].params.mBlend);
+    CelImage wrappable(64, 64, 64.0f, 64.0f, Brio::AnimInfo(), true);
+    Brio::TImageExRenderable panned(&wrappable);
+    panned.SetPanSpeed(30.0f, 0.0f);
+    panned.Update(1.0f);
+    renderer->ClearLog();
+    panned.DrawBatch(g, places);
+    ASSERT_EQ(Images().size(), places.size());
+    EXPECT_EQ(RectText(Images()[2].params.mSource), "-30,0 64x64");
 }
 
 TEST_F(ContentDrawTest, ImageExFaderFadesAndHides)

@@ -415,7 +415,7 @@ TEST_F(HintRulesTest, ALoadCutAfterAConditionNamedItselfFreesIt)
     // The leak check at exit finds the And if it kept itself.
 }
 
-TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirectsTheOwner)
+TEST_F(HintRulesTest, ALoadGivesTheFlagsAsPlayLeftThemAndRedirectsTheOwner)
 {
     const auto first = host->AddClickHint(5, room, "Door", 1, HintConditionPtr());
     const auto later = host->AddClickHint(5, room, "Door", 2, Brio::MakeHintNeg(Brio::MakeRequiredHint(9)));
@@ -423,6 +423,9 @@ TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirect
     host->AddLocationHint(room, "ToShelf", shelf, HintConditionPtr());
     first->SetCount(0);
     other->SetCount(0);
+    // A rule of an action that reopens leaves the flag another done rule of it set.
+    later->SetCount(2);
+    EXPECT_TRUE(Flag(5));
     const std::string bytes = SaveHints(*host);
 
     const auto live = TestTakeUse::Make();
@@ -437,11 +440,14 @@ TEST_F(HintRulesTest, ALoadRebuildsTheFlagsFromTheLastRuleOfEachIndexAndRedirect
     for (int i = 0; i < live->GetHintCount(); ++i)
         EXPECT_EQ(live->GetHint(i)->GetOwner(), live) << i;
 
-    // Index 5: the later rule, still open, decides; index 9 is done; nothing else is set.
+    // Index 5: its first rule is done, the later one still open; index 9 is done; nothing
+    // else is set.
+    EXPECT_EQ(live->GetActionFlags(), host->GetActionFlags());
     int set = 0;
     for (const auto flag : live->GetActionFlags())
         set += flag;
-    EXPECT_EQ(set, 1);
+    EXPECT_EQ(set, 2);
+    EXPECT_TRUE(live->GetActionFlags()[5]);
     EXPECT_TRUE(live->GetActionFlags()[9]);
     EXPECT_EQ(live->GetHint(1)->GetCount(), 2);
     EXPECT_TRUE(live->GetHint(0)->IsDone());

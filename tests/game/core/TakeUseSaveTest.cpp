@@ -147,7 +147,7 @@ public:
         AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
         AddClickHint(12, &attic, "Box", 2, {});
         AddLocationHint(&hall, "Stairs", &attic, {});
-        // Two rules of one action: the later one decides its flag.
+        // Two rules of one action: the flag is set while either is done.
         AddClickHint(20, &hall, "Lever", 1, {});
         AddClickHint(20, &attic, "Box", 1, {});
         lampLit = 0;
@@ -400,7 +400,7 @@ TEST_F(TakeUseSaveTest, ARoomInPlayComesBackBoundToTheLiveScreen)
     EXPECT_EQ(live->GetHud().get(), liveHud);
     EXPECT_TRUE(Brio::StoredPtrFixups().empty());
     EXPECT_EQ(live->GetHeldItem()->GetOwner(), live.get());
-    EXPECT_EQ(live->GetActionFlags()[20], 0) << "the later rule of the action decides its flag";
+    EXPECT_EQ(live->GetActionFlags()[20], 1) << "the done rule of the action keeps its flag set";
     EXPECT_EQ(live->GetActionFlags()[4095], 0) << "the location rule is never done";
 
     // Every callback read from the file calls the live room.

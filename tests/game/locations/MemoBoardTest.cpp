@@ -4,6 +4,7 @@
 // progress keys and the re-entry they give, the statistics and a quit request during a drag.
 
 #include "framework/scene/SceneResources.h"
+#include "framework/functioninfo/FunctionByName.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/ParticleManager.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include "support/SourceDir.h"
 
@@ -584,6 +586,52 @@ TEST_F(MemoBoardTest, ClosingWhileTheGameRunsReportsItUnsolved)
     EXPECT_EQ(Count("stats.OnMinigameFailed"), 1);
     Run(1.0f);
     EXPECT_NE(FindInLog(app.log, "app.PopScreenDeferred"), -1);
+}
+
+// A location save of the board meets the handlers of its objects (the chink, the exit, the
+// crystal slot, the launcher, the accept and reset buttons with their hover glows): at each
+// moment they are pending the save writes every one by its name and reads back.
+TEST_F(MemoBoardTest, ASaveAtEachMomentWritesEveryHandlerByNameAndReadsBack)
+{
+    struct Moment {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Moment moments[] = {
+        {"the crystal hidden", [this] { Enter(); }},
+        {"the crystal in its slot",
+         [this] {
+             TMemoBoard& entered = Enter();
+             boost::shared_ptr<Brio::Item> crystal = boost::make_shared<Brio::Item>();
+             crystal->SetName("HiddenCrystal");
+             ASSERT_EQ(entered.UseOnCrystalSlot(*entered.GetCrystalSlot(), crystal), Brio::USE_CORRECT);
+             ASSERT_TRUE(entered.GetLauncher());
+         }},
+        {"the board game waiting for the drop",
+         [this] {
+             EnterRunning(2);
+             Run(1.0f);
+         }},
+        {"the gems scattered", [this] {
+             EnterRunning(3);
+             Run(1.0f);
+             DropAndLand();
+         }}};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        moment.reach();
+        ASSERT_TRUE(board);
+        const std::size_t unnamed = Brio::GetUnmatchedCallbackCount();
+        testing::internal::CaptureStdout();
+        const bool written = board->SaveLocationState();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(Brio::GetUnmatchedCallbackCount(), unnamed);
+        EXPECT_THAT(printed, testing::Not(testing::HasSubstr("Saving boost::function failed")));
+        EXPECT_TRUE(board->LoadLocationState());
+        manager.RemoveWidget(board.get());
+        board.reset();
+    }
 }
 
 } // namespace
