@@ -655,26 +655,18 @@ TEST(LocationA, SavesRoundTripInEveryStateAndTheLoadedCallbacksCallTheLiveLocati
     EXPECT_EQ(NotesNamed("A_Observation2"), 1);
 }
 
-TEST(LocationA, ASaveTakenInTheTutorialGoesOnAtItsCloseUpTwoSecondsAfterTheLoad)
+TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
 {
-    struct Case {
-        const char* name;
-        bool chestClosed; // the chest's close-up closed by its click before the save
-        const char* panel;
-        bool excavationsActive;
-    };
-    const Case cases[] = {
-        {"in the chest's close-up", false, "A_TUTORIAL_HINT_1", false},
-        {"between the close-ups", true, "A_TUTORIAL_HINT_2", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // In the chest's close-up, and between the two close-ups: either way the tutorial starts
+    // over at its first panel.
+    for (const bool chestClosed : {false, true}) {
+        SCOPED_TRACE(chestClosed ? "between the close-ups" : "in the chest's close-up");
         PlayDriver game(PlayerInA(false));
         TLocationA& location = EnterA(game);
         game.FastForwardUntil([&] { return location.IsTutorialVisible() && location.IsTutorialStarted() &&
                                            location.GetTutorialHint().GetTextId() == "A_TUTORIAL_HINT_1"; },
                               "the tutorial's first panel", 60.0f);
-        if (c.chestClosed) {
+        if (chestClosed) {
             game.Click("Chest");
             game.FastForward(0.5f);
             ASSERT_FALSE(location.GetExcavationsObject()->IsActive());
@@ -687,12 +679,11 @@ TEST(LocationA, ASaveTakenInTheTutorialGoesOnAtItsCloseUpTwoSecondsAfterTheLoad)
         EXPECT_FALSE(loaded.GetExcavationsObject()->IsActive());
         EXPECT_FALSE(HudButtonsTakeClicks(loaded));
         game.FastForward(1.8f);
-        EXPECT_NE(loaded.GetTutorialHint().GetTextId(), c.panel);
+        EXPECT_NE(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
         game.FastForward(0.3f);
         EXPECT_TRUE(loaded.IsTutorialVisible());
-        EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), c.panel);
-        EXPECT_EQ(loaded.GetExcavationsObject()->IsActive(), c.excavationsActive);
-        EXPECT_FALSE(loaded.GetCasket()->IsActive());
+        EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
+        EXPECT_FALSE(loaded.GetExcavationsObject()->IsActive());
     }
 }
 

@@ -137,7 +137,6 @@ TLocationA::TLocationA(IGameApp* app) : LocationFrame(app)
     SavedField(mBirdsUp);
     SavedField(mCasketPointer);
     SavedField(mPathPointer);
-    SavedField(mbTutorialChestDone, false);
     KeptField(mbHoDone, false);
 
     mEntry.groups = {"RotateGame", "Cutscene1", "CampGame"};
@@ -709,7 +708,6 @@ void TLocationA::TutorialStep1()
 void TLocationA::OnTutorialStep1Closed()
 {
     CloseOverlays();
-    mbTutorialChestDone = true;
     mTutorialNext = boost::bind(&TLocationA::TutorialStep2, this);
     AddCommand(mTutorialNext, 0.0f, 2.0f)->SetPersistent(false);
 }
@@ -762,15 +760,13 @@ void TLocationA::OnStateLoaded()
     }
     if (mbTutorialDone)
         return;
-    // The tutorial goes on at the close-up it had reached: the chest's, or the excavations'.
     mTutorialNext.clear();
     mTutorialCloseUp = nullptr;
     SetObjectsActive({&mCasket, &mExcavations}, false);
     if (mCasketPointer)
         mCasketPointer->mMinigamePointerEnable(false);
     EnableHudButtons(false);
-    const auto step = mbTutorialChestDone ? &TLocationA::TutorialStep2 : &TLocationA::TutorialStep1;
-    AddCommand(boost::bind(step, this), 0.0f, 2.0f)->SetPersistent(false);
+    AddCommand(boost::bind(&TLocationA::TutorialStep1, this), 0.0f, 2.0f)->SetPersistent(false);
 }
 
 // --- the help hint ------------------------------------------------------------------------
@@ -851,8 +847,7 @@ std::string TLocationA::DescribeOwnFields() const
         << ", casket locked " << mbCasketLocked << ", torch " << mbTorchTaken << ", path trace "
         << mbPathTraceRevealed << ", tent trace " << mbTentTraceRevealed << ", path cleared " << mbPathCleared
         << ", tutorial done " << mbTutorialDone << ", help hint " << mbHelpHintShown << ", tutorial started "
-        << mbTutorialStarted << ", tutorial chest done " << mbTutorialChestDone << ", hidden objects " << mbHoDone
-        << "\n";
+        << mbTutorialStarted << ", hidden objects " << mbHoDone << "\n";
     const auto name = [](const auto& pointer) { return pointer ? std::string("set") : std::string("-"); };
     out << "hints " << name(mCasketHint) << " " << name(mExcavationsHint) << ", items " << name(mChestKey) << " "
         << name(mShedKey) << " " << name(mMachete) << ", command " << name(mCommand) << ", birds "

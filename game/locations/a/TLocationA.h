@@ -152,8 +152,6 @@ private:
     bool mbTutorialDone = false;
     bool mbHelpHintShown = false;
     bool mbTutorialStarted = false;
-    // The chest's close-up of the tutorial is closed: a load goes on with the excavations'.
-    bool mbTutorialChestDone = false;
     boost::function<void()> mTutorialNext;
     boost::shared_ptr<ActiveObject> mWallRuins;
     boost::shared_ptr<ActiveObject> mPath;
