@@ -19,6 +19,7 @@
 #include "game/app/GameApp.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/hud/MenuWidget.h"
+#include "game/locations/a/TLocationA.h"
 #include "game/locations/common/LocationFrame.h"
 #include "support/TempFolder.h"
 #include "support/game/LocationPlay.h"
@@ -52,6 +53,8 @@ constexpr float kPlayOn = 6.0f;
 constexpr int kMostOfAKind = 3;
 // Of the inputs that are no other kind of moment, every n-th is one.
 constexpr int kEveryOtherInput = 10;
+// A pending message hide this far off (tenths of a second) is a message that waits for a click.
+constexpr long kUntilClicked = 36000;
 // Wall-clock seconds the copy of the process that plays a moment may take.
 constexpr int kMostCopySeconds = 120;
 
@@ -105,6 +108,68 @@ std::string Dump(PlayDriver& game, const BrioTest::Segment& segment)
     return dump + "effects standing " + std::to_string(effects) + "\n";
 }
 
+// The whole pixels of a place, after " @" in a dump's object line.
+bool PlaceOf(const std::string& line, std::string& head, long& x, long& y)
+{
+    const std::size_t at = line.rfind(" @");
+    if (at == std::string::npos || std::sscanf(line.c_str() + at + 2, "%ld,%ld", &x, &y) != 2)
+        return false;
+    head = line.substr(0, at);
+    return true;
+}
+
+// A message shown until it is clicked, after a load: it is timed from when it showed, and the
+// overlays that put it off (a cryptic moment, a tutorial panel) are not saved, so it shows
+// earlier than in the game that played on.
+bool UntilClicked(const std::string& line, std::string& head)
+{
+    const std::size_t in = line.rfind(" in ");
+    long tenths = 0;
+    if (line.rfind("command GamesBase::HideMessage in ", 0) != 0 || in == std::string::npos ||
+        std::sscanf(line.c_str() + in + 4, "%ld", &tenths) != 1 || tenths < kUntilClicked)
+        return false;
+    head = line.substr(0, in);
+    return true;
+}
+
+// The two dumps show the same state: line for line equal, but for places a pixel apart (a move
+// may end on a half pixel, and the frames of a loaded game step it in other sums) and messages
+// that wait for a click.
+bool SameState(const std::string& loaded, const std::string& stayed)
+{
+    std::istringstream a(loaded);
+    std::istringstream b(stayed);
+    std::string left;
+    std::string right;
+    while (true) {
+        const bool moreLeft = static_cast<bool>(std::getline(a, left));
+        const bool moreRight = static_cast<bool>(std::getline(b, right));
+        if (moreLeft != moreRight)
+            return false;
+        if (!moreLeft)
+            return true;
+        if (left == right)
+            continue;
+        std::string headLeft;
+        std::string headRight;
+        long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (PlaceOf(left, headLeft, x1, y1) && PlaceOf(right, headRight, x2, y2) && headLeft == headRight &&
+            std::labs(x1 - x2) <= 1 && std::labs(y1 - y2) <= 1)
+            continue;
+        if (UntilClicked(left, headLeft) && UntilClicked(right, headRight) && headLeft == headRight)
+            continue;
+        return false;
+    }
+}
+
+// A load during A's tutorial starts the tutorial over at its first panel, by design: the loaded
+// game then stands elsewhere than the one that played on (A's own suite checks that restart).
+bool InTutorialOfA(const Brio::LocationFrame& location)
+{
+    const auto* a = dynamic_cast<const Brio::TLocationA*>(&location);
+    return a && a->IsTutorialStarted() && !a->IsTutorialDone();
+}
+
 // The observer: decides whether the moment after a script's input is one to save at, and saves.
 class MomentTaker {
 public:
@@ -130,7 +195,7 @@ public:
         const bool askHint = kind == "input" && ++mPlainMoments % 2 == 0;
         if (askHint)
             kind = "hint asked";
-        if (kind.empty() || ++mTaken[kind] > kMostOfAKind)
+        if (kind.empty() || InTutorialOfA(*location) || ++mTaken[kind] > kMostOfAKind)
             return;
         Take(kind + " after " + what, *location, askHint);
     }
@@ -316,7 +381,10 @@ void Continue(const std::string& className, const Moment& moment)
     }
     BrioTest::WaitForLocationBuilt(game, className);
     game.FastForward(kPlayOn - 1.0f);
-    EXPECT_EQ(Dump(game, segment), moment.dump)
+    const std::string loaded = Dump(game, segment);
+    if (SameState(loaded, moment.dump))
+        return;
+    EXPECT_EQ(loaded, moment.dump)
         << className << " saved at " << moment.kind << " (game second " << moment.gameSeconds
         << ") and loaded into a fresh game; the actions before the save:\n"
         << moment.actions;
