@@ -1569,8 +1569,10 @@ std::map<std::string, std::pair<float, float>> ScreenPlaces(const std::map<std::
 TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
 {
     // What is put or dropped somewhere shows on the picture of what holds it: a thing the data lays
-    // on a holder (an eye on its gate, a socket on its wall) lies on an opaque pixel of the holder's
-    // picture, and the memory board's holes lie on its picture, where it draws them.
+    // on a holder (an eye on its gate, a socket on its wall, a stone on its pedestal), an item or
+    // an empty place the game shows on a thing, and what a slot of no holder takes (its own
+    // picture holds it, where its shift puts the item) each lie on an opaque pixel of the
+    // holder's picture; the memory board's holes lie on its picture, where it draws them.
     const auto picture = [&](const std::string& label) -> std::shared_ptr<ImageLib::Image> {
         const auto item = std::find_if(sList.images.begin(), sList.images.end(),
                                        [&](const ImageItem& i) { return i.label == label; });
@@ -1601,31 +1603,47 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             std::map<std::string, const XmlNode*> clips;
             ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
             const auto places = ScreenPlaces(clips);
-            for (const ObjectDef& object : scene.objects) {
-                if (object.on.empty())
-                    continue;
-                const std::string what = location.source + " line " + std::to_string(object.line) + ": " + object.name;
-                std::string holderPath = object.on;
+            // The place at path, moved by (dx, dy), lies on the picture of holder (an object's
+            // name or a clip's path).
+            const auto liesOn = [&](const std::string& what, const std::string& path, const std::string& holder,
+                                    float dx, float dy) {
+                std::string holderPath = holder;
                 std::string holderImage;
-                for (const ObjectDef& holder : scene.objects)
-                    if (holder.name == object.on) {
-                        holderPath = holder.Path();
-                        holderImage = ObjectImageId(scene, holder);
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == holder) {
+                        holderPath = object.Path();
+                        holderImage = ObjectImageId(scene, object);
                     }
-                for (const ClipDef& holder : scene.clips)
-                    if (holder.path == object.on)
-                        holderImage = holder.argument.empty() ? ClipImageId(scene, holder) : holder.argument;
+                for (const ClipDef& clip : scene.clips)
+                    if (clip.path == holder)
+                        holderImage = clip.argument.empty() ? ClipImageId(scene, clip) : clip.argument;
                 const auto image = picture(holderImage);
-                if (!image || !places.count(holderPath) || !places.count(object.Path())) {
-                    faults.push_back(what + " lies on " + object.on + ", which shows no picture");
-                    continue;
+                if (!image || !places.count(holderPath) || !places.count(path)) {
+                    faults.push_back(what + " lies on " + holder + ", which shows no picture");
+                    return;
                 }
                 const auto [hx, hy] = places.at(holderPath);
-                const auto [x, y] = places.at(object.Path());
-                if ((pixelAt(*image, hx, hy, x, y) >> 24) < 128)
-                    faults.push_back(what + " lies beside " + object.on + "'s picture");
+                const auto [x, y] = places.at(path);
+                if ((pixelAt(*image, hx, hy, x + dx, y + dy) >> 24) < 128)
+                    faults.push_back(what + " lies beside " + holder + "'s picture");
                 ++checked;
+            };
+            const auto line = [&](int number, const std::string& name) {
+                return location.source + " line " + std::to_string(number) + ": " + name;
+            };
+            for (const ObjectDef& object : scene.objects) {
+                if (!object.on.empty())
+                    liesOn(line(object.line, object.name), object.Path(), object.on, 0.0f, 0.0f);
+                else if (object.slot)
+                    liesOn(line(object.line, object.name) + "'s item", object.Path(), object.name, object.shiftX,
+                           object.shiftY);
             }
+            for (const ItemDef& item : scene.items)
+                if (!item.over.empty())
+                    liesOn(line(item.line, item.name), item.Path(), item.over, 0.0f, 0.0f);
+            for (const ClipDef& clip : scene.clips)
+                if (clip.kind == ClipDef::Kind::Empty && !clip.over.empty())
+                    liesOn(line(clip.line, clip.path), clip.path, clip.over, 0.0f, 0.0f);
         }
 
     // The memory board: its holes, where the gems are put back, are drawn on its picture (a hole

@@ -336,8 +336,10 @@ find Coin 2
              "<struct name=\"KeyDef\" Lay=\"IMAGE_S_ITEM_KEY\" Icon=\"IMAGE_S_ITEM_KEY_ICON\" Tex=\"IMAGE_S_ITEM_KEY\" "
              "Glimmering=\"1\"/>",
              "<var name=\"Warn\" value=\"S_WARN\"/>",
-             "<clip name=\"ArrowL\">", "<clip name=\"Minigame3\" rotate=\"270\">",
-             "<ImageEx name=\"OUT\" Path=\"IMAGE_ARROW\"/>", "<ImageEx name=\"OVER\" Path=\"IMAGE_ARROW\"",
+             "<clip name=\"ArrowL\">", "<clip name=\"Minigame3\">",
+             "<ImageEx name=\"OUT\" Path=\"IMAGE_ARROW\"/>", "<clip name=\"OVER\" visible=\"false\">",
+             "<ImageEx name=\"Picture\" Path=\"IMAGE_ARROW\" color=\"0xFFFFF080\"/>",
+             "<ImageEx name=\"OUT\" Path=\"IMAGE_MINIGAME_ENTRY\"/>",
              "<Image name=\"Background\" transx=\"512\" transy=\"384\" Path=\"IMAGE_S1_BACKGROUND\" scale=\"2\"/>",
              "<Image name=\"Picture\" Path=\"IMAGE_S1_GATE\"/>",
              "<InfFader name=\"Glow\" Path=\"IMAGE_S1_GATE_GLOW\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" visible=\"false\"/>",
@@ -435,9 +437,13 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
                                      "clip _root.Sign image size 10x10 over Chest shift -20 5\n"
                                      "item Coin Coin over Chest shift 0 8\n"
                                      "object Chest\n"
-                                     "object Shed\n");
+                                     "object Shed\n"
+                                     "pointer M1 dir 0 on Chest\n"
+                                     "pointer M2\n");
     const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
     EXPECT_FALSE(placed.count("_root.ChestOpen")) << "no rectangle of its own";
+    EXPECT_FALSE(placed.count("_root.M1")) << "a minigame's entry stands on the object that opens it";
+    EXPECT_TRUE(placed.count("_root.M2")) << "an entry of no object has a place of its own";
     EXPECT_FALSE(placed.count("_root.DoorOpen"));
     const std::string& xml = FindFile(out.files, "properties\\S1.xml")->data;
     // The clip's position, as the scene file writes it.
@@ -460,6 +466,7 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_EQ(at("Sign"), std::make_pair(chest.x - 20.0f, chest.y + 5.0f));
     // An item the game reveals there appears on it, not at the screen's corner.
     EXPECT_EQ(at("Coin"), std::make_pair(chest.x, chest.y + 8.0f));
+    EXPECT_EQ(at("M1"), std::make_pair(chest.x, chest.y));
     const PlacedRect& door = placed.at("_root.DoorShut");
     EXPECT_EQ(at("DoorOpen"), std::make_pair(door.x, door.y));
     // Drawn after what it stands over, though its line comes first; at that thing's size unless

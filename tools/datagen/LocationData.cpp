@@ -24,6 +24,8 @@ const char* const kGameManifests[] = {
 constexpr const char* kStringTablesFolder = "properties\\localized\\";
 // What the made data draws from the common data.
 constexpr const char* kArrowImage = "IMAGE_ARROW";
+// A minigame's entry: a picture of its own, unlike a passage's arrow.
+constexpr const char* kMinigameEntryImage = "IMAGE_MINIGAME_ENTRY";
 constexpr const char* kDefaultFont = "FONT_DEFAULT";
 // The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
 // places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
@@ -511,7 +513,10 @@ private:
         for (const ObjectDef& object : scene.objects)
             if (!object.atPoint && object.on.empty())
                 requests.push_back({object.Path(), objectSize(object), object.size.width == 0});
+        // A pointer on an object stands on it; one without has a place of its own.
         for (const PointerDef& pointer : scene.pointers) {
+            if (!pointer.object.empty())
+                continue;
             const bool across = pointer.direction == 1 || pointer.direction == 3;
             requests.push_back({"_root." + pointer.name, across ? SizeDef{104, 64} : SizeDef{64, 104}, false});
         }
@@ -695,6 +700,9 @@ private:
             steps.emplace_back(std::make_pair(pointer.line, 0), [&, pointer] {
                 Node& node = tree.Define("_root." + pointer.name, pointer.line, "the pointer " + pointer.name);
                 place(node, "_root." + pointer.name);
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == pointer.object)
+                        place(node, object.Path());
                 if (pointer.direction >= 0) {
                     Node& dir =
                         tree.Define("_root." + pointer.name + ".Dir", pointer.line, "the pointer " + pointer.name);
@@ -904,28 +912,29 @@ private:
         return vars;
     }
 
-    // The arrow templates of the scene's passages, and those of minigame pointers by direction.
+    // The arrow templates of the scene's passages, and the minigame pointers' entry picture,
+    // one template per direction; the entry is not an arrow, so it is never turned.
     void Library(const SceneDef& scene, std::ostringstream& out) const
     {
-        std::vector<std::pair<std::string, int>> templates;
+        std::vector<std::pair<std::string, const char*>> templates;
         std::set<std::string> seen;
         for (const PassageDef& passage : scene.passages)
             if (seen.insert(passage.templateName).second)
-                templates.emplace_back(passage.templateName, 0);
+                templates.emplace_back(passage.templateName, kArrowImage);
         if (!scene.pointers.empty())
             for (int direction = 0; direction < 4; ++direction)
                 if (seen.insert("Minigame" + std::to_string(direction)).second)
-                    templates.emplace_back("Minigame" + std::to_string(direction), direction * 90);
+                    templates.emplace_back("Minigame" + std::to_string(direction), kMinigameEntryImage);
         if (templates.empty())
             return;
         out << "  <library>\n";
-        for (const auto& [name, degrees] : templates) {
-            // The plain arrow, and the highlighted one shown while the pointer is over its object.
-            out << "    <clip name=\"" << Escape(name) << "\"";
-            if (degrees)
-                out << " rotate=\"" << degrees << "\"";
-            out << ">\n      <ImageEx name=\"OUT\" Path=\"" << kArrowImage << "\"/>\n"
-                << "      <ImageEx name=\"OVER\" Path=\"" << kArrowImage << "\" color=\"0xFFFFF080\" visible=\"false\"/>\n"
+        for (const auto& [name, image] : templates) {
+            // The plain picture, and the highlighted one shown while the pointer is over its object.
+            // The hover shows and hides the clips, so the highlighted picture's clip, not the
+            // picture, starts hidden.
+            out << "    <clip name=\"" << Escape(name) << "\">\n      <ImageEx name=\"OUT\" Path=\"" << image << "\"/>\n"
+                << "      <clip name=\"OVER\" visible=\"false\">\n        <ImageEx name=\"Picture\" Path=\"" << image
+                << "\" color=\"0xFFFFF080\"/>\n      </clip>\n"
                 << "    </clip>\n";
         }
         out << "  </library>\n";
@@ -1357,8 +1366,10 @@ bool AddLocationData(std::vector<PakWriterEntry>& dataFiles, std::vector<PakWrit
         for (const ParticleDef& particle : location.particles)
             need("file", particle.file, particle.line, "the particle " + particle.id);
         for (const SceneDef& scene : location.scenes) {
-            if (!scene.passages.empty() || !scene.pointers.empty())
+            if (!scene.passages.empty())
                 need("image", kArrowImage, scene.line, "the arrow templates of the scene " + scene.id);
+            if (!scene.pointers.empty())
+                need("image", kMinigameEntryImage, scene.line, "the minigame entries of the scene " + scene.id);
             if (std::any_of(scene.clips.begin(), scene.clips.end(),
                             [](const ClipDef& clip) { return clip.kind == ClipDef::Kind::Text; }))
                 need("font", kDefaultFont, scene.line, "the texts of the scene " + scene.id);

@@ -92,7 +92,8 @@
 //   struct <Name> <key>=<value>...
 //   passage <Name> <Template> on <Object>   the arrow spot "_root.<Name>" over the object, its
 //                                           template "_library.<Template>"
-//   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>"
+//   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>", in the middle
+//                                           of the object that opens the minigame
 //
 // Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
 // particle, text, rect) are laid out on rectangles of the play area that never overlap, at their

@@ -153,11 +153,16 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_TRUE(screen->UseHeldItem());
     EXPECT_EQ(log, (GameLog{"message TXT_CANT", "finished 00"}));
     EXPECT_EQ(screen->GetHeldItem(), coin);
+    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 1) << "it shakes: it was not put down";
+    screen->GetCommandManager().Update(0.5f);
+    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 0);
 
-    // Nothing under it: false, still held.
+    // Nothing under it: false, still held, and it shakes all the same.
     coin->MoveTo(700, 100);
     EXPECT_FALSE(screen->UseHeldItem());
     EXPECT_EQ(screen->GetHeldItem(), coin);
+    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 1);
+    screen->GetCommandManager().Update(0.5f);
     screen->CancelDrag();
     Land();
 

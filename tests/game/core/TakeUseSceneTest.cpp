@@ -12,6 +12,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/core/MinigamePointer.h"
 #include "game/hints/HintRules.h"
 #include "game/items/Inventory.h"
 #include "game/items/ItemCondition.h"
@@ -42,7 +43,7 @@ const char* const kHoScene =
     " ItemShiftX=\"2\" ItemShiftY=\"-3\" SnapItem=\"0\"/>"
     "<struct name=\"ExitDef\" Image=\"IMAGE_HIT\" OverImage=\"IMAGE_HIT\" OnImage=\"IMAGE_HIT\" Text=\"TXT_EXIT\""
     " Context=\"CTX_EXIT\" UseMask=\"0\" ID=\"42\"/>"
-    "</variables><root>"
+    "</variables><library><clip name=\"Minigame0\"/></library><root>"
     "<clip name=\"Shelf\" transx=\"120\" transy=\"340\">"
     "<HoItem name=\"Shell1\" Path=\"IMAGE_SHELL\" HoList=\"Beach\" InvNameID=\"HO_SHELL\" PickUpSnd=\"SND_SHELL\""
     " HintID=\"TXT_SHELL\" bEnabled=\"1\" transx=\"10\" transy=\"5\"/>"
@@ -57,6 +58,8 @@ const char* const kHoScene =
     "<item name=\"Rope\" def=\"KeyDef\" type=\"rope\" bEnabled=\"0\" bNoMaskCollision=\"1\"/>"
     "<item name=\"Lost\" def=\"LostDef\" type=\"lost\"/>"
     "<clip name=\"Chest\" transx=\"600\" transy=\"400\"/>"
+    "<clip name=\"Entry\" transx=\"600\" transy=\"400\"/>"
+    "<clip name=\"Entry2\" transx=\"600\" transy=\"400\"/>"
     "<clip name=\"Table\" transx=\"700\" transy=\"500\"/>"
     "</root></scene>";
 
@@ -322,6 +325,40 @@ TEST_F(ClickedRoomTest, ClicksPickTheKeyUpTakeItFromTheInventoryAndPutItOnTheTab
     EXPECT_EQ(location.GetComboCounter(), 2);
     EXPECT_TRUE(useRule->IsDone());
     EXPECT_TRUE(location.GetActionFlags()[2]);
+}
+
+TEST_F(ClickedRoomTest, AMinigameEntryOnItsObjectLeavesItsClicksToTheObjectWhetherOnOrOff)
+{
+    ASSERT_TRUE(pixels.Started()) << pixels.error;
+    ASSERT_TRUE(location.Build(scenePath));
+    const auto chest = location.CreateActiveObject("_root", "Chest", "ActiveObjectDef");
+    int opened = 0;
+    chest->SetClickHandler([&opened](Brio::ActiveObject&) { ++opened; });
+    // The entry stands on the chest, drawn after it, its own object over the chest's.
+    const auto entry = location.AddMinigamePointer("Entry", chest, false);
+    ASSERT_TRUE(entry);
+    const auto clickRule = location.AddClickHint(3, &location.room, "Chest", 3, Brio::HintConditionPtr());
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        entry->mMinigamePointerEnable(on);
+        // The slide-in brings the entry's own object back onto the chest.
+        location.GetCommandManager().Update(0.5f);
+        ASSERT_NEAR(entry->GetOwnObject()->GetPosition().x, 600.0f, 0.5f);
+        ASSERT_NEAR(entry->GetOwnObject()->GetPosition().y, 400.0f, 0.5f);
+        const int before = opened;
+        Click(600, 400);
+        EXPECT_EQ(opened, before + 1) << "the chest's own handler, once";
+    }
+    EXPECT_TRUE(clickRule->IsDone()) << "the hint rules saw each click on the chest";
+
+    // An entry of no object takes its own clicks.
+    int launched = 0;
+    entry->mMinigamePointerEnable(false);
+    const auto alone = location.AddMinigamePointerWithCallback("Entry2", [&launched] { ++launched; }, true);
+    ASSERT_TRUE(alone);
+    location.GetCommandManager().Update(0.5f);
+    Click(600, 400);
+    EXPECT_EQ(launched, 1);
 }
 
 } // namespace

@@ -61,6 +61,11 @@ Item::UseAnimation Machete()
     return boost::bind(&Brio::ItemsUseAnimations::mMacheteAnim, _1, _2);
 }
 
+Item::UseAnimation MissShake()
+{
+    return boost::bind(&Brio::ItemsUseAnimations::mMissShake, _1, _2);
+}
+
 // The net turn of the animation's pivot in degrees, in (-180, 180].
 float PivotTurn(const ItemPtr& item)
 {
@@ -260,7 +265,8 @@ TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
         item->Draw(g, Brio::BrioTransform2D());
         Brio::GetGuiGraphics(g).Flush();
         Brio::GetGuiGraphics(g).ClearQueue();
-        EXPECT_EQ(renderer->draws.size(), 1u);
+        // Held, its shadow comes first.
+        EXPECT_EQ(renderer->draws.size(), item->GetState() == Item::kHeld ? 2u : 1u);
         return renderer->draws.empty() ? Brio::cMatrix3x3() : renderer->draws.back().matrix;
     };
     const Brio::cMatrix3x3 plain = drawn();
@@ -313,10 +319,13 @@ TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
         Item::UseAnimation animation;
         std::vector<Probe> probes;
         float end;
+        float pivotAt;
     };
     const Case cases[] = {
-        {"hammer", Hammer(), {{0.2f, -24}, {0.4f, -48}, {0.5f, 0}, {0.6f, 48}, {0.8f, 24}}, 1.0f},
-        {"machete", Machete(), {{0.1f, 12}, {0.2f, 24}, {0.4f, 0}, {0.6f, 24}}, 0.8f},
+        {"hammer", Hammer(), {{0.2f, -24}, {0.4f, -48}, {0.5f, 0}, {0.6f, 48}, {0.8f, 24}}, 1.0f, 40.0f},
+        {"machete", Machete(), {{0.1f, 12}, {0.2f, 24}, {0.4f, 0}, {0.6f, 24}}, 0.8f, 40.0f},
+        // A held item that missed shakes about its middle.
+        {"miss", MissShake(), {{0.05f, 10}, {0.15f, -10}, {0.25f, 10}, {0.35f, -10}}, 0.4f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,9 +335,9 @@ TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
         item->PlayUseAnimation();
         ASSERT_EQ(item->GetTransform()->GetChildCount(), 1);
         const auto pivot = item->GetTransform()->GetChild(0);
-        EXPECT_EQ(pivot->GetPosition(), Brio::BrioVector2(40, 40));
+        EXPECT_EQ(pivot->GetPosition(), Brio::BrioVector2(c.pivotAt, c.pivotAt));
         ASSERT_EQ(pivot->GetChildCount(), 1);
-        EXPECT_EQ(pivot->GetChild(0)->GetPosition(), Brio::BrioVector2(-40, -40));
+        EXPECT_EQ(pivot->GetChild(0)->GetPosition(), Brio::BrioVector2(-c.pivotAt, -c.pivotAt));
 
         float now = 0.0f;
         for (const Probe& probe : c.probes) {
@@ -410,6 +419,58 @@ TEST_F(ItemTest, ASecondSwingWaitsBehindTheFirstAndNothingPlaysWithoutAnimationO
     item->SetOwner(nullptr);
     item->PlayUseAnimation();
     EXPECT_EQ(item->GetTransform()->GetChildCount(), 0);
+}
+
+TEST_F(ItemTest, AMissShakesTheItemUnlessItsPictureMovesAlready)
+{
+    const ItemPtr item = MakeItem("Ruby", 100, 100);
+    item->SetState(Item::kHeld);
+    item->PlayMissReaction();
+    ASSERT_EQ(item->GetTransform()->GetChildCount(), 1);
+    EXPECT_EQ(item->GetTransform()->GetChild(0)->GetPosition(), Brio::BrioVector2(0, 0)) << "about its middle";
+    item->PlayMissReaction();
+    EXPECT_EQ(item->GetTransform()->GetChildCount(), 1) << "a second miss while it shakes adds no shake";
+    for (int step = 0; step < 10; ++step)
+        screen->GetCommandManager().Update(0.05f);
+    EXPECT_EQ(item->GetTransform()->GetChildCount(), 0) << "at rest again";
+
+    item->SetUseAnimation(Hammer());
+    item->PlayUseAnimation();
+    item->PlayMissReaction();
+    EXPECT_EQ(item->GetTransform()->GetChildCount(), 1) << "no shake over a swing";
+    screen->GetCommandManager().Clear();
+    item->GetTransform()->ClearChildren();
+
+    item->SetOwner(nullptr);
+    item->PlayMissReaction();
+    EXPECT_EQ(item->GetTransform()->GetChildCount(), 0) << "no screen, no shake";
+}
+
+TEST_F(ItemTest, AHeldItemDrawsItsShadowUnderItsPicture)
+{
+    const ItemPtr item = MakeItem("Ruby", 100, 100);
+    Brio::Graphics g;
+    const auto drawn = [&] {
+        renderer->ClearLog();
+        item->DrawByOwner(g);
+        item->Draw(g, Brio::BrioTransform2D());
+        Brio::GetGuiGraphics(g).Flush();
+        Brio::GetGuiGraphics(g).ClearQueue();
+        return renderer->draws;
+    };
+    EXPECT_EQ(drawn().size(), 1u) << "lying in the scene: the picture alone";
+
+    item->SetState(Item::kHeld);
+    item->SetPosition(200, 100);
+    const auto held = drawn();
+    ASSERT_EQ(held.size(), 2u);
+    // First the shadow, below and to the right, dark and faint; then the picture in its own colour.
+    EXPECT_FLOAT_EQ(held[0].matrix.m20, held[1].matrix.m20 + 6);
+    EXPECT_FLOAT_EQ(held[0].matrix.m21, held[1].matrix.m21 + 9);
+    EXPECT_EQ(held[0].params.mColor & 0x00FFFFFFu, 0u);
+    EXPECT_LT(held[0].params.mColor >> 24, 0x80u);
+    EXPECT_EQ(held[1].params.mColor, 0xFFFFFFFFu);
+    EXPECT_EQ(held[0].image, held[1].image);
 }
 
 TEST_F(ItemTest, FloatingParticlesStopWithoutDyingAtOnceAndFollowTheItem)

@@ -85,6 +85,7 @@ protected:
         for (const Brio::DataGen::ImageItem& item : out.images)
             image(item.label, item.width, item.height);
         image("IMAGE_ARROW", 64, 64);
+        image("IMAGE_MINIGAME_ENTRY", 64, 64);
         // Every effect of the board: a second of sparks.
         Brio::TNoxParticleSystemInfo spark;
         spark.mTextureName = "spark.png";

@@ -253,15 +253,27 @@ TEST_F(PackedLocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
                     EXPECT_TRUE(HasText(var.value));
                 }
             }
+            // The hover shows the highlighted picture's clip and hides the plain one's: the plain
+            // one is drawn at rest, the highlighted one once its clip is shown.
+            const auto hoverShows = [&](const std::string& arrow) {
+                const ClipPtr out = scene->GetClip(arrow + ".OUT");
+                const ClipPtr over = scene->GetClip(arrow + ".OVER");
+                ASSERT_TRUE(out && over) << arrow;
+                EXPECT_TRUE(out->IsVisible()) << arrow;
+                EXPECT_FALSE(over->IsVisible()) << arrow;
+                const auto outPicture = scene->GetContentAs<TImageExRenderable>(arrow + ".OUT");
+                const auto overPicture = scene->GetContentAs<TImageExRenderable>(arrow + ".OVER.Picture");
+                EXPECT_TRUE(outPicture && outPicture->IsVisible()) << arrow;
+                EXPECT_TRUE(overPicture && overPicture->IsVisible()) << arrow << ": hovered, nothing would show";
+            };
             for (const PassageDef& passage : def.passages) {
                 EXPECT_TRUE(scene->GetClip("_root." + passage.name));
-                for (const char* arrow : {".OVER", ".OUT"})
-                    EXPECT_TRUE(scene->GetClip("_library." + passage.templateName + arrow));
+                hoverShows("_library." + passage.templateName);
             }
             for (const PointerDef& pointer : def.pointers) {
                 EXPECT_TRUE(scene->GetClip("_root." + pointer.name));
                 for (int direction = 0; direction < 4; ++direction)
-                    EXPECT_TRUE(scene->GetClip("_library.Minigame" + std::to_string(direction)));
+                    hoverShows("_library.Minigame" + std::to_string(direction));
             }
         }
 
