@@ -1345,6 +1345,17 @@ TEST_F(DemoData, EveryTutorialFrameHoldsItsTarget)
         steps.push_back({"the symbol pairs' stage counter", around(place, pointFrame, 0.0f),
                          around(place, imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE"), 0.0f)});
     }
+    // The sliding blocks: the reset step's arrow points at (512, 75), and a hint that finds no
+    // move sparkles at (508, 72); both on the reset lever its text names.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
+        const Area lever = around(ScreenPlace(clips, "_root.root2.ResetButton"), defSize(scene, "ResetDef"), 0.0f);
+        for (const auto& [x, y] : {std::make_pair(512.0f, 75.0f), std::make_pair(508.0f, 72.0f)})
+            steps.push_back({"the sliders' reset lever, round the point its step and hint show", lever,
+                             Area{x, y, x, y}});
+    }
     for (const Step& step : steps)
         EXPECT_TRUE(step.frame.Holds(step.target))
             << step.what << ": the frame " << step.frame.Describe() << " round " << step.target.Describe();
