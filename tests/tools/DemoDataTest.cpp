@@ -1392,6 +1392,25 @@ TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
     }
 }
 
+TEST_F(DemoData, TheSparkleOnAGemOrAHoleStaysOnIt)
+{
+    // The memory board sparkles a gem now and then and glimmers the holes to fill; a band of
+    // sparks 240 pixels wide swept over the neighbouring holes and hid the gems lying there.
+    constexpr float kWidestSpot = 12.0f;
+    for (const char* id : {"PARTICLE_JEWEL_SPARKLE", "PARTICLE_HOLE_HINT"}) {
+        const Record* record = FindRecord("Particle", id);
+        ASSERT_TRUE(record) << id;
+        const auto definition = ReadPakFile(record->path);
+        ASSERT_TRUE(definition) << record->path;
+        TNoxParticleSystemInfo info;
+        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
+        if (info.m_emiterShape != 0) {
+            EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << id;
+            EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << id;
+        }
+    }
+}
+
 TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
 {
     // The HUD draws the button before its lower panel (top at 696, to the screen's foot) and
