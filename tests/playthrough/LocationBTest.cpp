@@ -14,6 +14,7 @@
 #include "game/core/HintEffects.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/cutscenes/Cutscene.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
@@ -27,6 +28,7 @@
 #include "support/game/StateDump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -637,10 +639,37 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
     PlayDriver game(PlayerAtB({{"bHelpHintShowed", true}}));
     TLocationB& location = EnterB(game);
 
+    // Each thing is drawn by its clip on the object that takes its click: a copy elsewhere
+    // answered nothing, and the statue slid and the wall broke away from where the player clicked.
+    const auto& scene = location.Entrance().scene;
+    const auto onObject = [&](const char* clip, const char* object) {
+        const Brio::BrioVector2 at = scene->GetClip(clip)->GetAbsolutePosition();
+        const Brio::BrioVector2 centre = Brio::GetWorldPosition(*ObjectB(location, object));
+        return std::abs(at.x - centre.x) < 1.0f && std::abs(at.y - centre.y) < 1.0f;
+    };
+    EXPECT_TRUE(onObject("_root.Statue", "UseStatue_ShowTooth"));
+    EXPECT_TRUE(onObject("_root.TreeTrunk_1", "UseTrunk_ShowOrCrystal"));
+    EXPECT_TRUE(onObject("_root.TreeTrunk_2", "UseTrunk_ShowOrCrystal"));
+    EXPECT_TRUE(onObject("_root.Temple_Hole", "StoneLocker"));
+
     const float statueX = location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x;
     location.statuteuse(*ObjectB(location, "UseStatue_ShowTooth"));
     EXPECT_FALSE(ObjectB(location, "UseStatue_ShowTooth")->IsActive());
     EXPECT_TRUE(InSceneB(location, "StoneK"));
+    {
+        // The tooth lies where the statue stood, at its side that the statue slides away from.
+        const auto statue = ObjectB(location, "UseStatue_ShowTooth");
+        const Brio::BrioVector2 centre = Brio::GetWorldPosition(*statue);
+        std::vector<Brio::ObjectsContainer::ObjectPtr> objects;
+        location.Entrance().container->GetObjects(objects);
+        for (const auto& object : objects)
+            if (object && object->GetName() == "StoneK") {
+                const Brio::BrioVector2 tooth = Brio::GetWorldPosition(*object);
+                EXPECT_GT(tooth.x, centre.x);
+                EXPECT_LT(std::abs(tooth.x - centre.x), statue->GetWidth() / 2.0f);
+                EXPECT_LT(std::abs(tooth.y - centre.y), statue->GetHeight() / 2.0f);
+            }
+    }
     game.FastForward(1.0f);
     EXPECT_NEAR(location.Entrance().scene->GetTransform("_root.Statue")->GetPosition().x, statueX - 20.0f, 1.0f);
     game.FastForward(1.5f);

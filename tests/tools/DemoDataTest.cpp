@@ -1345,6 +1345,17 @@ TEST_F(DemoData, EveryTutorialFrameHoldsItsTarget)
         steps.push_back({"the symbol pairs' stage counter", around(place, pointFrame, 0.0f),
                          around(place, imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE"), 0.0f)});
     }
+    // The sliding blocks: the reset step's arrow points at (512, 75), and a hint that finds no
+    // move sparkles at (508, 72); both on the reset lever its text names.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
+        const Area lever = around(ScreenPlace(clips, "_root.root2.ResetButton"), defSize(scene, "ResetDef"), 0.0f);
+        for (const auto& [x, y] : {std::make_pair(512.0f, 75.0f), std::make_pair(508.0f, 72.0f)})
+            steps.push_back({"the sliders' reset lever, round the point its step and hint show", lever,
+                             Area{x, y, x, y}});
+    }
     for (const Step& step : steps)
         EXPECT_TRUE(step.frame.Holds(step.target))
             << step.what << ": the frame " << step.frame.Describe() << " round " << step.target.Describe();
@@ -1377,6 +1388,25 @@ TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
         if (info.m_emiterShape != 0) {
             EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << hint.id;
             EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << hint.id;
+        }
+    }
+}
+
+TEST_F(DemoData, TheSparkleOnAGemOrAHoleStaysOnIt)
+{
+    // The memory board sparkles a gem now and then and glimmers the holes to fill; a band of
+    // sparks 240 pixels wide swept over the neighbouring holes and hid the gems lying there.
+    constexpr float kWidestSpot = 12.0f;
+    for (const char* id : {"PARTICLE_JEWEL_SPARKLE", "PARTICLE_HOLE_HINT"}) {
+        const Record* record = FindRecord("Particle", id);
+        ASSERT_TRUE(record) << id;
+        const auto definition = ReadPakFile(record->path);
+        ASSERT_TRUE(definition) << record->path;
+        TNoxParticleSystemInfo info;
+        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
+        if (info.m_emiterShape != 0) {
+            EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << id;
+            EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << id;
         }
     }
 }
