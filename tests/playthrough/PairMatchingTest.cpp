@@ -33,7 +33,7 @@ using testing::ElementsAre;
 namespace {
 
 constexpr const char* kProgressKey = "FirstTwoMatchingMinigame";
-constexpr int kFirstSetStages = 4;
+constexpr int kFirstSetStages = 5;
 
 // The minigame with the sounds it plays written down in its launcher's list ("sound ...").
 class HeardPairs : public TwoMatchingMinigame {

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1468,6 +1469,51 @@ TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
                         std::abs(board->second - other.second) >= kItemSize.height)
                 << path << " over another board";
         boards.push_back(*board);
+    }
+}
+
+TEST_F(DemoData, EveryPairSetFillsEverySlotWithOnePairAStage)
+{
+    // The board asks to fill all its slots, one per stage: a set with fewer stages ended with
+    // slots left empty.
+    XmlNode board;
+    ASSERT_TRUE(ReadXml("properties/SceneTwoMatchingMinigame.xml", board));
+    int slots = 0;
+    const std::function<void(const XmlNode&)> countSlots = [&](const XmlNode& node) {
+        for (const XmlNode& child : node.children) {
+            const std::string* name = child.Attribute("name");
+            if (child.name == "clip" && name && name->rfind("Slot", 0) == 0 && IsDigits(name->substr(4)))
+                ++slots;
+            countSlots(child);
+        }
+    };
+    countSlots(board);
+    ASSERT_GT(slots, 0);
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
+        const std::string path = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        XmlNode top;
+        ASSERT_TRUE(ReadXml(path, top)) << path;
+        std::vector<const XmlNode*> stages;
+        const std::function<void(const XmlNode&)> findStages = [&](const XmlNode& node) {
+            for (const XmlNode& child : node.children) {
+                const std::string* name = child.Attribute("name");
+                if (child.name == "clip" && name && name->rfind("Stage", 0) == 0)
+                    stages.push_back(&child);
+                else
+                    findStages(child);
+            }
+        };
+        findStages(top);
+        EXPECT_EQ(static_cast<int>(stages.size()), slots) << set;
+        for (const XmlNode* stage : stages) {
+            std::map<std::string, int> symbols;
+            for (const XmlNode* tile : stage->Children("ImageEx"))
+                if (const std::string* image = tile->Attribute("Path"))
+                    ++symbols[*image];
+            const auto pairs = std::count_if(symbols.begin(), symbols.end(), [](const auto& s) { return s.second == 2; });
+            const auto others = std::count_if(symbols.begin(), symbols.end(), [](const auto& s) { return s.second != 1; });
+            EXPECT_TRUE(pairs == 1 && others == 1) << set << " " << *stage->Attribute("name") << ": one pair";
+        }
     }
 }
 
