@@ -497,8 +497,8 @@ bool ResourceManager::ParseAtlas(XMLParser& parser, const XMLElement& atlasEleme
             AtlasError(parser, parser.HasFailed() ? "XML syntax error: " + parser.GetErrorText() : "Atlas is not closed");
             return false;
         }
-        // The program is ending: nothing to say.
-        if (mStopCheck && mStopCheck())
+        // The program is ending: nothing printed, the error says why the set is not whole.
+        if (ReadingStopped())
             return false;
         switch (element.GetType()) {
         case XMLElement::ELEMENT_START:

@@ -316,6 +316,19 @@ TEST(ResourceAtlas, AnIdTheListsDoNotHoldIsSaid)
     EXPECT_NE(ImageRecord(resources, "d").mAtlasPlace, nullptr);
 }
 
+TEST(ResourceAtlas, AReadStoppedByTheEndingProgramSaysSoInItsError)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L"><Image id="A" path="a"/></Resources>)");
+    resources.SetStopCheck([] { return true; });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(resources.LoadAtlasSetData("L_atlas.xml", R"(<AtlasSet><Atlas width="64" height="64">
+<Image path="a" X="0" Y="0"><ID id="A"/></Image></Atlas></AtlasSet>)"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(resources.GetErrorText(), "The reading was stopped: the program is ending.");
+}
+
 TEST(ResourceAtlas, AFailedAtlasImageFailsEveryRecordSharingIt)
 {
     ResourceSystem system;
