@@ -128,6 +128,15 @@ bool AudiereMusicInterface::LoadMusicResource(int songId, const std::string& mus
     return true;
 }
 
+void AudiereMusicInterface::Start(MusicTrack& track, int offset, bool noLoop)
+{
+    ApplyVolume(track);
+    track.stream->SetRepeat(!noLoop);
+    if (offset != -1)
+        track.stream->SetPosition(static_cast<std::uint64_t>(offset < 0 ? 0 : offset));
+    track.stream->Play();
+}
+
 void AudiereMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
 {
     MusicTrack* track = Find(songId);
@@ -136,11 +145,7 @@ void AudiereMusicInterface::PlayMusic(int songId, int offset, bool noLoop)
     track->volume = track->maxVolume;
     track->fadeTime = 0.0f;
     track->fadingToTarget = false;
-    ApplyVolume(*track);
-    track->stream->SetRepeat(!noLoop);
-    if (offset != -1)
-        track->stream->SetPosition(static_cast<std::uint64_t>(offset < 0 ? 0 : offset));
-    track->stream->Play();
+    Start(*track, offset, noLoop);
 }
 
 void AudiereMusicInterface::StopMusic(int songId)
@@ -230,11 +235,7 @@ void AudiereMusicInterface::FadeIn(int songId, int offset, double seconds, bool 
         return;
     track->fadeTime = static_cast<float>(seconds);
     track->fadingToTarget = false;
-    ApplyVolume(*track);
-    track->stream->SetRepeat(!noLoop);
-    if (offset != -1)
-        track->stream->SetPosition(static_cast<std::uint64_t>(offset < 0 ? 0 : offset));
-    track->stream->Play();
+    Start(*track, offset, noLoop);
 }
 
 void AudiereMusicInterface::FadeOut(int songId, bool stopWhenFadedOut, double seconds)

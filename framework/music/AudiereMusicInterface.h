@@ -117,6 +117,9 @@ private:
     platform::Mixer* Device();
     MusicTrack* Find(int songId);
     void ApplyVolume(MusicTrack& track) const;
+    // Applies the volume, the repeat and the start offset (-1 keeps the position; below 0 is the
+    // start), then plays.
+    void Start(MusicTrack& track, int offset, bool noLoop);
     // Loads a music resource under a new song id and appends it to the list; null when the
     // song did not load (it gets no entry, so it cannot stall the list).
     PlayListEntry* AddNewSong(PlayList& list, const std::string& musicId);

@@ -378,25 +378,22 @@ bool SimpleFont::ReadIntTuple(int values[4], int& count)
     }
 }
 
-bool SimpleFont::ReadRectList()
+bool SimpleFont::ReadTupleList(const char* name, const char* needs, int minCount,
+                               void (*store)(FontCharInfo&, const int*))
 {
     if (!mReader->SkipPast(L'('))
-        return Fail("the rectangle list has no '('");
+        return Fail(std::string("the ") + name + " list has no '('");
     std::size_t index = 0;
     for (;;) {
         int v[4] = {};
         int count = 0;
         if (!ReadIntTuple(v, count))
             return false;
-        if (count < 4)
-            return Fail("a rectangle needs four numbers");
+        if (count < minCount)
+            return Fail(needs);
         if (index >= mCharList.size())
-            return Fail("the rectangle list holds more entries than the character list");
-        FontCharInfo& info = mCharList[index++];
-        info.mRectX = v[0];
-        info.mRectY = v[1];
-        info.mRectWidth = v[2];
-        info.mRectHeight = v[3];
+            return Fail(std::string("the ") + name + " list holds more entries than the character list");
+        store(mCharList[index++], v);
         wchar_t c = 0;
         if (!mReader->SkipTo(L",)", c) || c == L')') {
             mReader->SkipPast(L'\n');
@@ -405,29 +402,22 @@ bool SimpleFont::ReadRectList()
     }
 }
 
+bool SimpleFont::ReadRectList()
+{
+    return ReadTupleList("rectangle", "a rectangle needs four numbers", 4, [](FontCharInfo& info, const int* v) {
+        info.mRectX = v[0];
+        info.mRectY = v[1];
+        info.mRectWidth = v[2];
+        info.mRectHeight = v[3];
+    });
+}
+
 bool SimpleFont::ReadOffsetList()
 {
-    if (!mReader->SkipPast(L'('))
-        return Fail("the offset list has no '('");
-    std::size_t index = 0;
-    for (;;) {
-        int v[4] = {};
-        int count = 0;
-        if (!ReadIntTuple(v, count))
-            return false;
-        if (count < 2)
-            return Fail("an offset needs two numbers");
-        if (index >= mCharList.size())
-            return Fail("the offset list holds more entries than the character list");
-        FontCharInfo& info = mCharList[index++];
+    return ReadTupleList("offset", "an offset needs two numbers", 2, [](FontCharInfo& info, const int* v) {
         info.mOffsetX = v[0];
         info.mOffsetY = v[1];
-        wchar_t c = 0;
-        if (!mReader->SkipTo(L",)", c) || c == L')') {
-            mReader->SkipPast(L'\n');
-            return true;
-        }
-    }
+    });
 }
 
 bool SimpleFont::ReadLayerValue(const wchar_t* name, int& value)

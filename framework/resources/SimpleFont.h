@@ -82,6 +82,9 @@ protected:
     bool ReadWidthList();
     bool ReadRectList();
     bool ReadOffsetList();
+    // A parenthesised list of tuples, one per character of the character list in order, each of
+    // at least minCount numbers (else fails with needs), handed to store.
+    bool ReadTupleList(const char* name, const char* needs, int minCount, void (*store)(FontCharInfo&, const int*));
     // Up to four integers in parentheses.
     bool ReadIntTuple(int values[4], int& count);
     bool ReadInt(const std::wstring& text, int& value);

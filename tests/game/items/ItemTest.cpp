@@ -258,16 +258,11 @@ TEST_F(ItemTest, PressingAnItemShowsItsHint)
 TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
 {
     const ItemPtr item = MakeItem("Key", 100, 100);
-    Brio::Graphics g;
     const auto drawn = [&] {
-        renderer->ClearLog();
-        item->DrawByOwner(g);
-        item->Draw(g, Brio::BrioTransform2D());
-        Brio::GetGuiGraphics(g).Flush();
-        Brio::GetGuiGraphics(g).ClearQueue();
+        const auto draws = DrawsOf(item);
         // Held, its shadow comes first.
-        EXPECT_EQ(renderer->draws.size(), item->GetState() == Item::kHeld ? 2u : 1u);
-        return renderer->draws.empty() ? Brio::cMatrix3x3() : renderer->draws.back().matrix;
+        EXPECT_EQ(draws.size(), item->GetState() == Item::kHeld ? 2u : 1u);
+        return draws.empty() ? Brio::cMatrix3x3() : draws.back().matrix;
     };
     const Brio::cMatrix3x3 plain = drawn();
 
@@ -449,15 +444,7 @@ TEST_F(ItemTest, AMissShakesTheItemUnlessItsPictureMovesAlready)
 TEST_F(ItemTest, AHeldItemDrawsItsShadowUnderItsPicture)
 {
     const ItemPtr item = MakeItem("Ruby", 100, 100);
-    Brio::Graphics g;
-    const auto drawn = [&] {
-        renderer->ClearLog();
-        item->DrawByOwner(g);
-        item->Draw(g, Brio::BrioTransform2D());
-        Brio::GetGuiGraphics(g).Flush();
-        Brio::GetGuiGraphics(g).ClearQueue();
-        return renderer->draws;
-    };
+    const auto drawn = [&] { return DrawsOf(item); };
     EXPECT_EQ(drawn().size(), 1u) << "lying in the scene: the picture alone";
 
     item->SetState(Item::kHeld);

@@ -140,6 +140,19 @@ protected:
         return item;
     }
 
+    // What drawing the item as its owner does (its picture, and its shadow first while held) sends
+    // to the renderer.
+    auto DrawsOf(const boost::shared_ptr<Brio::Item>& item)
+    {
+        Brio::Graphics g;
+        renderer->ClearLog();
+        item->DrawByOwner(g);
+        item->Draw(g, Brio::BrioTransform2D());
+        Brio::GetGuiGraphics(g).Flush();
+        Brio::GetGuiGraphics(g).ClearQueue();
+        return renderer->draws;
+    }
+
     // Zoomed in on the top left quarter: a scene point p shows at 2p on the screen.
     void ZoomIn()
     {
