@@ -25,6 +25,8 @@ std::string gFrameCornerId;
 std::string gFrameBorderId;
 int gWrapJustification = 0;
 Image* gBackgroundImage = nullptr;
+// The gap between a framed message's text and the inner edge of its border.
+constexpr float kFrameTextGap = 6.0f;
 
 // How far a pointing frame stands out round the thing it surrounds.
 constexpr float kFrameMargin = 10.0f;
@@ -196,7 +198,11 @@ void Hint::Draw(Graphics& g, float x, float y)
         g.FillRect(x, y, mBoxWidth, mBoxHeight);
         break;
     case kFrameBackground: {
-        TFrameRenderable frame(mBoxWidth, frameHeight, FindResourceImage(gFrameBorderId), FindResourceImage(gFrameCornerId));
+        // The border straddles the frame's edge: the frame reaches out past the box by the
+        // border's inner half and a gap, so a line as wide as the box stays clear of it.
+        Image* border = FindResourceImage(gFrameBorderId);
+        const float margin = border != nullptr ? border->GetHeightF() / 2.0f + kFrameTextGap : 0.0f;
+        TFrameRenderable frame(mBoxWidth + 2.0f * margin, frameHeight, border, FindResourceImage(gFrameCornerId));
         frame.SetColor(Color(0, 0, 0, 180));
         frame.SetParentColor(Color(255, 255, 255, alpha));
         frame.Draw(g, MakeTranslationTransform(x + mBoxWidth / 2.0f, y + frameHeight / 2.0f));

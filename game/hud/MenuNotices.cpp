@@ -34,6 +34,8 @@ const char* const kNoticeHighlightSound = "SND_COMMON_HIGHLIGHT";
 const char* const kNoticeFlightClips[2] = {"_root.ObsParticleA", "_root.ObsParticleB"};
 
 constexpr float kNoticeTrophyMinTime = 1.0f;
+// How far below its usual place the first trophy's tutorial message stands, clear of the name.
+constexpr float kNoticeTrophyTutorialDrop = 110.0f;
 constexpr float kNoticeHighlightSoundDelay = 0.1f;
 // Where the particles fly without a journal clip, and how fast.
 constexpr float kNoticeJournalX = 110.0f;
@@ -94,6 +96,11 @@ void TMenuWidget::ShowTrophy(bool show)
     mEnableImageB(kNoticeTrophyFrame, GetSceneLink(), false);
     mTrophiesButton->mExclusiveAllowed = true;
     mTrophyShown = false;
+    // The trophy's name stays up without its frame: the message goes below it.
+    float messageX = 0.0f;
+    float messageY = 0.0f;
+    GamesBase::GetMessagePosition(messageX, messageY);
+    GamesBase::RequestMessagePosition(messageX, messageY + kNoticeTrophyTutorialDrop);
     mOwner->ShowTutorialMessage(mHudScene->GetVarString("TrophyTutorial", ""), [this] { OnTrophyTutorialClosed(); },
                                 true);
     mOwner->ZoomOnWidget(mTrophiesButton.get(), boost::function<void()>(), -1, 1.0f);

@@ -703,6 +703,33 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
     EXPECT_TRUE(ObjectB(location, "Snake_1")->GetClickHandler().empty());
     EXPECT_TRUE(ObjectB(location, "Snake_2")->GetClickHandler().empty());
     EXPECT_EQ(ObjectB(location, "Snake_2")->GetHintText(), "");
+
+    // The woken snakes' poles hold their slabs up: each stands under its slab and reaches it, and
+    // the sparkle rises on the slab; the snakes' eyes light up on their heads.
+    constexpr float kPoleHeight = 48.0f;  // its line in B's description
+    for (const char* n : {"1", "2", "3", "4"}) {
+        const auto slab = ObjectB(location, std::string("StoneSymbol_") + n);
+        ASSERT_TRUE(slab);
+        const Brio::BrioVector2 centre = Brio::GetWorldPosition(*slab);
+        const float bottom = centre.y + slab->GetHeight() / 2.0f;
+        const Brio::BrioVector2 pole = scene->GetClip(std::string("_root.Sign_Pole_") + n)->GetAbsolutePosition();
+        EXPECT_NEAR(pole.x, centre.x, 1.0f) << "pole " << n;
+        EXPECT_GT(pole.y, bottom) << "pole " << n << " stands under its slab";
+        EXPECT_LE(pole.y - kPoleHeight / 2.0f, bottom) << "pole " << n << " reaches its slab";
+        const Brio::BrioVector2 sparkle =
+            scene->GetClip(std::string("_root.Sign_Particle_") + n)->GetAbsolutePosition();
+        EXPECT_NEAR(sparkle.x, centre.x, 1.0f) << "sparkle " << n;
+        EXPECT_NEAR(sparkle.y, centre.y, 1.0f) << "sparkle " << n;
+    }
+    for (const char* n : {"1", "2"}) {
+        const auto snake = ObjectB(location, std::string("Snake_") + n);
+        const Brio::BrioVector2 centre = Brio::GetWorldPosition(*snake);
+        const Brio::BrioVector2 eyes =
+            scene->GetClip(std::string("_root.Snake_") + n + "_Eyes_Fader")->GetAbsolutePosition();
+        EXPECT_LT(std::abs(eyes.x - centre.x), snake->GetWidth() / 2.0f) << "snake " << n;
+        EXPECT_LT(eyes.y, centre.y) << "snake " << n << "'s eyes on its head";
+        EXPECT_GT(eyes.y, centre.y - snake->GetHeight() / 2.0f) << "snake " << n;
+    }
 }
 
 // The help hint: after 30 s without action, once for the player; never again, also after

@@ -200,9 +200,15 @@ TEST_F(HudTest, TheFirstTrophyOfAPlayerIsATutorialOnTheTrophiesButton)
     const ScopedHintFont font(resources->GetFont("FONT_DEFAULT").get());
     HudScreen& screen = MakeScreen();
     TMenuWidget& hud = screen.Hud();
+    float x = 0.0f;
+    float usualY = 0.0f;
+    Brio::GamesBase::GetMessagePosition(x, usualY);
     hud.ShowTrophyAward(L"Junior Archaeologist");
     EXPECT_TRUE(screen.IsMessageVisible());
     EXPECT_EQ(screen.GetMessageHint().GetTextId(), "TXT_TROPHY_TUTORIAL");
+    float y = 0.0f;
+    Brio::GamesBase::GetMessagePosition(x, y);
+    EXPECT_GE(y, usualY + 100.0f) << "the message stands below the trophy's name, which stays up";
     EXPECT_TRUE(manager->mExclusiveMouse) << "zoomed onto the trophies button";
     EXPECT_TRUE(hud.GetResetButton()->mExclusiveAllowed);
     EXPECT_TRUE(TakesMouse(*hud.GetResetButton()));
@@ -221,6 +227,9 @@ TEST_F(HudTest, TheFirstTrophyOfAPlayerIsATutorialOnTheTrophiesButton)
 
     hud.ShowTrophyAward(L"Sprinter");
     EXPECT_FALSE(screen.IsMessageVisible()) << "once per player";
+    screen.ShowMessage("TXT_LATER", 1, 0.0f);
+    Brio::GamesBase::GetMessagePosition(x, y);
+    EXPECT_EQ(y, usualY) << "a later message at its usual place";
     EXPECT_TRUE(Shown(hud, "_root.Trophy.Frame1"));
     EXPECT_TRUE(TakesMouse(*hud.GetBlockerB()));
 }
