@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -171,6 +172,10 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     EXPECT_EQ(order, (std::vector<std::string>{"Button1", "Button8", "Button5", "Button9", "Button3", "Button7",
                                                "Button2", "Button4", "Button6", "Button10"}));
     game.WaitUntil([&] { return list->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the button list");
+    // Its pale blue lines stand on a dark band, not on the light panel.
+    const Brio::Color band = list->GetBackdrop();
+    EXPECT_GE(band.mAlpha, 200);
+    EXPECT_LE(std::max({band.mRed, band.mGreen, band.mBlue}), 64);
 
     // Each button 4 px and 2 px toward the middle of the 1024 x 768 screen over half a second,
     // whichever side of x = 512 and y = 384 it lies on.
