@@ -11,6 +11,8 @@
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/BouncingBody.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
@@ -407,6 +409,24 @@ TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
     EXPECT_FALSE(board.IsInMinigame());
     game.FastForwardUntil([&] { return board.IsMinigameEnded(); }, "the end of the board game");
     EXPECT_FALSE(board.IsLastStageWon());
+    // The stages won show as gems on the sockets of a captioned row, one socket a stage.
+    const auto scene = board.GetBoardScene();
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(scene->GetClip("_root.StagesWon")) << "the row's caption";
+    float left = -1.0f;
+    for (int n = 1; n <= 3; ++n) {
+        const Brio::ClipPtr socket = scene->GetClip("_root.StageSocket" + std::to_string(n));
+        ASSERT_TRUE(socket) << n;
+        const Brio::BrioVector2 at = socket->GetAbsolutePosition();
+        EXPECT_GT(at.x, left) << "socket " << n << " right of the one before";
+        left = at.x;
+        for (const char* part : {"a", "b"}) {
+            const Brio::ClipPtr gem = scene->GetClip("_root.shake3.stage" + std::to_string(n) + part);
+            ASSERT_TRUE(gem) << n << part;
+            EXPECT_NEAR(gem->GetAbsolutePosition().x, at.x, 1.0f) << n << part;
+            EXPECT_NEAR(gem->GetAbsolutePosition().y, at.y, 1.0f) << n << part;
+        }
+    }
     LeaveThroughExit(game, board);
     const auto missed = game.GetUnexpectedLookups(ExpectedMissesOnToD());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);

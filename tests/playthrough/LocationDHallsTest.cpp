@@ -8,11 +8,13 @@
 #include "support/game/StateDump.h"
 
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/functioninfo/FunctionInfo.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Command.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -169,6 +172,10 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     EXPECT_EQ(order, (std::vector<std::string>{"Button1", "Button8", "Button5", "Button9", "Button3", "Button7",
                                                "Button2", "Button4", "Button6", "Button10"}));
     game.WaitUntil([&] { return list->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the button list");
+    // Its pale blue lines stand on a dark band, not on the light panel.
+    const Brio::Color band = list->GetBackdrop();
+    EXPECT_GE(band.mAlpha, 200);
+    EXPECT_LE(std::max({band.mRed, band.mGreen, band.mBlue}), 64);
 
     // Each button 4 px and 2 px toward the middle of the 1024 x 768 screen over half a second,
     // whichever side of x = 512 and y = 384 it lies on.
@@ -211,10 +218,21 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     game.Run(0.2f);
     EXPECT_TRUE(wheel->IsActive());
     EXPECT_NEAR(doors->GetPosition().x, doorsX - 65.0f, 0.5f);
-    // The wheel lies in the cubby the doors opened, not at the screen's corner.
-    const Brio::BrioVector2 cubby = Brio::GetWorldPosition(*BrioTest::FindObject(d.SubGameD3(), "Cubby"));
-    EXPECT_NEAR(Brio::GetWorldPosition(*wheel).x, cubby.x, 1.0f);
-    EXPECT_NEAR(Brio::GetWorldPosition(*wheel).y, cubby.y, 1.0f);
+    // The doors slide aside within the cubby, off the neighbouring painting, and uncover the
+    // wheel, which lies in the cubby, not at the screen's corner.
+    const auto cubbyObject = BrioTest::FindObject(d.SubGameD3(), "Cubby");
+    ASSERT_TRUE(cubbyObject);
+    const Brio::BrioVector2 cubby = Brio::GetWorldPosition(*cubbyObject);
+    const float cubbyHalf = static_cast<float>(cubbyObject->GetWidth()) / 2.0f;
+    const auto doorsImage = d.SubGameD3().scene->GetContentAs<Brio::TImageExRenderable>("_root.Doors");
+    ASSERT_TRUE(doorsImage && doorsImage->GetImage());
+    const float doorsHalf = static_cast<float>(doorsImage->GetImage()->GetWidth()) / 2.0f;
+    const float doorsAt = doors->GetAbsolutePosition().x;
+    EXPECT_GE(doorsAt - doorsHalf, cubby.x - cubbyHalf - 0.5f) << "the open doors stay on the cubby";
+    const Brio::BrioVector2 wheelAt = Brio::GetWorldPosition(*wheel);
+    EXPECT_LT(std::fabs(wheelAt.x - cubby.x), cubbyHalf);
+    EXPECT_NEAR(wheelAt.y, cubby.y, 1.0f);
+    EXPECT_GE(wheelAt.x, doorsAt + doorsHalf) << "the wheel uncovered by the doors";
     game.WaitUntil([&] { return d.GetInventory()->IsActive() && HudDHalls(d).GetPanelMode() == 0; }, "the inventory back");
 }
 
@@ -291,6 +309,13 @@ TEST(LocationDHalls, AmbienceTimelines)
                 made += place->FindChild("Img") ? 1 : 0;
         return made;
     };
+    // The eyes' places are dark until eyes open there: they draw nothing of their own.
+    for (TLocationD::sSubGame* subGame : {&d.SubGameD2(), &d.SubGameD3()})
+        for (int n = 1; n <= 3; ++n) {
+            const Brio::ClipPtr place = Clip(*subGame, "_root.Eyes" + std::to_string(n));
+            ASSERT_TRUE(place) << n;
+            EXPECT_FALSE(place->GetContent()) << "Eyes" << n;
+        }
     for (const auto& command : Pending(d, "mMakeEyes"))
         command->FinishNow();
     game.Step();
