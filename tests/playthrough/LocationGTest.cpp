@@ -483,6 +483,45 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     EXPECT_EQ(ropes, 1);
 }
 
+TEST(LocationG, TheStoneLeverAndRaftStandOnWhatTheyAreUsedOn)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    Settle(game, location);
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+    const struct {
+        const char* clip;
+        const char* object;
+    } rows[] = {
+        {"_root.Stone", "StoneTrigg"},        {"_root.StalShadow", "StoneTrigg"},
+        {"_root.LeverImg.Img", "LeverOk"},    {"_root.Planks", "PlanksTrigg"},
+        {"_root.Raft.A", "RaftBorder"},       {"_root.Raft.B", "RaftBorder"},
+        {"_root.Raft.RaftWater", "RaftBorder"},
+    };
+    for (const auto& row : rows) {
+        const Brio::ClipPtr clip = g2.scene->GetClip(row.clip);
+        const auto object = FindObject(g2, row.object);
+        ASSERT_TRUE(clip && object) << row.clip;
+        const Brio::BrioVector2 on = Brio::GetWorldPosition(*object);
+        EXPECT_NEAR(clip->GetAbsolutePosition().x, on.x, 1.0f) << row.clip;
+        EXPECT_NEAR(clip->GetAbsolutePosition().y, on.y, 1.0f) << row.clip;
+    }
+    // The lever is pulled where it lies in the stone's crack; the raft lies on the planks and
+    // crosses to the landing.
+    const Brio::BrioVector2 stone = Brio::GetWorldPosition(*FindObject(g2, "StoneTrigg"));
+    const Brio::BrioVector2 lever = Brio::GetWorldPosition(*FindObject(g2, "LeverOk"));
+    EXPECT_LT(std::abs(lever.x - stone.x) + std::abs(lever.y - stone.y), 60.0f);
+    const Brio::BrioVector2 planks = Brio::GetWorldPosition(*FindObject(g2, "PlanksTrigg"));
+    const Brio::BrioVector2 raft = Brio::GetWorldPosition(*FindObject(g2, "RaftBorder"));
+    EXPECT_NEAR(raft.x, planks.x, 1.0f);
+    EXPECT_NEAR(raft.y, planks.y, 1.0f);
+    Brio::BrioVector2 water;
+    ASSERT_TRUE(g2.scene->QueryVarPoint("RaftWater", water, Brio::BrioVector2()));
+    const Brio::BrioVector2 landing = Brio::GetWorldPosition(*FindObject(g2, "RaftWaterButton"));
+    EXPECT_NEAR(water.x, landing.x, 1.0f);
+    EXPECT_NEAR(water.y, landing.y, 1.0f);
+}
+
 // The crank, the wheel's turn, the stone and the raft with a fixed step.
 TEST(LocationG, WheelStoneAndRaft)
 {
@@ -547,8 +586,10 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(FindObject(g2, "RaftWaterButton")->IsActive());
     game.FastForward(2.2f);  // "RaftMoveTime" 2 s
     const auto raft = g2.scene->GetClip("_root.Raft");
-    EXPECT_NEAR(raft->GetPosition().x, 600.0f, 0.5f);
-    EXPECT_NEAR(raft->GetPosition().y, 220.0f, 0.5f);
+    Brio::BrioVector2 water;
+    ASSERT_TRUE(g2.scene->QueryVarPoint("RaftWater", water, Brio::BrioVector2()));
+    EXPECT_NEAR(raft->GetPosition().x, water.x, 0.5f);
+    EXPECT_NEAR(raft->GetPosition().y, water.y, 0.5f);
     // The trace clicked afterwards does nothing more.
     EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
 }
