@@ -1822,6 +1822,37 @@ TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
     EXPECT_GT(checked, 10);
 }
 
+TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)
+{
+    // A picture shown over a thing that fades out for good (a chest's lid, a padlock) uncovers
+    // the thing's own picture: the same picture there would leave the thing looking unchanged.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ClipDef& clip : scene.clips) {
+                if (!clip.fadesOut || clip.over.empty())
+                    continue;
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == clip.over && !object.hidden) {
+                        if (!clip.picture.empty() && clip.picture == object.picture)
+                            faults.push_back(location.source + " line " + std::to_string(clip.line) + ": " +
+                                             clip.path + " fades out to the same picture of " + object.name);
+                        ++checked;
+                    }
+            }
+    std::string list;
+    for (const std::string& fault : faults)
+        list += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << "things that look the same after they changed:" << list;
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;
