@@ -145,10 +145,13 @@ MinigamePointer::MinigamePointer(const boost::shared_ptr<TakeUseHost>& owner, st
 MinigamePointer::~MinigamePointer()
 {
     // The slide's bounce calls this pointer: a slide still running stops with it and keeps no
-    // callback bound to it.
+    // callback bound to it, and the arrow it was moving stands at its place, not below it.
     if (mSlideCommand) {
+        const bool sliding = mSlideCommand->IsAlive() && !mSlideCommand->IsFinished();
         mSlideCommand->SetAlive(false);
         mSlideCommand->ClearFinishCallbacks();
+        if (sliding && mArrowClip)
+            mArrowClip->SetPosition(mPosition);
     }
 }
 
@@ -340,10 +343,13 @@ ChangeLocationPtr::ChangeLocationPtr(const boost::shared_ptr<TakeUseHost>& owner
 ChangeLocationPtr::~ChangeLocationPtr()
 {
     // The slide's bounce calls this pointer: a slide still running stops with it and keeps no
-    // callback bound to it.
+    // callback bound to it, and the arrow it was moving stands at its place, not below it.
     if (mSlideCommand) {
+        const bool sliding = mSlideCommand->IsAlive() && !mSlideCommand->IsFinished();
         mSlideCommand->SetAlive(false);
         mSlideCommand->ClearFinishCallbacks();
+        if (sliding && mArrowClip)
+            mArrowClip->SetPosition(mPosition);
     }
 }
 

@@ -1759,6 +1759,100 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
     EXPECT_GT(checked, 20);
 }
 
+TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
+{
+    // A scene draws a clip's content before its children and later clips over earlier ones. A
+    // slot draws what it holds as its clip's content, so its clip holds no picture of its own,
+    // and its picture comes before it; a minigame's entry comes after every shown picture of the
+    // object that opens it.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.hiddenObjects)
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            // The draw order of the root's clips; a deeper clip draws with its top clip.
+            std::map<std::string, int> order;
+            const auto roots = file.children[0].Children("root");
+            for (const XmlNode& child : roots[0]->children)
+                if (const std::string* name = child.Attribute("name"))
+                    order.emplace("_root." + *name, static_cast<int>(order.size()));
+            const auto drawn = [&](const std::string& path) {
+                const std::size_t dot = path.find('.', 6);
+                const auto at = order.find(path.substr(0, dot));
+                return at == order.end() ? -1 : at->second;
+            };
+            const auto line = [&](int number, const std::string& name) {
+                return location.source + " line " + std::to_string(number) + ": " + name;
+            };
+            for (const ObjectDef& object : scene.objects) {
+                if (!object.slot)
+                    continue;
+                const auto clip = clips.find(object.Path());
+                if (clip == clips.end() || !clip->second->children.empty())
+                    faults.push_back(line(object.line, object.name) + "'s clip holds a picture over its item");
+                else if (drawn(object.Path() + "Picture") < 0 || drawn(object.Path() + "Picture") > drawn(object.Path()))
+                    faults.push_back(line(object.line, object.name) + "'s picture comes after its item");
+                ++checked;
+            }
+            for (const PointerDef& pointer : scene.pointers) {
+                const std::string entry = "_root." + pointer.name;
+                for (const ClipDef& clip : scene.clips) {
+                    const bool picture = clip.kind == ClipDef::Kind::Image || clip.kind == ClipDef::Kind::Fader;
+                    if (!picture || clip.hidden || pointer.object.empty() || clip.over != pointer.object)
+                        continue;
+                    if (drawn(clip.path) > drawn(entry))
+                        faults.push_back(line(pointer.line, pointer.name) + " lies under " + clip.path);
+                    ++checked;
+                }
+            }
+        }
+    std::string list;
+    for (const std::string& fault : faults)
+        list += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << "things shown under the pictures that hold them:" << list;
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)
+{
+    // A picture shown over a thing that fades out for good (a chest's lid, a padlock) uncovers
+    // the thing's own picture: the same picture there would leave the thing looking unchanged.
+    std::vector<PakWriterEntry> files;
+    std::vector<LocationDescription> locations;
+    std::string error;
+    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ClipDef& clip : scene.clips) {
+                if (!clip.fadesOut || clip.over.empty())
+                    continue;
+                for (const ObjectDef& object : scene.objects)
+                    if (object.name == clip.over && !object.hidden) {
+                        if (!clip.picture.empty() && clip.picture == object.picture)
+                            faults.push_back(location.source + " line " + std::to_string(clip.line) + ": " +
+                                             clip.path + " fades out to the same picture of " + object.name);
+                        ++checked;
+                    }
+            }
+    std::string list;
+    for (const std::string& fault : faults)
+        list += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << "things that look the same after they changed:" << list;
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
 {
     XmlNode scene;

@@ -675,9 +675,17 @@ private:
         for (const ObjectDef& object : scene.objects)
             steps.emplace_back(objectOrder(object), [&, object] {
                 const std::string what = std::string(object.slot ? "the slot " : "the object ") + object.name;
+                // A slot draws what it holds as its clip's content, under that clip's children:
+                // its picture stands beside it, just before it, so that the item shows on it.
+                Node* slotPicture = nullptr;
+                if (object.slot) {
+                    slotPicture = &tree.Define(object.Path() + "Picture", object.line, what);
+                    place(*slotPicture, object.Path());
+                }
                 Node& node = tree.Define(object.Path(), object.line, what);
                 place(node, object.Path());
-                Node& picture = tree.Define(object.Path() + ".Picture", object.line, what);
+                Node& picture =
+                    slotPicture != nullptr ? *slotPicture : tree.Define(object.Path() + ".Picture", object.line, what);
                 // Only an ImageEx holds a visible flag.
                 picture.element = object.hidden ? "ImageEx" : "Image";
                 picture.Set("Path", ObjectImageId(scene, object));

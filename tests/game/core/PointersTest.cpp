@@ -255,6 +255,22 @@ TEST_F(PointersTest, ALocationPointerSwapsTheCursorAndPlaysItsSoundIfAny)
     }
 }
 
+TEST_F(PointersTest, ALocationPointerNotKeptLeavesItsArrowOnItsSpot)
+{
+    // A location may set up an arrow and keep no pointer to it: the slide under way then stops
+    // with the arrow on its spot, not 100 below it.
+    boost::shared_ptr<Brio::ClipBase> arrow;
+    {
+        ChangeLocationPtr pointer(host, "ArrowK2", "Arrow", "");
+        ASSERT_TRUE(pointer.Setup(door, true));
+        arrow = pointer.GetArrowClip();
+        EXPECT_FLOAT_EQ(ArrowY(arrow), 500.0f);
+    }
+    EXPECT_FLOAT_EQ(ArrowY(arrow), 400.0f);
+    host->UpdateTime(0.3f);
+    EXPECT_FLOAT_EQ(ArrowY(arrow), 400.0f);
+}
+
 TEST_F(PointersTest, TheSwitchIsRegisteredByName)
 {
     EXPECT_TRUE(Brio::FindFunctionInfoByName("MinigamePointer::mMinigamePointerEnable"));
