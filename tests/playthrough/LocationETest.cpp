@@ -608,6 +608,26 @@ TEST(LocationE, RefusalsShowTheirMessage)
     }
 }
 
+TEST(LocationE, TheButtonSlotDrawsNoPictureOverWhatItHolds)
+{
+    // A slot draws its item as its clip's content, before the clip's picture: the slot's own
+    // picture would hide the rock. The button under the slot is the place.
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInEThroughMenu(game);
+    const auto& scene = location.SubGame(0).scene;
+    const auto socket = scene->GetContentAs<Brio::TImageExRenderable>("_root.E1Button.Picture");
+    ASSERT_TRUE(socket);
+    EXPECT_FALSE(socket->IsVisible());
+    const auto button = scene->GetContentAs<Brio::TImageExRenderable>("_root.Button");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->IsVisible());
+    const auto buttonAt = scene->GetTransform("_root.Button");
+    const auto slotAt = scene->GetTransform("_root.E1Button");
+    ASSERT_TRUE(buttonAt && slotAt);
+    EXPECT_NEAR(buttonAt->GetPosition().x, slotAt->GetPosition().x, 0.5f);
+    EXPECT_NEAR(buttonAt->GetPosition().y, slotAt->GetPosition().y, 0.5f);
+}
+
 TEST(LocationE, ButtonPressedByHandRisesAgain)
 {
     PlayDriver game(AtLocationE());

@@ -628,7 +628,7 @@ private:
                 object.sound = NameOf(f, "a sound id");
             else if (!object.slot && f.Take("glimmer"))
                 object.glimmer = true;
-            else if (!object.slot && f.Take("hidden"))
+            else if (f.Take("hidden"))
                 object.hidden = true;
             else if (object.slot && f.Take("shift")) {
                 object.shiftX = f.Float("the item's shift x");

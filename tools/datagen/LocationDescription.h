@@ -62,8 +62,9 @@
 //                                           in fractions of that thing's rectangle (0.5 0.5 its
 //                                           middle), drawn over it
 //   slot <Name> [at <parent> | at <x> <y> | on <Thing> <fx> <fy>] [def <Element>] [size <W>x<H>]
-//        [shift <x> <y>] [nosnap]
-//        [hint ...] [tip ...] [picture <P>] an item slot, the same way
+//        [shift <x> <y>] [nosnap] [hidden]
+//        [hint ...] [tip ...] [picture <P>] an item slot, the same way; hidden: a clip under it
+//                                           shows the place, so the item put in draws over it
 //   item <Name> <Type> [def <Element>] [at <parent>] [lies | over <thing> [shift <x> <y>]]
 //        [size <W>x<H>] [hint ...] [tip ...] [pick <SND>] [drop <SND>] [gather <SND>] [noglimmer]
 //        [picture <P>]                      an item the code makes from this scene; "lies": it
