@@ -296,11 +296,7 @@ TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
 
     // Hidden or inactive items draw nothing.
     item->SetHidden(true);
-    renderer->ClearLog();
-    item->Draw(g, Brio::BrioTransform2D());
-    Brio::GetGuiGraphics(g).Flush();
-    Brio::GetGuiGraphics(g).ClearQueue();
-    EXPECT_TRUE(renderer->draws.empty());
+    EXPECT_TRUE(DrawsOf(item).empty());
 }
 
 TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
