@@ -610,12 +610,12 @@ TEST(LocationE, RefusalsShowTheirMessage)
 
 TEST(LocationE, TheButtonSlotDrawsNoPictureOverWhatItHolds)
 {
-    // A slot draws its item as its clip's content, before the clip's picture: the slot's own
-    // picture would hide the rock. The button under the slot is the place.
+    // The slot's own picture, drawn just before the slot, would cover the button: the button
+    // under the slot is the place, and what the slot holds shows on it.
     PlayDriver game(AtLocationE());
     TLocationE& location = StartInEThroughMenu(game);
     const auto& scene = location.SubGame(0).scene;
-    const auto socket = scene->GetContentAs<Brio::TImageExRenderable>("_root.E1Button.Picture");
+    const auto socket = scene->GetContentAs<Brio::TImageExRenderable>("_root.E1ButtonPicture");
     ASSERT_TRUE(socket);
     EXPECT_FALSE(socket->IsVisible());
     const auto button = scene->GetContentAs<Brio::TImageExRenderable>("_root.Button");
