@@ -282,6 +282,24 @@ TEST(LocationI, FreshBuild)
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
 }
 
+// While I1 is shown, the searches' elements lie unseen in their own scenes: none of them takes a
+// click meant for I1's objects.
+TEST(LocationI, SearchElementsTakeNoClicksInI1)
+{
+    PlayDriver game(AtLocationI());
+    TLocationI& location = StartInI(game);
+    ASSERT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
+    for (Brio::HOSubgame* search : {&location.Stalactites(), &location.Cenote()}) {
+        const auto elements = Contents(search->GetSubGame());
+        EXPECT_FALSE(elements.empty());
+        for (const boost::shared_ptr<Brio::BaseObject>& element : elements) {
+            ASSERT_TRUE(element);
+            const auto& button = element->GetButton();
+            EXPECT_TRUE(!button || button->IsDisabled()) << element->GetName() << " takes clicks in I1";
+        }
+    }
+}
+
 namespace {
 
 // An item of that name and type, made in I1's scene.

@@ -298,11 +298,14 @@ void TLocationI::BuildScene()
     BuildI1();
     BuildI2();
     BuildI3();
-    // The searches' set-up makes their own records current without hiding I3's objects.
+    // A search's set-up makes its record current without hiding what the previous current
+    // record holds: leaving each record through I1 hides its elements, which would otherwise
+    // lie unseen over I1 and take its clicks.
     GoToSubGame(&mSubGameI1);
 
     SetUpHiddenObjects(mStalsHO, "properties\\SceneI3_HO2.xml", boost::bind(&TLocationI::mStalsWin, this));
     PlaceHud(mStalsHO.GetSubGame(), std::string());
+    GoToSubGame(&mSubGameI1);
     SetUpHiddenObjects(mCenoteHO, "properties\\SceneI3_HO.xml", boost::bind(&TLocationI::mI3WinHO, this));
     PlaceHud(mCenoteHO.GetSubGame(), std::string());
 

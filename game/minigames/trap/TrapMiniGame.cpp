@@ -12,6 +12,7 @@
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ParticleContent.h"
+#include "framework/scene/RectRenderable.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "framework/scene/WidgetContent.h"
@@ -76,6 +77,9 @@ constexpr int kArrowHeight = 64;
 constexpr float kArrowDegrees[] = {0.0f, 180.0f, 90.0f, -90.0f};
 // How far the statue's mouth lies from its cell centre, in picture pixels.
 constexpr float kMouthOffset = 144.0f / 2.5f;
+// The cells a statue's fire burns, drawn over the board under this name.
+const std::string kFireLaneName = "FireLane";
+constexpr Color kFireLaneColour(255, 110, 20, 110);
 
 Image* FindImage(const std::string& id)
 {
@@ -105,6 +109,10 @@ BrioVector2 DirectionVector(TrapDirection direction)
     }
     return BrioVector2(0.0f, 0.0f);
 }
+
+// The step of each arrow, arrows 1 to 4.
+constexpr TrapDirection kArrowDirections[] = {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left,
+                                              TrapDirection::Right};
 
 float StatueDegrees(TrapDirection direction)
 {
@@ -546,6 +554,9 @@ void TrapMiniGame::CreateArrows()
         const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i));
         if (!arrow)
             break;
+        // Each arrow stands on the cell its step leads to, whatever the board's cell size.
+        const BrioVector2 way = DirectionVector(kArrowDirections[i - 1]);
+        arrow->GetTransformPtr()->SetPosition(way.x * mGeometry.cell, way.y * mGeometry.cell);
         std::shared_ptr<ButtonWidget> button = CreateButton(nullptr, L"", nullptr, kArrowButtonId + i - 1);
         if (!button)
             continue;
@@ -654,6 +665,25 @@ void TrapMiniGame::StartFires()
         UpdateFireLines(TrapCell{emitters[i].column, emitters[i].row}, true);
         const BrioVector2 mouth = StatueMouth(emitters[i]);
         mFlames[i] = SpawnParticles("PARTICLE_TRAP_FIRE_ON_FIGURE", mouth.x, mouth.y, true);
+    }
+    ShowFireLanes();
+}
+
+void TrapMiniGame::ShowFireLanes()
+{
+    const ClipPtr effects = Clip(kEffectsClip);
+    if (!effects)
+        return;
+    for (int i = 0; i < mFireLanes; ++i)
+        effects->RemoveChild(kFireLaneName + std::to_string(i));
+    mFireLanes = 0;
+    for (const TrapCell& cell : mBoard.BurningCells()) {
+        const auto lane = boost::make_shared<TRectRenderable>(mGeometry.cell, mGeometry.cell);
+        lane->SetColor(kFireLaneColour);
+        if (const ClipPtr clip = effects->CreateChild(lane, kFireLaneName + std::to_string(mFireLanes++))) {
+            const BrioVector2 centre = mGeometry.CellCentre(cell.column, cell.row);
+            clip->GetTransformPtr()->SetPosition(centre.x, centre.y);
+        }
     }
 }
 
@@ -866,6 +896,7 @@ void TrapMiniGame::SetCharacterPicture(ClipPtr clip, const std::string& imageId,
 void TrapMiniGame::OnFigureMoved(TrapCell from, TrapCell to)
 {
     UpdateFireLines(to, false);
+    ShowFireLanes();
     AdvanceHints(from, to);
 }
 
@@ -882,6 +913,7 @@ void TrapMiniGame::ScheduleDestroy(float delay, TrapCell cell)
 void TrapMiniGame::OnPieceDestroyed(const TrapDestroyedPiece& piece)
 {
     FadeOutPiece(piece.cell, piece.kind);
+    ShowFireLanes();
     const BrioVector2 at = GetCellScenePosition(piece.cell);
     if (piece.kind == Kind::Crystals || piece.kind == Kind::FigureSmall || piece.kind == Kind::FigureWithRock) {
         if (piece.kind == Kind::Crystals && piece.hasPartner) {

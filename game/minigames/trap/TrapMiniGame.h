@@ -181,6 +181,8 @@ private:
     void FadeOutPiece(TrapCell cell, int kind);
     // The fire: flames at stage start, lines traced after moves, fireballs.
     void StartFires();
+    // Marks every cell a statue's fire burns, again after each change of the board.
+    void ShowFireLanes();
     BrioVector2 StatueMouth(const TrapFireEmitter& emitter) const;
     bool TraceFireLine(TrapFireEmitter& emitter, bool atStart);
     void UpdateFireLines(TrapCell cell, bool atStart);
@@ -231,6 +233,8 @@ private:
     float mFireballSpeed = 0.0f;
     float mSecondsPerCell = 0.0f;
     int mFireballsFlown = 0;
+    // The fire lanes drawn now, named "FireLane0" onwards.
+    int mFireLanes = 0;
     CommandPtr mGateFlicker[3];
     bool mLightningStopped = false;
 };

@@ -735,15 +735,23 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
             centres.emplace_back(arrow->mX + arrow->mWidth / 2.0f, arrow->mY + arrow->mHeight / 2.0f);
         return centres;
     };
-    // Each arrow around the heroine's cell as its clip stands around "Arrows", turned its way.
+    // Each arrow, and its clip under "Arrows", on the cell its step leads to (up, down, left,
+    // right), turned its way.
     const auto expectAround = [&](Brio::TrapCell cell) {
         const Brio::BrioVector2 at = trap.GetCellScenePosition(cell);
         const std::vector<Brio::BrioVector2> centres = arrowCentres();
         ASSERT_EQ(centres.size(), 4u);
+        const Brio::TrapCell steps[] = {{cell.column, cell.row - 1},
+                                        {cell.column, cell.row + 1},
+                                        {cell.column - 1, cell.row},
+                                        {cell.column + 1, cell.row}};
         for (int i = 0; i < 4; ++i) {
+            const Brio::BrioVector2 target = trap.GetCellScenePosition(steps[i]);
             const Brio::BrioVector2 offset = scene.GetClip("_root.Arrows." + std::to_string(i + 1))->GetPosition();
-            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].x, at.x + offset.x, 0.5f) << i;
-            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].y, at.y + offset.y, 0.5f) << i;
+            EXPECT_NEAR(at.x + offset.x, target.x, 0.5f) << i;
+            EXPECT_NEAR(at.y + offset.y, target.y, 0.5f) << i;
+            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].x, target.x, 0.5f) << i;
+            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].y, target.y, 0.5f) << i;
         }
     };
     ASSERT_TRUE(trap.GetArrowNode());
