@@ -55,11 +55,32 @@ set(skipped_variants
     LocationJ.TheLabyrinthSkippedAlsoBringsK
     LocationK.WalkthroughWithEveryMinigameSkippedReachesTheSameState
     LocationL.BothMinigamesSkippedThroughTheHudLeaveTheSameState)
+# The order in which ctest -j starts the entries. A fresh build folder has no times of its own
+# (ctest keeps them in Testing/Temporary/CTestCostData.txt after a run), so each entry gets a
+# COST and ctest starts the costliest first: the long entries run side by side from the start,
+# and the short ones fill the cores at the end instead of one long entry running alone. The cost
+# of an entry is its number of tests times kSecondsPerTest, but for the entries below, whose
+# tests run longer: rough seconds of each in the sanitizer build.
+set(kSecondsPerTest 3)
+set(entry_costs
+    Chain.WholeGame=180
+    Soak=60
+    MinigameReturn=140
+    Chain.SegmentGPlaysTheSameFramesTwice=40)
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
-macro(add_entry entry filter)
+# add_entry(entry filter tests [properties]): tests is the number of tests the filter runs.
+macro(add_entry entry filter tests)
+  math(EXPR cost "${tests} * ${kSecondsPerTest}")
+  foreach(known IN LISTS entry_costs)
+    string(REPLACE "=" ";" known "${known}")
+    list(GET known 0 known_entry)
+    if("${entry}" STREQUAL "${NAME}.${known_entry}")
+      list(GET known 1 cost)
+    endif()
+  endforeach()
   string(APPEND text "add_test([=[${entry}]=] [=[${EXECUTABLE}]=] --gtest_color=no [=[--gtest_filter=${filter}]=])\n"
                      "set_tests_properties([=[${entry}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=]"
-                     " ENVIRONMENT [==[${ENVIRONMENT}]==]${ARGN})\n")
+                     " ENVIRONMENT [==[${ENVIRONMENT}]==] COST ${cost}${ARGN})\n")
 endmacro()
 foreach(suite IN LISTS suites)
   list(FIND tests_${suite} "Walkthrough" walkthrough)
@@ -67,26 +88,27 @@ foreach(suite IN LISTS suites)
     foreach(test IN LISTS tests_${suite})
       set(properties "")
       if(test STREQUAL "WholeGame")
-        # The longest entry: started first, so that ctest -j runs the rest beside it.
-        set(properties " FIXTURES_SETUP chain_folders COST 100000")
+        # The longest entry: ctest starts a fixture's setup first, and runs the rest beside it.
+        set(properties " FIXTURES_SETUP chain_folders")
       elseif(test MATCHES "^ContinueIn")
         set(properties " FIXTURES_REQUIRED chain_folders")
       endif()
-      add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" "${properties}")
+      add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" 1 "${properties}")
     endforeach()
   elseif(suite STREQUAL "SaveAnywhere")
     # Each location's walkthrough with its saves and fresh games: one long entry each.
     set(quick "")
     foreach(test IN LISTS tests_${suite})
       if(test MATCHES "^Location[A-L]$")
-        add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" " LABELS long")
+        add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" 1 " LABELS long")
       else()
         list(APPEND quick "${suite}.${test}")
       endif()
     endforeach()
     if(quick)
+      list(LENGTH quick quick_count)
       string(REPLACE ";" ":" quick "${quick}")
-      add_entry("${NAME}.${suite}" "${quick}")
+      add_entry("${NAME}.${suite}" "${quick}" ${quick_count})
     endif()
   elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
     set(long_tests "${suite}.Walkthrough")
@@ -99,14 +121,16 @@ foreach(suite IN LISTS suites)
     list(LENGTH tests_${suite} count)
     list(LENGTH long_tests long_count)
     if(count GREATER long_count)
+      math(EXPR quick_count "${count} - ${long_count}")
       string(REPLACE ";" ":" excluded "${long_tests}")
-      add_entry("${NAME}.${suite}" "${suite}.*-${excluded}")
+      add_entry("${NAME}.${suite}" "${suite}.*-${excluded}" ${quick_count})
     endif()
     foreach(test IN LISTS long_tests)
-      add_entry("${NAME}.${test}" "${test}" " LABELS long")
+      add_entry("${NAME}.${test}" "${test}" 1 " LABELS long")
     endforeach()
   else()
-    add_entry("${NAME}.${suite}" "${suite}.*")
+    list(LENGTH tests_${suite} count)
+    add_entry("${NAME}.${suite}" "${suite}.*" ${count})
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

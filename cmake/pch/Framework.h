@@ -19,6 +19,8 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
+// The minigames' tuning header brings it into many of the game's sources and their tests.
+#include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/shared_ptr.hpp>
