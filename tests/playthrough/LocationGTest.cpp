@@ -455,7 +455,12 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     EXPECT_EQ(location.GetFiguresPlaced(), 0);
     EXPECT_FALSE(bird->IsLocked());
     auto right = figure("FigureBird");
+    shown = game.GetMessages().size();
     EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
+    game.Step();
+    // The figure sinks out of sight: the screen says where it went.
+    ASSERT_GT(game.GetMessages().size(), shown);
+    EXPECT_NE(game.GetMessages().back().find("G1_FIGURE_OK"), std::string::npos) << game.GetMessages().back();
     ASSERT_TRUE(right);
     EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
     EXPECT_EQ(location.GetFiguresPlaced(), 1);

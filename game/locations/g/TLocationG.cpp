@@ -592,6 +592,9 @@ void TLocationG::mFigureOk(ItemSlot& slot, boost::shared_ptr<Item>& item, bool p
         slot.SetHintText(SceneText("FigureOkHint"));
         if (item)
             item->SetHidden(true);
+        // The figure vanishes into the hollow: say so, unless the face's opening follows.
+        if (miFiguresPlaced < 3)
+            ShowSceneText("FigureOkHint");
     }
     if (miFiguresPlaced < 3)
         return;

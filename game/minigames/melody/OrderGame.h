@@ -134,6 +134,8 @@ private:
     // not a number.
     float ReadFloat(const std::string& name, float def) const;
     std::string ReadText(const std::string& name) const;
+    // A short message on how the last attempt went; none while the tutorial runs.
+    void SayFeedback(const char* textId);
     void ScheduleInitGame();
     void FinishClose(bool solved);
     void SpawnWaterSparkle(float x, float y);

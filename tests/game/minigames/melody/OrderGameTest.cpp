@@ -153,6 +153,8 @@ TEST_F(OrderGameTest, AWrongNoteReplaysTheWholeMelodyWithTheInputEmptied)
     EXPECT_TRUE(game->IsBusy());
     EXPECT_EQ(StatsEvents("OnIncorrectMove"), 1);
     EXPECT_EQ(Plays("SND_ORDER_BAD_MOVE"), 1);
+    EXPECT_TRUE(game->IsMessageVisible());
+    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_WRONG_NOTE");
     EXPECT_EQ(game->GetStagesLeft(), 3);
     EXPECT_EQ(Indices(game->GetPlaybackQueue()), kDefaultIndices);
 
@@ -212,6 +214,8 @@ TEST_F(OrderStages, ACompletedMelodyDropsItsCounterCallsBackAndPlaysTheNextMelod
     EXPECT_EQ(game->GetStagesLeft(), 2);
     EXPECT_EQ(StatsEvents("OnStageSolved"), 1);
     EXPECT_EQ(Indices(game->GetCurrentSequence()), (std::vector<int>{2, 3, 4}));
+    EXPECT_TRUE(game->IsMessageVisible());
+    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_MELODY_DONE");
     Run(1.5f);
     // 0.5 s at 200 to 230 pixels a second, after 0.5 s.
     const float fall = counter->GetAbsolutePosition().y - top;
@@ -219,8 +223,12 @@ TEST_F(OrderStages, ACompletedMelodyDropsItsCounterCallsBackAndPlaysTheNextMelod
     EXPECT_LE(fall, 115.0f + 1.0f);
     EXPECT_EQ(Clip("_root.Stal2Bkg")->GetAbsolutePosition().y, top) << "the next counter waits";
     // The splash sounds once the fall would reach the water, 500 pixels below.
+    // With the splash the counter is gone, as the next set-up shows it.
+    EXPECT_TRUE(counter->IsVisible());
     RunUntilReady();
     EXPECT_EQ(Plays("SND_ORDER_COUNTER"), 1);
+    EXPECT_FALSE(counter->IsVisible());
+    EXPECT_TRUE(Clip("_root.Stal2Bkg")->IsVisible());
 }
 
 TEST_F(OrderStages, LeavingAfterAStageStoresTheStagesLeftAndTheNextSetUpResumes)
@@ -247,6 +255,7 @@ TEST_F(OrderStages, TheLastMelodyClosesTheScreenSolved)
     RepeatMelody();
     EXPECT_EQ(stageCalls, std::vector<int>{1});
     EXPECT_TRUE(game->IsBusy());
+    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_LAST_MELODY_DONE");
     Run(1.9f);
     EXPECT_EQ(FindInLog(app.log, "app.RemoveScreenDeferred"), -1);
     Run(0.2f);
