@@ -287,6 +287,15 @@ DrawList DemoData::sList;
 std::vector<Record> DemoData::sRecords;
 std::vector<std::string> DemoData::sManifestErrors;
 
+// The faults, one to a line.
+std::string FaultLines(const std::vector<std::string>& faults)
+{
+    std::string lines;
+    for (const std::string& fault : faults)
+        lines += "\n  " + fault;
+    return lines;
+}
+
 } // namespace
 
 TEST_F(DemoData, PakHoldsEveryDataFileAndWhatTheBuilderMakes)
@@ -1567,10 +1576,7 @@ TEST_F(DemoData, EveryClipTheGameDrawsIntoHasAPlace)
                 unplaced.push_back(location.source + " line " + std::to_string(clip.line) + ": " + clip.path);
             }
         }
-    std::string list;
-    for (const std::string& line : unplaced)
-        list += "\n  " + line;
-    EXPECT_TRUE(unplaced.empty()) << "clips with no place, drawn at the screen's corner:" << list;
+    EXPECT_TRUE(unplaced.empty()) << "clips with no place, drawn at the screen's corner:" << FaultLines(unplaced);
 }
 
 TEST_F(DemoData, TheHudsTorchIsUnlitAndItsFlameStandsOnItsHead)
@@ -1752,10 +1758,7 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             std::abs(y - (restY + MemoBoardGame::kHoles[j].mY)) > 1.0f)
             faults.push_back(path + " lies off its hole of the board at rest");
     }
-    std::string list;
-    for (const std::string& fault : faults)
-        list += "\n  " + fault;
-    EXPECT_TRUE(faults.empty()) << "drop places off their holders:" << list;
+    EXPECT_TRUE(faults.empty()) << "drop places off their holders:" << FaultLines(faults);
     EXPECT_GT(checked, 20);
 }
 
@@ -1815,10 +1818,7 @@ TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
                 }
             }
         }
-    std::string list;
-    for (const std::string& fault : faults)
-        list += "\n  " + fault;
-    EXPECT_TRUE(faults.empty()) << "things shown under the pictures that hold them:" << list;
+    EXPECT_TRUE(faults.empty()) << "things shown under the pictures that hold them:" << FaultLines(faults);
     EXPECT_GT(checked, 10);
 }
 
@@ -1846,10 +1846,7 @@ TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)
                         ++checked;
                     }
             }
-    std::string list;
-    for (const std::string& fault : faults)
-        list += "\n  " + fault;
-    EXPECT_TRUE(faults.empty()) << "things that look the same after they changed:" << list;
+    EXPECT_TRUE(faults.empty()) << "things that look the same after they changed:" << FaultLines(faults);
     EXPECT_GT(checked, 0);
 }
 
