@@ -344,6 +344,10 @@ void PlayC(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("C board ended");
     game.FastForwardUntil([&] { return board->GetExitObject()->IsActive(); }, "the exit open");
     BrioTest::Settle(game, *board);
+    // Every gem rises away with the board, those put back on the holes nearest the floor too.
+    game.FastForwardUntil([&] { return board->GetBoardCentre().y < -200.0f; }, "the board out of sight");
+    for (int i = 0; i < board->GetGemCount(); ++i)
+        EXPECT_FALSE(game.Sees(Aim(TMemoBoard::kFirstGemButton + i))) << "gem " << i << " stays behind";
     game.Click("Exit");
     EXPECT_TRUE(Brio::GetCurrentPlayerProfile()->GetBool("MEMO_MINIGAME_ENDED", false));
     game.FastForwardUntil(

@@ -1758,6 +1758,13 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             std::abs(y - (restY + MemoBoardGame::kHoles[j].mY)) > 1.0f)
             faults.push_back(path + " lies off its hole of the board at rest");
     }
+    // A gem that lands on the floor beside the board at rest lies below every hole: it neither
+    // hides a hole nor counts as put back on one.
+    const auto gem = picture("IMAGE_ITEM1");
+    ASSERT_TRUE(gem);
+    for (std::size_t j = 0; j < MemoBoardGame::kHoles.size(); ++j)
+        if (restY + static_cast<float>(MemoBoardGame::kHoles[j].mY) >= MemoBoardGame::kFloorY - gem->mHeight)
+            faults.push_back("a gem on the floor covers hole " + std::to_string(j) + " of the board at rest");
     EXPECT_TRUE(faults.empty()) << "drop places off their holders:" << FaultLines(faults);
     EXPECT_GT(checked, 20);
 }
