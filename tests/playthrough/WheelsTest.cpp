@@ -122,6 +122,14 @@ protected:
         }
     }
 
+    // The arms of the wheels in play show, those of later stages do not (they wait stacked at
+    // one angle, where they would stand out beside the spread arms).
+    void ExpectArmsShown(int count) const
+    {
+        for (int arm = 1; arm <= 7; ++arm)
+            EXPECT_EQ(Visible("_root.Table.Arm" + std::to_string(arm)), arm <= count) << "arm " << arm;
+    }
+
     bool Visible(const std::string& path) const
     {
         const Brio::ClipPtr clip = Wheels2D().GetMinigameScene()->GetClip(path);
@@ -204,6 +212,7 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
     Open("D");
     // The centre shows the first stage's target alone, in its colour.
     game->Run(1.0f);
+    ExpectArmsShown(4);
     EXPECT_TRUE(CentreShows(2));
     for (int other : {1, 3, 4})
         EXPECT_FALSE(CentreShows(other)) << "centre wheel " << other;
@@ -222,6 +231,7 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
             << "arm " << arm << " spread among five";
     EXPECT_TRUE(Wheels2D().GetWheelObjects()[4]->IsActive());
     EXPECT_FALSE(Wheels2D().GetWheelObjects()[5]->IsActive());
+    ExpectArmsShown(5);
 
     game->Click("_root.ExMin.Button");
     game->WaitForScreen("MinigameLauncher", 5.0f);
@@ -241,6 +251,7 @@ TEST_F(Wheels, ASavedCountResumesItsStageAndTheWheelsTurnBothWaysResetAndHint)
     EXPECT_FALSE(Model().IsSolved());
     for (int arm = 1; arm <= 6; ++arm)
         EXPECT_NEAR(Normalized(Rotation("_root.Table.Arm" + std::to_string(arm))), Brio::WheelsArmAngle(arm, 6), 0.5f);
+    ExpectArmsShown(6);
     WaitForInput();
 
     // A right click turns the wheel and its link backward, the next left click forward.
