@@ -654,6 +654,47 @@ TEST(LocationI, RaftInBothOrders)
     }
 }
 
+// What the texts say shows where things lie: the plank "beyond the broken bridge" lies at the
+// bridge's far end, past its gap, not out on the water; the raft's island is open water until the
+// search makes the rubble drift there, and the stalactites laid on it show on those islands.
+TEST(LocationI, ThePlankAndTheRaftsIslandShowWhereTheTextsPutThem)
+{
+    PlayDriver game(AtLocationI());
+    TLocationI& location = StartInI(game);
+    const auto bridge = FindObjectI(location.SubGame(1), "Bridge");
+    ASSERT_TRUE(bridge && bridge->GetButton());
+    const Brio::Point at = bridge->GetButton()->GetAbsPos();
+    const float left = static_cast<float>(at.mX);
+    const float right = left + static_cast<float>(bridge->GetButton()->mWidth);
+    const float middle = static_cast<float>(at.mY) + static_cast<float>(bridge->GetButton()->mHeight) / 2.0f;
+    // The gap lies towards the right end, where the missing boards go.
+    const auto gap = location.SubGame(1).scene->GetClip("_root.Board3");
+    ASSERT_TRUE(gap);
+    EXPECT_GT(gap->GetAbsolutePosition().x, (left + right) / 2.0f);
+    const auto plank = location.SubGame(1).scene->GetClip("_root.PlankTrigg");
+    ASSERT_TRUE(plank);
+    const Brio::BrioVector2 plankAt = plank->GetAbsolutePosition();
+    EXPECT_LT(plankAt.x, left) << "beyond the bridge's left end";
+    EXPECT_GT(plankAt.x, left - 80.0f) << "at that end";
+    EXPECT_NEAR(plankAt.y, middle, 20.0f) << "on the bridge's level, not on the water";
+
+    TLocationI::sSubGame& i3 = location.SubGame(2);
+    EXPECT_FALSE(ClipVisibleI(i3, "_root.Island2.Picture")) << "open water before the search";
+    EXPECT_TRUE(ClipVisibleI(i3, "_root.Islands1"));
+    ReadyTheRaft(game, location);
+    EXPECT_FALSE(ClipVisibleI(i3, "_root.Island2.Picture"));
+    EXPECT_TRUE(ClipVisibleI(i3, "_root.Islands2")) << "the rubble drifted there";
+    auto stals = MakeItemI(location, "StalsAll");
+    EXPECT_EQ(location.mIslands2Test(*location.GetObjectRef("Island2"), stals), Brio::USE_CORRECT);
+    EXPECT_FALSE(ClipVisibleI(i3, "_root.Islands2"));
+    EXPECT_TRUE(ClipVisibleI(i3, "_root.Islands3"));
+    const auto islands = i3.scene->GetClip("_root.Islands3");
+    const auto place = i3.scene->GetClip("_root.Island2");
+    ASSERT_TRUE(islands && place);
+    EXPECT_EQ(islands->GetAbsolutePosition().x, place->GetAbsolutePosition().x) << "on the islands' place";
+    EXPECT_EQ(islands->GetAbsolutePosition().y, place->GetAbsolutePosition().y);
+}
+
 TEST(LocationI, RootsAndTheMacheteWarnings)
 {
     PlayDriver game(AtLocationI());

@@ -10,7 +10,12 @@
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/WidgetFader.h"
+#include "framework/core/System.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
@@ -37,6 +42,13 @@ using BrioTest::HintPathPlan;
 const char* const kSceneL = "properties/SceneL_Rotate.xml";
 const char* const kSceneA = "properties/SceneA_Rotate.xml";
 
+// The pipes with the pointing frame of their tutorial in sight.
+class WatchedPipes : public TRotateGame {
+public:
+    using TRotateGame::TRotateGame;
+    using Brio::GamesBase::mHintBox1;
+};
+
 class RotatingPipes : public ::testing::Test {
 protected:
     // A player who saw the tutorial (or a new one), at the main menu, and the launcher above it
@@ -55,7 +67,7 @@ protected:
         game->FastForwardToScreen("TMenuScreen");
         game->FastForwardUntil([] { return Brio::GetCurrentPlayerProfile() != nullptr; }, "the menu's player");
         launcher = std::make_shared<MinigameLauncher>([scene, singleLevel](MinigameLauncher&) {
-            auto pipes = std::make_shared<TRotateGame>(Brio::GetGameApp(), scene);
+            auto pipes = std::make_shared<WatchedPipes>(Brio::GetGameApp(), scene);
             if (singleLevel)
                 pipes->SetSingleLevelMode();
             return pipes;
@@ -70,7 +82,7 @@ protected:
             "the pipes' build, out of the black", 5.0f);
     }
 
-    TRotateGame& Pipes() const { return static_cast<TRotateGame&>(*launcher->GetMinigame()); }
+    WatchedPipes& Pipes() const { return static_cast<WatchedPipes&>(*launcher->GetMinigame()); }
     int SavedLevel(const char* scene) const
     {
         return Brio::GetCurrentPlayerProfile()->GetInt(std::string(scene) + TRotateGame::kClassName, -1);
@@ -156,7 +168,7 @@ TEST_F(RotatingPipes, TheSkipAfterTheEmptyBarEndsTheSetUnsolved)
 TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
 {
     Launch(kSceneL, false, false);
-    TRotateGame& pipes = Pipes();
+    WatchedPipes& pipes = Pipes();
     const auto shown = [this](const std::string& text) {
         game->WaitUntil(
             [&] {
@@ -174,6 +186,26 @@ TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
     for (const char* text : {"message ROTATE_HINT_3", "message ROTATE_HINT_4", "message ROTATE_HINT_6",
                              "message ROTATE_HINT_7"}) {
         shown(text);
+        if (std::string(text) == "message ROTATE_HINT_4") {
+            // The frame surrounds the hinge the first board's oil reaches, the left one, not
+            // the middle one of a later board.
+            const auto scene = pipes.GetMinigameScene();
+            ASSERT_TRUE(scene);
+            const auto hinge = scene->GetClip("_root.Rotate.Hinges.RustHinge1");
+            const auto middle = scene->GetClip("_root.Rotate.Hinges.RustHinge2");
+            ASSERT_TRUE(hinge && middle);
+            ASSERT_TRUE(pipes.mHintBox1 && pipes.mHintBox1->IsVisible());
+            const Brio::BrioVector2 at = hinge->GetAbsolutePosition();
+            EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToX(), at.x);
+            EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToY(), at.y);
+            EXPECT_NE(at.x, middle->GetAbsolutePosition().x);
+            const auto resources = Brio::System::GetResourceManager();
+            Brio::Image* picture = resources ? resources->GetImage("IMAGE_ROTATE_HINGE") : nullptr;
+            ASSERT_TRUE(picture);
+            const float hingeWidth = picture->GetWidthF() * scene->GetClip("_root.Rotate.Hinges")->GetScale().x;
+            EXPECT_GT(pipes.mHintBox1->GetFrameWidth(), hingeWidth) << "round the whole hinge";
+            EXPECT_LT(pipes.mHintBox1->GetFrameWidth(), hingeWidth + 40.0f) << "and no wider";
+        }
         game->Click(beside);
     }
     game->WaitUntil([&] { return pipes.IsTutorialSeen(); }, "the tutorial seen", 5.0f);

@@ -497,6 +497,18 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_THAT(flameLine, HasSubstr("transx=\"40\""));
     EXPECT_THAT(flameLine, HasSubstr("transy=\"612\""));
 
+    // An item over an object placed at a point (a plank on a ledge) appears at that point.
+    const LocationOutput ledge = Write("scene S1 properties/S1.xml\n"
+                                       "item Plank Plank over Ledge\n"
+                                       "object Ledge at 140 400\n"
+                                       "object Chest\n");
+    const std::string& ledgeXml = FindFile(ledge.files, "properties\\S1.xml")->data;
+    const std::size_t plankTag = ledgeXml.find("name=\"Plank\"");
+    ASSERT_NE(plankTag, std::string::npos);
+    const std::string plankLine = ledgeXml.substr(plankTag, ledgeXml.find('\n', plankTag) - plankTag);
+    EXPECT_THAT(plankLine, HasSubstr("transx=\"140\""));
+    EXPECT_THAT(plankLine, HasSubstr("transy=\"400\""));
+
     // What it stands over must have a place of its own.
     EXPECT_THAT(WriteFault("scene S1 properties/S1.xml\nobject Chest\nclip _root.A image over Chest\n"
                            "clip _root.B image over _root.A\n"),

@@ -624,11 +624,16 @@ private:
             for (const ObjectDef& object : scene.objects)
                 if (object.name == item.over)
                     target = object.Path();
-            const auto at = laidOut.find(target);
-            if (at == laidOut.end())
+            // Over a laid-out thing or over an object placed at a point or on its holder.
+            const PlacedRect* found = nullptr;
+            if (const auto laid = laidOut.find(target); laid != laidOut.end())
+                found = &laid->second;
+            else if (const auto object = placed.find(target); target != item.over && object != placed.end())
+                found = &object->second;
+            if (found == nullptr)
                 RefuseWrite("the item " + item.name + " of " + LineText(item.line) + " appears over " + item.over +
                             ", which has no place of its own");
-            PlacedRect rect = at->second;
+            PlacedRect rect = *found;
             rect.x += item.shiftX;
             rect.y += item.shiftY;
             placed[item.Path()] = rect;

@@ -15,6 +15,7 @@
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <boost/make_shared.hpp>
@@ -37,6 +38,7 @@ const char* const kImagePipe1 = "IMAGE_ROTATE_PIPE1";
 const char* const kImagePipe2 = "IMAGE_ROTATE_PIPE2";
 const char* const kImageBase = "IMAGE_ROTATE_BASE";
 const char* const kImageWheel = "IMAGE_ROTATE_WHEEL";
+const char* const kImageHinge = "IMAGE_ROTATE_HINGE";
 const char* const kRequiredImages[] = {kImagePipe1, kImagePipe2, kImageBase, kImageWheel};
 const char* const kSoundReset = "SND_ROT_RESET";
 const char* const kSoundTurn = "SND_ROT_TURN";
@@ -575,10 +577,18 @@ void TRotateGame::TutorialStep(int step)
         AddCommand([this] { TutorialStep(6); }, 0.0f, 0.1f)->SetPersistent(false);
         break;
     case 6: {
+        // The frame surrounds the hinge this board's oil reaches, at the hinge's drawn size.
         BrioVector2 at(400.0f, 400.0f);
-        if (const ClipPtr glow = SceneClip("_root.Rotate.Hinges.GlowHinge2"))
-            at = glow->GetAbsolutePosition();
-        ShowTutorialMessageAt("ROTATE_HINT_4", at.x, at.y, [this] { TutorialStep(7); }, true, true);
+        BrioVector2 size(0.0f, 0.0f);
+        const int hinge = std::clamp(Progress() + 1, 1, kHingeCount);
+        if (const ClipPtr rust = SceneClip(Indexed("_root.Rotate.Hinges.RustHinge%d", hinge))) {
+            at = rust->GetAbsolutePosition();
+            const ClipPtr hinges = SceneClip(kHinges);
+            const BrioVector2 scale = hinges ? hinges->GetScale() : BrioVector2(1.0f, 1.0f);
+            if (Image* image = FindRotateImage(kImageHinge))
+                size = BrioVector2(image->GetWidthF() * scale.x, image->GetHeightF() * scale.y);
+        }
+        ShowTutorialMessageAt("ROTATE_HINT_4", at.x, at.y, [this] { TutorialStep(7); }, true, true, size.x, size.y);
         break;
     }
     case 7: {
