@@ -30,9 +30,6 @@ constexpr float kFrameTextGap = 6.0f;
 
 // How far a pointing frame stands out round the thing it surrounds.
 constexpr float kFrameMargin = 10.0f;
-// The pointing arrow: from the middle of its picture to its tip, and how far it bobs back.
-constexpr float kArrowReach = 30.0f;
-constexpr float kArrowBob = 8.0f;
 
 // Pointing-hint image ids.
 std::string gArrowId = "IMAGE_BLACK_PIXEL";
@@ -354,11 +351,9 @@ void PointingHint::Draw(Graphics& g)
     }
     const float tipX = mToX - edge * dx;
     const float tipY = mToY - edge * dy;
-    // The picture's tip lies kArrowReach from its middle; the bob draws it back from the edge
-    // and in again until it touches, never over the frame.
-    const float back = kArrowReach + kArrowBob * (1.0f - std::cos(mPhase * 3.14f));
+    const float bob = 16.0f * std::sin(mPhase * 3.14f);
     BrioTransform2D transform = MakeRotationTransform(std::atan2(-dy, dx) - 1.57f);
-    transform.Translate(tipX - back * dx, tipY - back * dy);
+    transform.Translate(tipX - 48.0f * dx + bob * dx, tipY - 48.0f * dy + bob * dy);
     g.DrawImageTransformed(mArrow, transform, 0.0f, 0.0f);
 }
 

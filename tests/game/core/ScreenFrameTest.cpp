@@ -64,7 +64,7 @@ TEST_F(CoreTest, AScreenShowsAMessageAPointingHintAndAHighlight)
 
     EXPECT_EQ(shot.At(700, 400), 0xFFFFFFu) << "the highlighted spot";
     EXPECT_EQ(shot.At(900, 700), 0x3F3F3Fu) << "darkened by 192 around it";
-    EXPECT_EQ(shot.At(334, 466), 0xFF0000u) << "the arrow, its tip before its target";
+    EXPECT_EQ(shot.At(334, 466), 0xFF0000u) << "the arrow, 48 pixels before its target";
     EXPECT_EQ(shot.At(300, 500), 0x3F3F3Fu) << "the target itself is left free";
     // The message's frame over the darkened screen: 63 x (255 - 180) / 255.
     EXPECT_NEAR(static_cast<int>(shot.At(500, 60) & 0xFF), 18, 1);
