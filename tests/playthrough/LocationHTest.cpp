@@ -1089,6 +1089,55 @@ TEST(LocationH, ChestThreeWaitsForTheStairs)
     OnTop<Brio::TRotateGame>(game, "chest 3's pipes");
 }
 
+// The chest "too high to reach" stands higher than the other two, on its ledge at the head of
+// the stairs, and each stone laid fills a step of the stairs from the foot up.
+TEST(LocationH, TheThirdChestStandsAtTheHeadOfTheStairsItsStonesBuild)
+{
+    PlayDriver game(AtHWithTutorialsSeen());
+    TLocationH& location = StartInH(game);
+    location.SwitchToSubScene(location.SubGame(1));
+    BrioTest::Settle(game, location);
+    const TLocationH::sSubGame& h2 = location.SubGame(1);
+    struct Box {
+        float left, top, right, bottom;
+    };
+    const auto box = [&](const std::string& name) {
+        const auto object = BrioTest::FindObject(h2, name);
+        EXPECT_TRUE(object && object->GetButton()) << name;
+        if (!object || !object->GetButton())
+            return Box{0.0f, 0.0f, 0.0f, 0.0f};
+        const Brio::ButtonEx& button = *object->GetButton();
+        const Brio::Point at = button.GetAbsPos();
+        return Box{static_cast<float>(at.mX), static_cast<float>(at.mY), static_cast<float>(at.mX + button.mWidth),
+                    static_cast<float>(at.mY + button.mHeight)};
+    };
+    const Box stairs = box("Stairs");
+    const Box chest = box("Chest3");
+    for (const char* other : {"Chest1", "Chest2", "Entrance"}) {
+        const Box b = box(other);
+        EXPECT_LT(chest.bottom, b.top + (b.bottom - b.top) / 2.0f) << "higher than " << other;
+        const bool apart = b.right <= stairs.left || b.left >= chest.right || b.bottom <= chest.top ||
+                           b.top >= stairs.bottom;
+        EXPECT_TRUE(apart) << other << " stands clear of the stairs and the chest";
+    }
+    EXPECT_NEAR(chest.bottom, stairs.top, 2.0f) << "the chest's foot on the level of the top step";
+    EXPECT_NEAR(chest.left, stairs.right, 12.0f) << "beside the top step";
+    const Brio::ClipPtr ledge = h2.scene->GetClip("_root.Ledge");
+    ASSERT_TRUE(ledge);
+    EXPECT_GT(ledge->GetAbsolutePosition().y, chest.bottom);
+    EXPECT_NEAR(ledge->GetAbsolutePosition().x, (chest.left + chest.right) / 2.0f, 2.0f);
+
+    float above = stairs.bottom;
+    for (int step = 1; step <= 4; ++step) {
+        const Brio::ClipPtr stone = h2.scene->GetClip("_root.Stairs" + std::to_string(step));
+        ASSERT_TRUE(stone) << step;
+        const Brio::BrioVector2 at = stone->GetAbsolutePosition();
+        EXPECT_TRUE(at.x > stairs.left && at.x < stairs.right && at.y > stairs.top && at.y < stairs.bottom) << step;
+        EXPECT_LT(at.y, above) << "step " << step << " above the one before";
+        above = at.y;
+    }
+}
+
 // The gate as a table of states: what each item does in state 0, 1 and 2.
 TEST(LocationH, GateStatesWithGemsAndKeys)
 {
@@ -1244,6 +1293,9 @@ TEST(LocationH, MinigamesAreKeptAndLeftUnsolvedChangeNothing)
         ASSERT_TRUE(hasGateSound());
         BrioTest::ClickFree(game, location, "Chest" + std::to_string(chest + 1));
         EXPECT_FALSE(hasGateSound()) << "a minigame's opening stops the gate's sound";
+        // The click opens the minigame without a word: a text of the chest would wait beneath
+        // the minigame and cover the statue's message on the way back.
+        EXPECT_FALSE(location.IsMessageVisible());
         // The click counted on the chest's hint; from here on only the way back changes.
         const std::string before = location.DescribeOwnFields();
         game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the chest's minigame");

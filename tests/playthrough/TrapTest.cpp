@@ -156,6 +156,17 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     game.Click(Aim(TrapArrowId('U')));
     WaitForText("message TRAP_TUTORIAL_3");
     WaitForTrapMoves(game, *trap);
+    // The close-up holds the right arrow where the step put it, on the statue it pushes.
+    const auto& arrows = trap->GetArrows();
+    ASSERT_EQ(arrows.size(), 4u);
+    EXPECT_TRUE(arrows[3]->mExclusiveAllowed);
+    const Brio::TrapCell heroine = trap->GetBoard().GetCharacterCell();
+    const Brio::TrapPiece& beside = trap->GetBoard().GetStage().Cell(heroine.column + 1, heroine.row);
+    EXPECT_NE(beside.kind & (Brio::TrapPieceKind::FigureSmall | Brio::TrapPieceKind::FigureWithRock), 0);
+    const Brio::BrioVector2 cell = trap->GetCellScenePosition({heroine.column + 1, heroine.row});
+    const Brio::Point at = arrows[3]->GetAbsPos();
+    EXPECT_NEAR(static_cast<float>(at.mX) + static_cast<float>(arrows[3]->mWidth) / 2.0f, cell.x, 10.0f);
+    EXPECT_NEAR(static_cast<float>(at.mY) + static_cast<float>(arrows[3]->mHeight) / 2.0f, cell.y, 10.0f);
     game.Click(Aim(TrapArrowId('R')));
     WaitForText("message TRAP_TUTORIAL_4");
     game.Click(Aim::At(512.0f, 400.0f));
@@ -267,8 +278,10 @@ TEST_F(Trap, ASecondRunAsksAHintAndSkips)
     game.FastForward(2.5f);
     game.Click("_root.Hint");
     EXPECT_FALSE(trap->GetHintTrail().empty()) << "the HUD's hint button shows the next scripted move";
-    // The push the script planned: once the button has recharged, no move is left to show.
-    Play(TrapSolution("H", 1).substr(0, 1));
+    // Up to the push the script planned, the first step right: once the button has recharged, no
+    // move is left to show.
+    const std::string solution = TrapSolution("H", 1);
+    Play(solution.substr(0, solution.find('R') + 1));
     WaitForTrapMoves(game, *trap);
     const auto& hud = static_cast<const Brio::TMenuWidget&>(*trap->GetHud());
     game.FastForwardUntil([&] { return hud.IsHintReady(); }, "the hint button's recharge", 90.0f);

@@ -1168,10 +1168,9 @@ void TrapMiniGame::RunTutorialStep(int step)
             if (mArrows.size() > 3) {
                 CloseMessage();
                 ShowTutorialMessage(SceneText("TUTORIAL_3"), boost::function<void()>(), false);
-                ButtonWidget& arrow = *mArrows[3];
-                arrow.Resize(arrow.mX, arrow.mY - mGeometry.cell, arrow.mWidth, arrow.mHeight);
-                ZoomOnWidget(&arrow, next(3), 0, 1.0f);
-                arrow.Resize(arrow.mX, arrow.mY + mGeometry.cell, arrow.mWidth, arrow.mHeight);
+                // The arrows took the step up with the click that ended the first close-up, so
+                // the right arrow already stands beside the cell the heroine walks to.
+                ZoomOnWidget(mArrows[3].get(), next(3), 0, 1.0f);
             }
             break;
         case 3:
