@@ -265,9 +265,7 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
     return seconds;
 }
 
-float GamesBase::RevealTrace(float x, float y, const std::string& locationId, const std::string& objectName,
-                             const std::string& noteTextId, const std::string& messageTextId, float fade,
-                             bool alreadyCounted)
+void GamesBase::KeepNextMessageOff(float x, float y)
 {
     const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
     if (UnderMessage(ThroughZoom(zoom.get(), x, y))) {
@@ -276,6 +274,13 @@ float GamesBase::RevealTrace(float x, float y, const std::string& locationId, co
         GetMessagePosition(textX, messageY);
         RequestMessagePosition(textX, messageY + 300.0f);
     }
+}
+
+float GamesBase::RevealTrace(float x, float y, const std::string& locationId, const std::string& objectName,
+                             const std::string& noteTextId, const std::string& messageTextId, float fade,
+                             bool alreadyCounted)
+{
+    KeepNextMessageOff(x, y);
     if (mHud)
         mHud->NotifyNewNote();
     if (!alreadyCounted)

@@ -91,7 +91,7 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
     EXPECT_EQ(level.GetWidth(), 12);
     EXPECT_EQ(level.GetKeysRemaining(), 2);
-    EXPECT_EQ(level.GetScale(), 1.0f) << "960 x 720 fits the screen";
+    EXPECT_FLOAT_EQ(level.GetScale(), 680.0f / 720.0f) << "960 x 720 is fitted above the HUD";
     EXPECT_FALSE(LabyrinthHud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 
@@ -204,6 +204,51 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     EXPECT_TRUE(Brio::IsGameCompleted("TLabirynth"));
     game.WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 10.0f);
     EXPECT_TRUE(labyrinth.IsReadyForMove());
+}
+
+// Both demo levels share the scene: each is fitted above the HUD, none of whose buttons lies
+// on the maze, and the tutorial's pointer, shown only while it is pointed at, frames a free
+// half-cell of each, where its arrow goes.
+TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
+{
+    const struct {
+        const char* level;
+        int column;
+        int row;
+    } cases[] = {{Brio::TLabirynth::kDefaultLevel, 8, 3}, {"properties\\MinigameInstances\\Labirynth\\2.bin", 11, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        PlayDriver game(LabyrinthWithPlayer({}));
+        const Opened opened = OpenLabyrinth(game, c.level);
+        const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+        const Brio::cLabLevel& level = *labyrinth.GetLevel();
+        game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
+        const float top = level.GetOriginY();
+        const float bottom = top + level.GetPixelHeight() * level.GetScale();
+        EXPECT_GE(top, 0.0f);
+        for (const BrioTest::Aim& button : game.ClickableButtons()) {
+            if (button.GetY() > 640.0f) {
+                EXPECT_GT(button.GetY(), bottom) << button.Describe() << " lies on the maze";
+            }
+        }
+        EXPECT_FALSE(labyrinth.IsPointerShown()) << "the pointer before its step";
+
+        game.WaitUntil(
+            [&] {
+                if (labyrinth.GetTutorialStep() == 3)
+                    return true;
+                game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
+                return false;
+            },
+            "the third tutorial step", 20.0f);
+        game.Run(1.0f);
+        EXPECT_TRUE(game.Sees("_root.ArrowTutorialPoint")) << "the pointer in its step";
+        game.Click("ArrowTutorialPoint");
+        game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 4; }, "the fourth tutorial step", 5.0f);
+        EXPECT_EQ(level.GetArrowCount(), 1);
+        EXPECT_TRUE(level.ArrowAt(c.column, c.row)) << "the arrow on the framed half-cell";
+        EXPECT_FALSE(labyrinth.IsPointerShown()) << "the pointer after its step";
+    }
 }
 
 // A level file of W x W free cells, a key on every half-cell or on none; the start in the top

@@ -84,8 +84,7 @@ void TLabirynth::BuildBoard()
     scene->ReplaceClipContent("_root.Lab", mLevel, "Lab", true);
 
     mTutorialPointer = CreateActiveObject("_root", kPointerName, "ArrowTutorialPointDef");
-    if (mTutorialPointer)
-        mTutorialPointer->mSetActive(false);
+    SetPointerActive(false);
 
     if (Image* tileset = FindResourceImage("IMAGE_LAB_TILESET"))
         mLevel->SetTileset(tileset);
@@ -260,6 +259,22 @@ bool TLabirynth::OnObjectClicked(ActiveObject* object)
     return PuzzleMinigame::OnObjectClicked(object);
 }
 
+void TLabirynth::SetPointerActive(bool active)
+{
+    if (!mTutorialPointer)
+        return;
+    mTutorialPointer->mSetActive(active);
+    // Its glow shows only while the tutorial points at it.
+    if (const ClipPtr clip = GetMinigameScene()->GetClip(std::string("_root.") + kPointerName))
+        clip->SetVisible(active);
+}
+
+bool TLabirynth::IsPointerShown() const
+{
+    const ClipPtr clip = GetMinigameScene()->GetClip(std::string("_root.") + kPointerName);
+    return clip && clip->IsVisible();
+}
+
 void TLabirynth::TutorialStep(int step)
 {
     if (IsCloseRequested() || !mLevel)
@@ -276,12 +291,12 @@ void TLabirynth::TutorialStep(int step)
         float y = 0.0f;
         mLevel->FirstKeyPosition(x, y);
         ZoomToPoint(x, y);
+        KeepNextMessageOff(x, y);
         ShowTutorialMessage("LABIRYNTH_HINT_2", [this] { TutorialStep(3); }, true);
         break;
     }
     case 3:
-        if (mTutorialPointer)
-            mTutorialPointer->mSetActive(true);
+        SetPointerActive(true);
         ShowTutorialMessage("LABIRYNTH_HINT_3", boost::function<void()>(), false);
         if (pointerButton != nullptr)
             ZoomOnWidget(pointerButton, [this] { TutorialStep(4); }, 0, 1.0f);
@@ -293,7 +308,7 @@ void TLabirynth::TutorialStep(int step)
         if (pointerButton != nullptr)
             EndZoomOnWidget(pointerButton);
         if (mTutorialPointer) {
-            mTutorialPointer->mSetActive(false);
+            SetPointerActive(false);
             // The arrow goes where the pointer shows, as if the player clicked there.
             mInputBlocked = false;
             const BrioVector2 point = mTutorialPointer->GetPosition();

@@ -29,9 +29,10 @@ class TLabirynth : public PuzzleMinigame,
 public:
     static const char* const kDefaultLevel;
     static const char* const kSceneFile;
-    // The area a level is fitted into: larger levels are drawn scaled down.
+    // The area a level is fitted into, the screen above the HUD's panel (the scene centres the
+    // level in it): larger levels are drawn scaled down, so no row lies under the HUD.
     static constexpr float kFitWidth = 1024.0f;
-    static constexpr float kFitHeight = 768.0f;
+    static constexpr float kFitHeight = 680.0f;
 
     explicit TLabirynth(IGameApp* app);
     ~TLabirynth() override;
@@ -79,6 +80,8 @@ public:
     bool IsInputBlocked() const { return mInputBlocked; }
     // The tutorial's step under way (1 to 5); 0 outside it.
     int GetTutorialStep() const { return mTutorialStep; }
+    // Whether the tutorial's pointer shows on the maze.
+    bool IsPointerShown() const;
 
 protected:
     void BuildBoard() override;
@@ -91,6 +94,8 @@ protected:
 
 private:
     void TutorialStep(int step);
+    // The tutorial's pointer takes clicks and shows, or neither.
+    void SetPointerActive(bool active);
     void StopLoops();
 
     std::shared_ptr<ButtonEx> mStartButton;
