@@ -103,7 +103,9 @@ void TMenuWidget::ShowTrophy(bool show)
     GamesBase::RequestMessagePosition(messageX, messageY + kNoticeTrophyTutorialDrop);
     mOwner->ShowTutorialMessage(mHudScene->GetVarString("TrophyTutorial", ""), [this] { OnTrophyTutorialClosed(); },
                                 true);
-    mOwner->ZoomOnWidget(mTrophiesButton.get(), boost::function<void()>(), -1, 1.0f);
+    // Framed, like every tutorial's target: the arrow alone stood between the cup and its
+    // neighbour.
+    mOwner->ZoomOnWidget(mTrophiesButton.get(), boost::function<void()>(), 0, 1.0f);
     mTrophiesButton->SetHitWhenHidden(true);
     mTrophyMinTime = 0.0f;
     mTrophyShown = true;

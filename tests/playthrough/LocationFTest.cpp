@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -547,6 +548,34 @@ TEST(LocationF, GateStates)
     game.FastForward(3.1f);
     EXPECT_NEAR(ClipAt(location, "_root.Gate").y, gateHome.y - 105.0f, 1.0f);
     EXPECT_FALSE(location.IsDeparting());
+    // The risen door (72 x 94) lies wholly behind the lintel (112 x 108), drawn after it.
+    const Brio::Scene& scene = *location.SubGame().scene;
+    const Brio::ClipPtr door = scene.GetClip("_root.Gate.Door");
+    const Brio::ClipPtr lintel = scene.GetClip("_root.GateLintel");
+    ASSERT_TRUE(door && lintel);
+    const Brio::BrioVector2 d = door->GetAbsolutePosition();
+    const Brio::BrioVector2 l = lintel->GetAbsolutePosition();
+    EXPECT_GE(d.x - 36.0f, l.x - 56.0f);
+    EXPECT_LE(d.x + 36.0f, l.x + 56.0f);
+    EXPECT_GE(d.y - 47.0f, l.y - 54.0f);
+    EXPECT_LE(d.y + 47.0f, l.y + 54.0f);
+}
+
+TEST(LocationF, TheGateShowsItsGoldLockOnTheDoor)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    const Brio::Scene& scene = *location.SubGame().scene;
+    const Brio::ClipPtr lock = scene.GetClip("_root.Gate.Lock");
+    const Brio::ClipPtr key = scene.GetClip("_root.Gate.KeyScaler.Key");
+    const Brio::ClipPtr door = scene.GetClip("_root.Gate.Door");
+    ASSERT_TRUE(lock && key && door);
+    EXPECT_TRUE(lock->IsVisible()) << "the lock the gate's text names";
+    // The key goes into the lock, which stands on the door (72 x 94).
+    EXPECT_NEAR(lock->GetAbsolutePosition().x, key->GetAbsolutePosition().x, 0.5f);
+    EXPECT_NEAR(lock->GetAbsolutePosition().y, key->GetAbsolutePosition().y, 0.5f);
+    EXPECT_LT(std::fabs(lock->GetAbsolutePosition().x - door->GetAbsolutePosition().x), 36.0f);
+    EXPECT_LT(std::fabs(lock->GetAbsolutePosition().y - door->GetAbsolutePosition().y), 47.0f);
 }
 
 TEST(LocationF, LockersOpenWithTheirMinigames)

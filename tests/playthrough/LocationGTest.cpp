@@ -486,6 +486,18 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     for (const auto& object : objects)
         ropes += object && object->GetName() == "Rope" ? 1 : 0;
     EXPECT_EQ(ropes, 1);
+    // The rope takes a click anywhere on its knot, the gaps between its loops too.
+    const auto rope = FindItem(location.SubGame(0), "Rope");
+    ASSERT_TRUE(rope);
+    const Brio::BrioVector2 at = rope->GetPosition();
+    const float w = static_cast<float>(rope->GetWidth());
+    const float h = static_cast<float>(rope->GetHeight());
+    int missed = 0;
+    for (float fx = -0.3f; fx <= 0.3f; fx += 0.05f)
+        for (float fy = -0.35f; fy <= 0.35f; fy += 0.05f)
+            if ((fx * fx) / 0.09f + (fy * fy) / 0.1225f <= 1.0f && !rope->HitTest(at.x + fx * w, at.y + fy * h))
+                ++missed;
+    EXPECT_EQ(missed, 0);
 }
 
 TEST(LocationG, TheStoneLeverAndRaftStandOnWhatTheyAreUsedOn)

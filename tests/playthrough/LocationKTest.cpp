@@ -583,8 +583,12 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_MACHETE_GATE"));
     location.HideMessage();
     const std::size_t notes = game.App().GetNotebookInfo()->GetNotes().size();
+    const auto bars = location.SubGameK1().scene->GetContentAs<Brio::TFaderInf>("_root.GateBars");
+    ASSERT_TRUE(bars);
+    EXPECT_FALSE(bars->IsRunning()) << "the bars stand in the shut gate";
     location.mK1GateClick(*location.GetGate());
     EXPECT_TRUE(location.IsGateOpen());
+    EXPECT_TRUE(bars->IsRunning()) << "the bars fade from the open gate";
     EXPECT_TRUE(location.GetGate()->GetClickHandler().empty());
     EXPECT_FALSE(location.GetGate()->GetUseHandler().empty());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
@@ -642,6 +646,42 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     game.Step();
     EXPECT_EQ(game.App().GetNotebookInfo()->GetNotes().size(), notesBefore + 1);
     EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_OBSERVATION3"));
+}
+
+TEST(LocationK, TheSecretDoorsSlideAsideWithinTheirStretchOfWall)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    struct Box {
+        float left, top, right, bottom;
+    };
+    const auto boxOf = [](const Brio::ActiveObject& object) {
+        const Brio::BrioVector2 at = object.GetPosition();
+        const float w = static_cast<float>(object.GetWidth()) / 2.0f;
+        const float h = static_cast<float>(object.GetHeight()) / 2.0f;
+        return Box{at.x - w, at.y - h, at.x + w, at.y + h};
+    };
+    const auto overlap = [](const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int door = 0; door < 2; ++door)
+        location.mK1DoorMinigameWin(door);
+    game.FastForward(3.5f);
+    for (int door = 0; door < 2; ++door) {
+        SCOPED_TRACE("door " + std::to_string(door + 1));
+        const auto leaf = location.SubGameK1().scene->GetClip("_root.Door" + std::to_string(door + 1));
+        ASSERT_TRUE(leaf);
+        // The leaf's picture is 50 x 90, centred on its clip.
+        const Brio::BrioVector2 at = leaf->GetAbsolutePosition();
+        const Box slid{at.x - 25.0f, at.y - 45.0f, at.x + 25.0f, at.y + 45.0f};
+        const Box wall = boxOf(*location.GetSecretDoor(door));
+        EXPECT_GE(slid.left, wall.left);
+        EXPECT_LE(slid.right, wall.right);
+        EXPECT_FALSE(overlap(slid, boxOf(*location.GetGate())));
+        for (int pylon = 1; pylon <= 2; ++pylon)
+            EXPECT_FALSE(overlap(slid, boxOf(*location.GetPylon(pylon)))) << "pylon " << pylon;
+        EXPECT_FALSE(overlap(slid, boxOf(*location.GetSecretDoor(1 - door)))) << "the other doorway";
+    }
 }
 
 TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)

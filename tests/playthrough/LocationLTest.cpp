@@ -13,9 +13,12 @@
 #include "framework/app/BrioAppBase.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfo.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/Command.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
@@ -269,6 +272,39 @@ TEST(LocationL, FirstEntryShowsCutscene9OnceAndBuildsBeneathIt)
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
     WaitForL(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationL"}));
+}
+
+TEST(LocationL, TheOpenDoorwayCoversEveryPixelOfTheShutInnerDoor)
+{
+    PlayDriver game(AtL());
+    TLocationL& location = StartInL(game);
+    const Brio::Scene& scene = *location.SubGameL1().scene;
+    const auto imageOf = [&](const std::string& path) -> Brio::Image* {
+        const auto content = scene.GetClipContent(path);
+        if (const auto image = boost::dynamic_pointer_cast<Brio::TImageExRenderable>(content))
+            return image->GetImage();
+        if (const auto image = boost::dynamic_pointer_cast<Brio::TImageRenderable>(content))
+            return image->GetImage();
+        if (const auto fader = boost::dynamic_pointer_cast<Brio::TFaderInf>(content))
+            return fader->GetImage();
+        return nullptr;
+    };
+    // The open doorway is drawn over the shut door (the object's picture) at the same size:
+    // where the shut door is solid the doorway is too, so nothing of the door shows round the arch.
+    Brio::Image* shut = imageOf("_root.L1Doors2.Picture");
+    Brio::Image* open = imageOf("_root.Door2");
+    ASSERT_TRUE(shut && open);
+    const auto shutAlpha = shut->GetAlphaMask();
+    const auto openAlpha = open->GetAlphaMask();
+    ASSERT_TRUE(shutAlpha && openAlpha);
+    ASSERT_EQ(shut->mWidth, open->mWidth);
+    ASSERT_EQ(shut->mHeight, open->mHeight);
+    ASSERT_EQ(shutAlpha->size(), openAlpha->size());
+    int showing = 0;
+    for (std::size_t i = 0; i < shutAlpha->size(); ++i)
+        if ((*shutAlpha)[i] > 200 && (*openAlpha)[i] < 56)
+            ++showing;
+    EXPECT_EQ(showing, 0);
 }
 
 TEST(LocationL, PuzzleChainAndWarnings)

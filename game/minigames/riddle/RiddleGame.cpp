@@ -534,6 +534,18 @@ float TRiddleGame::OpenChest()
         const int pair = std::min(j, kTeeth - 1 - j) + 1;
         MoveTo(mTeeth[j]->GetTransformPtr(), 0.0f, pair * kTeethStep / kTeethTime, kTeethTime, 0.0f, false);
     }
+    // The letters ride down on their teeth.
+    for (const char* path : {"_root.Answer", "_root.AnswerShadow"}) {
+        const auto letters = mScene->GetContentAs<TTransformTree>(path);
+        if (!letters)
+            continue;
+        for (int i = 0; i < letters->GetChildCount(); ++i) {
+            const int j = AnswerOffset() + i;
+            const int pair = std::min(j, kTeeth - 1 - j) + 1;
+            if (j < kTeeth)
+                MoveTo(letters->GetChild(i), 0.0f, pair * kTeethStep / kTeethTime, kTeethTime, 0.0f, false);
+        }
+    }
     PlayRiddleOnce(*this, kTeethSound);
     mScene->RemoveClip("_root.Question");
     mScene->RemoveClip("_root.QuestionShadow");

@@ -570,9 +570,27 @@ void TrapMiniGame::CreateArrows()
         mArrowNode->AddChild(node);
         mArrows.push_back(std::move(button));
     }
+    ShowArrowsOnBoard();
     if (!mArrowsPulsing) {
         mArrowsPulsing = true;
         PulseArrows();
+    }
+}
+
+void TrapMiniGame::ShowArrowsOnBoard()
+{
+    // A step off the board is never taken: its arrow is not shown. The buttons keep their
+    // directions' places in the list, unseen and deaf.
+    const TrapCell character = mBoard.GetCharacterCell();
+    for (int i = 1; i <= 4; ++i) {
+        const bool onBoard = mBoard.IsOnBoard(StepInDirection(character, kArrowDirections[i - 1]));
+        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
+            arrow->SetVisible(onBoard && !mArrows.empty());
+        if (static_cast<std::size_t>(i) <= mArrows.size()) {
+            ButtonWidget& button = *mArrows[static_cast<std::size_t>(i - 1)];
+            button.SetVisible(onBoard);
+            button.SetDisabled(!onBoard);
+        }
     }
 }
 
@@ -589,9 +607,13 @@ void TrapMiniGame::PulseArrows()
 
 void TrapMiniGame::DropArrows()
 {
-    // The node's children hold the buttons.
+    // The node's children hold the buttons; the arrows' pictures go with them.
     if (mArrowNode)
         mArrowNode->Reset();
+    for (int i = 1; i <= 4; ++i) {
+        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
+            arrow->SetVisible(false);
+    }
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();
@@ -834,6 +856,7 @@ void TrapMiniGame::OnPieceMoved(TrapCell from, TrapCell to, bool character, floa
         MoveTo(mArrowNode, dx / kPieceMoveTime, dy / kPieceMoveTime, kPieceMoveTime, delay, false);
         for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
             arrow->Resize(arrow->mX + dx, arrow->mY + dy, arrow->mWidth, arrow->mHeight);
+        AddCommand(boost::bind(&TrapMiniGame::ShowArrowsOnBoard, this), 0.0f, delay + kPieceMoveTime);
         if (clip)
             AnimateCharacter(clip, dx, dy, kPieceMoveTime, delay, push);
         return;

@@ -168,6 +168,8 @@ private:
     void CreateLever();
     void PulseArrows();
     void DropArrows();
+    // Shows the arrows whose steps from the heroine's cell stay on the board.
+    void ShowArrowsOnBoard();
     void AnimateCharacter(ClipPtr clip, float dx, float dy, float time, float delay, bool push);
     // The character's picture becomes the image, from its first frame; playing while she moves,
     // rewound and paused when its animation ends.

@@ -43,6 +43,8 @@ public:
     }
 
     Brio::TMenuWidget& Hud() const { return static_cast<Brio::TMenuWidget&>(*GetHud()); }
+    // The close-ups' pointing hint.
+    const Brio::PointingHint* GetPointer() const { return mHintBox2.get(); }
 
     std::vector<int> buttonIds;
     int hints = 0;

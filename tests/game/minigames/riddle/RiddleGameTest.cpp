@@ -425,8 +425,25 @@ TEST_F(RiddleGameTest, FourRiddlesLightTheSignsThenTheChestOpensAndTheScreenClos
     EXPECT_EQ(Plays("SOUND_ANCIENT_CHEST_TEETH_MOVE"), 1);
     const Brio::ClipPtr tooth4 = game->GetScene()->GetClip("_root.Teeth.t4");
     const float y = tooth4->GetTransformPtr()->GetPosition().y;
+    // The letters of RIVER stand on teeth 2 to 6 and go down with them, shadows too.
+    std::vector<Brio::ClipPtr> teeth;
+    std::vector<boost::shared_ptr<Brio::TTransformTree>> letters;
+    std::vector<float> start;
+    for (const char* path : {"_root.Answer", "_root.AnswerShadow"}) {
+        const auto tree = game->GetScene()->GetContentAs<Brio::TTransformTree>(path);
+        ASSERT_TRUE(tree) << path;
+        ASSERT_EQ(tree->GetChildCount(), 5) << path;
+        for (int i = 0; i < 5; ++i) {
+            teeth.push_back(game->GetScene()->GetClip("_root.Teeth.t" + std::to_string(i + 2)));
+            letters.push_back(tree->GetChild(i));
+            start.push_back(tree->GetChild(i)->GetPosition().y - teeth.back()->GetTransformPtr()->GetPosition().y);
+        }
+    }
     Run(6.0f - kStep);
     EXPECT_NEAR(tooth4->GetTransformPtr()->GetPosition().y - y, 4 * 47.0f, 1.0f);
+    for (std::size_t k = 0; k < letters.size(); ++k)
+        EXPECT_NEAR(letters[k]->GetPosition().y - teeth[k]->GetTransformPtr()->GetPosition().y, start[k], 1.0f)
+            << "letter " << k % 5 << (k < 5 ? "" : " (shadow)");
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 0);
     Run(2 * kStep + 0.5f);
     EXPECT_EQ(StatsEvents("OnMinigameSolved"), 1);

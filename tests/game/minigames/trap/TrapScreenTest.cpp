@@ -790,9 +790,33 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
     WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
     expectAround({2, 3});
 
-    // The won stage drops the arrows and the node's children.
+    // The won stage drops the arrows, their pictures and the node's children.
     Play("URRR");
     EXPECT_TRUE(trap.GetBoard().IsStageWon());
     EXPECT_TRUE(trap.GetArrows().empty());
     EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 0);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(scene.GetClip("_root.Arrows." + std::to_string(i))->IsVisible()) << i;
+}
+
+TEST_F(TrapScreenTest, InACornerOnlyTheArrowsOfStepsOnTheBoardShow)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"@.....", "......", "......", "......", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    const Brio::Scene& scene = *trap.GetTrapScene();
+    ASSERT_EQ(trap.GetArrows().size(), 4u) << "each direction keeps its place";
+    // Up, down, left, right: up and left lead off the board.
+    const bool shown[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible(), shown[i]) << i;
+        EXPECT_EQ(trap.GetArrows()[static_cast<std::size_t>(i)]->IsVisible(), shown[i]) << i;
+    }
+    // A step down brings the up arrow back.
+    trap.ButtonDepress(TrapArrowId('D'), 0);
+    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
+    Run(0.5f);
+    EXPECT_TRUE(scene.GetClip("_root.Arrows.1")->IsVisible());
+    EXPECT_FALSE(scene.GetClip("_root.Arrows.3")->IsVisible());
 }
