@@ -19,6 +19,7 @@
 #include "framework/widgets/ButtonEx.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/scene/ImageRenderable.h"
+#include "framework/scene/Fader.h"
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
 #include "game/core/HiddenObjectsList.h"
@@ -509,6 +510,79 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
     game.WaitUntil([&] { return InInventoryE(location, "Fruits"); }, "the fruits");
     game.WaitUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
                    "the inventory back");
+}
+
+namespace {
+
+// A click in the middle of the thing's button, the way the game's clicks find it.
+bool HitInTheMiddle(const Brio::BaseObject& object)
+{
+    const auto& button = object.GetButton();
+    return button && button->IsPointVisible(button->mWidth / 2, button->mHeight / 2);
+}
+
+} // namespace
+
+TEST(LocationE, WhatIsPutOrFoundShowsWhereItBelongsAndIsHitWhereItIsDrawn)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInEThroughMenu(game);
+    const auto& e3 = location.SubGame(2).scene;
+    const auto& e4 = location.SubGame(3).scene;
+
+    // The offerings stay on their statues once given, instead of pulsing.
+    SwitchTo(location, 2);
+    const auto statue1 = FindObjectE(location.SubGame(2), "E3Statute1");
+    const auto statue2 = FindObjectE(location.SubGame(2), "E3Statute2");
+    ASSERT_TRUE(statue1 && statue2);
+    auto hand = MakeItem(location, "Statute");
+    auto hat = MakeItem(location, "Hat");
+    location.mE3Statute1Use(*statue1, hand);
+    location.mE3Statute2Use(*statue2, hat);
+    game.Run(1.5f);
+    for (const char* offering : {"_root.S1.StatueHand", "_root.S2.StatueHat"}) {
+        const auto fader = e3->GetContentAs<Brio::TFaderInf>(offering);
+        ASSERT_TRUE(fader) << offering;
+        EXPECT_FALSE(fader->IsLooping()) << offering;
+        EXPECT_NEAR(fader->GetAlpha(), 1.0f, 0.01f) << offering;
+    }
+
+    // The figure stands on the shelf that took it, whichever of the two.
+    for (const char* shelfName : {"E4StoneShelf1", "E4StoneShelf2"}) {
+        location.RestartAfterFailedLoad();
+        game.Step(2);
+        location.mGotoE4(*location.GetGate(2));
+        const auto shelf = FindObjectE(location.SubGame(3), shelfName);
+        ASSERT_TRUE(shelf);
+        auto figure = MakeItem(location, "Figure");
+        const auto use = shelfName == std::string("E4StoneShelf1") ? &TLocationE::mE4Shelf1Use : &TLocationE::mE4Shelf2Use;
+        EXPECT_EQ((location.*use)(*shelf, figure), Brio::USE_CORRECT);
+        const auto shown = location.SubGame(3).scene->GetTransform("_root.Figure");
+        ASSERT_TRUE(shown);
+        EXPECT_NEAR(shown->GetAbsolutePosition().x, shelf->GetPosition().x, 1.0f) << shelfName;
+        EXPECT_NEAR(shown->GetAbsolutePosition().y, shelf->GetPosition().y, shelf->GetHeight() * 0.5f) << shelfName;
+    }
+
+    // The searches' things and the axe are taken by a click on their middle, also where the
+    // picture is empty there (the coiled snake, a pair of cherries, the slanted axe).
+    for (int sub : {3, 4}) {
+        std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
+        location.SubGame(sub).container->GetObjects(objects);
+        for (const auto& object : objects)
+            if (const auto item = boost::dynamic_pointer_cast<Brio::Item>(object))
+                EXPECT_TRUE(HitInTheMiddle(*item)) << item->GetName();
+    }
+    for (const char* type : {"Bat", "Bird", "Spider", "Snake"})
+        for (int k = 0; k < 3; ++k)
+            location.GetE4List()->CountFound(type);
+    game.WaitUntil([&] { return FindItem(location.SubGame(3), "Axe") != nullptr; }, "the axe");
+    const auto axe = FindItem(location.SubGame(3), "Axe");
+    EXPECT_TRUE(HitInTheMiddle(*axe));
+    // Its glow shines on the sign where it lies.
+    const auto glow = e4->GetTransform("_root.AxeGlow");
+    ASSERT_TRUE(glow);
+    EXPECT_NEAR(glow->GetAbsolutePosition().x, axe->GetPosition().x, 2.0f);
+    EXPECT_NEAR(glow->GetAbsolutePosition().y, axe->GetPosition().y, 2.0f);
 }
 
 namespace {

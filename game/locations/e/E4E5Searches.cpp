@@ -4,6 +4,7 @@
 #include "game/locations/e/TLocationE.h"
 #include "game/locations/e/LocationEShared.h"
 
+#include "framework/scene/Scene.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/hints/HintRules.h"
 #include "game/items/Item.h"
@@ -30,6 +31,8 @@ void TLocationE::BuildE4()
         item->SetGlimmering(false);
         mE4Items.push_back(item);
         AddObjectAt(item, 0.0f, 0.0f, true);
+        // Hit on their whole rectangle: the coiled snake and the spider's legs leave gaps.
+        item->SetUseHitMask(false);
     }
     mpE4Shelf1 = MakeObject("E4StoneShelf1", {}, boost::bind(&TLocationE::mE4Shelf1Use, this, _1, _2));
     mpE4Shelf2 = MakeObject("E4StoneShelf2", {}, boost::bind(&TLocationE::mE4Shelf2Use, this, _1, _2));
@@ -56,6 +59,10 @@ eUseResult TLocationE::mE4Shelf2Use(ActiveObject& /*object*/, boost::shared_ptr<
     item.reset();
     if (mpE4Shelf1)
         mpE4Shelf1->SetHintText(std::string());
+    // The figure's picture stands on shelf 1; it is shown on the shelf that took it.
+    const ClipPtr figure = mSubGameE4.scene ? mSubGameE4.scene->GetClip("_root.Figure") : ClipPtr();
+    if (figure && mpE4Shelf1 && mpE4Shelf2)
+        figure->Translate(mpE4Shelf2->GetPosition() - mpE4Shelf1->GetPosition());
     OpenE4Search();
     return USE_CORRECT;
 }
@@ -108,6 +115,8 @@ void TLocationE::mE4SpawnAxe()
         if (const boost::shared_ptr<Item> axe = CreateItem(kAxe.name, kAxe.type, kAxe.element, "_root.AxeSign")) {
             axe->SetUseAnimation(boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2));
             AddObjectAt(axe, 0.0f, 0.0f, true);
+            // The slanted handle leaves the picture's middle empty.
+            axe->SetUseHitMask(false);
             if (inE4.Switched())
                 axe->SetHidden(true);
         }
@@ -130,6 +139,8 @@ void TLocationE::BuildE5()
             continue;
         item->SetGlimmering(false);
         AddObjectAt(item, 0.0f, 0.0f, true);
+        // Hit on their whole rectangle: a pair of cherries is empty between the two.
+        item->SetUseHitMask(false);
     }
 }
 
