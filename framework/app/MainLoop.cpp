@@ -437,7 +437,7 @@ void WinMainLoop::PumpEvents()
     if (platform::TerminationRequested()) {
         platform::ClearTerminationRequest();
         if (const auto app = System::GetApplication())
-            app->Quit();
+            app->OnTerminationRequest();
     }
     platform::Event event;
     while (platform::IsVideoStarted() && platform::PollEvent(event))

@@ -21,6 +21,9 @@ public:
     virtual void WindowEventArrived() = 0;
     // The window's close button.
     virtual void OnCloseRequest() = 0;
+    // A request from outside to end (SIGTERM, SIGINT, SIGHUP): no question is asked; a game
+    // keeps what the player made before it ends.
+    virtual void OnTerminationRequest() { Quit(); }
     virtual void Quit() = 0;
     virtual bool ShouldQuit() = 0;
     virtual bool WantsFullscreen() = 0;

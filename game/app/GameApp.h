@@ -105,6 +105,8 @@ public:
     // A playable top screen is unpaused, saves the game in progress and is told the game is
     // quitting; then the main loop ends.
     void SaveAndQuit() override;
+    // SIGTERM and its kin: saves as the quit question's yes answer does, without asking.
+    void OnTerminationRequest() override { SaveAndQuit(); }
 
     // MountData: "Game.pak" beside the executable (else in "../Resources/" or "../../../"
     // from it), else the data folders; then the start-up string tables and the localized

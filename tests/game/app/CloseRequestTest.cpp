@@ -153,6 +153,19 @@ TEST_F(CloseRequestTest, WithoutAGameScreenOnTopSaveAndQuitOnlyQuits)
     }
 }
 
+TEST_F(CloseRequestTest, ATerminationRequestSavesTheGameInProgressWithoutAsking)
+{
+    const auto huds = Huds(true);
+    TimedApp app(log);
+    auto game = std::make_shared<GameScreen>("Location", log);
+    app.PushScreen(game, false);
+    log.clear();
+    app.OnTerminationRequest();
+    EXPECT_EQ(log, (AppLog{"Location.RequestSave", "Location.SetQuitting"}));
+    EXPECT_TRUE(app.ShouldQuit());
+    app.Shutdown();
+}
+
 TEST_F(CloseRequestTest, AnEmptyStackEndsTheGameAtOnce)
 {
     TimedApp app(log);
