@@ -873,6 +873,8 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
         auto axe = MakeItem(location, "Axe");
         EXPECT_EQ(location.mE1RootUse(*root, axe), Brio::USE_CORRECT);
         EXPECT_FALSE(root->IsActive());
+        game.Step();
+        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("message E1_ROOT_CUT"))) << "a stroke says it bites";
         game.Run(0.55f);
         EXPECT_TRUE(root->IsActive()) << stroke;
     }
