@@ -167,6 +167,23 @@ TEST(Labyrinth, ALevelThatDoesNotReadIsToldAndCanOnlyBeSkipped)
     EXPECT_TRUE(labyrinth.IsSkipped());
 }
 
+namespace {
+
+// Each panel and message of the tutorial goes with a click, until it reaches the step.
+void ClickThroughTutorialTo(PlayDriver& game, const Brio::TLabirynth& labyrinth, int step, const char* what)
+{
+    game.WaitUntil(
+        [&] {
+            if (labyrinth.GetTutorialStep() == step)
+                return true;
+            game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
+            return false;
+        },
+        what, 20.0f);
+}
+
+} // namespace
+
 TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
 {
     PlayDriver game(LabyrinthWithPlayer({}));
@@ -177,14 +194,7 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
     EXPECT_TRUE(labyrinth.IsInputBlocked());
     // Each panel and message goes with a click; the third step waits for the pointer's.
-    game.WaitUntil(
-        [&] {
-            if (labyrinth.GetTutorialStep() == 3)
-                return true;
-            game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
-            return false;
-        },
-        "the third tutorial step", 20.0f);
+    ClickThroughTutorialTo(game, labyrinth, 3, "the third tutorial step");
     game.Run(1.0f);
     EXPECT_EQ(level.GetArrowCount(), 0);
     game.Click("ArrowTutorialPoint");
@@ -192,14 +202,7 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     EXPECT_EQ(level.GetArrowCount(), 1) << "laid where the pointer shows";
     EXPECT_TRUE(level.ArrowAt(8, 3)) << "the first corner of the demo level";
     EXPECT_TRUE(labyrinth.IsInputBlocked());
-    game.WaitUntil(
-        [&] {
-            if (labyrinth.GetTutorialStep() == 0)
-                return true;
-            game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
-            return false;
-        },
-        "the tutorial's end", 20.0f);
+    ClickThroughTutorialTo(game, labyrinth, 0, "the tutorial's end");
     EXPECT_FALSE(labyrinth.IsInputBlocked());
     EXPECT_TRUE(Brio::IsGameCompleted("TLabirynth"));
     game.WaitUntil([&] { return hud.IsCountdownRunning(); }, "the countdown", 10.0f);
@@ -233,14 +236,7 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
         }
         EXPECT_FALSE(labyrinth.IsPointerShown()) << "the pointer before its step";
 
-        game.WaitUntil(
-            [&] {
-                if (labyrinth.GetTutorialStep() == 3)
-                    return true;
-                game.Click(BrioTest::Aim::AtGui(512.0f, 600.0f));
-                return false;
-            },
-            "the third tutorial step", 20.0f);
+        ClickThroughTutorialTo(game, labyrinth, 3, "the third tutorial step");
         game.Run(1.0f);
         EXPECT_TRUE(game.Sees("_root.ArrowTutorialPoint")) << "the pointer in its step";
         game.Click("ArrowTutorialPoint");
