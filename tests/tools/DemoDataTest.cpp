@@ -251,6 +251,14 @@ protected:
         ASSERT_TRUE(sBuilt) << sListError;
     }
 
+    // The locations' descriptions as the builder reads them out of the data files.
+    static void ReadLocations(std::vector<LocationDescription>& locations)
+    {
+        std::vector<PakWriterEntry> files;
+        std::string error;
+        ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
+        ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    }
     static const Record* FindRecord(const std::string& kind, const std::string& id)
     {
         for (const Record& r : sRecords)
@@ -395,11 +403,8 @@ TEST_F(DemoData, ButtonsSignsAndCaptionsShowTheirWordsAndPanelsNone)
 TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
 {
     // The descriptions as the builder reads them (it takes them out of the data files).
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     ASSERT_GE(locations.size(), 12u);
     for (const LocationDescription& location : locations) {
         // The tests' own location may show plain shapes.
@@ -436,11 +441,8 @@ TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
 {
     // A scene object, an item and a slot take clicks where their picture's alpha is above the
     // hit mask's threshold: a good part of each must be.
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::set<std::string> clicked;
     for (const LocationDescription& location : locations)
         for (const SceneDef& scene : location.scenes) {
@@ -1531,11 +1533,8 @@ TEST_F(DemoData, EveryClipTheGameDrawsIntoHasAPlace)
     // An empty clip the game hangs a particle, an item or a picture on draws at its own place; with
     // none (not laid out, not over a thing, not at a point, not inside a placed clip or object) that
     // is the screen's top-left corner. Only a clip the game moves itself may go without one.
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::vector<std::string> unplaced;
     for (const LocationDescription& location : locations)
         for (const SceneDef& scene : location.scenes) {
@@ -1670,11 +1669,8 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             return 0;
         return image.mBits[std::size_t(v) * image.mWidth + std::size_t(u)];
     };
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::vector<std::string> faults;
     int checked = 0;
     for (const LocationDescription& location : locations)
@@ -1775,11 +1771,8 @@ TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
     // slot draws what it holds as its clip's content, so its clip holds no picture of its own,
     // and its picture comes before it; a minigame's entry comes after every shown picture of the
     // object that opens it.
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::vector<std::string> faults;
     int checked = 0;
     for (const LocationDescription& location : locations)
@@ -1833,11 +1826,8 @@ TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)
 {
     // A picture shown over a thing that fades out for good (a chest's lid, a padlock) uncovers
     // the thing's own picture: the same picture there would leave the thing looking unchanged.
-    std::vector<PakWriterEntry> files;
     std::vector<LocationDescription> locations;
-    std::string error;
-    ASSERT_TRUE(CollectPakFolder(kDataFolder, files, &error)) << error;
-    ASSERT_TRUE(ReadLocationDescriptions(files, locations, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::vector<std::string> faults;
     int checked = 0;
     for (const LocationDescription& location : locations)
