@@ -23,11 +23,14 @@ function(brio_warnings target)
 endfunction()
 
 # brio_fuzz_coverage(target): in a configuration that builds the fuzz targets beside the tests,
-# the code a fuzz target reaches carries the fuzzer's coverage (the fuzz-only configuration
-# gives it to everything).
+# the code a fuzz target reaches carries the fuzzer's edge coverage. The comparison hooks of the
+# full instrumentation are left out here: they cost a quarter of the libraries' compile time and
+# a call on every comparison of every test, and a few seconds of fuzzing per target gain little
+# from them. The fuzz-only configuration gives everything the full instrumentation.
+set(BRIO_EDGE_COVERAGE -fsanitize-coverage=inline-8bit-counters,pc-table)
 function(brio_fuzz_coverage target)
   if(BRIO_FUZZ_TARGETS AND NOT BRIO_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE ${BRIO_EDGE_COVERAGE})
   endif()
 endfunction()
 
