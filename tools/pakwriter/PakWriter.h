@@ -37,6 +37,10 @@ inline bool BuildPakImage(const std::vector<PakWriterEntry>& entries, std::strin
                           std::string* error = nullptr)
 {
     image.clear();
+    std::size_t size = 9;
+    for (const PakWriterEntry& e : entries)
+        size += 14 + e.name.size() + e.data.size();
+    image.reserve(size);
     PakAppendU32(image, kPakMagic);
     PakAppendU32(image, kPakVersion);
     for (const PakWriterEntry& e : entries) {
@@ -60,8 +64,10 @@ inline bool BuildPakImage(const std::vector<PakWriterEntry>& entries, std::strin
 
 inline void PakScramble(std::string& bytes)
 {
-    for (char& c : bytes)
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ kPakXorKey);
+    char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>(static_cast<unsigned char>(data[i]) ^ kPakXorKey);
 }
 
 inline bool WriteBinaryFile(const std::string& path, const std::string& bytes,
