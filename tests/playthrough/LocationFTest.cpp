@@ -8,8 +8,11 @@
 #include "support/game/PlayHelpers.h"
 
 #include "framework/core/Random.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
+#include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "framework/core/System.h"
@@ -576,6 +579,131 @@ TEST(LocationF, TheGateShowsItsGoldLockOnTheDoor)
     EXPECT_NEAR(lock->GetAbsolutePosition().y, key->GetAbsolutePosition().y, 0.5f);
     EXPECT_LT(std::fabs(lock->GetAbsolutePosition().x - door->GetAbsolutePosition().x), 36.0f);
     EXPECT_LT(std::fabs(lock->GetAbsolutePosition().y - door->GetAbsolutePosition().y), 47.0f);
+}
+
+namespace {
+
+struct ClipBox {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+// Where the clip's picture (an image's or a fader's) draws on the screen, centred on its place.
+ClipBox BoxOf(TLocationF& location, const std::string& path)
+{
+    const Brio::Scene& scene = *location.SubGame().scene;
+    Brio::Image* picture = nullptr;
+    if (const auto image = scene.GetContentAs<Brio::TImageExRenderable>(path))
+        picture = image->GetImage();
+    else if (const auto fader = scene.GetContentAs<Brio::TFader>(path))
+        picture = fader->GetImage();
+    const Brio::ClipPtr clip = scene.GetClip(path);
+    if (picture == nullptr || !clip)
+        throw std::runtime_error("no picture at " + path);
+    const Brio::BrioVector2 at = clip->GetAbsolutePosition();
+    const float w = static_cast<float>(picture->GetWidth()) / 2.0f;
+    const float h = static_cast<float>(picture->GetHeight()) / 2.0f;
+    return {at.x - w, at.y - h, at.x + w, at.y + h};
+}
+
+// The place of the root's child in the drawing order (later ones draw over earlier ones).
+int DrawOrderOf(TLocationF& location, const std::string& path)
+{
+    const Brio::Scene& scene = *location.SubGame().scene;
+    const Brio::ClipPtr clip = scene.GetClip(path);
+    for (int i = 0; clip && i < scene.GetRoot()->GetChildCount(); ++i)
+        if (scene.GetRoot()->GetChild(i) == clip)
+            return i;
+    throw std::runtime_error("no clip of the root at " + path);
+}
+
+bool Inside(const ClipBox& inner, const ClipBox& outer)
+{
+    return inner.left >= outer.left - 0.5f && inner.right <= outer.right + 0.5f && inner.top >= outer.top - 0.5f &&
+           inner.bottom <= outer.bottom + 0.5f;
+}
+
+bool Apart(const ClipBox& a, const ClipBox& b)
+{
+    return a.right <= b.left + 0.5f || b.right <= a.left + 0.5f || a.bottom <= b.top + 0.5f ||
+           b.bottom <= a.top + 0.5f;
+}
+
+} // namespace
+
+TEST(LocationF, TheStairsAndTheChestComeWholeOutOfTheirBlocksInTheWall)
+{
+    // What shows that a pose of the masks is right: a stair that is in lies hidden in the block
+    // of the wall drawn over it; out, it stands whole beside the block, under what it serves.
+    // The chest hides the same way until it slides out.
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    OilMask3(location);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_GT(DrawOrderOf(location, "_root.StairsWall" + std::to_string(i)),
+                  DrawOrderOf(location, "_root.Stairs" + std::to_string(i)))
+            << "stair " << i << " drawn over its block";
+    EXPECT_GT(DrawOrderOf(location, "_root.ChestWall"), DrawOrderOf(location, "_root.Chest1"));
+    const auto check = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            const ClipBox stair = BoxOf(location, "_root.Stairs" + n);
+            const ClipBox wall = BoxOf(location, "_root.StairsWall" + n);
+            if (location.IsStairOut(i))
+                EXPECT_TRUE(Apart(stair, wall)) << "stair " << n << " out, partly in its block";
+            else
+                EXPECT_TRUE(Inside(stair, wall)) << "stair " << n << " in, partly out of its block";
+        }
+        const ClipBox chest = BoxOf(location, "_root.Chest1");
+        const ClipBox hiding = BoxOf(location, "_root.ChestWall");
+        if (location.IsChestShown())
+            EXPECT_TRUE(Apart(chest, hiding)) << "the chest out, partly in its hiding place";
+        else
+            EXPECT_TRUE(Inside(chest, hiding)) << "the chest in, partly out of its hiding place";
+    };
+    check("fresh");
+    for (int code : {4, 1, 3, 2, 6, 0}) {
+        SetPattern(game, location, code);
+        check("code " + std::to_string(code));
+    }
+}
+
+TEST(LocationF, TheHallAnswersTheClicksOnWhatIsNotOfUseYet)
+{
+    // The rusted hook, the web and the gold pieces say what they are before they can be used;
+    // the oiled hook turns its mask without a word.
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = StartInF(game);
+    BrioTest::Settle(game, location);
+    const struct {
+        const char* object;
+        const char* message;
+    } clicks[] = {
+        {"F1MaskHook3", "message F1_HOOK3_RUSTY"},
+        {"F1Web", "message F1_WEB_HINT"},
+        {"Gold1", "message F1_GOLD_HINT0"},
+        {"Gold6", "message F1_GOLD_HINT0"},
+    };
+    for (const auto& click : clicks) {
+        const std::size_t before = MessagesWith(game, click.message);
+        BrioTest::ClickFree(game, location, click.object);
+        game.Step();
+        EXPECT_EQ(MessagesWith(game, click.message), before + 1) << click.object;
+        location.HideMessage();
+    }
+    EXPECT_EQ(location.GetMaskTurn(2), 0);
+
+    OilMask3(location);
+    game.Step();
+    location.HideMessage();
+    const std::size_t shown = game.GetMessages().size();
+    BrioTest::ClickFree(game, location, "F1MaskHook3");
+    game.Step();
+    EXPECT_EQ(location.GetMaskTurn(2), 1);
+    EXPECT_EQ(game.GetMessages().size(), shown) << game.GetMessages().back();
 }
 
 TEST(LocationF, LockersOpenWithTheirMinigames)
