@@ -628,7 +628,7 @@ void Clip::SetFader(boost::weak_ptr<TFader> fader)
 void Clip::ApplyTransModifier()
 {
     if (mTransModifier)
-        SetLocalMatrix(mLocalMatrix.Multiply(mTransModifier->GetTransform()));
+        SetLocalMatrix(mTransModifier->GetTransform().Multiply(mLocalMatrix));
 }
 
 void Clip::SetColor(std::uint32_t color)

@@ -93,7 +93,8 @@ public:
     virtual void SetTransModifier(boost::shared_ptr<TTransModifer> modifier) = 0;
     virtual void SetDrawCenter(bool drawCenter, std::uint32_t color) = 0;
     virtual void SetFader(boost::weak_ptr<TFader> fader) = 0;
-    // Bakes local x modifier matrix into the local matrix.
+    // Bakes the modifier into the local matrix as the draw applies it (modifier, then local), so
+    // the clip keeps the place and turn it was last drawn with.
     virtual void ApplyTransModifier() = 0;
     // A new child holding the content; empty on a name clash.
     virtual ClipPtr CreateChild(boost::shared_ptr<TClipContent> content, const std::string& name) = 0;

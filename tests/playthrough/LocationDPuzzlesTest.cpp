@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,38 @@ TEST(LocationDPuzzles, TheExitLeavesOnceWithOrWithoutTheScratchSeen)
         ASSERT_NE(finished, events.end()) << testing::PrintToString(events);
         EXPECT_FALSE(recorder->seen[static_cast<std::size_t>(finished - events.begin())].bUnsolved);
         EXPECT_EQ(std::count(events.begin(), events.end(), "OnGameFinished TLocationD"), 1);
+    }
+}
+
+// What the masks take is drawn where it is asked for: the stones in the sockets and the glows
+// on the masks' eyes, above the middle of the mask (where its nose is).
+TEST(LocationDPuzzles, SocketsAndGlowsSitOnTheMasksEyes)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& d = Start(game);
+    TLocationD::sSubGame& d2 = d.SubGameD2();
+    const struct {
+        const char* path;
+        int face;
+        bool centred;  // a glow over both eyes, else one socket
+    } onEyes[] = {
+        {"_root.Face2.red1", 2, false},   {"_root.Face2.black1", 2, false}, {"_root.Face2.red2", 2, false},
+        {"_root.Face2.black2", 2, false}, {"_root.Face4.red1", 4, false},   {"_root.Face4.black1", 4, false},
+        {"_root.GlowEyes2a", 2, true},    {"_root.GlowEyes4a", 4, true},    {"_root.GlowEyes1", 1, true},
+        {"_root.GlowEyes5", 5, true},     {"_root.GlowEyesBig3", 3, true},  {"_root.GlowEyesBig4", 4, true},
+    };
+    for (const auto& row : onEyes) {
+        const auto face = ObjectDPuzzles(d2, "Face" + std::to_string(row.face));
+        const auto clip = d2.scene->GetTransform(row.path);
+        ASSERT_TRUE(face && clip) << row.path;
+        const Brio::BrioVector2 at = clip->GetAbsolutePosition();
+        const Brio::BrioVector2 middle = face->GetPosition();
+        EXPECT_LT(at.y, middle.y - 1.0f) << row.path;
+        EXPECT_GT(at.y, middle.y - face->GetHeight() / 2.0f) << row.path;
+        if (row.centred)
+            EXPECT_NEAR(at.x, middle.x, 3.0f) << row.path;
+        else
+            EXPECT_NEAR(std::abs(at.x - middle.x), 11.0f, 3.0f) << row.path;
     }
 }
 

@@ -737,6 +737,16 @@ float ClipYE(TLocationE::sSubGame& subGame, const std::string& path)
     return transform ? transform->GetPosition().y : -1.0e6f;
 }
 
+// The place of the clip among the root's children: a later one is drawn over an earlier one.
+int DrawOrderE(TLocationE::sSubGame& subGame, const std::string& path)
+{
+    const auto root = subGame.scene->GetClip("_root");
+    for (int i = 0; root && i < root->GetChildCount(); ++i)
+        if (const auto child = root->GetChild(i); child && "_root." + child->GetName() == path)
+            return i;
+    return -1;
+}
+
 // Lianas cut, the table free for the button.
 void CutLianas(TLocationE& location)
 {
@@ -845,6 +855,10 @@ TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
         EXPECT_EQ(location.GetGate(row.gate)->GetTooltipText(), contexts[row.gate]);
         game.Run(3.1f);
         EXPECT_NEAR(ClipYE(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
+        // The risen door stands in its housing, which is drawn over it.
+        const std::string housing = "_root.GateHousing" + std::to_string(row.gate + 1);
+        EXPECT_NEAR(ClipYE(e1, housing), ClipYE(e1, row.clip), 1.0f) << row.gate;
+        EXPECT_GT(DrawOrderE(e1, housing), DrawOrderE(e1, row.clip)) << row.gate;
         game.WaitUntil([&] { return hud->GetPanelMode() == 0 && !hud->IsPanelChanging(); }, "the inventory panel");
         // A second win changes nothing.
         const std::string won = DumpE(location);
@@ -856,6 +870,30 @@ TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
             SwitchTo(location, 0);
             SettleE(game, location);
         }
+    }
+}
+
+// The stream is the whole river: an item used anywhere on it reaches the stream, which answers
+// (the machete with the scene's refusal), while the bank beside it is no stream.
+TEST(LocationE, TheWholeRiverIsTheStream)
+{
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInEThroughMenu(game);
+    game.Click("E1GotoE2");
+    SettleE(game, location);
+    const struct {
+        float x, y;
+        bool stream;
+    } points[] = {{40, 482, true}, {512, 450, true}, {760, 482, true}, {990, 515, true}, {512, 600, false}};
+    for (const auto& point : points) {
+        if (!location.GetHeldItem())
+            game.PickItem("Machete");
+        const std::size_t shown = game.GetMessages().size();
+        game.UseHeldItemOn(Aim::At(point.x, point.y));
+        game.Step();
+        EXPECT_EQ(game.GetMessages().size() > shown, point.stream) << point.x << "," << point.y;
+        location.HideMessage();
+        SettleE(game, location);
     }
 }
 

@@ -319,6 +319,33 @@ TEST(ClipTest, ATransformModifierMovesTheDrawOnly)
     EXPECT_NEAR(root->GetLocalMatrix().GetTranslation().y, 10.0f, 1e-3f);
 }
 
+// A turn baked into a clip far from the origin turns it where it stands: the clip is drawn as
+// it was drawn before, not swung round the origin.
+TEST(ClipTest, ABakedTurnKeepsTheClipInPlace)
+{
+    const ClipPtr root = Clip::Create("r");
+    const auto own = MakeRecording();
+    root->SetContent(own);
+    root->SetPosition(900, 700);
+    auto waver = boost::make_shared<Brio::TWaver>();
+    waver->fRotateScale = 20.0f;
+    waver->fRotateSpeed = 1.0f;
+    root->SetTransModifier(waver);
+    root->UpdateClip(1.0f);
+    root->Render(NoGraphics());
+
+    root->ApplyTransModifier();
+    root->SetTransModifier(nullptr);
+    root->Render(NoGraphics());
+    ASSERT_EQ(own->mDraws.size(), 2u);
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, std::pair{0.0f, -20.0f}}) {
+        EXPECT_NEAR(Apply(own->mDraws[1], x, y).x, Apply(own->mDraws[0], x, y).x, 1e-2f);
+        EXPECT_NEAR(Apply(own->mDraws[1], x, y).y, Apply(own->mDraws[0], x, y).y, 1e-2f);
+    }
+    EXPECT_NEAR(root->GetLocalMatrix().GetTranslation().x, 900.0f, 1e-2f);
+    EXPECT_NEAR(root->GetLocalMatrix().GetTranslation().y, 700.0f, 1e-2f);
+}
+
 // Records the hooks around a clip's draw.
 class RecordingRenderModifier : public Brio::TRenderModifer {
 public:
