@@ -1443,6 +1443,43 @@ TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
     EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
 }
 
+const ImageItem* DrawnImage(const DrawList& list, const std::string& label)
+{
+    const auto item = std::find_if(list.images.begin(), list.images.end(),
+                                   [&](const ImageItem& i) { return i.label == label; });
+    return item == list.images.end() ? nullptr : &*item;
+}
+
+TEST_F(DemoData, TheMinigameBarShowsItsFillOnlyWhereItDrains)
+{
+    // The HUD always draws the bar's first 190 pixels and, full, stops 110 short of its width:
+    // an empty bar must not look partly full, and the part that drains must be fill throughout.
+    const ImageItem* item = DrawnImage(sList, "IMAGE_GUI_MG_PROGRESS");
+    ASSERT_TRUE(item);
+    const auto image = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(image);
+    constexpr int kAlwaysShown = 190;
+    const int fullEnd = image->mWidth - 110;
+    ASSERT_GT(fullEnd - kAlwaysShown, 100) << "too short a bar to see it drain";
+    const auto red = [&](int x, int y) {
+        const std::uint32_t p = image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+        const int a = int(p >> 24), r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF);
+        return a >= 128 && r >= 150 && r >= g + 60;
+    };
+    std::set<int> redColumnsShownWhenEmpty;
+    for (int y = 0; y < image->mHeight; ++y)
+        for (int x = 0; x < kAlwaysShown; ++x)
+            if (red(x, y))
+                redColumnsShownWhenEmpty.insert(x);
+    EXPECT_TRUE(redColumnsShownWhenEmpty.empty()) << "first at x " << *redColumnsShownWhenEmpty.begin();
+    std::set<int> emptyColumns;
+    // Past the rounded ends.
+    for (int x = kAlwaysShown + image->mHeight / 2; x < fullEnd - image->mHeight / 2; ++x)
+        if (!red(x, image->mHeight / 2))
+            emptyColumns.insert(x);
+    EXPECT_TRUE(emptyColumns.empty()) << "the draining part has no fill from x " << *emptyColumns.begin();
+}
+
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
 {
     // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
