@@ -1480,6 +1480,35 @@ TEST_F(DemoData, TheMinigameBarShowsItsFillOnlyWhereItDrains)
     EXPECT_TRUE(emptyColumns.empty()) << "the draining part has no fill from x " << *emptyColumns.begin();
 }
 
+TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
+{
+    // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
+    struct Case {
+        const char* image;
+        const char* location;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"IMAGE_DUNGEON_RIDDLE_ITEM_F", "F", "Oil"},
+        {"IMAGE_DUNGEON_RIDDLE_ITEM_G", "G", "Crank"},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        const ImageItem* prize = DrawnImage(sList, c.image);
+        ASSERT_TRUE(prize) << c.image;
+        std::string given;
+        for (const LocationDescription& location : locations)
+            if (location.id == c.location)
+                for (const SceneDef& scene : location.scenes)
+                    for (const ItemDef& item : scene.items)
+                        if (item.name == c.item)
+                            given = item.picture;
+        ASSERT_FALSE(given.empty()) << c.location << " gives no " << c.item;
+        EXPECT_EQ(prize->picture, given) << c.image;
+    }
+}
+
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
 {
     // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
