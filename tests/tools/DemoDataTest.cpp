@@ -1509,6 +1509,27 @@ TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
     }
 }
 
+TEST_F(DemoData, ThePairsGlowShowsRoundAChosenTile)
+{
+    // The glow lies behind the chosen tile: only its part outside the tile shows, and that part
+    // must be plain to see on every side.
+    const ImageItem* glowItem = DrawnImage(sList, "IMAGE_MINIGAME_TWOMATCHING_GLOW1");
+    const ImageItem* tileItem = DrawnImage(sList, "IMAGE_MINIGAME_TWOMATCHING_SUPPORT");
+    ASSERT_TRUE(glowItem && tileItem);
+    const auto glow = ImageLib::LoadImage(glowItem->path);
+    ASSERT_TRUE(glow);
+    const int margin = (glow->mWidth - tileItem->width) / 2;
+    ASSERT_GT(margin, 4) << "the glow is no larger than the tile";
+    const auto alpha = [&](int x, int y) {
+        return int(glow->mBits[std::size_t(y) * glow->mWidth + std::size_t(x)] >> 24);
+    };
+    const int mid = glow->mWidth / 2;
+    const std::pair<int, int> sides[] = {{mid, margin - 3}, {mid, glow->mHeight - margin + 2},
+                                         {margin - 3, mid}, {glow->mWidth - margin + 2, mid}};
+    for (const auto& [x, y] : sides)
+        EXPECT_GE(alpha(x, y), 160) << "beside the tile at " << x << "," << y;
+}
+
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
 {
     // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
