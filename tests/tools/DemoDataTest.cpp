@@ -1530,6 +1530,27 @@ TEST_F(DemoData, ThePairsGlowShowsRoundAChosenTile)
         EXPECT_GE(alpha(x, y), 160) << "beside the tile at " << x << "," << y;
 }
 
+TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
+{
+    // The level draws copies of these pictures at the goal, the keys and the arrows; the models
+    // themselves must not show as a stray key or arrow beside the maze.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
+    const std::pair<const char*, const char*> models[] = {
+        {"_root.FancyGoal", "IMAGE_LAB_GOAL"}, {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
+    for (const auto& [clip, label] : models) {
+        ASSERT_TRUE(clips.count(clip)) << clip;
+        const ImageItem* image = DrawnImage(sList, label);
+        ASSERT_TRUE(image) << label;
+        const float x = Number(*clips[clip], {"transx"}, 0.0f);
+        const float y = Number(*clips[clip], {"transy"}, 0.0f);
+        const bool off = x + image->width / 2.0f <= 0.0f || y + image->height / 2.0f <= 0.0f ||
+                         x - image->width / 2.0f >= 1024.0f || y - image->height / 2.0f >= 768.0f;
+        EXPECT_TRUE(off) << clip << " shows at " << x << "," << y;
+    }
+}
+
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
 {
     // Location I makes its three boards at these clips when the barrel is crushed; a clip with no
