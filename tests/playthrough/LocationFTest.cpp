@@ -778,6 +778,9 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     game.FastForward(0.2f);
     BrioTest::WaitForInventory(game, location);
     EXPECT_TRUE(BrioTest::InInventory(location, "Oil"));
+    // It goes straight into the bag, so it is said.
+    ASSERT_FALSE(game.GetMessages().empty());
+    EXPECT_NE(game.GetMessages().back().find("F1_OIL_FOUND"), std::string::npos) << game.GetMessages().back();
     EXPECT_FALSE(location.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
     EXPECT_EQ(location.GetLockerHint(1)->GetCount(), 0);
     // A second win changes nothing.

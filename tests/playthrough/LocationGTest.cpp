@@ -408,8 +408,10 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
         EXPECT_EQ(Discovered(game, "G1"), row.g1Noted);
         EXPECT_EQ(Discovered(game, "G2"), row.g2Noted);
     }
-    // The search gave the three figures and freed the lever.
+    // The search gave the three figures, said so, and freed the lever.
     EXPECT_TRUE(location.IsSearchDone());
+    EXPECT_TRUE(std::any_of(game.GetMessages().begin(), game.GetMessages().end(),
+                            [](const std::string& m) { return m.find("G2_FIGURES_FOUND") != std::string::npos; }));
     EXPECT_FALSE(location.GetLever());
     const auto lever = FindItem(location.SubGame(1), "Lever");
     ASSERT_TRUE(lever);

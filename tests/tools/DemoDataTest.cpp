@@ -1443,6 +1443,114 @@ TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
     EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
 }
 
+const ImageItem* DrawnImage(const DrawList& list, const std::string& label)
+{
+    const auto item = std::find_if(list.images.begin(), list.images.end(),
+                                   [&](const ImageItem& i) { return i.label == label; });
+    return item == list.images.end() ? nullptr : &*item;
+}
+
+TEST_F(DemoData, TheMinigameBarShowsItsFillOnlyWhereItDrains)
+{
+    // The HUD always draws the bar's first 190 pixels and, full, stops 110 short of its width:
+    // an empty bar must not look partly full, and the part that drains must be fill throughout.
+    const ImageItem* item = DrawnImage(sList, "IMAGE_GUI_MG_PROGRESS");
+    ASSERT_TRUE(item);
+    const auto image = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(image);
+    constexpr int kAlwaysShown = 190;
+    const int fullEnd = image->mWidth - 110;
+    ASSERT_GT(fullEnd - kAlwaysShown, 100) << "too short a bar to see it drain";
+    const auto red = [&](int x, int y) {
+        const std::uint32_t p = image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+        const int a = int(p >> 24), r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF);
+        return a >= 128 && r >= 150 && r >= g + 60;
+    };
+    std::set<int> redColumnsShownWhenEmpty;
+    for (int y = 0; y < image->mHeight; ++y)
+        for (int x = 0; x < kAlwaysShown; ++x)
+            if (red(x, y))
+                redColumnsShownWhenEmpty.insert(x);
+    EXPECT_TRUE(redColumnsShownWhenEmpty.empty()) << "first at x " << *redColumnsShownWhenEmpty.begin();
+    std::set<int> emptyColumns;
+    // Past the rounded ends.
+    for (int x = kAlwaysShown + image->mHeight / 2; x < fullEnd - image->mHeight / 2; ++x)
+        if (!red(x, image->mHeight / 2))
+            emptyColumns.insert(x);
+    EXPECT_TRUE(emptyColumns.empty()) << "the draining part has no fill from x " << *emptyColumns.begin();
+}
+
+TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
+{
+    // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
+    struct Case {
+        const char* image;
+        const char* location;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"IMAGE_DUNGEON_RIDDLE_ITEM_F", "F", "Oil"},
+        {"IMAGE_DUNGEON_RIDDLE_ITEM_G", "G", "Crank"},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        const ImageItem* prize = DrawnImage(sList, c.image);
+        ASSERT_TRUE(prize) << c.image;
+        std::string given;
+        for (const LocationDescription& location : locations)
+            if (location.id == c.location)
+                for (const SceneDef& scene : location.scenes)
+                    for (const ItemDef& item : scene.items)
+                        if (item.name == c.item)
+                            given = item.picture;
+        ASSERT_FALSE(given.empty()) << c.location << " gives no " << c.item;
+        EXPECT_EQ(prize->picture, given) << c.image;
+    }
+}
+
+TEST_F(DemoData, ThePairsGlowShowsRoundAChosenTile)
+{
+    // The glow lies behind the chosen tile: only its part outside the tile shows, and that part
+    // must be plain to see on every side.
+    const ImageItem* glowItem = DrawnImage(sList, "IMAGE_MINIGAME_TWOMATCHING_GLOW1");
+    const ImageItem* tileItem = DrawnImage(sList, "IMAGE_MINIGAME_TWOMATCHING_SUPPORT");
+    ASSERT_TRUE(glowItem && tileItem);
+    const auto glow = ImageLib::LoadImage(glowItem->path);
+    ASSERT_TRUE(glow);
+    const int margin = (glow->mWidth - tileItem->width) / 2;
+    ASSERT_GT(margin, 4) << "the glow is no larger than the tile";
+    const auto alpha = [&](int x, int y) {
+        return int(glow->mBits[std::size_t(y) * glow->mWidth + std::size_t(x)] >> 24);
+    };
+    const int mid = glow->mWidth / 2;
+    const std::pair<int, int> sides[] = {{mid, margin - 3}, {mid, glow->mHeight - margin + 2},
+                                         {margin - 3, mid}, {glow->mWidth - margin + 2, mid}};
+    for (const auto& [x, y] : sides)
+        EXPECT_GE(alpha(x, y), 160) << "beside the tile at " << x << "," << y;
+}
+
+TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
+{
+    // The level draws copies of these pictures at the goal, the keys and the arrows; the models
+    // themselves must not show as a stray key or arrow beside the maze.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
+    const std::pair<const char*, const char*> models[] = {
+        {"_root.FancyGoal", "IMAGE_LAB_GOAL"}, {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
+    for (const auto& [clip, label] : models) {
+        ASSERT_TRUE(clips.count(clip)) << clip;
+        const ImageItem* image = DrawnImage(sList, label);
+        ASSERT_TRUE(image) << label;
+        const float x = Number(*clips[clip], {"transx"}, 0.0f);
+        const float y = Number(*clips[clip], {"transy"}, 0.0f);
+        const bool off = x + image->width / 2.0f <= 0.0f || y + image->height / 2.0f <= 0.0f ||
+                         x - image->width / 2.0f >= 1024.0f || y - image->height / 2.0f >= 768.0f;
+        EXPECT_TRUE(off) << clip << " shows at " << x << "," << y;
+    }
+}
+
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
 {
     // Location I makes its three boards at these clips when the barrel is crushed; a clip with no

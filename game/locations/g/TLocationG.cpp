@@ -558,6 +558,7 @@ void TLocationG::mSpawnFoundItems()
         CreateItemAt(row.name, row.type, row.element, 0.0f, 0.0f);
     const sSubGame* current = GetCurrentSubGame();
     SetScene(current != nullptr ? current->scene : boost::shared_ptr<Scene>());
+    ShowSceneText("FiguresFound", &mSubGameG2);
 }
 
 // --- the face -------------------------------------------------------------------------------
