@@ -1219,6 +1219,9 @@ TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
     BrioTest::Settle(game, location);
     const auto gate = BrioTest::FindObject(location.SubGame(2), "GateAct");
     const auto ruby = location.GetGem(12);
+    // The player's click on the gate says what the search it starts is for.
+    BrioTest::ClickFree(game, location, "GateAct");
+    EXPECT_TRUE(ShownMessage(game, "H3_GATEACT_HINT"));
     location.mGateClick(*gate);
     EXPECT_TRUE(location.IsGemSearchStarted());
     EXPECT_FALSE(location.GetGem(0)) << "the gems are let go";
