@@ -1086,7 +1086,18 @@ TEST(LocationH, ChestThreeWaitsForTheStairs)
     EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG) << "now the wrong key's sound";
 
     BrioTest::ClickFree(game, location, "Chest3");
-    OnTop<Brio::TRotateGame>(game, "chest 3's pipes");
+    const auto pipes = OnTop<Brio::TRotateGame>(game, "chest 3's pipes");
+    // Its one board opens the first hinge: the other two are not shown as further goals.
+    game.FastForward(2.0f);
+    ASSERT_TRUE(pipes->GetMinigameScene());
+    for (int hinge = 1; hinge <= 3; ++hinge) {
+        const Brio::ClipPtr rust = pipes->GetMinigameScene()->GetClip("_root.Rotate.Hinges.RustHinge" + std::to_string(hinge));
+        const auto fader = rust ? boost::dynamic_pointer_cast<Brio::TFaderInf>(rust->GetContent()) : nullptr;
+        ASSERT_TRUE(fader) << hinge;
+        // A rust is drawn while its fader runs; its pause is lifted to tell (the last check here).
+        fader->SetFinished(false);
+        EXPECT_EQ(rust->IsVisible() && fader->IsRunning(), hinge == 1) << "hinge " << hinge;
+    }
 }
 
 // The chest "too high to reach" stands higher than the other two, on its ledge at the head of
@@ -1208,6 +1219,9 @@ TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
     BrioTest::Settle(game, location);
     const auto gate = BrioTest::FindObject(location.SubGame(2), "GateAct");
     const auto ruby = location.GetGem(12);
+    // The player's click on the gate says what the search it starts is for.
+    BrioTest::ClickFree(game, location, "GateAct");
+    EXPECT_TRUE(ShownMessage(game, "H3_GATEACT_HINT"));
     location.mGateClick(*gate);
     EXPECT_TRUE(location.IsGemSearchStarted());
     EXPECT_FALSE(location.GetGem(0)) << "the gems are let go";

@@ -129,6 +129,61 @@ TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
 }
 
+// A ring beside the heroine shows where a click moves something: none on a boulder, a fire
+// statue, a crystal or a figure that cannot be pushed, and a step there indeed does nothing.
+TEST_F(Trap, ARingShowsOnlyWhereAStepMovesSomething)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame("TrapMiniGame");
+    OpenTrap();
+    namespace Kind = Brio::TrapPieceKind;
+    using Brio::TrapDirection;
+    const TrapDirection ways[] = {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left, TrapDirection::Right};
+    const auto kinds = [&] {
+        std::vector<int> all;
+        const Brio::TrapBoard& board = trap->GetBoard();
+        for (int column = 0; column < board.GetStage().size; ++column)
+            for (int row = 0; row < board.GetStage().size; ++row)
+                all.push_back(board.GetKind(column, row));
+        return all;
+    };
+    int blocked = 0;
+    const auto check = [&] {
+        const Brio::TrapBoard& board = trap->GetBoard();
+        const Brio::TrapCell heroine = board.GetCharacterCell();
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Brio::TrapCell to = Brio::StepInDirection(heroine, ways[i]);
+            const Brio::TrapCell beyond = Brio::StepInDirection(to, ways[i]);
+            const int kind = board.IsOnBoard(to) ? board.GetKind(to.column, to.row) : 0;
+            const bool moves = kind == Kind::Empty || ((kind & (Kind::FigureSmall | Kind::FigureWithRock)) != 0 &&
+                                                       board.IsOnBoard(beyond) &&
+                                                       board.GetKind(beyond.column, beyond.row) == Kind::Empty);
+            ASSERT_EQ(trap->GetArrows().size(), 4u);
+            EXPECT_EQ(trap->GetArrows()[i]->IsVisible(), moves)
+                << "stage " << trap->GetStage() << ", heroine at " << heroine.column << "/" << heroine.row
+                << ", way " << i << ", piece " << kind;
+            if (moves || !board.IsOnBoard(to))
+                continue;
+            ++blocked;
+            const std::vector<int> before = kinds();
+            const std::size_t shown = game.GetMessages().size();
+            trap->RequestMove(ways[i]);
+            game.FastForward(TrapMiniGame::kStepTime);
+            EXPECT_EQ(kinds(), before) << "a step without a ring moved a piece";
+            EXPECT_EQ(board.GetCharacterCell(), heroine);
+            EXPECT_EQ(game.GetMessages().size(), shown);
+        }
+    };
+    for (int stage = 1; stage <= 3; ++stage) {
+        if (stage > 1)
+            NextStage();
+        ASSERT_EQ(trap->GetStage(), stage);
+        BrioTest::PlayTrapMoves(game, *trap, TrapSolution("H", stage), check);
+        EXPECT_TRUE(trap->GetBoard().IsStageWon()) << "stage " << stage;
+    }
+    EXPECT_GT(blocked, 0) << "the solutions pass no piece that stops her";
+}
+
 TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
 {
     StartAtLocation();

@@ -579,19 +579,34 @@ void TrapMiniGame::CreateArrows()
 
 void TrapMiniGame::ShowArrowsOnBoard()
 {
-    // A step off the board is never taken: its arrow is not shown. The buttons keep their
-    // directions' places in the list, unseen and deaf.
+    // An arrow shows only where its step does something: off the board, into a piece that
+    // never moves, or against a figure that cannot be pushed nothing happens. The buttons keep
+    // their directions' places in the list, unseen and deaf.
     const TrapCell character = mBoard.GetCharacterCell();
     for (int i = 1; i <= 4; ++i) {
-        const bool onBoard = mBoard.IsOnBoard(StepInDirection(character, kArrowDirections[i - 1]));
+        const bool shown = StepDoesSomething(character, kArrowDirections[i - 1]);
         if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
-            arrow->SetVisible(onBoard && !mArrows.empty());
+            arrow->SetVisible(shown && !mArrows.empty());
         if (static_cast<std::size_t>(i) <= mArrows.size()) {
             ButtonWidget& button = *mArrows[static_cast<std::size_t>(i - 1)];
-            button.SetVisible(onBoard);
-            button.SetDisabled(!onBoard);
+            button.SetVisible(shown);
+            button.SetDisabled(!shown);
         }
     }
+}
+
+bool TrapMiniGame::StepDoesSomething(TrapCell from, TrapDirection direction) const
+{
+    const TrapCell to = StepInDirection(from, direction);
+    if (!mBoard.IsOnBoard(to))
+        return false;
+    const int kind = mBoard.GetKind(to.column, to.row);
+    if (kind == Kind::Empty)
+        return true;
+    if (kind != Kind::FigureSmall && kind != Kind::FigureWithRock)
+        return false;
+    const TrapCell beyond = StepInDirection(to, direction);
+    return mBoard.IsOnBoard(beyond) && mBoard.GetKind(beyond.column, beyond.row) == Kind::Empty;
 }
 
 void TrapMiniGame::PulseArrows()
@@ -937,6 +952,9 @@ void TrapMiniGame::OnPieceDestroyed(const TrapDestroyedPiece& piece)
 {
     FadeOutPiece(piece.cell, piece.kind);
     ShowFireLanes();
+    // A broken piece may free a cell beside the heroine.
+    if (!mBoard.IsMoving())
+        ShowArrowsOnBoard();
     const BrioVector2 at = GetCellScenePosition(piece.cell);
     if (piece.kind == Kind::Crystals || piece.kind == Kind::FigureSmall || piece.kind == Kind::FigureWithRock) {
         if (piece.kind == Kind::Crystals && piece.hasPartner) {
@@ -1213,7 +1231,9 @@ void TrapMiniGame::RunTutorialStep(int step)
         const ClipPtr board = BoardClip();
         const ClipPtr target = board ? board->FindChild(PieceName(TrapCell{1, 1})) : ClipPtr();
         const BrioVector2 at = target ? target->GetAbsolutePosition() : GetCellScenePosition(TrapCell{1, 1});
-        ShowTutorialMessageAt(SceneText("TUTORIAL_6"), at.x, at.y, next(2), false, true);
+        // The frame holds the statue's cell, not more.
+        const float cell = mGeometry.cell * (board ? board->GetScale().x : 1.0f);
+        ShowTutorialMessageAt(SceneText("TUTORIAL_6"), at.x, at.y, next(2), false, true, cell, cell);
         break;
     }
     case 2: ReleaseSkipCountdown(); break;

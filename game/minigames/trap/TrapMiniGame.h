@@ -168,8 +168,11 @@ private:
     void CreateLever();
     void PulseArrows();
     void DropArrows();
-    // Shows the arrows whose steps from the heroine's cell stay on the board.
+    // Shows the arrows whose steps from the heroine's cell do something.
     void ShowArrowsOnBoard();
+    // Whether a step from the cell that way does anything: into an empty cell, or pushing a
+    // figure with a free cell behind it.
+    bool StepDoesSomething(TrapCell from, TrapDirection direction) const;
     void AnimateCharacter(ClipPtr clip, float dx, float dy, float time, float delay, bool push);
     // The character's picture becomes the image, from its first frame; playing while she moves,
     // rewound and paused when its animation ends.
