@@ -534,6 +534,8 @@ private:
     void CountDownTrophyNotice(float dt);
     // Whether the point lies in the message rectangle.
     bool InMessageRect(int x, int y) const;
+    // A blocking tutorial message: the next click anywhere closes it.
+    void BlockUntilMessageClick();
     // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
     void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
     // Takes a button this screen added out of the manager and out of its tracked widgets.
