@@ -55,7 +55,7 @@ std::shared_ptr<IZoomManager> MessageZoom()
 
 float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
-    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId())
+    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId() && !mRepeatSameMessage)
         return ShowMessage(std::string(), seconds, fade);
 
     MessagePlacement& place = gMessagePlace;
@@ -78,6 +78,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         return 0.0f;
     const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
+        ++mMessagesShown;
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
         mMessageHint->SetText(textId);
