@@ -468,6 +468,24 @@ protected:
     std::shared_ptr<ButtonEx> mMessageButton;
     std::shared_ptr<ButtonEx> mTraceBlockButton;
     bool mMessageClickClose = false;
+    // Sets mRepeatSameMessage for its scope.
+    class RepeatSameMessage {
+    public:
+        explicit RepeatSameMessage(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
+        ~RepeatSameMessage() { mFlag = mWas; }
+        RepeatSameMessage(const RepeatSameMessage&) = delete;
+        RepeatSameMessage& operator=(const RepeatSameMessage&) = delete;
+
+    private:
+        bool& mFlag;
+        bool mWas;
+    };
+
+    // Messages shown so far; a caller compares two readings to learn whether one was shown.
+    unsigned mMessagesShown = 0;
+    // While set, a message equal to the one shown is shown again instead of closing it: an
+    // answer to the player's action is never taken back by the same answer.
+    bool mRepeatSameMessage = false;
     std::shared_ptr<Highlighting> mHighlighting;
     std::shared_ptr<HoleHint> mHoleHint;
     std::shared_ptr<ButtonEx> mSpotBlockButton;
@@ -534,6 +552,8 @@ private:
     void CountDownTrophyNotice(float dt);
     // Whether the point lies in the message rectangle.
     bool InMessageRect(int x, int y) const;
+    // A blocking tutorial message: the next click anywhere closes it.
+    void BlockUntilMessageClick();
     // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
     void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
     // Takes a button this screen added out of the manager and out of its tracked widgets.

@@ -21,6 +21,7 @@ namespace Brio {
 namespace {
 
 constexpr float kMessageSecondsDay = 86400.0f;
+const char* const kClickToContinueText = "COMMON_CLICK_TO_CONTINUE";
 
 struct MessagePlacement {
     float textX = 0.0f;
@@ -54,7 +55,7 @@ std::shared_ptr<IZoomManager> MessageZoom()
 
 float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
-    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId())
+    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId() && !mRepeatSameMessage)
         return ShowMessage(std::string(), seconds, fade);
 
     MessagePlacement& place = gMessagePlace;
@@ -77,6 +78,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         return 0.0f;
     const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
+        ++mMessagesShown;
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
         mMessageHint->SetText(textId);
@@ -184,13 +186,24 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
     if (mHud)
         mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
-        mMessageBlockButton->SetHitWhenHidden(true);
-        mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
-        BuildOverlays(false);
+        BlockUntilMessageClick();
     } else if (mMessageButton) {
         mMessageButton->SetHitWhenHidden(false);
     }
     return shown;
+}
+
+void GamesBase::BlockUntilMessageClick()
+{
+    mMessageBlockButton->SetHitWhenHidden(true);
+    mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
+    // The note takes the next click wherever it falls: it says so under its text.
+    std::wstring caption;
+    if (IsMessageVisible() && LookupLocalizedString(kClickToContinueText, caption)) {
+        mMessageHint->AppendLine(caption);
+        UpdateMessageRect();
+    }
+    BuildOverlays(false);
 }
 
 float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float y,
@@ -206,9 +219,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
     if (mHud)
         mHud->DisableButtons(true);
     if (blocking && mMessageBlockButton) {
-        mMessageBlockButton->SetHitWhenHidden(true);
-        mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
-        BuildOverlays(false);
+        BlockUntilMessageClick();
     } else if (mMessageButton) {
         mMessageButton->SetHitWhenHidden(false);
     }
@@ -281,6 +292,10 @@ void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<voi
         mTutorialKeep = !allowSkipping;
     else if (mTutorialBlockButton)
         mTutorialBlockButton->SetHitWhenHidden(false);
+    // A panel that a click anywhere closes says so under its text.
+    std::wstring caption;
+    if (blocking && allowSkipping && !textId.empty() && LookupLocalizedString(kClickToContinueText, caption))
+        mTutorialHint->AppendLine(caption);
 }
 
 float GamesBase::ShowTutorialAutoTime(const std::string& textId, float fade)

@@ -104,6 +104,20 @@ void Hint::SetText(const std::string& textId)
     mTextId = textId;
     mText = GetLocalizedString(textId);
     UnescapeNewlines(mText);
+    LayOut();
+}
+
+void Hint::AppendLine(const std::wstring& line)
+{
+    if (gHintFont == nullptr || line.empty())
+        return;
+    mText += L'\n';
+    mText += line;
+    LayOut();
+}
+
+void Hint::LayOut()
+{
     mLineHeight = gHintFont->GetLineSpacing();
     mLineCount = 1;
     mTextWidth = 0.0f;

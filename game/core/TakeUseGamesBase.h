@@ -211,6 +211,8 @@ public:
         int result = 0;
     };
     sUseOutcome OfferHeldItem(const BrioVector2& point, const std::string& itemName);
+    // The scene's "DefaultCantUse" text, when it has one, shown again when it is up already.
+    void SayCantUse();
 
     // --- scene-object factories ---
     // Moves the object to its own clip's absolute position (when that is not the origin) and

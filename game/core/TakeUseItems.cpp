@@ -135,11 +135,19 @@ bool TakeUseGamesBase::UseHeldItem()
     mHeldItem->PlayMissReaction();
     if (!outcome.anyHit)
         return false;
-    std::string text;
-    if (mScene != nullptr && mScene->QueryVarString("DefaultCantUse", text, ""))
-        ShowMessageAutoTime(text, 0.2f);
+    SayCantUse();
     OnUseFinished(false, false);
     return true;
+}
+
+void TakeUseGamesBase::SayCantUse()
+{
+    std::string text;
+    if (mScene == nullptr || !mScene->QueryVarString("DefaultCantUse", text, ""))
+        return;
+    // A second wrong use says it again rather than closing the first one's text.
+    const RepeatSameMessage repeat(mRepeatSameMessage);
+    ShowMessageAutoTime(text, 0.2f);
 }
 
 bool TakeUseGamesBase::CancelDrag()

@@ -99,6 +99,17 @@ TEST_F(HintCompass, AHintDarkensTheCompassForAMinuteThenItIsReadyAgain)
     StartAtLocation();
     Brio::TMenuWidget& hud = location->Hud();
     ASSERT_TRUE(hud.IsHintReady());
+    // The shades that lie over the recharging compass, one a quarter of the minute left.
+    const auto shades = [&hud] {
+        int shown = 0;
+        for (int n = 1; n <= 4; ++n) {
+            const auto shade = hud.GetScene()->GetContentAs<Brio::TFaderInf>("_root.CompassIm.Load." + std::to_string(n));
+            if (shade && shade->GetAlpha() > 0.5f)
+                ++shown;
+        }
+        return shown;
+    };
+    EXPECT_EQ(shades(), 0) << "a ready compass lies in no shade";
 
     game.Click("_root.Hint");
     EXPECT_EQ(location->hintRequests, 1);
@@ -109,6 +120,7 @@ TEST_F(HintCompass, AHintDarkensTheCompassForAMinuteThenItIsReadyAgain)
     int frame = game.GetFrameCount();
     game.Watch(2.0f);
     EXPECT_GT(DistinctFramesSince(frame), 10u);
+    EXPECT_EQ(shades(), 3) << "the first quarter's shade passes at once: the minute is under way";
     game.Click("_root.Hint");
     EXPECT_EQ(location->hintRequests, 1) << "no hint while it recharges";
     game.FastForward(40.0f);
@@ -116,9 +128,12 @@ TEST_F(HintCompass, AHintDarkensTheCompassForAMinuteThenItIsReadyAgain)
     game.Watch(2.0f);
     EXPECT_GT(DistinctFramesSince(frame), 10u);
     EXPECT_FALSE(hud.IsHintReady());
+    EXPECT_EQ(shades(), 1) << "the last quarter";
 
     game.FastForwardUntil([&] { return hud.IsHintReady(); }, "the compass ready again", 20.0f);
     EXPECT_EQ(Brio::TMenuWidget::GetHintRechargeTime(), 0.0f);
+    game.Run(1.5f);
+    EXPECT_EQ(shades(), 0);
     game.Run(0.5f);
     game.Click("_root.Hint");
     EXPECT_EQ(location->hintRequests, 2);

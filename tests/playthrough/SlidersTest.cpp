@@ -14,6 +14,7 @@
 #include "framework/scene/Scene.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/app/GameApp.h"
+#include "game/core/HintEffects.h"
 #include "game/core/ProfileOperations.h"
 #include "game/hud/MenuWidget.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
@@ -166,6 +167,11 @@ TEST_F(SlidersFirstTime, TheTutorialThenTheFirstStageWonByItsArrowsThenLeftThrou
         WaitForText(text);
         game.Run(0.5f);
         EXPECT_FALSE(Screen().IsReadyForMove()) << text << ": the tutorial takes the click, not the board";
+        // A text that any click closes says so; the one that waits for its arrow does not.
+        const bool panel = std::string(text).rfind("tutorial ", 0) == 0;
+        const std::wstring shown = panel ? Screen().GetTutorialHint().GetText() : Screen().GetMessageHint().GetText();
+        const bool anyClick = std::string(text) != "message SLIDERS_TUT_MOVE_BLOCK";
+        EXPECT_EQ(shown.find(L"Click to continue") != std::wstring::npos, anyClick) << text;
         game.Click(click);
     }
     EXPECT_EQ(Blocks()[0].row, 1);

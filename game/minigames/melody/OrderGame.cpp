@@ -52,7 +52,8 @@ const char* const kLastTutorialText = "ORDER_HINT_4";
 const char* const kWrongNoteText = "ORDER_WRONG_NOTE";
 const char* const kMelodyDoneText = "ORDER_MELODY_DONE";
 const char* const kLastMelodyDoneText = "ORDER_LAST_MELODY_DONE";
-constexpr int kFeedbackSeconds = 3;
+const char* const kYourTurnText = "ORDER_YOUR_TURN";
+constexpr int kYourTurnSeconds = 6;
 // The hit widgets of scene objects 0 to 9.
 constexpr int kFirstObjectWidget = kHitWidgetIdOffset;
 constexpr int kLastObjectWidget = kHitWidgetIdOffset + 9;
@@ -508,7 +509,10 @@ void TH1OrderGame::PlayNextNote()
     if (mOnPlaybackEnd) {
         const boost::function<void()> onEnd = mOnPlaybackEnd;
         onEnd();
+        return;
     }
+    // The cave has played: the player's turn now, and the screen says so.
+    SayFeedback(kYourTurnText, kYourTurnSeconds);
 }
 
 void TH1OrderGame::OnStalactiteClick(int index)
@@ -593,12 +597,12 @@ void TH1OrderGame::CompleteSequence()
     AddCommand(boost::bind(&GamesBase::Close, this), 0.0f, kCloseDelay);
 }
 
-void TH1OrderGame::SayFeedback(const char* textId)
+void TH1OrderGame::SayFeedback(const char* textId, int seconds)
 {
     // The tutorial's own messages share the message line; they are not replaced.
     if (mbShowTutorial)
         return;
-    ShowMessage(textId, kFeedbackSeconds, 0.2f);
+    ShowMessage(textId, seconds, 0.2f);
 }
 
 void TH1OrderGame::SpawnWaterSparkle(float x, float y)

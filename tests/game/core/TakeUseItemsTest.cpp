@@ -3,6 +3,7 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/core/CoreTestSupport.h"
+#include "game/core/HintTestSupport.h"
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
@@ -175,6 +176,85 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_EQ(log, (GameLog{"finished 10"}));
     EXPECT_EQ(Points(), (GameLog{"hud.AddPoints 50", "hud.AddPoints 50", "hud.AddPoints 50"}));
     EXPECT_NE(FindInLog(app.log, "stats.OnCorrectItemAction ItemsScreen"), -1);
+}
+
+TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
+{
+    enum Answer { kSilent, kOwnWords, kTakesTheItem, kRight };
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool refusal; // the scene's text follows
+    };
+    const Case cases[] = {
+        {"a silent refusal", kSilent, true},
+        {"a refusal with its own words", kOwnWords, false},
+        {"a wrong use that takes the item", kTakesTheItem, false},
+        {"a right use", kRight, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stand = screen->MakeActiveObject("_root", "Stand", 300, 300, 60, 60, "", {});
+        stand->SetUseHandler([this, &c](ActiveObject&, boost::shared_ptr<Item>& item) {
+            switch (c.answer) {
+            case kSilent: return Brio::USE_WRONG;
+            case kOwnWords: screen->ShowMessage("TXT_OWN", 3, 0.2f); return Brio::USE_WRONG;
+            case kTakesTheItem: item.reset(); return Brio::USE_WRONG;
+            case kRight: return Brio::USE_CORRECT;
+            }
+            return Brio::USE_NOT_HANDLED;
+        });
+        screen->GetInventory()->mSetActive(false);
+        const auto cup = PutInRoom("Cup", 100, 100);
+        screen->PickItem(cup.get());
+        cup->MoveTo(300, 300);
+        log.clear();
+        EXPECT_TRUE(screen->UseHeldItem());
+        EXPECT_EQ(FindInLog(log, "message TXT_CANT") != -1, c.refusal);
+        screen->HideMessage();
+        screen->GetHeldItem().reset();
+        room.objects.clear();
+    }
+
+    // A slot that will not take the item refuses it in words too.
+    const auto hook = screen->MakeItemSlot("_root", "Hook", 400, 200, nullptr, nullptr, "TXT_HOOK", {});
+    ASSERT_TRUE(hook);
+    hook->SetSize(60, 60, false);
+    hook->mLockSlot(true);
+    const auto ring = PutInRoom("Ring", 100, 100);
+    screen->PickItem(ring.get());
+    ring->MoveTo(400, 200);
+    log.clear();
+    EXPECT_TRUE(screen->UseHeldItem());
+    EXPECT_EQ(screen->GetHeldItem(), ring);
+    EXPECT_NE(FindInLog(log, "message TXT_CANT"), -1);
+}
+
+TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
+{
+    // Texts are laid out, so that a message knows the text it shows.
+    FixedFont font;
+    ScopedHintFont fontScope(&font);
+    const auto stand = screen->MakeActiveObject("_root", "Stand", 300, 300, 60, 60, "", {});
+    stand->SetUseHandler([this](ActiveObject&, boost::shared_ptr<Item>&) {
+        screen->ShowMessage("TXT_OWN", 3, 0.2f);
+        return Brio::USE_WRONG;
+    });
+    screen->GetInventory()->mSetActive(false);
+    const auto cup = PutInRoom("Cup", 100, 100);
+    screen->PickItem(cup.get());
+    cup->MoveTo(300, 300);
+    for (int use = 1; use <= 2; ++use) {
+        SCOPED_TRACE(use);
+        EXPECT_TRUE(screen->UseHeldItem());
+        screen->UpdateTime(0.5f);
+        EXPECT_TRUE(screen->IsMessageVisible()) << "past a closing text's fade";
+        EXPECT_EQ(screen->GetMessageHint().GetTextId(), "TXT_OWN");
+    }
+    // Outside an item use the same message still closes the one shown.
+    screen->ShowMessage("TXT_OWN", 3, 0.2f);
+    screen->UpdateTime(0.5f);
+    EXPECT_FALSE(screen->IsMessageVisible());
 }
 
 TEST_F(TakeUseItemsTest, NoUseOrReturnWhileItemUseIsNotAllowed)

@@ -19,6 +19,8 @@
 #include "framework/scene/Transform.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/CoreTestSupport.h"
+#include "game/core/HintEffects.h"
+#include "game/core/HintTestSupport.h"
 #include "game/core/ProfileOperations.h"
 #include "framework/scene/ImageRenderable.h"
 #include "game/items/Item.h"
@@ -214,6 +216,16 @@ TEST_F(MemoBoardTest, WithinOneBoardTheColoursStayAndAFreshStartShowsTheGemsOnTh
         EXPECT_TRUE(entered.GetGemBody(i)->IsStopped());
     }
     EXPECT_FALSE(entered.GetAcceptButton()->IsActive()) << "until the crystal is in place";
+    // A click on it says why nothing happens; one beside it says nothing.
+    BrioTest::FixedFont font;
+    BrioTest::ScopedHintFont fontScope(&font);
+    const BrioVector2 button = entered.GetAcceptButton()->GetPosition();
+    entered.MouseUp(static_cast<int>(button.x) + 40, static_cast<int>(button.y));
+    EXPECT_FALSE(entered.IsMessageVisible());
+    entered.MouseUp(static_cast<int>(button.x), static_cast<int>(button.y));
+    EXPECT_TRUE(entered.IsMessageVisible());
+    EXPECT_EQ(entered.GetMessageHint().GetTextId(), "MEMO_BUTTON_ASLEEP");
+    entered.HideMessage();
     EXPECT_TRUE(entered.GetCrystalSlot());
     EXPECT_EQ(entered.GetHintCount(), 4) << "chink, crystal, launcher, exit";
     entered.StartScreen();
@@ -504,6 +516,9 @@ TEST_F(MemoBoardTest, TutorialsComeOnceAtTheirMoments)
     EXPECT_FALSE(entered.IsMessageVisible());
     Run(0.1f);
     EXPECT_TRUE(entered.IsMessageVisible()) << "1.4 s after the drop";
+    // It waits for no click and lies below the board, clear of the reset button over it.
+    const Brio::BrioVector2 reset = entered.GetResetButton()->GetPosition();
+    EXPECT_GT(entered.GetMessageRect()[1], reset.y + static_cast<float>(entered.GetResetButton()->GetHeight()) / 2.0f);
     entered.CloseMessage();
     while (!(entered.IsPlayActive() && GemsAtRest()))
         Tick();

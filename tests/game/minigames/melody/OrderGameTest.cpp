@@ -109,8 +109,12 @@ TEST_F(OrderGameTest, TheDefaultMelodyPlaysTwoSecondsAfterTheStartAndInputOpensA
     Open();
     const float start = time;
     EXPECT_TRUE(game->IsBusy());
+    EXPECT_FALSE(game->IsMessageVisible());
     ASSERT_TRUE(RunUntilReady());
     const float open = time;
+    // The open input is said: the player repeats the melody now.
+    EXPECT_TRUE(game->IsMessageVisible());
+    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_YOUR_TURN");
     ASSERT_EQ(Strikes().size(), 7u);
     std::vector<int> struck;
     for (const Strike& strike : Strikes())
