@@ -18,6 +18,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/LocationFactory.h"
 #include "game/core/HiddenObjectsList.h"
+#include "game/core/HintEffects.h"
 #include "game/core/MinigamePointer.h"
 #include "game/core/ProfileOperations.h"
 #include "game/cutscenes/Cutscene.h"
@@ -151,6 +152,7 @@ TEST(LocationG, FreshBuild)
     EXPECT_EQ(FindItem(location.SubGame(1), "Lever"), location.GetLever());
     EXPECT_FALSE(location.GetLever()->IsPickable());
     EXPECT_FALSE(location.GetLever()->IsGlimmering());
+    EXPECT_FALSE(location.GetLever()->GetHintText().empty()) << "a click says why it is not taken yet";
 
     // The elements with their pick hints 1000 to 1009, in the list's order.
     for (int i = 0; i < TLocationG::kElementRows; ++i) {
@@ -417,9 +419,17 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
     ASSERT_TRUE(lever);
     EXPECT_TRUE(lever->IsPickable());
     EXPECT_TRUE(lever->IsGlimmering());
+    EXPECT_TRUE(lever->GetHintText().empty()) << "freed, it is taken without its words";
     game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the figures in the inventory");
     for (const auto& row : TLocationG::kFigureItems)
         EXPECT_TRUE(InInventory(location, row.name)) << row.name;
+    // Their arrival is told (here a trophy's note has come after it: the figures made again).
+    const std::string told = location.SubGame(1).scene->GetVarString("FiguresFoundHint", "");
+    ASSERT_FALSE(told.empty());
+    location.HideMessage();
+    location.mSpawnFoundItems();
+    EXPECT_TRUE(location.IsMessageVisible());
+    EXPECT_EQ(location.GetMessageHint().GetTextId(), told);
 }
 
 // The figures into the face: refused before the wheel turns; a wrong one aligned and counted
@@ -539,6 +549,17 @@ TEST(LocationG, TheStoneLeverAndRaftStandOnWhatTheyAreUsedOn)
     const Brio::BrioVector2 landing = Brio::GetWorldPosition(*FindObject(g2, "RaftWaterButton"));
     EXPECT_NEAR(water.x, landing.x, 1.0f);
     EXPECT_NEAR(water.y, landing.y, 1.0f);
+
+    // The wheel's red stone sits in the middle of the axle: the gear put there is clicked on it.
+    TLocationG::sSubGame& g1 = location.SubGame(0);
+    const Brio::BrioVector2 axle = Brio::GetWorldPosition(*FindObject(g1, "Slot"));
+    const Brio::BrioVector2 button = Brio::GetWorldPosition(*location.GetWheelButton());
+    EXPECT_NEAR(button.x, axle.x, 1.0f);
+    EXPECT_NEAR(button.y, axle.y, 1.0f);
+    const Brio::ClipPtr gear = g1.scene->GetClip("_root.Wheel.Ok");
+    ASSERT_TRUE(gear);
+    EXPECT_NEAR(gear->GetAbsolutePosition().x, button.x, 1.0f);
+    EXPECT_NEAR(gear->GetAbsolutePosition().y, button.y, 1.0f);
 }
 
 // The crank, the wheel's turn, the stone and the raft with a fixed step.
@@ -570,11 +591,12 @@ TEST(LocationG, WheelStoneAndRaft)
     const float full = std::fmod(wheelOk->GetRotationDegrees() - turned + 720.0f, 360.0f);
     EXPECT_NEAR(std::min(full, 360.0f - full), 0.0f, 2.0f) << "one turn";
 
-    // G2: the rope before the stone is not taken; the lever in the crack, the pull.
+    // G2: the rope before the stone is not taken, with a word on what still blocks the planks;
+    // the lever in the crack, the pull.
     location.SwitchToSubScene(g2);
     location.HideMessage();
     auto rope = MakeItemG(location, "Rope", "Rope");
-    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_WRONG);
     EXPECT_TRUE(rope);
     const auto stoneTrigger = FindObject(g2, "StoneTrigg");
     EXPECT_EQ(location.mRockTest(*stoneTrigger, rope), Brio::USE_WRONG);
@@ -634,6 +656,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
         {1, "StoneTrigg", &TLocationG::mRockTest, "FigureBird", "Figure", Brio::USE_WRONG},
         {1, "StoneTrigg", &TLocationG::mRockTest, "Crank", "Crank", Brio::USE_WRONG},
         {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Machete", "Machete", Brio::USE_WRONG},
+        {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Rope", "Rope", Brio::USE_WRONG},
         {1, "Statute", &TLocationG::mStatuteTest, "Machete", "Machete", Brio::USE_NOT_HANDLED},
         {1, "Tunnel", &TLocationG::mTunnelDef, "Machete", "Machete", Brio::USE_NOT_HANDLED},
     };

@@ -545,6 +545,8 @@ void TLocationG::mHOCompleted()
     if (mpLever) {
         mpLever->SetPickable(true);
         mpLever->SetGlimmering(true);
+        // Its words said why it could not be taken yet; freed, it is taken without them.
+        mpLever->SetHintText(std::string());
         mpLever.reset();
     }
 }
@@ -558,7 +560,10 @@ void TLocationG::mSpawnFoundItems()
         CreateItemAt(row.name, row.type, row.element, 0.0f, 0.0f);
     const sSubGame* current = GetCurrentSubGame();
     SetScene(current != nullptr ? current->scene : boost::shared_ptr<Scene>());
-    ShowSceneText("FiguresFound", &mSubGameG2);
+    // The figures come out of the things found: say so where the scene has the words.
+    const std::string found = SceneText("FiguresFoundHint", &mSubGameG2);
+    if (!found.empty())
+        ShowMessageAutoTime(found, kMessageFade);
 }
 
 // --- the face -------------------------------------------------------------------------------
@@ -726,6 +731,9 @@ void TLocationG::mMoveStone(ActiveObject& /*object*/)
 eUseResult TLocationG::mPlanksTest(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (!Named(item, kRope.name) || !mbStoneMoved) {
+        // The rope is the right thing, only too early: say what still stands in the way.
+        if (CheckItemWarning(item, kRope.name, "RopePlanksEarlyWarning", WARN_ONLY_WITH_TEXT))
+            return USE_WRONG;
         if (!Named(item, "Machete"))
             return USE_NOT_HANDLED;
         ShowSceneText("MachetePlanksWarning");
