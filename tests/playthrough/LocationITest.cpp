@@ -575,6 +575,7 @@ void ReadyTheRaft(PlayDriver& game, TLocationI& location)
     game.Step(2);
     location.SetCurrentSubGame(&location.SubGame(2));
     location.mI3WinHO();
+    game.Step(2);
     location.HideMessage();
 }
 
@@ -586,7 +587,9 @@ TEST(LocationI, RaftInBothOrders)
     TLocationI& location = StartInI(game);
     for (const bool plankFirst : {true, false}) {
         SCOPED_TRACE(plankFirst ? "the plank first" : "the roots first");
+        const std::size_t beforeWin = game.GetMessages().size();
         ReadyTheRaft(game, location);
+        EXPECT_TRUE(ShownI(game, beforeWin, "message I3_HO_WIN")) << "the moved islands are told";
         const auto island = location.GetObjectRef("Island2");
         ASSERT_TRUE(island->IsActive());
         EXPECT_TRUE(ClipVisibleI(location.SubGame(2), "_root.Islands2"));
