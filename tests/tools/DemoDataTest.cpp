@@ -1074,9 +1074,11 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         // A trophy's name in the pop-up's panel (400) and in the list's row, before its points at 785.
         {"a trophy in the pop-up", "FONT_DEFAULT", {}, 360.0f},
         {"a trophy in the list", "FONT_TROPHY_LIST_FONT", {}, 480.0f},
-        // A trophy's rule on its row, before the sign that it is earned or failed at 650.
-        {"a trophy's rule", "FONT_TROPHY_LIST_FONT", {}, 360.0f},
+        // Each line of a trophy's rule on its row, before the sign that it is earned or failed at 650.
+        {"a line of a trophy's rule", "FONT_TROPHY_LIST_FONT", {}, 360.0f},
     };
+    // The rule's lines stand from the row's line at 120 down to its bar at 155, as the row draws them.
+    const Font& list = FontOf("FONT_TROPHY_LIST_FONT");
     for (const auto& [id, texts] : sTexts) {
         const auto add = [&, &texts = texts](std::size_t row) {
             widths[row].texts.insert(widths[row].texts.end(), texts.begin(), texts.end());
@@ -1091,8 +1093,16 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
             add(4);
             add(5);
         }
-        if (trophy && rule)
-            add(6);
+        if (!trophy || !rule)
+            continue;
+        for (const std::wstring& text : texts) {
+            std::wistringstream split(text);
+            int lines = 0;
+            for (std::wstring line; std::getline(split, line, L'\n'); ++lines)
+                widths[6].texts.push_back(line);
+            EXPECT_LE(120.0f + static_cast<float>(lines - 1) * list.GetLineSpacing() + list.GetDescent(), 155.0f)
+                << id << ": " << lines << " lines";
+        }
     }
     for (const Width& width : widths) {
         ASSERT_FALSE(width.texts.empty()) << width.what;

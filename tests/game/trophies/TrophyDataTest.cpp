@@ -6,8 +6,12 @@
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/WideText.h"
 #include "framework/resources/ResourceManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -89,6 +93,77 @@ TEST_F(TrophyDataTest, EveryTrophyHasItsPointsNameDescriptionAndIcon)
         EXPECT_TRUE(application.LookupString(t.sName, text));
         EXPECT_TRUE(application.LookupString(t.sDesc, text)) << t.sDesc;
         EXPECT_TRUE(resources.HasImage(t.sIcoName)) << t.sIcoName;
+    }
+}
+
+// How a rule writes a threshold: a count as its number, a time in the largest whole unit.
+std::wstring Written(Member member, float value)
+{
+    const long n = std::lround(value);
+    if (member != Member::Seconds)
+        return std::to_wstring(n);
+    const auto unit = [](long count, const wchar_t* name) {
+        return std::to_wstring(count) + L" " + name + (count == 1 ? L"" : L"s");
+    };
+    if (n >= 3600 && n % 3600 == 0)
+        return unit(n / 3600, L"hour");
+    if (n >= 120 && n % 60 == 0)
+        return unit(n / 60, L"minute");
+    return unit(n, L"second");
+}
+
+// Whether text holds the words, not as the tail of a longer number ("1 second" in "11 seconds").
+bool Names(const std::wstring& text, const std::wstring& words)
+{
+    for (std::size_t at = text.find(words); at != std::wstring::npos; at = text.find(words, at + 1))
+        if (at == 0 || !std::iswdigit(text[at - 1]))
+            return true;
+    return false;
+}
+
+// A trophy's rule in the list names what the demo's thresholds ask, so a changed threshold
+// cannot leave its rule telling the player another number.
+TEST_F(TrophyDataTest, EveryRuleNamesTheThresholdsOfTheDemo)
+{
+    BrioAppBase application;
+    ASSERT_TRUE(application.LoadProperties(kData + "properties/localized/Trophies.xml", true));
+    TrophyTable(player);
+
+    // The thresholds each rule names; the others (a count of one, the pipes' time without a
+    // limit, occurrences that only the trophy's failing follows) it leaves out.
+    const std::map<int, std::vector<std::string>> named = {
+        {0, {"TROPHIES_ARCH1"}},
+        {1, {"TROPHIES_ARCH2"}},
+        {2, {"TROPHIES_ARCH3"}},
+        {3, {"TROPHIES_TRAP"}},
+        {4, {"TROPHIES_SLIDERS"}},
+        {5, {"TROPHIES_LABIRYNTH_COUNT", "TROPHIES_LABIRYNTH_TIME"}},
+        {6, {"TROPHIES_TUBE_OCCURS"}},
+        {7, {"TROPHIES_RIDDLE_COUNT", "TROPHIES_RIDDLE_TIME"}},
+        {8, {"TROPHIES_SOUNDS"}},
+        {9, {"TROPHIES_CRYS"}},
+        {10, {"TROPHIES_FISH"}},
+        {11, {"TROPHIES_WHEEL_TIME"}},
+        {12, {"TROPHIES_HUNTER1"}},
+        {13, {"TROPHIES_HUNTER2_COUNT", "TROPHIES_HUNTER2_TIME"}},
+        {14, {"TROPHIES_MAYA1"}},
+        {15, {"TROPHIES_MAYA2"}},
+        {16, {"TROPHIES_EAGLE"}},
+        {17, {"TROPHIES_RUNNER_COUNT", "TROPHIES_RUNNER_TIME"}},
+        {18, {"TROPHIES_SPRINTER_COUNT", "TROPHIES_SPRINTER_TIME"}},
+    };
+    for (const auto& [id, variables] : named) {
+        const TrophyBase* trophy = TrophyOf(*player, id);
+        ASSERT_NE(trophy, nullptr) << id;
+        std::wstring rule;
+        ASSERT_TRUE(application.LookupString(trophy->sDesc, rule)) << trophy->sDesc;
+        for (const Threshold& t : kThresholds) {
+            if (t.id != id || std::find(variables.begin(), variables.end(), t.variable) == variables.end())
+                continue;
+            const std::wstring words = Written(t.member, ValueOf(*trophy, t.member));
+            EXPECT_TRUE(Names(rule, words)) << t.variable << ": \"" << Utf16ToUtf8(rule) << "\" does not say \""
+                                            << Utf16ToUtf8(words) << "\"";
+        }
     }
 }
 
