@@ -706,6 +706,33 @@ TEST(LocationF, TheHallAnswersTheClicksOnWhatIsNotOfUseYet)
     EXPECT_EQ(game.GetMessages().size(), shown) << game.GetMessages().back();
 }
 
+TEST(LocationF, ALockerOpensItsCloseUpWithoutAWordThatOutlivesIt)
+{
+    // The close-up is the locker's answer: a text shown with the click would wait under it and
+    // greet the player on the way back, unasked.
+    PlayDriver game(AtF());
+    TLocationF& location = StartInF(game);
+    const struct {
+        const char* locker;
+        int pattern;
+    } lockers[] = {{"F1Locker1", 1}, {"F1Locker2", 4}};
+    for (const auto& row : lockers) {
+        SCOPED_TRACE(row.locker);
+        SetPattern(game, location, row.pattern);
+        BrioTest::Settle(game, location);
+        const std::size_t before = game.GetMessages().size();
+        BrioTest::ClickFree(game, location, row.locker);
+        game.FastForwardUntil([&] { return game.TopScreen() != &location; }, "the close-up");
+        auto* closeUp = dynamic_cast<Brio::TGameBaseWidget*>(game.TopScreen());
+        ASSERT_NE(closeUp, nullptr);
+        closeUp->DoClose();
+        game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in F");
+        game.FastForward(1.0f);
+        for (std::size_t i = before; i < game.GetMessages().size(); ++i)
+            EXPECT_NE(game.GetMessages()[i].rfind("message F1_", 0), 0u) << game.GetMessages()[i];
+    }
+}
+
 TEST(LocationF, LockersOpenWithTheirMinigames)
 {
     PlayDriver game(AtF());
@@ -749,9 +776,17 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     EXPECT_FALSE(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
     EXPECT_NEAR(ClipAt(location, "_root.LockerDoor1").y, door.y - 40.0f, 1.0f);
 
-    // The silver key lies in the scene, pickable while stair 1 is out.
+    // The silver key lies in the scene, pickable while stair 1 is out, and takes a click all over
+    // its rectangle: the slanted key's thin blade and bit leave most of its picture empty.
     const auto key = BrioTest::FindItem(location.SubGame(), "SilverKey");
     ASSERT_TRUE(key);
+    const auto& button = key->GetButton();
+    ASSERT_TRUE(button);
+    for (const float fx : {0.2f, 0.5f, 0.8f})
+        for (const float fy : {0.2f, 0.5f, 0.8f})
+            EXPECT_TRUE(button->IsPointVisible(static_cast<int>(button->mWidth * fx),
+                                               static_cast<int>(button->mHeight * fy)))
+                << fx << ", " << fy;
     EXPECT_TRUE(key->IsPickable());
     SetPattern(game, location, 0);
     EXPECT_FALSE(key->IsPickable());

@@ -635,6 +635,39 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
 }
 
+TEST(LocationG, TheFaceSaysWhatItIsAndItsHollowsKeepTheirOwnWords)
+{
+    // The face lies under its hollows: a click between them is the face's, one on a hollow the
+    // hollow's, on a fresh build and after a load, which makes the widgets anew.
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG* location = &StartInG(game);
+    const struct {
+        const char* object;
+        const char* message;
+    } clicks[] = {
+        {"FaceStone", "message G1_FACE_HINT"},
+        {"BirdSlot", "message G1_BIRDSLOT_HINT"},
+        {"SpiderSlot", "message G1_SPIDERSLOT_HINT"},
+        {"TurtleSlot", "message G1_TURTLESLOT_HINT"},
+    };
+    for (const char* stage : {"built", "loaded"}) {
+        SCOPED_TRACE(stage);
+        if (stage == std::string("loaded")) {
+            BrioTest::LeaveThroughExit(game);
+            location = &EnterThroughPlayG(game);
+        }
+        Settle(game, *location);
+        for (const auto& click : clicks) {
+            const auto& messages = game.GetMessages();
+            const auto before = std::count(messages.begin(), messages.end(), click.message);
+            BrioTest::ClickFree(game, *location, click.object);
+            game.Step();
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), click.message), before + 1) << click.object;
+            location->HideMessage();
+        }
+    }
+}
+
 TEST(LocationG, RefusalsShowTheirMessage)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));

@@ -1069,6 +1069,8 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         {"a name in the list", "FONT_PLAYER_NAME_CHOOSE", {L"WWWWWWWWWW"}, 500.0f},
         // The bookmarks (120).
         {"a bookmark", "FONT_NOTEBOOK_BOOKMARKS", {}, 110.0f},
+        // The map's caption strip (300), between its two compasses.
+        {"the map's caption", "FONT_NOTEBOOK_BOOKMARKS", {}, 230.0f},
         // A chapter's title, centred over the left page (450 of the book's 900).
         {"a chapter", "FONT_NOTEBOOK_TEXT", {}, 420.0f},
         // A trophy's name in the pop-up's panel (400) and in the list's row, before its points at 785.
@@ -1083,15 +1085,17 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
         const auto add = [&, &texts = texts](std::size_t row) {
             widths[row].texts.insert(widths[row].texts.end(), texts.begin(), texts.end());
         };
-        if (id == "NOTE_LETTERS" || id == "NOTE_NOTES" || id == "NOTE_MAP_CONTEXT")
+        if (id == "NOTE_LETTERS" || id == "NOTE_NOTES")
             add(2);
-        if (id.rfind("NOTE_CHAPTER_NAME_", 0) == 0)
+        if (id == "NOTE_MAP_CONTEXT")
             add(3);
+        if (id.rfind("NOTE_CHAPTER_NAME_", 0) == 0)
+            add(4);
         const bool trophy = id.rfind("TROPHIES_", 0) == 0;
         const bool rule = id.size() > 5 && id.compare(id.size() - 5, 5, "_INFO") == 0;
         if (trophy && !rule) {
-            add(4);
             add(5);
+            add(6);
         }
         if (!trophy || !rule)
             continue;
@@ -1099,7 +1103,7 @@ TEST_F(Texts, NamesNotesAndTrophiesFitWhereTheyAreShown)
             std::wistringstream split(text);
             int lines = 0;
             for (std::wstring line; std::getline(split, line, L'\n'); ++lines)
-                widths[6].texts.push_back(line);
+                widths[7].texts.push_back(line);
             EXPECT_LE(120.0f + static_cast<float>(lines - 1) * list.GetLineSpacing() + list.GetDescent(), 155.0f)
                 << id << ": " << lines << " lines";
         }

@@ -11,6 +11,7 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
+#include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 #include "framework/scene/Transform.h"
@@ -93,6 +94,8 @@ const char* const kRiddleSet = "Riddle_G";
 const char* const kRiddleLetter = "G";
 const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene5.xml";
 const char* const kRopeSparkle = "_root.Face.RopePar";
+// The face between its hollows, which only speaks.
+const char* const kFaceStone = "FaceStone";
 constexpr float kMinTime = 0.01f;
 // The figures' teeth and the wheel take this long.
 constexpr float kFaceTime = 4.0f;
@@ -217,6 +220,7 @@ void TLocationG::OnStateLoaded()
     });
     if (!burning)
         PlaySoundNamed(kFireSound, 0, 1.0, true, -1.0f, false);
+    LayTheFaceUnderItsHollows();
 }
 
 void TLocationG::OnItemTaken()
@@ -324,6 +328,7 @@ void TLocationG::PlaceElementItems()
 
 void TLocationG::BuildG1()
 {
+    CreateActiveObject("_root", kFaceStone, "FaceStoneDef");
     const char* const slotNames[] = {"BirdSlot", "SpiderSlot", "TurtleSlot"};
     for (int i = 0; i < 3; ++i) {
         mpSlots[i] = MakeSlot("_root.Slots", slotNames[i], kFigureItems[i].type, kFigureItems[i].name,
@@ -356,12 +361,27 @@ void TLocationG::BuildG1()
                 CreateActiveObject("_root.Lianas", "0" + std::to_string(n), "LianaDef" + std::to_string(n)))
             liana->SetUseHandler(Use(&TLocationG::mLianasTest));
 
+    LayTheFaceUnderItsHollows();
     mpArrowG2 = AddChangeLocationPtr("ArrowG2", "Arrow", "", cenote, true);
     mpM1 = AddMinigamePointer("M1", mpRiddle, false);
     if (!mbPointerQueued && mpM1) {
         AddDelayedCall(boost::bind(&MinigamePointer::mMinigamePointerEnable, mpM1, true), 0.001f);
         mbPointerQueued = true;
     }
+}
+
+// The face takes only the clicks that nothing over it takes: its hollows and the rope in its
+// mouth lie on it. A load makes the widgets anew in the save's order, so it is laid under them
+// again then.
+void TLocationG::LayTheFaceUnderItsHollows()
+{
+    if (!mSubGameG1.container)
+        return;
+    std::vector<boost::shared_ptr<BaseObject>> objects;
+    mSubGameG1.container->GetObjects(objects);
+    for (const boost::shared_ptr<BaseObject>& object : objects)
+        if (object && object->GetName() == kFaceStone)
+            object->PutHitWidgetInFront(&GetScreenWidget());
 }
 
 void TLocationG::BuildG2()

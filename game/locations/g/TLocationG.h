@@ -145,6 +145,7 @@ private:
     void BuildScene() override;
     void BuildG1();
     void BuildG2();
+    void LayTheFaceUnderItsHollows();
     void AddHintRules();
     void ResetFlags();
     boost::shared_ptr<TFaderInf> CurrentFader(const std::string& path) const;
