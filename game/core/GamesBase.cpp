@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <sstream>
@@ -1032,6 +1033,28 @@ void GamesBase::LoadStatePart(BoundedIArchive& ar)
     LoadBoostFunction(ar, mOnClose);
     ar >> TrophyNotices();
     SetCurrent(this);
+}
+
+void GamesBase::SaveShownMessage(boost::archive::binary_oarchive& ar) const
+{
+    const bool plain = IsMessageVisible() && mMessageClickClose && mOnMessageClosed.empty() && mMessageHideCommand;
+    const std::string textId = plain ? mMessageHint->GetTextId() : std::string();
+    const double elapsed = plain ? mMessageHint->GetElapsed() : 0.0;
+    const double endTime = plain ? mMessageHint->GetEndTime() : 0.0;
+    const double fadeTime = plain ? mMessageHint->GetFadeTime() : 0.0;
+    const CommandPtr hideCommand = plain ? mMessageHideCommand : CommandPtr();
+    ar << textId << elapsed << endTime << fadeTime << hideCommand;
+}
+
+void GamesBase::LoadShownMessage(BoundedIArchive& ar)
+{
+    sSavedMessage saved;
+    ar >> saved.textId >> saved.elapsed >> saved.endTime >> saved.fadeTime >> saved.hideCommand;
+    const bool inTime = std::isfinite(saved.elapsed) && std::isfinite(saved.endTime) && std::isfinite(saved.fadeTime)
+                        && saved.fadeTime >= 0.0 && saved.elapsed >= 0.0 && saved.elapsed < saved.endTime;
+    if (!inTime)
+        saved = sSavedMessage();
+    mSavedMessage = std::move(saved);
 }
 
 bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)

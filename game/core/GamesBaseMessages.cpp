@@ -89,14 +89,40 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     }
     mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, shown);
     UpdateMessageRect();
-    if (mMessageButton && displayed) {
-        mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
-                                  TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
-        mMessageButton->SetHitWhenHidden(true);
-        mMessageButton->SetOnClick([this] { HideMessage(); });
-    }
+    if (displayed)
+        ArmMessageButton();
     BuildOverlays(false);
     return shown;
+}
+
+void GamesBase::ArmMessageButton()
+{
+    if (!mMessageButton)
+        return;
+    mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
+                              TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
+    mMessageButton->SetHitWhenHidden(true);
+    mMessageButton->SetOnClick([this] { HideMessage(); });
+}
+
+void GamesBase::ReshowSavedMessage()
+{
+    sSavedMessage saved = std::move(mSavedMessage);
+    mSavedMessage = sSavedMessage();
+    if (saved.textId.empty() || !saved.hideCommand)
+        return;
+    mMessageClickClose = true;
+    mMessageHint->SetWrapWidth(gMessageWrapWidth);
+    mMessageHint->SetText(saved.textId);
+    mMessageHint->SetFadeTime(saved.fadeTime);
+    mMessageHint->Show(static_cast<float>(saved.endTime - 2.0 * saved.fadeTime));
+    // The time left as saved, whatever the float of the shown seconds rounded off.
+    mMessageHint->SetElapsed(saved.elapsed + (mMessageHint->GetEndTime() - saved.endTime));
+    // The loaded hide command is the one that ends it, as in the game that saved.
+    mMessageHideCommand = std::move(saved.hideCommand);
+    UpdateMessageRect();
+    ArmMessageButton();
+    BuildOverlays(false);
 }
 
 float GamesBase::ShowMessageAutoTime(const std::string& textId, float fade)
