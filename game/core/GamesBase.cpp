@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <sstream>
@@ -256,9 +257,13 @@ void GamesBase::CountDownTrophyNotice(float dt)
         || mMessageHint->IsVisible()
         || mTutorialHint->IsVisible() || mOverlayShown || majorHintShown) {
         notice.delay += 1.0f;
+        mNoticeWaitedOnMessage = mMessageHint->IsVisible();
     } else if (IsOverlayFading()) {
         notice.delay += 5.0f;
+        mNoticeWaitedOnMessage = false;
     } else {
+        mReshowAfterTrophy = mNoticeWaitedOnMessage;
+        mNoticeWaitedOnMessage = false;
         mHud->ShowTrophyAward(notice.name);
         notice.delay = 0.0f;
         SetNoticeShown(true);
@@ -310,6 +315,9 @@ void GamesBase::ClearScene()
     // The cleared commands never finish: they are no longer pending.
     mPendingCommands.clear();
     mHiddenObjectLists.clear();
+    mLastMessage = sLastMessage();
+    mNoticeWaitedOnMessage = false;
+    mReshowAfterTrophy = false;
     // The HUD is built again on every clear after the first (the screen's build makes it the
     // first time); a load's clear leaves it as it is.
     if (mHud && mHudNotifyOnClear && mSceneClears > 0)
@@ -906,6 +914,9 @@ void GamesBase::ResetOverlays()
         zoom->Unlock();
     ReleaseMouseHold();
     CloseMessage();
+    mLastMessage = sLastMessage();
+    mNoticeWaitedOnMessage = false;
+    mReshowAfterTrophy = false;
     CloseOverlays();
     OnOverlaysReset();
 }
@@ -944,6 +955,10 @@ void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
 
 void GamesBase::PopTrophyNotice()
 {
+    if (mReshowAfterTrophy) {
+        mReshowAfterTrophy = false;
+        ReshowMessageAfterTrophy();
+    }
     std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
     if (notices.empty() || notices.front()->delay > 0.0f)
         return;
@@ -1032,6 +1047,28 @@ void GamesBase::LoadStatePart(BoundedIArchive& ar)
     LoadBoostFunction(ar, mOnClose);
     ar >> TrophyNotices();
     SetCurrent(this);
+}
+
+void GamesBase::SaveShownMessage(boost::archive::binary_oarchive& ar) const
+{
+    const bool plain = IsMessageVisible() && mMessageClickClose && mOnMessageClosed.empty() && mMessageHideCommand;
+    const std::string textId = plain ? mMessageHint->GetTextId() : std::string();
+    const double elapsed = plain ? mMessageHint->GetElapsed() : 0.0;
+    const double endTime = plain ? mMessageHint->GetEndTime() : 0.0;
+    const double fadeTime = plain ? mMessageHint->GetFadeTime() : 0.0;
+    const CommandPtr hideCommand = plain ? mMessageHideCommand : CommandPtr();
+    ar << textId << elapsed << endTime << fadeTime << hideCommand;
+}
+
+void GamesBase::LoadShownMessage(BoundedIArchive& ar)
+{
+    sSavedMessage saved;
+    ar >> saved.textId >> saved.elapsed >> saved.endTime >> saved.fadeTime >> saved.hideCommand;
+    const bool inTime = std::isfinite(saved.elapsed) && std::isfinite(saved.endTime) && std::isfinite(saved.fadeTime)
+                        && saved.fadeTime >= 0.0 && saved.elapsed >= 0.0 && saved.elapsed < saved.endTime;
+    if (!inTime)
+        saved = sSavedMessage();
+    mSavedMessage = std::move(saved);
 }
 
 bool GamesBase::DeleteProfileLocationSave(const std::wstring& profileName)

@@ -554,6 +554,35 @@ private:
     bool InMessageRect(int x, int y) const;
     // A blocking tutorial message: the next click anywhere closes it.
     void BlockUntilMessageClick();
+    // The message's button on the message rectangle, a click on it hiding the message.
+    void ArmMessageButton();
+    // The plain message on screen at a save (one that a click or its hide command ends, with
+    // nothing to run when it goes): its text, where it stands in its time and its hide command,
+    // which the command list holds too. A load reads it into mSavedMessage; once the load's
+    // objects stand for the live ones, ReshowSavedMessage shows it again where it stood.
+    void SaveShownMessage(boost::archive::binary_oarchive& ar) const;
+    void LoadShownMessage(BoundedIArchive& ar);
+    void ReshowSavedMessage();
+    struct sSavedMessage {
+        std::string textId;
+        double elapsed = 0.0;
+        double endTime = 0.0;
+        double fadeTime = 0.0;
+        CommandPtr hideCommand;
+    };
+    sSavedMessage mSavedMessage;
+    // A trophy pop-up that came after a message it waited for, or that covered a message shown
+    // while it was up, shows that message again when it closes: the pop-up took the player's
+    // eyes while the message ran out.
+    void ReshowMessageAfterTrophy();
+    struct sLastMessage {
+        std::string textId;
+        float seconds = 0.0f;
+        float fade = 0.0f;
+    };
+    sLastMessage mLastMessage;  // the last plain message shown
+    bool mNoticeWaitedOnMessage = false;
+    bool mReshowAfterTrophy = false;
     // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
     void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
     // Takes a button this screen added out of the manager and out of its tracked widgets.

@@ -84,19 +84,67 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         mMessageHint->SetText(textId);
         mMessageHint->Show(shown);
         mMessageHint->SetFadeTime(fade);
+        mLastMessage = sLastMessage{textId, shown, fade};
+        if (mHud && mHud->IsTrophyShown())
+            mReshowAfterTrophy = true;
     } else {
         shown = 1.0f;
     }
     mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, shown);
     UpdateMessageRect();
-    if (mMessageButton && displayed) {
-        mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
-                                  TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
-        mMessageButton->SetHitWhenHidden(true);
-        mMessageButton->SetOnClick([this] { HideMessage(); });
-    }
+    if (displayed)
+        ArmMessageButton();
     BuildOverlays(false);
     return shown;
+}
+
+void GamesBase::ArmMessageButton()
+{
+    if (!mMessageButton)
+        return;
+    mMessageButton->SetBounds(TruncToInt(mMessageRect[0]), TruncToInt(mMessageRect[1]),
+                              TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
+    mMessageButton->SetHitWhenHidden(true);
+    mMessageButton->SetOnClick([this] { HideMessage(); });
+}
+
+void GamesBase::ReshowMessageAfterTrophy()
+{
+    const sLastMessage last = mLastMessage;
+    if (last.textId.empty())
+        return;
+    if (IsMessageVisible()) {
+        // Still up under the pop-up: it starts its time again; another message is left alone.
+        if (mMessageHint->GetTextId() != last.textId || !mMessageClickClose)
+            return;
+        mMessageHint->ResetTime();
+        if (mMessageHideCommand)
+            CancelCommand(mMessageHideCommand);
+        mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, last.seconds);
+        return;
+    }
+    const RepeatSameMessage repeat(mRepeatSameMessage);
+    ShowMessage(last.textId, static_cast<int>(last.seconds), last.fade);
+}
+
+void GamesBase::ReshowSavedMessage()
+{
+    sSavedMessage saved = std::move(mSavedMessage);
+    mSavedMessage = sSavedMessage();
+    if (saved.textId.empty() || !saved.hideCommand)
+        return;
+    mMessageClickClose = true;
+    mMessageHint->SetWrapWidth(gMessageWrapWidth);
+    mMessageHint->SetText(saved.textId);
+    mMessageHint->SetFadeTime(saved.fadeTime);
+    mMessageHint->Show(static_cast<float>(saved.endTime - 2.0 * saved.fadeTime));
+    // The time left as saved, whatever the float of the shown seconds rounded off.
+    mMessageHint->SetElapsed(saved.elapsed + (mMessageHint->GetEndTime() - saved.endTime));
+    // The loaded hide command is the one that ends it, as in the game that saved.
+    mMessageHideCommand = std::move(saved.hideCommand);
+    UpdateMessageRect();
+    ArmMessageButton();
+    BuildOverlays(false);
 }
 
 float GamesBase::ShowMessageAutoTime(const std::string& textId, float fade)
@@ -181,7 +229,12 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
 {
     if (const std::shared_ptr<IZoomManager> zoom = MessageZoom())
         zoom->AnimateZoomTo(0.0f, 0.5f);
+    // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
+    const sLastMessage lastMessage = mLastMessage;
+    const bool reshowAfterTrophy = mReshowAfterTrophy;
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
+    mLastMessage = lastMessage;
+    mReshowAfterTrophy = reshowAfterTrophy;
     mMessageClickClose = false;
     if (mHud)
         mHud->DisableButtons(true);
@@ -214,7 +267,12 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
     const BrioVector2 p = zoom ? zoom->GameToGui(x, y) : BrioVector2(x, y);
     if (p.y < 250.0f && p.x > 200.0f && p.x < 800.0f)
         RequestMessagePosition(gMessagePlace.textX, gMessagePlace.y + 300.0f);
+    // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
+    const sLastMessage lastMessage = mLastMessage;
+    const bool reshowAfterTrophy = mReshowAfterTrophy;
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
+    mLastMessage = lastMessage;
+    mReshowAfterTrophy = reshowAfterTrophy;
     mMessageClickClose = false;
     if (mHud)
         mHud->DisableButtons(true);

@@ -53,6 +53,8 @@ public:
     // Advances a visible hint; whether it was visible.
     bool Update(float dt);
     void ResetTime() { mElapsed = 0.0; }
+    // Where a shown hint stands in its time (a saved one shown again).
+    void SetElapsed(double elapsed) { mElapsed = elapsed; }
     // 0..255 along the fade in, the hold and the fade out.
     int GetAlpha() const;
 

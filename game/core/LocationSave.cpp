@@ -149,6 +149,7 @@ void LocationSave::SaveBody(GamesBase& screen, LocationSaveParts& parts, boost::
     parts.SaveOwnState(ar);
     if (screen.GetHud())
         screen.GetHud()->SaveState(ar);
+    screen.SaveShownMessage(ar);
 }
 
 bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, BoundedIArchive& ar)
@@ -159,6 +160,7 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
         return false;
 
     StoredPtrLoadScope fixups;
+    screen.mSavedMessage = GamesBase::sSavedMessage();
     // The lists the load replaces end without a word: the loaded lists and their timers are
     // the ones that go on and report.
     screen.DisownHiddenObjectsLists();
@@ -199,6 +201,9 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
             ar.Refuse("the save holds a HUD, the screen has none");
         screen.GetHud()->LoadState(ar);
     }
+    // The message shown at the save; a save written before messages were kept ends here.
+    if (ar.Remaining() != 0)
+        screen.LoadShownMessage(ar);
     // A record skipped as unusable leaves the archive out of step even when nothing follows.
     ar.CheckInStep();
     if (ar.Remaining() != 0)
@@ -215,6 +220,7 @@ bool LocationSave::LoadBody(GamesBase& screen, LocationSaveParts& parts, Bounded
     ClearStoredPtrs();
     screen.HideTutorial();
     screen.HideOverlays();
+    screen.ReshowSavedMessage();
     parts.OnStateLoaded();
     return true;
 }

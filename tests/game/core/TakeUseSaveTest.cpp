@@ -2,6 +2,7 @@
 // inventory and the held item, running commands, a fader, a path walk and particles come
 // back bound to the live screen; damaged files never crash and are kept.
 #include "CoreTestSupport.h"
+#include "HintTestSupport.h"
 #include "SaveFileEdits.h"
 
 #include "framework/functioninfo/FunctionByName.h"
@@ -648,4 +649,77 @@ TEST_F(TakeUseSaveTest, ARoomThatCannotKeepItsStateIsBuiltAgain)
     EXPECT_EQ(live->restarts, 1);
     EXPECT_EQ(Dump(*live), fresh);
     EXPECT_EQ(ReadWhole(path + ".damaged"), file);
+}
+
+// A message on screen at the save shows again after the load, where it stood in its time, and
+// its saved hide command ends it; a tutorial or a message with something to run when it goes is
+// not brought back, and its hide command is not taken for the shown message's.
+TEST_F(TakeUseSaveTest, AMessageShownAtTheSaveShowsAgainAfterTheLoad)
+{
+    FixedFont font;
+    ScopedHintFont fontScope(&font);
+    struct Case {
+        const char* what;
+        std::function<void(Brio::GamesBase&)> show;
+        bool shownAgain;
+    };
+    const Case cases[] = {
+        {"plain message", [](Brio::GamesBase& s) { s.ShowMessage("ITEM_TEXT", 8, 0.2f); }, true},
+        {"message until clicked", [](Brio::GamesBase& s) { s.ShowMessage("ITEM_TEXT", -1, 0.2f); }, true},
+        {"message with a close callback",
+         [](Brio::GamesBase& s) { s.ShowMessageWithCallback("ITEM_TEXT", 8, 0.2f, [] {}); }, false},
+        {"tutorial",
+         [](Brio::GamesBase& s) { s.ShowTutorialMessage("ITEM_TEXT", boost::function<void()>(), false); }, false},
+        {"message already hidden",
+         [](Brio::GamesBase& s) {
+             s.ShowMessage("ITEM_TEXT", 8, 0.2f);
+             s.HideMessage();
+             s.UpdateTime(1.0f);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double elapsed = 0.0;
+        double endTime = 0.0;
+        {
+            const auto room = FreshRoom();
+            c.show(*room);
+            room->UpdateTime(2.5f);
+            elapsed = room->GetMessageHint().GetElapsed();
+            endTime = room->GetMessageHint().GetEndTime();
+            ASSERT_TRUE(room->SaveLocationState());
+        }
+        const auto room = FreshRoom();
+        TestRoom& live = *room;
+        ASSERT_TRUE(live.LoadLocationState());
+        EXPECT_EQ(live.IsMessageVisible(), c.shownAgain);
+        if (!c.shownAgain)
+            continue;
+        EXPECT_EQ(live.GetMessageHint().GetTextId(), "ITEM_TEXT");
+        EXPECT_NEAR(live.GetMessageHint().GetElapsed(), elapsed, 0.01);
+        EXPECT_DOUBLE_EQ(live.GetMessageHint().GetEndTime() - live.GetMessageHint().GetElapsed(), endTime - elapsed)
+            << "the time it had left";
+        // Another message replaces it and cancels its hide command, which would end the new one.
+        live.ShowMessage("OTHER_TEXT", 20, 0.2f);
+        live.UpdateTime(10.0f);
+        EXPECT_TRUE(live.IsMessageVisible()) << "the replaced message's hide command still ran";
+        EXPECT_EQ(live.GetMessageHint().GetTextId(), "OTHER_TEXT");
+    }
+
+    // Shown again, it ends with its saved hide command, at its time.
+    {
+        const auto room = FreshRoom();
+        room->ShowMessage("ITEM_TEXT", 8, 0.2f);
+        room->UpdateTime(2.0f);
+        ASSERT_TRUE(room->SaveLocationState());
+    }
+    const auto room = FreshRoom();
+    TestRoom& live = *room;
+    ASSERT_TRUE(live.LoadLocationState());
+    live.UpdateTime(5.9f);
+    EXPECT_TRUE(live.IsMessageVisible());
+    live.UpdateTime(0.2f);
+    live.UpdateTime(0.3f);
+    EXPECT_FALSE(live.IsMessageVisible());
 }
