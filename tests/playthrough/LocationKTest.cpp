@@ -14,6 +14,7 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Path.h"
+#include "framework/scene/RenderableString.h"
 #include "framework/scene/Transform.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
@@ -109,6 +110,18 @@ bool ImageVisibleK(const TLocationK::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
     return image && image->IsVisible();
+}
+
+// A speech balloon is shown and says a text of the string tables (not an empty bubble, not its id).
+bool BalloonShownK(const TLocationK::sSubGame& subGame, const std::string& path)
+{
+    const Brio::ClipPtr clip = subGame.scene->GetClip(path);
+    const auto words = subGame.scene->GetContentAs<Brio::TRenderableString>(path);
+    if (!clip || !clip->IsVisible() || !words)
+        return false;
+    const std::wstring& text = words->GetText();
+    const std::string& id = words->GetTextId();
+    return !text.empty() && text != std::wstring(id.begin(), id.end());
 }
 
 bool ParticleRunning(const TLocationK::sSubGame& subGame, const std::string& path)
@@ -717,7 +730,7 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
         EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), item), row.result);
         EXPECT_FALSE(item) << "the essence is used up";
         EXPECT_TRUE(ParticleRunning(k2, "_root." + element + "Particle"));
-        EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon1"));
+        EXPECT_TRUE(BalloonShownK(k2, "_root.Baloon1"));
         EXPECT_EQ(location.GetStoredHint(210)->GetCount(), row.flare ? 1 : 0) << "re-armed for a wrong essence";
         for (const char* flare : {"_root.Effect1", "_root.Effect2", "_root.Effect3", "_root.EffectUp1",
                                   "_root.EffectUp2", "_root.EffectUp3"})
@@ -732,7 +745,7 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
             EXPECT_FALSE(ParticleRunning(k2, row.flare)) << "the flare stops after 3 s";
         }
         game.FastForward(1.5f);
-        EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
+        EXPECT_FALSE(BalloonShownK(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
         location.HideMessage();
     }
     // The machete is warned off the altars; other items are not taken.
@@ -832,9 +845,9 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.TargetDown")->IsRunning()) << "1.0 s";
         EXPECT_TRUE(ParticleRunning(*chamber, "_root.Splash")) << "1.0 s";
     }
-    EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon2")) << "until 1.5 s";
+    EXPECT_FALSE(BalloonShownK(k2, "_root.Baloon2")) << "until 1.5 s";
     game.FastForward(0.5f);
-    EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon2")) << "1.5 s";
+    EXPECT_TRUE(BalloonShownK(k2, "_root.Baloon2")) << "1.5 s";
     game.FastForward(4.2f);
     EXPECT_FALSE(location.IsDeparting()) << "not before 6.0 s";
     game.FastForward(0.4f);
@@ -995,12 +1008,12 @@ TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
         EXPECT_TRUE(k3.scene->GetContentAs<Brio::TFaderInf>("_root.CatEyes" + std::to_string(n))->IsRunning()) << n;
     EXPECT_EQ(location.GetStoredHint(200)->GetCount(), 0);
     EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
-    EXPECT_TRUE(ImageVisibleK(k3, "_root.Baloon"));
+    EXPECT_TRUE(BalloonShownK(k3, "_root.Baloon"));
     EXPECT_TRUE(ParticleRunning(k3, "_root.HeadParticle"));
     game.FastForward(2.5f);
     EXPECT_NEAR(head->GetRotationDegrees() - turned, 30.0f * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
     game.FastForward(2.0f);
-    EXPECT_FALSE(ImageVisibleK(k3, "_root.Baloon"));
+    EXPECT_FALSE(BalloonShownK(k3, "_root.Baloon"));
     // The K3 altar no longer opens the wheels.
     location.mK3AltarClick(*location.GetAltar(3));
     game.FastForward(2.0f);
