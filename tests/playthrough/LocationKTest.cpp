@@ -6,6 +6,7 @@
 #include "support/game/LocationPlay.h"
 
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
@@ -32,7 +33,9 @@
 #include "game/items/ItemSlot.h"
 #include "game/locations/k/TLocationK.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
+#include "game/minigames/sliders/SlidersGame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
+#include "game/minigames/sliders/SlidersSolver.h"
 #include "game/minigames/wheels/MinigameWheels2D.h"
 #include "support/game/StateDump.h"
 #include "Segments.h"
@@ -694,6 +697,58 @@ TEST(LocationK, TheSecretDoorsSlideAsideWithinTheirStretchOfWall)
         for (int pylon = 1; pylon <= 2; ++pylon)
             EXPECT_FALSE(overlap(slid, boxOf(*location.GetPylon(pylon)))) << "pylon " << pylon;
         EXPECT_FALSE(overlap(slid, boxOf(*location.GetSecretDoor(1 - door)))) << "the other doorway";
+    }
+}
+
+// The hint over the second door's board of seven by seven: each arrow leaves a trail on the
+// board that is still seen a second after that arrow has run.
+TEST(LocationK, TheHintOverTheSecondDoorsBoardLeavesTrailsThatAreSeen)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    location.mK1StartDoorMinigame(1);
+    game.FastForwardToScreen("SlidersMinigame");
+    auto& sliders = dynamic_cast<Brio::SlidersMinigame&>(*game.TopScreen());
+    game.FastForwardUntil([&] { return sliders.GetGame() && !sliders.GetGame()->GetBlocks().empty(); }, "the board");
+    const int side = sliders.GetGame()->GetSide();
+    ASSERT_EQ(side, 7);
+    ASSERT_TRUE(sliders.RequestHint());
+    const std::vector<Brio::SlidersMove> moves = sliders.GetHintMoves();
+    const int arrows = Brio::SlidersHintArrowCount(static_cast<int>(moves.size()));
+    ASSERT_GE(arrows, 1);
+
+    // The board's rectangle on screen.
+    const float cell = sliders.GetTuning().CellPixels(side);
+    const float left = 320.0f - cell / 2.0f;
+    const float top = 142.0f - cell / 2.0f;
+    const float size = cell * static_cast<float>(side) + cell;
+    float clock = 0.0f;
+    float arrowEnd = 0.0f;
+    for (int n = 1; n <= arrows; ++n) {
+        SCOPED_TRACE(n);
+        arrowEnd += static_cast<float>(moves[static_cast<std::size_t>(n - 1)].cells) * cell / 200.0f;
+        game.Run(arrowEnd + 1.0f - clock);
+        clock = arrowEnd + 1.0f;
+        for (const char* part : {".par", ".parTail"}) {
+            const std::string path = "_root.root3.Hint" + std::to_string(n) + part;
+            const auto content = sliders.GetMinigameScene()->GetContentAs<Brio::TParticleControler>(path);
+            ASSERT_TRUE(content && content->GetParticleSystem()) << path;
+            const auto& system = *content->GetParticleSystem();
+            EXPECT_TRUE(system.IsPaused()) << path << ": the arrow has run";
+            // Strong enough, at least 16 pixels across, and on the board.
+            int seen = 0;
+            for (int i = 0; i < system.GetParticleCount(); ++i) {
+                const auto& particle = system.GetParticle(i);
+                const Brio::BrioVector2 at = particle.mTransform.TransformPoint(
+                    Brio::BrioVector2(particle.mLocation.x - system.GetInfo().vecLocation.x,
+                                      particle.mLocation.y - system.GetInfo().vecLocation.y));
+                const float pixels = particle.mSize * system.GetScale() * system.GetTexture()->GetWidthF();
+                if (particle.mColor.a >= 0.25f && pixels >= 16.0f && at.x >= left && at.x <= left + size &&
+                    at.y >= top && at.y <= top + size)
+                    ++seen;
+            }
+            EXPECT_GE(seen, 10) << path << ": the trail a second after its arrow";
+        }
     }
 }
 
