@@ -6,6 +6,7 @@
 #include "support/game/LocationPlay.h"
 
 #include "framework/core/System.h"
+#include "framework/graphics/Renderer.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
@@ -14,6 +15,7 @@
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/ParticleContent.h"
 #include "framework/scene/Path.h"
+#include "framework/scene/RenderableString.h"
 #include "framework/scene/Transform.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/Scene.h"
@@ -31,7 +33,9 @@
 #include "game/items/ItemSlot.h"
 #include "game/locations/k/TLocationK.h"
 #include "game/minigames/pairs/TwoMatchingMinigame.h"
+#include "game/minigames/sliders/SlidersGame.h"
 #include "game/minigames/sliders/SlidersMinigame.h"
+#include "game/minigames/sliders/SlidersSolver.h"
 #include "game/minigames/wheels/MinigameWheels2D.h"
 #include "support/game/StateDump.h"
 #include "Segments.h"
@@ -109,6 +113,18 @@ bool ImageVisibleK(const TLocationK::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene->GetContentAs<Brio::TImageExRenderable>(path);
     return image && image->IsVisible();
+}
+
+// A speech balloon is shown and says a text of the string tables (not an empty bubble, not its id).
+bool BalloonShownK(const TLocationK::sSubGame& subGame, const std::string& path)
+{
+    const Brio::ClipPtr clip = subGame.scene->GetClip(path);
+    const auto words = subGame.scene->GetContentAs<Brio::TRenderableString>(path);
+    if (!clip || !clip->IsVisible() || !words)
+        return false;
+    const std::wstring& text = words->GetText();
+    const std::string& id = words->GetTextId();
+    return !text.empty() && text != std::wstring(id.begin(), id.end());
 }
 
 bool ParticleRunning(const TLocationK::sSubGame& subGame, const std::string& path)
@@ -684,6 +700,58 @@ TEST(LocationK, TheSecretDoorsSlideAsideWithinTheirStretchOfWall)
     }
 }
 
+// The hint over the second door's board of seven by seven: each arrow leaves a trail on the
+// board that is still seen a second after that arrow has run.
+TEST(LocationK, TheHintOverTheSecondDoorsBoardLeavesTrailsThatAreSeen)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
+    TLocationK& location = StartInK(game);
+    location.mK1StartDoorMinigame(1);
+    game.FastForwardToScreen("SlidersMinigame");
+    auto& sliders = dynamic_cast<Brio::SlidersMinigame&>(*game.TopScreen());
+    game.FastForwardUntil([&] { return sliders.GetGame() && !sliders.GetGame()->GetBlocks().empty(); }, "the board");
+    const int side = sliders.GetGame()->GetSide();
+    ASSERT_EQ(side, 7);
+    ASSERT_TRUE(sliders.RequestHint());
+    const std::vector<Brio::SlidersMove> moves = sliders.GetHintMoves();
+    const int arrows = Brio::SlidersHintArrowCount(static_cast<int>(moves.size()));
+    ASSERT_GE(arrows, 1);
+
+    // The board's rectangle on screen.
+    const float cell = sliders.GetTuning().CellPixels(side);
+    const float left = 320.0f - cell / 2.0f;
+    const float top = 142.0f - cell / 2.0f;
+    const float size = cell * static_cast<float>(side) + cell;
+    float clock = 0.0f;
+    float arrowEnd = 0.0f;
+    for (int n = 1; n <= arrows; ++n) {
+        SCOPED_TRACE(n);
+        arrowEnd += static_cast<float>(moves[static_cast<std::size_t>(n - 1)].cells) * cell / 200.0f;
+        game.Run(arrowEnd + 1.0f - clock);
+        clock = arrowEnd + 1.0f;
+        for (const char* part : {".par", ".parTail"}) {
+            const std::string path = "_root.root3.Hint" + std::to_string(n) + part;
+            const auto content = sliders.GetMinigameScene()->GetContentAs<Brio::TParticleControler>(path);
+            ASSERT_TRUE(content && content->GetParticleSystem()) << path;
+            const auto& system = *content->GetParticleSystem();
+            EXPECT_TRUE(system.IsPaused()) << path << ": the arrow has run";
+            // Strong enough, at least 16 pixels across, and on the board.
+            int seen = 0;
+            for (int i = 0; i < system.GetParticleCount(); ++i) {
+                const auto& particle = system.GetParticle(i);
+                const Brio::BrioVector2 at = particle.mTransform.TransformPoint(
+                    Brio::BrioVector2(particle.mLocation.x - system.GetInfo().vecLocation.x,
+                                      particle.mLocation.y - system.GetInfo().vecLocation.y));
+                const float pixels = particle.mSize * system.GetScale() * system.GetTexture()->GetWidthF();
+                if (particle.mColor.a >= 0.25f && pixels >= 16.0f && at.x >= left && at.x <= left + size &&
+                    at.y >= top && at.y <= top + size)
+                    ++seen;
+            }
+            EXPECT_GE(seen, 10) << path << ": the trail a second after its arrow";
+        }
+    }
+}
+
 TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
@@ -717,7 +785,7 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
         EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), item), row.result);
         EXPECT_FALSE(item) << "the essence is used up";
         EXPECT_TRUE(ParticleRunning(k2, "_root." + element + "Particle"));
-        EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon1"));
+        EXPECT_TRUE(BalloonShownK(k2, "_root.Baloon1"));
         EXPECT_EQ(location.GetStoredHint(210)->GetCount(), row.flare ? 1 : 0) << "re-armed for a wrong essence";
         for (const char* flare : {"_root.Effect1", "_root.Effect2", "_root.Effect3", "_root.EffectUp1",
                                   "_root.EffectUp2", "_root.EffectUp3"})
@@ -732,7 +800,7 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
             EXPECT_FALSE(ParticleRunning(k2, row.flare)) << "the flare stops after 3 s";
         }
         game.FastForward(1.5f);
-        EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
+        EXPECT_FALSE(BalloonShownK(k2, "_root.Baloon1")) << "the balloon goes after 4 s";
         location.HideMessage();
     }
     // The machete is warned off the altars; other items are not taken.
@@ -832,9 +900,9 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         EXPECT_TRUE(chamber->scene->GetContentAs<Brio::TFaderInf>("_root.TargetDown")->IsRunning()) << "1.0 s";
         EXPECT_TRUE(ParticleRunning(*chamber, "_root.Splash")) << "1.0 s";
     }
-    EXPECT_FALSE(ImageVisibleK(k2, "_root.Baloon2")) << "until 1.5 s";
+    EXPECT_FALSE(BalloonShownK(k2, "_root.Baloon2")) << "until 1.5 s";
     game.FastForward(0.5f);
-    EXPECT_TRUE(ImageVisibleK(k2, "_root.Baloon2")) << "1.5 s";
+    EXPECT_TRUE(BalloonShownK(k2, "_root.Baloon2")) << "1.5 s";
     game.FastForward(4.2f);
     EXPECT_FALSE(location.IsDeparting()) << "not before 6.0 s";
     game.FastForward(0.4f);
@@ -995,12 +1063,12 @@ TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
         EXPECT_TRUE(k3.scene->GetContentAs<Brio::TFaderInf>("_root.CatEyes" + std::to_string(n))->IsRunning()) << n;
     EXPECT_EQ(location.GetStoredHint(200)->GetCount(), 0);
     EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
-    EXPECT_TRUE(ImageVisibleK(k3, "_root.Baloon"));
+    EXPECT_TRUE(BalloonShownK(k3, "_root.Baloon"));
     EXPECT_TRUE(ParticleRunning(k3, "_root.HeadParticle"));
     game.FastForward(2.5f);
     EXPECT_NEAR(head->GetRotationDegrees() - turned, 30.0f * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
     game.FastForward(2.0f);
-    EXPECT_FALSE(ImageVisibleK(k3, "_root.Baloon"));
+    EXPECT_FALSE(BalloonShownK(k3, "_root.Baloon"));
     // The K3 altar no longer opens the wheels.
     location.mK3AltarClick(*location.GetAltar(3));
     game.FastForward(2.0f);

@@ -1544,6 +1544,43 @@ TEST_F(DemoData, ThePairsGlowShowsRoundAChosenTile)
         EXPECT_GE(alpha(x, y), 160) << "beside the tile at " << x << "," << y;
 }
 
+TEST_F(DemoData, AWheelShowsItsQuarterTurnThroughTheGlowOfAWheelThatStandsRight)
+{
+    // The wheels turn by quarter turns: a wheel must carry a mark that shows its turn, and the
+    // glow drawn over a wheel that stands right must leave the wheel to be seen.
+    const ImageItem* wheelItem = DrawnImage(sList, "IMAGE_WHEELS_WHEEL");
+    const ImageItem* glowItem = DrawnImage(sList, "IMAGE_WHEELS_GOOD_GLOW");
+    ASSERT_TRUE(wheelItem && glowItem);
+    const auto wheel = ImageLib::LoadImage(wheelItem->path);
+    const auto glow = ImageLib::LoadImage(glowItem->path);
+    ASSERT_TRUE(wheel && glow);
+    ASSERT_EQ(wheel->mWidth, wheel->mHeight);
+    const int n = wheel->mWidth;
+    const auto pixel = [&](int x, int y) { return wheel->mBits[std::size_t(y) * std::size_t(n) + std::size_t(x)]; };
+    // A mark of a colour of its own (far redder than the wheel's wood) in one quarter only:
+    // turned a quarter, the mark stands in another quarter.
+    std::array<int, 4> marked{};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const std::uint32_t p = pixel(x, y);
+            const int red = int((p >> 16) & 0xFF);
+            const int green = int((p >> 8) & 0xFF);
+            if ((p >> 24) > 128 && red - green > 80)
+                ++marked[std::size_t((y < n / 2 ? 0 : 2) + (x < n / 2 ? 0 : 1))];
+        }
+    const auto most = std::max_element(marked.begin(), marked.end());
+    EXPECT_GE(*most, n * n / 100) << "the wheel carries no mark of its turn";
+    for (auto quarter = marked.begin(); quarter != marked.end(); ++quarter)
+        if (quarter != most)
+            EXPECT_LT(*quarter * 4, *most) << "the mark is not in one quarter of the wheel";
+
+    // Over the wheel's inner part the glow is no more than a wash.
+    const int g = glow->mWidth;
+    const auto alpha = [&](int x, int y) { return int(glow->mBits[std::size_t(y) * std::size_t(g) + std::size_t(x)] >> 24); };
+    for (const auto& [x, y] : {std::pair<int, int>{g / 2, g / 2}, {g / 2, g / 3}, {g / 3, g / 2}, {g * 2 / 3, g * 2 / 3}})
+        EXPECT_LE(alpha(x, y), 128) << "the glow hides the wheel at " << x << "," << y;
+}
+
 TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
 {
     // The level draws copies of these pictures at the goal, the keys and the arrows; the models
