@@ -809,6 +809,13 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), rock), Brio::USE_NOT_HANDLED);
     EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), machete), Brio::USE_WRONG);
+    // The wheels' altar refuses an essence with a word on where essences go; it stays in hand.
+    auto water = MakeItemK(location, "WaterEssence", "Essence");
+    const std::size_t shown = game.GetMessages().size();
+    EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), water), Brio::USE_WRONG);
+    EXPECT_TRUE(water);
+    game.Step();
+    EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K3_ESSENCE_ALTAR\n"));
     EXPECT_EQ(location.mK23TargetUse(*location.GetTarget(2), machete), Brio::USE_WRONG);
 
     // Fire after the turn: the correct use, and no way back.
@@ -978,18 +985,22 @@ TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
     EnterChamber(game, location);
     const auto notes = [&] { return game.App().GetNotebookInfo()->GetNotes().size(); };
     const auto object = [&](const char* name) { return BrioTest::FindObject(location.SubGameK2(), name); };
-    // (object clicked, a new note, the text shown)
+    // (object clicked, the heads turned first, a new note, the text shown)
     const struct {
         const char* object;
+        bool turn;
         bool note;
         const char* text;
     } clicks[] = {
-        {"K2Target", true, "K2_OBSERVATION2"},  {"K2BigHead", false, "K2_OBSERVATION1"},
-        {"K2Target", false, "K2_OBSERVATION2"}, {"K2Gate", true, "K2_GATE_HINT1"},
-        {"K2Gate", false, nullptr},
+        {"K2Target", false, true, "K2_OBSERVATION2"},  {"K2BigHead", false, false, "K2_OBSERVATION1"},
+        {"K2Target", false, false, "K2_OBSERVATION2"}, {"K2Gate", false, true, "K2_GATE_HINT1"},
+        {"K2Gate", false, false, nullptr},             {"K2HeadB", true, false, "K2_OBSERVATION1_TURNED"},
+        {"K2Target", false, false, "K2_OBSERVATION2"},
     };
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.object);
+        if (click.turn)
+            location.mKRotateHeads();
         BrioTest::Settle(game, location);
         const std::size_t before = notes();
         const std::size_t shown = game.GetMessages().size();
@@ -999,7 +1010,7 @@ TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
         game.Step();
         EXPECT_EQ(notes(), before + (click.note ? 1 : 0));
         if (click.text)
-            EXPECT_THAT(Messages(game, shown), testing::HasSubstr(click.text));
+            EXPECT_THAT(Messages(game, shown), testing::HasSubstr(std::string(click.text) + "\n"));
         else
             EXPECT_EQ(Messages(game, shown), "");
     }
