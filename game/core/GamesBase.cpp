@@ -1064,8 +1064,11 @@ void GamesBase::LoadShownMessage(BoundedIArchive& ar)
 {
     sSavedMessage saved;
     ar >> saved.textId >> saved.elapsed >> saved.endTime >> saved.fadeTime >> saved.hideCommand;
+    // No message lasts much over a day (one shown until clicked); a damaged time is no message.
+    constexpr double kLongestMessage = 2.0 * 86400.0;
     const bool inTime = std::isfinite(saved.elapsed) && std::isfinite(saved.endTime) && std::isfinite(saved.fadeTime)
-                        && saved.fadeTime >= 0.0 && saved.elapsed >= 0.0 && saved.elapsed < saved.endTime;
+                        && saved.fadeTime >= 0.0 && saved.elapsed >= 0.0 && saved.elapsed < saved.endTime
+                        && saved.endTime <= kLongestMessage && 2.0 * saved.fadeTime <= saved.endTime;
     if (!inTime)
         saved = sSavedMessage();
     mSavedMessage = std::move(saved);
