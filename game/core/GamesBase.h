@@ -552,6 +552,8 @@ private:
     void CountDownTrophyNotice(float dt);
     // Whether the point lies in the message rectangle.
     bool InMessageRect(int x, int y) const;
+    // A tutorial's text as a message that only a click or its close ends; the HUD's buttons wait.
+    float ShowTutorialNote(const std::string& textId, boost::function<void()> callback, bool blocking);
     // A blocking tutorial message: the next click anywhere closes it.
     void BlockUntilMessageClick();
     // The message's button on the message rectangle, a click on it hiding the message.

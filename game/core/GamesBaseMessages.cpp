@@ -229,6 +229,11 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
 {
     if (const std::shared_ptr<IZoomManager> zoom = MessageZoom())
         zoom->AnimateZoomTo(0.0f, 0.5f);
+    return ShowTutorialNote(textId, std::move(callback), blocking);
+}
+
+float GamesBase::ShowTutorialNote(const std::string& textId, boost::function<void()> callback, bool blocking)
+{
     // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
     const sLastMessage lastMessage = mLastMessage;
     const bool reshowAfterTrophy = mReshowAfterTrophy;
@@ -267,20 +272,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
     const BrioVector2 p = zoom ? zoom->GameToGui(x, y) : BrioVector2(x, y);
     if (p.y < 250.0f && p.x > 200.0f && p.x < 800.0f)
         RequestMessagePosition(gMessagePlace.textX, gMessagePlace.y + 300.0f);
-    // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
-    const sLastMessage lastMessage = mLastMessage;
-    const bool reshowAfterTrophy = mReshowAfterTrophy;
-    const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
-    mLastMessage = lastMessage;
-    mReshowAfterTrophy = reshowAfterTrophy;
-    mMessageClickClose = false;
-    if (mHud)
-        mHud->DisableButtons(true);
-    if (blocking && mMessageBlockButton) {
-        BlockUntilMessageClick();
-    } else if (mMessageButton) {
-        mMessageButton->SetHitWhenHidden(false);
-    }
+    const float shown = ShowTutorialNote(textId, std::move(callback), blocking);
     if (mHintBox1)
         PointAt(*mHintBox1, x, y, showFrame, targetWidth, targetHeight);
     else if (zoom)
