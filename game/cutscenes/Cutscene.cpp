@@ -179,11 +179,6 @@ void Cutscene::NextFrame()
     ++mCurrentFrame;
     if (!mRunning)
         return;
-    // A frame without time is over as it begins: nothing of it would be due before the next
-    // frame's switch. The last frame is shown even so, so the cutscene ends a step later.
-    while (mCurrentFrame + 1 < static_cast<int>(mFrames.size()) &&
-           !(mFrames[static_cast<std::size_t>(mCurrentFrame)].mTime > 0.0f))
-        ++mCurrentFrame;
     if (mCurrentFrame == static_cast<int>(mFrames.size())) {
         --mCurrentFrame;
         Finish();
