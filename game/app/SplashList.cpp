@@ -119,13 +119,6 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<b
             leftOut.Say(Where(parser) + ": a splash is left out: " + fault);
             continue;
         }
-        // Each splash holds the start-up for its time: a longer list would hold it for hours.
-        if (entries.size() == kMostSplashes) {
-            leftOut.Finish();
-            Say(parser, "the list holds more than " + std::to_string(kMostSplashes) +
-                            " splashes; the first " + std::to_string(kMostSplashes) + " are shown, the rest is not read");
-            return entries;
-        }
         entries.push_back(std::move(entry));
     }
     leftOut.Finish();
