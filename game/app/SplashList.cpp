@@ -83,6 +83,8 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<b
 {
     std::vector<SplashEntry> entries;
     MessageLimit leftOut("splashes left out");
+    // Every byte is text: a NUL would cut a path short, bytes that are not UTF-8 name no file.
+    parser.RequireUtf8Text();
     XMLElement element(false);
     bool rootSeen = false;
     while (parser.NextElement(element)) {

@@ -649,6 +649,13 @@ TEST(SplashList, EndsWhereTheListDoesAndSaysWhatItLeftOut)
         {"<Splashscreens>" + entry + "<Splash", 1,
          "line 1: XML syntax error: the file ends inside a tag; the splash read before it is shown"},
         {"", 0, "line 1: the file holds no list; no splash is shown"},
+        // A NUL would cut a path short; bytes that are not UTF-8 name no file.
+        {"<Splashscreens>" + entry + std::string("\n<Splashscreen path=\"B\0C\" ", 26) + times +
+             R"(PosX="0" PosY="0"/></Splashscreens>)",
+         0, "line 2: XML syntax error: a NUL byte; no splash is shown"},
+        {"<Splashscreens>" + entry + "\n<Splashscreen path=\"Splash\xE9.jpg\" " + times +
+             R"(PosX="0" PosY="0"/></Splashscreens>)",
+         0, "line 2: XML syntax error: bytes that are not UTF-8 text; no splash is shown"},
         // An entry lacking a value, or with one that is not a number in its range, is left out.
         {with(times + R"(PosX="0")"), 1, "line 2: a splash is left out: it has no PosY"},
         {with(R"(FadeIn="soon" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0")"), 1,
