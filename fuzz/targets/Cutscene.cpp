@@ -131,6 +131,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         {"frames-without-time", "<cutscene><frame time='0'><sound id='SND_CREDITS_CHIME'/>"
                                 "<image Path='IMAGE_CREDITS_STAR'/></frame><frame time='0'/><frame time='1'/>"
                                 "<frame time='0'><sound id='SND_CREDITS_CHIME'/></frame></cutscene>"},
+        {"control-bytes", "<cutscene><frame time='1'><image Path='IMAGE_\x1b[2J\x07'/></frame></cutscene>"},
+        {"bad-utf8", "<cutscene><frame><text font='FONT_\xff\xfe'/></frame></cutscene>"},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "game/cutscenes/Cutscene.h"
 
 #include "framework/app/BrioAppBase.h"
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
@@ -101,7 +102,8 @@ bool Cutscene::PreLoadMap()
 {
     if (ReadScriptFile(mScriptPath))
         return true;
-    std::fprintf(stderr, "Cutscene script %s: %s (frames read before it: %zu)\n", mScriptPath.c_str(),
+    // The reader's message quotes what it echoes of the script already.
+    std::fprintf(stderr, "Cutscene script %s: %s (frames read before it: %zu)\n", DataText(mScriptPath).c_str(),
                  GetScriptError().c_str(), mFrames.size());
     return false;
 }
@@ -399,8 +401,8 @@ void Cutscene::OnAddedToManager(WidgetManager* manager)
     if (!mAtlasFile.empty()) {
         const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
         if (resources && !resources->LoadAtlasSet(mAtlasFile))
-            std::fprintf(stderr, "Cutscene: the atlas set %s does not load: %s\n", mAtlasFile.c_str(),
-                         resources->GetErrorText().c_str());
+            std::fprintf(stderr, "Cutscene: the atlas set %s does not load: %s\n", DataText(mAtlasFile).c_str(),
+                         DataText(resources->GetErrorText(), 400).c_str());
     }
     StartBackgroundLoading();
 }

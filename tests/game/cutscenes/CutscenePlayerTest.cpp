@@ -325,9 +325,17 @@ TEST_F(CutscenePlayerTest, AScriptWithoutFramesEndsAtOnceAndABrokenOnePlaysWhatI
     Run(broken, 1.0f);
     EXPECT_FALSE(broken.IsRunning());
 
-    Cutscene& missing = *cutscenes.emplace_back(std::make_unique<Cutscene>(&app, "properties/Nothing.xml", kScenePath));
+    // The path a command line gave is quoted as the reader's message quotes what it echoes.
+    Cutscene& missing =
+        *cutscenes.emplace_back(std::make_unique<Cutscene>(&app, "properties/Nothing\x1b[2J.xml", kScenePath));
+    testing::internal::CaptureStderr();
     Begin(missing);
-    EXPECT_EQ(missing.GetScriptError(), "Nie mozna otworzyc pliku 'properties/Nothing.xml'");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Cutscene script properties/Nothing\\x1b[2J.xml: Nie mozna otworzyc pliku "
+                        "'properties/Nothing\\x1b[2J.xml' (frames read before it: 0)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos);
     EXPECT_FALSE(missing.IsRunning());
 }
 
