@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramHandle.h"
 #include "platform/Video.h"
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 
 namespace Brio {
+
+WinServices::WinServices() : mInstance(platform::ProgramHandle()) {}
 
 void WinServices::Init()
 {

@@ -34,6 +34,8 @@ public:
 
 class WinServices : public OSServices {
 public:
+    WinServices();
+
     // Starts the video system; throws std::runtime_error when it cannot be started.
     void Init() override;
     void Shutdown() override;
@@ -47,9 +49,12 @@ public:
     void SetWindow(platform::Window* window) override { mWindow = window; }
 
     platform::Window* GetWindow() const { return mWindow; }
+    // The program's module handle, taken at construction; nothing in the game asks for it.
+    const void* GetInstance() const { return mInstance; }
 
 private:
     platform::Window* mWindow = nullptr;
+    const void* mInstance = nullptr;
     bool mVideoStarted = false;
 };
 

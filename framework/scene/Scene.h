@@ -130,9 +130,10 @@ public:
 
     // Reads a scene-description file into fresh "_root" and "_library" trees; variables and
     // graphs already here stay. True when a "scene" element was read completely. A file the
-    // reader refuses leaves the root and the library empty and the variables and graphs as
-    // they were before; an error from outside the reader
-    // (a missing resource) empties the library and leaves the root as far as it was read.
+    // reader refuses leaves the root and the library empty and the graphs as they were before;
+    // the variables it read before the error (its own and those it merged) stay. An error from
+    // outside the reader (a missing resource) empties the library and leaves the root as far as
+    // it was read.
     bool LoadFile(const std::string& path);
     // The message of the last error raised while reading, also one that only ended an
     // include; empty when the last LoadFile raised none.

@@ -140,9 +140,7 @@ bool Scene::LoadFile(const std::string& path)
     mLoadLine = 0;
     mFileName = path;
     mHoListNamed = false;
-    // A refused file leaves nothing of itself: the variables and graphs it added (its own and
-    // those it merged) go again.
-    std::map<std::string, sVar> variablesBefore = mVariables;
+    // The graphs of a refused file go again; the variables it read before the error stay.
     const std::size_t graphsBefore = mGraphs.size();
     try {
         std::string normalized = path;
@@ -174,7 +172,6 @@ bool Scene::LoadFile(const std::string& path)
         // (which a screen's save would carry).
         mRoot = NewClip("_root");
         mLibrary = NewClip("_library");
-        mVariables = std::move(variablesBefore);
         mGraphs.erase(mGraphs.begin() + static_cast<std::ptrdiff_t>(graphsBefore), mGraphs.end());
     } catch (const std::exception& error) {
         // An error of another service (a missing resource): what was read of the root stays.

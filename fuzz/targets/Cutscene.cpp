@@ -128,6 +128,11 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 <clip name="a" transx="10"><move speedY="5"/><clip><text sText="AB" darkBackground="true"/></clip></clip>
 </frame><frame/><skipRanges><skipRange begTime="0.25" endTime="3"/></skipRanges></cutscene>)"},
         {"broken", "<cutscene><frame time='1'/><skipRanges><skipRange begTime='4'/></skipRanges></cutscene>"},
+        {"frames-without-time", "<cutscene><frame time='0'><sound id='SND_CREDITS_CHIME'/>"
+                                "<image Path='IMAGE_CREDITS_STAR'/></frame><frame time='0'/><frame time='1'/>"
+                                "<frame time='0'><sound id='SND_CREDITS_CHIME'/></frame></cutscene>"},
+        {"control-bytes", "<cutscene><frame time='1'><image Path='IMAGE_\x1b[2J\x07'/></frame></cutscene>"},
+        {"bad-utf8", "<cutscene><frame><text font='FONT_\xff\xfe'/></frame></cutscene>"},
     };
 }
 

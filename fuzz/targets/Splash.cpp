@@ -5,7 +5,13 @@
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
-    return {{"Splashscreen.xml", ReadSourceFile("data/Splashscreen.xml")}};
+    return {
+        {"Splashscreen.xml", ReadSourceFile("data/Splashscreen.xml")},
+        {"nul-in-path", Literal("<Splashscreens><Splashscreen path=\"Spl\0ash.jpg\" FadeIn=\"1\" Stay=\"1\" "
+                                "FadeOut=\"1\" PosX=\"0\" PosY=\"0\"/></Splashscreens>")},
+        {"bad-utf8-in-path", "<Splashscreens><Splashscreen path=\"Spl\xE9sh.jpg\" FadeIn=\"1\" Stay=\"1\" "
+                             "FadeOut=\"1\" PosX=\"0\" PosY=\"0\"/></Splashscreens>"},
+    };
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -83,6 +83,8 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<b
 {
     std::vector<SplashEntry> entries;
     MessageLimit leftOut("splashes left out");
+    // Every byte is text: a NUL would cut a path short, bytes that are not UTF-8 name no file.
+    parser.RequireUtf8Text();
     XMLElement element(false);
     bool rootSeen = false;
     while (parser.NextElement(element)) {
@@ -118,13 +120,6 @@ std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<b
         if (!fault.empty()) {
             leftOut.Say(Where(parser) + ": a splash is left out: " + fault);
             continue;
-        }
-        // Each splash holds the start-up for its time: a longer list would hold it for hours.
-        if (entries.size() == kMostSplashes) {
-            leftOut.Finish();
-            Say(parser, "the list holds more than " + std::to_string(kMostSplashes) +
-                            " splashes; the first " + std::to_string(kMostSplashes) + " are shown, the rest is not read");
-            return entries;
         }
         entries.push_back(std::move(entry));
     }

@@ -23,13 +23,12 @@ struct SplashEntry {
 
 // The entries of a list opened in the parser. Nothing unless the first start tag is
 // "Splashscreens"; the list ends at its end tag, at the end of the input, at a start tag of
-// another name or at text content. An entry without its path, times and position, or with a
-// value that is not a number in its range (times 0 to 60 seconds, the corner on the screen,
-// colours 0 to 255), is left out. At most kMostSplashes entries are taken: the rest of a longer
-// list is not read. Whatever is left out or ends the list early is said on the error stream
-// with the file and line (the same kind of message a bounded number of times). The reading
-// ends, with what was read so far, as soon as stop answers true.
-constexpr std::size_t kMostSplashes = 16;
+// another name or at text content. A file holding a NUL byte or bytes that are not UTF-8 text
+// gives nothing. An entry without its path, times and position, or with a value that is not a
+// number in its range (times 0 to 60 seconds, the corner on the screen, colours 0 to 255), is
+// left out. Whatever is left out or ends the list early is said on the error stream with the
+// file and line (the same kind of message a bounded number of times). The reading ends, with
+// what was read so far, as soon as stop answers true.
 std::vector<SplashEntry> ReadSplashList(XMLParser& parser, const std::function<bool()>& stop = {});
 // The list file through the pack interface; nothing (and said) when it cannot be opened.
 std::vector<SplashEntry> ReadSplashList(const std::string& path, const std::function<bool()>& stop = {});

@@ -1,6 +1,7 @@
 #include "game/cutscenes/Cutscene.h"
 
 #include "framework/app/BrioAppBase.h"
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
@@ -101,7 +102,8 @@ bool Cutscene::PreLoadMap()
 {
     if (ReadScriptFile(mScriptPath))
         return true;
-    std::fprintf(stderr, "Cutscene script %s: %s (frames read before it: %zu)\n", mScriptPath.c_str(),
+    // The reader's message quotes what it echoes of the script already.
+    std::fprintf(stderr, "Cutscene script %s: %s (frames read before it: %zu)\n", DataText(mScriptPath).c_str(),
                  GetScriptError().c_str(), mFrames.size());
     return false;
 }
@@ -179,11 +181,6 @@ void Cutscene::NextFrame()
     ++mCurrentFrame;
     if (!mRunning)
         return;
-    // A frame without time is over as it begins: nothing of it would be due before the next
-    // frame's switch. The last frame is shown even so, so the cutscene ends a step later.
-    while (mCurrentFrame + 1 < static_cast<int>(mFrames.size()) &&
-           !(mFrames[static_cast<std::size_t>(mCurrentFrame)].mTime > 0.0f))
-        ++mCurrentFrame;
     if (mCurrentFrame == static_cast<int>(mFrames.size())) {
         --mCurrentFrame;
         Finish();
@@ -404,8 +401,8 @@ void Cutscene::OnAddedToManager(WidgetManager* manager)
     if (!mAtlasFile.empty()) {
         const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
         if (resources && !resources->LoadAtlasSet(mAtlasFile))
-            std::fprintf(stderr, "Cutscene: the atlas set %s does not load: %s\n", mAtlasFile.c_str(),
-                         resources->GetErrorText().c_str());
+            std::fprintf(stderr, "Cutscene: the atlas set %s does not load: %s\n", DataText(mAtlasFile).c_str(),
+                         DataText(resources->GetErrorText(), 400).c_str());
     }
     StartBackgroundLoading();
 }

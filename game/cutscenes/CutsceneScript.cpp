@@ -1,5 +1,6 @@
 #include "game/cutscenes/CutsceneScript.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
@@ -72,6 +73,13 @@ public:
         return message;
     }
 
+    // A name or value of the script, or its path, as a message quotes it: control characters and
+    // bytes that are not UTF-8 are written as \xNN.
+    static std::string Quoted(const char* text)
+    {
+        return DataText(text, kMaxMessage);
+    }
+
     Reader(CutsceneScript& script, XMLParser& parser) : mScript(script), mParser(parser) {}
 
     void ReadDocument()
@@ -82,7 +90,7 @@ public:
         if (element.GetType() != XMLElement::ELEMENT_START)
             FailUnexpected(NodeName(element));
         if (!NameIs(element, "cutscene"))
-            Fail(FormatToString(kWrongRoot, element.GetName()));
+            Fail(FormatToString(kWrongRoot, Quoted(element.GetName()).c_str()));
         ReadCutsceneBody();
     }
 
@@ -111,7 +119,7 @@ private:
 
     [[noreturn]] static void FailUnexpected(const char* name)
     {
-        Fail(FormatToString(kUnexpected, name ? name : ""));
+        Fail(FormatToString(kUnexpected, Quoted(name).c_str()));
     }
 
     // --- attribute values ------------------------------------------------------------------------
@@ -154,9 +162,14 @@ private:
         return true;
     }
 
+    [[noreturn]] static void FailNoFont(const std::string& id)
+    {
+        Fail(FormatToString("Font resource not found: %s", Quoted(id.c_str()).c_str()));
+    }
+
     [[noreturn]] static void FailNumber(const char* attribute, const char* value, const char* kind)
     {
-        Fail(FormatToString("attribute %s=\"%s\" is not %s", attribute, value, kind));
+        Fail(FormatToString("attribute %s=\"%s\" is not %s", attribute, Quoted(value).c_str(), kind));
     }
 
     static bool Text(const XMLElement& element, const char* name, std::string& out)
@@ -271,7 +284,7 @@ private:
     bool NextIn(XMLElement& element, const char* container)
     {
         if (!Next(element))
-            Fail(FormatToString("the script ends inside '%s'", container));
+            Fail(FormatToString("the script ends inside '%s'", Quoted(container).c_str()));
         if (element.GetType() == XMLElement::ELEMENT_END)
             return true;
         if (element.GetType() != XMLElement::ELEMENT_START)
@@ -287,7 +300,7 @@ private:
         int depth = 0;
         for (;;) {
             if (!Next(inner))
-                Fail(FormatToString("the script ends inside '%s'", name.c_str()));
+                Fail(FormatToString("the script ends inside '%s'", Quoted(name.c_str()).c_str()));
             if (inner.GetType() == XMLElement::ELEMENT_START) {
                 ++depth;
             } else if (inner.GetType() == XMLElement::ELEMENT_END) {
@@ -431,11 +444,15 @@ private:
         ColorValue(element, text->mColor);
         std::string fontId;
         if (Text(element, "font", fontId)) {
-            // An id no font has throws; a font not loaded is none.
+            // An id no font has stops the read; a font not loaded is none.
             const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
             if (!resources)
-                Fail(FormatToString("Font resource not found: %s", fontId.c_str()));
-            text->mFont = resources->GetFontThrow(fontId);
+                FailNoFont(fontId);
+            try {
+                text->mFont = resources->GetFontThrow(fontId);
+            } catch (const std::exception&) {
+                FailNoFont(fontId);
+            }
         }
         Float(element, "delay", text->mDelay);
         Float(element, "time", text->mTime);
@@ -473,7 +490,7 @@ private:
 
         image->mImage = boost::make_shared<TImageExRenderable>(image->mName);
         if (image->mImage->GetImage() == nullptr)
-            Fail(FormatToString(kNoImage, image->mName.c_str()));
+            Fail(FormatToString(kNoImage, Quoted(image->mName.c_str()).c_str()));
         // The position becomes an edge of the image instead of its centre.
         const float halfWidth = static_cast<float>(image->mImage->GetWidth()) * 0.5f;
         const float halfHeight = static_cast<float>(image->mImage->GetHeight()) * 0.5f;
@@ -597,7 +614,7 @@ bool CutsceneScript::ReadScriptFile(const std::string& path)
     mFrames.clear();
     mDefaultFrame = Frame();
     mSkipRanges.clear();
-    mScriptError = Reader::CutMessage(FormatToString(Reader::kNoFile, path.c_str()));
+    mScriptError = Reader::CutMessage(FormatToString(Reader::kNoFile, Reader::Quoted(path.c_str()).c_str()));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/WideText.h"
 #include "platform/Desktop.h"
+#include "platform/ProgramHandle.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -31,6 +32,13 @@ TEST(WinServices, ClipboardCarriesEightBitTextOutAndWideTextIn)
     }
     services.Shutdown();
     EXPECT_EQ(services.GetClipboardText(), L"") << "no video system, no clipboard";
+}
+
+TEST(WinServices, KeepsTheProgramsHandleFromItsConstruction)
+{
+    const Brio::WinServices services;
+    EXPECT_NE(services.GetInstance(), nullptr);
+    EXPECT_EQ(services.GetInstance(), platform::ProgramHandle());
 }
 
 // Without a window the message goes to the error stream, as UTF-8: a path in UTF-8 as it is,

@@ -96,9 +96,13 @@ TEST_F(SceneFileTest, EveryErrorEndsTheLoadWithItsMessage)
     int value = 0;
     EXPECT_FALSE(missing->QueryVarInt("anything", value, 0));
 
+    // Variables read before the error stay.
+    mFiles.Add("noroot.xml", "<scene><variables><var name='kept' value='1'/></variables></scene>");
+    const auto noRoot = Load("noroot.xml", false);
+    EXPECT_TRUE(noRoot->QueryVarInt("kept", value, 0));
 }
 
-TEST_F(SceneFileTest, ARefusedFileLeavesNothingOfItself)
+TEST_F(SceneFileTest, ARefusedFileKeepsTheVariablesItReadButNoneOfItsClipsOrGraphs)
 {
     mFiles.Add("before.xml", "<scene><variables><var name='old' value='1'/></variables>"
                              "<root><graph name='old'><node name='a'/></graph></root></scene>");
@@ -112,18 +116,22 @@ TEST_F(SceneFileTest, ARefusedFileLeavesNothingOfItself)
         "an error in the root",
     };
     const std::string texts[] = {
-        "<scene>" + ownAndMerged + "</scene>",
-        "<scene><variables><var name='own' value='1'/><merge scene='merged.xml'/><foo/></variables><root/></scene>",
-        "<scene>" + ownAndMerged + "<root>" + graph + "<int name='i' value='1'><clip/></int></root></scene>",
+        "<scene>" + ownAndMerged + "<library><clip name='t'/></library></scene>",
+        "<scene><library><clip name='t'/></library><variables><var name='own' value='1'/>"
+        "<merge scene='merged.xml'/><foo/></variables><root/></scene>",
+        "<scene>" + ownAndMerged + "<library><clip name='t'/></library><root>" + graph +
+            "<clip name='c'/><int name='i' value='1'><clip/></int></root></scene>",
     };
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         SCOPED_TRACE(refused[i]);
         const auto scene = Load("before.xml");
         mFiles.Add("refused.xml", texts[i]);
         EXPECT_FALSE(scene->LoadFile("refused.xml"));
-        EXPECT_FALSE(scene->FindVar("own"));
-        EXPECT_FALSE(scene->FindVar("merged"));
+        EXPECT_TRUE(scene->FindVar("own"));
+        EXPECT_TRUE(scene->FindVar("merged"));
         EXPECT_TRUE(scene->FindVar("old"));
+        EXPECT_EQ(scene->GetRoot()->GetChildCount(), 0);
+        EXPECT_FALSE(scene->GetClip("_library.t"));
         ASSERT_EQ(scene->GetGraphs().size(), 1u);
         EXPECT_EQ(scene->GetGraphs()[0].GetName(), "old");
     }

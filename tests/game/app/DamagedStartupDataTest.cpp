@@ -191,6 +191,11 @@ TEST(DamagedStartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
          {splash + ", line 3: a splash is left out: FadeOut=\"99999999999999999999\" is not a number of seconds"}},
         {"Splashscreen.xml", "cut", Cut(), Outcome::GoesOn, {splash + ", line 3: XML syntax error"}},
         {"Splashscreen.xml", "missing", Drop(), Outcome::GoesOn, {splash + " cannot be opened: no splash is shown"}},
+        {"Splashscreen.xml", "a NUL byte",
+         Replace("images/splash/Splash.jpg", std::string("images/splash/Spl\0ash.jpg", 25)), Outcome::GoesOn,
+         {splash + ", line 3: XML syntax error: a NUL byte; no splash is shown"}},
+        {"Splashscreen.xml", "bad UTF-8", Replace("images/splash/Splash.jpg", "images/splash/Spl\xE9sh.jpg"),
+         Outcome::GoesOn, {splash + ", line 3: XML syntax error: bytes that are not UTF-8 text; no splash is shown"}},
         // The points table.
         {"properties\\PointsMap.xml", "cut", Cut(), Outcome::GoesOn,
          {points + " cannot be read (line", "It is not used: every value asked of it is 1."}},

@@ -592,18 +592,18 @@ TEST(SplashList, ReadsEveryEntryAndSchedulesTheEnd)
     EXPECT_EQ(SplashScheduleLength({}), 0.0f);
 }
 
-TEST(SplashList, ALongListIsCutAndItsMessagesAreBounded)
+TEST(SplashList, ALongListIsReadWholeAndItsMessagesAreBounded)
 {
     const std::string good = R"(<Splashscreen path="A" FadeIn="0" Stay="0" FadeOut="0" PosX="0" PosY="0"/>)";
     const std::string bad = "<Splashscreen path=\"\x1b[2J\" FadeIn=\"0\" Stay=\"0\" FadeOut=\"0\" PosX=\"0\" PosY=\"\x07\"/>\n";
     std::string text = "<Splashscreens>\n";
     for (int i = 0; i < 1000; ++i)
         text += bad;
-    for (std::size_t i = 0; i < kMostSplashes + 1000; ++i)
+    for (int i = 0; i < 1000; ++i)
         text += good;
     text += "</Splashscreens>";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadList(text).size(), kMostSplashes);
+    EXPECT_EQ(ReadList(text).size(), 1000u);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("Splash list 'Splashscreen.xml', line 2: a splash is left out: PosY=\"\\x07\" is not a whole number "
                          "from -768 to 768\n",
@@ -611,9 +611,7 @@ TEST(SplashList, ALongListIsCutAndItsMessagesAreBounded)
               0u)
         << said.substr(0, 300);
     EXPECT_NE(said.find("\n... and 990 more like it (splashes left out)\n"), std::string::npos);
-    EXPECT_NE(said.find("the list holds more than 16 splashes; the first 16 are shown, the rest is not read\n"),
-              std::string::npos);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 12);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 11);
 
     // A program that is ending stops the reading where it stands.
     int asked = 0;
@@ -651,6 +649,13 @@ TEST(SplashList, EndsWhereTheListDoesAndSaysWhatItLeftOut)
         {"<Splashscreens>" + entry + "<Splash", 1,
          "line 1: XML syntax error: the file ends inside a tag; the splash read before it is shown"},
         {"", 0, "line 1: the file holds no list; no splash is shown"},
+        // A NUL would cut a path short; bytes that are not UTF-8 name no file.
+        {"<Splashscreens>" + entry + std::string("\n<Splashscreen path=\"B\0C\" ", 26) + times +
+             R"(PosX="0" PosY="0"/></Splashscreens>)",
+         0, "line 2: XML syntax error: a NUL byte; no splash is shown"},
+        {"<Splashscreens>" + entry + "\n<Splashscreen path=\"Splash\xE9.jpg\" " + times +
+             R"(PosX="0" PosY="0"/></Splashscreens>)",
+         0, "line 2: XML syntax error: bytes that are not UTF-8 text; no splash is shown"},
         // An entry lacking a value, or with one that is not a number in its range, is left out.
         {with(times + R"(PosX="0")"), 1, "line 2: a splash is left out: it has no PosY"},
         {with(R"(FadeIn="soon" Stay="0.1" FadeOut="0.1" PosX="0" PosY="0")"), 1,

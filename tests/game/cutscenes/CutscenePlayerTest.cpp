@@ -77,23 +77,34 @@ TEST_F(CutscenePlayerTest, FramesOfTwoThreeAndFourSecondsEndNineSecondsAfterTheS
     EXPECT_EQ(Ends().size(), 2u) << "once";
 }
 
-TEST_F(CutscenePlayerTest, FramesWithoutTimeTakeNoStep)
+TEST_F(CutscenePlayerTest, AFrameWithoutTimeIsStartedAndGivesWayOnTheNextUpdate)
 {
-    std::string frames = "<frame time='1'/>";
-    for (int i = 0; i < 100000; ++i)
-        frames += "<frame time='0'/>";
-    frames += "<frame time='1'/><frame time='0'/>";
-    Cutscene& cutscene = MakeCutscene(frames);
+    Cutscene& cutscene = MakeCutscene("<frame time='1'/>"
+                                      "<frame time='0'><sound id='SND_CHIME'/><image Path='IMAGE_A'/></frame>"
+                                      "<frame time='0'><sound id='SND_CHIME'/></frame>"
+                                      "<frame time='1'/>"
+                                      "<frame time='0'><sound id='SND_CHIME'/></frame>");
     LogEnd(cutscene);
     Begin(cutscene);
-    EXPECT_EQ(cutscene.GetCurrentFrame(), 0);
-    Run(cutscene, 1.5f);
-    EXPECT_EQ(cutscene.GetCurrentFrame(), 100001) << "the frames without time are passed at once";
-    EXPECT_TRUE(cutscene.IsRunning());
     Run(cutscene, 1.0f);
-    // The last frame is shown, if only for a step, and stays.
+    ASSERT_EQ(cutscene.GetCurrentFrame(), 1);
+    EXPECT_EQ(ImageAlpha(cutscene, 1), 1.0f) << "its image shows";
+    EXPECT_TRUE(Entries("app.PlaySample").empty());
+
+    // Each frame's sound plays in the update that switches to the next frame.
+    Step(cutscene);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 2);
+    EXPECT_EQ(Entries("app.PlaySample").size(), 1u);
+    Step(cutscene);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 3);
+    EXPECT_EQ(Entries("app.PlaySample").size(), 2u);
+    Run(cutscene, 1.0f);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 4);
+    EXPECT_TRUE(cutscene.IsRunning());
+    Step(cutscene);
     EXPECT_FALSE(cutscene.IsRunning());
-    EXPECT_EQ(cutscene.GetCurrentFrame(), 100002);
+    EXPECT_EQ(cutscene.GetCurrentFrame(), 4) << "the last frame stays";
+    EXPECT_EQ(Entries("app.PlaySample").size(), 3u) << "the last frame's sound too";
     Step(cutscene);
     EXPECT_EQ(Ends(), (GameLog{"onEnd", "app.RemoveScreenDeferred GamesBase"}));
 }
@@ -314,9 +325,17 @@ TEST_F(CutscenePlayerTest, AScriptWithoutFramesEndsAtOnceAndABrokenOnePlaysWhatI
     Run(broken, 1.0f);
     EXPECT_FALSE(broken.IsRunning());
 
-    Cutscene& missing = *cutscenes.emplace_back(std::make_unique<Cutscene>(&app, "properties/Nothing.xml", kScenePath));
+    // The path a command line gave is quoted as the reader's message quotes what it echoes.
+    Cutscene& missing =
+        *cutscenes.emplace_back(std::make_unique<Cutscene>(&app, "properties/Nothing\x1b[2J.xml", kScenePath));
+    testing::internal::CaptureStderr();
     Begin(missing);
-    EXPECT_EQ(missing.GetScriptError(), "Nie mozna otworzyc pliku 'properties/Nothing.xml'");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Cutscene script properties/Nothing\\x1b[2J.xml: Nie mozna otworzyc pliku "
+                        "'properties/Nothing\\x1b[2J.xml' (frames read before it: 0)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos);
     EXPECT_FALSE(missing.IsRunning());
 }
 

@@ -371,6 +371,34 @@ TEST_F(CutsceneScriptTest, ALongMessageIsCutAtACharacter)
     EXPECT_EQ(script.GetScriptError().size(), 1022u);
 }
 
+TEST_F(CutsceneScriptTest, AMessageQuotesTheControlAndStrayBytesItEchoes)
+{
+    const struct {
+        const char* name;
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"the root's name", "<\x1b[2J/>", "Oczekiwa\u00b3em sekcji 'cutscene' a dosta\u00b3em '\\x1b[2J'"},
+        {"an element's name", "<cutscene><frame><bell\x07/></frame></cutscene>", "Nieoczekiwana sekcja 'bell\\x07'"},
+        {"a number", "<cutscene><frame time='1\x07'/></cutscene>", "attribute time=\"1\\x07\" is not a number"},
+        {"bytes that are not UTF-8", "<cutscene><frame time='\xff\xfe'/></cutscene>",
+         "attribute time=\"\\xff\\xfe\" is not a number"},
+        {"an image", "<cutscene><frame><image Path='IMAGE_\x1b[31m'/></frame></cutscene>",
+         "Nie mo\u00bfna wczyta\u00e6 obrazka 'IMAGE_\\x1b[31m'"},
+        {"a font", "<cutscene><frame><text font='FONT_\x07'/></frame></cutscene>",
+         "Font resource not found: FONT_\\x07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutsceneScript script;
+        EXPECT_FALSE(ReadText(script, c.script));
+        EXPECT_EQ(script.GetScriptError(), c.error);
+    }
+    CutsceneScript script;
+    EXPECT_FALSE(script.ReadScriptFile("properties/\x1b[2J.xml"));
+    EXPECT_EQ(script.GetScriptError(), "Nie mozna otworzyc pliku 'properties/\\x1b[2J.xml'");
+}
+
 TEST_F(CutsceneScriptTest, AScriptFileIsReadThroughTheFilesOrNamedWhenMissing)
 {
     files.Add("properties\\Cutscenes\\Short.xml", "<cutscene><frame time='1.5'/></cutscene>");
