@@ -1,4 +1,5 @@
 #pragma once
+// The program's one audio output.
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// The software mixer of sound buffers and streams.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// The program's monotonic clock.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The process's command line as one text.
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// What the crash log needs of the system.
 
 #include <cstddef>
 #include <cstdint>

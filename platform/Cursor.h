@@ -1,4 +1,5 @@
 #pragma once
+// The image of the mouse pointer.
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// Handing an address or a document to the desktop's own programs.
 
 #include <string>
 

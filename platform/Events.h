@@ -1,4 +1,5 @@
 #pragma once
+// The window system's events.
 
 #include <cstdint>
 #include <string>

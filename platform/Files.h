@@ -1,4 +1,5 @@
 #pragma once
+// Files of the operating system.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Folders and files of the operating system.
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Pacing presentations to the display's refresh.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's key codes.
 
 #include <cstdint>
 

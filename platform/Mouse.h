@@ -1,4 +1,5 @@
 #pragma once
+// The mouse pointer of the operating system.
 
 #include <cstdint>
 

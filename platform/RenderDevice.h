@@ -1,4 +1,5 @@
 #pragma once
+// The render device the renderer draws through.
 
 #include <atomic>
 #include <cstdint>

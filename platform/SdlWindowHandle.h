@@ -1,4 +1,5 @@
 #pragma once
+// The SDL window behind a platform window, for platform code.
 
 #include "platform/Window.h"
 

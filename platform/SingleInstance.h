@@ -1,4 +1,5 @@
 #pragma once
+// One running instance per user folder.
 
 #include <cstdint>
 #include <string>

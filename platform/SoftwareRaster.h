@@ -1,4 +1,5 @@
 #pragma once
+// The software rasteriser.
 
 #include "platform/RenderDevice.h"
 

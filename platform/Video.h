@@ -1,4 +1,5 @@
 #pragma once
+// The video system: windows, displays, events, clipboard, message boxes.
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's main window.
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// The application's hot keys.
 
 #include "framework/input/InputManager.h"
 

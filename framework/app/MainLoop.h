@@ -1,4 +1,5 @@
 #pragma once
+// The main loop: window messages, updates, drawing and the program's end.
 
 #include "framework/core/WindowMessage.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The framework's re-entrant lock.
 
 #include <condition_variable>
 #include <memory>

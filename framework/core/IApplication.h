@@ -1,4 +1,5 @@
 #pragma once
+// What the main loop and the service registry know of the game.
 
 #include <string>
 

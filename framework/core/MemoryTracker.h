@@ -1,4 +1,5 @@
 #pragma once
+// The table of tracked allocations.
 
 #include "framework/core/CritSect.h"
 

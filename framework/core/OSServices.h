@@ -1,4 +1,5 @@
 #pragma once
+// Time, screen size, clipboard, sleeping and message boxes.
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #pragma once
+// The profiler of named code sections.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The current folder and the per-user folder the start-up prepares.
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's UTF-8 / UTF-16 codec.
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The window messages the main loop queues and handles.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The stop check asked between the pieces of a large file read.
 
 #include <functional>
 

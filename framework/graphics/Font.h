@@ -1,4 +1,5 @@
 #pragma once
+// Fonts: metrics, string widths and drawing.
 
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Color.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Picture decoding into 0xAARRGGBB pixel arrays.
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// The renderer interface and the drawable things.
 
 #include "framework/graphics/BrioMath.h"
 #include "framework/graphics/Geometry.h"

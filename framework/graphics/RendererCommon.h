@@ -1,4 +1,5 @@
 #pragma once
+// The device-independent layer of the renderer.
 
 #include "framework/graphics/Renderer.h"
 

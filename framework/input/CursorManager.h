@@ -1,4 +1,5 @@
 #pragma once
+// The forms of the system cursor and their manager.
 
 #include "platform/Cursor.h"
 

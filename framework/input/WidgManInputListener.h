@@ -1,4 +1,5 @@
 #pragma once
+// The input listener that feeds the widget manager.
 
 #include "framework/input/InputManager.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The input side of the widget manager.
 
 namespace Brio {
 

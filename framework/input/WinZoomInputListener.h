@@ -1,4 +1,5 @@
 #pragma once
+// Panning and zooming the view with the keyboard.
 
 #include "framework/input/InputManager.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The zoom manager: the zoomed view of the game screen.
 
 #include "framework/graphics/BrioMath.h"
 

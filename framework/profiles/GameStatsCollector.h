@@ -1,4 +1,5 @@
 #pragma once
+// Statistics events for the owning profile and its trophies.
 
 #include "framework/profiles/StatsListener.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The settings store.
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// One player's record.
 
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/StatsListener.h"

@@ -1,4 +1,5 @@
 #pragma once
+// What the profiles need of the game that owns the current player.
 
 #include <memory>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The list of players and the profile files.
 
 #include "framework/profiles/IConfiguration.h"
 #include "framework/profiles/PlayerProfile.h"

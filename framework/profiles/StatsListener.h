@@ -1,4 +1,5 @@
 #pragma once
+// Game screens as the statistics know them, and their listeners.
 
 #include <cstdint>
 

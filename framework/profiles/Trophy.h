@@ -1,4 +1,5 @@
 #pragma once
+// The base of every trophy.
 
 #include "framework/profiles/StatsListener.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Background music: songs and play lists.
 
 #include <string>
 

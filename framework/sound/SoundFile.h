@@ -1,4 +1,5 @@
 #pragma once
+// Decoding of sound-effect files into PCM.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Buttons with a tooltip, and the tooltip they show.
 
 #include "framework/widgets/ButtonWidget.h"
 

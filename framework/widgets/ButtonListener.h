@@ -1,4 +1,5 @@
 #pragma once
+// What a button tells its listener.
 
 namespace Brio {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The root of the widget tree and the dispatch of input to widgets.
 
 #include "framework/core/AppHooks.h"
 #include "framework/input/WidgetManagerInput.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The game's application.
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/scene/Command.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The game core's global objects.
 
 namespace Brio {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Colours, a font sheet and its script the pixel tests share.
 
 #include "framework/resources/SimpleFont.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// A renderer started on a test device.
 
 #include "RecordingDevice.h"
 

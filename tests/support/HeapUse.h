@@ -1,4 +1,5 @@
 #pragma once
+// The bytes the program's heap holds now.
 
 #include <cstddef>
 

@@ -1,4 +1,5 @@
 #pragma once
+// A renderer without a device.
 
 #include "framework/graphics/Renderer.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// A renderer that records what is drawn.
 
 #include "support/NullRenderer.h"
 

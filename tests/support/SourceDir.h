@@ -1,4 +1,5 @@
 #pragma once
+// The repository's root folder.
 
 namespace BrioTest {
 

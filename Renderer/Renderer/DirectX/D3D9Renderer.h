@@ -1,4 +1,5 @@
 #pragma once
+// The renderer on the platform render device.
 
 #include "framework/core/CritSect.h"
 #include "framework/graphics/RendererCommon.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The texture-stage set-up of a two-material combiner.
 
 #include "framework/graphics/Renderer.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Drawing into a render-target texture.
 
 namespace platform {
 class DeviceTexture;

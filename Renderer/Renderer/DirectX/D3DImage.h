@@ -1,4 +1,5 @@
 #pragma once
+// Images on the render device, placed in shared atlas textures.
 
 #include "framework/graphics/Renderer.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Applications that log what the registry and the main loop do with them.
 
 #include "framework/app/BrioAppBase.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Angle constants of the graphics tests.
 
 namespace BrioTest {
 

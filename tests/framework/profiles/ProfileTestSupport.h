@@ -1,4 +1,5 @@
 #pragma once
+// A broken trophy, a profile host and the profile-folder fixture the profile tests share.
 
 #include "framework/profiles/BoundedXmlWIArchive.h"
 #include <boost/archive/xml_woarchive.hpp>

@@ -1,4 +1,5 @@
 #pragma once
+// A logging widget, an application and the fixture the widget tests share.
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/graphics/Graphics.h"

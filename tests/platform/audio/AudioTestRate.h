@@ -1,4 +1,5 @@
 #pragma once
+// The mixing rate of the audio tests.
 
 namespace BrioTest {
 

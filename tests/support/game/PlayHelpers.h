@@ -1,4 +1,5 @@
 #pragma once
+// Helpers of the scripted runs on top of the driver.
 
 #include "support/game/PlayDriver.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The clicks that join the pipes' hint path, for the driver.
 
 #include "game/core/MinigameSolution.h"
 #include "game/minigames/pipes/PipesTestSupport.h"
