@@ -481,8 +481,6 @@ protected:
         bool mWas;
     };
 
-    // Messages shown so far; a caller compares two readings to learn whether one was shown.
-    unsigned mMessagesShown = 0;
     // While set, a message equal to the one shown is shown again instead of closing it: an
     // answer to the player's action is never taken back by the same answer.
     bool mRepeatSameMessage = false;

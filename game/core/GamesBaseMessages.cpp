@@ -78,7 +78,6 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         return 0.0f;
     const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
-        ++mMessagesShown;
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
         mMessageHint->SetText(textId);

@@ -178,19 +178,20 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_NE(FindInLog(app.log, "stats.OnCorrectItemAction ItemsScreen"), -1);
 }
 
-TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
+TEST_F(TakeUseItemsTest, OnlyAUseNobodyAnswersGetsTheScenesRefusal)
 {
-    enum Answer { kSilent, kOwnWords, kTakesTheItem, kRight };
+    enum Answer { kSilent, kOwnWords, kTakesTheItem, kRight, kNoAnswer };
     struct Case {
         const char* name;
         Answer answer;
         bool refusal; // the scene's text follows
     };
     const Case cases[] = {
-        {"a silent refusal", kSilent, true},
+        {"a silent refusal", kSilent, false},
         {"a refusal with its own words", kOwnWords, false},
         {"a wrong use that takes the item", kTakesTheItem, false},
         {"a right use", kRight, false},
+        {"no answer", kNoAnswer, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +202,7 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
             case kOwnWords: screen->ShowMessage("TXT_OWN", 3, 0.2f); return Brio::USE_WRONG;
             case kTakesTheItem: item.reset(); return Brio::USE_WRONG;
             case kRight: return Brio::USE_CORRECT;
+            case kNoAnswer: break;
             }
             return Brio::USE_NOT_HANDLED;
         });
@@ -216,7 +218,7 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
         room.objects.clear();
     }
 
-    // A slot that will not take the item refuses it in words too.
+    // A slot that will not take the item refuses it without a word: it answered.
     const auto hook = screen->MakeItemSlot("_root", "Hook", 400, 200, nullptr, nullptr, "TXT_HOOK", {});
     ASSERT_TRUE(hook);
     hook->SetSize(60, 60, false);
@@ -227,7 +229,7 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
     log.clear();
     EXPECT_TRUE(screen->UseHeldItem());
     EXPECT_EQ(screen->GetHeldItem(), ring);
-    EXPECT_NE(FindInLog(log, "message TXT_CANT"), -1);
+    EXPECT_EQ(log, (GameLog{"finished 10"}));
 }
 
 TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
