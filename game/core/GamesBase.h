@@ -468,22 +468,6 @@ protected:
     std::shared_ptr<ButtonEx> mMessageButton;
     std::shared_ptr<ButtonEx> mTraceBlockButton;
     bool mMessageClickClose = false;
-    // Sets mRepeatSameMessage for its scope.
-    class RepeatSameMessage {
-    public:
-        explicit RepeatSameMessage(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-        ~RepeatSameMessage() { mFlag = mWas; }
-        RepeatSameMessage(const RepeatSameMessage&) = delete;
-        RepeatSameMessage& operator=(const RepeatSameMessage&) = delete;
-
-    private:
-        bool& mFlag;
-        bool mWas;
-    };
-
-    // While set, a message equal to the one shown is shown again instead of closing it: an
-    // answer to the player's action is never taken back by the same answer.
-    bool mRepeatSameMessage = false;
     std::shared_ptr<Highlighting> mHighlighting;
     std::shared_ptr<HoleHint> mHoleHint;
     std::shared_ptr<ButtonEx> mSpotBlockButton;

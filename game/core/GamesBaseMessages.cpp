@@ -55,7 +55,7 @@ std::shared_ptr<IZoomManager> MessageZoom()
 
 float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
-    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId() && !mRepeatSameMessage)
+    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId())
         return ShowMessage(std::string(), seconds, fade);
 
     MessagePlacement& place = gMessagePlace;
@@ -122,7 +122,6 @@ void GamesBase::ReshowMessageAfterTrophy()
         mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, last.seconds);
         return;
     }
-    const RepeatSameMessage repeat(mRepeatSameMessage);
     ShowMessage(last.textId, static_cast<int>(last.seconds), last.fade);
 }
 

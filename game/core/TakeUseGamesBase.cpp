@@ -551,11 +551,7 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
             continue;
         outcome.anyHit = true;
         ActiveObject* active = dynamic_cast<ActiveObject*>(object.get());
-        int result = 0;
-        {
-            const RepeatSameMessage repeat(mRepeatSameMessage);
-            result = active != nullptr ? static_cast<int>(active->Use(mHeldItem)) : 0;
-        }
+        const int result = active != nullptr ? static_cast<int>(active->Use(mHeldItem)) : 0;
         if (result == 0) {
             if (stats != nullptr)
                 stats->OnItemAction(false);

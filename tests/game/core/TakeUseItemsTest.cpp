@@ -232,7 +232,7 @@ TEST_F(TakeUseItemsTest, OnlyAUseNobodyAnswersGetsTheScenesRefusal)
     EXPECT_EQ(log, (GameLog{"finished 10"}));
 }
 
-TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
+TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseClosesTheFirst)
 {
     // Texts are laid out, so that a message knows the text it shows.
     FixedFont font;
@@ -246,17 +246,13 @@ TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
     const auto cup = PutInRoom("Cup", 100, 100);
     screen->PickItem(cup.get());
     cup->MoveTo(300, 300);
-    for (int use = 1; use <= 2; ++use) {
-        SCOPED_TRACE(use);
-        EXPECT_TRUE(screen->UseHeldItem());
-        screen->UpdateTime(0.5f);
-        EXPECT_TRUE(screen->IsMessageVisible()) << "past a closing text's fade";
-        EXPECT_EQ(screen->GetMessageHint().GetTextId(), "TXT_OWN");
-    }
-    // Outside an item use the same message still closes the one shown.
-    screen->ShowMessage("TXT_OWN", 3, 0.2f);
+    EXPECT_TRUE(screen->UseHeldItem());
     screen->UpdateTime(0.5f);
-    EXPECT_FALSE(screen->IsMessageVisible());
+    ASSERT_TRUE(screen->IsMessageVisible());
+    EXPECT_EQ(screen->GetMessageHint().GetTextId(), "TXT_OWN");
+    EXPECT_TRUE(screen->UseHeldItem());
+    screen->UpdateTime(0.5f);
+    EXPECT_FALSE(screen->IsMessageVisible()) << "the same text again closes it, as any same message does";
 }
 
 TEST_F(TakeUseItemsTest, NoUseOrReturnWhileItemUseIsNotAllowed)
