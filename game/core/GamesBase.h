@@ -555,18 +555,6 @@ private:
         CommandPtr hideCommand;
     };
     sSavedMessage mSavedMessage;
-    // A trophy pop-up that came after a message it waited for, or that covered a message shown
-    // while it was up, shows that message again when it closes: the pop-up took the player's
-    // eyes while the message ran out.
-    void ReshowMessageAfterTrophy();
-    struct sLastMessage {
-        std::string textId;
-        float seconds = 0.0f;
-        float fade = 0.0f;
-    };
-    sLastMessage mLastMessage;  // the last plain message shown
-    bool mNoticeWaitedOnMessage = false;
-    bool mReshowAfterTrophy = false;
     // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
     void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
     // Takes a button this screen added out of the manager and out of its tracked widgets.

@@ -83,9 +83,6 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         mMessageHint->SetText(textId);
         mMessageHint->Show(shown);
         mMessageHint->SetFadeTime(fade);
-        mLastMessage = sLastMessage{textId, shown, fade};
-        if (mHud && mHud->IsTrophyShown())
-            mReshowAfterTrophy = true;
     } else {
         shown = 1.0f;
     }
@@ -105,24 +102,6 @@ void GamesBase::ArmMessageButton()
                               TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
     mMessageButton->SetHitWhenHidden(true);
     mMessageButton->SetOnClick([this] { HideMessage(); });
-}
-
-void GamesBase::ReshowMessageAfterTrophy()
-{
-    const sLastMessage last = mLastMessage;
-    if (last.textId.empty())
-        return;
-    if (IsMessageVisible()) {
-        // Still up under the pop-up: it starts its time again; another message is left alone.
-        if (mMessageHint->GetTextId() != last.textId || !mMessageClickClose)
-            return;
-        mMessageHint->ResetTime();
-        if (mMessageHideCommand)
-            CancelCommand(mMessageHideCommand);
-        mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, last.seconds);
-        return;
-    }
-    ShowMessage(last.textId, static_cast<int>(last.seconds), last.fade);
 }
 
 void GamesBase::ReshowSavedMessage()
@@ -232,12 +211,7 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
 
 float GamesBase::ShowTutorialNote(const std::string& textId, boost::function<void()> callback, bool blocking)
 {
-    // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
-    const sLastMessage lastMessage = mLastMessage;
-    const bool reshowAfterTrophy = mReshowAfterTrophy;
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
-    mLastMessage = lastMessage;
-    mReshowAfterTrophy = reshowAfterTrophy;
     mMessageClickClose = false;
     if (mHud)
         mHud->DisableButtons(true);
