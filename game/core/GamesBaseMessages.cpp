@@ -21,7 +21,6 @@ namespace Brio {
 namespace {
 
 constexpr float kMessageSecondsDay = 86400.0f;
-const char* const kClickToContinueText = "COMMON_CLICK_TO_CONTINUE";
 
 struct MessagePlacement {
     float textX = 0.0f;
@@ -227,12 +226,6 @@ void GamesBase::BlockUntilMessageClick()
 {
     mMessageBlockButton->SetHitWhenHidden(true);
     mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
-    // The note takes the next click wherever it falls: it says so under its text.
-    std::wstring caption;
-    if (IsMessageVisible() && LookupLocalizedString(kClickToContinueText, caption)) {
-        mMessageHint->AppendLine(caption);
-        UpdateMessageRect();
-    }
     BuildOverlays(false);
 }
 
@@ -314,10 +307,6 @@ void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<voi
         mTutorialKeep = !allowSkipping;
     else if (mTutorialBlockButton)
         mTutorialBlockButton->SetHitWhenHidden(false);
-    // A panel that a click anywhere closes says so under its text.
-    std::wstring caption;
-    if (blocking && allowSkipping && !textId.empty() && LookupLocalizedString(kClickToContinueText, caption))
-        mTutorialHint->AppendLine(caption);
 }
 
 float GamesBase::ShowTutorialAutoTime(const std::string& textId, float fade)

@@ -254,6 +254,33 @@ TEST_F(MessagesTest, ABlockingPanelWithoutSkippingKeepsItsText)
     EXPECT_EQ(closed, 2);
 }
 
+// A note that any click closes shows the words of its text table, nothing added under them.
+TEST_F(MessagesTest, ATutorialNoteShowsItsTextAsTheTableHasIt)
+{
+    app.strings["COMMON_CLICK_TO_CONTINUE"] = L"Click to continue";
+    app.strings["TUT_NOTE"] = L"Read me.";
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"blocking message", [this] { screen.ShowTutorialMessage("TUT_NOTE", {}, true); }, false},
+        {"blocking message at a point", [this] { screen.ShowTutorialMessageAt("TUT_NOTE", 300, 400, {}, true, true); },
+         false},
+        {"skippable blocking panel", [this] { screen.ShowTutorialPanel("TUT_NOTE", {}, true, true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        const Brio::Hint& hint = c.panel ? *screen.mTutorialHint : *screen.mMessageHint;
+        EXPECT_EQ(hint.GetText(), L"Read me.");
+        EXPECT_EQ(hint.GetLineCount(), 1);
+        screen.CloseMessage();
+        screen.CloseOverlays();
+    }
+}
+
 TEST_F(MessagesTest, ASpotAfterATutorialIsHighlightedWhenItCloses)
 {
     SizedImage spot(64, 64);
