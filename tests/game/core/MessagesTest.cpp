@@ -2,6 +2,7 @@
 #include "CoreTestSupport.h"
 #include "HintTestSupport.h"
 
+#include "framework/app/BrioAppBase.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -257,8 +258,10 @@ TEST_F(MessagesTest, ABlockingPanelWithoutSkippingKeepsItsText)
 // A note that any click closes shows the words of its text table, nothing added under them.
 TEST_F(MessagesTest, ATutorialNoteShowsItsTextAsTheTableHasIt)
 {
-    app.strings["COMMON_CLICK_TO_CONTINUE"] = L"Click to continue";
-    app.strings["TUT_NOTE"] = L"Read me.";
+    // The string tables of an application, as the game's texts are read.
+    Brio::BrioAppBase tables;
+    tables.SetString("COMMON_CLICK_TO_CONTINUE", L"Click to continue");
+    tables.SetString("TUT_NOTE", L"Read me.");
     struct Case {
         const char* what;
         std::function<void()> show;
