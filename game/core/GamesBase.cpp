@@ -257,13 +257,9 @@ void GamesBase::CountDownTrophyNotice(float dt)
         || mMessageHint->IsVisible()
         || mTutorialHint->IsVisible() || mOverlayShown || majorHintShown) {
         notice.delay += 1.0f;
-        mNoticeWaitedOnMessage = mMessageHint->IsVisible();
     } else if (IsOverlayFading()) {
         notice.delay += 5.0f;
-        mNoticeWaitedOnMessage = false;
     } else {
-        mReshowAfterTrophy = mNoticeWaitedOnMessage;
-        mNoticeWaitedOnMessage = false;
         mHud->ShowTrophyAward(notice.name);
         notice.delay = 0.0f;
         SetNoticeShown(true);
@@ -315,9 +311,6 @@ void GamesBase::ClearScene()
     // The cleared commands never finish: they are no longer pending.
     mPendingCommands.clear();
     mHiddenObjectLists.clear();
-    mLastMessage = sLastMessage();
-    mNoticeWaitedOnMessage = false;
-    mReshowAfterTrophy = false;
     // The HUD is built again on every clear after the first (the screen's build makes it the
     // first time); a load's clear leaves it as it is.
     if (mHud && mHudNotifyOnClear && mSceneClears > 0)
@@ -914,9 +907,6 @@ void GamesBase::ResetOverlays()
         zoom->Unlock();
     ReleaseMouseHold();
     CloseMessage();
-    mLastMessage = sLastMessage();
-    mNoticeWaitedOnMessage = false;
-    mReshowAfterTrophy = false;
     CloseOverlays();
     OnOverlaysReset();
 }
@@ -955,10 +945,6 @@ void GamesBase::ReportHiddenObjectsTime(int completed, float seconds)
 
 void GamesBase::PopTrophyNotice()
 {
-    if (mReshowAfterTrophy) {
-        mReshowAfterTrophy = false;
-        ReshowMessageAfterTrophy();
-    }
     std::vector<boost::shared_ptr<sNewTrophyInfo>>& notices = TrophyNotices();
     if (notices.empty() || notices.front()->delay > 0.0f)
         return;

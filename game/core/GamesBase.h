@@ -468,24 +468,6 @@ protected:
     std::shared_ptr<ButtonEx> mMessageButton;
     std::shared_ptr<ButtonEx> mTraceBlockButton;
     bool mMessageClickClose = false;
-    // Sets mRepeatSameMessage for its scope.
-    class RepeatSameMessage {
-    public:
-        explicit RepeatSameMessage(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
-        ~RepeatSameMessage() { mFlag = mWas; }
-        RepeatSameMessage(const RepeatSameMessage&) = delete;
-        RepeatSameMessage& operator=(const RepeatSameMessage&) = delete;
-
-    private:
-        bool& mFlag;
-        bool mWas;
-    };
-
-    // Messages shown so far; a caller compares two readings to learn whether one was shown.
-    unsigned mMessagesShown = 0;
-    // While set, a message equal to the one shown is shown again instead of closing it: an
-    // answer to the player's action is never taken back by the same answer.
-    bool mRepeatSameMessage = false;
     std::shared_ptr<Highlighting> mHighlighting;
     std::shared_ptr<HoleHint> mHoleHint;
     std::shared_ptr<ButtonEx> mSpotBlockButton;
@@ -573,18 +555,6 @@ private:
         CommandPtr hideCommand;
     };
     sSavedMessage mSavedMessage;
-    // A trophy pop-up that came after a message it waited for, or that covered a message shown
-    // while it was up, shows that message again when it closes: the pop-up took the player's
-    // eyes while the message ran out.
-    void ReshowMessageAfterTrophy();
-    struct sLastMessage {
-        std::string textId;
-        float seconds = 0.0f;
-        float fade = 0.0f;
-    };
-    sLastMessage mLastMessage;  // the last plain message shown
-    bool mNoticeWaitedOnMessage = false;
-    bool mReshowAfterTrophy = false;
     // An overlay button: made when missing or recreating, sized, hidden, exclusive, in front.
     void BuildOverlayButton(std::shared_ptr<ButtonEx>& button, bool recreate, bool messageButton);
     // Takes a button this screen added out of the manager and out of its tracked widgets.

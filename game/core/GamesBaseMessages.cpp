@@ -21,7 +21,6 @@ namespace Brio {
 namespace {
 
 constexpr float kMessageSecondsDay = 86400.0f;
-const char* const kClickToContinueText = "COMMON_CLICK_TO_CONTINUE";
 
 struct MessagePlacement {
     float textX = 0.0f;
@@ -55,7 +54,7 @@ std::shared_ptr<IZoomManager> MessageZoom()
 
 float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
-    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId() && !mRepeatSameMessage)
+    if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId())
         return ShowMessage(std::string(), seconds, fade);
 
     MessagePlacement& place = gMessagePlace;
@@ -78,15 +77,11 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
         return 0.0f;
     const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
-        ++mMessagesShown;
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
         mMessageHint->SetText(textId);
         mMessageHint->Show(shown);
         mMessageHint->SetFadeTime(fade);
-        mLastMessage = sLastMessage{textId, shown, fade};
-        if (mHud && mHud->IsTrophyShown())
-            mReshowAfterTrophy = true;
     } else {
         shown = 1.0f;
     }
@@ -106,25 +101,6 @@ void GamesBase::ArmMessageButton()
                               TruncToInt(mMessageRect[2]), TruncToInt(mMessageRect[3]));
     mMessageButton->SetHitWhenHidden(true);
     mMessageButton->SetOnClick([this] { HideMessage(); });
-}
-
-void GamesBase::ReshowMessageAfterTrophy()
-{
-    const sLastMessage last = mLastMessage;
-    if (last.textId.empty())
-        return;
-    if (IsMessageVisible()) {
-        // Still up under the pop-up: it starts its time again; another message is left alone.
-        if (mMessageHint->GetTextId() != last.textId || !mMessageClickClose)
-            return;
-        mMessageHint->ResetTime();
-        if (mMessageHideCommand)
-            CancelCommand(mMessageHideCommand);
-        mMessageHideCommand = AddCommand(boost::bind(&GamesBase::HideMessage, this), 0.0f, last.seconds);
-        return;
-    }
-    const RepeatSameMessage repeat(mRepeatSameMessage);
-    ShowMessage(last.textId, static_cast<int>(last.seconds), last.fade);
 }
 
 void GamesBase::ReshowSavedMessage()
@@ -234,12 +210,7 @@ float GamesBase::ShowTutorialMessage(const std::string& textId, boost::function<
 
 float GamesBase::ShowTutorialNote(const std::string& textId, boost::function<void()> callback, bool blocking)
 {
-    // A tutorial is no plain message: what a trophy pop-up would show again stays the last one.
-    const sLastMessage lastMessage = mLastMessage;
-    const bool reshowAfterTrophy = mReshowAfterTrophy;
     const float shown = ShowMessageWithCallback(textId, static_cast<int>(kMessageSecondsDay), 0.2f, std::move(callback));
-    mLastMessage = lastMessage;
-    mReshowAfterTrophy = reshowAfterTrophy;
     mMessageClickClose = false;
     if (mHud)
         mHud->DisableButtons(true);
@@ -255,12 +226,6 @@ void GamesBase::BlockUntilMessageClick()
 {
     mMessageBlockButton->SetHitWhenHidden(true);
     mMessageBlockButton->SetOnClick([this] { CloseMessage(); });
-    // The note takes the next click wherever it falls: it says so under its text.
-    std::wstring caption;
-    if (IsMessageVisible() && LookupLocalizedString(kClickToContinueText, caption)) {
-        mMessageHint->AppendLine(caption);
-        UpdateMessageRect();
-    }
     BuildOverlays(false);
 }
 
@@ -342,10 +307,6 @@ void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<voi
         mTutorialKeep = !allowSkipping;
     else if (mTutorialBlockButton)
         mTutorialBlockButton->SetHitWhenHidden(false);
-    // A panel that a click anywhere closes says so under its text.
-    std::wstring caption;
-    if (blocking && allowSkipping && !textId.empty() && LookupLocalizedString(kClickToContinueText, caption))
-        mTutorialHint->AppendLine(caption);
 }
 
 float GamesBase::ShowTutorialAutoTime(const std::string& textId, float fade)

@@ -107,15 +107,6 @@ void Hint::SetText(const std::string& textId)
     LayOut();
 }
 
-void Hint::AppendLine(const std::wstring& line)
-{
-    if (gHintFont == nullptr || line.empty())
-        return;
-    mText += L'\n';
-    mText += line;
-    LayOut();
-}
-
 void Hint::LayOut()
 {
     mLineHeight = gHintFont->GetLineSpacing();

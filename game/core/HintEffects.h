@@ -41,8 +41,6 @@ public:
 
     // Looks the text up and lays it out; nothing without a hint font.
     void SetText(const std::string& textId) override;
-    // One more line under the text; the text id stays the one given to SetText.
-    void AppendLine(const std::wstring& line);
     // Visible for the duration between a fade in and a fade out.
     void Show(float seconds) override;
     // With fade: the fade out starts now; without: gone now.

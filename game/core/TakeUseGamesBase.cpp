@@ -551,12 +551,7 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
             continue;
         outcome.anyHit = true;
         ActiveObject* active = dynamic_cast<ActiveObject*>(object.get());
-        const unsigned said = mMessagesShown;
-        int result = 0;
-        {
-            const RepeatSameMessage repeat(mRepeatSameMessage);
-            result = active != nullptr ? static_cast<int>(active->Use(mHeldItem)) : 0;
-        }
+        const int result = active != nullptr ? static_cast<int>(active->Use(mHeldItem)) : 0;
         if (result == 0) {
             if (stats != nullptr)
                 stats->OnItemAction(false);
@@ -568,8 +563,6 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
             if (button->mOnClick)
                 button->mOnClick();
         }
-        // A refusal that said nothing, the item still in hand, gets the screen's refusal text.
-        const bool refusedSilently = result == USE_WRONG && mHeldItem && mMessagesShown == said;
         if (result == USE_CORRECT && mHeldItem)
             PlayHeldItemUseAnimation();
         // The object now at the walked position of the walked sub-view, or the one asked when
@@ -583,8 +576,6 @@ TakeUseGamesBase::sUseOutcome TakeUseGamesBase::OfferHeldItem(const BrioVector2&
             ScoreCorrectAction();
         else
             BreakCombo();
-        if (refusedSilently)
-            SayCantUse();
         OnUseFinished(true, false);
         break;
     }

@@ -211,7 +211,7 @@ public:
         int result = 0;
     };
     sUseOutcome OfferHeldItem(const BrioVector2& point, const std::string& itemName);
-    // The scene's "DefaultCantUse" text, when it has one, shown again when it is up already.
+    // The scene's "DefaultCantUse" text, when it has one.
     void SayCantUse();
 
     // --- scene-object factories ---

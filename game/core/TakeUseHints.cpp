@@ -30,6 +30,19 @@ BaseObject* FindObject(const std::string& name)
     return BaseObject::FindByName(name).Get();
 }
 
+// The first object so named that belongs to the scene, in object-table order: sub-views may
+// share a passage's name.
+BaseObject* FindObjectIn(const std::string& name, const Scene* scene)
+{
+    for (BaseObjectHandle handle = BaseObject::FindByName(name); handle.IsValid();
+         handle = BaseObject::FindNextByName(handle.GetId(), name)) {
+        BaseObject* object = handle.Get();
+        if (object->GetScene().lock().get() == scene)
+            return object;
+    }
+    return nullptr;
+}
+
 // The first active, visible item named so that the test accepts, in object-table order.
 template <class Test>
 BaseObject* FindItem(const std::string& name, const Test& accept)
@@ -195,7 +208,8 @@ bool cLocationHint::Show()
     }
     if (!waiting)
         return false;
-    if (BaseObject* passage = FindObject(mPassageName)) {
+    // The passage of the sub-view the rule applies in, which is the current one.
+    if (BaseObject* passage = FindObjectIn(mPassageName, owner->GetScene())) {
         const BrioVector2 at = GetWorldPosition(*passage);
         owner->ShowHintPointer(kCommonParticle, at.x, at.y);
     }

@@ -145,8 +145,6 @@ void TakeUseGamesBase::SayCantUse()
     std::string text;
     if (mScene == nullptr || !mScene->QueryVarString("DefaultCantUse", text, ""))
         return;
-    // A second wrong use says it again rather than closing the first one's text.
-    const RepeatSameMessage repeat(mRepeatSameMessage);
     ShowMessageAutoTime(text, 0.2f);
 }
 

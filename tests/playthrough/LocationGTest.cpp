@@ -432,6 +432,44 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
     EXPECT_EQ(location.GetMessageHint().GetTextId(), told);
 }
 
+// A trophy earned as the search ends: its pop-up waits until the figures' message is gone, and
+// closed it shows that message no more.
+TEST(LocationG, ATrophyOfTheSearchWaitsForTheFiguresMessage)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = StartInG(game);
+    WaitForHud(game, location);
+    location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
+    game.FastForward(3.0f);
+    location.HideTutorial();
+    game.FastForward(3.0f);
+    WaitForHud(game, location);
+    const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
+    ASSERT_TRUE(hud);
+    const std::string told = location.SubGame(1).scene->GetVarString("FiguresFoundHint", "");
+    ASSERT_FALSE(told.empty());
+    const auto telling = [&] { return location.IsMessageVisible() && location.GetMessageHint().GetTextId() == told; };
+
+    location.GetList()->Finish(true);
+    Brio::GamesBase::TrophyNotices().push_back(boost::make_shared<Brio::sNewTrophyInfo>(L"Explorer", 1.0f));
+    location.mHOCompleted();
+    bool toldFirst = false;
+    game.FastForwardUntil(
+        [&] {
+            if (hud->IsTrophyShown())
+                return true;
+            toldFirst = toldFirst || telling();
+            return false;
+        },
+        "the trophy pop-up", 60.0f);
+    EXPECT_TRUE(toldFirst) << "the message came before the pop-up";
+    EXPECT_FALSE(telling()) << "the pop-up waited until the message was gone";
+    BrioTest::CloseTrophy(game, location);
+    game.FastForward(2.0f);
+    EXPECT_FALSE(telling()) << "not shown again after the pop-up";
+    Brio::GamesBase::TrophyNotices().clear();
+}
+
 // The figures into the face: refused before the wheel turns; a wrong one aligned and counted
 // for nothing, then exchanged; the third right one opens the face once.
 TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)

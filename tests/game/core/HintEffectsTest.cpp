@@ -75,15 +75,6 @@ TEST(HintEffects, TheTextIsLaidOutInLinesOrWrapped)
     wrapped.SetText("one two three four five six");
     EXPECT_FLOAT_EQ(wrapped.GetTextWidth(), 100.0f);
     EXPECT_FLOAT_EQ(wrapped.GetBoxHeight(), 2 * 12.0f) << "27 characters of 7 pixels wrap into two lines";
-
-    // A line added under the text is laid out with it; the text id stays.
-    hint.AppendLine(L"defgh");
-    EXPECT_EQ(hint.GetTextId(), "a\\nbc");
-    EXPECT_EQ(hint.GetLineCount(), 3);
-    EXPECT_FLOAT_EQ(hint.GetTextWidth(), 35.0f) << "the added line is the widest";
-    EXPECT_FLOAT_EQ(hint.GetBoxHeight(), 3 * 12.0f + 6.0f);
-    wrapped.AppendLine(L"seven");
-    EXPECT_FLOAT_EQ(wrapped.GetBoxHeight(), 3 * 12.0f) << "a line of its own";
 }
 
 TEST(HintEffects, AHintTooWideForTheScreenMovesLeft)

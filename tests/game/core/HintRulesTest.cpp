@@ -253,6 +253,24 @@ TEST_F(HintRulesTest, ALocationRuleWithoutAPassageObjectStillAnswers)
     EXPECT_EQ(Request(shown), GameLog{});
 }
 
+// Sub-views may name their passages alike: a location rule points at the passage of the
+// sub-view it applies in, not at the first of that name in the object table.
+TEST_F(HintRulesTest, ALocationRulePointsAtThePassageOfItsOwnSubView)
+{
+    const auto elsewhere = Place(ActiveObject::Create("Entrance", nullptr, shelf->scene), 200, 100);
+    const auto here = Place(ActiveObject::Create("Entrance", nullptr, room->scene), 645, 400);
+    ASSERT_LT(elsewhere->GetId(), here->GetId());
+    host->AddClickHint(40, shelf, "Box", 1, HintConditionPtr());
+    for (TestTakeUse::sSubGame* applies : {room, static_cast<TestTakeUse::sSubGame*>(nullptr)}) {
+        SCOPED_TRACE(applies ? "the rule's sub-view" : "a rule of every sub-view");
+        host->AddLocationHint(applies, "Entrance", nullptr, HintConditionPtr());
+        bool shown = true;
+        EXPECT_EQ(Request(shown), (GameLog{"pointer PARTICLE_COMMON_HINT 645,400", "hud.ShowLocationHint"}));
+        host->ClearHints();
+        host->AddClickHint(40, shelf, "Box", 1, HintConditionPtr());
+    }
+}
+
 // A location with a three-bit state.
 class PatternLocation : public TestTakeUse, public Brio::IPatternOwner {
 public:

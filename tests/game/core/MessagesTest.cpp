@@ -2,6 +2,7 @@
 #include "CoreTestSupport.h"
 #include "HintTestSupport.h"
 
+#include "framework/app/BrioAppBase.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -132,29 +133,22 @@ TEST_F(MessagesTest, AutoTimedMessagesLastByTheLengthOfTheirId)
     }
 }
 
-// A trophy pop-up takes the player's eyes: a message it waited for, or one that ran out under
-// it, shows again when it closes, for its whole time; one still up starts its time again.
-TEST_F(MessagesTest, AMessageATrophyPopUpFollowedOrCoveredShowsAgainWhenItCloses)
+// A trophy notice waits for the message on screen; the pop-up then shows nothing again when it
+// closes: a message it followed or covered is over, one still up goes on with its own time.
+TEST_F(MessagesTest, ATrophyPopUpWaitsForTheMessageAndShowsNoMessageAgain)
 {
     struct Case {
         const char* what;
-        std::function<void()> beforePopUp;
-        std::function<void()> underPopUp;
-        const char* shownAfter;  // nullptr: no message after the pop-up closes
+        const char* before;  // shown before the notice comes due, or nullptr
+        const char* under;   // shown while the pop-up is up, or nullptr
+        int underSeconds;
+        bool upAfter;  // the message under the pop-up is still up once it closes
     };
-    const auto show = [this](const char* id, int seconds) {
-        return [this, id, seconds] { screen.ShowMessage(id, seconds, 0.2f); };
-    };
-    const auto nothing = [] {};
     const Case cases[] = {
-        {"waited for", show("FOUND", 3), nothing, "FOUND"},
-        {"shown under the pop-up", nothing, show("FOUND", 3), "FOUND"},
-        {"another message after it, under the pop-up", show("FOUND", 3), show("LATER", 3), "LATER"},
-        {"a tutorial under the pop-up",
-         show("FOUND", 3),
-         [this] { screen.ShowTutorialMessage("TUTORIAL", boost::function<void()>(), false); }, nullptr},
-        {"no message", nothing, nothing, nullptr},
-        {"still up under the pop-up", nothing, show("FOUND", 60), "FOUND"},
+        {"waited for", "FOUND", nullptr, 0, false},
+        {"run out under the pop-up", nullptr, "FOUND", 3, false},
+        {"another message after it, under the pop-up", "FOUND", "LATER", 3, false},
+        {"still up under the pop-up", nullptr, "FOUND", 60, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,31 +156,27 @@ TEST_F(MessagesTest, AMessageATrophyPopUpFollowedOrCoveredShowsAgainWhenItCloses
         hud->notices.clear();
         screen.CloseMessage();
         screen.UpdateTime(1.0f);
-        c.beforePopUp();
+        if (c.before != nullptr)
+            screen.ShowMessage(c.before, 3, 0.2f);
         Brio::PushTrophyNotice(L"Owl", 1);
-        for (int i = 0; i < 20 && hud->notices.empty(); ++i)
+        for (int i = 0; i < 20 && hud->notices.empty(); ++i) {
             screen.UpdateTime(0.5f);
+            if (c.before != nullptr && i < 4)
+                EXPECT_TRUE(hud->notices.empty()) << "not while the message shows, step " << i;
+        }
         ASSERT_EQ(hud->notices.size(), 1u);
         EXPECT_FALSE(screen.IsMessageVisible()) << "the pop-up came once the message was gone";
         hud->trophyShown = true;
-        c.underPopUp();
+        if (c.under != nullptr)
+            screen.ShowMessage(c.under, c.underSeconds, 0.2f);
         screen.UpdateTime(50.0f);
         hud->trophyShown = false;
         screen.PopTrophyNotice();
-        if (c.shownAfter == nullptr) {
-            if (screen.IsMessageVisible())
-                EXPECT_NE(screen.mMessageHint->GetTextId(), "FOUND");
-            continue;
-        }
-        ASSERT_TRUE(screen.IsMessageVisible());
-        EXPECT_EQ(screen.mMessageHint->GetTextId(), c.shownAfter);
-        EXPECT_DOUBLE_EQ(screen.mMessageHint->GetElapsed(), 0.0) << "from the start of its time";
-        screen.UpdateTime(2.5f);
-        EXPECT_TRUE(screen.IsMessageVisible());
+        screen.UpdateTime(0.5f);
+        EXPECT_EQ(screen.IsMessageVisible(), c.upAfter);
+        if (c.upAfter)
+            EXPECT_DOUBLE_EQ(screen.mMessageHint->GetElapsed(), 50.5) << "its time goes on";
     }
-    // Shown again once only: the last case's message keeps its time.
-    screen.PopTrophyNotice();
-    EXPECT_DOUBLE_EQ(screen.mMessageHint->GetElapsed(), 2.5);
 }
 
 TEST_F(MessagesTest, ARequestedPositionHoldsForTheNextMessageOnly)
@@ -263,6 +253,35 @@ TEST_F(MessagesTest, ABlockingPanelWithoutSkippingKeepsItsText)
     screen.UpdateTime(0.3f);
     EXPECT_FALSE(screen.IsTutorialVisible());
     EXPECT_EQ(closed, 2);
+}
+
+// A note that any click closes shows the words of its text table, nothing added under them.
+TEST_F(MessagesTest, ATutorialNoteShowsItsTextAsTheTableHasIt)
+{
+    // The string tables of an application, as the game's texts are read.
+    Brio::BrioAppBase tables;
+    tables.SetString("COMMON_CLICK_TO_CONTINUE", L"Click to continue");
+    tables.SetString("TUT_NOTE", L"Read me.");
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"blocking message", [this] { screen.ShowTutorialMessage("TUT_NOTE", {}, true); }, false},
+        {"blocking message at a point", [this] { screen.ShowTutorialMessageAt("TUT_NOTE", 300, 400, {}, true, true); },
+         false},
+        {"skippable blocking panel", [this] { screen.ShowTutorialPanel("TUT_NOTE", {}, true, true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        const Brio::Hint& hint = c.panel ? *screen.mTutorialHint : *screen.mMessageHint;
+        EXPECT_EQ(hint.GetText(), L"Read me.");
+        EXPECT_EQ(hint.GetLineCount(), 1);
+        screen.CloseMessage();
+        screen.CloseOverlays();
+    }
 }
 
 TEST_F(MessagesTest, ASpotAfterATutorialIsHighlightedWhenItCloses)

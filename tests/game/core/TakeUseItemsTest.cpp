@@ -178,19 +178,20 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_NE(FindInLog(app.log, "stats.OnCorrectItemAction ItemsScreen"), -1);
 }
 
-TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
+TEST_F(TakeUseItemsTest, OnlyAUseNobodyAnswersGetsTheScenesRefusal)
 {
-    enum Answer { kSilent, kOwnWords, kTakesTheItem, kRight };
+    enum Answer { kSilent, kOwnWords, kTakesTheItem, kRight, kNoAnswer };
     struct Case {
         const char* name;
         Answer answer;
         bool refusal; // the scene's text follows
     };
     const Case cases[] = {
-        {"a silent refusal", kSilent, true},
+        {"a silent refusal", kSilent, false},
         {"a refusal with its own words", kOwnWords, false},
         {"a wrong use that takes the item", kTakesTheItem, false},
         {"a right use", kRight, false},
+        {"no answer", kNoAnswer, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +202,7 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
             case kOwnWords: screen->ShowMessage("TXT_OWN", 3, 0.2f); return Brio::USE_WRONG;
             case kTakesTheItem: item.reset(); return Brio::USE_WRONG;
             case kRight: return Brio::USE_CORRECT;
+            case kNoAnswer: break;
             }
             return Brio::USE_NOT_HANDLED;
         });
@@ -216,7 +218,7 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
         room.objects.clear();
     }
 
-    // A slot that will not take the item refuses it in words too.
+    // A slot that will not take the item refuses it without a word: it answered.
     const auto hook = screen->MakeItemSlot("_root", "Hook", 400, 200, nullptr, nullptr, "TXT_HOOK", {});
     ASSERT_TRUE(hook);
     hook->SetSize(60, 60, false);
@@ -227,10 +229,10 @@ TEST_F(TakeUseItemsTest, AWrongUseThatSaysNothingGetsTheScenesRefusal)
     log.clear();
     EXPECT_TRUE(screen->UseHeldItem());
     EXPECT_EQ(screen->GetHeldItem(), ring);
-    EXPECT_NE(FindInLog(log, "message TXT_CANT"), -1);
+    EXPECT_EQ(log, (GameLog{"finished 10"}));
 }
 
-TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
+TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseClosesTheFirst)
 {
     // Texts are laid out, so that a message knows the text it shows.
     FixedFont font;
@@ -244,17 +246,13 @@ TEST_F(TakeUseItemsTest, TheSameAnswerToASecondUseStaysUp)
     const auto cup = PutInRoom("Cup", 100, 100);
     screen->PickItem(cup.get());
     cup->MoveTo(300, 300);
-    for (int use = 1; use <= 2; ++use) {
-        SCOPED_TRACE(use);
-        EXPECT_TRUE(screen->UseHeldItem());
-        screen->UpdateTime(0.5f);
-        EXPECT_TRUE(screen->IsMessageVisible()) << "past a closing text's fade";
-        EXPECT_EQ(screen->GetMessageHint().GetTextId(), "TXT_OWN");
-    }
-    // Outside an item use the same message still closes the one shown.
-    screen->ShowMessage("TXT_OWN", 3, 0.2f);
+    EXPECT_TRUE(screen->UseHeldItem());
     screen->UpdateTime(0.5f);
-    EXPECT_FALSE(screen->IsMessageVisible());
+    ASSERT_TRUE(screen->IsMessageVisible());
+    EXPECT_EQ(screen->GetMessageHint().GetTextId(), "TXT_OWN");
+    EXPECT_TRUE(screen->UseHeldItem());
+    screen->UpdateTime(0.5f);
+    EXPECT_FALSE(screen->IsMessageVisible()) << "the same text again closes it, as any same message does";
 }
 
 TEST_F(TakeUseItemsTest, NoUseOrReturnWhileItemUseIsNotAllowed)

@@ -325,3 +325,44 @@ TEST_F(PackedLocationData, TheTestLocationHasWhatTheFramesTestsPlay)
     EXPECT_FALSE(test->cutscenes.empty());
     EXPECT_FALSE(test->moments.empty());
 }
+
+// A tutorial note that the next click anywhere closes (a blocking note, a skippable blocking
+// panel) says so at the end of its own text.
+TEST_F(PackedLocationData, TutorialNotesThatAnyClickClosesSaySo)
+{
+    for (const LocationDescription& location : sLocations) {
+        for (const LineName& table : location.tables)
+            ASSERT_TRUE(mApp.LoadProperties(table.name, true)) << table.name;
+    }
+    const struct {
+        const char* table;
+        std::vector<const char*> ids;
+    } notes[] = {
+        {nullptr, {"A_TUTORIAL_HINT_9", "A_TUTORIAL_HINT_10", "MEMO_TUT_RESET"}},
+        {"Common", {"COMMON_TROPHY_TUTORIAL"}},
+        {"TwoMatching", {"TWOMATCHING_TUTORIAL_1", "TWOMATCHING_TUTORIAL_4"}},
+        {"Wheels2D", {"WHEELS2D_TUT_LAUNCH", "WHEELS2D_TUT_RESET"}},
+        {"Rotate", {"ROTATE_HINT_1", "ROTATE_HINT_3", "ROTATE_HINT_4", "ROTATE_HINT_6", "ROTATE_HINT_7"}},
+        {"Riddle_Common", {"ANCIENT_CHEST_TUTORIAL_1"}},
+        {"HiddenMatchingElements",
+         {"HIDDEN_MATCH_EL_TUTORIAL_4", "HIDDEN_MATCH_EL_TUTORIAL_5", "HIDDEN_MATCH_EL_TUTORIAL_6"}},
+        {"Sliders", {"SLIDERS_TUT_LAUNCH", "SLIDERS_TUT_CANTSTOP", "SLIDERS_TUT_CUBBY", "SLIDERS_TUT_RESET"}},
+        {"Labirynth", {"LABIRYNTH_HINT_1", "LABIRYNTH_HINT_2", "LABIRYNTH_HINT_4"}},
+        {"Trap", {"TRAP_TUTORIAL_1", "TRAP_TUTORIAL_4", "TRAP_TUTORIAL_5", "TRAP_TUTORIAL_8", "TRAP_TUTORIAL_9"}},
+        {"Order", {"ORDER_HINT_1", "ORDER_HINT_4"}},
+        {"Notebook", {"TUT_HINT_1", "TUT_HINT_2", "TUT_HINT_3", "TUT_HINT_4"}},
+    };
+    const std::wstring ending = L" Click to continue.";
+    for (const auto& note : notes) {
+        if (note.table != nullptr) {
+            const std::string table = std::string("properties/localized/") + note.table + ".xml";
+            ASSERT_TRUE(mApp.LoadProperties(table, true)) << table;
+        }
+        for (const char* id : note.ids) {
+            std::wstring text;
+            ASSERT_TRUE(mApp.LookupString(id, text)) << id;
+            EXPECT_TRUE(text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
+                << id;
+        }
+    }
+}
