@@ -1695,6 +1695,33 @@ TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
     }
 }
 
+TEST_F(DemoData, EachPipesLevelOpensOneOfTheRustyHingesShown)
+{
+    // Every solved level opens one rusty hinge and the set closes after its last level: a hinge
+    // more than the levels stays rusty on a door that has opened.
+    for (const char* file : {"properties/SceneH_Rotate1.xml", "properties/SceneI_Rotate.xml",
+                             "properties/SceneL_Rotate.xml"}) {
+        SCOPED_TRACE(file);
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        int levels = 1;
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* var : variables->Children("var"))
+                if (const std::string* name = var->Attribute("name"); name && *name == "Levels")
+                    levels = std::stoi(*var->Attribute("value"));
+        int shown = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const auto rust = clips.find("_root.Rotate.Hinges.RustHinge" + std::to_string(k));
+            if (rust == clips.end())
+                continue;
+            const std::string* visible = rust->second->Attribute("visible");
+            shown += !visible || *visible != "false" ? 1 : 0;
+        }
+        EXPECT_EQ(shown, levels);
+    }
+}
+
 TEST_F(DemoData, EveryPairSetFillsEverySlotWithOnePairAStage)
 {
     // The board asks to fill all its slots, one per stage: a set with fewer stages ended with
@@ -1748,33 +1775,6 @@ TEST_F(DemoData, EveryClipTheGameDrawsIntoHasAPlace)
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     std::vector<std::string> unplaced;
-TEST_F(DemoData, EachPipesLevelOpensOneOfTheRustyHingesShown)
-{
-    // Every solved level opens one rusty hinge and the set closes after its last level: a hinge
-    // more than the levels stays rusty on a door that has opened.
-    for (const char* file : {"properties/SceneH_Rotate1.xml", "properties/SceneI_Rotate.xml",
-                             "properties/SceneL_Rotate.xml"}) {
-        SCOPED_TRACE(file);
-        XmlNode scene;
-        std::map<std::string, const XmlNode*> clips;
-        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
-        int levels = 1;
-        for (const XmlNode* variables : scene.children[0].Children("variables"))
-            for (const XmlNode* var : variables->Children("var"))
-                if (const std::string* name = var->Attribute("name"); name && *name == "Levels")
-                    levels = std::stoi(*var->Attribute("value"));
-        int shown = 0;
-        for (int k = 1; k <= 3; ++k) {
-            const auto rust = clips.find("_root.Rotate.Hinges.RustHinge" + std::to_string(k));
-            if (rust == clips.end())
-                continue;
-            const std::string* visible = rust->second->Attribute("visible");
-            shown += !visible || *visible != "false" ? 1 : 0;
-        }
-        EXPECT_EQ(shown, levels);
-    }
-}
-
     for (const LocationDescription& location : locations)
         for (const SceneDef& scene : location.scenes) {
             std::set<std::string> placed;  // paths with a place of their own
