@@ -152,7 +152,7 @@ TEST(LocationG, FreshBuild)
     EXPECT_EQ(FindItem(location.SubGame(1), "Lever"), location.GetLever());
     EXPECT_FALSE(location.GetLever()->IsPickable());
     EXPECT_FALSE(location.GetLever()->IsGlimmering());
-    EXPECT_FALSE(location.GetLever()->GetHintText().empty()) << "a click says why it is not taken yet";
+    EXPECT_FALSE(location.GetLever()->GetHintText().empty()) << "a click on it says what it is";
 
     // The elements with their pick hints 1000 to 1009, in the list's order.
     for (int i = 0; i < TLocationG::kElementRows; ++i) {
@@ -410,26 +410,22 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
         EXPECT_EQ(Discovered(game, "G1"), row.g1Noted);
         EXPECT_EQ(Discovered(game, "G2"), row.g2Noted);
     }
-    // The search gave the three figures, said so, and freed the lever.
+    // The search gave the three figures, with no word of its own, and freed the lever.
     EXPECT_TRUE(location.IsSearchDone());
-    EXPECT_TRUE(std::any_of(game.GetMessages().begin(), game.GetMessages().end(),
-                            [](const std::string& m) { return m.find("G2_FIGURES_FOUND") != std::string::npos; }));
+    EXPECT_FALSE(std::any_of(game.GetMessages().begin(), game.GetMessages().end(),
+                             [](const std::string& m) { return m.find("G2_FIGURES_FOUND") != std::string::npos; }));
     EXPECT_FALSE(location.GetLever());
     const auto lever = FindItem(location.SubGame(1), "Lever");
     ASSERT_TRUE(lever);
     EXPECT_TRUE(lever->IsPickable());
     EXPECT_TRUE(lever->IsGlimmering());
-    EXPECT_TRUE(lever->GetHintText().empty()) << "freed, it is taken without its words";
+    EXPECT_FALSE(lever->GetHintText().empty()) << "freed, it keeps its words";
     game.FastForwardUntil([&] { return location.GetInventory()->GetFlights().empty(); }, "the figures in the inventory");
     for (const auto& row : TLocationG::kFigureItems)
         EXPECT_TRUE(InInventory(location, row.name)) << row.name;
-    // Their arrival is told (here a trophy's note has come after it: the figures made again).
-    const std::string told = location.SubGame(1).scene->GetVarString("FiguresFoundHint", "");
-    ASSERT_FALSE(told.empty());
     location.HideMessage();
     location.mSpawnFoundItems();
-    EXPECT_TRUE(location.IsMessageVisible());
-    EXPECT_EQ(location.GetMessageHint().GetTextId(), told);
+    EXPECT_FALSE(location.IsMessageVisible()) << "the figures come without a message";
 }
 
 // A trophy earned as the search ends: its pop-up waits until the figures' message is gone, and
@@ -508,9 +504,9 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     shown = game.GetMessages().size();
     EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
     game.Step();
-    // The figure sinks out of sight: the screen says where it went.
-    ASSERT_GT(game.GetMessages().size(), shown);
-    EXPECT_NE(game.GetMessages().back().find("G1_FIGURE_OK"), std::string::npos) << game.GetMessages().back();
+    // The figure sinks out of sight; the slot's own words change, and no message is shown.
+    EXPECT_EQ(game.GetMessages().size(), shown);
+    EXPECT_EQ(bird->GetHintText(), location.SubGame(0).scene->GetVarString("FigureOkHint", ""));
     ASSERT_TRUE(right);
     EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
     EXPECT_EQ(location.GetFiguresPlaced(), 1);
@@ -540,6 +536,12 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     const auto rope = FindItem(location.SubGame(0), "Rope");
     ASSERT_TRUE(rope);
     const Brio::BrioVector2 at = rope->GetPosition();
+    // It hangs in the mouth, the face's lowest hollow, as the face's moment says, below the eyes.
+    const Brio::BrioVector2 mouth = Brio::GetWorldPosition(*turtle);
+    EXPECT_NEAR(Brio::GetWorldPosition(*rope).x, mouth.x, 4.0f);
+    EXPECT_NEAR(Brio::GetWorldPosition(*rope).y, mouth.y, 12.0f);
+    for (const auto& eye : {bird, spider})
+        EXPECT_GT(Brio::GetWorldPosition(*rope).y, Brio::GetWorldPosition(*eye).y + 40.0f);
     const float w = static_cast<float>(rope->GetWidth());
     const float h = static_cast<float>(rope->GetHeight());
     int missed = 0;
@@ -629,12 +631,12 @@ TEST(LocationG, WheelStoneAndRaft)
     const float full = std::fmod(wheelOk->GetRotationDegrees() - turned + 720.0f, 360.0f);
     EXPECT_NEAR(std::min(full, 360.0f - full), 0.0f, 2.0f) << "one turn";
 
-    // G2: the rope before the stone is not taken, with a word on what still blocks the planks;
-    // the lever in the crack, the pull.
+    // G2: the rope before the stone is not taken (the default reaction); the lever in the
+    // crack, the pull.
     location.SwitchToSubScene(g2);
     location.HideMessage();
     auto rope = MakeItemG(location, "Rope", "Rope");
-    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_WRONG);
+    EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(rope);
     const auto stoneTrigger = FindObject(g2, "StoneTrigg");
     EXPECT_EQ(location.mRockTest(*stoneTrigger, rope), Brio::USE_WRONG);
@@ -673,17 +675,16 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
 }
 
-TEST(LocationG, TheFaceSaysWhatItIsAndItsHollowsKeepTheirOwnWords)
+TEST(LocationG, TheHollowsKeepTheirOwnWords)
 {
-    // The face lies under its hollows: a click between them is the face's, one on a hollow the
-    // hollow's, on a fresh build and after a load, which makes the widgets anew.
+    // A click on a hollow is the hollow's, on a fresh build and after a load, which makes the
+    // widgets anew.
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG* location = &StartInG(game);
     const struct {
         const char* object;
         const char* message;
     } clicks[] = {
-        {"FaceStone", "message G1_FACE_HINT"},
         {"BirdSlot", "message G1_BIRDSLOT_HINT"},
         {"SpiderSlot", "message G1_SPIDERSLOT_HINT"},
         {"TurtleSlot", "message G1_TURTLESLOT_HINT"},
@@ -727,7 +728,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
         {1, "StoneTrigg", &TLocationG::mRockTest, "FigureBird", "Figure", Brio::USE_WRONG},
         {1, "StoneTrigg", &TLocationG::mRockTest, "Crank", "Crank", Brio::USE_WRONG},
         {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Machete", "Machete", Brio::USE_WRONG},
-        {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Rope", "Rope", Brio::USE_WRONG},
+        {1, "PlanksTrigg", &TLocationG::mPlanksTest, "Rope", "Rope", Brio::USE_NOT_HANDLED},
         {1, "Statute", &TLocationG::mStatuteTest, "Machete", "Machete", Brio::USE_NOT_HANDLED},
         {1, "Tunnel", &TLocationG::mTunnelDef, "Machete", "Machete", Brio::USE_NOT_HANDLED},
     };

@@ -809,13 +809,10 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), rock), Brio::USE_NOT_HANDLED);
     EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), machete), Brio::USE_WRONG);
-    // The wheels' altar refuses an essence with a word on where essences go; it stays in hand.
+    // The wheels' altar leaves an essence to the default reaction.
     auto water = MakeItemK(location, "WaterEssence", "Essence");
-    const std::size_t shown = game.GetMessages().size();
-    EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), water), Brio::USE_WRONG);
+    EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), water), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(water);
-    game.Step();
-    EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K3_ESSENCE_ALTAR\n"));
     EXPECT_EQ(location.mK23TargetUse(*location.GetTarget(2), machete), Brio::USE_WRONG);
 
     // Fire after the turn: the correct use, and no way back.
@@ -994,7 +991,7 @@ TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
     } clicks[] = {
         {"K2Target", false, true, "K2_OBSERVATION2"},  {"K2BigHead", false, false, "K2_OBSERVATION1"},
         {"K2Target", false, false, "K2_OBSERVATION2"}, {"K2Gate", false, true, "K2_GATE_HINT1"},
-        {"K2Gate", false, false, nullptr},             {"K2HeadB", true, false, "K2_OBSERVATION1_TURNED"},
+        {"K2Gate", false, false, nullptr},             {"K2HeadB", true, false, "K2_OBSERVATION1"},
         {"K2Target", false, false, "K2_OBSERVATION2"},
     };
     for (const auto& click : clicks) {

@@ -350,7 +350,7 @@ TEST(LocationL, PuzzleChainAndWarnings)
         {"key on the fence", use("Key", "L1Fence", Brio::USE_NOT_HANDLED), {"L1Toolbox", "L1Doormat2", "L1Fence"},
          "- -", ""},
         {"pincers on the fence", use("Pincers", "L1Fence", Brio::USE_CORRECT),
-         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", "FenceCutHint"},
+         {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", ""},
         {"handle on the door before the trap", use("DoorHandle", "L1Doors2", Brio::USE_WRONG),
          {"L1Toolbox", "L1Doormat2", "L1Chest", "L1Figures", "L1Doors2"}, "on on", "CantGoHint"},
         {"key on the inner door", use("Key", "L1Doors2", Brio::USE_NOT_HANDLED),
@@ -419,44 +419,6 @@ TEST(LocationL, PuzzleChainAndWarnings)
             EXPECT_EQ(game.GetMessages().size(), before);
         location.HideMessage();
     }
-}
-
-TEST(LocationL, AClickOnTheRatSaysWhatItIsUnlessAnObjectTakesIt)
-{
-    PlayDriver game(AtL());
-    TLocationL& location = StartInL(game);
-    Settle(game, location);
-    location.HideMessage();
-    const boost::shared_ptr<Brio::TTransform> rat = location.SubGameL1().scene->GetTransform("_root.rat");
-    const Brio::BrioVector2 doors = ObjectL(location, "L1Doors")->GetPosition();
-    // Where the rat runs when clicked, and where the click falls beside it.
-    const struct {
-        const char* what;
-        Brio::BrioVector2 ratAt;
-        float clickOffsetX;
-        bool said;
-    } rows[] = {
-        {"on the rat on bare ground", {600.0f, 560.0f}, 0.0f, true},
-        {"beside the rat", {600.0f, 560.0f}, 60.0f, false},
-        {"on the rat running over the double door", doors, 0.0f, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::size_t before = game.GetMessages().size();
-        rat->SetPosition(row.ratAt);
-        game.Click(Aim::At(row.ratAt.x + row.clickOffsetX, row.ratAt.y));
-        game.Step();
-        const std::vector<std::string>& messages = game.GetMessages();
-        const auto from = messages.begin() + static_cast<std::ptrdiff_t>(before);
-        EXPECT_EQ(std::find(from, messages.end(), "message L1_RAT") != messages.end(), row.said);
-        location.HideMessage();
-    }
-    // With an item in hand the click is the item's.
-    rat->SetPosition({600.0f, 560.0f});
-    EXPECT_TRUE(location.IsRatAt(600.0f, 560.0f));
-    location.GetHeldItem() = MakeItemL(location, "Machete");
-    EXPECT_FALSE(location.IsRatAt(600.0f, 560.0f));
-    location.GetHeldItem().reset();
 }
 
 TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)

@@ -1581,6 +1581,59 @@ TEST_F(DemoData, AWheelShowsItsQuarterTurnThroughTheGlowOfAWheelThatStandsRight)
         EXPECT_LE(alpha(x, y), 128) << "the glow hides the wheel at " << x << "," << y;
 }
 
+TEST_F(DemoData, TheCentreWheelShowsEachStagesTargetInTheColourOfItsGlow)
+{
+    // The centre's wheel is drawn tinted with the stage's colour, the glows round it in that
+    // colour itself: the tinted wheel must keep the colour's hue (a wooden wheel tinted cyan
+    // showed dark green).
+    const ImageItem* item = DrawnImage(sList, "IMAGE_WHEELS_CENTER_WHEEL");
+    ASSERT_TRUE(item);
+    const auto image = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(image);
+    double sum[3] = {0.0, 0.0, 0.0};
+    int count = 0;
+    const std::uint32_t* bits = image->mBits;
+    for (std::size_t i = 0; i < std::size_t(image->mWidth) * image->mHeight; ++i) {
+        if ((bits[i] >> 24) <= 128)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += double((bits[i] >> (16 - 8 * c)) & 0xFF);
+        ++count;
+    }
+    ASSERT_GT(count, 0);
+    const auto hue = [](double r, double g, double b) {
+        const double high = std::max({r, g, b});
+        const double low = std::min({r, g, b});
+        if (high - low < 1e-6)
+            return 0.0;
+        double h = high == r ? (g - b) / (high - low) : high == g ? 2.0 + (b - r) / (high - low) : 4.0 + (r - g) / (high - low);
+        return std::fmod(h * 60.0 + 360.0, 360.0);
+    };
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneWheels2D.xml", scene, clips));
+    for (int t = 1; t <= 4; ++t) {
+        const auto wheel = clips.find("_root.Table.CenterWheel" + std::to_string(t));
+        const auto glow = clips.find("_root.Table.CenterGlow" + std::to_string(t));
+        ASSERT_TRUE(wheel != clips.end() && glow != clips.end()) << t;
+        const std::string* wheelColour = wheel->second->Attribute("color");
+        const std::string* glowColour = glow->second->Attribute("color");
+        ASSERT_TRUE(wheelColour && glowColour) << t;
+        EXPECT_EQ(*wheelColour, *glowColour) << t;
+        const std::uint32_t tint = std::uint32_t(std::stoul(*wheelColour, nullptr, 16));
+        double tinted[3];
+        double own[3];
+        for (int c = 0; c < 3; ++c) {
+            own[c] = double((tint >> (16 - 8 * c)) & 0xFF);
+            tinted[c] = sum[c] / count * own[c] / 255.0;
+        }
+        const double apart = std::fabs(hue(tinted[0], tinted[1], tinted[2]) - hue(own[0], own[1], own[2]));
+        EXPECT_LT(std::min(apart, 360.0 - apart), 20.0) << "stage colour " << *wheelColour;
+        EXPECT_GT(std::max({tinted[0], tinted[1], tinted[2]}), 0.6 * std::max({own[0], own[1], own[2]}))
+            << "stage colour " << *wheelColour << " darkened";
+    }
+}
+
 TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
 {
     // The level draws copies of these pictures at the goal, the keys and the arrows; the models
@@ -1639,6 +1692,33 @@ TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)
                         std::abs(board->second - other.second) >= kItemSize.height)
                 << path << " over another board";
         boards.push_back(*board);
+    }
+}
+
+TEST_F(DemoData, EachPipesLevelOpensOneOfTheRustyHingesShown)
+{
+    // Every solved level opens one rusty hinge and the set closes after its last level: a hinge
+    // more than the levels stays rusty on a door that has opened.
+    for (const char* file : {"properties/SceneH_Rotate1.xml", "properties/SceneI_Rotate.xml",
+                             "properties/SceneL_Rotate.xml"}) {
+        SCOPED_TRACE(file);
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        int levels = 1;
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* var : variables->Children("var"))
+                if (const std::string* name = var->Attribute("name"); name && *name == "Levels")
+                    levels = std::stoi(*var->Attribute("value"));
+        int shown = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const auto rust = clips.find("_root.Rotate.Hinges.RustHinge" + std::to_string(k));
+            if (rust == clips.end())
+                continue;
+            const std::string* visible = rust->second->Attribute("visible");
+            shown += !visible || *visible != "false" ? 1 : 0;
+        }
+        EXPECT_EQ(shown, levels);
     }
 }
 

@@ -572,7 +572,7 @@ playlist MUSIC_S
 playlist suffix _2 MUSIC_S_2 MUSIC_S
 particle PARTICLE_S particles/Spark.xml
 atlas properties/atlases/Location_S_atlas.xml
-cutscene CutsceneS group SCutscene time 4 text S_CUT "Night."
+cutscene CutsceneS group SCutscene time 4 text S_CUT "Night." text S_CUT_DAWN "Dawn."
 moments properties/CryticMoments/S.xml time 2
 help properties/QuestionHints/S.xml S_CUT
 scene S1 properties/S1.xml
@@ -603,8 +603,15 @@ scene S1 properties/S1.xml
     ASSERT_TRUE(FindFile(out.files, "properties\\atlases\\Location_S_atlas.xml"));
     const PakWriterEntry* cutscene = FindFile(out.files, "properties\\Cutscenes\\CutsceneS.xml");
     ASSERT_TRUE(cutscene);
-    EXPECT_THAT(cutscene->data, HasSubstr("<frame time=\"4\">"));
-    EXPECT_THAT(cutscene->data, HasSubstr("sText=\"L#S_CUT\""));
+    // A frame of 4 s for each text, in their order, the picture behind both.
+    const std::string& script = cutscene->data;
+    const std::size_t first = script.find("<frame time=\"4\">");
+    const std::size_t second = script.find("<frame time=\"4\">", first + 1);
+    ASSERT_NE(second, std::string::npos) << script;
+    EXPECT_EQ(script.find("<frame", second + 1), std::string::npos) << script;
+    EXPECT_LT(script.find("sText=\"L#S_CUT\""), second);
+    EXPECT_GT(script.find("sText=\"L#S_CUT_DAWN\""), second);
+    EXPECT_NE(script.find("<image Path=", second), std::string::npos);
     EXPECT_THAT(FindFile(out.files, "properties\\CryticMoments\\S.xml")->data,
                 HasSubstr("<var name=\"DisplayTime\" value=\"2\"/>"));
     EXPECT_THAT(FindFile(out.files, "properties\\QuestionHints\\S.xml")->data, HasSubstr("sText=\"L#S_CUT\""));

@@ -958,14 +958,20 @@ private:
         const float fade = std::min(0.5f, cutscene.time / 4.0f);
         const std::string shown = Number(cutscene.time - 2.0f * fade);
         std::ostringstream out;
-        out << XmlHead(mLocation) << "<cutscene>\n  <frame time=\"" << Number(cutscene.time) << "\">\n"
-            << "    <image Path=\"" << CutsceneImageId(cutscene) << "\" fadeInTime=\"" << Number(fade) << "\" time=\""
-            << shown << "\" fadeOutTime=\"" << Number(fade) << "\"/>\n";
-        if (!cutscene.text.empty())
-            out << "    <text sText=\"L#" << Escape(cutscene.text)
-                << "\" positionX=\"512\" positionY=\"660\" wordWrap=\"760\" darkBackground=\"true\" fadingTime=\""
-                << Number(fade) << "\" time=\"" << shown << "\"/>\n";
-        out << "  </frame>\n</cutscene>\n";
+        out << XmlHead(mLocation) << "<cutscene>\n";
+        const std::vector<std::string> texts = cutscene.texts.empty() ? std::vector<std::string>{std::string()}
+                                                                      : cutscene.texts;
+        for (const std::string& text : texts) {
+            out << "  <frame time=\"" << Number(cutscene.time) << "\">\n"
+                << "    <image Path=\"" << CutsceneImageId(cutscene) << "\" fadeInTime=\"" << Number(fade)
+                << "\" time=\"" << shown << "\" fadeOutTime=\"" << Number(fade) << "\"/>\n";
+            if (!text.empty())
+                out << "    <text sText=\"L#" << Escape(text)
+                    << "\" positionX=\"512\" positionY=\"660\" wordWrap=\"760\" darkBackground=\"true\" fadingTime=\""
+                    << Number(fade) << "\" time=\"" << shown << "\"/>\n";
+            out << "  </frame>\n";
+        }
+        out << "</cutscene>\n";
         AddFile("properties/Cutscenes/" + cutscene.name + ".xml", out.str());
     }
 

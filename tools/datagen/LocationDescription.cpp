@@ -454,7 +454,7 @@ private:
             else if (f.Take("time"))
                 cutscene.time = Seconds(f);
             else if (f.Take("text"))
-                cutscene.text = TextRef(f, CurrentTable());
+                cutscene.texts.push_back(TextRef(f, CurrentTable()));
             else if (f.Take("picture"))
                 cutscene.picture = PictureOf(f);
             else
@@ -1264,7 +1264,8 @@ bool CheckLocationNames(const LocationDescription& location, std::string& error)
         check.Need("text", location.cantUse, 0, "cantuse");
     for (const CutsceneDef& cutscene : location.cutscenes) {
         check.NeedOwnGroup(cutscene.group, cutscene.line, "the cutscene " + cutscene.name);
-        check.Need("text", cutscene.text, cutscene.line, "the cutscene " + cutscene.name);
+        for (const std::string& text : cutscene.texts)
+            check.Need("text", text, cutscene.line, "the cutscene " + cutscene.name);
     }
     for (const MomentsDef& moments : location.moments)
         check.Need("text", moments.text, moments.line, "the scene " + moments.path);

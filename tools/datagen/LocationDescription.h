@@ -26,8 +26,9 @@
 //   particle <ID> <file> [group <G>]        a particle id over an existing definition file
 //   playlist <music ID>...                  the location's play list, named after its class
 //   playlist suffix <S> <music ID>...       another play list, named after the class and <S>
-//   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]] [picture <P>]
-//                                           properties/Cutscenes/<Name>.xml: a picture, the text
+//   cutscene <Name> [group <G>] [time <s>] [text <ID> ["<text>"]]... [picture <P>]
+//                                           properties/Cutscenes/<Name>.xml: the picture, one
+//                                           frame of <s> seconds for each text
 //   moments <path> [time <s>] [text <ID> ["<text>"]] [picture <P>]   a CryticMoments scene
 //   help <path> <ID>...                     a help scene: a page of those texts
 //   uses <group|image|sound|music|font|particle|text|file> <name>...
@@ -302,7 +303,9 @@ struct CutsceneDef {
     std::string name;
     std::string group;
     float time = 3.0f;
-    std::string text;
+    // One frame of `time` seconds for each text, in order, the picture behind each (one frame
+    // without a text when there is none).
+    std::vector<std::string> texts;
     std::string picture;
     int line = 0;
 };

@@ -11,7 +11,6 @@
 #include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
-#include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 #include "framework/scene/Transform.h"
@@ -94,8 +93,6 @@ const char* const kRiddleSet = "Riddle_G";
 const char* const kRiddleLetter = "G";
 const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene5.xml";
 const char* const kRopeSparkle = "_root.Face.RopePar";
-// The face between its hollows, which only speaks.
-const char* const kFaceStone = "FaceStone";
 constexpr float kMinTime = 0.01f;
 // The figures' teeth and the wheel take this long.
 constexpr float kFaceTime = 4.0f;
@@ -220,7 +217,6 @@ void TLocationG::OnStateLoaded()
     });
     if (!burning)
         PlaySoundNamed(kFireSound, 0, 1.0, true, -1.0f, false);
-    LayTheFaceUnderItsHollows();
 }
 
 void TLocationG::OnItemTaken()
@@ -328,7 +324,6 @@ void TLocationG::PlaceElementItems()
 
 void TLocationG::BuildG1()
 {
-    CreateActiveObject("_root", kFaceStone, "FaceStoneDef");
     const char* const slotNames[] = {"BirdSlot", "SpiderSlot", "TurtleSlot"};
     for (int i = 0; i < 3; ++i) {
         mpSlots[i] = MakeSlot("_root.Slots", slotNames[i], kFigureItems[i].type, kFigureItems[i].name,
@@ -361,27 +356,12 @@ void TLocationG::BuildG1()
                 CreateActiveObject("_root.Lianas", "0" + std::to_string(n), "LianaDef" + std::to_string(n)))
             liana->SetUseHandler(Use(&TLocationG::mLianasTest));
 
-    LayTheFaceUnderItsHollows();
     mpArrowG2 = AddChangeLocationPtr("ArrowG2", "Arrow", "", cenote, true);
     mpM1 = AddMinigamePointer("M1", mpRiddle, false);
     if (!mbPointerQueued && mpM1) {
         AddDelayedCall(boost::bind(&MinigamePointer::mMinigamePointerEnable, mpM1, true), 0.001f);
         mbPointerQueued = true;
     }
-}
-
-// The face takes only the clicks that nothing over it takes: its hollows and the rope in its
-// mouth lie on it. A load makes the widgets anew in the save's order, so it is laid under them
-// again then.
-void TLocationG::LayTheFaceUnderItsHollows()
-{
-    if (!mSubGameG1.container)
-        return;
-    std::vector<boost::shared_ptr<BaseObject>> objects;
-    mSubGameG1.container->GetObjects(objects);
-    for (const boost::shared_ptr<BaseObject>& object : objects)
-        if (object && object->GetName() == kFaceStone)
-            object->PutHitWidgetInFront(&GetScreenWidget());
 }
 
 void TLocationG::BuildG2()
@@ -565,8 +545,6 @@ void TLocationG::mHOCompleted()
     if (mpLever) {
         mpLever->SetPickable(true);
         mpLever->SetGlimmering(true);
-        // Its words said why it could not be taken yet; freed, it is taken without them.
-        mpLever->SetHintText(std::string());
         mpLever.reset();
     }
 }
@@ -580,10 +558,6 @@ void TLocationG::mSpawnFoundItems()
         CreateItemAt(row.name, row.type, row.element, 0.0f, 0.0f);
     const sSubGame* current = GetCurrentSubGame();
     SetScene(current != nullptr ? current->scene : boost::shared_ptr<Scene>());
-    // The figures come out of the things found: say so where the scene has the words.
-    const std::string found = SceneText("FiguresFoundHint", &mSubGameG2);
-    if (!found.empty())
-        ShowMessageAutoTime(found, kMessageFade);
 }
 
 // --- the face -------------------------------------------------------------------------------
@@ -618,9 +592,6 @@ void TLocationG::mFigureOk(ItemSlot& slot, boost::shared_ptr<Item>& item, bool p
         slot.SetHintText(SceneText("FigureOkHint"));
         if (item)
             item->SetHidden(true);
-        // The figure vanishes into the hollow: say so, unless the face's opening follows.
-        if (miFiguresPlaced < 3)
-            ShowSceneText("FigureOkHint");
     }
     if (miFiguresPlaced < 3)
         return;
@@ -751,9 +722,6 @@ void TLocationG::mMoveStone(ActiveObject& /*object*/)
 eUseResult TLocationG::mPlanksTest(ActiveObject& object, boost::shared_ptr<Item>& item)
 {
     if (!Named(item, kRope.name) || !mbStoneMoved) {
-        // The rope is the right thing, only too early: say what still stands in the way.
-        if (CheckItemWarning(item, kRope.name, "RopePlanksEarlyWarning", WARN_ONLY_WITH_TEXT))
-            return USE_WRONG;
         if (!Named(item, "Machete"))
             return USE_NOT_HANDLED;
         ShowSceneText("MachetePlanksWarning");

@@ -145,7 +145,6 @@ private:
     void BuildScene() override;
     void BuildG1();
     void BuildG2();
-    void LayTheFaceUnderItsHollows();
     void AddHintRules();
     void ResetFlags();
     boost::shared_ptr<TFaderInf> CurrentFader(const std::string& path) const;

@@ -1008,9 +1008,7 @@ void TLocationK::mK23TargetClick(ActiveObject& object)
 
 void TLocationK::mK23HeadDecoClick(ActiveObject& object)
 {
-    // Once turned, the heads say so when the chamber has a text for it.
-    const bool turned = mbHeadsRotated && !SceneText("Observation1Turned", &mSubGameK2).empty();
-    ObserveHeads(object, turned ? "Observation1Turned" : "Observation1");
+    ObserveHeads(object, "Observation1");
 }
 
 void TLocationK::mK23GateClick(ActiveObject& object)
@@ -1024,14 +1022,6 @@ void TLocationK::mK23GateClick(ActiveObject& object)
 
 eUseResult TLocationK::mK3AltarUse(ActiveObject& /*object*/, boost::shared_ptr<Item>& item)
 {
-    // An essence is refused with the chamber's word on where essences go, when it has one.
-    if (item && item->GetType() == "Essence") {
-        const std::string text = SceneText("EssenceAltarWarning", &mSubGameK3);
-        if (!text.empty()) {
-            ShowMessageAutoTime(text, kMessageFade);
-            return USE_WRONG;
-        }
-    }
     return ItemWarning(item, kMachete.name, "MacheteAltarWarning");
 }
 

@@ -3,10 +3,8 @@
 #include "game/locations/l/TLocationL.h"
 
 #include "framework/functioninfo/FunctionInfoTable.h"
-#include "framework/graphics/Renderer.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Clip.h"
-#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "game/core/GameServices.h"
@@ -289,8 +287,6 @@ eUseResult TLocationL::mL1FenceUse(ActiveObject& object, boost::shared_ptr<Item>
                 (*active)->mSetActive(true);
         mpPointerM1 = AddMinigamePointer("M1", mpL1Chest, true);
         mpPointerM2 = AddMinigamePointer("M2", mpL1Doors2, true);
-        // The fence only fades: the message says what its cut opened.
-        ShowSceneText("FenceCutHint");
         return USE_CORRECT;
     }
     return ItemWarning(item, kMachete.name, "MacheteFenceWarning");
@@ -514,33 +510,6 @@ void TLocationL::mL1RatAnim()
     if (const CommandPtr move = MoveTo(rat, kRatVelocityX, kRatVelocityY, kRatCrossing, 0.0f, false))
         move->AddFinishCallback([rat, start] { rat->SetPosition(start); });
     AddCommand(boost::bind(&TLocationL::mL1RatAnim, this), 0.0f, kRatPeriod);
-}
-
-void TLocationL::MouseUp(int x, int y)
-{
-    if (IsRatAt(static_cast<float>(x), static_cast<float>(y)))
-        ShowMessageAutoTime(kRatText, kMessageFade);
-    LocationFrame::MouseUp(x, y);
-}
-
-bool TLocationL::IsRatAt(float x, float y) const
-{
-    if (GetHeldItem() || !mSubGameL1.scene)
-        return false;
-    Image* image = nullptr;
-    if (const auto plain = mSubGameL1.scene->GetContentAs<TImageRenderable>("_root.rat"))
-        image = plain->GetImage();
-    else if (const auto ex = mSubGameL1.scene->GetContentAs<TImageExRenderable>("_root.rat"))
-        image = ex->GetImage();
-    const boost::shared_ptr<TTransform> rat = mSubGameL1.scene->GetTransform("_root.rat");
-    if (image == nullptr || !rat)
-        return false;
-    for (const boost::shared_ptr<BaseObject>& object : mSubGameL1.objects)
-        if (object && object->HitTest(x, y))
-            return false;
-    // The image is drawn round the clip's position.
-    const BrioVector2 at = rat->GetAbsolutePosition();
-    return std::fabs(x - at.x) <= image->GetWidthF() / 2.0f && std::fabs(y - at.y) <= image->GetHeightF() / 2.0f;
 }
 
 // --- what tests look at ---------------------------------------------------------------------

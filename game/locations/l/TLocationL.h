@@ -30,7 +30,6 @@ public:
     static constexpr float kRatCrossing = 16.0f;
     static constexpr float kRatVelocityX = -80.0f;
     static constexpr float kRatVelocityY = 5.0f;
-    static constexpr const char* kRatText = "L1_RAT";
 
     // Without an application, the current one's (a save's copy).
     explicit TLocationL(IGameApp* app = nullptr);
@@ -44,11 +43,6 @@ public:
     void OnStateLoaded() override;
     // Writes nothing once the end has reset the player's progress.
     void RequestSave() override;
-    // A click on the rat with empty hands, where no object takes it, says what it is.
-    void MouseUp(int x, int y) override;
-    using LocationFrame::MouseUp;
-    // The point (x, y) falls on the rat and on no object that takes clicks.
-    bool IsRatAt(float x, float y) const;
 
     // --- registered members ---
     void mL1ToolboxClick(ActiveObject& object);

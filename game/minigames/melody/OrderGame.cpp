@@ -48,12 +48,6 @@ const char* const kGoodParticle = "PARTICLE_MARCO_H_SOUND_EFFECT_GOOD";
 const char* const kBadParticle = "PARTICLE_MARCO_H_SOUND_EFFECT_BAD";
 const char* const kSparkleParticle = "PARTICLE_MARCO_H_WATER_SPARKLE";
 const char* const kLastTutorialText = "ORDER_HINT_4";
-// What the screen says after a wrong note, a repeated melody and the last one.
-const char* const kWrongNoteText = "ORDER_WRONG_NOTE";
-const char* const kMelodyDoneText = "ORDER_MELODY_DONE";
-const char* const kLastMelodyDoneText = "ORDER_LAST_MELODY_DONE";
-const char* const kYourTurnText = "ORDER_YOUR_TURN";
-constexpr int kYourTurnSeconds = 6;
 // The hit widgets of scene objects 0 to 9.
 constexpr int kFirstObjectWidget = kHitWidgetIdOffset;
 constexpr int kLastObjectWidget = kHitWidgetIdOffset + 9;
@@ -509,10 +503,7 @@ void TH1OrderGame::PlayNextNote()
     if (mOnPlaybackEnd) {
         const boost::function<void()> onEnd = mOnPlaybackEnd;
         onEnd();
-        return;
     }
-    // The cave has played: the player's turn now, and the screen says so.
-    SayFeedback(kYourTurnText, kYourTurnSeconds);
 }
 
 void TH1OrderGame::OnStalactiteClick(int index)
@@ -537,7 +528,6 @@ void TH1OrderGame::OnStalactiteClick(int index)
         StartMelody(true);
         ReportMove(false);
         PlayOnce(*this, kBadMoveSound);
-        SayFeedback(kWrongNoteText);
     }
     // The tutorial's close-up on the first stalactite ends with its click.
     if (mbTutorialZoom && index == 0) {
@@ -574,14 +564,6 @@ void TH1OrderGame::CompleteSequence()
         const float splash = std::fabs(at.y - water) / speed + kCounterFallDelay;
         PlaySoundNamedLater(splash, kCounterSound, 0, 1.0, false, 0.0f, false);
         AddCommand(boost::bind(&TH1OrderGame::SpawnWaterSparkle, this, at.x, water), 0.0f, splash);
-        // The counter is gone once it reaches the water, as a later set-up shows it.
-        const std::string path = CounterPath(miStagesLeft);
-        AddCommand(
-            [this, path] {
-                if (const ClipPtr fallen = mSubGame.scene ? mSubGame.scene->GetClip(path) : ClipPtr())
-                    fallen->SetVisible(false);
-            },
-            0.0f, splash);
     }
 
     SendResult(sMinigameResult::STAGE, miStagesLeft);
@@ -589,20 +571,10 @@ void TH1OrderGame::CompleteSequence()
     miStagesLeft = std::max(miStagesLeft - 1, 0);
     if (miStagesLeft > 0) {
         StartMelody(true);
-        SayFeedback(kMelodyDoneText);
         return;
     }
-    SayFeedback(kLastMelodyDoneText);
     PlaySoundNamedLater(kFinishSoundDelay, kFinishSound, 0, 1.0, false, 0.0f, false);
     AddCommand(boost::bind(&GamesBase::Close, this), 0.0f, kCloseDelay);
-}
-
-void TH1OrderGame::SayFeedback(const char* textId, int seconds)
-{
-    // The tutorial's own messages share the message line; they are not replaced.
-    if (mbShowTutorial)
-        return;
-    ShowMessage(textId, seconds, 0.2f);
 }
 
 void TH1OrderGame::SpawnWaterSparkle(float x, float y)

@@ -134,9 +134,6 @@ private:
     // not a number.
     float ReadFloat(const std::string& name, float def) const;
     std::string ReadText(const std::string& name) const;
-    // A short message on the play: how the last attempt went, or that the player is to repeat
-    // the melody now; none while the tutorial runs.
-    void SayFeedback(const char* textId, int seconds = 3);
     void ScheduleInitGame();
     void FinishClose(bool solved);
     void SpawnWaterSparkle(float x, float y);

@@ -281,11 +281,11 @@ TEST_F(PackedLocationData, TheGamesReadersReadEveryLocationBackAndMissNothing)
             CutsceneScript script;
             EXPECT_TRUE(script.ReadScriptFile("properties/Cutscenes/" + cutscene.name + ".xml"))
                 << script.GetScriptError();
-            ASSERT_EQ(script.GetFrames().size(), 1u);
-            EXPECT_FALSE(script.GetFrames()[0].mElements.empty());
-            if (!cutscene.text.empty()) {
-                EXPECT_TRUE(HasText(cutscene.text));
-            }
+            ASSERT_EQ(script.GetFrames().size(), std::max<std::size_t>(cutscene.texts.size(), 1u));
+            for (const auto& frame : script.GetFrames())
+                EXPECT_FALSE(frame.mElements.empty());
+            for (const std::string& text : cutscene.texts)
+                EXPECT_TRUE(HasText(text)) << text;
         }
         for (const MomentsDef& moments : location.moments) {
             const boost::shared_ptr<Scene> scene = Scene::Create();

@@ -101,6 +101,63 @@ TEST(OrderDemoData, EachStalactiteSoundsATuneOfItsOwn)
     EXPECT_EQ(frequencies.size(), 8u);
 }
 
+// The demo scene's value of the attribute attr on the element whose name is name.
+std::string SceneAttribute(const std::string& scene, const std::string& name, const std::string& attr)
+{
+    const std::size_t at = scene.find("name=\"" + name + "\"");
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t end = scene.find('>', at);
+    const std::size_t key = scene.find(attr + "=\"", at);
+    if (key == std::string::npos || key > end)
+        return std::string();
+    const std::size_t from = key + attr.size() + 2;
+    return scene.substr(from, scene.find('"', from) - from);
+}
+
+TEST(OrderDemoData, TheCountersFallUnderTheWaterAndEveryNoteStandsAlone)
+{
+    std::ifstream sceneFile(std::string(BrioTest::SourceDir()) + "/data/properties/SceneH_Order.xml");
+    std::stringstream sceneText;
+    sceneText << sceneFile.rdbuf();
+    const std::string scene = sceneText.str();
+    std::ifstream listFile(std::string(BrioTest::SourceDir()) + "/data/DrawList.txt");
+    std::stringstream listText;
+    listText << listFile.rdbuf();
+    Brio::DataGen::DrawList list;
+    std::string error;
+    ASSERT_TRUE(Brio::DataGen::ParseDrawList(listText.str(), list, error)) << error;
+    const auto height = [&](const std::string& id) {
+        for (const Brio::DataGen::ImageItem& image : list.images)
+            if (image.label == id)
+                return static_cast<float>(image.height);
+        ADD_FAILURE() << id;
+        return 0.0f;
+    };
+
+    // The shortest fall: 0.5 s at 200 pixels a second. The water is drawn over the counters,
+    // so a counter that ends below its surface is seen to sink.
+    const float waterTop = std::stof(SceneAttribute(scene, "Water", "transy")) - height("IMAGE_ORDER_WATER") / 2.0f;
+    EXPECT_FLOAT_EQ(std::stof(SceneAttribute(scene, "WaterLevel", "value")), waterTop) << "the splash's line";
+    for (int n = 1; n <= TH1OrderGame::kStages; ++n) {
+        const std::string name = "Stal" + std::to_string(n) + "Bkg";
+        ASSERT_FALSE(SceneAttribute(scene, name, "transy").empty()) << name;
+        const float top = std::stof(SceneAttribute(scene, name, "transy")) - height("IMAGE_ORDER_COUNTER") / 2.0f;
+        EXPECT_GE(top + 100.0f, waterTop) << name << " would stop in sight";
+        EXPECT_LT(scene.find("name=\"" + name + "\""), scene.find("name=\"Water\"")) << name << " drawn over the water";
+    }
+
+    // A note's dip (and its glow) ends before the next note is struck.
+    const float dip = std::stof(SceneAttribute(scene, "IcycleMoveTime", "value"));
+    for (const char* variable : {"Sequence1", "Sequence2", "Sequence3"}) {
+        std::vector<sOrderNote> notes;
+        EXPECT_TRUE(TH1OrderGame::ParseSequence(SceneAttribute(scene, variable, "value"), notes).empty()) << variable;
+        ASSERT_FALSE(notes.empty()) << variable;
+        for (const sOrderNote& note : notes)
+            EXPECT_GT(note.seconds, dip) << variable;
+    }
+}
+
 // --- playback and attempts ---------------------------------------------------------------------
 
 TEST_F(OrderGameTest, TheDefaultMelodyPlaysTwoSecondsAfterTheStartAndInputOpensAfterItsLastPause)
@@ -112,9 +169,8 @@ TEST_F(OrderGameTest, TheDefaultMelodyPlaysTwoSecondsAfterTheStartAndInputOpensA
     EXPECT_FALSE(game->IsMessageVisible());
     ASSERT_TRUE(RunUntilReady());
     const float open = time;
-    // The open input is said: the player repeats the melody now.
-    EXPECT_TRUE(game->IsMessageVisible());
-    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_YOUR_TURN");
+    // The open input is not announced: the screen shows no message of its own.
+    EXPECT_FALSE(game->IsMessageVisible());
     ASSERT_EQ(Strikes().size(), 7u);
     std::vector<int> struck;
     for (const Strike& strike : Strikes())
@@ -157,8 +213,7 @@ TEST_F(OrderGameTest, AWrongNoteReplaysTheWholeMelodyWithTheInputEmptied)
     EXPECT_TRUE(game->IsBusy());
     EXPECT_EQ(StatsEvents("OnIncorrectMove"), 1);
     EXPECT_EQ(Plays("SND_ORDER_BAD_MOVE"), 1);
-    EXPECT_TRUE(game->IsMessageVisible());
-    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_WRONG_NOTE");
+    EXPECT_FALSE(game->IsMessageVisible()) << "the bad move's sound and particles tell it";
     EXPECT_EQ(game->GetStagesLeft(), 3);
     EXPECT_EQ(Indices(game->GetPlaybackQueue()), kDefaultIndices);
 
@@ -218,20 +273,19 @@ TEST_F(OrderStages, ACompletedMelodyDropsItsCounterCallsBackAndPlaysTheNextMelod
     EXPECT_EQ(game->GetStagesLeft(), 2);
     EXPECT_EQ(StatsEvents("OnStageSolved"), 1);
     EXPECT_EQ(Indices(game->GetCurrentSequence()), (std::vector<int>{2, 3, 4}));
-    EXPECT_TRUE(game->IsMessageVisible());
-    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_MELODY_DONE");
+    EXPECT_FALSE(game->IsMessageVisible());
     Run(1.5f);
     // 0.5 s at 200 to 230 pixels a second, after 0.5 s.
     const float fall = counter->GetAbsolutePosition().y - top;
     EXPECT_GE(fall, 100.0f - 1.0f);
     EXPECT_LE(fall, 115.0f + 1.0f);
     EXPECT_EQ(Clip("_root.Stal2Bkg")->GetAbsolutePosition().y, top) << "the next counter waits";
-    // The splash sounds once the fall would reach the water, 500 pixels below.
-    // With the splash the counter is gone, as the next set-up shows it.
-    EXPECT_TRUE(counter->IsVisible());
+    // The splash sounds once the fall would reach the water, 500 pixels below; the counter
+    // stays where its fall ends (the scene's water is drawn over it there).
     RunUntilReady();
     EXPECT_EQ(Plays("SND_ORDER_COUNTER"), 1);
-    EXPECT_FALSE(counter->IsVisible());
+    EXPECT_TRUE(counter->IsVisible());
+    EXPECT_NEAR(counter->GetAbsolutePosition().y - top, fall, 0.5f) << "the fall lasts 0.5 s";
     EXPECT_TRUE(Clip("_root.Stal2Bkg")->IsVisible());
 }
 
@@ -259,7 +313,7 @@ TEST_F(OrderStages, TheLastMelodyClosesTheScreenSolved)
     RepeatMelody();
     EXPECT_EQ(stageCalls, std::vector<int>{1});
     EXPECT_TRUE(game->IsBusy());
-    EXPECT_EQ(game->GetMessageHint().GetTextId(), "ORDER_LAST_MELODY_DONE");
+    EXPECT_FALSE(game->IsMessageVisible());
     Run(1.9f);
     EXPECT_EQ(FindInLog(app.log, "app.RemoveScreenDeferred"), -1);
     Run(0.2f);

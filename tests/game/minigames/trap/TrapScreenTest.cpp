@@ -799,24 +799,27 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
         EXPECT_FALSE(scene.GetClip("_root.Arrows." + std::to_string(i))->IsVisible()) << i;
 }
 
-TEST_F(TrapScreenTest, InACornerOnlyTheArrowsOfStepsOnTheBoardShow)
+TEST_F(TrapScreenTest, EveryArrowShowsWhateverItsStepWouldDo)
 {
+    // In a corner, up and left lead off the board: their arrows show and take clicks all the
+    // same, and a click on them moves nothing.
     Brio::AddCompletedGame("TrapMiniGame");
     ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
                     TrapPictureXml({"@.....", "......", "......", "......", "......", "......"}, 1));
     TrapMiniGame& trap = Open("L");
     const Brio::Scene& scene = *trap.GetTrapScene();
-    ASSERT_EQ(trap.GetArrows().size(), 4u) << "each direction keeps its place";
-    // Up, down, left, right: up and left lead off the board.
-    const bool shown[] = {false, true, false, true};
+    ASSERT_EQ(trap.GetArrows().size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible(), shown[i]) << i;
-        EXPECT_EQ(trap.GetArrows()[static_cast<std::size_t>(i)]->IsVisible(), shown[i]) << i;
+        EXPECT_TRUE(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible()) << i;
+        EXPECT_TRUE(trap.GetArrows()[static_cast<std::size_t>(i)]->IsVisible()) << i;
+        EXPECT_FALSE(trap.GetArrows()[static_cast<std::size_t>(i)]->IsDisabled()) << i;
     }
-    // A step down brings the up arrow back.
-    trap.ButtonDepress(TrapArrowId('D'), 0);
-    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
-    Run(0.5f);
-    EXPECT_TRUE(scene.GetClip("_root.Arrows.1")->IsVisible());
-    EXPECT_FALSE(scene.GetClip("_root.Arrows.3")->IsVisible());
+    const Brio::TrapCell start = trap.GetBoard().GetCharacterCell();
+    trap.ButtonDepress(TrapArrowId('U'), 0);
+    Run(1.0f);
+    EXPECT_EQ(trap.GetBoard().GetCharacterCell(), start);
+    // Nothing is laid over the board's cells but what the pieces and the fire draw.
+    const Brio::ClipPtr effects = scene.GetClip("_root.tremble.BoardEffects");
+    ASSERT_TRUE(effects);
+    EXPECT_FALSE(effects->FindChild("FireLane0"));
 }
