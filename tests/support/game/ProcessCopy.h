@@ -1,0 +1,34 @@
+#pragma once
+
+// Runs a function in a copy of this process (fork), so that whatever it does leaves this
+// process as it was, and tells how the copy ended: its answer, or why it gave none and where it
+// stood then.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace BrioTest {
+
+struct CopyOutcome {
+    bool answered = false;
+    // What the function returned, when the copy answered.
+    std::string answer;
+    // Why there is no answer: "gave no answer within 120 s", "ended on signal 11
+    // (Segmentation fault)", "threw: ...".
+    std::string ending;
+    // The copy's call stack where it stood when it was stopped or when it crashed.
+    std::string stack;
+    // The last lines the copy wrote on standard error.
+    std::string errors;
+
+    // The ending, the stack and the errors, for a failure's message.
+    std::string Describe() const;
+};
+
+// Runs body in a copy of this process and waits for it at most limit. The copy's standard error goes to a file, passed on to this process's standard error
+// when it has ended. A copy that gives no answer in time is sent a signal on which it writes
+// its call stack, then killed; a copy that crashes writes its call stack too.
+CopyOutcome RunInCopy(const std::function<std::string()>& body, std::chrono::seconds limit);
+
+} // namespace BrioTest
