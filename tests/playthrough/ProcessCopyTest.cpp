@@ -1,18 +1,23 @@
 // Running a function in a copy of the process: the answer, or why there is none and where the
-// copy stood.
+// copy stood; no copy of a process whose other threads may hold locks.
 
 #include "support/ExecutableSymbols.h"
+#include "support/game/PlayDriver.h"
 #include "support/game/ProcessCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include <pthread.h>
 
 using BrioTest::CopyOutcome;
 using BrioTest::RunInCopy;
@@ -87,4 +92,52 @@ TEST(ProcessCopy, TellsTheAnswerOrHowTheCopyEndedAndWhereItStood)
             EXPECT_NE(outcome.stack.find(c.stood), std::string::npos) << outcome.Describe();
         EXPECT_NE(outcome.Describe().find(outcome.stack), std::string::npos);
     }
+}
+
+TEST(ProcessCopy, IsNotMadeWhileAnotherThreadRuns)
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread other([&] {
+        pthread_setname_np(pthread_self(), "lock-holder");
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait(guard, [&] { return done; });
+    });
+    const CopyOutcome outcome = RunInCopy([] { return std::string("copied"); }, std::chrono::seconds(60));
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    wake.notify_one();
+    other.join();
+    EXPECT_FALSE(outcome.answered);
+    EXPECT_EQ(outcome.ending.rfind("was not made: other threads run", 0), 0u) << outcome.ending;
+    EXPECT_NE(outcome.ending.find("lock-holder"), std::string::npos) << outcome.ending;
+    EXPECT_TRUE(RunInCopy([] { return std::string("copied"); }, std::chrono::seconds(60)).answered)
+        << "once the thread has ended";
+}
+
+// A running game has its audio device's thread (and its loading threads now and then): with
+// them suspended it is copied, and the copy plays on with its sound running again.
+TEST(ProcessCopy, AGameWithItsThreadsSuspendedIsCopiedAndPlaysOn)
+{
+    BrioTest::PlayDriver game;
+    game.Start();
+    game.WaitForLoading();
+    EXPECT_EQ(RunInCopy([] { return std::string("copied"); }, std::chrono::seconds(60)).ending.rfind("was not made", 0),
+              0u)
+        << "the audio device's thread runs";
+    game.SuspendThreads();
+    const CopyOutcome outcome = RunInCopy(
+        [&game] {
+            game.ResumeThreads();
+            game.Run(2.0f);
+            return std::string("played on to ") + game.ScreenNames().back();
+        },
+        std::chrono::seconds(120));
+    game.ResumeThreads();
+    ASSERT_TRUE(outcome.answered) << outcome.Describe();
+    EXPECT_EQ(outcome.answer.rfind("played on to ", 0), 0u) << outcome.answer;
+    game.Run(1.0f);
 }

@@ -244,8 +244,8 @@ private:
     // The moment is played in a copy of this process, so that the walkthrough goes on as if
     // nothing happened: the copy saves (after asking for a hint), keeps the per-user folder,
     // plays on without input and writes its dump; the per-user folder is put back as it was
-    // before the copy wrote into it. A copy that hangs, crashes or gives no answer fails the
-    // moment.
+    // before the copy wrote into it. The copy is made with no other thread running (their locks
+    // would stay held in it); a copy that hangs, crashes or gives no answer fails the moment.
     void Take(const std::string& kind, Brio::LocationFrame& location, bool askHint)
     {
         Moment moment;
@@ -255,9 +255,14 @@ private:
         moment.folder = std::make_unique<BrioTest::TempFolder>();
         const BrioTest::TempFolder before;
         fs::copy(mHome, before.Path(), fs::copy_options::recursive);
+        mGame.SuspendThreads();
         const BrioTest::CopyOutcome outcome = BrioTest::RunInCopy(
-            [&] { return PlayMoment(location, askHint, moment.folder->Path()); },
+            [&] {
+                mGame.ResumeThreads();
+                return PlayMoment(location, askHint, moment.folder->Path());
+            },
             std::chrono::seconds(kMostCopySeconds));
+        mGame.ResumeThreads();
         fs::remove_all(mHome);
         fs::copy(before.Path(), mHome, fs::copy_options::recursive);
         if (!outcome.answered) {

@@ -30,8 +30,9 @@ namespace {
 constexpr int kStackSignal = SIGUSR2;
 // The copy's exit code when body threw; its answer file then holds what.
 constexpr int kThrew = 3;
-// How long a copy may take to write its stack before it is killed (the first walk reads the
-// debug information).
+// How long threads that are ending may take to be gone before a copy, and how long a copy may
+// take to write its stack before it is killed (the first walk reads the debug information).
+constexpr auto kThreadsEnding = std::chrono::seconds(5);
 constexpr auto kStackWriting = std::chrono::seconds(30);
 // The copy's standard error lines a description keeps, the last ones.
 constexpr std::size_t kErrorLines = 40;
@@ -115,6 +116,15 @@ void InstallStackHandlers()
     std::_Exit(code);
 }
 
+std::size_t ThreadCount()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
 std::string ReadIfThere(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -152,6 +162,20 @@ bool WaitFor(pid_t child, int& status, std::chrono::steady_clock::duration limit
     }
 }
 
+// The threads of this process now, by name and id.
+std::string ThreadNames()
+{
+    std::string names;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+        std::string name = ReadIfThere((it->path() / "comm").string());
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        names += (names.empty() ? "" : ", ") + name + " (" + it->path().filename().string() + ")";
+    }
+    return names;
+}
+
 } // namespace
 
 std::string CopyOutcome::Describe() const
@@ -167,6 +191,13 @@ std::string CopyOutcome::Describe() const
 CopyOutcome RunInCopy(const std::function<std::string()>& body, std::chrono::seconds limit)
 {
     CopyOutcome outcome;
+    const auto threadsDeadline = std::chrono::steady_clock::now() + kThreadsEnding;
+    while (ThreadCount() != 1 && std::chrono::steady_clock::now() < threadsDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ThreadCount() != 1) {
+        outcome.ending = "was not made: other threads run beside the test's: " + ThreadNames();
+        return outcome;
+    }
     const TempFolder files;
     std::fflush(stdout);
     std::fflush(stderr);

@@ -15,7 +15,7 @@ struct CopyOutcome {
     // What the function returned, when the copy answered.
     std::string answer;
     // Why there is no answer: "gave no answer within 120 s", "ended on signal 11
-    // (Segmentation fault)", "threw: ...".
+    // (Segmentation fault)", "threw: ...", "was not made: ...".
     std::string ending;
     // The copy's call stack where it stood when it was stopped or when it crashed.
     std::string stack;
@@ -26,7 +26,10 @@ struct CopyOutcome {
     std::string Describe() const;
 };
 
-// Runs body in a copy of this process and waits for it at most limit. The copy's standard error goes to a file, passed on to this process's standard error
+// Runs body in a copy of this process and waits for it at most limit. The process must run no
+// other thread: the copy has none of them, and would wait forever on a lock one of them held;
+// threads that are ending are waited for a few seconds, and with any left the copy is not
+// made. The copy's standard error goes to a file, passed on to this process's standard error
 // when it has ended. A copy that gives no answer in time is sent a signal on which it writes
 // its call stack, then killed; a copy that crashes writes its call stack too.
 CopyOutcome RunInCopy(const std::function<std::string()>& body, std::chrono::seconds limit);
