@@ -31,6 +31,23 @@ void Report(AudioOpenResult* result, std::string* error, AudioOpenResult value, 
     }
 }
 
+// Opens the device, its callback mixing into mixer, and starts it; 0 when it cannot be opened.
+SDL_AudioDeviceID OpenDevice(Mixer& mixer)
+{
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Mixer::kOutputChannels;
+    want.samples = kDeviceFrames;
+    want.callback = AudioCallback;
+    want.userdata = &mixer;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id != 0)
+        SDL_PauseAudioDevice(id, 0);
+    return id;
+}
+
 } // namespace
 
 AudioDevice::AudioDevice(std::uint32_t deviceId, std::shared_ptr<Mixer> mixer)
@@ -40,7 +57,8 @@ AudioDevice::AudioDevice(std::uint32_t deviceId, std::shared_ptr<Mixer> mixer)
 
 AudioDevice::~AudioDevice()
 {
-    SDL_CloseAudioDevice(mDeviceId);
+    if (mDeviceId != 0)
+        SDL_CloseAudioDevice(mDeviceId);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -59,22 +77,13 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire(AudioOpenResult* result, std::
     }
 
     auto mixer = Mixer::Create(kDeviceRate);
-    SDL_AudioSpec want{};
-    want.freq = kDeviceRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = Mixer::kOutputChannels;
-    want.samples = kDeviceFrames;
-    want.callback = AudioCallback;
-    want.userdata = mixer.get();
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = OpenDevice(*mixer);
     if (id == 0) {
         Report(result, error, AudioOpenResult::OpenFailed, "cannot open the audio device");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::shared_ptr<AudioDevice> device(new AudioDevice(id, std::move(mixer)));
-    SDL_PauseAudioDevice(id, 0);
     gDevice = device;
     if (result) {
         *result = AudioOpenResult::Opened;
@@ -86,6 +95,31 @@ std::string AudioDevice::DriverName() const
 {
     const char* name = SDL_GetCurrentAudioDriver();
     return name ? name : "";
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::Current()
+{
+    std::lock_guard<std::mutex> lock(gDeviceMutex);
+    return gDevice.lock();
+}
+
+void AudioDevice::Suspend()
+{
+    if (mDeviceId == 0)
+        return;
+    // SDL joins the device's thread before it returns.
+    SDL_CloseAudioDevice(mDeviceId);
+    mDeviceId = 0;
+}
+
+bool AudioDevice::Resume(std::string* error)
+{
+    if (mDeviceId != 0)
+        return true;
+    mDeviceId = OpenDevice(*mMixer);
+    if (mDeviceId == 0 && error)
+        *error = std::string("cannot open the audio device again: ") + SDL_GetError();
+    return mDeviceId != 0;
 }
 
 } // namespace platform

@@ -32,8 +32,19 @@ public:
     // Name of the SDL audio driver in use ("pulseaudio", "dummy", "disk"...).
     std::string DriverName() const;
 
+    // The shared device when one is open; none is opened.
+    static std::shared_ptr<AudioDevice> Current();
+    // Closes the device with its thread, which is not mixing once this returns; the mixer keeps
+    // its sounds, none advances. A process about to copy itself (fork) suspends first: the copy
+    // has none of its threads, and would wait forever on a lock the device's thread held.
+    void Suspend();
+    // Opens the device again on the same mixer; false, with error set, when it cannot be.
+    bool Resume(std::string* error = nullptr);
+
 private:
     AudioDevice(std::uint32_t deviceId, std::shared_ptr<Mixer> mixer);
+
+    // 0 while suspended.
 
     std::uint32_t mDeviceId;
     std::shared_ptr<Mixer> mMixer;

@@ -23,11 +23,12 @@
 #include "game/locations/common/LocationFrame.h"
 #include "support/TempFolder.h"
 #include "support/game/LocationPlay.h"
+#include "support/game/ProcessCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,9 +37,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -201,6 +199,8 @@ public:
     }
 
     std::vector<Moment>& Moments() { return mMoments; }
+    // The copies that found nothing to compare (a hand-over came meanwhile, no hint showed).
+    int NothingToCompare() const { return mNothingToCompare; }
 
 private:
     std::string Kind(const std::string& what, const std::string& previousTop, const Brio::LocationFrame& location)
@@ -244,7 +244,8 @@ private:
     // The moment is played in a copy of this process, so that the walkthrough goes on as if
     // nothing happened: the copy saves (after asking for a hint), keeps the per-user folder,
     // plays on without input and writes its dump; the per-user folder is put back as it was
-    // before the copy wrote into it.
+    // before the copy wrote into it. The copy is made with no other thread running (their locks
+    // would stay held in it); a copy that hangs, crashes or gives no answer fails the moment.
     void Take(const std::string& kind, Brio::LocationFrame& location, bool askHint)
     {
         Moment moment;
@@ -253,44 +254,27 @@ private:
         moment.gameSeconds = mGame.GetGameSeconds();
         moment.folder = std::make_unique<BrioTest::TempFolder>();
         const BrioTest::TempFolder before;
-        const BrioTest::TempFolder answer;
-        const fs::path result = fs::path(answer.Path()) / "result.txt";
         fs::copy(mHome, before.Path(), fs::copy_options::recursive);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            std::string text;
-            try {
-                text = PlayMoment(location, askHint, moment.folder->Path());
-            } catch (const std::exception& error) {
-                text = std::string("error\n") + error.what();
-            }
-            BrioTest::WriteWhole(result, text);
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-        ASSERT_GT(child, 0) << "no copy of the process for the moment";
-        int status = 0;
-        bool ended = false;
-        for (int waited = 0; waited < kMostCopySeconds * 100 && !ended; ++waited) {
-            ended = waitpid(child, &status, WNOHANG) == child;
-            if (!ended)
-                usleep(10000);
-        }
-        if (!ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
+        mGame.SuspendThreads();
+        const BrioTest::CopyOutcome outcome = BrioTest::RunInCopy(
+            [&] {
+                mGame.ResumeThreads();
+                return PlayMoment(location, askHint, moment.folder->Path());
+            },
+            std::chrono::seconds(kMostCopySeconds));
+        mGame.ResumeThreads();
         fs::remove_all(mHome);
         fs::copy(before.Path(), mHome, fs::copy_options::recursive);
-        if (!ended || !fs::exists(result)) {
-            std::printf("%s: the copy for the moment %s gave no answer\n", mSegment.className.c_str(), kind.c_str());
+        if (!outcome.answered) {
+            ADD_FAILURE() << mSegment.className << " at " << kind << ": the copy that plays the moment "
+                          << outcome.Describe() << "\nthe actions before the moment:\n" << moment.actions;
             return;
         }
-        const std::string text = BrioTest::ReadWhole(result);
-        if (text.rfind("skip", 0) == 0)
+        const std::string& text = outcome.answer;
+        if (text.rfind("skip", 0) == 0) {
+            ++mNothingToCompare;
             return;
+        }
         if (text.rfind("ok\n", 0) != 0) {
             ADD_FAILURE() << mSegment.className << " at " << kind << ": " << text.substr(text.find('\n') + 1)
                           << "\n" << moment.actions;
@@ -332,10 +316,12 @@ private:
     int mPlainMoments = 0;
     std::map<std::string, int> mTaken;
     std::vector<Moment> mMoments;
+    int mNothingToCompare = 0;
 };
 
-// The walkthrough with the observer; the moments it saved at.
-std::vector<Moment> PlayAndSave(const std::string& className, const BrioTest::TempFolder& home)
+// The walkthrough with the observer; the moments it saved at, and how many copies found nothing
+// to compare.
+std::vector<Moment> PlayAndSave(const std::string& className, const BrioTest::TempFolder& home, int& nothingToCompare)
 {
     const BrioTest::Segment& segment = BrioTest::FindSegment(className);
     BrioTest::PlayOptions options = BrioTest::AtLocation(className);
@@ -355,11 +341,13 @@ std::vector<Moment> PlayAndSave(const std::string& className, const BrioTest::Te
         ADD_FAILURE() << failure.what();
     }
     game.SetInputObserver(nullptr);
+    nothingToCompare = taker.NothingToCompare();
     return std::move(taker.Moments());
 }
 
-// A fresh game on the folder kept at the moment: "Play", the load, as long played on.
-void Continue(const std::string& className, const Moment& moment)
+// A fresh game on the folder kept at the moment: "Play", the load, as long played on. False when
+// "Play" enters another location: nothing is compared then.
+bool Continue(const std::string& className, const Moment& moment)
 {
     const BrioTest::Segment& segment = BrioTest::FindSegment(className);
     BrioTest::PlayOptions options;
@@ -377,34 +365,37 @@ void Continue(const std::string& className, const Moment& moment)
     if (game.ScreenNames().back() != className) {
         std::printf("%s saved at %s: \"Play\" enters %s\n", className.c_str(), moment.kind.c_str(),
                     game.ScreenNames().back().c_str());
-        return;
+        return false;
     }
     BrioTest::WaitForLocationBuilt(game, className);
     game.FastForward(kPlayOn - 1.0f);
     const std::string loaded = Dump(game, segment);
-    if (SameState(loaded, moment.dump))
-        return;
-    EXPECT_EQ(loaded, moment.dump)
-        << className << " saved at " << moment.kind << " (game second " << moment.gameSeconds
-        << ") and loaded into a fresh game; the actions before the save:\n"
-        << moment.actions;
+    if (!SameState(loaded, moment.dump))
+        EXPECT_EQ(loaded, moment.dump)
+            << className << " saved at " << moment.kind << " (game second " << moment.gameSeconds
+            << ") and loaded into a fresh game; the actions before the save:\n"
+            << moment.actions;
+    return true;
 }
 
 void SaveAnywhereIn(const std::string& className)
 {
     BrioTest::TempFolder home;
     std::vector<Moment> moments;
+    int nothingToCompare = 0;
     try {
-        moments = PlayAndSave(className, home);
+        moments = PlayAndSave(className, home, nothingToCompare);
     } catch (const std::exception& error) {
         FAIL() << error.what();
     }
     EXPECT_GE(moments.size(), 4u) << "moments saved at along the walkthrough of " << className;
     std::map<std::string, int> kinds;
+    int compared = 0;
+    int elsewhere = 0;
     for (const Moment& moment : moments) {
         ++kinds[moment.kind.substr(0, moment.kind.find(" after "))];
         try {
-            Continue(className, moment);
+            ++(Continue(className, moment) ? compared : elsewhere);
         } catch (const std::exception& error) {
             ADD_FAILURE() << className << " saved at " << moment.kind << ": " << error.what();
         }
@@ -412,7 +403,9 @@ void SaveAnywhereIn(const std::string& className)
     std::string seen;
     for (const auto& [kind, count] : kinds)
         seen += " " + kind + " x" + std::to_string(count);
-    std::printf("%s: %zu moments compared:%s\n", className.c_str(), moments.size(), seen.c_str());
+    std::printf("%s: %zu moments saved at:%s; %d compared, %d loaded into another location, %d copies with "
+                "nothing to compare\n",
+                className.c_str(), moments.size(), seen.c_str(), compared, elsewhere, nothingToCompare);
 }
 
 } // namespace

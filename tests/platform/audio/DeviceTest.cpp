@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using platform::AudioDevice;
@@ -22,6 +23,28 @@ bool WaitUntilStopped(const platform::SoundBuffer& voice, std::uint32_t timeoutM
         if (platform::MonotonicMilliseconds() > end) {
             return false;
         }
+        platform::SleepMilliseconds(5);
+    }
+    return true;
+}
+
+// The threads of this process now.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Whether the process comes to count threads within the time (a joined thread may linger in
+// the system's list for a moment).
+bool ThreadsComeTo(std::size_t count, std::uint32_t timeoutMs)
+{
+    const std::uint64_t end = platform::MonotonicMilliseconds() + timeoutMs;
+    while (ThreadCount() != count) {
+        if (platform::MonotonicMilliseconds() > end)
+            return false;
         platform::SleepMilliseconds(5);
     }
     return true;
@@ -88,4 +111,33 @@ TEST(AudioDevice, MixedSoundReachesTheOutput)
     EXPECT_EQ(left, 4410u);
     EXPECT_EQ(right, 0u);
     std::remove(path.c_str());
+}
+
+// Suspended, the device has no thread (a copy of the process made then finds no lock held by a
+// thread it lacks) and its sounds keep their place; resumed, they play on.
+TEST(AudioDevice, ASuspendedDeviceRunsNoThreadAndResumesOnItsMixer)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(AudioDevice::Current(), nullptr);
+    const std::size_t before = ThreadCount();
+    auto device = AudioDevice::Acquire();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(AudioDevice::Current(), device);
+    ASSERT_GT(ThreadCount(), before) << "the device mixes on a thread of its own";
+    const std::shared_ptr<platform::Mixer> mixer = device->GetMixer();
+
+    device->Suspend();
+    EXPECT_TRUE(ThreadsComeTo(before, 5000)) << ThreadCount() << " threads, " << before << " before the device";
+    auto voice = mixer->CreateBuffer(PcmFormat{1, 22050, 16}, std::vector<std::uint8_t>(2 * 2205, 0));
+    voice->Play(false);
+    platform::SleepMilliseconds(300);
+    EXPECT_TRUE(voice->IsPlaying()) << "a tenth of a second played out with no device";
+
+    std::string error;
+    ASSERT_TRUE(device->Resume(&error)) << error;
+    EXPECT_EQ(device->GetMixer(), mixer);
+    EXPECT_TRUE(WaitUntilStopped(*voice, 5000));
+    device->Suspend();
+    device.reset();
+    EXPECT_EQ(AudioDevice::Current(), nullptr);
 }

@@ -34,6 +34,7 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
+#include "platform/AudioDevice.h"
 #include "platform/Events.h"
 #include "platform/Mouse.h"
 #include "platform/RenderDevice.h"
@@ -845,6 +846,29 @@ void PlayDriver::WatchForScreen(const std::string& name, float timeout)
 {
     Note("watch for screen " + name);
     Wait(ScreenOnTop(*this, name), "screen " + name + " on top", timeout, true);
+}
+
+void PlayDriver::SuspendThreads()
+{
+    RequireRunning("SuspendThreads");
+    Brio::GameApp* app = mSystem->App();
+    app->WaitForLoadingThread();
+    if (Brio::gLoaderBusy)
+        Brio::WaitForLoaderIdle();
+    if (mSuspendedAudio)
+        return;
+    mSuspendedAudio = platform::AudioDevice::Current();
+    if (mSuspendedAudio)
+        mSuspendedAudio->Suspend();
+}
+
+void PlayDriver::ResumeThreads()
+{
+    const std::shared_ptr<platform::AudioDevice> device = std::move(mSuspendedAudio);
+    mSuspendedAudio.reset();
+    std::string error;
+    if (device && !device->Resume(&error))
+        Fail("ResumeThreads: " + error);
 }
 
 void PlayDriver::WaitForLoading(float timeout)

@@ -47,6 +47,7 @@ class IMinigameSolution;
 class Widget;
 } // namespace Brio
 namespace platform {
+class AudioDevice;
 class RenderDevice;
 } // namespace platform
 
@@ -158,6 +159,12 @@ public:
     void WaitForLoading(float timeout = kDefaultTimeout);
     // Until the program has ended; its exit status.
     int WaitForEnd(float timeout = kDefaultTimeout);
+    // Before the process copies itself (RunInCopy): a load under way ends, as before a frame,
+    // and the audio device's thread is stopped, so that no other thread holds a lock the copy
+    // would wait on. ResumeThreads starts the audio device again (in the copy and here); the
+    // sounds keep their place meanwhile.
+    void SuspendThreads();
+    void ResumeThreads();
 
     // --- fast-forward: the way to a state the script does not watch ---
     // The main loop's longest frame step (a frame after a stall lasts this long).
@@ -317,6 +324,7 @@ private:
     std::unique_ptr<LookupRecorder> mLookups;
     std::unique_ptr<TextRecord> mTexts;
     std::shared_ptr<DriverSystem> mSystem;
+    std::shared_ptr<platform::AudioDevice> mSuspendedAudio;
     bool mStarted = false;
     bool mEnded = false;
     int mExitStatus = -1;
