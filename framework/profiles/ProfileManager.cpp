@@ -1,5 +1,6 @@
 #include "framework/profiles/ProfileManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 
@@ -98,7 +99,12 @@ ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& f
     case platform::ReadResult::Ok:
         break;
     }
-    return ReadProfileArchive(bytes, name, profile, &why) ? ArchiveRead::Ok : ArchiveRead::Damaged;
+    if (!ReadProfileArchive(bytes, name, profile, &why))
+        return ArchiveRead::Damaged;
+    if (profile)
+        for (const std::string& note : profile->GetReadNotes())
+            Report("Profile file " + DataText(filePath) + ": " + note);
+    return ArchiveRead::Ok;
 }
 
 ProfileManager::ProfileManager(std::string userFolder, bool keepsFiles)
@@ -191,6 +197,11 @@ void ProfileManager::SetInt(const std::string& key, int value)
 void ProfileManager::SetBool(const std::string& key, bool value)
 {
     mGlobal->SetBool(key, value);
+}
+
+std::string ProfileManager::GetSettingsFilePath() const
+{
+    return UserFilePath(kGlobalPath + std::string(kExtension));
 }
 
 int ProfileManager::GetProfileCount() const

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,6 +198,58 @@ TEST_F(AppSettings, SaveTruncatesTheVolumesAndLoadReadsThemBack)
     EXPECT_FLOAT_EQ(sound->master, 0.0f);
     EXPECT_FLOAT_EQ(music->volume, 0.85f);
     EXPECT_EQ(Stored("InProgress"), 1);
+}
+
+// Stored values outside what the settings write are said and taken as the nearer end; a volume
+// set outside 0 to 1 is stored as the nearer end, never as a wrapped conversion.
+TEST_F(AppSettings, ValuesOutsideTheirRangesAreTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* key;
+        int stored;
+        int taken;
+    };
+    const Case cases[] = {
+        {"MasterVolume", 5000, 100}, {"MusicVolume", -3, 0}, {"SfxVolume", 2147483647, 100},
+        {"MusicVolume", -2147483648, 0}, {"Muted", 2147483647, 1}, {"Muted", -4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        {
+            Brio::ProfileManager manager(folder.Path() + "/");
+            manager.SetInt(c.key, c.stored);
+            ASSERT_TRUE(manager.SaveCurrentProfile());
+        }
+        system->mProfileManager = std::make_shared<Brio::ProfileManager>(folder.Path() + "/");
+        SettingsApp app;
+        testing::internal::CaptureStderr();
+        app.LoadSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Settings file " + folder.Path() + "/globalcfg.xml: " + c.key + " " +
+                            std::to_string(c.stored) + " is outside 0 to " +
+                            (std::string(c.key) == "Muted" ? "1" : "100") + "; " + std::to_string(c.taken) +
+                            " is taken\n");
+        app.SaveSettings();
+        EXPECT_EQ(Stored(c.key), c.taken);
+    }
+
+    const struct {
+        float volume;
+        int stored;
+    } volumes[] = {{3.4e38f, 100}, {-3.4e38f, 0}, {std::numeric_limits<float>::infinity(), 100},
+                   {std::numeric_limits<float>::quiet_NaN(), 100}, {1.5f, 100}, {0.5f, 50}};
+    for (const auto& v : volumes) {
+        SCOPED_TRACE(v.volume);
+        SettingsApp app;
+        app.LoadSettings();
+        app.SetMusicVolume(v.volume);
+        app.SetSfxVolume(v.volume);
+        app.SetMasterVolume(v.volume);
+        app.SaveSettings();
+        EXPECT_EQ(Stored("MusicVolume"), v.stored);
+        EXPECT_EQ(Stored("SfxVolume"), v.stored);
+        EXPECT_EQ(Stored("MasterVolume"), v.stored);
+    }
 }
 
 TEST_F(AppSettings, NothingIsReadOrWrittenWithoutAProfileManager)

@@ -446,6 +446,59 @@ TEST_F(ProfileArchive, NonFiniteFloatsAreSavedAsTheirDefaults)
     EXPECT_EQ(loaded->miPoints, 12);
 }
 
+// Volumes and points outside what the game can use are taken as the nearer end of their range
+// when the profile is read, said with the file and the value, and so never reach a conversion
+// or a sum that overflows, nor the next save.
+TEST_F(ProfileArchive, ValuesOutsideTheirRangesAreTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        float sound;
+        float music;
+        int points;
+        const char* says; // empty: nothing said
+    };
+    const Case cases[] = {
+        {"<mfMusicVolume>2.5e-01<", "<mfMusicVolume>3.4e38<", 0.5f, 1.0f, 250,
+         "mfMusicVolume 3.39999995e+38 is outside 0 to 1; 1 is taken"},
+        {"<mfMusicVolume>2.5e-01<", "<mfMusicVolume>-3.4e38<", 0.5f, 0.0f, 250,
+         "mfMusicVolume -3.39999995e+38 is outside 0 to 1; 0 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>1.5<", 1.0f, 0.25f, 250,
+         "mfSoundVolume 1.5 is outside 0 to 1; 1 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>-1e-30<", 0.0f, 0.25f, 250,
+         "mfSoundVolume -1e-30 is outside 0 to 1; 0 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>1<", 1.0f, 0.25f, 250, ""},
+        {"<miPoints>250<", "<miPoints>2147483647<", 0.5f, 0.25f, 1000000000,
+         "miPoints 2147483647 is outside -1000000000 to 1000000000; 1000000000 is taken"},
+        {"<miPoints>250<", "<miPoints>-2147483648<", 0.5f, 0.25f, -1000000000,
+         "miPoints -2147483648 is outside -1000000000 to 1000000000; -1000000000 is taken"},
+        {"<miPoints>250<", "<miPoints>-1000000000<", 0.5f, 0.25f, -1000000000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        WriteBytes("Profile_01.xml", Replace(kVersion5Profile, c.from, c.to));
+        ProfileManager manager(mFolder);
+        std::shared_ptr<PlayerProfile> p;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(manager.LoadProfile(p, "Profile_01"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p->mfSoundVolume, c.sound);
+        EXPECT_EQ(p->mfMusicVolume, c.music);
+        EXPECT_EQ(p->miPoints, c.points);
+        EXPECT_EQ(said, *c.says ? "Profile file " + PathOf("Profile_01.xml") + ": " + c.says + "\n" : "");
+
+        // What is saved again lies in the range.
+        ASSERT_TRUE(manager.SaveProfile(p));
+        std::shared_ptr<PlayerProfile> again;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(manager.LoadProfile(again, "Profile_01"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(again->mfMusicVolume, c.music);
+        EXPECT_EQ(again->miPoints, c.points);
+    }
+}
+
 // A file cut before the end of the profile never loads, wherever the cut falls: inside
 // markup, between elements, or after the profile with the closing tag missing.
 TEST_F(ProfileArchive, CutFilesNeverLoadPartially)
