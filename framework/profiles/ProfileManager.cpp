@@ -89,12 +89,16 @@ ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& f
                                                             std::string& why) const
 {
     std::string bytes;
-    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
+    std::string error;
+    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes, &error)) {
     case platform::ReadResult::Missing:
         why = "no such file";
         return ArchiveRead::Missing;
+    case platform::ReadResult::TooLarge:
+        why = "the file is longer than " + GroupedCount(kMaxProfileFileBytes) + " bytes, which no profile is";
+        return ArchiveRead::Damaged;
     case platform::ReadResult::Failed:
-        why = "the file cannot be read";
+        why = "the file cannot be read: " + error;
         return ArchiveRead::Damaged;
     case platform::ReadResult::Ok:
         break;

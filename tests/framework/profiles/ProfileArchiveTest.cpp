@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sys/resource.h>
 
@@ -411,6 +412,36 @@ TEST_F(ProfileArchive, DamagedSettingsAreSetAsideUnderAFreeName)
     ProfileManager fresh(mFolder);
     EXPECT_FALSE(Exists("globalcfg.xml"));
     EXPECT_FALSE(Exists("globalcfg.damaged-3.xml"));
+}
+
+// A settings file refused is set aside with its real reason said in plain words.
+TEST_F(ProfileArchive, ARefusedSettingsFileIsSaidWithItsReason)
+{
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"longer than any profile", [this] { WriteBytes("globalcfg.xml", std::string((4u << 20) + 1, ' ')); },
+         "(the file is longer than 4,194,304 bytes, which no profile is)"},
+        {"a folder in its place", [this] { std::filesystem::create_directory(PathOf("globalcfg.xml")); },
+         "(the file cannot be read: Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directory(mFolder);
+        c.make();
+        testing::internal::CaptureStderr();
+        {
+            ProfileManager manager(mFolder);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("Settings file " + PathOf("globalcfg.xml") + " does not read " + c.says, 0), 0u)
+            << said;
+        EXPECT_TRUE(Exists("globalcfg.damaged.xml"));
+    }
 }
 
 // When the damaged file cannot be renamed aside (every name for it is taken), it is kept and
