@@ -342,14 +342,32 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
     }
 }
 
-// A tag that names another element is refused, and the reason names the element expected.
+// A tag that names another element, or lacks what its load reads, is refused with the reason
+// and the element.
 TEST_F(ProfileArchive, AWrongTagIsRefusedWithTheElementsName)
 {
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "<profile>";
+    const std::string profileTag = "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">";
+    const std::string trophyTag = "<px class_id=\"3\" class_name=\"CountingTrophy\" tracking_level=\"1\" "
+                                  "version=\"0\" object_id=\"_0\">";
     const struct {
         std::string from, to, why;
     } cases[] = {
         {"<mfActiveTime>", "<mfActive>", "a start tag other than <mfActiveTime>"},
         {"</mfActiveTime>", "</mfActive>", "a closing tag other than </mfActiveTime>"},
+        // A tag without the attributes the load reads is refused as that, never with a value
+        // left by an earlier tag (the archive's own version).
+        {profileTag, nested, "the element <profile> lacks its version"},
+        {profileTag, "<profile class_id=\"0\" tracking_level=\"0\">", "the element <profile> lacks its version"},
+        {trophyTag, "<px class_name=\"CountingTrophy\" tracking_level=\"1\" version=\"0\" object_id=\"_0\">",
+         "the element <px> lacks its class id"},
+        {trophyTag, "<px class_id=\"3\" class_name=\"CountingTrophy\" tracking_level=\"1\" version=\"0\">",
+         "the element <px> lacks its object id"},
+        // Classes are named as the source spells them.
+        {profileTag, "<profile class_id=\"0\" tracking_level=\"0\" version=\"18\">",
+         "version 18 of class Brio::PlayerProfile, newer than this program's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
