@@ -272,7 +272,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(folder.Path()));
     const std::string table = "<scene><variables>\n<var name=\"GOOD\" value=\"100\"/>\n"
-                              "<var name=\"HUGE\" value=\"99999999999\"/>\n<var name=\"WORDS\" value=\"ten\"/>\n"
+                              "<var name=\"HUGE\" value=\"99999999999\"/>\n<var name=\"WORDS\" value=\"ten\x1b[2J\"/>\n"
                               "<var name=\"LOW\" value=\"-5\"/>\n</variables><root/></scene>";
     folder.Write("properties/Points.xml", table);
     folder.Write("properties/Cut.xml", table.substr(0, table.size() / 2));
@@ -285,7 +285,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     EXPECT_EQ(app.GetIntProperty("GOOD"), 1) << "nothing of a damaged table is used";
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The properties table properties/Missing.xml is missing: every value asked of it is 1.\n"
-              "The properties table properties/Cut.xml cannot be read (line 3: Brak sekcji 'root' w scenie !). It "
+              "The properties table properties/Cut.xml cannot be read (line 4: Brak sekcji 'root' w scenie !). It "
               "is not used: every value asked of it is 1.\n");
 
     testing::internal::CaptureStderr();
@@ -294,7 +294,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The properties table properties/Points.xml holds HUGE=\"99999999999\", not a whole number from 0 to "
               "1000000: -66 is used.\n"
-              "The properties table properties/Points.xml holds WORDS=\"ten\", not a whole number from 0 to 1000000: "
+              "The properties table properties/Points.xml holds WORDS=\"ten\\x1b[2J\", not a whole number from 0 to 1000000: "
               "-66 is used.\n"
               "The properties table properties/Points.xml holds LOW=\"-5\", not a whole number from 0 to 1000000: -66 "
               "is used.\n"
