@@ -135,24 +135,36 @@ bool FolderReader::Next(FolderEntry& entry)
 
 // --- whole files --------------------------------------------------------------------------
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes)
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes, std::string* error)
 {
+    const auto fail = [error](int code) {
+        if (error)
+            *error = std::generic_category().message(code);
+        return ReadResult::Failed;
+    };
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        return errno == ENOENT ? ReadResult::Missing : fail(errno);
     bytes.clear();
+    // A file known to be too long is refused before any of it is read.
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<unsigned long long>(status.st_size) > maxBytes)
+        return ReadResult::TooLarge;
     char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return ReadResult::Failed;
+            return fail(errno);
         }
         if (got == 0)
             return ReadResult::Ok;
-        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes)
-            return ReadResult::Failed;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            bytes.clear();
+            return ReadResult::TooLarge;
+        }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }

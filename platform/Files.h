@@ -59,10 +59,12 @@ private:
     std::string mPrefix; // the folder's path with a trailing '/', or empty
 };
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
-// Reads a whole file into bytes; a file longer than maxBytes fails.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
+// Reads a whole file into bytes; a file longer than maxBytes is TooLarge, and its bytes are
+// not read. On Failed, error (when given) says why, in the system's words.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes,
+                         std::string* error = nullptr);
 
 // Writes bytes to path + ".tmp" in the same folder (readable by its owner only), flushes it to
 // disk and renames it over path. On any failure the temporary file is removed and path is

@@ -1,6 +1,7 @@
 #include "framework/app/BrioAppBase.h"
 
 #include "framework/core/Buffer.h"
+#include "framework/core/DataText.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/OSServices.h"
 #include "framework/core/ProgramState.h"
@@ -804,7 +805,7 @@ void BrioAppBase::CheckIntProperties(const std::vector<std::string>& names, int 
                          name.c_str(), kMissingProperty);
         } else if (!StringToWholeNumber(var->mValue, value) || value < lowest || value > highest) {
             std::fprintf(stderr, "The properties table %s holds %s=\"%s\", not a whole number from %d to %d: %d is used.\n",
-                         mPropertiesPath.c_str(), name.c_str(), var->mValue.c_str(), lowest, highest,
+                         mPropertiesPath.c_str(), name.c_str(), DataText(var->mValue).c_str(), lowest, highest,
                          kMissingProperty);
             mRefusedProperties.insert(name);
         }

@@ -18,6 +18,7 @@
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/detail/basic_serializer.hpp>
+#include <boost/core/demangle.hpp>
 #include <boost/serialization/extended_type_info.hpp>
 
 namespace Brio {
@@ -122,8 +123,9 @@ public:
     }
     std::string ClassName(int classIndex) const {
         const TypeInfo& type = *Class(classIndex).type;
+        // A class without an exported key is named as its source spells it.
         const char* key = type.get_key();
-        return key != nullptr ? key : type.get_debug_info();
+        return key != nullptr ? key : boost::core::demangle(type.get_debug_info());
     }
     const ObjectEntry& Object(int objectIndex) const {
         return mObjects[static_cast<std::size_t>(objectIndex)];

@@ -1,8 +1,12 @@
 #include "framework/profiles/BoundedXmlWIArchive.h"
 
+#include "framework/core/DataText.h"
+
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include <boost/archive/basic_archive.hpp>
@@ -24,6 +28,10 @@ namespace Brio {
 namespace {
 // The shortest text an item of a collection takes: "<item>" and "</item>".
 constexpr std::size_t kMinItemChars = 13;
+// Marks of an attribute the last start tag did not give.
+constexpr int_least16_t kNoClassId = std::numeric_limits<int_least16_t>::min();
+constexpr uint_least32_t kNoObjectId = std::numeric_limits<uint_least32_t>::max();
+constexpr unsigned kNoVersion = std::numeric_limits<unsigned>::max();
 } // namespace
 
 WideTextBuf::WideTextBuf(const std::wstring& text)
@@ -64,6 +72,12 @@ void BoundedXmlWIArchive::Finish()
 
 void BoundedXmlWIArchive::load_start(const char* name)
 {
+    // What the tag does not give keeps these marks, not the value of an earlier tag.
+    if (name) {
+        gimpl->rv.class_id = kNoClassId;
+        gimpl->rv.object_id = kNoObjectId;
+        gimpl->rv.version = kNoVersion;
+    }
     Impl::load_start(name);
     if (!name)
         return;
@@ -164,9 +178,16 @@ void BoundedXmlWIArchive::DestroyUnfinished(void*& t)
     t = nullptr;
 }
 
+void BoundedXmlWIArchive::RefuseMissing(const char* attribute)
+{
+    Refuse("the element <" + DataText(gimpl->rv.object_name) + "> lacks its " + attribute);
+}
+
 void BoundedXmlWIArchive::load_override(boost::archive::class_id_type& t)
 {
     CheckInStep();
+    if (gimpl->rv.class_id == kNoClassId)
+        RefuseMissing("class id");
     Impl::load_override(t);
     mBook.CheckClassId(t);
 }
@@ -188,6 +209,9 @@ void BoundedXmlWIArchive::load_override(boost::archive::class_name_type& t)
 void BoundedXmlWIArchive::load_override(boost::archive::tracking_type& t)
 {
     CheckInStep();
+    // A tag gives its class's tracking level and version together.
+    if (gimpl->rv.version == kNoVersion)
+        RefuseMissing("version");
     Impl::load_override(t);
     mBook.CheckTracking(t, get_flags());
 }
@@ -195,6 +219,8 @@ void BoundedXmlWIArchive::load_override(boost::archive::tracking_type& t)
 void BoundedXmlWIArchive::load_override(boost::archive::version_type& t)
 {
     CheckInStep();
+    if (gimpl->rv.version == kNoVersion)
+        RefuseMissing("version");
     Impl::load_override(t);
     mBook.CheckVersion(static_cast<unsigned>(t));
 }
@@ -202,6 +228,8 @@ void BoundedXmlWIArchive::load_override(boost::archive::version_type& t)
 void BoundedXmlWIArchive::load_override(boost::archive::object_id_type& t)
 {
     CheckInStep();
+    if (gimpl->rv.object_id == kNoObjectId)
+        RefuseMissing("object id");
     Impl::load_override(t);
     mBook.CheckObjectId(static_cast<unsigned>(t));
 }

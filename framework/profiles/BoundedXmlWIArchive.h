@@ -146,6 +146,8 @@ private:
     using Frame = ArchiveFrame;
 
     void CheckEndTag(const char* name);
+    // The start tag just read lacks an attribute the load needs.
+    [[noreturn]] void RefuseMissing(const char* attribute);
     // The tag just parsed has the name.
     bool TagIs(const char* name) const;
     // Destroys the object of the innermost pointer load, which failed, when nothing holds it.

@@ -89,6 +89,21 @@ float Finite(float value, float def, const char* field)
     return def;
 }
 
+// A volume read from a file: 0 to 1, one outside taken as the nearer end with a note saying so.
+float ReadVolume(float value, const char* field, std::vector<std::string>& notes)
+{
+    if (value >= 0.0f && value <= 1.0f)
+        return value;
+    const float taken = value > 1.0f ? 1.0f : 0.0f;
+    notes.push_back(StrFormat("%s %.9g is outside 0 to 1; %g is taken", field, static_cast<double>(value),
+                              static_cast<double>(taken)));
+    return taken;
+}
+
+// Points read from a file: far beyond what the game gives, near enough to zero that adding
+// any award stays within the int range.
+constexpr int kMostPoints = 1000000000;
+
 std::wstring FormatFloat(float value)
 {
     char buffer[64];
@@ -335,6 +350,16 @@ void PlayerProfile::load(Archive& ar, const unsigned int)
     ar >> make_nvp("mTrophies", mTrophies);
     ar >> make_nvp("m_completedGames", completed);
     ar >> make_nvp("m_Vars", vars);
+
+    mReadNotes.clear();
+    mfSoundVolume = ReadVolume(mfSoundVolume, "mfSoundVolume", mReadNotes);
+    mfMusicVolume = ReadVolume(mfMusicVolume, "mfMusicVolume", mReadNotes);
+    if (miPoints < -kMostPoints || miPoints > kMostPoints) {
+        const int taken = miPoints < 0 ? -kMostPoints : kMostPoints;
+        mReadNotes.push_back(StrFormat("miPoints %d is outside %d to %d; %d is taken", miPoints, -kMostPoints,
+                                       kMostPoints, taken));
+        miPoints = taken;
+    }
 
     // Texts that do not fit in 8 bits: the location reads as empty, other entries are dropped.
     msCurLocation = WStringToString(location);

@@ -69,6 +69,10 @@ public:
     // the save beside it is deleted.
     void ResetProgress();
 
+    // What the last read of the archive took in place of values outside their ranges
+    // ("mfMusicVolume 3e+38 is outside 0 to 1; 1 is taken"), one line each.
+    const std::vector<std::string>& GetReadNotes() const { return mReadNotes; }
+
     template <class Archive>
     void save(Archive& ar, const unsigned int version) const;
     template <class Archive>
@@ -94,6 +98,7 @@ private:
 
     std::string mPath;
     std::shared_ptr<GameStatsCollector> mStats;
+    std::vector<std::string> mReadNotes;
 };
 
 // The location classes, a null-terminated list set once by the game at start-up; the list

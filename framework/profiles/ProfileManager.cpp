@@ -1,5 +1,6 @@
 #include "framework/profiles/ProfileManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/WideText.h"
 
@@ -88,17 +89,26 @@ ProfileManager::ArchiveRead ProfileManager::ReadArchiveFile(const std::string& f
                                                             std::string& why) const
 {
     std::string bytes;
-    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes)) {
+    std::string error;
+    switch (platform::ReadWholeFile(filePath, bytes, kMaxProfileFileBytes, &error)) {
     case platform::ReadResult::Missing:
         why = "no such file";
         return ArchiveRead::Missing;
+    case platform::ReadResult::TooLarge:
+        why = "the file is longer than " + GroupedCount(kMaxProfileFileBytes) + " bytes, which no profile is";
+        return ArchiveRead::Damaged;
     case platform::ReadResult::Failed:
-        why = "the file cannot be read";
+        why = "the file cannot be read: " + error;
         return ArchiveRead::Damaged;
     case platform::ReadResult::Ok:
         break;
     }
-    return ReadProfileArchive(bytes, name, profile, &why) ? ArchiveRead::Ok : ArchiveRead::Damaged;
+    if (!ReadProfileArchive(bytes, name, profile, &why))
+        return ArchiveRead::Damaged;
+    if (profile)
+        for (const std::string& note : profile->GetReadNotes())
+            Report("Profile file " + DataText(filePath) + ": " + note);
+    return ArchiveRead::Ok;
 }
 
 ProfileManager::ProfileManager(std::string userFolder, bool keepsFiles)
@@ -191,6 +201,11 @@ void ProfileManager::SetInt(const std::string& key, int value)
 void ProfileManager::SetBool(const std::string& key, bool value)
 {
     mGlobal->SetBool(key, value);
+}
+
+std::string ProfileManager::GetSettingsFilePath() const
+{
+    return UserFilePath(kGlobalPath + std::string(kExtension));
 }
 
 int ProfileManager::GetProfileCount() const

@@ -38,6 +38,9 @@ public:
     void SetInt(const std::string& key, int value) override;
     void SetBool(const std::string& key, bool value) override;
 
+    // Where the settings are kept, for messages.
+    std::string GetSettingsFilePath() const;
+
     int GetProfileCount() const;
     bool GetProfileName(int index, std::wstring& name) const;
     void LoadProfileList();

@@ -1,5 +1,6 @@
 #include "framework/scene/Scene.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
@@ -7,6 +8,7 @@
 #include "framework/scene/SceneOwner.h"
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -381,6 +383,52 @@ float Scene::GetVarFloat(const std::string& name, float def) const
     float value = def;
     QueryVarFloat(name, value, def);
     return value;
+}
+
+namespace {
+
+std::string RangeNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+void Scene::SayVarOutOfRange(const std::string& name, double low, double high, double def) const
+{
+    const sVar* var = FindVar(name);
+    std::fprintf(stderr, "%s: %s \"%s\" is not a number from %s to %s; %s is taken\n",
+                 DataText(mFileName.empty() ? std::string("scene") : mFileName).c_str(), name.c_str(),
+                 DataText(var ? var->mValue : std::string()).c_str(), RangeNumber(low).c_str(),
+                 RangeNumber(high).c_str(), RangeNumber(def).c_str());
+}
+
+float Scene::GetVarFloatIn(const std::string& name, float def, float low, float high) const
+{
+    const sVar* var = FindVar(name);
+    if (!var)
+        return def;
+    float value = 0.0f;
+    if (StringToFloat(var->mValue, value, def) && value >= low && value <= high)
+        return value;
+    SayVarOutOfRange(name, low, high, def);
+    return def;
+}
+
+int Scene::GetVarIntIn(const std::string& name, int def, int low, int high) const
+{
+    const sVar* var = FindVar(name);
+    if (!var)
+        return def;
+    // As QueryVarInt: the leading decimal number, 0 when none.
+    errno = 0;
+    const long long value = std::strtoll(var->mValue.c_str(), nullptr, 10);
+    if (errno != ERANGE && value >= low && value <= high)
+        return static_cast<int>(value);
+    SayVarOutOfRange(name, low, high, def);
+    return def;
 }
 
 bool Scene::QueryVarString(const std::string& name, std::string& out, const std::string& def) const

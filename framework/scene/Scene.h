@@ -201,6 +201,11 @@ public:
     bool QueryVarInt(const std::string& name, int& out, int def) const;
     bool QueryVarFloat(const std::string& name, float& out, float def) const;
     float GetVarFloat(const std::string& name, float def) const;
+    // The variable as a number from low to high, the default when it is missing. One that is no
+    // number, or lies outside, is said on standard error with the file, the name, the text and
+    // the range, and the default is taken.
+    float GetVarFloatIn(const std::string& name, float def, float low, float high) const;
+    int GetVarIntIn(const std::string& name, int def, int low, int high) const;
     // The text without a leading "L#"; the default is copied unchanged.
     bool QueryVarString(const std::string& name, std::string& out, const std::string& def) const;
     // QueryVarString, then one more "L#" removed from the result (also from the default).
@@ -225,6 +230,8 @@ public:
     void serialize(Archive& ar, const unsigned int version);
 
 private:
+    // Says that the variable is no number from low to high and that def is taken.
+    void SayVarOutOfRange(const std::string& name, double low, double high, double def) const;
     // The reader (SceneLoader.cpp).
     void ReadSceneSection();
     void ReadVariables();

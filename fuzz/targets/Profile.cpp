@@ -11,6 +11,7 @@
 #include "support/CountingTrophy.h"
 #include "support/TempFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -58,9 +59,18 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             manager.SaveProfile(profile);
         }
     }
+    const std::string profile = BrioTest::ReadWhole(folder + Brio::ProfileManager::MakeProfileFileName(0));
+    const auto with = [&profile](const std::string& from, const std::string& to) {
+        std::string text = profile;
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
     return {
         {"globalcfg", BrioTest::ReadWhole(folder + "globalcfg.xml")},
-        {"profile", BrioTest::ReadWhole(folder + Brio::ProfileManager::MakeProfileFileName(0))},
+        {"profile", profile},
+        {"loudMusic", with("<mfMusicVolume>1<", "<mfMusicVolume>3.4e38<")},
+        {"mostPoints", with("<miPoints>120<", "<miPoints>2147483647<")},
+        {"bareProfileTag", with("<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">", "<profile>")},
     };
 }
 
@@ -75,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::wstring name;
     manager.GetLastProfileName(name);
     std::shared_ptr<Brio::PlayerProfile> profile;
-    manager.LoadProfile(profile, Brio::ProfileManager::MakeProfilePath(0));
+    // A profile read holds volumes and points the game can use as they are.
+    if (manager.LoadProfile(profile, Brio::ProfileManager::MakeProfilePath(0)) &&
+        (!(profile->mfMusicVolume >= 0.0f && profile->mfMusicVolume <= 1.0f) ||
+         !(profile->mfSoundVolume >= 0.0f && profile->mfSoundVolume <= 1.0f) || profile->miPoints > 1000000000 ||
+         profile->miPoints < -1000000000))
+        std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "game/core/LocationSave.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/WideText.h"
 #include "framework/functioninfo/BoundedIArchive.h"
 #include "framework/functioninfo/StoredPtr.h"
@@ -286,12 +287,17 @@ LocationLoadResult LocationSave::ReadFile(GamesBase& screen, const std::string& 
 {
     LocationLoadResult result;
     std::string bytes;
-    switch (platform::ReadWholeFile(path, bytes, kMaxFileSize)) {
+    std::string error;
+    switch (platform::ReadWholeFile(path, bytes, kMaxFileSize, &error)) {
     case platform::ReadResult::Missing:
         return result;
+    case platform::ReadResult::TooLarge:
+        result.status = LocationLoadResult::Refused;
+        result.message = "it is longer than " + GroupedCount(kMaxFileSize) + " bytes, which no save is";
+        break;
     case platform::ReadResult::Failed:
         result.status = LocationLoadResult::Refused;
-        result.message = "it cannot be read or is too long";
+        result.message = "it cannot be read: " + error;
         break;
     case platform::ReadResult::Ok:
         result = ReadBytes(screen, bytes);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,58 @@ TEST_F(AppSettings, SaveTruncatesTheVolumesAndLoadReadsThemBack)
     EXPECT_EQ(Stored("InProgress"), 1);
 }
 
+// Stored values outside what the settings write are said and taken as the nearer end; a volume
+// set outside 0 to 1 is stored as the nearer end, never as a wrapped conversion.
+TEST_F(AppSettings, ValuesOutsideTheirRangesAreTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* key;
+        int stored;
+        int taken;
+    };
+    const Case cases[] = {
+        {"MasterVolume", 5000, 100}, {"MusicVolume", -3, 0}, {"SfxVolume", 2147483647, 100},
+        {"MusicVolume", -2147483648, 0}, {"Muted", 2147483647, 1}, {"Muted", -4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        {
+            Brio::ProfileManager manager(folder.Path() + "/");
+            manager.SetInt(c.key, c.stored);
+            ASSERT_TRUE(manager.SaveCurrentProfile());
+        }
+        system->mProfileManager = std::make_shared<Brio::ProfileManager>(folder.Path() + "/");
+        SettingsApp app;
+        testing::internal::CaptureStderr();
+        app.LoadSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Settings file " + folder.Path() + "/globalcfg.xml: " + c.key + " " +
+                            std::to_string(c.stored) + " is outside 0 to " +
+                            (std::string(c.key) == "Muted" ? "1" : "100") + "; " + std::to_string(c.taken) +
+                            " is taken\n");
+        app.SaveSettings();
+        EXPECT_EQ(Stored(c.key), c.taken);
+    }
+
+    const struct {
+        float volume;
+        int stored;
+    } volumes[] = {{3.4e38f, 100}, {-3.4e38f, 0}, {std::numeric_limits<float>::infinity(), 100},
+                   {std::numeric_limits<float>::quiet_NaN(), 100}, {1.5f, 100}, {0.5f, 50}};
+    for (const auto& v : volumes) {
+        SCOPED_TRACE(v.volume);
+        SettingsApp app;
+        app.LoadSettings();
+        app.SetMusicVolume(v.volume);
+        app.SetSfxVolume(v.volume);
+        app.SetMasterVolume(v.volume);
+        app.SaveSettings();
+        EXPECT_EQ(Stored("MusicVolume"), v.stored);
+        EXPECT_EQ(Stored("SfxVolume"), v.stored);
+        EXPECT_EQ(Stored("MasterVolume"), v.stored);
+    }
+}
+
 TEST_F(AppSettings, NothingIsReadOrWrittenWithoutAProfileManager)
 {
     system->mProfileManager.reset();
@@ -219,7 +272,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     const std::string start = platform::CurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(folder.Path()));
     const std::string table = "<scene><variables>\n<var name=\"GOOD\" value=\"100\"/>\n"
-                              "<var name=\"HUGE\" value=\"99999999999\"/>\n<var name=\"WORDS\" value=\"ten\"/>\n"
+                              "<var name=\"HUGE\" value=\"99999999999\"/>\n<var name=\"WORDS\" value=\"ten\x1b[2J\"/>\n"
                               "<var name=\"LOW\" value=\"-5\"/>\n</variables><root/></scene>";
     folder.Write("properties/Points.xml", table);
     folder.Write("properties/Cut.xml", table.substr(0, table.size() / 2));
@@ -232,7 +285,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     EXPECT_EQ(app.GetIntProperty("GOOD"), 1) << "nothing of a damaged table is used";
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The properties table properties/Missing.xml is missing: every value asked of it is 1.\n"
-              "The properties table properties/Cut.xml cannot be read (line 3: Brak sekcji 'root' w scenie !). It "
+              "The properties table properties/Cut.xml cannot be read (line 4: Brak sekcji 'root' w scenie !). It "
               "is not used: every value asked of it is 1.\n");
 
     testing::internal::CaptureStderr();
@@ -241,7 +294,7 @@ TEST(AppProperties, ATableThatIsMissingOrDamagedIsSaidAndNotUsed)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The properties table properties/Points.xml holds HUGE=\"99999999999\", not a whole number from 0 to "
               "1000000: -66 is used.\n"
-              "The properties table properties/Points.xml holds WORDS=\"ten\", not a whole number from 0 to 1000000: "
+              "The properties table properties/Points.xml holds WORDS=\"ten\\x1b[2J\", not a whole number from 0 to 1000000: "
               "-66 is used.\n"
               "The properties table properties/Points.xml holds LOW=\"-5\", not a whole number from 0 to 1000000: -66 "
               "is used.\n"

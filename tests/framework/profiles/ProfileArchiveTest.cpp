@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sys/resource.h>
 
@@ -341,14 +342,32 @@ TEST_F(ProfileArchive, DamagedFilesAreRefusedAndKept)
     }
 }
 
-// A tag that names another element is refused, and the reason names the element expected.
+// A tag that names another element, or lacks what its load reads, is refused with the reason
+// and the element.
 TEST_F(ProfileArchive, AWrongTagIsRefusedWithTheElementsName)
 {
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "<profile>";
+    const std::string profileTag = "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">";
+    const std::string trophyTag = "<px class_id=\"3\" class_name=\"CountingTrophy\" tracking_level=\"1\" "
+                                  "version=\"0\" object_id=\"_0\">";
     const struct {
         std::string from, to, why;
     } cases[] = {
         {"<mfActiveTime>", "<mfActive>", "a start tag other than <mfActiveTime>"},
         {"</mfActiveTime>", "</mfActive>", "a closing tag other than </mfActiveTime>"},
+        // A tag without the attributes the load reads is refused as that, never with a value
+        // left by an earlier tag (the archive's own version).
+        {profileTag, nested, "the element <profile> lacks its version"},
+        {profileTag, "<profile class_id=\"0\" tracking_level=\"0\">", "the element <profile> lacks its version"},
+        {trophyTag, "<px class_name=\"CountingTrophy\" tracking_level=\"1\" version=\"0\" object_id=\"_0\">",
+         "the element <px> lacks its class id"},
+        {trophyTag, "<px class_id=\"3\" class_name=\"CountingTrophy\" tracking_level=\"1\" version=\"0\">",
+         "the element <px> lacks its object id"},
+        // Classes are named as the source spells them.
+        {profileTag, "<profile class_id=\"0\" tracking_level=\"0\" version=\"18\">",
+         "version 18 of class Brio::PlayerProfile, newer than this program's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -413,6 +432,36 @@ TEST_F(ProfileArchive, DamagedSettingsAreSetAsideUnderAFreeName)
     EXPECT_FALSE(Exists("globalcfg.damaged-3.xml"));
 }
 
+// A settings file refused is set aside with its real reason said in plain words.
+TEST_F(ProfileArchive, ARefusedSettingsFileIsSaidWithItsReason)
+{
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"longer than any profile", [this] { WriteBytes("globalcfg.xml", std::string((4u << 20) + 1, ' ')); },
+         "(the file is longer than 4,194,304 bytes, which no profile is)"},
+        {"a folder in its place", [this] { std::filesystem::create_directory(PathOf("globalcfg.xml")); },
+         "(the file cannot be read: Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directory(mFolder);
+        c.make();
+        testing::internal::CaptureStderr();
+        {
+            ProfileManager manager(mFolder);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("Settings file " + PathOf("globalcfg.xml") + " does not read " + c.says, 0), 0u)
+            << said;
+        EXPECT_TRUE(Exists("globalcfg.damaged.xml"));
+    }
+}
+
 // When the damaged file cannot be renamed aside (every name for it is taken), it is kept and
 // never written over.
 TEST_F(ProfileArchive, DamagedSettingsThatCannotMoveAreKept)
@@ -444,6 +493,59 @@ TEST_F(ProfileArchive, NonFiniteFloatsAreSavedAsTheirDefaults)
     EXPECT_EQ(loaded->mfSoundVolume, 1.0f);
     EXPECT_EQ(loaded->mfMusicVolume, 1.0f);
     EXPECT_EQ(loaded->miPoints, 12);
+}
+
+// Volumes and points outside what the game can use are taken as the nearer end of their range
+// when the profile is read, said with the file and the value, and so never reach a conversion
+// or a sum that overflows, nor the next save.
+TEST_F(ProfileArchive, ValuesOutsideTheirRangesAreTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        float sound;
+        float music;
+        int points;
+        const char* says; // empty: nothing said
+    };
+    const Case cases[] = {
+        {"<mfMusicVolume>2.5e-01<", "<mfMusicVolume>3.4e38<", 0.5f, 1.0f, 250,
+         "mfMusicVolume 3.39999995e+38 is outside 0 to 1; 1 is taken"},
+        {"<mfMusicVolume>2.5e-01<", "<mfMusicVolume>-3.4e38<", 0.5f, 0.0f, 250,
+         "mfMusicVolume -3.39999995e+38 is outside 0 to 1; 0 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>1.5<", 1.0f, 0.25f, 250,
+         "mfSoundVolume 1.5 is outside 0 to 1; 1 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>-1e-30<", 0.0f, 0.25f, 250,
+         "mfSoundVolume -1e-30 is outside 0 to 1; 0 is taken"},
+        {"<mfSoundVolume>0.5<", "<mfSoundVolume>1<", 1.0f, 0.25f, 250, ""},
+        {"<miPoints>250<", "<miPoints>2147483647<", 0.5f, 0.25f, 1000000000,
+         "miPoints 2147483647 is outside -1000000000 to 1000000000; 1000000000 is taken"},
+        {"<miPoints>250<", "<miPoints>-2147483648<", 0.5f, 0.25f, -1000000000,
+         "miPoints -2147483648 is outside -1000000000 to 1000000000; -1000000000 is taken"},
+        {"<miPoints>250<", "<miPoints>-1000000000<", 0.5f, 0.25f, -1000000000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        WriteBytes("Profile_01.xml", Replace(kVersion5Profile, c.from, c.to));
+        ProfileManager manager(mFolder);
+        std::shared_ptr<PlayerProfile> p;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(manager.LoadProfile(p, "Profile_01"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p->mfSoundVolume, c.sound);
+        EXPECT_EQ(p->mfMusicVolume, c.music);
+        EXPECT_EQ(p->miPoints, c.points);
+        EXPECT_EQ(said, *c.says ? "Profile file " + PathOf("Profile_01.xml") + ": " + c.says + "\n" : "");
+
+        // What is saved again lies in the range.
+        ASSERT_TRUE(manager.SaveProfile(p));
+        std::shared_ptr<PlayerProfile> again;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(manager.LoadProfile(again, "Profile_01"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(again->mfMusicVolume, c.music);
+        EXPECT_EQ(again->miPoints, c.points);
+    }
 }
 
 // A file cut before the end of the profile never loads, wherever the cut falls: inside

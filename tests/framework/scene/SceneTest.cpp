@@ -204,6 +204,45 @@ TEST(SceneVariableTest, Conversions)
     EXPECT_EQ(scene->GetVarFloat("missing", 5.0f), 5.0f);
 }
 
+// A number read within a range: the default when missing; outside the range, or no number, the
+// default with the file, the name, the text and the range said.
+TEST(SceneVariableTest, NumbersWithinARange)
+{
+    const auto scene = SceneFrom("<scene><variables>"
+                                 "<var name=\"in\" value=\"2.5\"/><var name=\"high\" value=\"3e38\"/>"
+                                 "<var name=\"nan\" value=\"nan\"/><var name=\"huge\" value=\"99999999999\"/>"
+                                 "<var name=\"low\" value=\"-1\"/><var name=\"esc\" value=\"50\x1b[2J\"/>"
+                                 "</variables><root/></scene>");
+    struct Case {
+        const char* name;
+        float floatRead; // within 0 to 10, default 1
+        bool floatSaid;
+        int intRead; // within 0 to 10, default 1
+        bool intSaid;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"in", 2.5f, false, 2, false, ""},
+        {"missing", 1.0f, false, 1, false, ""},
+        {"high", 1.0f, true, 3, false, "3e38"},
+        {"nan", 1.0f, true, 0, false, "nan"},
+        {"huge", 1.0f, true, 1, true, "99999999999"},
+        {"low", 1.0f, true, 1, true, "-1"},
+        {"esc", 1.0f, true, 1, true, "50\\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string says =
+            "test.xml: " + std::string(c.name) + " \"" + c.quoted + "\" is not a number from 0 to 10; 1 is taken\n";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scene->GetVarFloatIn(c.name, 1.0f, 0.0f, 10.0f), c.floatRead);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.floatSaid ? says : "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(scene->GetVarIntIn(c.name, 1, 0, 10), c.intRead);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.intSaid ? says : "");
+    }
+}
+
 TEST(SceneVariableTest, LocalizedPrefixes)
 {
     const auto scene = SceneFrom(kVariables);
