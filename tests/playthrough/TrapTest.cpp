@@ -129,9 +129,9 @@ TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
 }
 
-// A ring beside the heroine shows where a click moves something: none on a boulder, a fire
-// statue, a crystal or a figure that cannot be pushed, and a step there indeed does nothing.
-TEST_F(Trap, ARingShowsOnlyWhereAStepMovesSomething)
+// The four rings stand beside the heroine wherever she is; a step against a boulder, a fire
+// statue, a crystal or a figure that cannot be pushed does nothing.
+TEST_F(Trap, EveryRingShowsAndAStepIntoWhatStopsHerDoesNothing)
 {
     StartAtLocation();
     Brio::AddCompletedGame("TrapMiniGame");
@@ -159,7 +159,7 @@ TEST_F(Trap, ARingShowsOnlyWhereAStepMovesSomething)
                                                        board.IsOnBoard(beyond) &&
                                                        board.GetKind(beyond.column, beyond.row) == Kind::Empty);
             ASSERT_EQ(trap->GetArrows().size(), 4u);
-            EXPECT_EQ(trap->GetArrows()[i]->IsVisible(), moves)
+            EXPECT_TRUE(trap->GetArrows()[i]->IsVisible() && !trap->GetArrows()[i]->IsDisabled())
                 << "stage " << trap->GetStage() << ", heroine at " << heroine.column << "/" << heroine.row
                 << ", way " << i << ", piece " << kind;
             if (moves || !board.IsOnBoard(to))
@@ -169,7 +169,7 @@ TEST_F(Trap, ARingShowsOnlyWhereAStepMovesSomething)
             const std::size_t shown = game.GetMessages().size();
             trap->RequestMove(ways[i]);
             game.FastForward(TrapMiniGame::kStepTime);
-            EXPECT_EQ(kinds(), before) << "a step without a ring moved a piece";
+            EXPECT_EQ(kinds(), before) << "a step into what stops her moved a piece";
             EXPECT_EQ(board.GetCharacterCell(), heroine);
             EXPECT_EQ(game.GetMessages().size(), shown);
         }

@@ -174,27 +174,6 @@ void TrapBoard::ComputeSafeCells()
     }
 }
 
-std::vector<TrapCell> TrapBoard::BurningCells() const
-{
-    std::vector<TrapCell> burning;
-    if (mStage.size <= 0)
-        return burning;
-    for (int column = 0; column < mStage.size; ++column) {
-        for (int row = 0; row < mStage.size; ++row) {
-            if (mStage.Cell(column, row).kind != TrapPieceKind::FigureFire)
-                continue;
-            const TrapFireEmitter* emitter = FindEmitter(column, row);
-            if (emitter == nullptr || emitter->direction == TrapDirection::None)
-                continue;
-            for (TrapCell cell = StepInDirection(TrapCell{column, row}, emitter->direction);
-                 IsOnBoard(cell) && mStage.Cell(cell.column, cell.row).kind != TrapPieceKind::FigureWithRock;
-                 cell = StepInDirection(cell, emitter->direction))
-                burning.push_back(cell);
-        }
-    }
-    return burning;
-}
-
 std::optional<TrapCell> TrapBoard::FindAlongLine(TrapDirection direction, int column, int row, int findMask,
                                                  int stopMask) const
 {

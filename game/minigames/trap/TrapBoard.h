@@ -94,9 +94,6 @@ public:
 
     // Rebuilds the safe-cell map from the board and the character's cell.
     void ComputeSafeCells();
-    // The cells the fire statues burn beyond their own, up to the first figure holding a rock,
-    // which stops the fire.
-    std::vector<TrapCell> BurningCells() const;
     // One move of the player. Refused while the moving flag is set, once the stage is won and
     // without a character on the board.
     void RequestMove(TrapDirection direction);

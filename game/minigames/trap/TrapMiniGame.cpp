@@ -12,7 +12,6 @@
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ParticleContent.h"
-#include "framework/scene/RectRenderable.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/Transform.h"
 #include "framework/scene/WidgetContent.h"
@@ -77,9 +76,6 @@ constexpr int kArrowHeight = 64;
 constexpr float kArrowDegrees[] = {0.0f, 180.0f, 90.0f, -90.0f};
 // How far the statue's mouth lies from its cell centre, in picture pixels.
 constexpr float kMouthOffset = 144.0f / 2.5f;
-// The cells a statue's fire burns, drawn over the board under this name.
-const std::string kFireLaneName = "FireLane";
-constexpr Color kFireLaneColour(255, 110, 20, 110);
 
 Image* FindImage(const std::string& id)
 {
@@ -570,43 +566,10 @@ void TrapMiniGame::CreateArrows()
         mArrowNode->AddChild(node);
         mArrows.push_back(std::move(button));
     }
-    ShowArrowsOnBoard();
     if (!mArrowsPulsing) {
         mArrowsPulsing = true;
         PulseArrows();
     }
-}
-
-void TrapMiniGame::ShowArrowsOnBoard()
-{
-    // An arrow shows only where its step does something: off the board, into a piece that
-    // never moves, or against a figure that cannot be pushed nothing happens. The buttons keep
-    // their directions' places in the list, unseen and deaf.
-    const TrapCell character = mBoard.GetCharacterCell();
-    for (int i = 1; i <= 4; ++i) {
-        const bool shown = StepDoesSomething(character, kArrowDirections[i - 1]);
-        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
-            arrow->SetVisible(shown && !mArrows.empty());
-        if (static_cast<std::size_t>(i) <= mArrows.size()) {
-            ButtonWidget& button = *mArrows[static_cast<std::size_t>(i - 1)];
-            button.SetVisible(shown);
-            button.SetDisabled(!shown);
-        }
-    }
-}
-
-bool TrapMiniGame::StepDoesSomething(TrapCell from, TrapDirection direction) const
-{
-    const TrapCell to = StepInDirection(from, direction);
-    if (!mBoard.IsOnBoard(to))
-        return false;
-    const int kind = mBoard.GetKind(to.column, to.row);
-    if (kind == Kind::Empty)
-        return true;
-    if (kind != Kind::FigureSmall && kind != Kind::FigureWithRock)
-        return false;
-    const TrapCell beyond = StepInDirection(to, direction);
-    return mBoard.IsOnBoard(beyond) && mBoard.GetKind(beyond.column, beyond.row) == Kind::Empty;
 }
 
 void TrapMiniGame::PulseArrows()
@@ -622,13 +585,9 @@ void TrapMiniGame::PulseArrows()
 
 void TrapMiniGame::DropArrows()
 {
-    // The node's children hold the buttons; the arrows' pictures go with them.
+    // The node's children hold the buttons.
     if (mArrowNode)
         mArrowNode->Reset();
-    for (int i = 1; i <= 4; ++i) {
-        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
-            arrow->SetVisible(false);
-    }
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();
@@ -702,25 +661,6 @@ void TrapMiniGame::StartFires()
         UpdateFireLines(TrapCell{emitters[i].column, emitters[i].row}, true);
         const BrioVector2 mouth = StatueMouth(emitters[i]);
         mFlames[i] = SpawnParticles("PARTICLE_TRAP_FIRE_ON_FIGURE", mouth.x, mouth.y, true);
-    }
-    ShowFireLanes();
-}
-
-void TrapMiniGame::ShowFireLanes()
-{
-    const ClipPtr effects = Clip(kEffectsClip);
-    if (!effects)
-        return;
-    for (int i = 0; i < mFireLanes; ++i)
-        effects->RemoveChild(kFireLaneName + std::to_string(i));
-    mFireLanes = 0;
-    for (const TrapCell& cell : mBoard.BurningCells()) {
-        const auto lane = boost::make_shared<TRectRenderable>(mGeometry.cell, mGeometry.cell);
-        lane->SetColor(kFireLaneColour);
-        if (const ClipPtr clip = effects->CreateChild(lane, kFireLaneName + std::to_string(mFireLanes++))) {
-            const BrioVector2 centre = mGeometry.CellCentre(cell.column, cell.row);
-            clip->GetTransformPtr()->SetPosition(centre.x, centre.y);
-        }
     }
 }
 
@@ -871,7 +811,6 @@ void TrapMiniGame::OnPieceMoved(TrapCell from, TrapCell to, bool character, floa
         MoveTo(mArrowNode, dx / kPieceMoveTime, dy / kPieceMoveTime, kPieceMoveTime, delay, false);
         for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
             arrow->Resize(arrow->mX + dx, arrow->mY + dy, arrow->mWidth, arrow->mHeight);
-        AddCommand(boost::bind(&TrapMiniGame::ShowArrowsOnBoard, this), 0.0f, delay + kPieceMoveTime);
         if (clip)
             AnimateCharacter(clip, dx, dy, kPieceMoveTime, delay, push);
         return;
@@ -934,7 +873,6 @@ void TrapMiniGame::SetCharacterPicture(ClipPtr clip, const std::string& imageId,
 void TrapMiniGame::OnFigureMoved(TrapCell from, TrapCell to)
 {
     UpdateFireLines(to, false);
-    ShowFireLanes();
     AdvanceHints(from, to);
 }
 
@@ -951,10 +889,6 @@ void TrapMiniGame::ScheduleDestroy(float delay, TrapCell cell)
 void TrapMiniGame::OnPieceDestroyed(const TrapDestroyedPiece& piece)
 {
     FadeOutPiece(piece.cell, piece.kind);
-    ShowFireLanes();
-    // A broken piece may free a cell beside the heroine.
-    if (!mBoard.IsMoving())
-        ShowArrowsOnBoard();
     const BrioVector2 at = GetCellScenePosition(piece.cell);
     if (piece.kind == Kind::Crystals || piece.kind == Kind::FigureSmall || piece.kind == Kind::FigureWithRock) {
         if (piece.kind == Kind::Crystals && piece.hasPartner) {

@@ -168,11 +168,6 @@ private:
     void CreateLever();
     void PulseArrows();
     void DropArrows();
-    // Shows the arrows whose steps from the heroine's cell do something.
-    void ShowArrowsOnBoard();
-    // Whether a step from the cell that way does anything: into an empty cell, or pushing a
-    // figure with a free cell behind it.
-    bool StepDoesSomething(TrapCell from, TrapDirection direction) const;
     void AnimateCharacter(ClipPtr clip, float dx, float dy, float time, float delay, bool push);
     // The character's picture becomes the image, from its first frame; playing while she moves,
     // rewound and paused when its animation ends.
@@ -186,8 +181,6 @@ private:
     void FadeOutPiece(TrapCell cell, int kind);
     // The fire: flames at stage start, lines traced after moves, fireballs.
     void StartFires();
-    // Marks every cell a statue's fire burns, again after each change of the board.
-    void ShowFireLanes();
     BrioVector2 StatueMouth(const TrapFireEmitter& emitter) const;
     bool TraceFireLine(TrapFireEmitter& emitter, bool atStart);
     void UpdateFireLines(TrapCell cell, bool atStart);
@@ -238,8 +231,6 @@ private:
     float mFireballSpeed = 0.0f;
     float mSecondsPerCell = 0.0f;
     int mFireballsFlown = 0;
-    // The fire lanes drawn now, named "FireLane0" onwards.
-    int mFireLanes = 0;
     CommandPtr mGateFlicker[3];
     bool mLightningStopped = false;
 };

@@ -91,32 +91,6 @@ TEST(TrapBoard, SafeCellsFollowFireLinesLightningObstaclesAndPushableFigures)
     }
 }
 
-// The cells drawn as burning are those the fire makes unsafe beyond the statue, short of the
-// rock that stops it.
-TEST(TrapBoard, BurningCellsRunFromBeforeTheStatueToTheRockOrTheEdge)
-{
-    const struct {
-        const char* name;
-        TrapPicture board;
-        TrapPicture burning;
-    } cases[] = {
-        {"ThroughOtherPiecesToTheEdge", {"@....", ">.s.#", ".....", "....v", "....."},
-         {".....", ".xxxx", ".....", ".....", "....x"}},
-        {"ShortOfTheFirstRock", {"v...@", ".....", "r....", ".....", "r.r.<"},
-         {".....", "x....", ".....", ".....", "...x."}},
-        {"NoneWithoutADirection", {"F...@", "?....", ".....", ".....", "....."},
-         {".....", ".....", ".....", ".....", "....."}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TrapTable table(c.board);
-        TrapPicture burning(c.board.size(), std::string(c.board.size(), '.'));
-        for (const TrapCell& cell : table.board.BurningCells())
-            burning[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.column)] = 'x';
-        EXPECT_EQ(burning, c.burning);
-    }
-}
-
 TEST(TrapBoard, FindAlongLineStartsAtItsCellAndStopsAtTheStopMaskOrTheEdge)
 {
     TrapTable table({"@.s#r",

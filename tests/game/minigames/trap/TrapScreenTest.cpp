@@ -790,33 +790,52 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
     WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
     expectAround({2, 3});
 
-    // The won stage drops the arrows, their pictures and the node's children.
+    // The won stage drops the arrows and the node's children.
     Play("URRR");
     EXPECT_TRUE(trap.GetBoard().IsStageWon());
     EXPECT_TRUE(trap.GetArrows().empty());
     EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 0);
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_FALSE(scene.GetClip("_root.Arrows." + std::to_string(i))->IsVisible()) << i;
 }
 
-TEST_F(TrapScreenTest, InACornerOnlyTheArrowsOfStepsOnTheBoardShow)
+TEST_F(TrapScreenTest, InACornerEveryArrowShowsAndTakesClicks)
 {
     Brio::AddCompletedGame("TrapMiniGame");
     ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
                     TrapPictureXml({"@.....", "......", "......", "......", "......", "......"}, 1));
     TrapMiniGame& trap = Open("L");
     const Brio::Scene& scene = *trap.GetTrapScene();
-    ASSERT_EQ(trap.GetArrows().size(), 4u) << "each direction keeps its place";
-    // Up, down, left, right: up and left lead off the board.
-    const bool shown[] = {false, true, false, true};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible(), shown[i]) << i;
-        EXPECT_EQ(trap.GetArrows()[static_cast<std::size_t>(i)]->IsVisible(), shown[i]) << i;
-    }
-    // A step down brings the up arrow back.
+    // Up and left lead off the board; all four arrows show all the same, before and after a step.
+    const auto expectAllShown = [&](const char* when) {
+        ASSERT_EQ(trap.GetArrows().size(), 4u) << when;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible()) << when << ", " << i;
+            const Brio::ButtonWidget& button = *trap.GetArrows()[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(button.IsVisible()) << when << ", " << i;
+            EXPECT_FALSE(button.IsDisabled()) << when << ", " << i;
+        }
+    };
+    expectAllShown("at the start");
     trap.ButtonDepress(TrapArrowId('D'), 0);
     WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
     Run(0.5f);
-    EXPECT_TRUE(scene.GetClip("_root.Arrows.1")->IsVisible());
-    EXPECT_FALSE(scene.GetClip("_root.Arrows.3")->IsVisible());
+    expectAllShown("after a step");
+    // A step off the board moves nothing.
+    trap.ButtonDepress(TrapArrowId('L'), 0);
+    Run(0.5f);
+    EXPECT_EQ(trap.GetBoard().GetCharacterCell(), (Brio::TrapCell{0, 1}));
+}
+
+TEST_F(TrapScreenTest, TheBoardsEffectsHoldTheCrystalBoltsAlone)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"@.....", ">.....", "......", "H..c..", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    const Brio::ClipPtr effects = trap.GetTrapScene()->GetClip("_root.tremble.BoardEffects");
+    ASSERT_TRUE(effects);
+    // The statue's fire shows as its flame; the cells it burns are drawn as any other cell.
+    EXPECT_EQ(effects->GetChildCount(), 1) << "the pair's bolt";
+    trap.ButtonDepress(TrapArrowId('R'), 0);
+    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
+    EXPECT_EQ(effects->GetChildCount(), 1) << "after a move";
 }
