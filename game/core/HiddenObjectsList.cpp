@@ -452,14 +452,6 @@ void HiddenObjectsList::Draw(Graphics& g, const BrioTransform2D& matrix)
         mPosition = matrix.GetTranslation();
         const int columns = GetColumnCount();
         const float fontHeight = gListFont->GetHeight();
-        if (mBackdrop.mAlpha > 0) {
-            const float width = GetColumnsWidth() + static_cast<float>(columns - 1) * static_cast<float>(mColumnSpacing) +
-                                 2.0f * mMargins.x;
-            const float height = fontHeight * static_cast<float>(RowCount()) + 2.0f * mMargins.y;
-            gui.SetColor(mBackdrop);
-            gui.FillRect(mPosition.x, mPosition.y, width, height);
-            gui.SetColor(Color(0, 0, 0, 96));
-        }
         if (mPanel) {
             const float width = GetColumnsWidth() + static_cast<float>(columns - 1) * static_cast<float>(mColumnSpacing) +
                                  2.0f * mMargins.x;

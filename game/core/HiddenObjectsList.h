@@ -95,9 +95,6 @@ public:
     void SetColourFound(bool colour) { mColourFound = colour; }
     void SetFoundColor(const Color& color) { mFoundColor = color; }
     void SetNormalColor(const Color& color) { mNormalColor = color; }
-    // A band drawn behind the lines (none while its alpha is 0), for light text on a light panel.
-    void SetBackdrop(const Color& color) { mBackdrop = color; }
-    const Color& GetBackdrop() const { return mBackdrop; }
     void SetOnFinished(boost::function<void()> callback)
     {
         mOnFinished = std::move(callback);
@@ -174,7 +171,6 @@ private:
     std::string mReserved;
     Color mNormalColor{0, 0, 0, 255};
     Color mFoundColor{255, 255, 255, 255};
-    Color mBackdrop{0, 0, 0, 0};
     std::string mName;
     boost::weak_ptr<TakeUseHost> mOwner;
     boost::weak_ptr<HiddenObjectsList> mSelf;

@@ -59,7 +59,6 @@ constexpr float kEndButtonDownSpeed = 108.0f;
 constexpr float kEndButtonDownTime = 0.5f;
 
 const char* const kProgressClip = "_root.Progress";
-const char* const kProgressCaptionClip = "_root.ProgressCaption";
 const char* const kEndButtonClip = "_root.MinigameEndButt.ButtonClip";
 const char* const kExitClip = "_root.ExMin";
 const char* const kTimeUpParticle = "PARTICLE_COMMON_ON_TIME_END";
@@ -116,7 +115,7 @@ void TMenuWidget::HidePanel()
 {
     if (!mHudScene)
         return;
-    ShowProgressBar(false);
+    mEnableImageA(kProgressClip, false);
     mEnableImageA("_root.E", false);
     mEnableImageA("_root.S", false);
     for (int i = 1; i <= kRings; ++i) {
@@ -296,7 +295,7 @@ void TMenuWidget::StartCountdown(float /*seconds*/, boost::function<void()> onTi
         HideMinigameEndButton();
     }
     if (mSearchPanelAllowed)
-        ShowProgressBar(true);
+        mEnableImageA(kProgressClip, true);
     mOnTimeUp = std::move(onTimeUp);
     if (mCountdownLength == kCountdownSeconds && mBarValue == 1.0f)
         return;
@@ -314,7 +313,7 @@ bool TMenuWidget::RefillCountdown()
     if (mEndButtonShown)
         HideMinigameEndButton();
     if (mSearchPanelAllowed)
-        ShowProgressBar(true);
+        mEnableImageA(kProgressClip, true);
     mBarFilling = true;
     mFillTarget = 1.0f;
     mCountdownRunning = false;
@@ -356,13 +355,7 @@ void TMenuWidget::SetProgress(float fraction)
         const float width = kBarEmptyWidth + (static_cast<float>(bar->GetWidth()) - kBarUnusedWidth) * value;
         bar->SetSourceRect(0.0f, 0.0f, width, static_cast<float>(bar->GetHeight()));
     }
-    ShowProgressBar(true);
-}
-
-void TMenuWidget::ShowProgressBar(bool shown)
-{
-    mEnableImageA(kProgressClip, shown);
-    mEnableImageA(kProgressCaptionClip, shown);
+    mEnableImageA(kProgressClip, true);
 }
 
 float TMenuWidget::GetTimeLeft() const

@@ -172,8 +172,6 @@ public:
     // The bar drawn at its value; the finish/skip button up when it is shown already, or when
     // the bar is empty and an empty bar may end the minigame.
     void RefreshProgress();
-    // The countdown bar with its caption.
-    void ShowProgressBar(bool shown);
     // The exit button of the minigame shown and taking the mouse, or hidden.
     void EnableMinigameExit(bool show);
 

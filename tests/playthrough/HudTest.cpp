@@ -69,6 +69,22 @@ TEST(Hud, TheDemoHudPutsEveryButtonOnItsClip)
         EXPECT_NE(game.App().GetString(id), std::wstring(id, id + std::char_traits<char>::length(id))) << id;
 }
 
+TEST(Hud, TheCountdownShowsItsBarWithoutWords)
+{
+    PlayDriver game;
+    const auto location = HudEnterTestLocation(game);
+    Brio::TMenuWidget& hud = location->Hud();
+    game.Watch(0.5f);
+    const std::size_t before = game.GetShownTexts().size();
+    hud.StartCountdown(60.0f, {});
+    game.WatchUntil([&] { return hud.GetPanelMode() == 2 && hud.IsCountdownRunning(); }, "the countdown");
+    game.Watch(1.0f);
+    EXPECT_TRUE(HudShown(hud, "_root.Progress"));
+    const std::vector<BrioTest::ShownText>& shown = game.GetShownTexts();
+    for (std::size_t i = before; i < shown.size(); ++i)
+        ADD_FAILURE() << "drawn with the countdown: " << shown[i].text;
+}
+
 TEST(Hud, TheMenuItsOptionsAndTheQuitQuestionEndTheGameSaved)
 {
     PlayDriver game;

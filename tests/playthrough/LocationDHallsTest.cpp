@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -172,10 +173,18 @@ TEST(LocationDHalls, ButtonsArePushedTowardTheMiddleAndTheTenthOpensTheDoors)
     EXPECT_EQ(order, (std::vector<std::string>{"Button1", "Button8", "Button5", "Button9", "Button3", "Button7",
                                                "Button2", "Button4", "Button6", "Button10"}));
     game.WaitUntil([&] { return list->IsShown() && !HudDHalls(d).IsPanelChanging(); }, "the button list");
-    // Its pale blue lines stand on a dark band, not on the light panel.
-    const Brio::Color band = list->GetBackdrop();
-    EXPECT_GE(band.mAlpha, 200);
-    EXPECT_LE(std::max({band.mRed, band.mGreen, band.mBlue}), 64);
+    // The list draws its lines alone, straight on the HUD's panel: the corner of its margin shows
+    // the panel's light strip, not a dark band.
+    game.Step();
+    const int width = game.GetLastFrameWidth();
+    const std::vector<std::uint32_t>& pixels = game.GetLastFramePixels();
+    const int x = static_cast<int>(list->GetPosition().x) + 1;
+    const int y = static_cast<int>(list->GetPosition().y) + 1;
+    ASSERT_GT(width, x);
+    ASSERT_GT(pixels.size(), static_cast<std::size_t>(y * width + x));
+    const std::uint32_t corner = pixels[static_cast<std::size_t>(y * width + x)];
+    EXPECT_GT(std::max({(corner >> 16) & 0xFFu, (corner >> 8) & 0xFFu, corner & 0xFFu}), 100u)
+        << std::hex << corner;
 
     // Each button 4 px and 2 px toward the middle of the 1024 x 768 screen over half a second,
     // whichever side of x = 512 and y = 384 it lies on.

@@ -514,11 +514,15 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
 
 namespace {
 
-// A click in the middle of the thing's button, the way the game's clicks find it.
-bool HitInTheMiddle(const Brio::BaseObject& object)
+// A lying item is hit on its picture's mask, and its picture is full enough that a click in its
+// middle, the way the game's clicks find it, takes it.
+void ExpectHitOnItsPictureInTheMiddle(const Brio::Item& item)
 {
-    const auto& button = object.GetButton();
-    return button && button->IsPointVisible(button->mWidth / 2, button->mHeight / 2);
+    EXPECT_TRUE(item.GetUseHitMask()) << item.GetName();
+    EXPECT_TRUE(item.GetHitMask()) << item.GetName();
+    const auto& button = item.GetButton();
+    ASSERT_TRUE(button) << item.GetName();
+    EXPECT_TRUE(button->IsPointVisible(button->mWidth / 2, button->mHeight / 2)) << item.GetName();
 }
 
 } // namespace
@@ -563,21 +567,20 @@ TEST(LocationE, WhatIsPutOrFoundShowsWhereItBelongsAndIsHitWhereItIsDrawn)
         EXPECT_NEAR(shown->GetAbsolutePosition().y, shelf->GetPosition().y, shelf->GetHeight() * 0.5f) << shelfName;
     }
 
-    // The searches' things and the axe are taken by a click on their middle, also where the
-    // picture is empty there (the coiled snake, a pair of cherries, the slanted axe).
+    // The searches' things and the axe are hit on their pictures, which are full in the middle.
     for (int sub : {3, 4}) {
         std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
         location.SubGame(sub).container->GetObjects(objects);
         for (const auto& object : objects)
             if (const auto item = boost::dynamic_pointer_cast<Brio::Item>(object))
-                EXPECT_TRUE(HitInTheMiddle(*item)) << item->GetName();
+                ExpectHitOnItsPictureInTheMiddle(*item);
     }
     for (const char* type : {"Bat", "Bird", "Spider", "Snake"})
         for (int k = 0; k < 3; ++k)
             location.GetE4List()->CountFound(type);
     game.WaitUntil([&] { return FindItem(location.SubGame(3), "Axe") != nullptr; }, "the axe");
     const auto axe = FindItem(location.SubGame(3), "Axe");
-    EXPECT_TRUE(HitInTheMiddle(*axe));
+    ExpectHitOnItsPictureInTheMiddle(*axe);
     // Its glow shines on the sign where it lies.
     const auto glow = e4->GetTransform("_root.AxeGlow");
     ASSERT_TRUE(glow);

@@ -776,17 +776,15 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     EXPECT_FALSE(location.GetPointer(TLocationF::kLocker1Pointer)->IsEnabled());
     EXPECT_NEAR(ClipAt(location, "_root.LockerDoor1").y, door.y - 40.0f, 1.0f);
 
-    // The silver key lies in the scene, pickable while stair 1 is out, and takes a click all over
-    // its rectangle: the slanted key's thin blade and bit leave most of its picture empty.
+    // The silver key lies in the scene, pickable while stair 1 is out, and is hit on its picture,
+    // which is full in its middle.
     const auto key = BrioTest::FindItem(location.SubGame(), "SilverKey");
     ASSERT_TRUE(key);
+    EXPECT_TRUE(key->GetUseHitMask());
+    EXPECT_TRUE(key->GetHitMask());
     const auto& button = key->GetButton();
     ASSERT_TRUE(button);
-    for (const float fx : {0.2f, 0.5f, 0.8f})
-        for (const float fy : {0.2f, 0.5f, 0.8f})
-            EXPECT_TRUE(button->IsPointVisible(static_cast<int>(button->mWidth * fx),
-                                               static_cast<int>(button->mHeight * fy)))
-                << fx << ", " << fy;
+    EXPECT_TRUE(button->IsPointVisible(button->mWidth / 2, button->mHeight / 2));
     EXPECT_TRUE(key->IsPickable());
     SetPattern(game, location, 0);
     EXPECT_FALSE(key->IsPickable());

@@ -129,9 +129,9 @@ TEST_F(Trap, TheThreeStagesPlayedWithTheArrows)
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->GetInt("HTrapMiniGame", -1), 1);
 }
 
-// The four rings stand beside the heroine whatever lies there; a step onto a boulder, a fire
+// The four rings stand beside the heroine wherever she is; a step against a boulder, a fire
 // statue, a crystal or a figure that cannot be pushed does nothing.
-TEST_F(Trap, EveryRingShowsAndAStepAgainstAPieceThatStaysDoesNothing)
+TEST_F(Trap, EveryRingShowsAndAStepIntoWhatStopsHerDoesNothing)
 {
     StartAtLocation();
     Brio::AddCompletedGame("TrapMiniGame");
@@ -159,7 +159,7 @@ TEST_F(Trap, EveryRingShowsAndAStepAgainstAPieceThatStaysDoesNothing)
                                                        board.IsOnBoard(beyond) &&
                                                        board.GetKind(beyond.column, beyond.row) == Kind::Empty);
             ASSERT_EQ(trap->GetArrows().size(), 4u);
-            EXPECT_TRUE(trap->GetArrows()[i]->IsVisible())
+            EXPECT_TRUE(trap->GetArrows()[i]->IsVisible() && !trap->GetArrows()[i]->IsDisabled())
                 << "stage " << trap->GetStage() << ", heroine at " << heroine.column << "/" << heroine.row
                 << ", way " << i << ", piece " << kind;
             if (moves || !board.IsOnBoard(to))
@@ -169,7 +169,7 @@ TEST_F(Trap, EveryRingShowsAndAStepAgainstAPieceThatStaysDoesNothing)
             const std::size_t shown = game.GetMessages().size();
             trap->RequestMove(ways[i]);
             game.FastForward(TrapMiniGame::kStepTime);
-            EXPECT_EQ(kinds(), before) << "a step against a piece that stays moved a piece";
+            EXPECT_EQ(kinds(), before) << "a step into what stops her moved a piece";
             EXPECT_EQ(board.GetCharacterCell(), heroine);
             EXPECT_EQ(game.GetMessages().size(), shown);
         }

@@ -89,8 +89,6 @@ void TLocationD::ShowButtonList()
     if (const boost::shared_ptr<Inventory> inventory = GetInventory())
         inventory->mSetActive(false);
     mpHoList->mSetActive(false);
-    // The list's pale blue lines need a dark band over the light panel to be read.
-    mpHoList->SetBackdrop(Color(40, 32, 24, 225));
     if (GetHud())
         GetHud()->ChangePanelMode(kDListPanel, boost::bind(&HiddenObjectsList::mSetActive, mpHoList, true));
     else

@@ -31,8 +31,6 @@ void TLocationE::BuildE4()
         item->SetGlimmering(false);
         mE4Items.push_back(item);
         AddObjectAt(item, 0.0f, 0.0f, true);
-        // Hit on their whole rectangle: the coiled snake and the spider's legs leave gaps.
-        item->SetUseHitMask(false);
     }
     mpE4Shelf1 = MakeObject("E4StoneShelf1", {}, boost::bind(&TLocationE::mE4Shelf1Use, this, _1, _2));
     mpE4Shelf2 = MakeObject("E4StoneShelf2", {}, boost::bind(&TLocationE::mE4Shelf2Use, this, _1, _2));
@@ -115,8 +113,6 @@ void TLocationE::mE4SpawnAxe()
         if (const boost::shared_ptr<Item> axe = CreateItem(kAxe.name, kAxe.type, kAxe.element, "_root.AxeSign")) {
             axe->SetUseAnimation(boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2));
             AddObjectAt(axe, 0.0f, 0.0f, true);
-            // The slanted handle leaves the picture's middle empty.
-            axe->SetUseHitMask(false);
             if (inE4.Switched())
                 axe->SetHidden(true);
         }
@@ -139,8 +135,6 @@ void TLocationE::BuildE5()
             continue;
         item->SetGlimmering(false);
         AddObjectAt(item, 0.0f, 0.0f, true);
-        // Hit on their whole rectangle: a pair of cherries is empty between the two.
-        item->SetUseHitMask(false);
     }
 }
 

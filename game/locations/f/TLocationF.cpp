@@ -822,11 +822,8 @@ void TLocationF::mF1MatchingWinFin(int locker)
     }
     if (mpPointers[kLocker1Pointer + locker])
         mpPointers[kLocker1Pointer + locker]->mMinigamePointerEnable(false);
-    if (placed) {
+    if (placed)
         AddObjectAt(placed, 0.0f, 0.0f, true);
-        // Hit on its whole rectangle: the slanted key's thin blade and bit leave it mostly empty.
-        placed->SetUseHitMask(false);
-    }
 }
 
 void TLocationF::mF1MinigameExit()

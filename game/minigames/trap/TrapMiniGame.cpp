@@ -587,13 +587,9 @@ void TrapMiniGame::PulseArrows()
 
 void TrapMiniGame::DropArrows()
 {
-    // The node's children hold the buttons; the arrows' pictures go with them.
+    // The node's children hold the buttons.
     if (mArrowNode)
         mArrowNode->Reset();
-    for (int i = 1; i <= 4; ++i) {
-        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
-            arrow->SetVisible(false);
-    }
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();

@@ -790,36 +790,52 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
     WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
     expectAround({2, 3});
 
-    // The won stage drops the arrows, their pictures and the node's children.
+    // The won stage drops the arrows and the node's children.
     Play("URRR");
     EXPECT_TRUE(trap.GetBoard().IsStageWon());
     EXPECT_TRUE(trap.GetArrows().empty());
     EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 0);
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_FALSE(scene.GetClip("_root.Arrows." + std::to_string(i))->IsVisible()) << i;
 }
 
-TEST_F(TrapScreenTest, EveryArrowShowsWhateverItsStepWouldDo)
+TEST_F(TrapScreenTest, InACornerEveryArrowShowsAndTakesClicks)
 {
-    // In a corner, up and left lead off the board: their arrows show and take clicks all the
-    // same, and a click on them moves nothing.
     Brio::AddCompletedGame("TrapMiniGame");
     ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
                     TrapPictureXml({"@.....", "......", "......", "......", "......", "......"}, 1));
     TrapMiniGame& trap = Open("L");
     const Brio::Scene& scene = *trap.GetTrapScene();
-    ASSERT_EQ(trap.GetArrows().size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible()) << i;
-        EXPECT_TRUE(trap.GetArrows()[static_cast<std::size_t>(i)]->IsVisible()) << i;
-        EXPECT_FALSE(trap.GetArrows()[static_cast<std::size_t>(i)]->IsDisabled()) << i;
-    }
-    const Brio::TrapCell start = trap.GetBoard().GetCharacterCell();
-    trap.ButtonDepress(TrapArrowId('U'), 0);
-    Run(1.0f);
-    EXPECT_EQ(trap.GetBoard().GetCharacterCell(), start);
-    // Nothing is laid over the board's cells but what the pieces and the fire draw.
-    const Brio::ClipPtr effects = scene.GetClip("_root.tremble.BoardEffects");
+    // Up and left lead off the board; all four arrows show all the same, before and after a step.
+    const auto expectAllShown = [&](const char* when) {
+        ASSERT_EQ(trap.GetArrows().size(), 4u) << when;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(scene.GetClip("_root.Arrows." + std::to_string(i + 1))->IsVisible()) << when << ", " << i;
+            const Brio::ButtonWidget& button = *trap.GetArrows()[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(button.IsVisible()) << when << ", " << i;
+            EXPECT_FALSE(button.IsDisabled()) << when << ", " << i;
+        }
+    };
+    expectAllShown("at the start");
+    trap.ButtonDepress(TrapArrowId('D'), 0);
+    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
+    Run(0.5f);
+    expectAllShown("after a step");
+    // A step off the board moves nothing.
+    trap.ButtonDepress(TrapArrowId('L'), 0);
+    Run(0.5f);
+    EXPECT_EQ(trap.GetBoard().GetCharacterCell(), (Brio::TrapCell{0, 1}));
+}
+
+TEST_F(TrapScreenTest, TheBoardsEffectsHoldTheCrystalBoltsAlone)
+{
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml",
+                    TrapPictureXml({"@.....", ">.....", "......", "H..c..", "......", "......"}, 1));
+    TrapMiniGame& trap = Open("L");
+    const Brio::ClipPtr effects = trap.GetTrapScene()->GetClip("_root.tremble.BoardEffects");
     ASSERT_TRUE(effects);
-    EXPECT_FALSE(effects->FindChild("FireLane0"));
+    // The statue's fire shows as its flame; the cells it burns are drawn as any other cell.
+    EXPECT_EQ(effects->GetChildCount(), 1) << "the pair's bolt";
+    trap.ButtonDepress(TrapArrowId('R'), 0);
+    WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
+    EXPECT_EQ(effects->GetChildCount(), 1) << "after a move";
 }
