@@ -687,7 +687,7 @@ TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
     }
 }
 
-TEST(LocationA, ASaveTakenDuringTheShedsMomentShowsItAgainAndTheTorchComesAtItsEnd)
+TEST(LocationA, ASaveTakenDuringTheShedsMomentHandsTheTorchOverAtTheLoad)
 {
     PlayDriver game(PlayerInA(true));
     TLocationA& location = EnterA(game);
@@ -695,15 +695,16 @@ TEST(LocationA, ASaveTakenDuringTheShedsMomentShowsItAgainAndTheTorchComesAtItsE
     boost::shared_ptr<Brio::Item> shedKey = location.CreateItemRef("ShedKey", "ShedKey", "ShedKeyDef");
     ASSERT_EQ(location.mShedTestFunc(*ObjectA(location, "shed"), shedKey), Brio::USE_CORRECT);
     game.FastForwardUntil([&] { return location.IsMajorHintActive(); }, "the shed's moment", 5.0f);
+    ASSERT_FALSE(location.IsTorchTaken());
 
     std::string left;
     TLocationA& loaded = RoundTrip(game, location, left);
-    EXPECT_FALSE(loaded.IsTorchTaken());
-    game.FastForwardUntil([&] { return loaded.IsMajorHintActive(); }, "the shed's moment again", 5.0f);
-    game.FastForward(1.0f);
-    EXPECT_FALSE(loaded.IsTorchTaken()) << "not while the moment shows";
-    game.Click(BrioTest::Aim::At(600.0f, 300.0f));
-    game.FastForwardUntil([&] { return loaded.IsTorchTaken(); }, "the torch once the moment is closed", 5.0f);
+    EXPECT_TRUE(loaded.IsTorchTaken());
+    // The moment is not part of the save and is not shown again.
+    for (int i = 0; i < 20; ++i) {
+        game.FastForward(0.1f);
+        EXPECT_FALSE(loaded.IsMajorHintActive());
+    }
 }
 
 TEST(LocationA, TheCutPathLeadsOnceToTheLocationTheFactoryMakesForB)

@@ -912,11 +912,11 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     ASSERT_TRUE(root);
     for (int stroke = 1; stroke <= 2; ++stroke) {
         auto axe = MakeItem(location, "Axe");
+        const std::size_t messages = game.GetMessages().size();
         EXPECT_EQ(location.mE1RootUse(*root, axe), Brio::USE_CORRECT);
         EXPECT_FALSE(root->IsActive());
-        game.Step();
-        EXPECT_THAT(game.GetMessages(), testing::Contains(std::string("message E1_ROOT_CUT"))) << "a stroke says it bites";
         game.Run(0.55f);
+        EXPECT_EQ(game.GetMessages().size(), messages) << "a stroke is heard, not written";
         EXPECT_TRUE(root->IsActive()) << stroke;
     }
     location.GetHeldItem() = MakeItem(location, "Axe");

@@ -806,14 +806,14 @@ TEST(LocationF, LockersOpenWithTheirMinigames)
     riddle->SkipMinigame();
     game.FastForwardUntil([&] { return game.TopScreen() == &location; }, "back in F");
     EXPECT_TRUE(location.IsLockerOpen(1));
+    const std::size_t messages = game.GetMessages().size();
     game.FastForward(1.8f);
     EXPECT_FALSE(BrioTest::InInventory(location, "Oil"));
     game.FastForward(0.2f);
     BrioTest::WaitForInventory(game, location);
     EXPECT_TRUE(BrioTest::InInventory(location, "Oil"));
-    // It goes straight into the bag, so it is said.
-    ASSERT_FALSE(game.GetMessages().empty());
-    EXPECT_NE(game.GetMessages().back().find("F1_OIL_FOUND"), std::string::npos) << game.GetMessages().back();
+    // It flies into the bag with its gather sound and no text.
+    EXPECT_EQ(game.GetMessages().size(), messages);
     EXPECT_FALSE(location.GetPointer(TLocationF::kLocker2Pointer)->IsEnabled());
     EXPECT_EQ(location.GetLockerHint(1)->GetCount(), 0);
     // A second win changes nothing.

@@ -751,13 +751,10 @@ void TLocationA::FinishTutorial()
 void TLocationA::OnStateLoaded()
 {
     // What the HUD's own scene and the shed moment hold is not part of the save: a shed
-    // opened without the torch taken shows its moment again, and the torch follows it.
+    // opened without the torch taken hands the torch over at once, or the path stays dark.
     ShowHudTorch(mbTorchTaken);
-    if (mbShedOpened && !mbTorchTaken) {
-        ShowMajorHint(mCryticMoments);
-        mShedMoment = 1;
-        WatchShedMoment();
-    }
+    if (mbShedOpened && !mbTorchTaken)
+        mEnableTorch();
     if (mbTutorialDone)
         return;
     mTutorialNext.clear();

@@ -65,7 +65,6 @@ const char* const kEndedKey = "MEMO_MINIGAME_ENDED";
 const char* const kCrystalKey = "MEMO_HIDDEN_CRYSTAL_FOUND";
 const char* const kVerifyTutorialKey = "MEMO_TUTORIAL_VERIF_DISP";
 const char* const kPickupTutorialKey = "MEMO_TUTORIAL_PICKUP_DISP";
-const char* const kAcceptAsleepText = "MEMO_BUTTON_ASLEEP";
 // The pick-up note stands below the fallen board, clear of the reset button above it.
 constexpr float kPickupNoteY = 585.0f;
 
@@ -477,21 +476,7 @@ void TMemoBoard::MouseUp(int x, int y)
 {
     if (mDraggedGem)
         DropGem();
-    else if (IsAcceptButtonAsleep(static_cast<float>(x), static_cast<float>(y)))
-        ShowMessageAutoTime(kAcceptAsleepText, kMessageFade);
     LocationFrame::MouseUp(x, y);
-}
-
-bool TMemoBoard::IsAcceptButtonAsleep(float x, float y) const
-{
-    // Before the launch the button is drawn on the board but takes no click: a click on it with
-    // empty hands is answered all the same.
-    if (!mGame.CanLaunch() || GetHeldItem() || !mAcceptButton || mAcceptButton->IsActive())
-        return false;
-    const BrioVector2 at = mAcceptButton->GetPosition();
-    const float halfWidth = static_cast<float>(mAcceptButton->GetWidth()) / 2.0f;
-    const float halfHeight = static_cast<float>(mAcceptButton->GetHeight()) / 2.0f;
-    return std::fabs(x - at.x) <= halfWidth && std::fabs(y - at.y) <= halfHeight;
 }
 
 // --- the board's start ----------------------------------------------------------------------

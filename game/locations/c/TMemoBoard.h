@@ -73,8 +73,6 @@ public:
     void Update() override;
     void Draw(Graphics& g) override;
     void MouseUp(int x, int y) override;
-    // A click at (x, y) falls on the accept button while the board game has not been launched.
-    bool IsAcceptButtonAsleep(float x, float y) const;
     using LocationFrame::MouseUp;
     // The board's (re)start.
     void StartScreen() override;

@@ -385,8 +385,6 @@ eUseResult TLocationE::mE1RootUse(ActiveObject& object, boost::shared_ptr<Item>&
         ++miRootCuts;
         if (miRootCuts < 3) {
             PlaySoundNamedLater(0.5f, "SND_COMMON_ROOT_CUT", 0, 1.0, false, 0.0f, false);
-            // The stroke is heard; without sound the screen says it too.
-            ShowSceneText("RootCutHint");
             object.mSetActive(false);
             // Bound as the class that registers the member, so that a save keeps it.
             AddCommand(

@@ -813,7 +813,6 @@ void TLocationF::mF1MatchingWinFin(int locker)
             ReturnHeldItem();
             oil->SetPickSound(pick);
             oil->SetDropSound(drop);
-            ShowSceneText("OilFound");
         }
         if (mpLockerHints[1])
             mpLockerHints[1]->SetCount(0);

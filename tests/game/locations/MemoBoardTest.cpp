@@ -216,16 +216,14 @@ TEST_F(MemoBoardTest, WithinOneBoardTheColoursStayAndAFreshStartShowsTheGemsOnTh
         EXPECT_TRUE(entered.GetGemBody(i)->IsStopped());
     }
     EXPECT_FALSE(entered.GetAcceptButton()->IsActive()) << "until the crystal is in place";
-    // A click on it says why nothing happens; one beside it says nothing.
+    // A click on it, or beside it, shows nothing.
     BrioTest::FixedFont font;
     BrioTest::ScopedHintFont fontScope(&font);
     const BrioVector2 button = entered.GetAcceptButton()->GetPosition();
-    entered.MouseUp(static_cast<int>(button.x) + 40, static_cast<int>(button.y));
-    EXPECT_FALSE(entered.IsMessageVisible());
-    entered.MouseUp(static_cast<int>(button.x), static_cast<int>(button.y));
-    EXPECT_TRUE(entered.IsMessageVisible());
-    EXPECT_EQ(entered.GetMessageHint().GetTextId(), "MEMO_BUTTON_ASLEEP");
-    entered.HideMessage();
+    for (const int dx : {40, 0}) {
+        entered.MouseUp(static_cast<int>(button.x) + dx, static_cast<int>(button.y));
+        EXPECT_FALSE(entered.IsMessageVisible()) << dx;
+    }
     EXPECT_TRUE(entered.GetCrystalSlot());
     EXPECT_EQ(entered.GetHintCount(), 4) << "chink, crystal, launcher, exit";
     entered.StartScreen();
