@@ -293,11 +293,9 @@ public:
     // A message only the close action ends, the HUD disabled meanwhile; blocking catches
     // every click for the close action.
     float ShowTutorialMessage(const std::string& textId, boost::function<void()> callback, bool blocking);
-    // The same with the first pointing frame round (x, y): round a thing of the given size, or
-    // the frame image's own size round the point.
+    // The same with the first pointing frame pointed at (x, y).
     float ShowTutorialMessageAt(const std::string& textId, float x, float y, boost::function<void()> callback,
-                                bool blocking, bool showFrame, float targetWidth = 0.0f,
-                                float targetHeight = 0.0f);
+                                bool blocking, bool showFrame);
     // The tutorial panel: the text over a darkened screen with the portrait for the seconds.
     float ShowTutorialText(const std::string& textId, int seconds, float fade, boost::function<void()> callback,
                            bool unused = false);
@@ -560,8 +558,7 @@ private:
     // Takes a button this screen added out of the manager and out of its tracked widgets.
     void DropTrackedButton(const std::shared_ptr<ButtonEx>& button);
     // Points the pointing frame at (x, y) seen through the zoom, zooming there and locking it.
-    void PointAt(PointingHint& box, float x, float y, bool showFrame, float targetWidth = 0.0f,
-                 float targetHeight = 0.0f);
+    void PointAt(PointingHint& box, float x, float y, bool showFrame);
 };
 
 } // namespace Brio

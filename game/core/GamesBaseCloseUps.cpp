@@ -75,7 +75,7 @@ void GamesBase::SetHintSoundId(const std::string& id)
 
 // --- close-ups ----------------------------------------------------------------------------
 
-void GamesBase::PointAt(PointingHint& box, float x, float y, bool showFrame, float targetWidth, float targetHeight)
+void GamesBase::PointAt(PointingHint& box, float x, float y, bool showFrame)
 {
     const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
     if (zoom) {
@@ -86,7 +86,7 @@ void GamesBase::PointAt(PointingHint& box, float x, float y, bool showFrame, flo
     }
     const BrioVector2 p = ThroughZoom(zoom.get(), x, y);
     const BrioVector2 frame = FramePointFor(p);
-    box.Start(frame.x, frame.y, p.x, p.y, kPointingSeconds, showFrame, targetWidth, targetHeight);
+    box.Start(frame.x, frame.y, p.x, p.y, kPointingSeconds, showFrame);
     if (zoom)
         zoom->Lock();
 }
@@ -132,8 +132,7 @@ void GamesBase::ZoomOnWidget(Widget* widget, boost::function<void()> callback, i
     if (mHintBox2) {
         mHintBox2->mMouseImage = mouseImage;
         const BrioVector2 frame = FramePointFor(centre);
-        mHintBox2->Start(frame.x, frame.y, centre.x, centre.y, kPointingSeconds, true,
-                         static_cast<float>(widget->mWidth), static_cast<float>(widget->mHeight));
+        mHintBox2->Start(frame.x, frame.y, centre.x, centre.y, kPointingSeconds, true);
     }
     if (zoom)
         zoom->Lock();

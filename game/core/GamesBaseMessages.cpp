@@ -230,8 +230,7 @@ void GamesBase::BlockUntilMessageClick()
 }
 
 float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float y,
-                                       boost::function<void()> callback, bool blocking, bool showFrame,
-                                       float targetWidth, float targetHeight)
+                                       boost::function<void()> callback, bool blocking, bool showFrame)
 {
     const std::shared_ptr<IZoomManager> zoom = MessageZoom();
     const BrioVector2 p = zoom ? zoom->GameToGui(x, y) : BrioVector2(x, y);
@@ -239,7 +238,7 @@ float GamesBase::ShowTutorialMessageAt(const std::string& textId, float x, float
         RequestMessagePosition(gMessagePlace.textX, gMessagePlace.y + 300.0f);
     const float shown = ShowTutorialNote(textId, std::move(callback), blocking);
     if (mHintBox1)
-        PointAt(*mHintBox1, x, y, showFrame, targetWidth, targetHeight);
+        PointAt(*mHintBox1, x, y, showFrame);
     else if (zoom)
         zoom->AnimateZoomTo(0.0f, 0.5f);
     return shown;

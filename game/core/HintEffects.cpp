@@ -28,9 +28,6 @@ Image* gBackgroundImage = nullptr;
 // The gap between a framed message's text and the inner edge of its border.
 constexpr float kFrameTextGap = 6.0f;
 
-// How far a pointing frame stands out round the thing it surrounds.
-constexpr float kFrameMargin = 10.0f;
-
 // Pointing-hint image ids.
 std::string gArrowId = "IMAGE_BLACK_PIXEL";
 std::string gFrameId = "IMAGE_BLACK_PIXEL";
@@ -279,31 +276,14 @@ PointingHint::PointingHint() : mTimer(std::make_shared<Hint>())
         mMouse[i] = FindResourceImage(gMouseIds[i]);
 }
 
-void PointingHint::Start(float fromX, float fromY, float toX, float toY, float seconds, bool showFrame,
-                         float targetWidth, float targetHeight)
+void PointingHint::Start(float fromX, float fromY, float toX, float toY, float seconds, bool showFrame)
 {
     mFromX = fromX;
     mFromY = fromY;
     mToX = toX;
     mToY = toY;
     mShowFrame = showFrame;
-    mTargetWidth = std::max(0.0f, targetWidth);
-    mTargetHeight = std::max(0.0f, targetHeight);
     mTimer->Show(seconds);
-}
-
-float PointingHint::GetFrameWidth() const
-{
-    if (mTargetWidth > 0.0f)
-        return mTargetWidth + 2.0f * kFrameMargin;
-    return mFrame != nullptr ? mFrame->GetWidthF() : 0.0f;
-}
-
-float PointingHint::GetFrameHeight() const
-{
-    if (mTargetHeight > 0.0f)
-        return mTargetHeight + 2.0f * kFrameMargin;
-    return mFrame != nullptr ? mFrame->GetHeightF() : 0.0f;
 }
 
 void PointingHint::Hide()
@@ -325,13 +305,9 @@ void PointingHint::Draw(Graphics& g)
     HintGraphicsScope restore(g);
     g.SetColor(Color(255, 255, 255, mTimer->GetAlpha()));
     g.SetTintImages(true);
-    const bool framed = mShowFrame && mMouseImage >= 0 && mMouseImage <= 2;
-    const float halfWidth = framed ? GetFrameWidth() / 2.0f : 0.0f;
-    const float halfHeight = framed ? GetFrameHeight() / 2.0f : 0.0f;
-    if (framed) {
-        // The frame round the thing to click, stretched to it; the mouse beside it shows how.
+    if (mShowFrame && mMouseImage >= 0 && mMouseImage <= 2) {
         if (mFrame != nullptr)
-            g.DrawImageStretched(mFrame, mToX - halfWidth, mToY - halfHeight, 2.0f * halfWidth, 2.0f * halfHeight);
+            g.DrawImage(mFrame, mFromX - mFrame->GetWidthF() / 2.0f, mFromY - mFrame->GetHeightF() / 2.0f);
         if (Image* mouse = mMouse[mMouseImage])
             g.DrawImage(mouse, mFromX - mouse->GetWidthF() / 2.0f, mFromY - mouse->GetHeightF() / 2.0f);
     }
@@ -347,18 +323,10 @@ void PointingHint::Draw(Graphics& g)
         dx = 1.0f;
         dy = 0.0f;
     }
-    // The arrow's tip stops at the frame's edge, where the line from the mouse meets it.
-    float edge = 0.0f;
-    if (framed) {
-        const float alongX = std::fabs(dx) > 1e-4f ? halfWidth / std::fabs(dx) : 1e9f;
-        const float alongY = std::fabs(dy) > 1e-4f ? halfHeight / std::fabs(dy) : 1e9f;
-        edge = std::min(alongX, alongY);
-    }
-    const float tipX = mToX - edge * dx;
-    const float tipY = mToY - edge * dy;
+    // The arrow turned along the line from the frame, bobbing back and forth before the target.
     const float bob = 16.0f * std::sin(mPhase * 3.14f);
     BrioTransform2D transform = MakeRotationTransform(std::atan2(-dy, dx) - 1.57f);
-    transform.Translate(tipX - 48.0f * dx + bob * dx, tipY - 48.0f * dy + bob * dy);
+    transform.Translate(mToX - 48.0f * dx + bob * dx, mToY - 48.0f * dy + bob * dy);
     g.DrawImageTransformed(mArrow, transform, 0.0f, 0.0f);
 }
 

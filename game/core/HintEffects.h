@@ -113,11 +113,9 @@ class PointingHint {
 public:
     PointingHint();
 
-    // The frame surrounds the target: a box of targetWidth x targetHeight round (toX, toY), or
-    // the frame image's own size round the point when none is given. The mouse picture stands at
-    // (fromX, fromY), and the arrow leads from it to the frame's edge.
-    void Start(float fromX, float fromY, float toX, float toY, float seconds, bool showFrame,
-               float targetWidth = 0.0f, float targetHeight = 0.0f);
+    // The frame and the mouse picture stand at (fromX, fromY); the arrow points from there at
+    // (toX, toY).
+    void Start(float fromX, float fromY, float toX, float toY, float seconds, bool showFrame);
     // A visible timer fades out.
     void Hide();
     void SetFadeTime(double seconds) { mTimer->SetFadeTime(seconds); }
@@ -129,9 +127,6 @@ public:
     float GetFromY() const { return mFromY; }
     float GetToX() const { return mToX; }
     float GetToY() const { return mToY; }
-    // The frame's box, round the target.
-    float GetFrameWidth() const;
-    float GetFrameHeight() const;
     bool GetShowFrame() const { return mShowFrame; }
     const Hint& GetTimer() const { return *mTimer; }
 
@@ -148,8 +143,6 @@ private:
     float mToX = 0.0f;
     float mToY = 0.0f;
     bool mShowFrame = true;
-    float mTargetWidth = 0.0f;
-    float mTargetHeight = 0.0f;
     float mPhase = 0.0f;
     Image* mArrow = nullptr;
     Image* mFrame = nullptr;

@@ -187,7 +187,7 @@ TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
                              "message ROTATE_HINT_7"}) {
         shown(text);
         if (std::string(text) == "message ROTATE_HINT_4") {
-            // The frame surrounds the hinge the first board's oil reaches, the left one, not
+            // The arrow points at the hinge the first board's oil reaches, the left one, not
             // the middle one of a later board.
             const auto scene = pipes.GetMinigameScene();
             ASSERT_TRUE(scene);
@@ -199,12 +199,6 @@ TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
             EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToX(), at.x);
             EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToY(), at.y);
             EXPECT_NE(at.x, middle->GetAbsolutePosition().x);
-            const auto resources = Brio::System::GetResourceManager();
-            Brio::Image* picture = resources ? resources->GetImage("IMAGE_ROTATE_HINGE") : nullptr;
-            ASSERT_TRUE(picture);
-            const float hingeWidth = picture->GetWidthF() * scene->GetClip("_root.Rotate.Hinges")->GetScale().x;
-            EXPECT_GT(pipes.mHintBox1->GetFrameWidth(), hingeWidth) << "round the whole hinge";
-            EXPECT_LT(pipes.mHintBox1->GetFrameWidth(), hingeWidth + 40.0f) << "and no wider";
         }
         game->Click(beside);
     }

@@ -630,17 +630,13 @@ void LocationFrame::ShowHelpHintOnHintButton(bool showFrame)
 {
     float x = 50.0f;
     float y = 50.0f;
-    float width = 0.0f;
-    float height = 0.0f;
     if (const auto* hud = dynamic_cast<const TMenuWidget*>(GetHud().get()))
         if (const std::shared_ptr<ButtonEx> button = hud->GetHintButton()) {
             const Point at = button->GetAbsPos();
-            width = static_cast<float>(button->mWidth);
-            height = static_cast<float>(button->mHeight);
-            x = static_cast<float>(at.mX) + width / 2.0f;
-            y = static_cast<float>(at.mY) + height / 2.0f;
+            x = static_cast<float>(at.mX) + static_cast<float>(button->mWidth) / 2.0f;
+            y = static_cast<float>(at.mY) + static_cast<float>(button->mHeight) / 2.0f;
         }
-    ShowTutorialMessageAt("A_TUTORIAL_HINT_10", x, y, boost::function<void()>(), true, showFrame, width, height);
+    ShowTutorialMessageAt("A_TUTORIAL_HINT_10", x, y, boost::function<void()>(), true, showFrame);
 }
 
 void LocationFrame::MoveClip(const std::string& path, float vx, float vy, float time, float delay,

@@ -254,8 +254,8 @@ protected:
     // the time, after the delay; nothing when the clip is missing.
     void MoveClip(const std::string& path, float vx, float vy, float time, float delay = 0.0f,
                   const sSubGame* subGame = nullptr);
-    // The help hint ("A_TUTORIAL_HINT_10"), its frame (when shown) round the HUD's hint button
-    // wherever the HUD lays it out; at (50, 50) without that button.
+    // The help hint ("A_TUTORIAL_HINT_10"), its arrow at the HUD's hint button wherever the HUD
+    // lays it out; at (50, 50) without that button.
     void ShowHelpHintOnHintButton(bool showFrame);
 
     // --- hand-overs ---

@@ -555,18 +555,12 @@ void TRotateGame::TutorialStep(int step)
     case 4: {
         float x = 0.0f;
         float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
         if (mResetObject && mResetObject->GetButton()) {
             const Point at = mResetObject->GetButton()->GetAbsPos();
             x = static_cast<float>(at.mX);
             y = static_cast<float>(at.mY);
-            width = static_cast<float>(mResetObject->GetButton()->mWidth);
-            height = static_cast<float>(mResetObject->GetButton()->mHeight);
         }
-        // The frame surrounds the reset button, whose middle the point is.
-        ShowTutorialMessageAt("ROTATE_HINT_3", x + 100.0f, y + 30.0f, [this] { TutorialStep(5); }, true, true, width,
-                              height);
+        ShowTutorialMessageAt("ROTATE_HINT_3", x + 100.0f, y + 30.0f, [this] { TutorialStep(5); }, true, true);
         mResetBlocked = true;
         break;
     }
@@ -577,18 +571,12 @@ void TRotateGame::TutorialStep(int step)
         AddCommand([this] { TutorialStep(6); }, 0.0f, 0.1f)->SetPersistent(false);
         break;
     case 6: {
-        // The frame surrounds the hinge this board's oil reaches, at the hinge's drawn size.
+        // The arrow points at the hinge this board's oil reaches.
         BrioVector2 at(400.0f, 400.0f);
-        BrioVector2 size(0.0f, 0.0f);
         const int hinge = std::clamp(Progress() + 1, 1, kHingeCount);
-        if (const ClipPtr rust = SceneClip(Indexed("_root.Rotate.Hinges.RustHinge%d", hinge))) {
+        if (const ClipPtr rust = SceneClip(Indexed("_root.Rotate.Hinges.RustHinge%d", hinge)))
             at = rust->GetAbsolutePosition();
-            const ClipPtr hinges = SceneClip(kHinges);
-            const BrioVector2 scale = hinges ? hinges->GetScale() : BrioVector2(1.0f, 1.0f);
-            if (Image* image = FindRotateImage(kImageHinge))
-                size = BrioVector2(image->GetWidthF() * scale.x, image->GetHeightF() * scale.y);
-        }
-        ShowTutorialMessageAt("ROTATE_HINT_4", at.x, at.y, [this] { TutorialStep(7); }, true, true, size.x, size.y);
+        ShowTutorialMessageAt("ROTATE_HINT_4", at.x, at.y, [this] { TutorialStep(7); }, true, true);
         break;
     }
     case 7: {

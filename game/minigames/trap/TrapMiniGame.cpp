@@ -1167,9 +1167,7 @@ void TrapMiniGame::RunTutorialStep(int step)
         const ClipPtr board = BoardClip();
         const ClipPtr target = board ? board->FindChild(PieceName(TrapCell{1, 1})) : ClipPtr();
         const BrioVector2 at = target ? target->GetAbsolutePosition() : GetCellScenePosition(TrapCell{1, 1});
-        // The frame holds the statue's cell, not more.
-        const float cell = mGeometry.cell * (board ? board->GetScale().x : 1.0f);
-        ShowTutorialMessageAt(SceneText("TUTORIAL_6"), at.x, at.y, next(2), false, true, cell, cell);
+        ShowTutorialMessageAt(SceneText("TUTORIAL_6"), at.x, at.y, next(2), false, true);
         break;
     }
     case 2: ReleaseSkipCountdown(); break;

@@ -534,14 +534,10 @@ void TMinigameWheels2D::TutorialStep(int step)
         } else
             TutorialStep(2);
         break;
-    case 2: {
-        // The frame surrounds the reset button, which stands at the point.
-        const auto button = mResetButton ? mResetButton->GetButton() : nullptr;
+    case 2:
         ShowTutorialMessageAt("WHEELS2D_TUT_RESET", kTutorialResetX, kTutorialResetY, [this] { TutorialStep(3); },
-                              true, true, button ? static_cast<float>(button->mWidth) : 0.0f,
-                              button ? static_cast<float>(button->mHeight) : 0.0f);
+                              true, true);
         break;
-    }
     default: EndTutorial(); break;
     }
 }

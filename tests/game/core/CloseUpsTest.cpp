@@ -107,8 +107,8 @@ TEST_F(CloseUpsTest, AWidgetInCloseUpAloneTakesTheMouseUntilItEnds)
     EXPECT_EQ(screen.mHintBox2->mMouseImage, 2);
     EXPECT_FLOAT_EQ(screen.mHintBox2->GetToX(), 125.0f) << "the widget's centre, not moved by the window's scale";
     EXPECT_FLOAT_EQ(screen.mHintBox2->GetToY(), 50.0f);
-    EXPECT_FLOAT_EQ(screen.mHintBox2->GetFrameWidth(), 50.0f + 20.0f) << "the frame surrounds the widget";
-    EXPECT_FLOAT_EQ(screen.mHintBox2->GetFrameHeight(), 20.0f + 20.0f);
+    EXPECT_FLOAT_EQ(screen.mHintBox2->GetFromX(), 245.0f) << "the frame 120 pixels towards the screen centre";
+    EXPECT_FLOAT_EQ(screen.mHintBox2->GetFromY(), 170.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(zoom->GetZoom()), 0.5f);
     EXPECT_TRUE(zoom->IsLocked());
     EXPECT_EQ(EntriesOf(app.log, "hud.DisableButtons"), GameLog{"hud.DisableButtons true"});

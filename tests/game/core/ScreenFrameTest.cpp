@@ -93,3 +93,55 @@ TEST_F(CoreTest, AButtonOfTheScreenTakesClicksOverItsWholeImage)
         EXPECT_TRUE(button->IsPointVisible(x, y)) << x << ", " << y;
     EXPECT_FALSE(button->IsPointVisible(40, 10));
 }
+
+TEST_F(CoreTest, ATutorialsFrameAndMouseStandBesideTheTargetAndTheArrowBeforeIt)
+{
+    PixelScreen pixels(*system);
+    ASSERT_TRUE(pixels.Started()) << pixels.error;
+    const auto resources = std::make_shared<Brio::ResourceManager>();
+    system->mResourceManager = resources;
+    WritePixelsTga(folder.Path() + "/arrow.tga", 16, 16, std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u));
+    WritePixelsTga(folder.Path() + "/frame.tga", 64, 64, std::vector<std::uint32_t>(64 * 64, 0xFF00FF00u));
+    WritePixelsTga(folder.Path() + "/mouse.tga", 16, 16, std::vector<std::uint32_t>(16 * 16, 0xFF0000FFu));
+    ASSERT_TRUE(resources->ParseResourcesData(
+        "pointing.xml", "<ResourceManifest><Resources id=\"Pointing\">"
+                        "<Image id=\"IMAGE_ARROW\" path=\"" + folder.Path() + "/arrow\"/>"
+                        "<Image id=\"IMAGE_FRAME\" path=\"" + folder.Path() + "/frame\"/>"
+                        "<Image id=\"IMAGE_MOUSE\" path=\"" + folder.Path() + "/mouse\"/>"
+                        "</Resources></ResourceManifest>"))
+        << resources->GetErrorText();
+    ASSERT_TRUE(resources->LoadResources("Pointing")) << resources->GetErrorText();
+    FixedFont font;
+    ScopedHintFont fontScope(&font);
+    ScopedPointingImages images;
+    Brio::PointingHint::SetImageIds("IMAGE_ARROW", "IMAGE_FRAME", "IMAGE_MOUSE", "IMAGE_MOUSE", "IMAGE_MOUSE");
+    Brio::GamesBase::SetMessagePosition(0.0f, 50.0f, 0.0f);
+
+    TestScreen screen;
+    screen.ShowTutorialMessageAt("TUT_HERE", 300.0f, 500.0f, boost::function<void()>(), true, true);
+    screen.UpdateTime(1.0f);
+
+    ASSERT_TRUE(pixels.Begin(0xFFFFFFFFu));
+    Brio::Graphics g;
+    screen.DrawOverlays(g);
+    Brio::GuiGraphics& gui = Brio::GetGuiGraphics(g);
+    gui.Flush();
+    gui.ClearQueue();
+    const auto shot = pixels.Read();
+
+    // The frame and the mouse centred 120 pixels from the target towards the screen's centre.
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    } cases[] = {
+        {420, 380, 0x0000FFu, "the mouse at the frame's centre"},
+        {392, 352, 0x00FF00u, "the frame's upper left"},
+        {448, 408, 0x00FF00u, "the frame's lower right"},
+        {334, 466, 0xFF0000u, "the arrow, 48 pixels before its target on the line from the frame"},
+        {300, 500, 0xFFFFFFu, "the target itself is left free"},
+        {270, 470, 0xFFFFFFu, "no frame round the target"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shot.At(c.x, c.y), c.colour) << c.what << " (" << c.x << ", " << c.y << ")";
+}

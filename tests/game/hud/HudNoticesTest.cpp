@@ -210,8 +210,7 @@ TEST_F(HudTest, TheFirstTrophyOfAPlayerIsATutorialOnTheTrophiesButton)
     Brio::GamesBase::GetMessagePosition(x, y);
     EXPECT_GE(y, usualY + 100.0f) << "the message stands below the trophy's name, which stays up";
     EXPECT_TRUE(manager->mExclusiveMouse) << "zoomed onto the trophies button";
-    // A frame round the button, which the arrow points at: the arrow alone stood between the
-    // cup and its neighbour.
+    // The frame beside the button, which the arrow points at.
     const Brio::PointingHint* pointer = screen.GetPointer();
     ASSERT_TRUE(pointer);
     EXPECT_TRUE(pointer->IsVisible());
@@ -219,7 +218,6 @@ TEST_F(HudTest, TheFirstTrophyOfAPlayerIsATutorialOnTheTrophiesButton)
     EXPECT_EQ(pointer->mMouseImage, 0);
     const Brio::Widget& cup = *hud.GetResetButton();
     EXPECT_NEAR(pointer->GetToX(), static_cast<float>(cup.GetAbsPos().mX) + cup.mWidth / 2.0f, 1.0f);
-    EXPECT_GT(pointer->GetFrameWidth(), static_cast<float>(cup.mWidth));
     EXPECT_TRUE(hud.GetResetButton()->mExclusiveAllowed);
     EXPECT_TRUE(TakesMouse(*hud.GetResetButton()));
     EXPECT_FALSE(TakesMouse(*hud.GetBlockerB()));
