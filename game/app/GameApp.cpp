@@ -252,6 +252,8 @@ void GameApp::LoadResources()
     }
     LoadProperties("properties/localized/Trophies.xml", false);
     LoadPropertiesScene("PointsMap");
+    if (TakeTerminationRequest())
+        return;
     CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
     if (gCmdLineCutsceneGiven) {
