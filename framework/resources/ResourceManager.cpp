@@ -842,9 +842,9 @@ ResourceManager::BaseRes* ResourceManager::DefineOnTheFly(const std::string& pat
                                                           bool image)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    // Defined outside any group and prefix; the current list still takes the record.
+    // Defined outside any group, list and prefix: a group load that another thread runs does
+    // not take the record, so a file missing here does not fail that group.
     ManifestReading reading;
-    reading.list = mCurrentList;
     XMLElement element(false);
     element.SetAttribute("path", path.c_str());
     element.SetAttribute("id", id.c_str());

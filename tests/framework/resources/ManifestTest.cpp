@@ -481,7 +481,7 @@ TEST(ResourceLookups, FontsByPathMatchBytes)
     EXPECT_EQ(resources.GetFontThrow("F"), record->mFont);
 }
 
-TEST(ResourceLookups, OnTheFlyRecordsJoinTheCurrentListOutsideAnyGroupOrPrefix)
+TEST(ResourceLookups, OnTheFlyRecordsStandOutsideAnyGroupListOrPrefix)
 {
     ResourceSystem system;
     ResourceManager& resources = system.Resources();
@@ -496,8 +496,15 @@ TEST(ResourceLookups, OnTheFlyRecordsJoinTheCurrentListOutsideAnyGroupOrPrefix)
     ASSERT_TRUE(resources.ParseResourcesData(
         kName, R"(<ResourceManifest><Resources><Image path="b"/></Resources></ResourceManifest>)"));
     EXPECT_EQ(ImageRecord(resources, "IMAGE_b").mPath, "images/b");
-    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "pics/loose", "IMAGE_b"}));
+    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_b"}));
     EXPECT_EQ(resources.GetNumResources(""), 1);
+
+    // An image file missing when it is asked for by path (a splash's) fails that lookup alone:
+    // the record joins no group, and the group's load that follows loads its own records.
+    system.mRenderer->mBroken.insert("pics/missing");
+    EXPECT_EQ(resources.GetImageShared("pics/missing.png"), nullptr);
+    EXPECT_TRUE(resources.LoadResources("g")) << resources.GetErrorText();
+    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_b"}));
 }
 
 TEST(ResourceLookups, ImagesShownOnceAreKeptOnlyByTheirCaller)
