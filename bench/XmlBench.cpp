@@ -2,6 +2,8 @@
 
 #include "framework/files/XMLParser.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -107,5 +109,24 @@ void Expat(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(Expat)->Unit(benchmark::kMillisecond);
+
+// A file of 64 M line feeds that the reader refuses at its first bytes (a NUL): what opening it
+// costs beyond the copy of its bytes. Lines are counted only as far as asked for.
+void XmlRefusedAtOnce(benchmark::State& state)
+{
+    std::string bytes(std::size_t{64} << 20, '\n');
+    bytes[1] = '\0';
+    const long before = PeakKilobytes();
+    for (auto _ : state) {
+        Brio::XMLParser parser;
+        parser.OpenMemory("huge.xml", bytes.data(), bytes.size());
+        if (parser.RequireUtf8Text())
+            state.SkipWithError("a NUL byte was taken");
+        benchmark::DoNotOptimize(parser.GetLineNumber());
+    }
+    // The reader's own copy is 64 MB; an index of every line would add 256 MB.
+    state.counters["peak_growth_MB"] = static_cast<double>(PeakKilobytes() - before) / 1024.0;
+}
+BENCHMARK(XmlRefusedAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -783,6 +783,9 @@ void BrioAppBase::LoadPropertiesScene(const std::string& name)
     // Nothing of a table that does not read is used: it counts as missing.
     const boost::shared_ptr<Scene> scene = Scene::Create();
     if (!scene->LoadFile(path)) {
+        // A reading stopped because the program is ending is no fault of the table.
+        if (IsStopRequested())
+            return;
         const std::string why = scene->GetLoadMessage().empty() ? "it holds no scene" : scene->GetLoadMessage();
         std::fprintf(stderr, "The properties table %s cannot be read (line %d: %s). It is not used: %s.\n", path.c_str(),
                      std::max(1, scene->GetLoadLine()), why.c_str(), instead);

@@ -11,5 +11,7 @@ namespace Brio {
 // same owner.
 void SetLargeReadStopCheck(std::function<bool()> check, const void* owner);
 void ClearLargeReadStopCheck(const void* owner);
+// What the check answers now (false without one): for other long reads to stop at the same word.
+bool LargeReadStopRequested();
 
 } // namespace Brio

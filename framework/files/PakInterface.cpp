@@ -2,6 +2,7 @@
 
 #include "framework/core/LookupObserver.h"
 #include "framework/core/StringUtils.h"
+#include "framework/files/LargeRead.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -288,6 +289,18 @@ void PakInterface::Register(const std::string& key, const PakEntry& entry)
     mDirectory[key] = entry;
 }
 
+namespace {
+
+// A directory of millions of entries takes seconds to read: a program that is ending stops
+// between two runs of entries.
+bool StopNow(std::size_t entry)
+{
+    constexpr std::size_t kEntriesBetweenChecks = 4096;
+    return entry % kEntriesBetweenChecks == kEntriesBetweenChecks - 1 && LargeReadStopRequested();
+}
+
+} // namespace
+
 bool PakInterface::MountArchive(const std::string& path, const std::string& prefix)
 {
     std::unique_ptr<platform::RandomAccessFile> file =
@@ -320,6 +333,8 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
     // so far count and the data start is the end of the file.
     bool ended = false;
     while (reader.Read(&flags, 1)) {
+        if (StopNow(entries.size()))
+            return false;
         if (flags & kPakEndFlag) {
             ended = true;
             break;
@@ -339,7 +354,10 @@ bool PakInterface::MountArchive(const std::string& path, const std::string& pref
     // Entries whose data run past the end of the file (a cut archive) are left out.
     const std::string upperPrefix = StringToUpper(prefix);
     std::size_t outside = 0;
-    for (const Pending& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (StopNow(i))
+            return false;
+        const Pending& e = entries[i];
         if (dataStart + e.offset + e.size > length) {
             ++outside;
             continue;

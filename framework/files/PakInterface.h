@@ -93,7 +93,9 @@ public:
 
     // Mounts an archive file; its entries get the key prefix + their name, upper-cased. An
     // archive with a wrong magic or version is refused; of an archive cut short, the entries
-    // whose data lie inside the file are mounted and the others reported.
+    // whose data lie inside the file are mounted and the others reported. A mount stopped
+    // because the program is ending (the large-read stop check) is false, the directory only
+    // partly mounted.
     bool MountArchive(const std::string& path, const std::string& prefix);
     // Registers every file under a folder tree (folders whose names begin with '.' are
     // skipped, and so is a folder met again through a link); true when at least one file was

@@ -110,7 +110,9 @@ const void* gLargeReadOwner = nullptr;
 // Read at once below this; beyond it, in pieces of this size with the stop check between.
 constexpr std::size_t kReadPiece = 4 << 20;
 
-bool LargeReadStopped()
+} // namespace
+
+bool LargeReadStopRequested()
 {
     std::function<bool()> check;
     {
@@ -119,8 +121,6 @@ bool LargeReadStopped()
     }
     return check && check();
 }
-
-} // namespace
 
 void SetLargeReadStopCheck(std::function<bool()> check, const void* owner)
 {
@@ -161,7 +161,7 @@ void UTFReader::LoadToMemory()
             const std::size_t wanted = std::min(kReadPiece, static_cast<std::size_t>(size) - read);
             const std::size_t got = mFile->Read(mData.get() + read, wanted);
             read += got;
-            if (got < wanted || read == static_cast<std::size_t>(size) || LargeReadStopped())
+            if (got < wanted || read == static_cast<std::size_t>(size) || LargeReadStopRequested())
                 break;
         }
         mSize = static_cast<int>(read);

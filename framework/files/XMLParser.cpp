@@ -118,15 +118,13 @@ bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int enco
     mReader.Close();
     mData = nullptr;
     mSize = mPos = 0;
-    mLineFeeds.clear();
+    ForgetLines();
     mReader.Open(stream, encoding);
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mReader.LoadToMemory();
     mData = mReader.GetData();
     mSize = mReader.GetSize();
-    for (int at = Find('\n', 0); at >= 0; at = Find('\n', at + 1))
-        mLineFeeds.push_back(at);
     mFileName = name;
     mFailed = false;
     mErrorText.clear();
@@ -159,13 +157,22 @@ void XMLParser::CloseFailed(const char* reason)
     mReader.Close();
     mData = nullptr;
     mSize = mPos = 0;
-    mLineFeeds.clear();
+    ForgetLines();
     mFailed = false;
     Fail(reason);
 }
 
+void XMLParser::ForgetLines()
+{
+    mCutLineFeeds.clear();
+    mCountedTo = 0;
+    mLineFeedsSeen = 0;
+}
+
 void XMLParser::Cut(int index)
 {
+    if (index >= 0 && index < mSize && mData[index] == '\n')
+        mCutLineFeeds.insert(std::upper_bound(mCutLineFeeds.begin(), mCutLineFeeds.end(), index), index);
     mReader.SetByte(index, 0);
 }
 
@@ -486,8 +493,16 @@ int XMLParser::GetLineNumber() const
     if (!mData)
         return 1;
     const int end = std::min(mPos, mSize);
-    const auto after = std::lower_bound(mLineFeeds.begin(), mLineFeeds.end(), end);
-    return 1 + static_cast<int>(after - mLineFeeds.begin());
+    if (end < mCountedTo) {
+        mCountedTo = 0;
+        mLineFeedsSeen = 0;
+    }
+    mLineFeedsSeen += static_cast<int>(std::count(mData + mCountedTo, mData + end, '\n'));
+    // A line feed cut to a NUL still ends its line.
+    mLineFeedsSeen += static_cast<int>(std::lower_bound(mCutLineFeeds.begin(), mCutLineFeeds.end(), end) -
+                                       std::lower_bound(mCutLineFeeds.begin(), mCutLineFeeds.end(), mCountedTo));
+    mCountedTo = end;
+    return 1 + mLineFeedsSeen;
 }
 
 } // namespace Brio

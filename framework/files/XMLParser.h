@@ -98,6 +98,7 @@ private:
     // Forgets the open document; the reader stands failed with the reason.
     void CloseFailed(const char* reason);
     void Cut(int index);
+    void ForgetLines();
     // Index of the first c at or after from, or -1.
     int Find(unsigned char c, int from) const;
     // Index of the '>' of the first "-->" at or after from, or -1.
@@ -115,9 +116,12 @@ private:
     const unsigned char* mData = nullptr;
     int mSize = 0;
     int mPos = 0;
-    // Where each line feed of the copy stood when it was opened, in order: the cuts that end
-    // names overwrite some of them.
-    std::vector<int> mLineFeeds;
+    // Lines are counted when asked for, onward from the last count: a file read to its end
+    // is counted once, and a file refused early is not counted at all. The cuts that end names
+    // overwrite some line feeds: where they stood is kept, in order.
+    std::vector<int> mCutLineFeeds;
+    mutable int mCountedTo = 0;      // bytes before this are counted
+    mutable int mLineFeedsSeen = 0;  // line feeds before mCountedTo
 };
 
 } // namespace Brio

@@ -2,9 +2,11 @@
 
 #include "framework/graphics/DrawOwners.h"
 
+#include "framework/core/AppHooks.h"
 #include "framework/core/IApplication.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Font.h"
+#include "platform/Signals.h"
 
 #include <algorithm>
 
@@ -34,6 +36,16 @@ cMatrix3x3 Translation(float x, float y)
     return MakeTranslationMatrix3(x, y);
 }
 
+// A text of millions of characters takes seconds to split: a program that is ending (a
+// termination request not yet served, or a quit) stops between two runs of characters, with the
+// lines so far. Nothing kept depends on them, only what a frame about to be the last shows.
+bool SplitStopped(std::size_t& steps)
+{
+    constexpr std::size_t kStepsBetweenChecks = 4096;
+    return ++steps % kStepsBetweenChecks == 0 &&
+           (platform::TerminationRequested() || (gAppHooks && gAppHooks->StopRequested()));
+}
+
 void SplitLines(const Font& font, const std::wstring& text, float maxWidth, std::vector<std::wstring>& lines)
 {
     const std::size_t n = text.size();
@@ -41,7 +53,10 @@ void SplitLines(const Font& font, const std::wstring& text, float maxWidth, std:
     std::size_t lastSpace = std::wstring::npos;
     float width = 0.0f;
     std::size_t i = 0;
+    std::size_t steps = 0;
     while (i < n) {
+        if (SplitStopped(steps))
+            return;
         const wchar_t c = text[i];
         width += font.CharWidth(c);
         if (c == L' ')

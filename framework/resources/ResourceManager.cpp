@@ -189,15 +189,25 @@ void ResourceManager::Fail(const std::string& text)
     FailLocked(text);
 }
 
-void ResourceManager::WarnLocked(const std::string& text) const
+struct ResourceManager::ManifestReading {
+    XMLParser* parser = nullptr;  // null for a record defined on the fly
+    std::string group;
+    ResList* list = nullptr;
+    std::string defaultPath;
+    std::string idPrefix;
+    std::vector<ParticleRes*> particles;
+    MessageLimit warnings{"warnings of the resource list", 20};
+};
+
+void ResourceManager::Warn(ManifestReading& reading, const std::string& text)
 {
-    if (!mCurrentReader)
+    if (!reading.parser)
         return;
-    mWarnings.Say("Resource list '" + DataText(mCurrentReader->GetFileName()) + "', line " +
-                  std::to_string(mCurrentReader->GetLineNumber()) + ": " + text);
+    reading.warnings.Say("Resource list '" + DataText(reading.parser->GetFileName()) + "', line " +
+                         std::to_string(reading.parser->GetLineNumber()) + ": " + text);
 }
 
-int ResourceManager::IntAttribute(const XMLElement& element, const char* name, int absent) const
+int ResourceManager::IntAttribute(ManifestReading& reading, const XMLElement& element, const char* name, int absent)
 {
     const char* text = nullptr;
     if (!element.GetAttribute(name, text))
@@ -205,12 +215,13 @@ int ResourceManager::IntAttribute(const XMLElement& element, const char* name, i
     const int value = AtoI(text);
     int whole = 0;
     if (!StringToWholeNumber(text, whole))
-        WarnLocked(DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
-                   "\" is not a whole number; " + std::to_string(value) + " is used");
+        Warn(reading, DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
+                          "\" is not a whole number; " + std::to_string(value) + " is used");
     return value;
 }
 
-std::vector<int> ResourceManager::IntListAttribute(const XMLElement& element, const char* name) const
+std::vector<int> ResourceManager::IntListAttribute(ManifestReading& reading, const XMLElement& element,
+                                                   const char* name)
 {
     const char* text = nullptr;
     if (!element.GetAttribute(name, text))
@@ -219,8 +230,8 @@ std::vector<int> ResourceManager::IntListAttribute(const XMLElement& element, co
     int whole = 0;
     for (const std::string& piece : SplitString(text, ","))
         if (!StringToWholeNumber(piece, whole)) {
-            WarnLocked(DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
-                       "\" holds more than whole numbers; the leading digits of each piece are used");
+            Warn(reading, DataText(element.GetName()) + " attribute " + name + "=\"" + DataText(text) +
+                              "\" holds more than whole numbers; the leading digits of each piece are used");
             break;
         }
     return list;
@@ -230,12 +241,13 @@ std::string ResourceManager::FailLocked(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mError = text;
-    if (mCurrentReader) {
-        const int line = mCurrentReader->GetLineNumber();
+    const auto reader = mReaders.find(std::this_thread::get_id());
+    if (reader != mReaders.end()) {
+        const int line = reader->second->GetLineNumber();
         if (line > 0)
             mError += " on Line " + std::to_string(line);
-        if (!mCurrentReader->GetFileName().empty())
-            mError += " in File '" + mCurrentReader->GetFileName() + "'";
+        if (!reader->second->GetFileName().empty())
+            mError += " in File '" + reader->second->GetFileName() + "'";
     }
     mHadError = true;
     return mError;
@@ -250,39 +262,49 @@ void ResourceManager::Throw(const std::string& text)
 
 bool ResourceManager::ParseResourcesFile(const std::string& path)
 {
-    std::vector<ParticleRes*> particles;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mLock);
-        XMLParser parser;
-        const bool opened = parser.OpenFile(path);
-        ParseManifest(parser, opened, path);
-        particles.swap(mPendingParticles);
-    }
-    LoadParticleSystems(particles);
-    return !HadError();
+    XMLParser parser;
+    const bool opened = parser.OpenFile(path);
+    return ReadManifest(parser, opened, path);
 }
 
 bool ResourceManager::ParseResourcesData(const std::string& name, const std::string& bytes)
 {
-    std::vector<ParticleRes*> particles;
+    XMLParser parser;
+    const bool opened = parser.OpenMemory(name, bytes.data(), bytes.size());
+    return ReadManifest(parser, opened, name);
+}
+
+bool ResourceManager::ReadManifest(XMLParser& parser, bool opened, const std::string& path)
+{
+    ManifestReading reading;
+    reading.parser = &parser;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
-        XMLParser parser;
-        const bool opened = parser.OpenMemory(name, bytes.data(), bytes.size());
-        ParseManifest(parser, opened, name);
-        particles.swap(mPendingParticles);
+        reading.group = mCurrentGroup;
+        reading.list = mCurrentList;
+        reading.defaultPath = mDefaultPath;
+        reading.idPrefix = mDefaultIdPrefix;
+        mReaders[std::this_thread::get_id()] = &parser;
     }
-    LoadParticleSystems(particles);
+    ParseManifest(reading, opened, path);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        mReaders.erase(std::this_thread::get_id());
+        mDefaultPath = reading.defaultPath;
+        mDefaultIdPrefix = reading.idPrefix;
+    }
+    reading.warnings.Finish();
+    LoadParticleSystems(reading.particles);
     return !HadError();
 }
 
-bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::string& path)
+bool ResourceManager::ParseManifest(ManifestReading& reading, bool opened, const std::string& path)
 {
     if (!opened) {
         FailLocked("Resource file not found: " + path);
         return false;
     }
-    mCurrentReader = &parser;
+    XMLParser& parser = *reading.parser;
     // Every byte is text: a NUL would cut a name or value short without a word.
     parser.RequireUtf8Text();
     XMLElement element(false);
@@ -296,18 +318,17 @@ bool ResourceManager::ParseManifest(XMLParser& parser, bool opened, const std::s
     if (!found && !parser.HasFailed())
         FailLocked("Expecting ResourceManifest tag");
     else if (found)
-        ParseManifestBody(parser);
+        ParseManifestBody(reading);
     if (parser.HasFailed()) {
         const std::string text = parser.GetErrorText();
         FailLocked(text.empty() ? "XML syntax error" : "XML syntax error: " + text);
     }
-    mCurrentReader = nullptr;
-    mWarnings.Finish();
-    return !mHadError;
+    return !HadError();
 }
 
-void ResourceManager::ParseManifestBody(XMLParser& parser)
+void ResourceManager::ParseManifestBody(ManifestReading& reading)
 {
+    XMLParser& parser = *reading.parser;
     XMLElement element(false);
     bool closed = false;
     while (parser.NextElement(element)) {
@@ -321,17 +342,20 @@ void ResourceManager::ParseManifestBody(XMLParser& parser)
             }
             const char* id = nullptr;
             if (element.GetAttribute("id", id)) {
+                std::lock_guard<std::recursive_mutex> lock(mLock);
                 mCurrentGroup = id;
                 mCurrentList = &mGroups[mCurrentGroup];
+                reading.group = mCurrentGroup;
+                reading.list = mCurrentList;
             }
-            if (mCurrentGroup.empty()) {
+            if (reading.group.empty()) {
                 FailLocked("No id specified in section Resources.");
                 return;
             }
             if (!id)
-                WarnLocked("a Resources section without an id adds to the group \"" + DataText(mCurrentGroup) +
-                           "\" before it");
-            if (!ParseResourcesSection(parser))
+                Warn(reading, "a Resources section without an id adds to the group \"" + DataText(reading.group) +
+                                  "\" before it");
+            if (!ParseResourcesSection(reading))
                 return;
             closed = false;
             break;
@@ -364,8 +388,9 @@ bool ResourceManager::SectionCut(const XMLParser& parser)
     return false;
 }
 
-bool ResourceManager::ParseResourcesSection(XMLParser& parser)
+bool ResourceManager::ParseResourcesSection(ManifestReading& reading)
 {
+    XMLParser& parser = *reading.parser;
     XMLElement element(false);
     for (;;) {
         if (!parser.NextElement(element))
@@ -377,17 +402,17 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
             const std::string name = element.GetName();
             bool ok;
             if (name == "Image")
-                ok = ParseImageResource(element);
+                ok = ParseImageResource(reading, element);
             else if (name == "Sound")
-                ok = ParseSoundResource(element);
+                ok = ParseSoundResource(reading, element);
             else if (name == "Font")
-                ok = ParseFontResource(element);
+                ok = ParseFontResource(reading, element);
             else if (name == "SetDefaults")
-                ok = ParseSetDefaults(element);
+                ok = ParseSetDefaults(reading, element);
             else if (name == "Music")
-                ok = ParseMusicResource(element);
+                ok = ParseMusicResource(reading, element);
             else if (name == "Particle")
-                ok = ParseParticleResource(element);
+                ok = ParseParticleResource(reading, element);
             else {
                 FailLocked("Invalid Section '" + DataText(name) + "'");
                 return false;
@@ -421,22 +446,26 @@ bool ResourceManager::ParseResourcesSection(XMLParser& parser)
     }
 }
 
-bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const XMLElement& element,
-                                          ResMap& map)
+bool ResourceManager::PrepareRecord(ManifestReading& reading, BaseRes& record, const XMLElement& element)
 {
     const char* path = nullptr;
     if (!element.GetAttribute("path", path)) {
         FailLocked("No path specified.");
         return false;
     }
-    record->mPath = mDefaultPath + path;
+    record.mPath = reading.defaultPath + path;
     const char* id = nullptr;
-    record->mId = mDefaultIdPrefix + (element.GetAttribute("id", id) ? std::string(id)
-                                                                      : GetFileName(record->mPath, true));
+    record.mId = reading.idPrefix + (element.GetAttribute("id", id) ? std::string(id) : GetFileName(record.mPath, true));
     if (!id)
-        WarnLocked(DataText(element.GetName()) + " \"" + DataText(path) + "\" has no id; it is named \"" + DataText(record->mId) +
-                   "\" after its path");
-    record->mGroup = mCurrentGroup;
+        Warn(reading, DataText(element.GetName()) + " \"" + DataText(path) + "\" has no id; it is named \"" +
+                          DataText(record.mId) + "\" after its path");
+    record.mGroup = reading.group;
+    return true;
+}
+
+bool ResourceManager::PublishRecord(ManifestReading& reading, std::unique_ptr<BaseRes> record, ResMap& map)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
     BaseRes* added = record.get();
     if (!map.emplace(added->mId, std::move(record)).second) {
         FailLocked("Resource already defined.");
@@ -448,25 +477,24 @@ bool ResourceManager::ParseCommonResource(std::unique_ptr<BaseRes> record, const
                                             [](const std::string& id, const ImageRes* other) { return id < other->mId; });
         samePath.insert(place, static_cast<ImageRes*>(added));
     }
-    if (mCurrentList) {
+    if (reading.list) {
         if (added->mType == ResType_Font)
-            mCurrentList->push_front(added);
+            reading.list->push_front(added);
         else
-            mCurrentList->push_back(added);
+            reading.list->push_back(added);
     }
     return true;
 }
 
-bool ResourceManager::ParseImageResource(const XMLElement& element)
+bool ResourceManager::ParseImageResource(ManifestReading& reading, const XMLElement& element)
 {
-    auto owned = std::make_unique<ImageRes>();
-    ImageRes* record = owned.get();
-    if (!ParseCommonResource(std::move(owned), element, mImages))
+    auto record = std::make_unique<ImageRes>();
+    if (!PrepareRecord(reading, *record, element))
         return false;
-    record->mRows = IntAttribute(element, "rows", 1);
-    record->mCols = IntAttribute(element, "cols", 1);
-    record->mW = IntAttribute(element, "W", -1);
-    record->mH = IntAttribute(element, "H", -1);
+    record->mRows = IntAttribute(reading, element, "rows", 1);
+    record->mCols = IntAttribute(reading, element, "cols", 1);
+    record->mW = IntAttribute(reading, element, "W", -1);
+    record->mH = IntAttribute(reading, element, "H", -1);
 
     AnimInfo& anim = record->mAnimInfo;
     const char* type = nullptr;
@@ -480,38 +508,41 @@ bool ResourceManager::ParseImageResource(const XMLElement& element)
         else if (std::strcmp(type, "pingpong") == 0)
             anim.mType = ANIM_PINGPONG;
         else {
-            FailLocked("Invalid animation type.");
+            // The record is defined all the same, without its animation.
+            if (PublishRecord(reading, std::move(record), mImages))
+                FailLocked("Invalid animation type.");
             return false;
         }
     }
     if (anim.mType == ANIM_NONE)
-        return true;
+        return PublishRecord(reading, std::move(record), mImages);
 
     const long long cels = static_cast<long long>(record->mRows) * record->mCols;
     if (cels > kMaxAnimCels) {
-        FailLocked("Too many animation cels.");
+        if (PublishRecord(reading, std::move(record), mImages))
+            FailLocked("Too many animation cels.");
         return false;
     }
-    anim.mFrameDelay = IntAttribute(element, "framedelay", 1);
-    const int beginDelay = IntAttribute(element, "begindelay", 0);
-    const int endDelay = IntAttribute(element, "enddelay", 0);
-    const int pongDelay = IntAttribute(element, "pongdelay", 0);
-    anim.mPerFrameDelay = IntListAttribute(element, "perframedelay");
-    anim.mFrameMap = IntListAttribute(element, "framemap");
+    anim.mFrameDelay = IntAttribute(reading, element, "framedelay", 1);
+    const int beginDelay = IntAttribute(reading, element, "begindelay", 0);
+    const int endDelay = IntAttribute(reading, element, "enddelay", 0);
+    const int pongDelay = IntAttribute(reading, element, "pongdelay", 0);
+    anim.mPerFrameDelay = IntListAttribute(reading, element, "perframedelay");
+    anim.mFrameMap = IntListAttribute(reading, element, "framemap");
     anim.Compute(static_cast<int>(cels), beginDelay, endDelay, pongDelay);
-    return true;
+    return PublishRecord(reading, std::move(record), mImages);
 }
 
-bool ResourceManager::ParseSoundResource(const XMLElement& element)
+bool ResourceManager::ParseSoundResource(ManifestReading& reading, const XMLElement& element)
 {
-    return ParseCommonResource(std::make_unique<SoundRes>(), element, mSounds);
+    auto record = std::make_unique<SoundRes>();
+    return PrepareRecord(reading, *record, element) && PublishRecord(reading, std::move(record), mSounds);
 }
 
-bool ResourceManager::ParseFontResource(const XMLElement& element)
+bool ResourceManager::ParseFontResource(ManifestReading& reading, const XMLElement& element)
 {
-    auto owned = std::make_unique<FontRes>();
-    FontRes* record = owned.get();
-    if (!ParseCommonResource(std::move(owned), element, mFonts))
+    auto record = std::make_unique<FontRes>();
+    if (!PrepareRecord(reading, *record, element))
         return false;
     const char* text = nullptr;
     if (element.GetAttribute("corScaleX", text))
@@ -522,21 +553,22 @@ bool ResourceManager::ParseFontResource(const XMLElement& element)
         StringToBool(text, record->mUpper, false);
     if (element.GetAttribute("filtering", text))
         StringToBool(text, record->mFiltering, false);
-    return true;
+    return PublishRecord(reading, std::move(record), mFonts);
 }
 
-bool ResourceManager::ParseMusicResource(const XMLElement& element)
+bool ResourceManager::ParseMusicResource(ManifestReading& reading, const XMLElement& element)
 {
-    return ParseCommonResource(std::make_unique<BaseRes>(ResType_Music), element, mMusic);
+    auto record = std::make_unique<BaseRes>(ResType_Music);
+    return PrepareRecord(reading, *record, element) && PublishRecord(reading, std::move(record), mMusic);
 }
 
-bool ResourceManager::ParseParticleResource(const XMLElement& element)
+bool ResourceManager::ParseParticleResource(ManifestReading& reading, const XMLElement& element)
 {
     auto owned = std::make_unique<ParticleRes>();
     ParticleRes* record = owned.get();
-    if (!ParseCommonResource(std::move(owned), element, mParticles))
+    if (!PrepareRecord(reading, *record, element) || !PublishRecord(reading, std::move(owned), mParticles))
         return false;
-    mPendingParticles.push_back(record);
+    reading.particles.push_back(record);
     return true;
 }
 
@@ -570,16 +602,16 @@ void ResourceManager::LoadParticleSystems(const std::vector<ParticleRes*>& recor
     }
 }
 
-bool ResourceManager::ParseSetDefaults(const XMLElement& element)
+bool ResourceManager::ParseSetDefaults(ManifestReading& reading, const XMLElement& element)
 {
     const char* text = nullptr;
     if (element.GetAttribute("path", text)) {
-        mDefaultPath = RemoveTrailingSlash(text);
-        if (!mDefaultPath.empty())
-            mDefaultPath += '/';
+        reading.defaultPath = RemoveTrailingSlash(text);
+        if (!reading.defaultPath.empty())
+            reading.defaultPath += '/';
     }
     if (element.GetAttribute("idprefix", text))
-        mDefaultIdPrefix = RemoveTrailingSlash(text);
+        reading.idPrefix = RemoveTrailingSlash(text);
     return true;
 }
 
@@ -810,21 +842,16 @@ ResourceManager::BaseRes* ResourceManager::DefineOnTheFly(const std::string& pat
                                                           bool image)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    // Defined outside any group and prefix; the current list still takes the record.
-    std::string group, defaultPath, idPrefix;
-    std::swap(group, mCurrentGroup);
-    std::swap(defaultPath, mDefaultPath);
-    std::swap(idPrefix, mDefaultIdPrefix);
+    // Defined outside any group, list and prefix: a group load that another thread runs does
+    // not take the record, so a file missing here does not fail that group.
+    ManifestReading reading;
     XMLElement element(false);
     element.SetAttribute("path", path.c_str());
     element.SetAttribute("id", id.c_str());
     if (image)
-        ParseImageResource(element);
+        ParseImageResource(reading, element);
     else
-        ParseSoundResource(element);
-    std::swap(group, mCurrentGroup);
-    std::swap(defaultPath, mDefaultPath);
-    std::swap(idPrefix, mDefaultIdPrefix);
+        ParseSoundResource(reading, element);
     return FindRecord(image ? mImages : mSounds, id);
 }
 

@@ -7,7 +7,8 @@
 // Threads: the main thread, the loading thread and the background loader use one manager.
 // Every catalogue, group list, record field and the error state are guarded by one lock, which
 // is never held while the manager calls the renderer, the sound manager, a font or a decoder,
-// so a thread that holds the renderer's lock (a frame being drawn) can always use the manager.
+// so a thread that holds the renderer's lock (a frame being drawn) can always use the manager,
+// nor across the reading of a manifest, which takes it only to add each record it read.
 // A record that another thread is loading is not waited for: its image object (perhaps not yet
 // filled) is handed out, or the load counts as done by the other thread.
 
@@ -264,30 +265,40 @@ private:
     };
     struct AtlasImage;
 
-    bool ParseManifest(XMLParser& parser, bool opened, const std::string& path);
-    void ParseManifestBody(XMLParser& parser);
-    bool ParseResourcesSection(XMLParser& parser);
-    bool ParseCommonResource(std::unique_ptr<BaseRes> record, const XMLElement& element, ResMap& map);
-    bool ParseImageResource(const XMLElement& element);
-    bool ParseSoundResource(const XMLElement& element);
-    bool ParseFontResource(const XMLElement& element);
-    bool ParseMusicResource(const XMLElement& element);
-    bool ParseParticleResource(const XMLElement& element);
+    // One manifest being read: its reader, the group and defaults in force and what it defined.
+    // A reading holds the manager's lock only to publish a record, never across the parse.
+    struct ManifestReading;
+
+    // Reads one manifest on the calling thread without holding the lock across the parse.
+    bool ReadManifest(XMLParser& parser, bool opened, const std::string& path);
+    bool ParseManifest(ManifestReading& reading, bool opened, const std::string& path);
+    void ParseManifestBody(ManifestReading& reading);
+    bool ParseResourcesSection(ManifestReading& reading);
+    // Fills the path, id and group of a record from its element; false, recorded, without a path.
+    bool PrepareRecord(ManifestReading& reading, BaseRes& record, const XMLElement& element);
+    // Adds a filled record to its map, path index and the reading's group list, under the lock;
+    // false, recorded, when its id is taken.
+    bool PublishRecord(ManifestReading& reading, std::unique_ptr<BaseRes> record, ResMap& map);
+    bool ParseImageResource(ManifestReading& reading, const XMLElement& element);
+    bool ParseSoundResource(ManifestReading& reading, const XMLElement& element);
+    bool ParseFontResource(ManifestReading& reading, const XMLElement& element);
+    bool ParseMusicResource(ManifestReading& reading, const XMLElement& element);
+    bool ParseParticleResource(ManifestReading& reading, const XMLElement& element);
     // Makes and loads the particle systems of the records a manifest defined, after the manifest
     // is read: loading reaches the renderer and the sound manager, which the manager's lock must
     // not be held around.
     void LoadParticleSystems(const std::vector<ParticleRes*>& records);
-    bool ParseSetDefaults(const XMLElement& element);
+    bool ParseSetDefaults(ManifestReading& reading, const XMLElement& element);
     // Defines one record of a kind as an element with only a path and an id would.
     BaseRes* DefineOnTheFly(const std::string& path, const std::string& id, bool image);
 
     std::string FailLocked(const std::string& text);
     // What a manifest being read holds that the reader takes another way (an element without
     // an id, a number that is not one): its file and line go to the error stream.
-    void WarnLocked(const std::string& text) const;
+    static void Warn(ManifestReading& reading, const std::string& text);
     // Integer attributes as atoi reads them; a text that is no whole number is reported.
-    int IntAttribute(const XMLElement& element, const char* name, int absent) const;
-    std::vector<int> IntListAttribute(const XMLElement& element, const char* name) const;
+    static int IntAttribute(ManifestReading& reading, const XMLElement& element, const char* name, int absent);
+    static std::vector<int> IntListAttribute(ManifestReading& reading, const XMLElement& element, const char* name);
     // Records that the input ended inside a section (unless the reader failed); false.
     bool SectionCut(const XMLParser& parser);
     // True, with the error recorded, when the stop check asks the reading to end.
@@ -320,13 +331,12 @@ private:
     ResMap mFonts;
     ResMap mMusic;
     ResMap mParticles;
-    std::vector<ParticleRes*> mPendingParticles;  // defined by the manifest being read
-    XMLParser* mCurrentReader = nullptr;
-    // The warnings of the manifest being read.
-    mutable MessageLimit mWarnings{"warnings of the resource list", 20};
+    // The reader of the manifest each thread reads now: its failures name the file and line.
+    std::map<std::thread::id, const XMLParser*> mReaders;
     std::function<bool()> mStopCheck;
     std::string mError;
     bool mHadError = false;
+    // The group a section without an id adds to, and the defaults the next manifest starts with.
     std::string mCurrentGroup;
     std::string mDefaultPath;
     std::string mDefaultIdPrefix;

@@ -1,6 +1,7 @@
 // The scene-description reader: Scene::LoadFile and the sections, variables, clip bodies and
 // structural elements of the file.
 
+#include "framework/core/AppHooks.h"
 #include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/PakInterface.h"
@@ -220,7 +221,12 @@ void Scene::ReadSceneSection()
 void Scene::ReadVariables()
 {
     XMLElement element(false);
+    // Millions of variables take seconds: a program that is ending stops between two runs.
+    constexpr unsigned kVariablesBetweenChecks = 1024;
+    unsigned read = 0;
     while (mReader->NextElement(element)) {
+        if (++read % kVariablesBetweenChecks == 0 && gAppHooks && gAppHooks->StopRequested())
+            RaiseError("the reading was stopped: the program is ending");
         const int type = element.GetType();
         if (type == XMLElement::ELEMENT_END)
             return;

@@ -194,6 +194,9 @@ void GameApp::MountData()
             mounted = true;
             break;
         }
+        // SIGTERM while a large directory is read ends the program in order, saying nothing.
+        if (TakeTerminationRequest())
+            return;
         if (damaged.empty())
             damaged = path;
     }
@@ -249,6 +252,8 @@ void GameApp::LoadResources()
     }
     LoadProperties("properties/localized/Trophies.xml", false);
     LoadPropertiesScene("PointsMap");
+    if (TakeTerminationRequest())
+        return;
     CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
     if (gCmdLineCutsceneGiven) {

@@ -1,5 +1,6 @@
 #include "game/app/SplashScreen.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Renderer.h"
@@ -9,6 +10,8 @@
 #include "game/app/GameApp.h"
 
 #include <boost/make_shared.hpp>
+
+#include <cstdio>
 
 namespace Brio {
 
@@ -50,6 +53,9 @@ void TSplashScreen::ShowSplash(const SplashEntry& entry)
     mImage = resources ? resources->GetImageShared(entry.path) : nullptr;
     if (!mImage && resources)
         mImage = resources->LoadImageIfNeeded(resources->FindImageRes(entry.path), false);
+    if (!mImage)
+        std::fprintf(stderr, "Splash list '%s': the image '%s' cannot be loaded: its splash shows its background alone.\n",
+                     kListFile, DataText(entry.path).c_str());
     mBackground = Color(entry.red, entry.green, entry.blue, 255);
     mX = entry.x;
     mY = entry.y;

@@ -4,9 +4,11 @@
 #include "framework/graphics/Font.h"
 #include "support/RecordingRenderer.h"
 #include "support/ServiceFakes.h"
+#include "platform/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 using namespace Brio;
@@ -398,6 +400,28 @@ TEST_F(GraphicsTest, WordWrap)
         g.SplitIntoLines(c.text, c.width, lines);
         EXPECT_EQ(lines, c.lines) << c.name;
     }
+}
+
+// A text of many lines is split with a stop between runs of characters: a program asked to
+// end does not wait for the rest of a huge text's layout.
+TEST_F(GraphicsTest, WrappingAHugeTextStopsWhenTheProgramIsAskedToEnd)
+{
+    FakeFont font;
+    font.SetLineSpacingOffset(4);  // line spacing 20
+    std::wstring text;
+    for (int i = 0; i < 20000; ++i)
+        text += L"aaa ";
+    EXPECT_EQ(GetWordWrappedHeight(&font, text, 4.5f), 20000 * 20.0f);
+
+    platform::InstallTerminationHandlers();
+    std::raise(SIGTERM);
+    ASSERT_TRUE(platform::TerminationRequested());
+    const float stopped = GetWordWrappedHeight(&font, text, 4.5f);
+    platform::ClearTerminationRequest();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(sig, SIG_DFL);
+    EXPECT_LT(stopped, 20000 * 20.0f);
+    EXPECT_EQ(GetWordWrappedHeight(&font, text, 4.5f), 20000 * 20.0f);
 }
 
 TEST_F(GraphicsTest, WrappedHeightAndWrappedDrawing)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 
 using namespace Brio;
 using BrioTest::GroupIds;
@@ -261,6 +263,46 @@ TEST(ResourceManifest, ParticleRecordsStopWhenTheProgramEndsAndTheirFailuresAreB
     EXPECT_EQ(stopped.GetParticle("E"), nullptr);
 }
 
+// A manifest read on one thread leaves the manager to the others: between its records another
+// thread's lookups are answered at once, and see each record the reading has added so far.
+TEST(ResourceManifest, OtherThreadsAreAnsweredWhileAManifestIsRead)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    std::string manifest = "<ResourceManifest><Resources id=\"g\">\n";
+    for (int i = 0; i < 5; ++i)
+        manifest += "<Image id=\"I" + std::to_string(i) + "\" path=\"p" + std::to_string(i) + "\"/>\n";
+    manifest += "</Resources></ResourceManifest>";
+
+    // Asked on the reading thread before each element of the section: the second time, the
+    // first image is defined and a lookup from another thread must come back.
+    int asked = 0;
+    std::vector<std::future<bool>> lookups;
+    bool answeredInTime = true;
+    resources.SetStopCheck([&] {
+        if (++asked == 3) {
+            lookups.push_back(std::async(std::launch::async, [&resources] { return resources.HasImage("I0"); }));
+            // A lookup waiting on a lock held across the parse waits until the parse ends.
+            answeredInTime = lookups.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        }
+        return false;
+    });
+    EXPECT_TRUE(resources.ParseResourcesData(kName, manifest)) << resources.GetErrorText();
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_TRUE(answeredInTime);
+    EXPECT_TRUE(lookups.back().get());
+    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"I0", "I1", "I2", "I3", "I4"}));
+
+    // A stop asked for between two records ends the reading there, keeping what came before.
+    ResourceSystem again;
+    ResourceManager& stopped = again.Resources();
+    stopped.SetStopCheck([&stopped] { return stopped.HasImage("I1"); });
+    EXPECT_FALSE(stopped.ParseResourcesData(kName, manifest));
+    EXPECT_EQ(stopped.GetErrorText(), "The reading was stopped: the program is ending. on Line 4 in File '" +
+                                          std::string(kName) + "'");
+    EXPECT_EQ(GroupIds(stopped, "g"), (std::vector<std::string>{"I0", "I1"}));
+}
+
 TEST(ResourceManifest, StopsAtADuplicateIdKeepingWhatCameBefore)
 {
     ResourceSystem system;
@@ -439,7 +481,7 @@ TEST(ResourceLookups, FontsByPathMatchBytes)
     EXPECT_EQ(resources.GetFontThrow("F"), record->mFont);
 }
 
-TEST(ResourceLookups, OnTheFlyRecordsJoinTheCurrentListOutsideAnyGroupOrPrefix)
+TEST(ResourceLookups, OnTheFlyRecordsStandOutsideAnyGroupListOrPrefix)
 {
     ResourceSystem system;
     ResourceManager& resources = system.Resources();
@@ -454,8 +496,15 @@ TEST(ResourceLookups, OnTheFlyRecordsJoinTheCurrentListOutsideAnyGroupOrPrefix)
     ASSERT_TRUE(resources.ParseResourcesData(
         kName, R"(<ResourceManifest><Resources><Image path="b"/></Resources></ResourceManifest>)"));
     EXPECT_EQ(ImageRecord(resources, "IMAGE_b").mPath, "images/b");
-    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "pics/loose", "IMAGE_b"}));
+    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_b"}));
     EXPECT_EQ(resources.GetNumResources(""), 1);
+
+    // An image file missing when it is asked for by path (a splash's) fails that lookup alone:
+    // the record joins no group, and the group's load that follows loads its own records.
+    system.mRenderer->mBroken.insert("pics/missing");
+    EXPECT_EQ(resources.GetImageShared("pics/missing.png"), nullptr);
+    EXPECT_TRUE(resources.LoadResources("g")) << resources.GetErrorText();
+    EXPECT_EQ(GroupIds(resources, "g"), (std::vector<std::string>{"IMAGE_a", "IMAGE_b"}));
 }
 
 TEST(ResourceLookups, ImagesShownOnceAreKeptOnlyByTheirCaller)

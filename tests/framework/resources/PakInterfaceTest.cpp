@@ -1,3 +1,4 @@
+#include "framework/files/LargeRead.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/UTFReader.h"
 
@@ -160,6 +161,37 @@ TEST(PakArchive, DamagedArchivesMountWhatLiesInside)
     PakInterface pak;
     EXPECT_FALSE(pak.MountArchive(tmp.Path("none.pak"), ""));
     EXPECT_FALSE(pak.MountArchive(tmp.Path(), "")); // a folder is no archive
+}
+
+// A directory of many entries is read in runs with the large-read stop check between them: a
+// program that is ending does not wait for the rest, and is told the mount did not finish.
+TEST(PakArchive, AMountStopsBetweenEntriesWhenTheProgramIsEnding)
+{
+    TempFolder tmp;
+    std::vector<PakWriterEntry> entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.push_back({"e" + std::to_string(i) + ".txt", "x"});
+    const std::string path = WritePak(tmp, "Game.pak", entries);
+
+    const struct {
+        int stopAtAsk;  // 0: never
+        bool mounted;
+        const char* lastEntry;
+    } cases[] = {{0, true, "x"}, {1, false, "<null>"}, {2, false, "<null>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAtAsk);
+        int asked = 0;
+        const int owner = 0;
+        SetLargeReadStopCheck([&] { return ++asked == c.stopAtAsk; }, &owner);
+        PakInterface pak;
+        EXPECT_EQ(pak.MountArchive(path, ""), c.mounted);
+        ClearLargeReadStopCheck(&owner);
+        EXPECT_EQ(Slurp(pak, "e9999.txt"), c.lastEntry);
+        if (c.stopAtAsk)
+            EXPECT_EQ(asked, c.stopAtAsk);
+        else
+            EXPECT_GT(asked, 1);
+    }
 }
 
 TEST(PakArchive, DirectoryWithoutEndByteKeepsItsEmptyEntries)

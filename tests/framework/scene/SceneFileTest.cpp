@@ -1,6 +1,7 @@
 #include "MemoryFiles.h"
 #include "SceneTestSupport.h"
 
+#include "framework/core/AppHooks.h"
 #include "framework/scene/Scene.h"
 #include "framework/scene/TransModifier.h"
 
@@ -55,6 +56,46 @@ TEST_F(SceneFileTest, MinimalScene)
     EXPECT_EQ(scene->GetClip("_library")->GetName(), "_library");
     EXPECT_EQ(scene->GetClip("_library")->GetChildCount(), 0);
     EXPECT_EQ(scene->GetRoot()->GetScene(), scene);
+}
+
+// Hooks whose only answer that matters is whether the program is ending.
+class EndingHooks : public Brio::AppHooks {
+public:
+    Brio::BrioAppBase* HookedApp() override { return nullptr; }
+    int CurrentCursor() override { return 0; }
+    void ChangeCursor(int) override {}
+    bool CustomCursorsShown() override { return false; }
+    std::wstring LocalizedString(const std::string&) const override { return L""; }
+    void StoreString(const std::string&, const std::wstring&) override {}
+    void DeleteLater(Brio::DeferredObject*) override {}
+    bool LoaderStarting(int) override { return false; }
+    bool LoadGroup(const std::string&) override { return false; }
+    void LoaderDone() override {}
+    bool StopRequested() const override { return mEnding; }
+
+    bool mEnding = false;
+};
+
+// Millions of variables take seconds to read: a program that is ending stops between runs of
+// them, and the load is refused.
+TEST_F(SceneFileTest, ManyVariablesStopWhenTheProgramIsEnding)
+{
+    std::string text = "<scene><root/><variables>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<var name='v" + std::to_string(i) + "' value='1'/>";
+    text += "</variables></scene>";
+    mFiles.Add("vars.xml", text);
+    EndingHooks hooks;
+    Brio::AppHooks* const saved = Brio::gAppHooks;
+    Brio::gAppHooks = &hooks;
+    for (const bool ending : {false, true}) {
+        hooks.mEnding = ending;
+        const auto scene = Load("vars.xml", !ending);
+        EXPECT_EQ(scene->FindVar("v4999") != nullptr, !ending);
+        if (ending)
+            EXPECT_EQ(scene->GetLoadMessage(), "the reading was stopped: the program is ending");
+    }
+    Brio::gAppHooks = saved;
 }
 
 TEST_F(SceneFileTest, EveryErrorEndsTheLoadWithItsMessage)

@@ -196,6 +196,9 @@ TEST(DamagedStartupData, EveryDamagedFileIsNamedAndNoneIsUsedSilently)
          {splash + ", line 3: XML syntax error: a NUL byte; no splash is shown"}},
         {"Splashscreen.xml", "bad UTF-8", Replace("images/splash/Splash.jpg", "images/splash/Spl\xE9sh.jpg"),
          Outcome::GoesOn, {splash + ", line 3: XML syntax error: bytes that are not UTF-8 text; no splash is shown"}},
+        // The splash shows its background; the groups loaded after it do not miss the image.
+        {"images\\splash\\Splash.jpg", "missing", Drop(), Outcome::GoesOn,
+         {splash + ": the image 'images/splash/Splash.jpg' cannot be loaded: its splash shows its background alone."}},
         // The points table.
         {"properties\\PointsMap.xml", "cut", Cut(), Outcome::GoesOn,
          {points + " cannot be read (line", "It is not used: every value asked of it is 1."}},
