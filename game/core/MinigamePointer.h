@@ -71,6 +71,8 @@ public:
     void load(BoundedIArchive& ar, const unsigned int version);
 
 private:
+    void LeaveClicksToSceneObject();
+
     boost::weak_ptr<TakeUseHost> mOwner;
     std::string mName;
     std::string mClipPath;

@@ -1308,12 +1308,13 @@ std::pair<float, float> ScreenPlace(const std::map<std::string, const XmlNode*>&
     return {x, y};
 }
 
-TEST_F(DemoData, EveryTutorialFrameHoldsItsTarget)
+TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
 {
-    // A tutorial step points its frame at a point the screen's rules fix, round a thing of the
-    // size the screen gives (else the frame picture's own size); the thing its text names, which
-    // the step waits for, must lie inside, not beside it.
-    constexpr float kFrameMargin = 10.0f;
+    // A tutorial step points at a target: its frame and mouse stand 120 pixels from it towards
+    // the screen's centre, the arrow bobs along the line between them with its tip up to half
+    // its length before the target, and the step's text stands in the message band at the top,
+    // or lower when the target lies under it. The frame must lie on the screen, off the target,
+    // off the text and off what the step's text names beside it; the arrow's tip on the target.
     const auto imageSize = [&](const std::string& label) {
         for (const ImageItem& item : sList.images)
             if (item.label == label)
@@ -1329,62 +1330,171 @@ TEST_F(DemoData, EveryTutorialFrameHoldsItsTarget)
         ADD_FAILURE() << "no description " << def;
         return std::make_pair(0.0f, 0.0f);
     };
-    const auto around = [](std::pair<float, float> centre, std::pair<float, float> size, float margin) {
-        return Area{centre.first - size.first / 2.0f - margin, centre.second - size.second / 2.0f - margin,
-                    centre.first + size.first / 2.0f + margin, centre.second + size.second / 2.0f + margin};
+    const auto around = [](std::pair<float, float> centre, std::pair<float, float> size) {
+        return Area{centre.first - size.first / 2.0f, centre.second - size.second / 2.0f,
+                    centre.first + size.first / 2.0f, centre.second + size.second / 2.0f};
     };
-    const std::pair<float, float> pointFrame = imageSize("IMAGE_GUI_POINTING_FRAME");
+    const std::pair<float, float> frame = imageSize("IMAGE_GUI_POINTING_FRAME");
+    const float arrowTip = imageSize("IMAGE_ARROW").second / 2.0f;
+    const Font& font = FontOf("FONT_HINT_FONT");
+    // The message band: 800 pixels wide in the middle, at y 50, or moved down by the step.
+    const auto messageBand = [&](const std::string& textId, float top) {
+        float height = 0.0f;
+        for (const std::wstring& text : TextsOf(textId))
+            height = std::max(height, GetWordWrappedHeight(&font, text, 600.0f) + font.GetLineSpacing());
+        EXPECT_GT(height, 0.0f) << textId;
+        return Area{112.0f, top, 912.0f, top + height};
+    };
+    enum class Pointer { kTutorialAt, kCloseUp };
     struct Step {
         std::string what;
-        Area frame;
+        Pointer pointer;
+        std::pair<float, float> to;
         Area target;
+        bool framed;
+        std::string textId;
+        std::vector<std::pair<std::string, Area>> keepClear;
     };
     std::vector<Step> steps;
 
-    // The wheels: the reset button's step at (512, 365), framed at the button's size.
+    // The wheels: the reset step at (512, 365); the first wheel's close-up, on an upper arm, moves
+    // the text under it, beside the rule.
     {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneWheels2D.xml", scene, clips));
-        const auto size = defSize(scene, "ResetButtonDef");
-        steps.push_back({"the wheels' reset button", around({512.0f, 365.0f}, size, kFrameMargin),
-                         around(ScreenPlace(clips, "_root.Table.ResetButton"), size, 0.0f)});
+        const auto table = ScreenPlace(clips, "_root.Table");
+        const auto reset = ScreenPlace(clips, "_root.Table.ResetButton");
+        std::vector<std::pair<std::string, Area>> rule;
+        for (const auto& [text, area] : PlacesOf(*clips["_root.Rule"]))
+            rule.push_back({"the rule", area});
+        ASSERT_FALSE(rule.empty());
+        steps.push_back({"the wheels' reset button", Pointer::kTutorialAt, {512.0f, 365.0f},
+                         around(reset, defSize(scene, "ResetButtonDef")), true, "WHEELS2D_TUT_RESET", rule});
+        const float armX = 210.0f * std::sin(3.14159265f / 4.0f);
+        const float armY = 210.0f * std::cos(3.14159265f / 4.0f);
+        for (const float side : {-1.0f, 1.0f}) {
+            const std::pair<float, float> wheel(table.first + side * armX, table.second - armY);
+            steps.push_back({side < 0.0f ? "the wheels' upper left wheel" : "the wheels' upper right wheel",
+                             Pointer::kCloseUp, wheel, around(wheel, defSize(scene, "WheelButtonDef")), true,
+                             "WHEELS2D_TUT_MOVE_WHEEL", rule});
+        }
     }
-    // The pipes: the reset button's step at its button's top left corner + (100, 30), framed at
-    // the button's size.
+    // The pipes: the reset step at its button's top left corner + (100, 30).
     for (const char* file : {"properties/SceneA_Rotate.xml", "properties/SceneH_Rotate1.xml",
                              "properties/SceneI_Rotate.xml", "properties/SceneL_Rotate.xml"}) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
-        const auto size = defSize(scene, "ResetAreaDef");
-        const Area button = around(ScreenPlace(clips, "_root.ResetArea"), size, 0.0f);
-        steps.push_back({std::string(file) + ": the reset button",
-                         around({button.left + 100.0f, button.top + 30.0f}, size, kFrameMargin), button});
+        const Area button = around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"));
+        steps.push_back({std::string(file) + ": the reset button", Pointer::kTutorialAt,
+                         {button.left + 100.0f, button.top + 30.0f}, button, true, "ROTATE_HINT_3", {}});
     }
-    // The symbol pairs: the first stage counter, framed round its place at the frame's own size.
+    // The symbol pairs: the first stage counter, while the next text shows.
     {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneHiddenMatchingElements.xml", scene, clips));
         const auto place = ScreenPlace(clips, "_root.StageCounter.1");
-        steps.push_back({"the symbol pairs' stage counter", around(place, pointFrame, 0.0f),
-                         around(place, imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE"), 0.0f)});
+        steps.push_back({"the symbol pairs' stage counter", Pointer::kTutorialAt, place,
+                         around(place, imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE")), true,
+                         "HIDDEN_MATCH_EL_TUTORIAL_6",
+                         {{"the second counter",
+                           around(ScreenPlace(clips, "_root.StageCounter.2"),
+                                  imageSize("IMAGE_MINIGAME_HIDDENMATCHINGELEMENTS_COUNTER_BASE"))}}});
     }
-    // The sliding blocks: the reset step's arrow points at (512, 75), and a hint that finds no
-    // move sparkles at (508, 72); both on the reset lever its text names.
+    // The melody: the first stalactite's close-up, twice; the frame must not stand on another.
     {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
-        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
-        const Area lever = around(ScreenPlace(clips, "_root.root2.ResetButton"), defSize(scene, "ResetDef"), 0.0f);
-        for (const auto& [x, y] : {std::make_pair(512.0f, 75.0f), std::make_pair(508.0f, 72.0f)})
-            steps.push_back({"the sliders' reset lever, round the point its step and hint show", lever,
-                             Area{x, y, x, y}});
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneH_Order.xml", scene, clips));
+        std::vector<std::pair<std::string, Area>> others;
+        for (int i = 2; i <= 8; ++i)
+            others.push_back({"stalactite " + std::to_string(i),
+                              around(ScreenPlace(clips, "_root.Stal" + std::to_string(i) + "Img"),
+                                     imageSize("IMAGE_ORDER_STALACTITE" + std::to_string(i)))});
+        const auto first = ScreenPlace(clips, "_root.Stal1");
+        for (const char* text : {"ORDER_HINT_2", "ORDER_HINT_3"})
+            steps.push_back({"the first stalactite", Pointer::kCloseUp, first, around(first, defSize(scene, "Stal1Def")),
+                             true, text, others});
     }
-    for (const Step& step : steps)
-        EXPECT_TRUE(step.frame.Holds(step.target))
-            << step.what << ": the frame " << step.frame.Describe() << " round " << step.target.Describe();
+    // The riddle chests: the close-up on a tile of the answer, beside the rule.
+    for (const char* file : {"properties/SceneRiddle_D.xml", "properties/SceneRiddle_F.xml",
+                             "properties/SceneRiddle_G.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        Area rule;
+        ASSERT_TRUE(FrameOf(*clips["_root.Rule.RuleBack"], rule)) << file;
+        const auto place = ScreenPlace(clips, "_root.Rule");
+        rule = {rule.left + place.first, rule.top + place.second, rule.right + place.first, rule.bottom + place.second};
+        for (int tooth = 2; tooth <= 8; ++tooth) {
+            const auto at = ScreenPlace(clips, "_root.Teeth.t" + std::to_string(tooth));
+            steps.push_back({std::string(file) + ": tile " + std::to_string(tooth), Pointer::kCloseUp, at,
+                             around(at, {imageSize("IMAGE_DUNGEON_RIDDLE_TOOTH_01").first / 2.0f,
+                                         imageSize("IMAGE_DUNGEON_RIDDLE_TOOTH_01").second}),
+                             true, "ANCIENT_CHEST_TUTORIAL_2", {{"the rule", rule}}});
+        }
+    }
+
+    const Area screen{0.0f, 0.0f, 1024.0f, 768.0f};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto [toX, toY] = step.to;
+        const float fromX = toX < 512.0f ? toX + 120.0f : toX - 120.0f;
+        const float fromY = toY < 384.0f ? toY + 120.0f : toY - 120.0f;
+        const bool upperMiddle = toY < 250.0f && toX > 200.0f && toX < 800.0f;
+        const float messageTop = !upperMiddle ? 50.0f : step.pointer == Pointer::kTutorialAt ? 350.0f : 400.0f;
+        const Area message = messageBand(step.textId, messageTop);
+        for (const auto& [name, area] : step.keepClear)
+            EXPECT_FALSE(message.Overlaps(area)) << "the text " << message.Describe() << " covers " << name;
+        if (step.framed) {
+            const Area box = around({fromX, fromY}, frame);
+            EXPECT_TRUE(screen.Holds(box)) << "the frame " << box.Describe() << " leaves the screen";
+            EXPECT_FALSE(box.Overlaps(step.target)) << "the frame " << box.Describe() << " covers the target "
+                                                   << step.target.Describe();
+            EXPECT_FALSE(box.Overlaps(message)) << "the frame " << box.Describe() << " covers the text";
+            for (const auto& [name, area] : step.keepClear)
+                EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name;
+        }
+        // The tip's middle place and the target itself: the arrow points at the target.
+        const float length = std::hypot(toX - fromX, toY - fromY);
+        const float dx = (toX - fromX) / length, dy = (toY - fromY) / length;
+        for (const float before : {0.0f, arrowTip / 2.0f}) {
+            const Area tip{toX - before * dx, toY - before * dy, toX - before * dx, toY - before * dy};
+            EXPECT_TRUE(step.target.Holds(tip)) << "the arrow's tip " << tip.Describe() << " off the target "
+                                                << step.target.Describe();
+        }
+    }
+}
+
+TEST_F(DemoData, TheTutorialPortraitEndsAboveTheHudsPanel)
+{
+    // A tutorial draws the heroine at (100, screen height - her height - 55), under the HUD: what
+    // of her picture reached below the panel's top stood over the HUD's edge.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    const ImageItem* panel = nullptr;
+    const ImageItem* portrait = nullptr;
+    for (const ImageItem& item : sList.images) {
+        if (item.label == "IMAGE_GUI_PANEL_E")
+            panel = &item;
+        if (item.label == "IMAGE_GUI_MIRA_FULL")
+            portrait = &item;
+    }
+    ASSERT_TRUE(panel && portrait && clips.count("_root.E"));
+    const float panelTop = Number(*clips["_root.E"], {"transy"}, 0.0f) - panel->height / 2.0f;
+    const auto image = ImageLib::LoadImage(portrait->path);
+    ASSERT_TRUE(image) << portrait->path;
+    const int top = 768 - image->mHeight - 55;
+    int lowest = -1;
+    for (int y = 0; y < image->mHeight; ++y)
+        for (int x = 0; x < image->mWidth; ++x)
+            if (image->mBits[std::size_t(y) * image->mWidth + x] >> 24 != 0)
+                lowest = y;
+    ASSERT_GE(lowest, 0) << "an empty portrait";
+    EXPECT_LT(static_cast<float>(top + lowest), panelTop) << "the portrait's lowest drawn row on the screen";
 }
 
 TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
