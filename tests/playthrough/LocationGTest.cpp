@@ -492,6 +492,22 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     for (const auto& slot : {bird, spider, turtle})
         EXPECT_FALSE(slot->IsLocked());
 
+    // Held over the slot, a thing that is no figure is refused without a word.
+    const auto held = MakeItemG(location, "Rope", "Rope");
+    location.GetHeldItem() = held;
+    const Brio::BrioVector2 slotAt = bird->GetPosition();
+    held->MoveTo(slotAt.x, slotAt.y);
+    shown = game.GetMessages().size();
+    EXPECT_TRUE(location.UseHeldItem());
+    game.Step();
+    const std::string cantUse = location.SubGame(0).scene->GetVarString("DefaultCantUse", "");
+    ASSERT_FALSE(cantUse.empty());
+    for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
+        EXPECT_EQ(game.GetMessages()[i].find(cantUse), std::string::npos) << game.GetMessages()[i];
+    EXPECT_EQ(location.GetHeldItem(), held);
+    EXPECT_FALSE(bird->GetItem());
+    location.GetHeldItem().reset();
+
     // A wrong figure stays in the slot, aligned, but is not a right use.
     auto wrong = figure("FigureSpider");
     EXPECT_EQ(bird->Use(wrong), Brio::USE_WRONG);
