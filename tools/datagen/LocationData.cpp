@@ -30,7 +30,8 @@ constexpr const char* kDefaultFont = "FONT_DEFAULT";
 // The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
 // places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
 constexpr float kInventoryX = 152.0f;
-constexpr float kInventoryY = 692.0f;
+// An item's icon (44 high) stands 24 below it: its top on the top of the HUD's panel (696).
+constexpr float kInventoryY = 694.0f;
 constexpr float kListX = 160.0f;
 // The list's top, just under the top of the HUD's panel (696), so its lines lie on the panel.
 constexpr float kListY = 700.0f;
