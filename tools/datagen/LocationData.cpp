@@ -139,6 +139,7 @@ struct LayoutRequest {
     std::string path;
     SizeDef size;
     bool shrinks = false;  // a default size, which may shrink to fit
+    bool searched = false; // a thing a search's player looks for: a lying item or a find
 };
 
 std::vector<SizeDef> ScaledSizes(const std::vector<LayoutRequest>& requests, double scale)
@@ -174,9 +175,9 @@ double Scatter(const std::string& text, unsigned salt)
 }
 
 // One rectangle a cell of a grid over the area, in order, each in its cell's middle: spread out
-// for a person to see. Scattered: each stands somewhere in its cell instead, so that the things
-// of a search do not stand in rows and columns. False when the largest does not fit a cell of
-// any grid.
+// for a person to see. Scattered: what a search's player looks for stands somewhere in its cell
+// instead, so that those things do not stand in rows and columns. False when the largest does not
+// fit a cell of any grid.
 bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<SizeDef>& sizes,
               const LayoutArea& area, bool scattered, std::map<std::string, PlacedRect>& out)
 {
@@ -210,7 +211,7 @@ bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<Size
         const SizeDef& size = sizes[static_cast<std::size_t>(i)];
         double x = area.left + cellWidth * (i % bestColumns + 0.5);
         double y = area.top + cellHeight * (i / bestColumns + 0.5);
-        if (scattered) {
+        if (scattered && requests[static_cast<std::size_t>(i)].searched) {
             // The room the cell leaves round the rectangle, the gap kept on every side.
             x += std::max(0.0, cellWidth - size.width - area.gap) * Scatter(path, 1u);
             y += std::max(0.0, cellHeight - size.height - area.gap) * Scatter(path, 2u);
@@ -274,7 +275,7 @@ bool PackRows(const std::vector<LayoutRequest>& requests, const std::vector<Size
 }
 
 // A grid when one holds them at their sizes, else rows; default sizes shrink until they fit. The
-// grid of a search (a scene with a list or things to find) is scattered.
+// grid of a search (a scene with a list or things to find) scatters what is looked for.
 std::map<std::string, PlacedRect> LayOut(const SceneDef& scene, const std::vector<LayoutRequest>& requests,
                                          const LayoutArea& area)
 {
@@ -546,12 +547,12 @@ private:
         }
         for (const ItemDef& item : scene.items)
             if (item.lies)
-                requests.push_back({item.Path(), ItemSize(item.name), false});
+                requests.push_back({item.Path(), ItemSize(item.name), false, true});
         int elements = 0;
         for (const FindDef& find : scene.finds)
             for (int i = 0; i < find.count; ++i)
                 requests.push_back(
-                    {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false});
+                    {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false, true});
         for (const ClipDef& clip : scene.clips)
             if (IsShown(clip) && !heldByLaidOut(clip.path) && clip.over.empty() && !clip.atPoint)
                 requests.push_back({clip.path, ClipSize(clip), clip.size.width == 0});
