@@ -131,8 +131,6 @@ bool TakeUseGamesBase::UseHeldItem()
         OnUseFinished(false, true);
         return true;
     }
-    // Nothing took it: the item stays on the pointer and shakes, so it does not look put down.
-    mHeldItem->PlayMissReaction();
     if (!outcome.anyHit)
         return false;
     SayCantUse();

@@ -16,7 +16,6 @@
 #include "framework/widgets/ButtonEx.h"
 #include "game/base/GameBaseWidget.h"
 #include "game/items/ItemContainer.h"
-#include "game/items/ItemsUseAnimations.h"
 
 #include "framework/functioninfo/BoundedIArchive.h"
 #include <boost/archive/binary_oarchive.hpp>
@@ -35,9 +34,6 @@ namespace {
 constexpr float kHintFadeSeconds = 0.2f;
 constexpr float kTooltipSeconds = 4.0f;
 const char* const kGlowClip = "_library.PickedItemGlowTemplate";
-// The held item's shadow: where it falls from the picture, and its tint.
-const BrioVector2 kHeldShadowOffset(6.0f, 9.0f);
-const Color kHeldShadowColor(0, 0, 0, 96);
 
 std::string& FloatingParticleId()
 {
@@ -247,16 +243,8 @@ void Item::Render(Graphics& g)
         }
         const float scale = mBaseScale * mAnimationScale;
         BrioTransform2D matrix = MakeScaleTransform(scale, scale).Multiply(node->GetWorldMatrix());
-        if (mState == kHeld) {
+        if (mState == kHeld)
             matrix.SetTranslation(SceneToGui(matrix.GetTranslation()));
-            // Lifted off the scene: a shadow below and to the right of the picture, so a held
-            // item never looks as if it lay where the pointer stands.
-            BrioTransform2D shadow = matrix;
-            shadow.SetTranslation(matrix.GetTranslation() + kHeldShadowOffset);
-            mCurrentImage->SetParentColor(kHeldShadowColor);
-            mCurrentImage->Draw(target, shadow);
-            mCurrentImage->SetParentColor(mTint);
-        }
         mCurrentImage->Draw(target, matrix);
     }
 
@@ -378,16 +366,6 @@ void Item::PlayUseAnimation()
         return;
     const UseAnimation animation = mUseAnimation;
     animation(mTransform, screen->GetCommandManager());
-}
-
-void Item::PlayMissReaction()
-{
-    if (!mOwner || mTransform->GetChildCount() > 0)
-        return;
-    auto* screen = dynamic_cast<TGameBaseWidget*>(mOwner);
-    if (!screen)
-        return;
-    ItemsUseAnimations::mMissShake(mTransform, screen->GetCommandManager());
 }
 
 void Item::SetFloatingParticleId(const std::string& id)

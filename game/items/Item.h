@@ -115,9 +115,6 @@ public:
     const UseAnimation& GetUseAnimation() const { return mUseAnimation; }
     // Nothing without an animation or an owner screen with commands.
     void PlayUseAnimation();
-    // A held item that missed shakes, so it does not look put down where it was clicked; nothing
-    // while a swing or shake still moves the picture, or without an owner screen.
-    void PlayMissReaction();
 
     void SetType(const std::string& type) { mType = type; }
     const std::string& GetType() const { return mType; }

@@ -15,7 +15,7 @@ const nsFunctionInfo::FunctionInfoTable gUseAnimationFunctions("ItemsUseAnimatio
     {"mHammerAnim", &ItemsUseAnimations::mHammerAnim},
 });
 
-// A swing turns the item's picture about this point of its own frame; a shake about its middle.
+// The item's picture turns about this point of its own frame.
 constexpr float kPivot = 40.0f;
 
 struct Swing {
@@ -25,7 +25,7 @@ struct Swing {
 };
 
 void Play(const boost::shared_ptr<TTransformTree>& target, TCommandManager& commands,
-          std::initializer_list<Swing> swings, float end, float pivotAt = kPivot)
+          std::initializer_list<Swing> swings, float end)
 {
     if (!target)
         return;
@@ -33,8 +33,8 @@ void Play(const boost::shared_ptr<TTransformTree>& target, TCommandManager& comm
     const auto counter = boost::make_shared<TTransformTree>();
     target->AddChild(pivot);
     pivot->AddChild(counter);
-    pivot->Translate(pivotAt, pivotAt);
-    counter->Translate(-pivotAt, -pivotAt);
+    pivot->Translate(kPivot, kPivot);
+    counter->Translate(-kPivot, -kPivot);
     // An item's save keeps its place, not its tree: a loaded item stands at rest, where the swing
     // ends, so the swing's commands stay out of the save.
     for (const Swing& swing : swings)
@@ -74,17 +74,6 @@ void mMacheteAnim(boost::shared_ptr<TTransformTree> target, TCommandManager& com
 void mHammerAnim(boost::shared_ptr<TTransformTree> target, TCommandManager& commands)
 {
     Play(target, commands, {{-120.0f, 0.4f, 0.0f}, {480.0f, 0.2f, 0.4f}, {-120.0f, 0.4f, 0.6f}}, 1.0f);
-}
-
-void mMissShake(boost::shared_ptr<TTransformTree> target, TCommandManager& commands)
-{
-    Play(target, commands,
-         {{200.0f, 0.05f, 0.0f},
-          {-200.0f, 0.1f, 0.05f},
-          {200.0f, 0.1f, 0.15f},
-          {-200.0f, 0.1f, 0.25f},
-          {200.0f, 0.05f, 0.35f}},
-         0.4f, 0.0f);
 }
 
 } // namespace ItemsUseAnimations

@@ -1,10 +1,9 @@
 #pragma once
-// The swings a tool item plays when it is used correctly, and the shake of a held item that
-// missed. Each hangs a pivot node into the item's transform tree, turns it with timed commands
-// and takes it out again; the item draws through the deepest first child of its tree, so only
-// its picture moves. The swings are registered by name ("ItemsUseAnimations::mHammerAnim"...),
-// so an item's stored animation is saved with the game: give an item one as
-// boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2).
+// The swings a tool item plays when it is used correctly. Each hangs a pivot node into the
+// item's transform tree, turns it with timed commands and takes it out again; the item draws
+// through the deepest first child of its tree, so only its picture moves. They are registered
+// by name ("ItemsUseAnimations::mHammerAnim"...), so an item's stored animation is saved with
+// the game: give an item one as boost::bind(&ItemsUseAnimations::mHammerAnim, _1, _2).
 
 #include <boost/shared_ptr.hpp>
 
@@ -26,8 +25,6 @@ namespace ItemsUseAnimations {
 void mMacheteAnim(boost::shared_ptr<TTransformTree> target, TCommandManager& commands);
 // One strike: back 48 degrees, through 96, back 48; 1 s.
 void mHammerAnim(boost::shared_ptr<TTransformTree> target, TCommandManager& commands);
-// "It does not fit": the held item shakes 10 degrees either way about its middle, twice; 0.4 s.
-void mMissShake(boost::shared_ptr<TTransformTree> target, TCommandManager& commands);
 
 } // namespace ItemsUseAnimations
 

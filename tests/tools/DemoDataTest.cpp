@@ -1249,7 +1249,7 @@ void ReadRootClips(const char* file, XmlNode& scene, std::map<std::string, const
 TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
 {
     // Always drawn: anywhere else they would stand over the play area; on the panel, a wheel
-    // under an item showed as part of it.
+    // under an item showed as part of it. The items' icons lie whole on the panel.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
@@ -1261,6 +1261,14 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
     const std::string* anchorY = anchors["_root.Inventory"]->Attribute("transy");
     ASSERT_TRUE(anchorY);
     const float itemsBottom = std::stof(*anchorY) + 24.0f + kIconSize.height / 2.0f;
+    const auto panelImage = std::find_if(sList.images.begin(), sList.images.end(),
+                                         [](const ImageItem& i) { return i.label == "IMAGE_GUI_PANEL_E"; });
+    ASSERT_NE(panelImage, sList.images.end());
+    ASSERT_TRUE(clips.count("_root.E"));
+    const std::string* panelY = clips["_root.E"]->Attribute("transy");
+    ASSERT_TRUE(panelY);
+    EXPECT_GE(std::stof(*anchorY) + 24.0f - kIconSize.height / 2.0f, std::stof(*panelY) - panelImage->height / 2.0f)
+        << "an item's icon pokes above the panel";
     const auto wheelImage = std::find_if(sList.images.begin(), sList.images.end(),
                                          [](const ImageItem& i) { return i.label == "IMAGE_GUI_HUD_WHEEL"; });
     ASSERT_NE(wheelImage, sList.images.end());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 using namespace Brio;
@@ -351,7 +352,7 @@ find Coin 2
              "Looping=\"false\" bFadeInFirst=\"false\" Paused=\"true\"/>",
              "sText=\"L#S_LABEL\"", "<int name=\"Dir\" value=\"1\"/>", "<clip name=\"Machete\"/>",
              "<clip name=\"List\" transx=\"160\" transy=\"700\"/>",
-             "<clip name=\"Inventory\" transx=\"152\" transy=\"692\"/>", "<clip name=\"Menu\"/>",
+             "<clip name=\"Inventory\" transx=\"152\" transy=\"694\"/>", "<clip name=\"Menu\"/>",
              "<clip name=\"Picked\"/>"})
         EXPECT_THAT(xml, HasSubstr(expected));
     // The anchors come last: the HUD's panel under the list and the inventory's items that lie
@@ -531,6 +532,48 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_THAT(pictureLine("RockTrigg"), HasSubstr("visible=\"false\""));
     EXPECT_THAT(pictureLine("Chest"), testing::Not(HasSubstr("visible=")));
     EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
+}
+
+// A search's things (a scene with a list, or with things to find) stand scattered, each somewhere
+// in its cell, not in rows and columns; other scenes keep the grid.
+TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
+{
+    const struct {
+        const char* name;
+        const char* scene;
+        bool scattered;
+    } cases[] = {
+        {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", true},
+        {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", true},
+        {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", false},
+    };
+    const LayoutArea area;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocationOutput out = Write(c.scene, area);
+        const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
+        ASSERT_EQ(placed.size(), 12u);
+        std::set<float> columns;
+        std::set<float> rows;
+        std::vector<std::pair<std::string, PlacedRect>> rects(placed.begin(), placed.end());
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PlacedRect& r = rects[i].second;
+            columns.insert(r.x);
+            rows.insert(r.y);
+            EXPECT_GE(r.x - r.width / 2.0f, area.left) << rects[i].first;
+            EXPECT_GE(r.y - r.height / 2.0f, area.top) << rects[i].first;
+            EXPECT_LE(r.x + r.width / 2.0f, area.right) << rects[i].first;
+            EXPECT_LE(r.y + r.height / 2.0f, area.bottom) << rects[i].first;
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                EXPECT_FALSE(Overlap(r, rects[j].second)) << rects[i].first << " and " << rects[j].first;
+        }
+        if (c.scattered) {
+            EXPECT_GE(columns.size(), 10u);
+            EXPECT_GE(rows.size(), 10u);
+        } else {
+            EXPECT_LE(columns.size() * rows.size(), 12u + 12u) << "a grid's columns and rows";
+        }
+    }
 }
 
 TEST(LocationDataBuilder, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)

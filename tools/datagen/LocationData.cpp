@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,7 +31,8 @@ constexpr const char* kDefaultFont = "FONT_DEFAULT";
 // The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
 // places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
 constexpr float kInventoryX = 152.0f;
-constexpr float kInventoryY = 692.0f;
+// An item's icon (44 high) stands 24 below it: its top on the top of the HUD's panel (696).
+constexpr float kInventoryY = 694.0f;
 constexpr float kListX = 160.0f;
 // The list's top, just under the top of the HUD's panel (696), so its lines lie on the panel.
 constexpr float kListY = 700.0f;
@@ -137,6 +139,7 @@ struct LayoutRequest {
     std::string path;
     SizeDef size;
     bool shrinks = false;  // a default size, which may shrink to fit
+    bool searched = false; // a thing a search's player looks for: a lying item or a find
 };
 
 std::vector<SizeDef> ScaledSizes(const std::vector<LayoutRequest>& requests, double scale)
@@ -159,10 +162,24 @@ PlacedRect Centred(float x, float y, const SizeDef& size)
     return PlacedRect{std::floor(x), std::floor(y), size.width, size.height};
 }
 
+// A fraction in [-0.5, 0.5) made from the text and a salt, the same on every build.
+double Scatter(const std::string& text, unsigned salt)
+{
+    std::uint32_t hash = 2166136261u ^ salt;
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 16777619u;
+    hash ^= hash >> 15;
+    hash *= 2246822519u;
+    hash ^= hash >> 13;
+    return static_cast<double>(hash % 10000u) / 10000.0 - 0.5;
+}
+
 // One rectangle a cell of a grid over the area, in order, each in its cell's middle: spread out
-// for a person to see. False when the largest does not fit a cell of any grid.
+// for a person to see. Scattered: what a search's player looks for stands somewhere in its cell
+// instead, so that those things do not stand in rows and columns. False when the largest does not
+// fit a cell of any grid.
 bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<SizeDef>& sizes,
-              const LayoutArea& area, std::map<std::string, PlacedRect>& out)
+              const LayoutArea& area, bool scattered, std::map<std::string, PlacedRect>& out)
 {
     const int count = static_cast<int>(sizes.size());
     int widest = 0;
@@ -190,10 +207,16 @@ bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<Size
     const double cellHeight = areaHeight / rows;
     out.clear();
     for (int i = 0; i < count; ++i) {
-        const double x = area.left + cellWidth * (i % bestColumns + 0.5);
-        const double y = area.top + cellHeight * (i / bestColumns + 0.5);
-        out[requests[static_cast<std::size_t>(i)].path] =
-            Centred(static_cast<float>(x), static_cast<float>(y), sizes[static_cast<std::size_t>(i)]);
+        const std::string& path = requests[static_cast<std::size_t>(i)].path;
+        const SizeDef& size = sizes[static_cast<std::size_t>(i)];
+        double x = area.left + cellWidth * (i % bestColumns + 0.5);
+        double y = area.top + cellHeight * (i / bestColumns + 0.5);
+        if (scattered && requests[static_cast<std::size_t>(i)].searched) {
+            // The room the cell leaves round the rectangle, the gap kept on every side.
+            x += std::max(0.0, cellWidth - size.width - area.gap) * Scatter(path, 1u);
+            y += std::max(0.0, cellHeight - size.height - area.gap) * Scatter(path, 2u);
+        }
+        out[path] = Centred(static_cast<float>(x), static_cast<float>(y), size);
     }
     return true;
 }
@@ -251,16 +274,18 @@ bool PackRows(const std::vector<LayoutRequest>& requests, const std::vector<Size
     return true;
 }
 
-// A grid when one holds them at their sizes, else rows; default sizes shrink until they fit.
+// A grid when one holds them at their sizes, else rows; default sizes shrink until they fit. The
+// grid of a search (a scene with a list or things to find) scatters what is looked for.
 std::map<std::string, PlacedRect> LayOut(const SceneDef& scene, const std::vector<LayoutRequest>& requests,
                                          const LayoutArea& area)
 {
+    const bool search = scene.list || !scene.finds.empty();
     std::map<std::string, PlacedRect> placed;
     if (requests.empty())
         return placed;
     for (double scale = 1.0; scale > 0.05; scale *= 0.9) {
         const std::vector<SizeDef> sizes = ScaledSizes(requests, scale);
-        if (PackGrid(requests, sizes, area, placed) || PackRows(requests, sizes, area, placed))
+        if (PackGrid(requests, sizes, area, search, placed) || PackRows(requests, sizes, area, placed))
             return placed;
     }
     RefuseWrite("the scene " + scene.id + " has more to lay out than its play area holds (" +
@@ -522,12 +547,12 @@ private:
         }
         for (const ItemDef& item : scene.items)
             if (item.lies)
-                requests.push_back({item.Path(), ItemSize(item.name), false});
+                requests.push_back({item.Path(), ItemSize(item.name), false, true});
         int elements = 0;
         for (const FindDef& find : scene.finds)
             for (int i = 0; i < find.count; ++i)
                 requests.push_back(
-                    {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false});
+                    {"_root.Element" + std::to_string(++elements), find.size.width ? find.size : kFindSize, false, true});
         for (const ClipDef& clip : scene.clips)
             if (IsShown(clip) && !heldByLaidOut(clip.path) && clip.over.empty() && !clip.atPoint)
                 requests.push_back({clip.path, ClipSize(clip), clip.size.width == 0});

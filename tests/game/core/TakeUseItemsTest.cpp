@@ -154,16 +154,13 @@ TEST_F(TakeUseItemsTest, UsingTheHeldItemScoresOrReturnsOrSaysItCannot)
     EXPECT_TRUE(screen->UseHeldItem());
     EXPECT_EQ(log, (GameLog{"message TXT_CANT", "finished 00"}));
     EXPECT_EQ(screen->GetHeldItem(), coin);
-    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 1) << "it shakes: it was not put down";
-    screen->GetCommandManager().Update(0.5f);
-    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 0);
+    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 0) << "its picture does not move";
 
-    // Nothing under it: false, still held, and it shakes all the same.
+    // Nothing under it: false, still held, its picture at rest.
     coin->MoveTo(700, 100);
     EXPECT_FALSE(screen->UseHeldItem());
     EXPECT_EQ(screen->GetHeldItem(), coin);
-    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 1);
-    screen->GetCommandManager().Update(0.5f);
+    EXPECT_EQ(coin->GetTransform()->GetChildCount(), 0);
     screen->CancelDrag();
     Land();
 

@@ -61,11 +61,6 @@ Item::UseAnimation Machete()
     return boost::bind(&Brio::ItemsUseAnimations::mMacheteAnim, _1, _2);
 }
 
-Item::UseAnimation MissShake()
-{
-    return boost::bind(&Brio::ItemsUseAnimations::mMissShake, _1, _2);
-}
-
 // The net turn of the animation's pivot in degrees, in (-180, 180].
 float PivotTurn(const ItemPtr& item)
 {
@@ -260,8 +255,7 @@ TEST_F(ItemTest, ThePictureIsDrawnThroughTheDeepestFirstChildWithBothScales)
     const ItemPtr item = MakeItem("Key", 100, 100);
     const auto drawn = [&] {
         const auto draws = DrawsOf(item);
-        // Held, its shadow comes first.
-        EXPECT_EQ(draws.size(), item->GetState() == Item::kHeld ? 2u : 1u);
+        EXPECT_EQ(draws.size(), 1u);
         return draws.empty() ? Brio::cMatrix3x3() : draws.back().matrix;
     };
     const Brio::cMatrix3x3 plain = drawn();
@@ -310,13 +304,10 @@ TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
         Item::UseAnimation animation;
         std::vector<Probe> probes;
         float end;
-        float pivotAt;
     };
     const Case cases[] = {
-        {"hammer", Hammer(), {{0.2f, -24}, {0.4f, -48}, {0.5f, 0}, {0.6f, 48}, {0.8f, 24}}, 1.0f, 40.0f},
-        {"machete", Machete(), {{0.1f, 12}, {0.2f, 24}, {0.4f, 0}, {0.6f, 24}}, 0.8f, 40.0f},
-        // A held item that missed shakes about its middle.
-        {"miss", MissShake(), {{0.05f, 10}, {0.15f, -10}, {0.25f, 10}, {0.35f, -10}}, 0.4f, 0.0f},
+        {"hammer", Hammer(), {{0.2f, -24}, {0.4f, -48}, {0.5f, 0}, {0.6f, 48}, {0.8f, 24}}, 1.0f},
+        {"machete", Machete(), {{0.1f, 12}, {0.2f, 24}, {0.4f, 0}, {0.6f, 24}}, 0.8f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,9 +317,9 @@ TEST_F(ItemTest, SwingAnimationsTurnThePivotAndRemoveIt)
         item->PlayUseAnimation();
         ASSERT_EQ(item->GetTransform()->GetChildCount(), 1);
         const auto pivot = item->GetTransform()->GetChild(0);
-        EXPECT_EQ(pivot->GetPosition(), Brio::BrioVector2(c.pivotAt, c.pivotAt));
+        EXPECT_EQ(pivot->GetPosition(), Brio::BrioVector2(40, 40));
         ASSERT_EQ(pivot->GetChildCount(), 1);
-        EXPECT_EQ(pivot->GetChild(0)->GetPosition(), Brio::BrioVector2(-c.pivotAt, -c.pivotAt));
+        EXPECT_EQ(pivot->GetChild(0)->GetPosition(), Brio::BrioVector2(-40, -40));
 
         float now = 0.0f;
         for (const Probe& probe : c.probes) {
@@ -412,32 +403,7 @@ TEST_F(ItemTest, ASecondSwingWaitsBehindTheFirstAndNothingPlaysWithoutAnimationO
     EXPECT_EQ(item->GetTransform()->GetChildCount(), 0);
 }
 
-TEST_F(ItemTest, AMissShakesTheItemUnlessItsPictureMovesAlready)
-{
-    const ItemPtr item = MakeItem("Ruby", 100, 100);
-    item->SetState(Item::kHeld);
-    item->PlayMissReaction();
-    ASSERT_EQ(item->GetTransform()->GetChildCount(), 1);
-    EXPECT_EQ(item->GetTransform()->GetChild(0)->GetPosition(), Brio::BrioVector2(0, 0)) << "about its middle";
-    item->PlayMissReaction();
-    EXPECT_EQ(item->GetTransform()->GetChildCount(), 1) << "a second miss while it shakes adds no shake";
-    for (int step = 0; step < 10; ++step)
-        screen->GetCommandManager().Update(0.05f);
-    EXPECT_EQ(item->GetTransform()->GetChildCount(), 0) << "at rest again";
-
-    item->SetUseAnimation(Hammer());
-    item->PlayUseAnimation();
-    item->PlayMissReaction();
-    EXPECT_EQ(item->GetTransform()->GetChildCount(), 1) << "no shake over a swing";
-    screen->GetCommandManager().Clear();
-    item->GetTransform()->ClearChildren();
-
-    item->SetOwner(nullptr);
-    item->PlayMissReaction();
-    EXPECT_EQ(item->GetTransform()->GetChildCount(), 0) << "no screen, no shake";
-}
-
-TEST_F(ItemTest, AHeldItemDrawsItsShadowUnderItsPicture)
+TEST_F(ItemTest, AHeldItemDrawsItsPictureAloneAtThePointer)
 {
     const ItemPtr item = MakeItem("Ruby", 100, 100);
     const auto drawn = [&] { return DrawsOf(item); };
@@ -446,14 +412,8 @@ TEST_F(ItemTest, AHeldItemDrawsItsShadowUnderItsPicture)
     item->SetState(Item::kHeld);
     item->SetPosition(200, 100);
     const auto held = drawn();
-    ASSERT_EQ(held.size(), 2u);
-    // First the shadow, below and to the right, dark and faint; then the picture in its own colour.
-    EXPECT_FLOAT_EQ(held[0].matrix.m20, held[1].matrix.m20 + 6);
-    EXPECT_FLOAT_EQ(held[0].matrix.m21, held[1].matrix.m21 + 9);
-    EXPECT_EQ(held[0].params.mColor & 0x00FFFFFFu, 0u);
-    EXPECT_LT(held[0].params.mColor >> 24, 0x80u);
-    EXPECT_EQ(held[1].params.mColor, 0xFFFFFFFFu);
-    EXPECT_EQ(held[0].image, held[1].image);
+    ASSERT_EQ(held.size(), 1u) << "nothing drawn beside the picture";
+    EXPECT_EQ(held[0].params.mColor, 0xFFFFFFFFu) << "in its own colour";
 }
 
 TEST_F(ItemTest, FloatingParticlesStopWithoutDyingAtOnceAndFollowTheItem)
