@@ -47,6 +47,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         {"row", SceneText({Var("Levels", "2"), Struct("Level0", "Width=\"3\" Height=\"1\""), Var("L0_Y1", "D D D"),
                            Var("L0_Y1_HINT", "1 2 3"), PointStruct("L0_Start", 0, 1), PointStruct("L0_End", 4, 1),
                            Var("L0_Hinge1Pos", "1"), Var("HintDelay", "0.2")})},
+        {"farHinges", SceneText({Var("L0_Hinge1Pos", "2147483647"), Var("L0_Hinge2Pos", "-2147483648"),
+                                 Var("L0_Hinge3Pos", "17")})},
         {"refused", SceneText({Struct("Level0", "Width=\"4\""), Var("L0_Y2_HINT", "0 3 0 1"),
                                PointStruct("L0_Start", 2, 2), PointStruct("L0_End", 5, 0)})},
     };
@@ -70,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Brio::PipeHintMap hints;
         reader.LoadLevel(index, grid, hints);
         CheckLevel(grid, hints);
+        // A hinge's offset is multiplied by a cell's width in pixels.
         for (int hinge = 1; hinge <= 3; ++hinge)
-            reader.ReadHingePosition(index, hinge);
+            if (std::abs(reader.ReadHingePosition(index, hinge)) > Brio::RotateLevelReader::kMaxHingeOffset)
+                std::abort();
         grid.Build();
         const BrioTest::OilReach reach = BrioTest::SearchOil(grid);
         const Brio::sPipeCell* last = grid.Flow();

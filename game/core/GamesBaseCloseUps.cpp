@@ -319,8 +319,7 @@ void GamesBase::ShowMajorHint(const boost::shared_ptr<Scene>& scene)
 {
     if (!scene)
         return;
-    float displayTime = 300.0f;
-    scene->QueryVarFloat("DisplayTime", displayTime, 300.0f);
+    const float displayTime = scene->GetVarFloatIn("DisplayTime", 300.0f, 0.0f, 3600.0f);
     if (mMajorHintScreen) {
         mMajorHintScreen->SetScene(scene);
         mMajorHintScreen->SetDisplayTime(displayTime);

@@ -543,8 +543,9 @@ void TLocationE::AnimateAnimalHeads(float seconds)
         const int head = Rand(count) + 1;
         BrioVector2 shift;
         scene->QueryVarPoint("AnimalHeadsShift", shift, BrioVector2(0.0f, 0.0f));
-        move = scene->GetVarFloat("AnimalHeadsMoveTime", 0.5f);
-        stay = scene->GetVarFloat("AnimalHeadsStayTime", 0.5f);
+        // Times of a timer and speeds over them: a head's move lasts up to a minute.
+        move = scene->GetVarFloatIn("AnimalHeadsMoveTime", 0.5f, 0.0f, 60.0f);
+        stay = scene->GetVarFloatIn("AnimalHeadsStayTime", 0.5f, 0.0f, 60.0f);
         if (move > 0.0f) {
             char path[48];
             std::snprintf(path, sizeof path, "_root.AnimalHead%d", head);

@@ -94,6 +94,9 @@ const char* const kRiddleLetter = "G";
 const char* const kCutsceneScript = "properties\\Cutscenes\\Cutscene5.xml";
 const char* const kRopeSparkle = "_root.Face.RopePar";
 constexpr float kMinTime = 0.01f;
+// The longest time and the widest turn a scene may give a move.
+constexpr float kMaxTime = 60.0f;
+constexpr float kMostDegrees = 3600.0f;
 // The figures' teeth and the wheel take this long.
 constexpr float kFaceTime = 4.0f;
 constexpr float kFishIdleCheck = 5.0f;
@@ -691,10 +694,10 @@ void TLocationG::mMoveStone(ActiveObject& /*object*/)
     float stoneRot = 0.0f, stoneTime = 0.5f, leverRot = 0.0f, leverTime = 0.5f;
     if (g2) {
         g2->QueryVarPoint("StoneTrans", stoneTrans, BrioVector2(10.0f, -10.0f));
-        stoneRot = g2->GetVarFloat("StoneRot", 0.0f);
-        stoneTime = g2->GetVarFloat("StoneTime", 0.5f);
-        leverRot = g2->GetVarFloat("LeverRot", 0.0f);
-        leverTime = g2->GetVarFloat("LeverTime", 0.5f);
+        stoneRot = g2->GetVarFloatIn("StoneRot", 0.0f, -kMostDegrees, kMostDegrees);
+        stoneTime = g2->GetVarFloatIn("StoneTime", 0.5f, kMinTime, kMaxTime);
+        leverRot = g2->GetVarFloatIn("LeverRot", 0.0f, -kMostDegrees, kMostDegrees);
+        leverTime = g2->GetVarFloatIn("LeverTime", 0.5f, kMinTime, kMaxTime);
     }
     stoneTime = std::max(stoneTime, kMinTime);
     leverTime = std::max(leverTime, kMinTime);
@@ -767,7 +770,7 @@ void TLocationG::mUseRaft(ActiveObject& /*object*/)
     float time = 2.0f;
     if (g2) {
         g2->QueryVarPoint("RaftWater", water, BrioVector2(512.0f, 200.0f));
-        time = g2->GetVarFloat("RaftMoveTime", 2.0f);
+        time = g2->GetVarFloatIn("RaftMoveTime", 2.0f, kMinTime, kMaxTime);
         g2->QueryVarPoint("RaftBorder", border, BrioVector2(512.0f, 300.0f));
     }
     time = std::max(time, kMinTime);

@@ -546,12 +546,12 @@ eUseResult TLocationH::mStalactitesTest(ActiveObject& object, boost::shared_ptr<
 
     const boost::shared_ptr<Scene>& scene = mSubGameH1.scene;
     const auto waver = boost::make_shared<TWaver>();
-    waver->fWaveSpeedX = scene ? scene->GetVarFloat("StalWaveXSpeed", 1.0f) : 1.0f;
-    waver->fWaveScaleX = scene ? scene->GetVarFloat("StalWaveXScale", 1.0f) : 1.0f;
+    waver->fWaveSpeedX = scene ? scene->GetVarFloatIn("StalWaveXSpeed", 1.0f, -1000.0f, 1000.0f) : 1.0f;
+    waver->fWaveScaleX = scene ? scene->GetVarFloatIn("StalWaveXScale", 1.0f, -1000.0f, 1000.0f) : 1.0f;
     mSetStalWaver(waver);
     AddCommand(boost::bind(&TLocationH::mSetStalWaver, this, boost::shared_ptr<TWaver>()), 0.0f, 1.0f);
 
-    const float water = scene ? scene->GetVarFloat("WaterLevel", 400.0f) : 400.0f;
+    const float water = scene ? scene->GetVarFloatIn("WaterLevel", 400.0f, -4096.0f, 4096.0f) : 400.0f;
     for (int n = 1; n <= 4 && scene; ++n) {
         const std::string path = Numbered("_root.Fragment%d", n);
         const ClipPtr fragment = scene->GetClip(path);

@@ -949,7 +949,7 @@ void TLocationK::mKRotateHeads()
 {
     float rate = 30.0f;
     if (mSubGameK2.scene && mSubGameK2.scene->FindVar("Rotation") != nullptr)
-        rate = mSubGameK2.scene->GetVarFloat("Rotation", 30.0f);
+        rate = mSubGameK2.scene->GetVarFloatIn("Rotation", 30.0f, -3600.0f, 3600.0f);
     StartFaderIn(mSubGameK2, "_root.HeadR1");
     StartFaderIn(mSubGameK2, "_root.HeadR2");
     if (const boost::shared_ptr<TTransform> head = mSubGameK2.scene->GetTransform("_root.HeadL1"))

@@ -128,7 +128,7 @@ float PlayFishJump(GamesBase& screen)
     float distance = 0.0f;
     scene->QueryVarPoint(Numbered("FishJumpPos", jump), point, BrioVector2(100.0f, 100.0f));
     scene->QueryVarBool(Numbered("FishJumpLeft", jump), left, false);
-    scene->QueryVarFloat(Numbered("FishJumpDist", jump), distance, 0.0f);
+    distance = scene->GetVarFloatIn(Numbered("FishJumpDist", jump), 0.0f, -4096.0f, 4096.0f);
     const BrioVector2 landing(left ? -distance : distance, 0.0f);
 
     if (const ClipPtr fish = scene->GetClip(kFish))
@@ -186,8 +186,7 @@ float PlayFishJump(GamesBase& screen)
                 fish->SetPosition(-100.0f, -100.0f);
     });
 
-    float next = kDefaultNextJump;
-    scene->QueryVarFloat("FishJumpNextTime", next, kDefaultNextJump);
+    const float next = scene->GetVarFloatIn("FishJumpNextTime", kDefaultNextJump, kNextJumpSpread, 600.0f);
     return next + Rand(2.0f * kNextJumpSpread) - kNextJumpSpread;
 }
 

@@ -1,6 +1,7 @@
 #include "game/minigames/melody/OrderGame.h"
 
 #include "framework/app/BrioAppBase.h"
+#include "framework/core/DataText.h"
 #include "framework/core/System.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/resources/ResourceManager.h"
@@ -369,7 +370,7 @@ void TH1OrderGame::ReadSequence(const std::string& variable, std::vector<sOrderN
         mSubGame.scene->QueryVarString(variable, text, kDefaultSequence);
     for (const std::string& token : ParseSequence(text, notes))
         std::fprintf(stderr, "%s: the melody %s leaves out the note '%s' (a stalactite 0 to 7 and a pause)\n",
-                     kSceneFile, variable.c_str(), token.c_str());
+                     kSceneFile, variable.c_str(), DataText(token).c_str());
     if (notes.empty()) {
         std::fprintf(stderr, "%s: the melody %s holds no note; the default melody plays instead\n", kSceneFile,
                      variable.c_str());

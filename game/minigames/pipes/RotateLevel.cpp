@@ -1,6 +1,7 @@
 #include "game/minigames/pipes/RotateLevel.h"
 
 #include "framework/app/BrioAppBase.h"
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/scene/ObjectDesc.h"
 #include "framework/scene/Scene.h"
@@ -72,11 +73,11 @@ bool RotateLevelReader::ReadLevelCount(int& count, std::string& error) const
     mScene.QueryVarString("Levels", text, "");
     int value = 0;
     if (!WholeNumber(TrimString(text), value)) {
-        error = "\"" + mSceneFile + "\": Levels \"" + text + "\" is not a whole number";
+        error = "\"" + DataText(mSceneFile) + "\": Levels \"" + DataText(text) + "\" is not a whole number";
         return false;
     }
     if (value < 1) {
-        error = "\"" + mSceneFile + "\": Levels is " + std::to_string(value) + "; a level set has at least 1 level";
+        error = "\"" + DataText(mSceneFile) + "\": Levels is " + std::to_string(value) + "; a level set has at least 1 level";
         return false;
     }
     count = value;
@@ -108,7 +109,7 @@ bool RotateLevelReader::LoadLevel(int index, sPipeGrid& grid, PipeHintMap& hints
     if (why.empty())
         return true;
 
-    const std::string message = "Rotating pipes level " + std::to_string(index) + " of \"" + mSceneFile +
+    const std::string message = "Rotating pipes level " + std::to_string(index) + " of \"" + DataText(mSceneFile) +
                                 "\" is refused: " + why + "; the built-in level is played instead";
     std::fprintf(stderr, "%s\n", message.c_str());
     if (refusal)
@@ -140,14 +141,14 @@ std::string RotateLevelReader::ReadDescribedLevel(int index, int width, int heig
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             int number = 0;
             if (!WholeNumber(tokens[i], number))
-                return key + ": \"" + tokens[i] + "\" of column " + std::to_string(i) + " is not a whole number";
+                return key + ": \"" + DataText(tokens[i]) + "\" of column " + std::to_string(i) + " is not a whole number";
             if (number == 0)
                 continue;
             if (i >= static_cast<std::size_t>(width))
                 return key + ": hint " + std::to_string(number) + " names column " + std::to_string(i) +
                        ", outside the " + BoardText(width, height);
             if (hints.count(number))
-                LogDebugMessage("Hint o numerze" + tokens[i] + "juz istnieje!");
+                LogDebugMessage("Hint o numerze" + DataText(tokens[i]) + "juz istnieje!");
             hints[number] = {static_cast<int>(i), y - 1};
             hintKeys[number] = key;
         }
@@ -224,16 +225,22 @@ void RotateLevelReader::LoadDefaultLevel(sPipeGrid& grid, PipeHintMap& hints)
 
 int RotateLevelReader::ReadHingePosition(int index, int hinge) const
 {
-    int position = -1;
-    mScene.QueryVarInt(StrFormat("L%d_Hinge%dPos", index, hinge), position, -1);
-    return position;
+    const std::string key = StrFormat("L%d_Hinge%dPos", index, hinge);
+    int position = kDefaultHingeOffset;
+    mScene.QueryVarInt(key, position, kDefaultHingeOffset);
+    if (position >= -kMaxHingeOffset && position <= kMaxHingeOffset)
+        return position;
+    std::string text;
+    mScene.QueryVarString(key, text, "");
+    std::fprintf(stderr, "\"%s\": %s \"%s\" is outside -%d to %d cell widths; %d is taken\n",
+                 DataText(mSceneFile).c_str(), key.c_str(), DataText(text).c_str(), kMaxHingeOffset,
+                 kMaxHingeOffset, kDefaultHingeOffset);
+    return kDefaultHingeOffset;
 }
 
 float RotateLevelReader::ReadHintDelay() const
 {
-    float delay = kDefaultHintDelay;
-    mScene.QueryVarFloat("HintDelay", delay, kDefaultHintDelay);
-    return std::isfinite(delay) && delay >= 0.0f ? delay : kDefaultHintDelay;
+    return mScene.GetVarFloatIn("HintDelay", kDefaultHintDelay, 0.0f, kLongestHintDelay);
 }
 
 std::string RotateLevelReader::ReadHintParticle() const

@@ -15,8 +15,10 @@
 //   "L%d_End" (n)          point   (1, H+1) border coordinates: columns 1 .. W and rows 1 .. H
 //                                          are the board, 0 and W + 1, 0 and H + 1 lie just
 //                                          outside; clamped to that frame
-//   "L%d_Hinge%dPos" (n, k) int    -1      hinge k's offset in cell widths while n is played
-//   "HintDelay"            float   0.1     seconds between the hint's effects
+//   "L%d_Hinge%dPos" (n, k) int    -1      hinge k's offset in cell widths while n is played,
+//                                          -16 to 16; a value outside that is said on standard
+//                                          error and -1 is taken
+//   "HintDelay"            float   0.1     seconds between the hint's effects, 0 to 10
 //   "HintParticle"         text    "PARTICLE_ROT_HINT"
 //
 // A described level is refused, with a message on standard error naming the scene file and
@@ -48,6 +50,8 @@ using PipeHintMap = std::map<int, sPipeHintCell>;
 class RotateLevelReader {
 public:
     static constexpr float kDefaultHintDelay = 0.1f;
+    // The hint's last effect comes N x the delay after its first: beyond this it never shows.
+    static constexpr float kLongestHintDelay = 10.0f;
     static constexpr const char* kDefaultHintParticle = "PARTICLE_ROT_HINT";
     // The side of a level element's board when its attribute is missing.
     static constexpr int kDefaultSide = 5;
@@ -67,9 +71,16 @@ public:
     // The built-in level: 5 x 5, the start left of row 2, the end right of it, no hints.
     static void LoadDefaultLevel(sPipeGrid& grid, PipeHintMap& hints);
 
-    // "L%d_Hinge%dPos" (index, hinge), -1 when missing.
+    // The farthest a hinge stands from its place, either way, in cell widths: a board's side.
+    static constexpr int kMaxHingeOffset = sPipeGrid::kMaxSide;
+    static constexpr int kDefaultHingeOffset = -1;
+
+    // "L%d_Hinge%dPos" (index, hinge); the default when missing, and when beyond
+    // kMaxHingeOffset either way, with a message on standard error naming the file, the key,
+    // the value and the range.
     int ReadHingePosition(int index, int hinge) const;
-    // "HintDelay"; the default when missing, below 0 or not finite.
+    // "HintDelay"; the default when missing, and when outside 0 to kLongestHintDelay (said on
+    // standard error).
     float ReadHintDelay() const;
     // "HintParticle", the default when missing.
     std::string ReadHintParticle() const;

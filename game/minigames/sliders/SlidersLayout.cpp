@@ -11,16 +11,20 @@ bool ReadSlidersTuning(const std::function<std::string(const std::string&)>& var
                        std::string& error)
 {
     SlidersTuning read;
-    const bool ok = ReadTuningValue(variable, "BoardCellSize", read.boardCellSize, error) &&
-           CheckTuning(read.boardCellSize > 0.0f, "BoardCellSize", "above 0", error) &&
-           ReadTuningValue(variable, "BoardSize", read.boardSize, error) &&
-           CheckTuning(read.boardSize > 0.0f, "BoardSize", "above 0", error) &&
-           ReadTuningValue(variable, "SlidingSpeed", read.slidingSpeed, error) &&
-           CheckTuning(read.slidingSpeed > 0.0f, "SlidingSpeed", "above 0", error) &&
-           ReadTuningValue(variable, "StageCountersFadingTime", read.stageCountersFadingTime, error) &&
-           CheckTuning(read.stageCountersFadingTime >= 0.0f, "StageCountersFadingTime", "0 or more", error) &&
-           ReadTuningValue(variable, "NoOfDifferentTiles", read.tileCount, error) &&
-           CheckTuning(read.tileCount >= 1, "NoOfDifferentTiles", "at least 1", error);
+    const bool ok =
+        ReadTuningValue(variable, "BoardCellSize", read.boardCellSize, error) &&
+        CheckTuningRange(read.boardCellSize, kSlidersLeastPixels, kSlidersMostPixels, "BoardCellSize", "pixels",
+                         error) &&
+        ReadTuningValue(variable, "BoardSize", read.boardSize, error) &&
+        CheckTuningRange(read.boardSize, kSlidersLeastPixels, kSlidersMostPixels, "BoardSize", "pixels", error) &&
+        ReadTuningValue(variable, "SlidingSpeed", read.slidingSpeed, error) &&
+        CheckTuningRange(read.slidingSpeed, kSlidersSlowest, kSlidersFastest, "SlidingSpeed", "cells per second",
+                         error) &&
+        ReadTuningValue(variable, "StageCountersFadingTime", read.stageCountersFadingTime, error) &&
+        CheckTuningRange(read.stageCountersFadingTime, 0.0f, kSlidersLongestFade, "StageCountersFadingTime",
+                         "seconds", error) &&
+        ReadTuningValue(variable, "NoOfDifferentTiles", read.tileCount, error) &&
+        CheckTuning(read.tileCount >= 1, "NoOfDifferentTiles", "at least 1", error);
     if (ok)
         tuning = read;
     return ok;

@@ -20,11 +20,19 @@ struct SlidersTuning {
     float ImageScale(int side) const { return CellPixels(side) / boardCellSize; }
 };
 
+// The ranges of the tuning: sizes in pixels, a speed that ends a slide within a few frames to
+// a few minutes, and a fade of up to a minute.
+constexpr float kSlidersLeastPixels = 1.0f;
+constexpr float kSlidersMostPixels = 4096.0f;
+constexpr float kSlidersSlowest = 0.05f;
+constexpr float kSlidersFastest = 1000.0f;
+constexpr float kSlidersLongestFade = 60.0f;
+
 // Reads BoardCellSize, BoardSize, SlidingSpeed, StageCountersFadingTime (numbers) and
 // NoOfDifferentTiles (a whole number) through the lookup (a scene variable's text by name,
-// empty when absent). The sizes and the speed must be above 0, the fading time 0 or more and
-// the tile count at least 1. False, with the tuning untouched and the first problem in error,
-// otherwise.
+// empty when absent). The sizes must be kSlidersLeastPixels to kSlidersMostPixels, the speed
+// kSlidersSlowest to kSlidersFastest, the fading time 0 to kSlidersLongestFade and the tile
+// count at least 1. False, with the tuning untouched and the first problem in error, otherwise.
 bool ReadSlidersTuning(const std::function<std::string(const std::string&)>& variable, SlidersTuning& tuning,
                        std::string& error);
 

@@ -1,5 +1,6 @@
 #include "game/minigames/sliders/SlidersLevel.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/PakInterface.h"
 #include "framework/files/ReadStream.h"
@@ -155,15 +156,14 @@ private:
     {
         int value = 0;
         if (!boost::conversion::try_lexical_convert(std::string(text), value))
-            FailLevel(std::string("the attribute '") + name + "' is not a whole number: '" + text + "'");
+            FailLevel(std::string("the attribute '") + name + "' is not a whole number: '" + DataText(text) + "'");
         return value;
     }
 
     [[noreturn]] void FailUnexpected() const
     {
-        const std::string what = mElement.GetType() == XMLElement::ELEMENT_TEXT ? WStringToString(mElement.mValue)
-                                 : mElement.GetName()                          ? mElement.GetName()
-                                                                               : "";
+        const std::string what = mElement.GetType() == XMLElement::ELEMENT_TEXT ? DataText(mElement.mValue)
+                                                                               : DataText(mElement.GetName());
         FailLevel("Nieoczekiwana sekcja '" + what + "'");
     }
 
@@ -211,11 +211,12 @@ SlidersLevelRead LoadSlidersLevel(const std::string& fileName, SlidersBoardBuild
     if (const std::unique_ptr<ReadStream> stream = OpenDataStream(fileName))
         result = ReadSlidersLevel(*stream, fileName, builder);
     else
-        result.error = "Nie mozna otworzyc pliku '" + fileName + "'";
+        result.error = "Nie mozna otworzyc pliku '" + DataText(fileName) + "'";
+    const std::string file = DataText(fileName);
     for (const std::string& note : result.leftOut)
-        std::fprintf(stderr, "Sliders level %s: %s\n", fileName.c_str(), note.c_str());
+        std::fprintf(stderr, "Sliders level %s: %s\n", file.c_str(), note.c_str());
     if (!result.complete)
-        std::fprintf(stderr, "Sliders level %s cannot be read: %s\n", fileName.c_str(), result.error.c_str());
+        std::fprintf(stderr, "Sliders level %s cannot be read: %s\n", file.c_str(), result.error.c_str());
     return result;
 }
 

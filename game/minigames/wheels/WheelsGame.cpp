@@ -21,19 +21,20 @@ bool ReadWheelsTuning(const std::function<std::string(const std::string&)>& vari
                       std::string& error)
 {
     WheelsTuning read;
+    // A time reaches a speed (degrees over it) and the steps of a whirl: from a few frames to a
+    // minute.
+    const auto time = [&variable, &error](const char* name, float& value) {
+        return ReadTuningValue(variable, name, value, error) &&
+               CheckTuningRange(value, kWheelsShortestTime, kWheelsLongestTime, name, "seconds", error);
+    };
     const bool ok =
         ReadTuningValue(variable, "MaxWheels", read.maxWheels, error) &&
-        CheckTuning(read.maxWheels >= WheelsGame::kFirstWheelCount && read.maxWheels <= WheelsGame::kMostWheels,
-                    "MaxWheels", "4 to 7", error) &&
-        ReadTuningValue(variable, "WheelsRotationTime", read.wheelsRotationTime, error) &&
-        CheckTuning(read.wheelsRotationTime > 0.0f, "WheelsRotationTime", "above 0", error) &&
-        ReadTuningValue(variable, "NextStageTime", read.nextStageTime, error) &&
-        CheckTuning(read.nextStageTime > 0.0f, "NextStageTime", "above 0", error) &&
+        CheckTuningRange(read.maxWheels, WheelsGame::kFirstWheelCount, WheelsGame::kMostWheels, "MaxWheels", "",
+                         error) &&
+        time("WheelsRotationTime", read.wheelsRotationTime) && time("NextStageTime", read.nextStageTime) &&
         ReadTuningValue(variable, "Complexity", read.complexity, error) &&
-        CheckTuning(read.complexity >= 1 && read.complexity <= kWheelsMaxComplexity, "Complexity",
-                    "1 to 1000000", error) &&
-        ReadTuningValue(variable, "ResetTime", read.resetTime, error) &&
-        CheckTuning(read.resetTime > 0.0f, "ResetTime", "above 0", error);
+        CheckTuningRange(read.complexity, 1, kWheelsMaxComplexity, "Complexity", "", error) &&
+        time("ResetTime", read.resetTime);
     if (ok)
         tuning = read;
     return ok;

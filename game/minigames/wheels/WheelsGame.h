@@ -18,6 +18,10 @@ struct WheelsHint;
 // The largest Complexity a scene may set: a scramble's turns run inside one frame.
 constexpr int kWheelsMaxComplexity = 1000000;
 
+// The shortest and the longest of the tuning's times, in seconds.
+constexpr float kWheelsShortestTime = 0.01f;
+constexpr float kWheelsLongestTime = 60.0f;
+
 // The screen's tuning values, read from its scene.
 struct WheelsTuning {
     int maxWheels = 7;                // wheels of the last stage
@@ -29,7 +33,8 @@ struct WheelsTuning {
 
 // Reads MaxWheels and Complexity (whole numbers) and WheelsRotationTime, NextStageTime and
 // ResetTime (numbers) through the lookup (a scene variable's text by name, empty when absent).
-// MaxWheels must be 4 to 7, the times above 0, Complexity 1 to kWheelsMaxComplexity. False,
+// MaxWheels must be 4 to 7, the times kWheelsShortestTime to kWheelsLongestTime, Complexity 1
+// to kWheelsMaxComplexity. False,
 // with the tuning untouched and the first problem in error, otherwise.
 bool ReadWheelsTuning(const std::function<std::string(const std::string&)>& variable, WheelsTuning& tuning,
                       std::string& error);

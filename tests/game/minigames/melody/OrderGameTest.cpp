@@ -74,9 +74,13 @@ TEST(OrderSequence, ReadsNotesAndLeavesOutWhatNamesNoStalactite)
 
 TEST_F(OrderGameTest, AMelodyWithNothingLeftPlaysTheDefaultAndKeepsItsValidNotes)
 {
-    UseScene(SceneText({{"Sequence1", "9:1 12:1"}, {"Sequence2", ""}, {"Sequence3", "8:1 4:0.5 x"}}));
+    UseScene(SceneText({{"Sequence1", "9:1 12:1"}, {"Sequence2", ""}, {"Sequence3", "8:1 4:0.5 x\xff\xc2\x9b:1"}}));
     SkipTutorial();
+    testing::internal::CaptureStderr();
     Open();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("leaves out the note 'x\\xff\\u009b:1'"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\xff'), std::string::npos) << "no raw byte reaches the error stream";
     EXPECT_EQ(Indices(game->GetSequence(0)), kDefaultIndices) << "every note rejected";
     EXPECT_EQ(Indices(game->GetSequence(1)), kDefaultIndices) << "the variable missing";
     EXPECT_EQ(Indices(game->GetSequence(2)), std::vector<int>{4});

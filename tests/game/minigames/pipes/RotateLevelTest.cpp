@@ -192,6 +192,7 @@ TEST(RotateLevel, RefusedLevelsAreNamedWithTheirKeyAndPlayTheBuiltInLevel)
         {{Struct("Level0", "Width=\"wide\"")}, "Level0 gives a 0 x 5 board"},
         {{level0, Var("L0_Y2_HINT", "1 x")}, "L0_Y2_HINT: \"x\" of column 1 is not a whole number"},
         {{level0, Var("L0_Y1_HINT", "1.5")}, "L0_Y1_HINT: \"1.5\" of column 0 is not a whole number"},
+        {{level0, Var("L0_Y1_HINT", "\x1b]0;x\x07")}, "L0_Y1_HINT: \"\\x1b]0;x\\x07\" of column 0 is not a whole"},
         {{level0, Var("L0_Y1_HINT", "99999999999")}, "L0_Y1_HINT: \"99999999999\" of column 0 is not a whole"},
         {{level0, Var("L0_Y5_HINT", "0 0 0 0 0 1")}, "L0_Y5_HINT: hint 1 names column 5, outside the 5 x 5 board"},
         {{level0, Var("L0_Y2_HINT", "0 3 0 1")}, "L0_Y2_HINT: hint 3 follows no hint 2"},
@@ -239,6 +240,7 @@ TEST(RotateLevel, TheSetsOtherValues)
         {{Var("Levels", "two")}, 0, "Levels \"two\" is not a whole number"},
         {{Var("Levels", "2x")}, 0, "Levels \"2x\" is not a whole number"},
         {{Var("Levels", "")}, 0, "Levels \"\" is not a whole number"},
+        {{Var("Levels", "\x1b[2J\x07")}, 0, "Levels \"\\x1b[2J\\x07\" is not a whole number"},
     };
     for (const Case& c : counts) {
         const auto scene = LoadScene(SceneText(c.variables));
@@ -269,8 +271,29 @@ TEST(RotateLevel, TheSetsOtherValues)
     EXPECT_EQ(reader.ReadHingePosition(0, 1), -3);
     EXPECT_EQ(reader.ReadHingePosition(1, 1), -1);
 
-    // A delay below 0 takes the default; 0 stays.
-    for (const auto& [text, delay] : {std::pair<const char*, float>{"-1", 0.1f}, {"0", 0.0f}, {"1e60", 0.1f}}) {
+    // A hinge stands within a board's side of its place; farther would overflow its offset in
+    // pixels. The refusal names the file, the key, the text and the range.
+    const struct {
+        const char* text;
+        int position;
+    } hinges[] = {{"16", 16}, {"-16", -16}, {"0", 0}, {"17", -1}, {"-17", -1}, {"2147483647", -1},
+                  {"-2147483648", -1}, {"99999999999", -1}};
+    for (const auto& hinge : hinges) {
+        SCOPED_TRACE(hinge.text);
+        const auto scene = LoadScene(SceneText({Var("L0_Hinge1Pos", hinge.text)}));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RotateLevelReader(*scene, kSceneName).ReadHingePosition(0, 1), hinge.position);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (hinge.position == -1)
+            EXPECT_EQ(said, "\"" + std::string(kSceneName) + "\": L0_Hinge1Pos \"" + hinge.text +
+                                "\" is outside -16 to 16 cell widths; -1 is taken\n");
+        else
+            EXPECT_EQ(said, "");
+    }
+
+    // A delay outside 0 to 10 s takes the default; 0 and 10 stay.
+    for (const auto& [text, delay] : {std::pair<const char*, float>{"-1", 0.1f}, {"0", 0.0f}, {"1e60", 0.1f},
+                                      {"3e38", 0.1f}, {"nan", 0.1f}, {"10", 10.0f}, {"10.5", 0.1f}}) {
         const auto scene = LoadScene(SceneText({Var("HintDelay", text)}));
         EXPECT_FLOAT_EQ(RotateLevelReader(*scene, kSceneName).ReadHintDelay(), delay) << text;
     }

@@ -152,12 +152,19 @@ TEST(SlidersTuning, EveryValueMustBeThereAndUsable)
     };
     const Case cases[] = {
         {"BoardCellSize", "", "the scene variable BoardCellSize is missing"},
-        {"BoardCellSize", "0", "the scene variable BoardCellSize must be above 0"},
-        {"BoardSize", "-384", "the scene variable BoardSize must be above 0"},
+        {"BoardCellSize", "0", "the scene variable BoardCellSize is 0; it must be 1 to 4096 pixels"},
+        {"BoardCellSize", "1e-45", "the scene variable BoardCellSize is 1.4013e-45; it must be 1 to 4096 pixels"},
+        {"BoardSize", "-384", "the scene variable BoardSize is -384; it must be 1 to 4096 pixels"},
+        {"BoardSize", "3e38", "the scene variable BoardSize is 3e+38; it must be 1 to 4096 pixels"},
         {"BoardSize", "big", "the scene variable BoardSize is not a number: 'big'"},
         {"BoardSize", "inf", "the scene variable BoardSize is not a number: 'inf'"},
-        {"SlidingSpeed", "0", "the scene variable SlidingSpeed must be above 0"},
-        {"StageCountersFadingTime", "-0.5", "the scene variable StageCountersFadingTime must be 0 or more"},
+        {"SlidingSpeed", "0", "the scene variable SlidingSpeed is 0; it must be 0.05 to 1000 cells per second"},
+        {"SlidingSpeed", "1e-45",
+         "the scene variable SlidingSpeed is 1.4013e-45; it must be 0.05 to 1000 cells per second"},
+        {"StageCountersFadingTime", "-0.5",
+         "the scene variable StageCountersFadingTime is -0.5; it must be 0 to 60 seconds"},
+        {"StageCountersFadingTime", "3e38",
+         "the scene variable StageCountersFadingTime is 3e+38; it must be 0 to 60 seconds"},
         {"NoOfDifferentTiles", "0", "the scene variable NoOfDifferentTiles must be at least 1"},
         {"NoOfDifferentTiles", "2.5", "the scene variable NoOfDifferentTiles is not a number: '2.5'"},
     };

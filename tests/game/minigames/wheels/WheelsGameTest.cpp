@@ -48,19 +48,33 @@ TEST(WheelsTuning, ValuesAreReadWithTheirRangesAndTheFirstProblemNamed)
     const Case cases[] = {
         {"every value", {}, ""},
         {"the smallest maximum", {{"MaxWheels", "4"}}, ""},
-        {"a maximum below four", {{"MaxWheels", "3"}}, "the scene variable MaxWheels must be 4 to 7"},
-        {"a maximum the search state cannot hold", {{"MaxWheels", "8"}}, "the scene variable MaxWheels must be 4 to 7"},
+        {"a maximum below four", {{"MaxWheels", "3"}}, "the scene variable MaxWheels is 3; it must be 4 to 7"},
+        {"a maximum the search state cannot hold", {{"MaxWheels", "8"}}, "the scene variable MaxWheels is 8; it must be 4 to 7"},
         {"a fractional maximum", {{"MaxWheels", "6.5"}}, "the scene variable MaxWheels is not a number: '6.5'"},
         {"a missing maximum", {{"MaxWheels", ""}}, "the scene variable MaxWheels is missing"},
-        {"a rotation time of 0", {{"WheelsRotationTime", "0"}}, "the scene variable WheelsRotationTime must be above 0"},
-        {"a negative stage time", {{"NextStageTime", "-1"}}, "the scene variable NextStageTime must be above 0"},
+        {"a rotation time of 0", {{"WheelsRotationTime", "0"}},
+         "the scene variable WheelsRotationTime is 0; it must be 0.01 to 60 seconds"},
+        {"a rotation time that makes the speed endless", {{"WheelsRotationTime", "1e-45"}},
+         "the scene variable WheelsRotationTime is 1.4013e-45; it must be 0.01 to 60 seconds"},
+        {"a rotation time no move outlasts", {{"WheelsRotationTime", "3e38"}},
+         "the scene variable WheelsRotationTime is 3e+38; it must be 0.01 to 60 seconds"},
+        {"the shortest times", {{"WheelsRotationTime", "0.01"}, {"NextStageTime", "0.01"}, {"ResetTime", "0.01"}}, ""},
+        {"the longest times", {{"WheelsRotationTime", "60"}, {"NextStageTime", "60"}, {"ResetTime", "60"}}, ""},
+        {"a stage time of a minute and more", {{"NextStageTime", "60.01"}},
+         "the scene variable NextStageTime is 60.01; it must be 0.01 to 60 seconds"},
+        {"a negative stage time", {{"NextStageTime", "-1"}},
+         "the scene variable NextStageTime is -1; it must be 0.01 to 60 seconds"},
         {"a stage time that is no number", {{"NextStageTime", "soon"}},
          "the scene variable NextStageTime is not a number: 'soon'"},
+        {"a value with control bytes, quoted", {{"NextStageTime", "\x1b[2J\x07"}},
+         "the scene variable NextStageTime is not a number: '\\x1b[2J\\x07'"},
         {"an endless reset time", {{"ResetTime", "inf"}}, "the scene variable ResetTime is not a number: 'inf'"},
-        {"a reset time of 0", {{"ResetTime", "0"}}, "the scene variable ResetTime must be above 0"},
-        {"no scramble", {{"Complexity", "0"}}, "the scene variable Complexity must be 1 to 1000000"},
+        {"a reset time of 0", {{"ResetTime", "0"}}, "the scene variable ResetTime is 0; it must be 0.01 to 60 seconds"},
+        {"a whirl of endless steps", {{"ResetTime", "3e38"}},
+         "the scene variable ResetTime is 3e+38; it must be 0.01 to 60 seconds"},
+        {"no scramble", {{"Complexity", "0"}}, "the scene variable Complexity is 0; it must be 1 to 1000000"},
         {"a scramble that would hold the frame", {{"Complexity", "1000001"}},
-         "the scene variable Complexity must be 1 to 1000000"},
+         "the scene variable Complexity is 1000001; it must be 1 to 1000000"},
         {"the longest scramble", {{"Complexity", "1000000"}}, ""},
         {"a missing complexity", {{"Complexity", ""}}, "the scene variable Complexity is missing"},
     };
@@ -84,9 +98,9 @@ TEST(WheelsTuning, ValuesAreReadWithTheirRangesAndTheFirstProblemNamed)
         }
         EXPECT_EQ(tuning.maxWheels, std::stoi(values["MaxWheels"])) << c.name;
         EXPECT_EQ(tuning.complexity, std::stoi(values["Complexity"])) << c.name;
-        EXPECT_FLOAT_EQ(tuning.wheelsRotationTime, 0.5f) << c.name;
-        EXPECT_FLOAT_EQ(tuning.nextStageTime, 2.0f) << c.name;
-        EXPECT_FLOAT_EQ(tuning.resetTime, 1.5f) << c.name;
+        EXPECT_FLOAT_EQ(tuning.wheelsRotationTime, std::stof(values["WheelsRotationTime"])) << c.name;
+        EXPECT_FLOAT_EQ(tuning.nextStageTime, std::stof(values["NextStageTime"])) << c.name;
+        EXPECT_FLOAT_EQ(tuning.resetTime, std::stof(values["ResetTime"])) << c.name;
     }
 }
 
