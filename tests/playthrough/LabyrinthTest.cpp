@@ -8,6 +8,7 @@
 #include "support/game/TestLocation.h"
 #include "support/TempFolder.h"
 
+#include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
@@ -104,6 +105,34 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     EXPECT_THAT(opened.launcher->Heard(),
                 ElementsAre("OnGameStarted TLabirynth", "OnStageStarted TLabirynth", "OnStageSolved TLabirynth", "OnMinigameSolved TLabirynth",
                             "closed"));
+}
+
+TEST(Labyrinth, TheHintsSparksRunTheWholeRouteToTheGoal)
+{
+    for (const char* levelPath : {Brio::TLabirynth::kDefaultLevel, "properties\\MinigameInstances\\Labirynth\\2.bin"}) {
+        SCOPED_TRACE(levelPath);
+        PlayDriver game(LabyrinthWithPlayer());
+        const Opened opened = OpenLabyrinth(game, levelPath);
+        Brio::TLabirynth& labyrinth = *opened.labyrinth;
+        game.FastForward(1.0f);
+        ASSERT_TRUE(labyrinth.RequestHint());
+        const Brio::cLabLevel& level = *labyrinth.GetLevel();
+        ASSERT_TRUE(level.GetHint()) << "a route to the goal";
+        const std::shared_ptr<Brio::noxParticleSystem> sparks = level.GetHint()->effect;
+        ASSERT_TRUE(sparks);
+        // Every moment of the run leaves sparks on the way, up to the goal's half-cell.
+        float seconds = 0.0f;
+        while (level.GetHint() && !level.GetHint()->done && seconds < 60.0f) {
+            EXPECT_TRUE(sparks->CanEmit()) << "the sparks stop " << seconds << " s into the run";
+            if (!sparks->CanEmit())
+                break;
+            game.FastForward(0.25f);
+            seconds += 0.25f;
+        }
+        EXPECT_GT(seconds, 1.0f) << "a run one can follow";
+        ASSERT_TRUE(level.GetHint());
+        EXPECT_TRUE(level.GetHint()->done);
+    }
 }
 
 TEST(Labyrinth, AWrongArrowIsABadMoveAndTheKeysComeBackForANewTry)
