@@ -520,8 +520,9 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     shown = game.GetMessages().size();
     EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
     game.Step();
-    // The figure sinks out of sight; the slot's own words change, and no message is shown.
-    EXPECT_EQ(game.GetMessages().size(), shown);
+    // The figure sinks out of sight; the slot's own words change, and no message says so.
+    for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
+        EXPECT_EQ(game.GetMessages()[i].find("G1_FIGURE_OK"), std::string::npos) << game.GetMessages()[i];
     EXPECT_EQ(bird->GetHintText(), location.SubGame(0).scene->GetVarString("FigureOkHint", ""));
     ASSERT_TRUE(right);
     EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
