@@ -197,6 +197,9 @@ struct ResourceManager::ManifestReading {
     std::string idPrefix;
     std::vector<ParticleRes*> particles;
     MessageLimit warnings{"warnings of the resource list", 20};
+    // Set by a failure on the reading's thread: another thread that clears the error state
+    // while the manifest is read does not make its failure a success.
+    bool failed = false;
 };
 
 void ResourceManager::Warn(ManifestReading& reading, const std::string& text)
@@ -241,13 +244,16 @@ std::string ResourceManager::FailLocked(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mError = text;
-    const auto reader = mReaders.find(std::this_thread::get_id());
-    if (reader != mReaders.end()) {
-        const int line = reader->second->GetLineNumber();
-        if (line > 0)
-            mError += " on Line " + std::to_string(line);
-        if (!reader->second->GetFileName().empty())
-            mError += " in File '" + reader->second->GetFileName() + "'";
+    const auto reading = mReadings.find(std::this_thread::get_id());
+    if (reading != mReadings.end()) {
+        reading->second->failed = true;
+        if (const XMLParser* parser = reading->second->parser) {
+            const int line = parser->GetLineNumber();
+            if (line > 0)
+                mError += " on Line " + std::to_string(line);
+            if (!parser->GetFileName().empty())
+                mError += " in File '" + parser->GetFileName() + "'";
+        }
     }
     mHadError = true;
     return mError;
@@ -284,23 +290,34 @@ bool ResourceManager::ReadManifest(XMLParser& parser, bool opened, const std::st
         reading.list = mCurrentList;
         reading.defaultPath = mDefaultPath;
         reading.idPrefix = mDefaultIdPrefix;
-        mReaders[std::this_thread::get_id()] = &parser;
+        mReadings[std::this_thread::get_id()] = &reading;
     }
+    // Registered until the reading ends, even by an exception.
+    struct Registration {
+        ResourceManager& manager;
+        ~Registration()
+        {
+            std::lock_guard<std::recursive_mutex> lock(manager.mLock);
+            manager.mReadings.erase(std::this_thread::get_id());
+        }
+    } registration{*this};
     ParseManifest(reading, opened, path);
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
-        mReaders.erase(std::this_thread::get_id());
+        // The particle systems' failures name no line of the manifest.
+        reading.parser = nullptr;
         mDefaultPath = reading.defaultPath;
         mDefaultIdPrefix = reading.idPrefix;
     }
     reading.warnings.Finish();
     LoadParticleSystems(reading.particles);
-    return !HadError();
+    return !reading.failed && !HadError();
 }
 
 bool ResourceManager::ParseManifest(ManifestReading& reading, bool opened, const std::string& path)
 {
     if (!opened) {
+        reading.parser = nullptr;  // no line of it to name
         FailLocked("Resource file not found: " + path);
         return false;
     }

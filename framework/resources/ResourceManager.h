@@ -331,8 +331,9 @@ private:
     ResMap mFonts;
     ResMap mMusic;
     ResMap mParticles;
-    // The reader of the manifest each thread reads now: its failures name the file and line.
-    std::map<std::thread::id, const XMLParser*> mReaders;
+    // The manifest each thread reads now: a failure on that thread is the reading's, and names
+    // the file and line.
+    std::map<std::thread::id, ManifestReading*> mReadings;
     std::function<bool()> mStopCheck;
     std::string mError;
     bool mHadError = false;

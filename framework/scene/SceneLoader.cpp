@@ -44,11 +44,22 @@ struct LoadContext {
     std::vector<std::string> filesInReading;
     int openBodies = 0;
     std::size_t clipsMade = 0;
+    std::size_t elementsRead = 0;
     std::map<std::string, MergedFile> merged;
     std::set<std::pair<const Scene*, std::string>> included;
 };
 
 thread_local LoadContext* tLoad = nullptr;
+
+// Millions of variables or body elements take seconds to read: a program that is ending stops
+// between two runs of them.
+bool EndingNow()
+{
+    constexpr std::size_t kElementsBetweenChecks = 1024;
+    return ++tLoad->elementsRead % kElementsBetweenChecks == 0 && gAppHooks && gAppHooks->StopRequested();
+}
+
+const char* const kStopped = "the reading was stopped: the program is ending";
 
 // The outermost load on the thread makes the context; the loads it starts share it.
 class LoadScope {
@@ -221,12 +232,9 @@ void Scene::ReadSceneSection()
 void Scene::ReadVariables()
 {
     XMLElement element(false);
-    // Millions of variables take seconds: a program that is ending stops between two runs.
-    constexpr unsigned kVariablesBetweenChecks = 1024;
-    unsigned read = 0;
     while (mReader->NextElement(element)) {
-        if (++read % kVariablesBetweenChecks == 0 && gAppHooks && gAppHooks->StopRequested())
-            RaiseError("the reading was stopped: the program is ending");
+        if (EndingNow())
+            RaiseError("%s", kStopped);
         const int type = element.GetType();
         if (type == XMLElement::ELEMENT_END)
             return;
@@ -352,6 +360,8 @@ void Scene::ReadElementBody(const ClipPtr& parent, bool colourComesLater)
     } leave{mBodies};
     XMLElement element(false);
     while (mReader->NextElement(element)) {
+        if (EndingNow())
+            RaiseError("%s", kStopped);
         const int type = element.GetType();
         if (type == XMLElement::ELEMENT_END)
             return;

@@ -173,11 +173,12 @@ TEST(PakArchive, AMountStopsBetweenEntriesWhenTheProgramIsEnding)
         entries.push_back({"e" + std::to_string(i) + ".txt", "x"});
     const std::string path = WritePak(tmp, "Game.pak", entries);
 
+    // Asked twice while the directory is read, then twice while its entries are registered.
     const struct {
         int stopAtAsk;  // 0: never
         bool mounted;
         const char* lastEntry;
-    } cases[] = {{0, true, "x"}, {1, false, "<null>"}, {2, false, "<null>"}};
+    } cases[] = {{0, true, "x"}, {1, false, "<null>"}, {2, false, "<null>"}, {3, false, "<null>"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stopAtAsk);
         int asked = 0;

@@ -76,24 +76,37 @@ public:
     bool mEnding = false;
 };
 
-// Millions of variables take seconds to read: a program that is ending stops between runs of
-// them, and the load is refused.
-TEST_F(SceneFileTest, ManyVariablesStopWhenTheProgramIsEnding)
+// Millions of variables or clip-body elements take seconds to read: a program that is ending
+// stops between runs of them, and the load is refused.
+TEST_F(SceneFileTest, LongReadingsStopWhenTheProgramIsEnding)
 {
-    std::string text = "<scene><root/><variables>";
+    std::string variables = "<scene><root/><variables>";
     for (int i = 0; i < 5000; ++i)
-        text += "<var name='v" + std::to_string(i) + "' value='1'/>";
-    text += "</variables></scene>";
-    mFiles.Add("vars.xml", text);
+        variables += "<var name='v" + std::to_string(i) + "' value='1'/>";
+    mFiles.Add("vars.xml", variables + "<var name='last' value='1'/></variables></scene>");
+    std::string body = "<scene><root><clip name='c'>";
+    for (int i = 0; i < 5000; ++i)
+        body += "<int name='i" + std::to_string(i) + "' value='1'/>";
+    mFiles.Add("body.xml", body + "</clip><clip name='last'/></root></scene>");
+    const struct {
+        const char* file;
+        std::function<bool(const Scene&)> readToTheEnd;
+    } cases[] = {
+        {"vars.xml", [](const Scene& scene) { return scene.FindVar("last") != nullptr; }},
+        {"body.xml", [](const Scene& scene) { return scene.GetClip("_root.last") != nullptr; }},
+    };
     EndingHooks hooks;
     Brio::AppHooks* const saved = Brio::gAppHooks;
     Brio::gAppHooks = &hooks;
-    for (const bool ending : {false, true}) {
-        hooks.mEnding = ending;
-        const auto scene = Load("vars.xml", !ending);
-        EXPECT_EQ(scene->FindVar("v4999") != nullptr, !ending);
-        if (ending)
-            EXPECT_EQ(scene->GetLoadMessage(), "the reading was stopped: the program is ending");
+    for (const auto& c : cases) {
+        for (const bool ending : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (ending ? ", ending" : ""));
+            hooks.mEnding = ending;
+            const auto scene = Load(c.file, !ending);
+            EXPECT_EQ(c.readToTheEnd(*scene), !ending);
+            if (ending)
+                EXPECT_EQ(scene->GetLoadMessage(), "the reading was stopped: the program is ending");
+        }
     }
     Brio::gAppHooks = saved;
 }

@@ -569,6 +569,28 @@ TEST_F(GameStartup, ASplashImageThatFailedToLoadBeforeIsTriedAgain)
     app.Shutdown();
 }
 
+// A splash whose image file is missing is a plain background of its colour for its time, and
+// the start-up goes on: the groups loaded after it do not take the image that failed.
+TEST_F(GameStartup, ASplashWhoseImageIsMissingShowsItsBackgroundAndTheStartUpGoesOn)
+{
+    HandOverApp app(*resources);
+    app.PreInit();
+    BrioTest::TempFolder data;
+    data.Write("Splashscreen.xml", R"(<Splashscreens>
+  <Splashscreen path="images/splash/Missing.jpg" FadeIn="0.5" Stay="1" FadeOut="0.5" PosX="0" PosY="0" R="10" G="20" B="30"/>
+</Splashscreens>)");
+    ASSERT_TRUE(GetPakInterface()->MountFolder(data.Path(), ""));
+    app.Init();
+    app.Update(0.01f);
+    const auto* splash = dynamic_cast<TSplashScreen*>(app.GetTopScreen());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->GetImage());
+    EXPECT_EQ(splash->GetBackground(), Color(10, 20, 30, 255));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Stack() == "[menu]"; }, 30.0f)) << app.Stack();
+    EXPECT_EQ(app.GetLoadingError(), "");
+    app.Shutdown();
+}
+
 TEST(SplashList, ReadsEveryEntryAndSchedulesTheEnd)
 {
     const auto entries = ReadList(R"(<?xml version="1.0"?>
