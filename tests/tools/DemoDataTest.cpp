@@ -1736,6 +1736,10 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
     };
     const Case cases[] = {
         {"H", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
+        {"H", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
     };
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
