@@ -1840,6 +1840,68 @@ TEST_F(DemoData, EachPipesLevelOpensOneOfTheRustyHingesShown)
     }
 }
 
+TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
+{
+    // A clip the game moves away for good (doors that rise, fragments that sink) ends under a
+    // picture drawn after it, so that it does not hang in the air or in the water. The travel is
+    // the game's: a speed times a time, from the least to the most it may be.
+    struct Case {
+        const char* location;
+        const char* path;
+        float dx;
+        float dyLeast;
+        float dyMost;
+    };
+    const Case cases[] = {
+        {"H", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
+        {"H", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SceneDef* holder = nullptr;
+        const ClipDef* moving = nullptr;
+        for (const LocationDescription& location : locations)
+            if (location.id == c.location)
+                for (const SceneDef& scene : location.scenes)
+                    for (const ClipDef& clip : scene.clips)
+                        if (clip.path == c.path) {
+                            holder = &scene;
+                            moving = &clip;
+                        }
+        ASSERT_TRUE(moving) << "no such clip in " << c.location;
+        XmlNode file;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(holder->file.c_str(), file, clips));
+        std::map<std::string, int> order;
+        for (const XmlNode& child : file.children[0].Children("root")[0]->children)
+            if (const std::string* name = child.Attribute("name"))
+                order.emplace("_root." + *name, static_cast<int>(order.size()));
+        const auto rectOf = [&](const ClipDef& clip, float dx, float dy0, float dy1) {
+            const auto [x, y] = ScreenPlace(clips, clip.path);
+            const float w = static_cast<float>(clip.size.width) / 2.0f;
+            const float h = static_cast<float>(clip.size.height) / 2.0f;
+            return std::array<float, 4>{x + dx - w, y + std::min(dy0, dy1) - h, x + dx + w, y + std::max(dy0, dy1) + h};
+        };
+        ASSERT_TRUE(order.count(c.path));
+        const std::array<float, 4> end = rectOf(*moving, c.dx, c.dyLeast, c.dyMost);
+        bool covered = false;
+        for (const ClipDef& clip : holder->clips) {
+            const bool picture = clip.kind == ClipDef::Kind::Image && !clip.hidden && !clip.moved;
+            if (!picture || !order.count(clip.path) || order[clip.path] <= order[c.path])
+                continue;
+            const std::array<float, 4> over = rectOf(clip, 0.0f, 0.0f, 0.0f);
+            covered = covered || (over[0] <= end[0] && over[1] <= end[1] && over[2] >= end[2] && over[3] >= end[3]);
+        }
+        EXPECT_TRUE(covered) << "it ends at (" << end[0] << ", " << end[1] << ") - (" << end[2] << ", " << end[3]
+                             << ") with no picture over it";
+    }
+}
+
 TEST_F(DemoData, EveryPairSetFillsEverySlotWithOnePairAStage)
 {
     // The board asks to fill all its slots, one per stage: a set with fewer stages ended with
