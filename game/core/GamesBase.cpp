@@ -253,8 +253,7 @@ void GamesBase::CountDownTrophyNotice(float dt)
     if (notice.delay > 0.0f)
         return;
     const bool majorHintShown = mMajorHintScreen && mMajorHintScreen->IsActive();
-    if (mHud->IsMenuShown() || mHud->IsHelpShown() || mHud->IsBusy() || mHud->AreButtonsDisabled()
-        || mMessageHint->IsVisible()
+    if (mHud->IsMenuShown() || mHud->IsHelpShown() || mHud->IsBusy() || mMessageHint->IsVisible()
         || mTutorialHint->IsVisible() || mOverlayShown || majorHintShown) {
         notice.delay += 1.0f;
     } else if (IsOverlayFading()) {

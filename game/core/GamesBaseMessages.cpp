@@ -75,6 +75,7 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     HideMessage();
     if (textId.empty())
         return 0.0f;
+    // The HUD's help dialog up: nothing is shown, the message counts as shown for a second.
     const bool displayed = !(mHud && mHud->IsHelpShown());
     if (displayed) {
         mMessageClickClose = true;

@@ -219,9 +219,10 @@ TEST_F(Trap, ANewPlayersTutorialShowsTheArrowsWhileTheKeysWait)
     const Brio::TrapPiece& beside = trap->GetBoard().GetStage().Cell(heroine.column + 1, heroine.row);
     EXPECT_NE(beside.kind & (Brio::TrapPieceKind::FigureSmall | Brio::TrapPieceKind::FigureWithRock), 0);
     const Brio::BrioVector2 cell = trap->GetCellScenePosition({heroine.column + 1, heroine.row});
+    const float half = trap->GetGeometry().cell / 2.0f;
     const Brio::Point at = arrows[3]->GetAbsPos();
-    EXPECT_NEAR(static_cast<float>(at.mX) + static_cast<float>(arrows[3]->mWidth) / 2.0f, cell.x, 10.0f);
-    EXPECT_NEAR(static_cast<float>(at.mY) + static_cast<float>(arrows[3]->mHeight) / 2.0f, cell.y, 10.0f);
+    EXPECT_NEAR(static_cast<float>(at.mX) + static_cast<float>(arrows[3]->mWidth) / 2.0f, cell.x, half);
+    EXPECT_NEAR(static_cast<float>(at.mY) + static_cast<float>(arrows[3]->mHeight) / 2.0f, cell.y, half);
     game.Click(Aim(TrapArrowId('R')));
     WaitForText("message TRAP_TUTORIAL_4");
     game.Click(Aim::At(512.0f, 400.0f));

@@ -106,10 +106,6 @@ BrioVector2 DirectionVector(TrapDirection direction)
     return BrioVector2(0.0f, 0.0f);
 }
 
-// The step of each arrow, arrows 1 to 4.
-constexpr TrapDirection kArrowDirections[] = {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left,
-                                              TrapDirection::Right};
-
 float StatueDegrees(TrapDirection direction)
 {
     switch (direction) {
@@ -539,7 +535,8 @@ void TrapMiniGame::CreateArrows()
     const ClipPtr group = Clip(kArrowsClip);
     if (group)
         group->SetAbsolutePosition(at.x, at.y);
-    // The buttons follow nodes under the arrow node, which stands on the character's cell.
+    // The buttons follow nodes under the arrow node, which stands on the character's cell; each
+    // node stands where its arrow clip stands in the group.
     const BrioVector2 centre = mGeometry.CellCentre(character.column, character.row);
     mArrowNode->SetParentMatrix(board->GetWorldMatrix());
     mArrowNode->SetScale(1.0f);
@@ -550,9 +547,6 @@ void TrapMiniGame::CreateArrows()
         const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i));
         if (!arrow)
             break;
-        // Each arrow stands on the cell its step leads to, whatever the board's cell size.
-        const BrioVector2 way = DirectionVector(kArrowDirections[i - 1]);
-        arrow->GetTransformPtr()->SetPosition(way.x * mGeometry.cell, way.y * mGeometry.cell);
         // Its picture comes back with its button (a won stage hid both).
         arrow->SetVisible(true);
         std::shared_ptr<ButtonWidget> button = CreateButton(nullptr, L"", nullptr, kArrowButtonId + i - 1);

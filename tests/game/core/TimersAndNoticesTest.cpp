@@ -102,8 +102,6 @@ TEST_F(NoticeTest, ANoticeThatComesDueWhileSomethingIsShownWaits)
          [](NoticeScreen&, RecordingHud& h) { h.helpShown = false; }, 1.0f},
         {"busy HUD", [](NoticeScreen&, RecordingHud& h) { h.busy = true; },
          [](NoticeScreen&, RecordingHud& h) { h.busy = false; }, 1.0f},
-        {"HUD buttons off", [](NoticeScreen&, RecordingHud& h) { h.buttonsDisabled = true; },
-         [](NoticeScreen&, RecordingHud& h) { h.buttonsDisabled = false; }, 1.0f},
         {"overlay", [](NoticeScreen& s, RecordingHud&) { s.SetOverlayShown(true); },
          [](NoticeScreen& s, RecordingHud&) { s.SetOverlayShown(false); }, 1.0f},
         {"major hint", [major](NoticeScreen& s, RecordingHud&) { s.SetMajorHint(major); major->active = true; },
@@ -129,6 +127,16 @@ TEST_F(NoticeTest, ANoticeThatComesDueWhileSomethingIsShownWaits)
         EXPECT_EQ(Hud().notices.size(), 1u);
         screen.PopTrophyNotice();
     }
+}
+
+TEST_F(NoticeTest, TheHudsButtonsOffDoNotHoldANoticeBack)
+{
+    // As in the journal, the trophy room and the cutscene player, which keep them off.
+    Brio::PushTrophyNotice(L"Owl", 1);
+    Hud().buttonsDisabled = true;
+    screen.UpdateTime(1.25f);
+    EXPECT_EQ(Hud().notices, (std::vector<std::wstring>{L"Owl"}));
+    EXPECT_TRUE(screen.IsNoticeShown());
 }
 
 TEST_F(NoticeTest, NothingCountsWhileTheHudShowsANoticeOrWithoutAHud)

@@ -722,6 +722,79 @@ TEST_F(TrapScreenTest, AMissingBoardSizeIsReportedAndTheTilesKeepScaleOne)
     EXPECT_NE(trap.GetBoard().GetCharacterCell(), start);
 }
 
+namespace {
+
+// The arrows' places around the heroine's centre as the trap's scene file gives them, arrows 1
+// to 4, read apart from the screen that builds the board.
+std::vector<Brio::BrioVector2> ArrowClipOffsets()
+{
+    std::vector<Brio::BrioVector2> offsets;
+    const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
+    EXPECT_TRUE(scene->LoadFile(TrapMiniGame::kSceneFile)) << scene->GetLoadMessage();
+    for (int i = 1; i <= 4; ++i) {
+        const Brio::ClipPtr arrow = scene->GetClip("_root.Arrows." + std::to_string(i));
+        EXPECT_TRUE(arrow) << i;
+        offsets.push_back(arrow ? arrow->GetPosition() : Brio::BrioVector2());
+    }
+    return offsets;
+}
+
+// Each arrow's button and clip stand at the heroine's centre moved by the arrow clip's place in
+// the scene file, turned its way, and inside the cell its step leads to (up, down, left, right).
+void ExpectArrowsAround(TrapMiniGame& trap, Brio::TrapCell cell)
+{
+    const std::vector<Brio::BrioVector2> offsets = ArrowClipOffsets();
+    const Brio::BrioVector2 at = trap.GetCellScenePosition(cell);
+    const float half = trap.GetGeometry().cell / 2.0f;
+    const Brio::TrapCell steps[] = {{cell.column, cell.row - 1},
+                                    {cell.column, cell.row + 1},
+                                    {cell.column - 1, cell.row},
+                                    {cell.column + 1, cell.row}};
+    const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
+    ASSERT_EQ(trap.GetArrows().size(), 4u);
+    ASSERT_EQ(offsets.size(), 4u);
+    ASSERT_EQ(trap.GetArrowNode()->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const Brio::ButtonWidget& button = *trap.GetArrows()[k];
+        const Brio::BrioVector2 centre(button.mX + button.mWidth / 2.0f, button.mY + button.mHeight / 2.0f);
+        EXPECT_NEAR(centre.x, at.x + offsets[k].x, 0.5f) << i;
+        EXPECT_NEAR(centre.y, at.y + offsets[k].y, 0.5f) << i;
+        const Brio::ClipPtr arrow = trap.GetTrapScene()->GetClip("_root.Arrows." + std::to_string(i + 1));
+        ASSERT_TRUE(arrow) << i;
+        const Brio::BrioVector2 clip = arrow->GetPosition();
+        EXPECT_NEAR(clip.x, offsets[k].x, 0.01f) << i;
+        EXPECT_NEAR(clip.y, offsets[k].y, 0.01f) << i;
+        EXPECT_FLOAT_EQ(trap.GetArrowNode()->GetChild(i)->GetRotationDegrees(), turns[i]) << i;
+        const Brio::BrioVector2 target = trap.GetCellScenePosition(steps[i]);
+        EXPECT_LT(std::fabs(centre.x - target.x), half) << i;
+        EXPECT_LT(std::fabs(centre.y - target.y), half) << i;
+    }
+}
+
+class TrapArrowPlaces : public TrapScreenTest, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+// The demo stages' boards have 5, 6 and 7 cells a side on the same 480 px.
+TEST_P(TrapArrowPlaces, EachArrowStandsAtItsClipInsideTheCellItsStepLeadsTo)
+{
+    const int size = GetParam();
+    TrapPicture picture(static_cast<std::size_t>(size), std::string(static_cast<std::size_t>(size), '.'));
+    picture[2][2] = '@';
+    Brio::AddCompletedGame("TrapMiniGame");
+    ReplaceDataFile("properties/MinigameInstances/Trap/TrapMinigameLevel_L_Stage_1.xml", TrapPictureXml(picture, 1));
+    TrapMiniGame& trap = Open("L");
+    ASSERT_EQ(trap.GetBoard().GetSize(), size);
+    ASSERT_TRUE(trap.GetArrowNode());
+    // Between pulses the node stands at scale 1.
+    Run(1.0f - 2.0f * kStep);
+    WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
+    ExpectArrowsAround(trap, {2, 2});
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardSizes, TrapArrowPlaces, ::testing::Values(5, 6, 7));
+
 TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhileSheMoves)
 {
     Brio::AddCompletedGame("TrapMiniGame");
@@ -729,40 +802,11 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
                     TrapPictureXml({"......", "......", "......", ".@s...", "......", "......"}, 1));
     TrapMiniGame& trap = Open("L");
     const Brio::Scene& scene = *trap.GetTrapScene();
-    const auto arrowCentres = [&] {
-        std::vector<Brio::BrioVector2> centres;
-        for (const auto& arrow : trap.GetArrows())
-            centres.emplace_back(arrow->mX + arrow->mWidth / 2.0f, arrow->mY + arrow->mHeight / 2.0f);
-        return centres;
-    };
-    // Each arrow, and its clip under "Arrows", on the cell its step leads to (up, down, left,
-    // right), turned its way.
-    const auto expectAround = [&](Brio::TrapCell cell) {
-        const Brio::BrioVector2 at = trap.GetCellScenePosition(cell);
-        const std::vector<Brio::BrioVector2> centres = arrowCentres();
-        ASSERT_EQ(centres.size(), 4u);
-        const Brio::TrapCell steps[] = {{cell.column, cell.row - 1},
-                                        {cell.column, cell.row + 1},
-                                        {cell.column - 1, cell.row},
-                                        {cell.column + 1, cell.row}};
-        for (int i = 0; i < 4; ++i) {
-            const Brio::BrioVector2 target = trap.GetCellScenePosition(steps[i]);
-            const Brio::BrioVector2 offset = scene.GetClip("_root.Arrows." + std::to_string(i + 1))->GetPosition();
-            EXPECT_NEAR(at.x + offset.x, target.x, 0.5f) << i;
-            EXPECT_NEAR(at.y + offset.y, target.y, 0.5f) << i;
-            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].x, target.x, 0.5f) << i;
-            EXPECT_NEAR(centres[static_cast<std::size_t>(i)].y, target.y, 0.5f) << i;
-        }
-    };
     ASSERT_TRUE(trap.GetArrowNode());
-    EXPECT_EQ(trap.GetArrowNode()->GetChildCount(), 4);
-    const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(trap.GetArrowNode()->GetChild(i)->GetRotationDegrees(), turns[i]) << i;
     // Between pulses the node stands at scale 1.
     Run(1.0f - 2.0f * kStep);
     WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
-    expectAround({1, 3});
+    ExpectArrowsAround(trap, {1, 3});
 
     const Brio::ClipPtr board = scene.GetClip("_root.tremble.BoardBlocks");
     const auto picture = [&](Brio::TrapCell cell) {
@@ -788,7 +832,7 @@ TEST_F(TrapScreenTest, TheArrowsFollowTheirNodeAndTheHeroinesPictureWalksOnlyWhi
     WaitUntil([&] { return !trap.GetBoard().IsMoving(); });
     Run(1.0f);
     WaitUntil([&] { return std::fabs(trap.GetArrowNode()->GetScale().x - 1.0f) < 0.002f; });
-    expectAround({2, 3});
+    ExpectArrowsAround(trap, {2, 3});
 
     // The won stage drops the arrows and the node's children.
     Play("URRR");
