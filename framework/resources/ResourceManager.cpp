@@ -247,7 +247,7 @@ std::string ResourceManager::FailLocked(const std::string& text)
         if (line > 0)
             mError += " on Line " + std::to_string(line);
         if (!reader->second->GetFileName().empty())
-            mError += " in File '" + reader->second->GetFileName() + "'";
+            mError += " in File '" + DataText(reader->second->GetFileName()) + "'";
     }
     mHadError = true;
     return mError;
@@ -686,7 +686,7 @@ Image* ResourceManager::GetImageThrow(const std::string& id)
 {
     Image* image = GetImage(id);
     if (!image)
-        Throw(FormatToString("Image resource not found: %s", id.c_str()));
+        Throw(FormatToString("Image resource not found: %s", DataText(id).c_str()));
     return image;
 }
 
@@ -756,7 +756,7 @@ int ResourceManager::GetSoundThrow(const std::string& id)
     BaseRes* record = FindRecord(mSounds, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Sound resource not found: %s", id.c_str()));
+        Throw(FormatToString("Sound resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<SoundRes*>(record)->mSoundId;
 }
@@ -778,7 +778,7 @@ std::shared_ptr<Font> ResourceManager::GetFontThrow(const std::string& id)
     BaseRes* record = FindRecord(mFonts, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Font resource not found: %s", id.c_str()));
+        Throw(FormatToString("Font resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<FontRes*>(record)->mFont;
 }
@@ -798,7 +798,7 @@ std::string ResourceManager::GetMusicThrow(const std::string& id)
     BaseRes* record = FindRecord(mMusic, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Music resource not found: %s", id.c_str()));
+        Throw(FormatToString("Music resource not found: %s", DataText(id).c_str()));
     }
     return record->mPath;
 }
@@ -820,7 +820,7 @@ std::shared_ptr<noxParticleSystem> ResourceManager::GetParticleThrow(const std::
     BaseRes* record = FindRecord(mParticles, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Particle resource not found: %s", id.c_str()));
+        Throw(FormatToString("Particle resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<ParticleRes*>(record)->mParticleSystem;
 }
