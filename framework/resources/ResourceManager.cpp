@@ -284,7 +284,9 @@ bool ResourceManager::ReadManifest(XMLParser& parser, bool opened, const std::st
         reading.list = mCurrentList;
         reading.defaultPath = mDefaultPath;
         reading.idPrefix = mDefaultIdPrefix;
-        mReaders[std::this_thread::get_id()] = &parser;
+        // A file that did not open has no line for a message to name.
+        if (opened)
+            mReaders[std::this_thread::get_id()] = &parser;
     }
     ParseManifest(reading, opened, path);
     {
