@@ -1,5 +1,7 @@
 #include "framework/functioninfo/FunctionByName.h"
 
+#include "framework/core/DataText.h"
+
 namespace Brio {
 
 namespace {
@@ -28,12 +30,12 @@ void ReportNullObject(const std::string& name) {
 
 void ReportUnknownName(BoundedIArchive& ar, const std::string& name) {
     ReportError("Loading boost::function failed - Can't find function info named '%s'\n",
-                name.c_str());
-    ar.MarkOutOfStep("the callback record of \"" + name + "\", which no function is registered as");
+                DataText(name).c_str());
+    ar.MarkOutOfStep("the callback record of \"" + DataText(name) + "\", which no function is registered as");
 }
 
 void MarkRecordRefused(BoundedIArchive& ar, const std::string& name) {
-    ar.MarkOutOfStep("the callback record of \"" + name +
+    ar.MarkOutOfStep("the callback record of \"" + DataText(name) +
                      "\", whose form or signature its entry refused");
 }
 

@@ -1,5 +1,6 @@
 #include "framework/graphics/ImageLib.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/files/PakInterface.h"
 
@@ -615,17 +616,17 @@ std::unique_ptr<Image> DecodePNG(ImageFile& file)
 std::unique_ptr<Image> DecodeJPEG(ImageFile& file, const std::string& name)
 {
     JpegState state{nullptr, 0, 0, {}};
-    const std::string file_name = name.empty() ? std::string("JPEG data") : "Image file " + name;
+    const std::string file_name = name.empty() ? std::string("JPEG data") : "Image file " + DataText(name);
     if (!DecodeJPEGInto(file, state)) {
         delete[] state.pixels;
         if (!state.said.empty())
-            std::fprintf(stderr, "%s does not decode: %s\n", file_name.c_str(), state.said.c_str());
+            std::fprintf(stderr, "%s does not decode: %s\n", file_name.c_str(), DataText(state.said).c_str());
         return nullptr;
     }
     // The library decodes a damaged picture as far as it goes.
     if (!state.said.empty())
         std::fprintf(stderr, "%s is damaged (%s): the part that decodes is shown\n", file_name.c_str(),
-                     state.said.c_str());
+                     DataText(state.said).c_str());
     return std::make_unique<Image>(state.width, state.height, state.pixels);
 }
 

@@ -1,5 +1,6 @@
 #include "framework/music/AudiereMusicInterface.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/Random.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"
@@ -39,7 +40,7 @@ std::unique_ptr<platform::StreamSource> AudiereMusicInterface::OpenMusicFile(con
         std::string error;
         std::unique_ptr<platform::StreamSource> source = OpenMusicStream(std::move(file), error);
         if (!source)
-            std::fprintf(stderr, "Music '%s' cannot be played: %s\n", name.c_str(), error.c_str());
+            std::fprintf(stderr, "Music '%s' cannot be played: %s\n", DataText(name).c_str(), error.c_str());
         return source;
     }
     return nullptr;

@@ -252,7 +252,7 @@ std::string ResourceManager::FailLocked(const std::string& text)
             if (line > 0)
                 mError += " on Line " + std::to_string(line);
             if (!parser->GetFileName().empty())
-                mError += " in File '" + parser->GetFileName() + "'";
+                mError += " in File '" + DataText(parser->GetFileName()) + "'";
         }
     }
     mHadError = true;
@@ -703,7 +703,7 @@ Image* ResourceManager::GetImageThrow(const std::string& id)
 {
     Image* image = GetImage(id);
     if (!image)
-        Throw(FormatToString("Image resource not found: %s", id.c_str()));
+        Throw(FormatToString("Image resource not found: %s", DataText(id).c_str()));
     return image;
 }
 
@@ -773,7 +773,7 @@ int ResourceManager::GetSoundThrow(const std::string& id)
     BaseRes* record = FindRecord(mSounds, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Sound resource not found: %s", id.c_str()));
+        Throw(FormatToString("Sound resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<SoundRes*>(record)->mSoundId;
 }
@@ -795,7 +795,7 @@ std::shared_ptr<Font> ResourceManager::GetFontThrow(const std::string& id)
     BaseRes* record = FindRecord(mFonts, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Font resource not found: %s", id.c_str()));
+        Throw(FormatToString("Font resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<FontRes*>(record)->mFont;
 }
@@ -815,7 +815,7 @@ std::string ResourceManager::GetMusicThrow(const std::string& id)
     BaseRes* record = FindRecord(mMusic, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Music resource not found: %s", id.c_str()));
+        Throw(FormatToString("Music resource not found: %s", DataText(id).c_str()));
     }
     return record->mPath;
 }
@@ -837,7 +837,7 @@ std::shared_ptr<noxParticleSystem> ResourceManager::GetParticleThrow(const std::
     BaseRes* record = FindRecord(mParticles, id);
     if (!record) {
         ReportFailedLookup(LookupKind::Resource, id);
-        Throw(FormatToString("Particle resource not found: %s", id.c_str()));
+        Throw(FormatToString("Particle resource not found: %s", DataText(id).c_str()));
     }
     return static_cast<ParticleRes*>(record)->mParticleSystem;
 }

@@ -1,5 +1,6 @@
 #include "framework/resources/SimpleFont.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/core/WideText.h"
@@ -195,16 +196,16 @@ bool SimpleFont::Load(const std::string& path)
     if (!LoadScript(text))
         return false;
     for (const std::string& note : mLoadNotes)
-        std::fprintf(stderr, "Font script %s: %s\n", path.c_str(), note.c_str());
+        std::fprintf(stderr, "Font script %s: %s\n", DataText(path).c_str(), note.c_str());
     mImage.reset();
     const std::string imagePath = GetFileDir(path, true) + "_" + mImageName;
     const auto resources = System::GetResourceManager();
     if (resources)
         mImage = resources->GetImageShared(imagePath, true);
     if (!mImage)
-        return Fail("its image " + imagePath + " cannot be loaded");
+        return Fail("its image " + DataText(imagePath) + " cannot be loaded");
     if (!FitsImage(mImage->GetWidth(), mImage->GetHeight())) {
-        mLoadError += " of " + imagePath;
+        mLoadError += " of " + DataText(imagePath);
         mImage.reset();
         return false;
     }
@@ -281,7 +282,7 @@ bool SimpleFont::ParseScript()
             continue;
         if (!RunCommand(line)) {
             if (mLoadError.empty())
-                mLoadError = StrFormat("line %d: \"", number) + Utf16ToUtf8(line) + "\" is no command of a font script";
+                mLoadError = StrFormat("line %d: \"", number) + DataText(line) + "\" is no command of a font script";
             return false;
         }
     }
@@ -328,14 +329,14 @@ bool SimpleFont::ReadCharList()
         if (!mReader->ReadUntil(marks, rest, c) || c == L')')
             return Fail("the character " + GlyphName(info.mCode) + " of the list has no closing quote");
         if (!rest.empty())
-            Note(StrFormat("line %d: the entry '", mReader->Line()) + Utf16ToUtf8(entry + rest) +
+            Note(StrFormat("line %d: the entry '", mReader->Line()) + DataText(entry + rest) +
                  "' holds more than one character; its first, " + GlyphName(info.mCode) + ", is used");
     }
 }
 
 bool SimpleFont::ReadInt(const std::wstring& text, int& value)
 {
-    return ParseInt(text, value) || Fail("\"" + Utf16ToUtf8(text) + "\" is not a whole number");
+    return ParseInt(text, value) || Fail("\"" + DataText(text) + "\" is not a whole number");
 }
 
 bool SimpleFont::ReadWidthList()

@@ -1,6 +1,7 @@
 #include "framework/scene/BaseObject.h"
 
 #include "framework/core/AppHooks.h"
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/graphics/DrawOwners.h"
@@ -55,7 +56,7 @@ int FirstFreeSlot()
 void ReportTableFull(const std::string& name)
 {
     std::fprintf(stderr, "scene objects: all %d ids are taken; '%s' gets none\n", kObjectTableSize,
-                 name.c_str());
+                 DataText(name).c_str());
 }
 
 // What one archive's load knows of its scene objects: the slot each saved id went to, and the

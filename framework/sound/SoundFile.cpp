@@ -1,5 +1,6 @@
 #include "framework/sound/SoundFile.h"
 
+#include "framework/core/DataText.h"
 #include "framework/files/PakInterface.h"
 #include "platform/Files.h"
 
@@ -397,7 +398,7 @@ bool ReadWavLayout(ReadStream& file, WavLayout& out, std::string& error)
                 Le32(rest.data() + nameLength) |
                 (static_cast<std::uint64_t>(Le32(rest.data() + nameLength + 4)) << 32);
             if (stored != FileWriteTime100ns(source)) {
-                error = "cached sound is older than its source " + source;
+                error = "cached sound is older than its source " + DataText(source);
                 return false;
             }
         } else if (std::memcmp(chunk, "xor ", 4) == 0) {

@@ -1,5 +1,6 @@
 #include "framework/sound/SoundManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/LookupObserver.h"
 #include "framework/sound/SoundFile.h"
 #include "platform/AudioDevice.h"
@@ -415,7 +416,7 @@ std::shared_ptr<SoundInstance> DSoundManager::GetSoundInstance(unsigned int id)
         }
         instance = std::make_shared<DSoundInstance>(this, sound.buffer);
         if (!instance->HasBuffer()) {
-            std::fprintf(stderr, "Sound \"%s\" cannot be played now; skipped\n", sound.name.c_str());
+            std::fprintf(stderr, "Sound \"%s\" cannot be played now; skipped\n", DataText(sound.name).c_str());
             return nullptr;
         }
     } else {
@@ -537,7 +538,7 @@ std::shared_ptr<platform::SoundBuffer> DSoundManager::Decode(platform::Mixer& mi
         }
         std::string error;
         if (!decode(*file, sound, error)) {
-            std::fprintf(stderr, "Sound file %s: %s\n", fileName.c_str(), error.c_str());
+            std::fprintf(stderr, "Sound file %s: %s\n", DataText(fileName).c_str(), error.c_str());
             return nullptr;
         }
     }
@@ -548,7 +549,7 @@ std::shared_ptr<platform::SoundBuffer> DSoundManager::Decode(platform::Mixer& mi
         buffer = nullptr;
     }
     if (!buffer) {
-        std::fprintf(stderr, "Sound file %s: cannot make its buffer\n", fileName.c_str());
+        std::fprintf(stderr, "Sound file %s: cannot make its buffer\n", DataText(fileName).c_str());
     }
     return buffer;
 }

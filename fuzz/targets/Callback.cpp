@@ -40,6 +40,16 @@ BrioFuzz::Seed Record(std::string name, int signature, const boost::function<Sig
     return BrioFuzz::MakeSeed(std::move(name), static_cast<char>(signature), out.Bytes());
 }
 
+// A record of a name no function is registered as.
+BrioFuzz::Seed UnknownRecord(std::string seed, const std::string& name)
+{
+    OutArchive out;
+    const unsigned char present = 0;
+    *out << present;
+    Brio::nsFunctionInfo::SaveRecordHeader(*out, name, 4, 4);
+    return BrioFuzz::MakeSeed(std::move(seed), 0, out.Bytes());
+}
+
 } // namespace
 
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
@@ -65,6 +75,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
                                    std::string("sparks")), game),
         Record<AnimSignature>("free", 6, boost::bind(&MacheteAnim, _1, _2), live),
         Record<void()>("free_bound", 0, boost::bind(&FreeValues, 4, 0.5f), live),
+        UnknownRecord("unknown_control_bytes", "TestLocation::\x1b[2J\x07\xff"),
     };
 }
 

@@ -16,6 +16,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
                   "CreateLayer               Main;\nLayerSetImage                'glyphs.png';\n"
                   "LayerSetAscent               Main 7;\nLayerSetAscentPadding        Main 1;\n"
                   "LineSpacingOffset            Main 2;\nLayerSetPointSize            Main 12;\n"},
+        {"control-bytes", "Define CharList\n('A' 'A\x1b[2J\x07')\nDefine WidthList\n(5 6\x1b]0;x\x07)\n\x1b[31m\n"},
     };
 }
 

@@ -32,6 +32,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         MakeSeed("wav8_cache", kWav,
                       Riff({Dep("sounds\\click.ogg", 132000000000000000ull), Xor(0x5A),
                             Fmt(1, 1, 22050, 8), Data({1, 2, 3})})),
+        MakeSeed("wav_cache_control_bytes", kWav,
+                 Riff({Dep("\x1b]0;x\x07\xff", 132000000000000000ull), Fmt(1, 1, 22050, 16), Data(samples)})),
         MakeSeed("au_linear", kAu, Au(3, 8000, 1, samples)),
         MakeSeed("au_mulaw", kAu, Au(1, 8000, 2, {0x00, 0x7F, 0x80, 0xFF})),
         MakeSeed("ogg", kOgg, ogg),

@@ -1,6 +1,7 @@
 #include "game/base/GameBaseWidget.h"
 
 #include "framework/app/BrioAppBase.h"
+#include "framework/core/DataText.h"
 #include "framework/core/System.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/resources/ResourceManager.h"
@@ -33,7 +34,7 @@ std::shared_ptr<noxParticleSystem> FindTemplate(const std::string& id)
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
     std::shared_ptr<noxParticleSystem> templ = resources ? resources->GetParticle(id) : nullptr;
     if (!templ)
-        std::fprintf(stderr, "Particle resource not found: %s\n", id.c_str());
+        std::fprintf(stderr, "Particle resource not found: %s\n", DataText(id).c_str());
     return templ;
 }
 

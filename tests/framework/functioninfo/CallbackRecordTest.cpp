@@ -587,18 +587,27 @@ TEST(CallbackRecordLoad, ARecordThatDoesNotFitItsCallbackReturnsFalseAndStopsThe
 }
 
 TEST(CallbackRecordLoad, AnUnknownNameIsReportedReturnsFalseAndStopsTheLoad) {
-    const auto live = boost::make_shared<TestLocation>(7);
-    boost::function<void()> callback = boost::bind(&TestLocation::mVoidOther, live);
-    const std::string bytes = Record("TestLocation::mRenamed", 4, 4);
-    InArchive in(bytes);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(LoadFunctionByName(*in, callback));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Loading boost::function failed - Can't find function info named "
-              "'TestLocation::mRenamed'\n");
-    ExpectOutOfStep(*in, "TestLocation::mRenamed");
-    callback();
-    EXPECT_EQ(live->mLog, "mVoidOther()@7;");
+    const struct {
+        const char* name;
+        const char* said;  // as the name is quoted
+    } cases[] = {
+        {"TestLocation::mRenamed", "TestLocation::mRenamed"},
+        {"TestLocation::\x1b[2J\a\xff", "TestLocation::\\x1b[2J\\x07\\xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto live = boost::make_shared<TestLocation>(7);
+        boost::function<void()> callback = boost::bind(&TestLocation::mVoidOther, live);
+        const std::string bytes = Record(c.name, 4, 4);
+        InArchive in(bytes);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(LoadFunctionByName(*in, callback));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("Loading boost::function failed - Can't find function info named '") + c.said + "'\n");
+        ExpectOutOfStep(*in, std::string("the callback record of \"") + c.said + "\"");
+        callback();
+        EXPECT_EQ(live->mLog, "mVoidOther()@7;");
+    }
 }
 
 TEST(CallbackRecordLoad, AnAllBoundRecordAcceptsAnyBoundSize) {

@@ -1,5 +1,6 @@
 #include "framework/resources/SimpleFont.h"
 
+#include "framework/core/DataText.h"
 #include "framework/graphics/Graphics.h"
 #include "support/RecordingRenderer.h"
 #include "support/ServiceFakes.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -153,6 +155,11 @@ TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
          "the rectangle (4, 0, -5, 9) of the glyph 'B' is no place in a font image"},
         {"an ascent beyond any image", Replace(kScript, L"Main 7;", L"Main 2147483647;"),
          "the layer value 2147483647 is larger than any font image"},
+        // Control characters of the script are quoted, never echoed.
+        {"a command of control characters", L"\x1b[2J\a\u009b\n" + kScript,
+         "line 1: \"\\x1b[2J\\x07\\u009b\" is no command of a font script"},
+        {"a width with an escape sequence", Replace(kScript, L"(5, 6,", L"(5\x1b]0;x\a, 6,"),
+         "line 4: \"5\\x1b]0;x\\x07\" is not a whole number"},
     };
     for (const auto& c : cases) {
         TestFont font;
@@ -160,6 +167,7 @@ TEST(SimpleFontScript, BrokenScriptsAreRefusedWithTheirLineAndWhy)
         EXPECT_EQ(font.CharWidth(L'A'), 0.0f) << c.name;
         EXPECT_EQ(font.GetAscent(), 0.0f) << c.name;
         EXPECT_NE(font.GetLoadError().find(c.error), std::string::npos) << c.name << ": " << font.GetLoadError();
+        EXPECT_EQ(font.GetLoadError().find('\x1b'), std::string::npos) << c.name;
     }
 }
 
@@ -204,6 +212,9 @@ TEST(SimpleFontScript, RepeatedCharacterKeepsItsFirstEntryAndSaysSo)
     EXPECT_EQ(font.GetLoadNotes(), (std::vector<std::string>{
                                        "line 2: the entry 'BC' holds more than one character; its first, 'B', is used",
                                        "the character 'A' is listed more than once; its first entry is used"}));
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A\x1b[2J\a')\nDefine WidthList\n(5, 9)\n" + kLayer));
+    EXPECT_EQ(font.GetLoadNotes().at(0),
+              "line 2: the entry 'A\\x1b[2J\\x07' holds more than one character; its first, 'A', is used");
     ASSERT_TRUE(font.LoadScript(kScript));
     EXPECT_TRUE(font.GetLoadNotes().empty());
 }
@@ -246,6 +257,21 @@ TEST(SimpleFontScript, LoadReadsTheFileAndNeedsTheImage)
 
     EXPECT_FALSE(font.Load(folder.Path() + "/missing.txt"));
     EXPECT_EQ(font.GetAscent(), 0.0f);
+
+    // A file name's control and stray bytes are quoted in what the load says.
+    {
+        const std::string hostile = folder.Path() + "/\x1b[2J\a\xff";
+        std::filesystem::create_directory(hostile);
+        std::ofstream out(hostile + "/f.txt", std::ios::binary);
+        out << "Define CharList\n('A', 'A')\nDefine WidthList\n(5, 9)\n";
+        for (wchar_t c : kLayer) out << static_cast<char>(c);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(font.Load(folder.Path() + "/\x1b[2J\a\xff/f.txt"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string quoted = DataText(folder.Path()) + "/\\x1b[2J\\x07\\xff";
+    EXPECT_EQ(said, "Font script " + quoted + "/f.txt: the character 'A' is listed more than once; its first entry is used\n");
+    EXPECT_EQ(font.GetLoadError(), "its image " + quoted + "/_glyphs.png cannot be loaded");
 
     // Bytes that are not UTF-8 fail the load.
     {

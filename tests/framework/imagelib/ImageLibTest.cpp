@@ -1,6 +1,7 @@
 #include "framework/graphics/ImageLib.h"
 
 #include "ImageFixtures.h"
+#include "framework/core/DataText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,15 @@ TEST_F(ImageLibTest, TruncatedJpegDecodesAsFarAsItGoesAndGarbageFails)
     const std::string refused = testing::internal::GetCapturedStderr();
     EXPECT_NE(refused.find("Image file " + dir.Path("junk.jpg") + " does not decode: Not a JPEG file"), std::string::npos)
         << refused;
+
+    // A name's control and stray bytes are quoted.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Brio::ImageLib::LoadJPEG(dir.Write("\x1b[2J\a\xff.jpg", Bytes(500, 0x42))));
+    const std::string quoted = testing::internal::GetCapturedStderr();
+    EXPECT_NE(quoted.find("Image file " + Brio::DataText(dir.Path()) + "/\\x1b[2J\\x07\\xff.jpg does not decode"),
+              std::string::npos)
+        << quoted;
+    EXPECT_EQ(quoted.find_first_of("\x1b\a\xff"), std::string::npos) << quoted;
 }
 
 TEST_F(ImageLibTest, ProgressiveJpegDecodesAndAHugeClaimIsRefusedFromItsHeader)

@@ -180,6 +180,12 @@ TEST(ResourceManifest, ReportsTheFirstErrorWithItsLineAndFile)
         EXPECT_TRUE(resources.HadError()) << c.what;
         EXPECT_EQ(resources.GetErrorText(), c.error) << c.what;
     }
+    // The file's name is quoted too.
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    EXPECT_FALSE(resources.ParseResourcesData("properties/\x1b[2J\a\xff.xml", "<Resources/>"));
+    EXPECT_EQ(resources.GetErrorText(),
+              "Expecting ResourceManifest tag on Line 1 in File 'properties/\\x1b[2J\\x07\\xff.xml'");
 }
 
 // What the reader takes another way than written is said, with the value it used.
@@ -438,6 +444,9 @@ TEST(ResourceLookups, ThrowingLookupsRecordAndCarryTheirText)
         {"Font resource not found: F", [&] { resources.GetFontThrow("F"); }},
         {"Music resource not found: M", [&] { resources.GetMusicThrow("M"); }},
         {"Particle resource not found: P", [&] { resources.GetParticleThrow("P"); }},
+        // An id a script or scene names is quoted.
+        {"Music resource not found: M\\x1b[2J\\x07\\xff", [&] { resources.GetMusicThrow("M\x1b[2J\a\xff"); }},
+        {"Sound resource not found: S\\x1b]0;x\\x07", [&] { resources.GetSoundThrow("S\x1b]0;x\a"); }},
     };
     for (const auto& c : cases) {
         try {

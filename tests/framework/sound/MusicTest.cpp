@@ -3,6 +3,7 @@
 
 #include "framework/music/AudiereMusicInterface.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/AudioMixer.h"
@@ -478,6 +479,15 @@ TEST(MusicFiles, AMusicFileOpensWithOrWithoutItsExtension)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(player.LoadMusic(4, folder.Path("half")));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be played"), std::string::npos);
+    // The name is quoted.
+    std::filesystem::copy_file(folder.Path("half.ogg"), folder.Path("\x1b[2J\a\xff.ogg"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(player.LoadMusic(5, folder.Path("\x1b[2J\a\xff")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Music '" + Brio::DataText(folder.Path()) + "/\\x1b[2J\\x07\\xff.ogg' cannot be played"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find_first_of("\x1b\a\xff"), std::string::npos) << said;
 }
 
 TEST(MusicFiles, AWavMusicFileStreamsAndLoops)

@@ -1,5 +1,6 @@
 #include "framework/sound/SoundManager.h"
 
+#include "framework/core/DataText.h"
 #include "framework/files/PakInterface.h"
 
 #include "platform/AudioMixer.h"
@@ -108,6 +109,20 @@ TEST_F(SoundManagerTest, StaleOrBrokenFileFallsBackToTheNext)
     EXPECT_FALSE(manager.LoadSound(1, folder.Path("nothing")));
     EXPECT_EQ(manager.GetFreeSoundId(), 1);
     EXPECT_FALSE(manager.LoadSound(256, base));
+}
+
+TEST_F(SoundManagerTest, ARefusedFileIsNamedWithItsBytesQuoted)
+{
+    const std::string base = folder.Path("\x1b[2J\a\xff");
+    WriteFile(base + ".wav", Riff({Dep("\x1b]0;x\a", 12345), Data(Pcm16({1, 2}))}));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager.LoadSound(0, base));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Sound file " + Brio::DataText(folder.Path()) + "/" +
+                        "\\x1b[2J\\x07\\xff.wav: cached sound is older than its source \\x1b]0;x\\x07\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find_first_of("\x1b\a\xff"), std::string::npos) << said;
 }
 
 TEST_F(SoundManagerTest, ReadsSoundsFromThePakArchive)
