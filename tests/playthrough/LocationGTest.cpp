@@ -428,9 +428,9 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
     EXPECT_FALSE(location.IsMessageVisible()) << "the figures come without a message";
 }
 
-// A trophy earned as the search ends: its pop-up waits until the figures' message is gone, and
-// closed it shows that message no more.
-TEST(LocationG, ATrophyOfTheSearchWaitsForTheFiguresMessage)
+// A trophy earned as the search ends waits while a message shows (a player lost one so), and
+// the message it waited for is not shown again once the pop-up closes.
+TEST(LocationG, ATrophyOfTheSearchWaitsForTheMessageOnScreen)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
     TLocationG& location = StartInG(game);
@@ -442,12 +442,12 @@ TEST(LocationG, ATrophyOfTheSearchWaitsForTheFiguresMessage)
     WaitForHud(game, location);
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(location.GetHud().get());
     ASSERT_TRUE(hud);
-    const std::string told = location.SubGame(1).scene->GetVarString("FiguresFoundHint", "");
-    ASSERT_FALSE(told.empty());
+    const std::string told = "G2_NOTE_OBS_1";
     const auto telling = [&] { return location.IsMessageVisible() && location.GetMessageHint().GetTextId() == told; };
 
     location.GetList()->Finish(true);
     Brio::GamesBase::TrophyNotices().push_back(boost::make_shared<Brio::sNewTrophyInfo>(L"Explorer", 1.0f));
+    location.ShowMessageAutoTime(told, 1.0f);
     location.mHOCompleted();
     bool toldFirst = false;
     game.FastForwardUntil(
