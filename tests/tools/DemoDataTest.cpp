@@ -2179,6 +2179,60 @@ TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
     EXPECT_GT(checked, 10);
 }
 
+TEST_F(DemoData, AMinigameEntryStandsOnItsObjectAndLeavesItsMiddleToIt)
+{
+    // A switched-on entry's own object takes every click of its area (64 x 104, across 104 x 64):
+    // over its object's middle it took the clicks that use items on the object and the clicks
+    // aimed at it. Its picture (64 x 64) still stands on the object.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.pointers.empty())
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            for (const PointerDef& pointer : scene.pointers) {
+                const auto object = std::find_if(scene.objects.begin(), scene.objects.end(),
+                                                 [&](const ObjectDef& o) { return o.name == pointer.object; });
+                if (object == scene.objects.end())
+                    continue;
+                const std::string what =
+                    location.source + " line " + std::to_string(pointer.line) + ": " + pointer.name + " on " + object->name;
+                const std::string entryPath = "_root." + pointer.name;
+                if (!clips.count(entryPath) || !clips.count(object->Path())) {
+                    faults.push_back(what + " is not in " + scene.file);
+                    continue;
+                }
+                const auto [x, y] = ScreenPlace(clips, entryPath);
+                const auto [middleX, middleY] = ScreenPlace(clips, object->Path());
+                const bool across = pointer.direction == 1 || pointer.direction == 3;
+                const float halfWidth = across ? 52.0f : 32.0f;
+                const float halfHeight = across ? 32.0f : 52.0f;
+                const Area area{x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+                const Area middle{middleX, middleY, middleX, middleY};
+                if (area.Overlaps(Area{middleX - 0.5f, middleY - 0.5f, middleX + 0.5f, middleY + 0.5f}))
+                    faults.push_back(what + ": the entry's area " + area.Describe() + " covers the object's middle " +
+                                     middle.Describe());
+                if (object->size.width) {
+                    const float w = static_cast<float>(object->size.width) / 2.0f;
+                    const float h = static_cast<float>(object->size.height) / 2.0f;
+                    const Area body{middleX - w, middleY - h, middleX + w, middleY + h};
+                    const Area picture{x - 32.0f, y - 32.0f, x + 32.0f, y + 32.0f};
+                    if (!body.Overlaps(picture))
+                        faults.push_back(what + ": the entry " + picture.Describe() + " stands off the object " +
+                                         body.Describe());
+                }
+                ++checked;
+            }
+        }
+    EXPECT_TRUE(faults.empty()) << "minigame entries:" << FaultLines(faults);
+    EXPECT_GT(checked, 20);
+}
+
 TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)
 {
     // A picture shown over a thing that fades out for good (a chest's lid, a padlock) uncovers
