@@ -1444,6 +1444,36 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              true, "ANCIENT_CHEST_TUTORIAL_2", {{"the rule", rule}}});
         }
     }
+    // The camp: the excavations' close-up, beside the dig's other things.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", scene, clips));
+        std::vector<LocationDescription> locations;
+        ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+        std::vector<std::pair<std::string, Area>> others;
+        Area excavations;
+        for (const LocationDescription& location : locations)
+            for (const SceneDef& def : location.scenes) {
+                if (def.file != "properties/SceneA.xml")
+                    continue;
+                for (const ObjectDef& object : def.objects) {
+                    ASSERT_TRUE(clips.count(object.Path())) << object.Path();
+                    const Area area = around(ScreenPlace(clips, object.Path()),
+                                             object.size.width ? std::make_pair(static_cast<float>(object.size.width),
+                                                                                static_cast<float>(object.size.height))
+                                                               : defSize(scene, object.element));
+                    if (object.name == "Excavations")
+                        excavations = area;
+                    else
+                        others.push_back({object.name, area});
+                }
+            }
+        ASSERT_FALSE(others.empty());
+        steps.push_back({"the camp's excavations", Pointer::kCloseUp,
+                         {(excavations.left + excavations.right) / 2.0f, (excavations.top + excavations.bottom) / 2.0f},
+                         excavations, true, "A_TUTORIAL_HINT_2", others});
+    }
 
     const Area screen{0.0f, 0.0f, 1024.0f, 768.0f};
     for (const Step& step : steps) {
