@@ -184,7 +184,6 @@ bool MinigamePointer::Setup(const boost::shared_ptr<ActiveObject>& sceneObject, 
         mOwnObject->SetGlimmering(false);
     }
     mSceneObject = sceneObject;
-    LeaveClicksToSceneObject();
     owner->SetArrowHover(mOwnObject, mClipPath, owner->GetScene());
     mPosition = mArrowClip->GetPosition();
     mArrowClip->SetPosition(mPosition);
@@ -253,18 +252,8 @@ void MinigamePointer::mMinigamePointerEnable(bool enable)
     }
     if (mOwnObject)
         mOwnObject->mSetActive(enable);
-    LeaveClicksToSceneObject();
     if (!mClipPath.empty())
         owner->mEnableImageB(mClipPath, mScene, enable);
-}
-
-void MinigamePointer::LeaveClicksToSceneObject()
-{
-    // The entry stands on the object that opens the minigame: a click there is a click on that
-    // object, with its own hint, sound and hint rules, whether the entry is on or off; the
-    // object's hover lights the entry. An entry of no object takes its clicks itself.
-    if (mOwnObject && mOwnObject->GetButton())
-        mOwnObject->GetButton()->mMouseVisible = !mSceneObject;
 }
 
 void MinigamePointer::mStartBounce()
@@ -310,7 +299,6 @@ void MinigamePointer::load(BoundedIArchive& ar, const unsigned int /*version*/)
     ar >> mName >> mClipPath >> mSavedTooltip >> cursor >> mOwnObject >> mSceneObject >> mArrowClip >> mPosition >>
         mSlideCommand >> mScene;
     mSavedCursor = cursor;
-    LeaveClicksToSceneObject();
 }
 
 template void MinigamePointer::serialize(boost::archive::binary_oarchive&, const unsigned int);

@@ -71,8 +71,6 @@ public:
     void load(BoundedIArchive& ar, const unsigned int version);
 
 private:
-    void LeaveClicksToSceneObject();
-
     boost::weak_ptr<TakeUseHost> mOwner;
     std::string mName;
     std::string mClipPath;

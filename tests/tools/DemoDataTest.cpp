@@ -1444,6 +1444,36 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              true, "ANCIENT_CHEST_TUTORIAL_2", {{"the rule", rule}}});
         }
     }
+    // The camp: the excavations' close-up, beside the dig's other things.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", scene, clips));
+        std::vector<LocationDescription> locations;
+        ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+        std::vector<std::pair<std::string, Area>> others;
+        Area excavations;
+        for (const LocationDescription& location : locations)
+            for (const SceneDef& def : location.scenes) {
+                if (def.file != "properties/SceneA.xml")
+                    continue;
+                for (const ObjectDef& object : def.objects) {
+                    ASSERT_TRUE(clips.count(object.Path())) << object.Path();
+                    const Area area = around(ScreenPlace(clips, object.Path()),
+                                             object.size.width ? std::make_pair(static_cast<float>(object.size.width),
+                                                                                static_cast<float>(object.size.height))
+                                                               : defSize(scene, object.element));
+                    if (object.name == "Excavations")
+                        excavations = area;
+                    else
+                        others.push_back({object.name, area});
+                }
+            }
+        ASSERT_FALSE(others.empty());
+        steps.push_back({"the camp's excavations", Pointer::kCloseUp,
+                         {(excavations.left + excavations.right) / 2.0f, (excavations.top + excavations.bottom) / 2.0f},
+                         excavations, true, "A_TUTORIAL_HINT_2", others});
+    }
 
     const Area screen{0.0f, 0.0f, 1024.0f, 768.0f};
     for (const Step& step : steps) {
@@ -2239,6 +2269,60 @@ TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)
         }
     EXPECT_TRUE(faults.empty()) << "things shown under the pictures that hold them:" << FaultLines(faults);
     EXPECT_GT(checked, 10);
+}
+
+TEST_F(DemoData, AMinigameEntryStandsOnItsObjectAndLeavesItsMiddleToIt)
+{
+    // A switched-on entry's own object takes every click of its area (64 x 104, across 104 x 64):
+    // over its object's middle it took the clicks that use items on the object and the clicks
+    // aimed at it. Its picture (64 x 64) still stands on the object.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.pointers.empty())
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            for (const PointerDef& pointer : scene.pointers) {
+                const auto object = std::find_if(scene.objects.begin(), scene.objects.end(),
+                                                 [&](const ObjectDef& o) { return o.name == pointer.object; });
+                if (object == scene.objects.end())
+                    continue;
+                const std::string what =
+                    location.source + " line " + std::to_string(pointer.line) + ": " + pointer.name + " on " + object->name;
+                const std::string entryPath = "_root." + pointer.name;
+                if (!clips.count(entryPath) || !clips.count(object->Path())) {
+                    faults.push_back(what + " is not in " + scene.file);
+                    continue;
+                }
+                const auto [x, y] = ScreenPlace(clips, entryPath);
+                const auto [middleX, middleY] = ScreenPlace(clips, object->Path());
+                const bool across = pointer.direction == 1 || pointer.direction == 3;
+                const float halfWidth = across ? 52.0f : 32.0f;
+                const float halfHeight = across ? 32.0f : 52.0f;
+                const Area area{x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+                const Area middle{middleX, middleY, middleX, middleY};
+                if (area.Overlaps(Area{middleX - 0.5f, middleY - 0.5f, middleX + 0.5f, middleY + 0.5f}))
+                    faults.push_back(what + ": the entry's area " + area.Describe() + " covers the object's middle " +
+                                     middle.Describe());
+                if (object->size.width) {
+                    const float w = static_cast<float>(object->size.width) / 2.0f;
+                    const float h = static_cast<float>(object->size.height) / 2.0f;
+                    const Area body{middleX - w, middleY - h, middleX + w, middleY + h};
+                    const Area picture{x - 32.0f, y - 32.0f, x + 32.0f, y + 32.0f};
+                    if (!body.Overlaps(picture))
+                        faults.push_back(what + ": the entry " + picture.Describe() + " stands off the object " +
+                                         body.Describe());
+                }
+                ++checked;
+            }
+        }
+    EXPECT_TRUE(faults.empty()) << "minigame entries:" << FaultLines(faults);
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(DemoData, APictureThatFadesOutRevealsAnotherState)

@@ -467,7 +467,9 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_EQ(at("Sign"), std::make_pair(chest.x - 20.0f, chest.y + 5.0f));
     // An item the game reveals there appears on it, not at the screen's corner.
     EXPECT_EQ(at("Coin"), std::make_pair(chest.x, chest.y + 8.0f));
-    EXPECT_EQ(at("M1"), std::make_pair(chest.x, chest.y));
+    // A minigame's entry on the thing's upper half: its clickable area (64 x 104) ends just above
+    // the middle, which the thing keeps for its own clicks.
+    EXPECT_EQ(at("M1"), std::make_pair(chest.x, chest.y - 52.0f - 2.0f));
     const PlacedRect& door = placed.at("_root.DoorShut");
     EXPECT_EQ(at("DoorOpen"), std::make_pair(door.x, door.y));
     // Drawn after what it stands over, though its line comes first; at that thing's size unless

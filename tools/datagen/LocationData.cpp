@@ -27,6 +27,8 @@ constexpr const char* kStringTablesFolder = "properties\\localized\\";
 constexpr const char* kArrowImage = "IMAGE_ARROW";
 // A minigame's entry: a picture of its own, unlike a passage's arrow.
 constexpr const char* kMinigameEntryImage = "IMAGE_MINIGAME_ENTRY";
+// How far above its object's middle a minigame entry's clickable area ends.
+constexpr float kEntryClearance = 2.0f;
 constexpr const char* kDefaultFont = "FONT_DEFAULT";
 // The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
 // places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
@@ -738,9 +740,16 @@ private:
             steps.emplace_back(std::make_pair(pointer.line, 0), [&, pointer] {
                 Node& node = tree.Define("_root." + pointer.name, pointer.line, "the pointer " + pointer.name);
                 place(node, "_root." + pointer.name);
+                // The entry's own object takes the clicks of its area: it stands on the upper half
+                // of its object, its area ending just above the middle, where the object keeps its
+                // clicks (items used on it, its hint).
+                const bool across = pointer.direction == 1 || pointer.direction == 3;
+                const float halfHeight = (across ? 64.0f : 104.0f) / 2.0f;
                 for (const ObjectDef& object : scene.objects)
-                    if (object.name == pointer.object)
+                    if (object.name == pointer.object && placed.count(object.Path())) {
                         place(node, object.Path());
+                        node.y -= halfHeight + kEntryClearance;
+                    }
                 if (pointer.direction >= 0) {
                     Node& dir =
                         tree.Define("_root." + pointer.name + ".Dir", pointer.line, "the pointer " + pointer.name);

@@ -94,8 +94,10 @@
 //   struct <Name> <key>=<value>...
 //   passage <Name> <Template> on <Object>   the arrow spot "_root.<Name>" over the object, its
 //                                           template "_library.<Template>"
-//   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>", in the middle
-//                                           of the object that opens the minigame
+//   pointer <Name> [dir <0..3>] [on <Object>]  a minigame pointer's spot "_root.<Name>" on the upper
+//                                           half of the object that opens the minigame: the
+//                                           entry's clickable area ends just above the object's
+//                                           middle, which the object keeps for its own clicks
 //
 // Objects, slots, pointer spots, lying items, hidden objects and shown clips (image, fader,
 // particle, text, rect) are laid out on rectangles of the play area that never overlap, at their

@@ -21,6 +21,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <vector>
+
 namespace BrioTest {
 namespace {
 
@@ -327,31 +329,35 @@ TEST_F(ClickedRoomTest, ClicksPickTheKeyUpTakeItFromTheInventoryAndPutItOnTheTab
     EXPECT_TRUE(location.GetActionFlags()[2]);
 }
 
-TEST_F(ClickedRoomTest, AMinigameEntryOnItsObjectLeavesItsClicksToTheObjectWhetherOnOrOff)
+TEST_F(ClickedRoomTest, AMinigameEntryOnItsObjectTakesItsClicksWhileOnWithTheObjectsHandler)
 {
     ASSERT_TRUE(pixels.Started()) << pixels.error;
     ASSERT_TRUE(location.Build(scenePath));
     const auto chest = location.CreateActiveObject("_root", "Chest", "ActiveObjectDef");
-    int opened = 0;
-    chest->SetClickHandler([&opened](Brio::ActiveObject&) { ++opened; });
+    std::vector<const Brio::ActiveObject*> clicked;
+    chest->SetClickHandler([&clicked](Brio::ActiveObject& object) { clicked.push_back(&object); });
     // The entry stands on the chest, drawn after it, its own object over the chest's.
     const auto entry = location.AddMinigamePointer("Entry", chest, false);
     ASSERT_TRUE(entry);
-    const auto clickRule = location.AddClickHint(3, &location.room, "Chest", 3, Brio::HintConditionPtr());
-    for (const bool on : {false, true, false}) {
-        SCOPED_TRACE(on ? "on" : "off");
-        entry->mMinigamePointerEnable(on);
+    const Brio::ActiveObject* own = entry->GetOwnObject().get();
+    const struct {
+        bool on;
+        const Brio::ActiveObject* takesTheClick;
+    } cases[] = {{false, chest.get()}, {true, own}, {false, chest.get()}, {true, own}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on ? "on" : "off");
+        entry->mMinigamePointerEnable(c.on);
         // The slide-in brings the entry's own object back onto the chest.
         location.GetCommandManager().Update(0.5f);
         ASSERT_NEAR(entry->GetOwnObject()->GetPosition().x, 600.0f, 0.5f);
         ASSERT_NEAR(entry->GetOwnObject()->GetPosition().y, 400.0f, 0.5f);
-        const int before = opened;
+        clicked.clear();
         Click(600, 400);
-        EXPECT_EQ(opened, before + 1) << "the chest's own handler, once";
+        ASSERT_EQ(clicked.size(), 1u) << "the chest's handler, once";
+        EXPECT_EQ(clicked[0], c.takesTheClick);
     }
-    EXPECT_TRUE(clickRule->IsDone()) << "the hint rules saw each click on the chest";
 
-    // An entry of no object takes its own clicks.
+    // An entry of no object runs its callback.
     int launched = 0;
     entry->mMinigamePointerEnable(false);
     const auto alone = location.AddMinigamePointerWithCallback("Entry2", [&launched] { ++launched; }, true);
