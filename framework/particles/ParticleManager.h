@@ -34,6 +34,7 @@ public:
 
     int GetCount() const { return mCount; }
     const std::shared_ptr<noxParticleSystem>& GetSystem(int index) const { return mEntries[index].mSystem; }
+    bool IsSystemDrawn(int index) const { return mEntries[index].mDrawn; }
 
 private:
     struct Entry {

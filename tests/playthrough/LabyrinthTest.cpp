@@ -107,6 +107,36 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
                             "closed"));
 }
 
+// Sparks of the screen's drawn effects placed within a margin of the screen's top-left corner.
+int SparksInTheCorner(Brio::TLabirynth& labyrinth)
+{
+    int sparks = 0;
+    const auto* particles = labyrinth.GetParticleManager();
+    for (int i = 0; particles != nullptr && i < particles->GetCount(); ++i) {
+        const std::shared_ptr<Brio::noxParticleSystem>& system = particles->GetSystem(i);
+        if (!system || !particles->IsSystemDrawn(i))
+            continue;
+        const auto& at = system->GetTransform();
+        if (at.m20 < 60.0f && at.m21 < 60.0f)
+            sparks += system->GetParticleCount();
+    }
+    return sparks;
+}
+
+TEST(Labyrinth, NoSparksGlowInTheCornerBeforeOrDuringAHint)
+{
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    for (int step = 0; step < 8; ++step) {
+        game.FastForward(0.5f);
+        EXPECT_EQ(SparksInTheCorner(labyrinth), 0) << (step + 1) * 0.5f << " s after the build";
+    }
+    ASSERT_TRUE(labyrinth.RequestHint());
+    game.FastForward(1.0f);
+    EXPECT_EQ(SparksInTheCorner(labyrinth), 0) << "during the hint";
+}
+
 TEST(Labyrinth, TheHintsSparksRunTheWholeRouteToTheGoal)
 {
     for (const char* levelPath : {Brio::TLabirynth::kDefaultLevel, "properties\\MinigameInstances\\Labirynth\\2.bin"}) {

@@ -90,7 +90,8 @@ void TLabirynth::BuildBoard()
         mLevel->SetTileset(tileset);
     if (Image* character = FindResourceImage("IMAGE_LAB_CHAR"))
         mLevel->SetCharacterPicture(std::make_shared<TImageExRenderable>(character));
-    mLevel->HoldEffect(SpawnParticlesAt(0.0f, 0.0f, kArrowEffect));
+    // Held only: not drawn, so its sparks never glow in the screen's corner.
+    mLevel->HoldEffect(SpawnParticles(kArrowEffect, 0.0f, 0.0f, false));
     mLevel->SetCallbacks([this] { OnLevelEnd(false); }, [this] { OnLevelEnd(true); }, [this] { OnResetDone(); });
     mLevel->SetPictures(scene->GetClip("_root.FancyKey"), scene->GetClip("_root.FancyArrow"));
     mLevel->SetGoalPicture(scene->GetClip("_root.FancyGoal"));
