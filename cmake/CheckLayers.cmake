@@ -7,7 +7,7 @@
 #   base <- items <- hints <- core <- trophies, cutscenes <- screens <- hud <- minigames
 #        <- locations <- app (beside the executable's entry, game/Main.cpp);
 # only the locations and the registration list beside the entry (game/LocationMakers.cpp) name
-# a location. A location's folder (game/locations/<x>/) includes no other location's, nor a
+# a location; the list of the locations (game/LocationList.h) is open to the tests of every layer. A location's folder (game/locations/<x>/) includes no other location's, nor a
 # minigame's folder another minigame's; each group's shared kit (common) is open to all of it.
 # The framework gets its renderer from the program, so it includes no header of Renderer.
 # Tests follow the layer they test; tests/support/game holds the helpers on the game. Run as a
@@ -31,6 +31,9 @@ set(rules
   "game/app|game/locations/")
 # Folders that follow a higher layer than the rule of a folder above them.
 set(exempt "tests/support/game")
+# Headers the tests of every layer may include: the list of the game's locations, which includes
+# nothing and which the framework's profile tests hand the profiles as the game does.
+set(open_to_tests "game/LocationList.h")
 
 # The folders of framework/ and of game/, lowest layer first. A folder includes the headers of
 # its own folder and of the layers below it; folders that share a layer ("a,b") include neither
@@ -104,8 +107,16 @@ foreach(rule IN LISTS rules)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
+      set(open FALSE)
+      if(folder MATCHES "^tests/")
+        foreach(header IN LISTS open_to_tests)
+          if(line MATCHES "#[ \t]*include[ \t]*[\"<]${header}[\">]")
+            set(open TRUE)
+          endif()
+        endforeach()
+      endif()
       foreach(prefix IN LISTS forbidden)
-        if(line MATCHES "#[ \t]*include[ \t]*[\"<]${prefix}")
+        if(NOT open AND line MATCHES "#[ \t]*include[ \t]*[\"<]${prefix}")
           file(RELATIVE_PATH rel ${ROOT} ${file})
           string(STRIP "${line}" line)
           list(APPEND violations "${rel}: ${line}")

@@ -39,10 +39,24 @@ if(NOT suites)
   message(FATAL_ERROR "TestSuites: ${EXECUTABLE} lists no test suite:\n${listing}")
 endif()
 
+# The locations' letters, from the list of the game's locations: "A|B|...".
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../game/LocationList.h" location_list)
+string(REGEX MATCHALL "\n[ \t]*X\\([A-Za-z0-9_]+, [A-Z]," location_lines "${location_list}")
+set(letters)
+foreach(line IN LISTS location_lines)
+  string(REGEX REPLACE "^.*, ([A-Z]),$" "\\1" letter "${line}")
+  list(APPEND letters "${letter}")
+endforeach()
+if(NOT letters)
+  message(FATAL_ERROR "TestSuites: no location in game/LocationList.h")
+endif()
+list(JOIN letters "|" letters)
+set(location_suite "^Location(${letters})$")
+
 # Some tests get an entry of their own:
 # - each test of the suite Chain runs in a process of its own; its ContinueIn* tests start from
 #   the per-user folders the WholeGame test writes, which ctest runs first (a fixture);
-# - the Walkthrough of a location A to L, which the whole-game chain plays as one of its
+# - the Walkthrough of a location of the list, which the whole-game chain plays as one of its
 #   segments, and the walkthrough's variants with minigames skipped: under the label "long"
 #   (the default run leaves them out, ctest -L long runs them);
 # - each location's SaveAnywhere test, which plays its walkthrough: under the label "long" too.
@@ -99,7 +113,7 @@ foreach(suite IN LISTS suites)
     # Each location's walkthrough with its saves and fresh games: one long entry each.
     set(quick "")
     foreach(test IN LISTS tests_${suite})
-      if(test MATCHES "^Location[A-L]$")
+      if(test MATCHES "${location_suite}")
         add_entry("${NAME}.${suite}.${test}" "${suite}.${test}" 1 " LABELS long")
       else()
         list(APPEND quick "${suite}.${test}")
@@ -110,7 +124,7 @@ foreach(suite IN LISTS suites)
       string(REPLACE ";" ":" quick "${quick}")
       add_entry("${NAME}.${suite}" "${quick}" ${quick_count})
     endif()
-  elseif(suite MATCHES "^Location[A-L]$" AND walkthrough GREATER -1)
+  elseif(suite MATCHES "${location_suite}" AND walkthrough GREATER -1)
     set(long_tests "${suite}.Walkthrough")
     foreach(test IN LISTS tests_${suite})
       list(FIND skipped_variants "${suite}.${test}" skipped)

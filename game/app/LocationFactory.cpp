@@ -1,6 +1,7 @@
 #include "game/app/LocationFactory.h"
 
 #include "framework/widgets/Widget.h"
+#include "game/LocationList.h"
 
 #include <utility>
 
@@ -8,10 +9,8 @@ namespace Brio {
 
 namespace {
 
-// The game's rows, in the order a class name is compared with them.
-const char* const kClassNames[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                   "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                   "TLocationI", "TLocationJ", "TLocationK", "TLocationL", nullptr};
+// The game's rows (game/LocationList.h), in the order a class name is compared with them.
+const char* const* const kClassNames = kLocationClassNames;
 
 // The makers of the locations in this build, by class name: the locations register them
 // (RegisterLocationMakers) before an application is made.

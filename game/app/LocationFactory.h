@@ -1,6 +1,6 @@
 #pragma once
-// The location factory: the twelve location classes a player's game may continue in, in this
-// order, each row holding the maker of its location. A location joins the build by registering
+// The location factory: the location classes a player's game may continue in, in the order of
+// game/LocationList.h, each row holding the maker of its location. A location joins the build by registering
 // its maker (game/LocationMakers.cpp); a row without a maker is a location not in this
 // build yet.
 

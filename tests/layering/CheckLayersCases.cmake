@@ -31,6 +31,11 @@ set(cases
   "game/LocationMakers.cpp|game/locations/a/TLocationA.h|accepted"
   "game/core/GamesBase.cpp|game/core/GamesBase.h|accepted"
   "game/Main.cpp|game/app/GameApp.h|accepted"
+  # the list of the locations: open to the tests of every layer, not to the framework
+  "tests/framework/profiles/ProfileTestSupport.cpp|game/LocationList.h|accepted"
+  "tests/framework/profiles/ProfileTestSupport.cpp|game/LocationMakers.h|refused"
+  "tests/platform/Window.cpp|game/LocationList.h|accepted"
+  "framework/profiles/PlayerProfile.cpp|game/LocationList.h|refused"
   # upward inside framework/, and between folders of one layer
   "framework/core/StringUtils.cpp|framework/graphics/Color.h|refused"
   "framework/graphics/SimpleFont.cpp|framework/resources/ResourceManager.h|refused"

@@ -1,6 +1,6 @@
 // The whole game in one run, as a new player plays it with the mouse and the keys: the splash and
 // the intro, the main menu, a new player named through the menu's name entry, "Play", then every
-// location from A to L as its suite's segment plays it (tests/playthrough/Segments.h), each
+// location of the chain (game/LocationList.h) as its suite's segment plays it (tests/playthrough/Segments.h), each
 // starting where the previous hand-over ended, on the run's own player; after L cutscene 10, the
 // credits and the main menu, where the player's progress is gone and the rest kept; "Play" once
 // more starts A with cutscene 1; the exit question ends the game.
@@ -64,10 +64,8 @@ using BrioTest::WidgetCentre;
 
 namespace {
 
-// The locations in the order of play; C is the memory board.
-const std::vector<std::string> kLocations = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                             "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                             "TLocationI", "TLocationJ", "TLocationK", "TLocationL"};
+// The locations in the order of play.
+const std::vector<std::string> kLocations = BrioTest::ChainLocations();
 const char* const kPlayer = "Chain";
 constexpr unsigned int kSeed = 20240601;
 // Set (to anything) to rewrite the reference list instead of comparing with it.
@@ -305,7 +303,10 @@ bool InStack(PlayDriver& game, const Brio::Widget* screen)
 // The location's letter, and whether the notebook lists a place of it as discovered ("A", "G1").
 char LetterOf(const std::string& className)
 {
-    return className == "TMemoBoard" ? 'C' : className.back();
+    for (const Brio::sListedLocation& location : Brio::kLocationList)
+        if (className == location.className)
+            return location.letter;
+    return '?';
 }
 
 bool PlaceDiscovered(PlayDriver& game, const std::string& className)
@@ -786,18 +787,13 @@ void ContinueIn(const std::string& className)
     EXPECT_TRUE(raw.empty()) << "the game shows no id or file name as text:\n" << DescribeTexts(raw);
 }
 
-TEST(Chain, ContinueInA) { ContinueIn("TLocationA"); }
-TEST(Chain, ContinueInB) { ContinueIn("TLocationB"); }
-TEST(Chain, ContinueInC) { ContinueIn("TMemoBoard"); }
-TEST(Chain, ContinueInD) { ContinueIn("TLocationD"); }
-TEST(Chain, ContinueInE) { ContinueIn("TLocationE"); }
-TEST(Chain, ContinueInF) { ContinueIn("TLocationF"); }
-TEST(Chain, ContinueInG) { ContinueIn("TLocationG"); }
-TEST(Chain, ContinueInH) { ContinueIn("TLocationH"); }
-TEST(Chain, ContinueInI) { ContinueIn("TLocationI"); }
-TEST(Chain, ContinueInJ) { ContinueIn("TLocationJ"); }
-TEST(Chain, ContinueInK) { ContinueIn("TLocationK"); }
-TEST(Chain, ContinueInL) { ContinueIn("TLocationL"); }
+// Chain.ContinueInA, ...: one for each location of the chain.
+[[maybe_unused]] const bool gContinueInRegistered = [] {
+    BrioTest::RegisterPerLocation(
+        "Chain", "ContinueIn", [](const Brio::sListedLocation& location) { return location.inChain; }, ContinueIn,
+        __FILE__, __LINE__);
+    return true;
+}();
 
 // The same seed and the same input give the same frames: G's segment, with its minigame and its
 // cutscene, played twice from the start of the program.

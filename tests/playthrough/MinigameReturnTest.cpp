@@ -9,6 +9,7 @@
 #include "support/TempFolder.h"
 
 #include "SegmentSteps.h"
+#include "Segments.h"
 
 #include "framework/scene/ActiveObject.h"
 #include "game/core/GamesBase.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <string>
@@ -381,16 +383,18 @@ void CheckLocation(const std::string& className)
     }
 }
 
+bool HasMinigames(const Brio::sListedLocation& location)
+{
+    const std::vector<ReturnCase>& cases = Cases();
+    return std::any_of(cases.begin(), cases.end(),
+                       [&](const ReturnCase& row) { return std::string(row.className) == location.className; });
+}
+
+// MinigameReturn.A, ...: one for each location with rows above.
+[[maybe_unused]] const bool gReturnsRegistered = [] {
+    BrioTest::RegisterPerLocation("MinigameReturn", "", HasMinigames, CheckLocation, __FILE__, __LINE__);
+    return true;
+}();
+
 } // namespace
 
-TEST(MinigameReturn, A) { CheckLocation(Brio::TLocationA::kClassName); }
-TEST(MinigameReturn, B) { CheckLocation(Brio::TLocationB::kClassName); }
-TEST(MinigameReturn, C) { CheckLocation(Brio::TMemoBoard::kClassName); }
-TEST(MinigameReturn, D) { CheckLocation(Brio::TLocationD::kClassName); }
-TEST(MinigameReturn, E) { CheckLocation(Brio::TLocationE::kClassName); }
-TEST(MinigameReturn, F) { CheckLocation(Brio::TLocationF::kClassName); }
-TEST(MinigameReturn, G) { CheckLocation(Brio::TLocationG::kClassName); }
-TEST(MinigameReturn, H) { CheckLocation(Brio::TLocationH::kClassName); }
-TEST(MinigameReturn, I) { CheckLocation(Brio::TLocationI::kClassName); }
-TEST(MinigameReturn, K) { CheckLocation(Brio::TLocationK::kClassName); }
-TEST(MinigameReturn, L) { CheckLocation(Brio::TLocationL::kClassName); }

@@ -408,19 +408,15 @@ void SaveAnywhereIn(const std::string& className)
                 className.c_str(), moments.size(), seen.c_str(), compared, elsewhere, nothingToCompare);
 }
 
-} // namespace
+// SaveAnywhere.LocationA, ...: one for each location that keeps its state in a location save.
+[[maybe_unused]] const bool gSaveAnywhereRegistered = [] {
+    BrioTest::RegisterPerLocation(
+        "SaveAnywhere", "Location", [](const Brio::sListedLocation& location) { return location.savesState; },
+        SaveAnywhereIn, __FILE__, __LINE__);
+    return true;
+}();
 
-TEST(SaveAnywhere, LocationA) { SaveAnywhereIn("TLocationA"); }
-TEST(SaveAnywhere, LocationB) { SaveAnywhereIn("TLocationB"); }
-TEST(SaveAnywhere, LocationD) { SaveAnywhereIn("TLocationD"); }
-TEST(SaveAnywhere, LocationE) { SaveAnywhereIn("TLocationE"); }
-TEST(SaveAnywhere, LocationF) { SaveAnywhereIn("TLocationF"); }
-TEST(SaveAnywhere, LocationG) { SaveAnywhereIn("TLocationG"); }
-TEST(SaveAnywhere, LocationH) { SaveAnywhereIn("TLocationH"); }
-TEST(SaveAnywhere, LocationI) { SaveAnywhereIn("TLocationI"); }
-TEST(SaveAnywhere, LocationJ) { SaveAnywhereIn("TLocationJ"); }
-TEST(SaveAnywhere, LocationK) { SaveAnywhereIn("TLocationK"); }
-TEST(SaveAnywhere, LocationL) { SaveAnywhereIn("TLocationL"); }
+} // namespace
 
 // A location built afresh after a save it could not read (and could not put back) saves again,
 // and that save reads back: no pending command of the fresh build is bound to an object the

@@ -2,6 +2,7 @@
 
 #include "SegmentMinigames.h"
 
+#include "game/LocationList.h"
 #include "game/app/LoadingScreen.h"
 #include "game/core/GamesBase.h"
 #include "game/core/HintEffects.h"
@@ -35,21 +36,39 @@ bool RegisterSegment(Segment segment)
     return Registry().emplace(name, std::move(segment)).second;
 }
 
-std::vector<Segment> ChainSegments()
+std::vector<std::string> ChainLocations()
 {
-    // C's class is the memory board's.
-    static const char* const kOrder[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                         "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                         "TLocationI", "TLocationJ", "TLocationK", "TLocationL"};
-    const auto rank = [](const std::string& name) {
-        return std::find(std::begin(kOrder), std::end(kOrder), name) - std::begin(kOrder);
+    std::vector<std::string> names;
+    for (const Brio::sListedLocation& location : Brio::kLocationList)
+        if (location.inChain)
+            names.push_back(location.className);
+    return names;
+}
+
+void RegisterPerLocation(const char* suite, const char* prefix, bool (*accept)(const Brio::sListedLocation&),
+                         void (*body)(const std::string& className), const char* file, int line)
+{
+    // Each test's fixture is the plain testing::Test, as TEST's is, so that both kinds share a suite.
+    class PerLocation : public ::testing::Test {
+    public:
+        PerLocation(void (*body)(const std::string&), std::string className)
+            : mBody(body), mClassName(std::move(className))
+        {
+        }
+        void TestBody() override { mBody(mClassName); }
+
+    private:
+        void (*mBody)(const std::string&);
+        std::string mClassName;
     };
-    std::vector<Segment> segments;
-    for (const auto& [name, segment] : Registry())
-        segments.push_back(segment);
-    std::stable_sort(segments.begin(), segments.end(),
-                     [&](const Segment& a, const Segment& b) { return rank(a.className) < rank(b.className); });
-    return segments;
+    for (const Brio::sListedLocation& location : Brio::kLocationList) {
+        if (!accept(location))
+            continue;
+        const std::string name = prefix + std::string(1, location.letter);
+        const std::string className = location.className;
+        ::testing::RegisterTest(suite, name.c_str(), nullptr, nullptr, file, line,
+                                [body, className]() -> ::testing::Test* { return new PerLocation(body, className); });
+    }
 }
 
 const Segment& FindSegment(const std::string& className)

@@ -9,6 +9,7 @@
 // Each location's suite registers its segment; the whole run strings them together in their
 // order, and each suite also plays its own segment alone.
 
+#include "game/LocationList.h"
 #include "support/game/PlayDriver.h"
 
 #include <cstdint>
@@ -40,9 +41,8 @@ struct Segment {
 // Called once per location from a static initialiser of its suite's file.
 bool RegisterSegment(Segment segment);
 
-// The registered segments in the order of play (TLocationA, TLocationB, TMemoBoard, TLocationD
-// to TLocationL).
-std::vector<Segment> ChainSegments();
+// The class names of the locations the whole-game run plays, in its order (game/LocationList.h).
+std::vector<std::string> ChainLocations();
 const Segment& FindSegment(const std::string& className);
 
 // Until the top screen shows what a checkpoint's picture is of: the loading screen gone, out of
@@ -57,5 +57,10 @@ SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vect
 // The segment played alone on a game made with AtLocation(className): the game started into the
 // main menu, "Play", the segment with StandaloneHooks. The frames at the checkpoints are returned.
 std::vector<std::uint64_t> PlaySegmentAlone(PlayDriver& game, const std::string& className);
+
+// One test <suite>.<prefix><letter> for each location of the list the filter accepts, each calling
+// the body with the location's class name; called from a static initialiser.
+void RegisterPerLocation(const char* suite, const char* prefix, bool (*accept)(const Brio::sListedLocation&),
+                         void (*body)(const std::string& className), const char* file, int line);
 
 } // namespace BrioTest

@@ -1446,4 +1446,10 @@ std::vector<BrioVector2> TMemoBoard::GemCentres() const
     return centres;
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationC(IGameApp* app)
+{
+    return std::make_shared<TMemoBoard>(app);
+}
+
 } // namespace Brio

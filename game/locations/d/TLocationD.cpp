@@ -566,4 +566,10 @@ std::string TLocationD::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationD(IGameApp* app)
+{
+    return std::make_shared<TLocationD>(app);
+}
+
 } // namespace Brio

@@ -624,4 +624,10 @@ std::string TLocationE::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationE(IGameApp* app)
+{
+    return std::make_shared<TLocationE>(app);
+}
+
 } // namespace Brio

@@ -1033,4 +1033,10 @@ std::string TLocationG::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationG(IGameApp* app)
+{
+    return std::make_shared<TLocationG>(app);
+}
+
 } // namespace Brio

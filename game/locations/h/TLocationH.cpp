@@ -1269,4 +1269,10 @@ std::string TLocationH::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationH(IGameApp* app)
+{
+    return std::make_shared<TLocationH>(app);
+}
+
 } // namespace Brio

@@ -1086,4 +1086,10 @@ std::string TLocationI::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationI(IGameApp* app)
+{
+    return std::make_shared<TLocationI>(app);
+}
+
 } // namespace Brio

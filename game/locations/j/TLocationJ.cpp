@@ -399,4 +399,10 @@ std::string TLocationJ::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationJ(IGameApp* app)
+{
+    return std::make_shared<TLocationJ>(app);
+}
+
 } // namespace Brio

@@ -1127,4 +1127,10 @@ std::string TLocationK::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationK(IGameApp* app)
+{
+    return std::make_shared<TLocationK>(app);
+}
+
 } // namespace Brio

@@ -536,4 +536,10 @@ std::string TLocationL::DescribeOwnFields() const
     return out.str();
 }
 
+// The maker of the application's location factory (declared by game/LocationMakers.cpp).
+std::shared_ptr<Widget> MakeLocationL(IGameApp* app)
+{
+    return std::make_shared<TLocationL>(app);
+}
+
 } // namespace Brio

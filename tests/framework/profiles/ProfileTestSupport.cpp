@@ -1,5 +1,7 @@
 #include "ProfileTestSupport.h"
 
+#include "game/LocationList.h"
+
 #include <boost/serialization/export.hpp>
 
 #include <cstdlib>
@@ -9,17 +11,12 @@ BOOST_CLASS_EXPORT_IMPLEMENT(BrioTest::BrokenTrophy)
 
 namespace BrioTest {
 
-const char* const kLocationClasses[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                        "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                        "TLocationI", "TLocationJ", "TLocationK", "TLocationL",
-                                        nullptr};
-
 void ProfileFolderTest::SetUp()
 {
     ASSERT_FALSE(mTemp.Path().empty());
     mFolder = mTemp.Path("");
     mFolder += "/";
-    Brio::SetLocationClassNames(kLocationClasses);
+    Brio::SetLocationClassNames(Brio::kLocationClassNames);
 }
 
 void ProfileFolderTest::TearDown()

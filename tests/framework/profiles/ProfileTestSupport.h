@@ -72,8 +72,6 @@ protected:
     std::string mFolder; // ends with "/"
 };
 
-extern const char* const kLocationClasses[];
-
 } // namespace BrioTest
 
 BOOST_CLASS_EXPORT_KEY2(BrioTest::BrokenTrophy, "BrokenTrophy")

@@ -13,6 +13,7 @@
 #include "framework/scene/TransModifier.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/ButtonEx.h"
+#include "game/LocationList.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
 #include "game/screens/ChooseProfileWidget.h"
@@ -211,12 +212,18 @@ TEST_F(MenuTest, PlayContinuesInTheProfilesLocationThroughTheFactory)
 {
     StubEveryLocation();
     std::vector<std::pair<std::string, std::string>> cases;
-    for (const Brio::sLocationRow& row : game->GetLocationFactory().GetRows())
+    std::vector<std::string> rows;
+    for (const Brio::sLocationRow& row : game->GetLocationFactory().GetRows()) {
         cases.push_back({row.className, row.className});
+        rows.push_back(row.className);
+    }
+    std::vector<std::string> listed;
+    for (const Brio::sListedLocation& location : Brio::kLocationList)
+        listed.push_back(location.className);
+    ASSERT_EQ(rows, listed) << "the factory's rows are the listed locations in their order";
     // No row has these: a new game.
     for (const char* other : {"TLabirynth", "", "tlocationb", "TLocationB "})
         cases.push_back({other, "TLocationA"});
-    ASSERT_EQ(cases.size(), 16u);
 
     for (const auto& [location, expected] : cases) {
         SCOPED_TRACE("\"" + location + "\"");

@@ -1,5 +1,7 @@
 #include "TrophyTestSupport.h"
 
+#include "game/LocationList.h"
+
 #include <cfloat>
 #include <sstream>
 #include <typeinfo>
@@ -7,11 +9,6 @@
 namespace BrioTest {
 
 using namespace Brio;
-
-const char* const kTwelveLocations[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                        "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                        "TLocationI", "TLocationJ", "TLocationK", "TLocationL",
-                                        nullptr};
 
 const Threshold kThresholds[30] = {
     {"TROPHIES_ARCH1", 0, Member::Required, 7},
@@ -150,7 +147,7 @@ TrophyBase* TrophyOf(const PlayerProfile& profile, int id)
 
 TrophyTest::TrophyTest()
 {
-    SetLocationClassNames(kTwelveLocations);
+    SetLocationClassNames(kLocationClassNames);
     GamesBase::TrophyNotices().clear();
 }
 

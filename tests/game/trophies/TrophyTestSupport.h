@@ -1,9 +1,9 @@
 #pragma once
 
 // What the trophy tests share: the game core's world (a current player "Anna" with a real
-// profile manager in a scratch folder, the fake application) with the twelve location classes
-// set, thresholds files served from memory, and readers of a trophy's counters whatever its
-// kind.
+// profile manager in a scratch folder, the fake application) with the location classes of
+// game/LocationList.h set, thresholds files served from memory, and readers of a trophy's
+// counters whatever its kind.
 
 #include "game/core/CoreTestSupport.h"
 #include "framework/scene/MemoryFiles.h"
@@ -41,8 +41,6 @@ std::string AllFields(const Brio::TrophyBase& trophy);
 
 // The trophy of the id in the profile's list; null when it holds none.
 Brio::TrophyBase* TrophyOf(const Brio::PlayerProfile& profile, int id);
-
-extern const char* const kTwelveLocations[];
 
 // Which member a threshold variable sets.
 enum class Member { Required, Seconds, Occurs };

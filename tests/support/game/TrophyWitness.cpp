@@ -3,6 +3,7 @@
 #include "framework/profiles/GameStatsCollector.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Scene.h"
+#include "game/LocationList.h"
 #include "game/core/GamesBase.h"
 #include "game/trophies/Trophies.h"
 
@@ -22,11 +23,6 @@ namespace {
 using Brio::sLevelInfo;
 
 constexpr const char* kThresholdsFile = "properties\\Trophies.xml";
-
-// The games the summed location time counts: the twelve locations' class names.
-const char* const kLocationNames[] = {"TLocationA", "TLocationB", "TMemoBoard", "TLocationD",
-                                      "TLocationE", "TLocationF", "TLocationG", "TLocationH",
-                                      "TLocationI", "TLocationJ", "TLocationK", "TLocationL"};
 
 // One row of the trophy table: the rule, the game watched, and the threshold variables with
 // their defaults (no name: the default is fixed).
@@ -74,8 +70,9 @@ bool Named(const sLevelInfo& record, const std::string& name)
 
 bool IsLocation(const sLevelInfo& record)
 {
-    return std::any_of(std::begin(kLocationNames), std::end(kLocationNames),
-                       [&record](const char* name) { return Named(record, name); });
+    // The games the summed location time counts: the locations' class names.
+    return std::any_of(std::begin(Brio::kLocationList), std::end(Brio::kLocationList),
+                       [&record](const Brio::sListedLocation& location) { return Named(record, location.className); });
 }
 
 // Fewer occurrences left than counts still needed.
