@@ -5,7 +5,16 @@
 #include "framework/core/StringUtils.h"
 #include "framework/files/XMLParser.h"
 
+#include <utility>
+
 namespace Brio {
+
+namespace {
+
+// Texts of this many characters or more are asked about the stop on their own.
+constexpr std::size_t kLongText = 1 << 16;
+
+} // namespace
 
 PropertiesParser::PropertiesParser(AppHooks* app) : mApp(app) {}
 
@@ -56,13 +65,19 @@ void PropertiesParser::Fail(const std::string& text)
     mHasFailed = true;
 }
 
+bool PropertiesParser::Stopped()
+{
+    if (!mApp || !mApp->StopRequested())
+        return false;
+    Fail("The reading was stopped: the program is ending.");
+    return true;
+}
+
 bool PropertiesParser::Next(XMLElement& element)
 {
     // A program that is ending stops the reading; asked every so many items, as asking costs.
-    if ((++mItems & 0x3FF) == 0 && mApp && mApp->StopRequested()) {
-        Fail("The reading was stopped: the program is ending.");
+    if ((++mItems & 0x3FF) == 0 && Stopped())
         return false;
-    }
     return mReader->NextElement(element);
 }
 
@@ -123,7 +138,11 @@ bool PropertiesParser::ReadText(std::wstring& text, const char* name)
     while (Next(element)) {
         switch (element.GetType()) {
         case XMLElement::ELEMENT_TEXT:
-            element.GetValue(text);
+            text = std::move(element.mValue);
+            // A long text is asked about on its own: storing and copying it costs as much as
+            // many rows.
+            if (text.size() >= kLongText && Stopped())
+                return false;
             break;
         case XMLElement::ELEMENT_END:
             return EndOf(element, name);

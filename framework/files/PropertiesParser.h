@@ -53,6 +53,8 @@ private:
     // True when the end tag is the element's; otherwise records the mismatch.
     bool EndOf(const XMLElement& end, const char* name);
     bool SkipToEndTag(const std::string& name);
+    // True, with the error recorded, when the program is ending.
+    bool Stopped();
     // Reads the next item into element; false at the end of the input or on a reader error.
     bool Next(XMLElement& element);
     void Store(const std::wstring& id, const std::wstring& text);

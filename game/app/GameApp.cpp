@@ -213,9 +213,11 @@ void GameApp::MountData()
 
     LoadProperties("properties/localized/TeamNames.xml", true);
     std::wstring title;
-    if (!LoadProperties(kCommonTable, true))
-        std::fprintf(stderr, "The window title stays \"%s\".\n", kProductTitle);
-    else if (!LookupString("TITLE_OF_THE_GAME", title))
+    // A reading stopped because the program is ending has nothing to say.
+    if (!LoadProperties(kCommonTable, true)) {
+        if (!IsStopRequested())
+            std::fprintf(stderr, "The window title stays \"%s\".\n", kProductTitle);
+    } else if (!LookupString("TITLE_OF_THE_GAME", title))
         std::fprintf(stderr, "The string table %s has no TITLE_OF_THE_GAME: the window title stays \"%s\".\n",
                      kCommonTable, kProductTitle);
     else

@@ -183,17 +183,33 @@ TEST(PropertiesParser, MessagesQuoteNamesSafely)
 
 TEST(PropertiesParser, AProgramThatIsEndingStopsTheReading)
 {
-    std::string table = "<Dataroot>";
+    std::string manyRows = "<Dataroot>";
     for (int i = 0; i < 100000; ++i)
-        table += "<Row><Id>R" + std::to_string(i) + "</Id><String>t</String></Row>";
-    table += "</Dataroot>";
-    BrioAppBase app;
-    app.RequestQuit();
-    PropertiesParser parser(&app);
-    EXPECT_FALSE(parser.ParsePropertiesData("table.xml", table.data(), table.size()));
-    EXPECT_EQ(parser.GetErrorText().rfind("The reading was stopped: the program is ending.", 0), 0u)
-        << parser.GetErrorText();
-    EXPECT_LT(app.GetStrings().size(), 1000u);
+        manyRows += "<Row><Id>R" + std::to_string(i) + "</Id><String>t</String></Row>";
+    manyRows += "</Dataroot>";
+    // One row whose text alone is long: the stop is not left to the count of items.
+    const std::string longText(1 << 17, 'w');
+    const struct {
+        const char* name;
+        std::string table;
+    } cases[] = {
+        {"many rows", manyRows},
+        {"one long cell",
+         "<Workbook><Worksheet><Table><Row><Cell><Data>LONG</Data></Cell><Cell><Data>" + longText +
+             "</Data></Cell></Row></Table></Worksheet></Workbook>"},
+        {"one long string", "<Dataroot><Row><Id>LONG</Id><String>" + longText + "</String></Row></Dataroot>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrioAppBase app;
+        app.RequestQuit();
+        PropertiesParser parser(&app);
+        EXPECT_FALSE(parser.ParsePropertiesData("table.xml", c.table.data(), c.table.size()));
+        EXPECT_EQ(parser.GetErrorText().rfind("The reading was stopped: the program is ending.", 0), 0u)
+            << parser.GetErrorText();
+        EXPECT_LT(app.GetStrings().size(), 1000u);
+        EXPECT_EQ(app.GetStrings().count("LONG"), 0u);
+    }
 }
 
 TEST(PropertiesParser, AMissingFileIsNamed)
