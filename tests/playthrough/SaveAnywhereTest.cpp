@@ -168,6 +168,14 @@ bool InTutorialOfA(const Brio::LocationFrame& location)
     return a && a->IsTutorialStarted() && !a->IsTutorialDone();
 }
 
+// A load while A's shed moment shows (the shed open, the torch not yet taken) hands the torch
+// over at once, by design: the moment is not saved (A's own suite checks that load).
+bool InShedMomentOfA(const Brio::LocationFrame& location)
+{
+    const auto* a = dynamic_cast<const Brio::TLocationA*>(&location);
+    return a && a->IsShedOpened() && !a->IsTorchTaken();
+}
+
 // The observer: decides whether the moment after a script's input is one to save at, and saves.
 class MomentTaker {
 public:
@@ -193,7 +201,8 @@ public:
         const bool askHint = kind == "input" && ++mPlainMoments % 2 == 0;
         if (askHint)
             kind = "hint asked";
-        if (kind.empty() || InTutorialOfA(*location) || ++mTaken[kind] > kMostOfAKind)
+        if (kind.empty() || InTutorialOfA(*location) || InShedMomentOfA(*location) ||
+            ++mTaken[kind] > kMostOfAKind)
             return;
         Take(kind + " after " + what, *location, askHint);
     }

@@ -91,6 +91,7 @@ public:
     bool IsHelpHintShown() const { return mbHelpHintShown; }
     bool IsHoDone() const { return mbHoDone; }
     bool IsTorchTaken() const { return mbTorchTaken; }
+    bool IsShedOpened() const { return mbShedOpened; }
     bool IsPathCleared() const { return mbPathCleared; }
     const boost::shared_ptr<ActiveObject>& GetChest() const { return mChest; }
     const boost::shared_ptr<ActiveObject>& GetCasket() const { return mCasket; }
