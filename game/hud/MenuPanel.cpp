@@ -422,15 +422,31 @@ void TMenuWidget::SetEndButtonSkipMode(bool skip)
     mEnableImageA("_root.MinigameEndButt.ButtonClip.SkipText", skip);
 }
 
+void TMenuWidget::StopEndButtonSlides()
+{
+    for (const boost::shared_ptr<TCommand>& slide : mEndButtonSlides) {
+        slide->SetAlive(false);
+        if (mOwner != nullptr)
+            mOwner->GetCommandManager().RemoveCommand(slide);
+    }
+    mEndButtonSlides.clear();
+}
+
 void TMenuWidget::ShowMinigameEndButton()
 {
     if (mEndButton)
         mEndButton->SetHitWhenHidden(true);
     const ClipPtr clip = mHudScene ? mHudScene->GetClip(kEndButtonClip) : ClipPtr();
     if (clip && mOwner != nullptr) {
+        // A show places the button from its rest: a hide's slide or an earlier show's still
+        // running would carry it on from there and leave it half behind the panel.
+        StopEndButtonSlides();
         clip->SetPosition(0.0f, 0.0f);
         const boost::weak_ptr<ClipBase> link = clip;
-        mOwner->MoveTo(clip, 0.0f, kEndButtonUpSpeed, kEndButtonUpTime, 0.0f, false)->AddFinishCallback([link] {
+        const boost::shared_ptr<TCommand> slide =
+            mOwner->MoveTo(clip, 0.0f, kEndButtonUpSpeed, kEndButtonUpTime, 0.0f, false);
+        mEndButtonSlides.push_back(slide);
+        slide->AddFinishCallback([link] {
             const ClipPtr live = link.lock();
             if (!live)
                 return;
@@ -450,8 +466,16 @@ void TMenuWidget::HideMinigameEndButton()
         mEndButton->SetHitWhenHidden(false);
     mEndButtonUsed = false;
     const ClipPtr clip = mHudScene ? mHudScene->GetClip(kEndButtonClip) : ClipPtr();
-    if (clip && mOwner != nullptr)
-        mOwner->MoveTo(clip, 0.0f, kEndButtonDownSpeed, kEndButtonDownTime, 0.0f, false);
+    if (clip && mOwner != nullptr) {
+        // A show's slide still running goes on beside this one: together they end at the rest.
+        const auto done = [](const boost::shared_ptr<TCommand>& slide) {
+            return slide->IsFinished() || !slide->IsAlive();
+        };
+        mEndButtonSlides.erase(std::remove_if(mEndButtonSlides.begin(), mEndButtonSlides.end(), done),
+                               mEndButtonSlides.end());
+        mEndButtonSlides.push_back(
+            mOwner->MoveTo(clip, 0.0f, kEndButtonDownSpeed, kEndButtonDownTime, 0.0f, false));
+    }
     mEndButtonShown = false;
 }
 

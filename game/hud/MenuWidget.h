@@ -316,6 +316,8 @@ private:
     // The bar has emptied: the callback, the statistics, the finish/skip button when an empty
     // bar may end the minigame, the sparks over the bar.
     void OnTimeUp();
+    // The finish/skip button's slides still running are stopped where they are.
+    void StopEndButtonSlides();
     void OnEndButtonClick();
     void OnExitMinigameClick();
 
@@ -355,6 +357,8 @@ private:
     boost::function<void()> mOnTimeUp;
     // The clip of the sparks over an emptied bar while they show.
     boost::weak_ptr<ClipBase> mTimeUpSparks;
+    // The finish/skip button's slides up and down that may still run.
+    std::vector<boost::shared_ptr<TCommand>> mEndButtonSlides;
     // Runs at the next tick, then is cleared.
     boost::function<void()> mOneShot;
     float mBarValue = 0.0f;

@@ -365,6 +365,47 @@ TEST_F(PanelTest, TheFinishButtonComesWithAnEmptyBarOnlyWhenThatMayEndTheGame)
     }
 }
 
+TEST_F(PanelTest, TheFinishButtonShownWhileItsHideSlidesStandsAllUp)
+{
+    // The button's clip rests at y 790 in the fixture's scene; shown it stands 54 pixels up.
+    constexpr float kDown = 790.0f;
+    constexpr float kUp = kDown - 54.0f;
+    struct Action {
+        float at;
+        bool show;
+    };
+    const struct {
+        const char* name;
+        std::vector<Action> actions;
+        float y;
+    } cases[] = {
+        {"hidden after standing up", {{0.0f, true}, {1.0f, false}}, kDown},
+        {"shown again early in the hide's slide", {{0.0f, true}, {1.0f, false}, {1.05f, true}}, kUp},
+        {"shown again late in the hide's slide", {{0.0f, true}, {1.0f, false}, {1.4f, true}}, kUp},
+        {"shown again while its show slides", {{0.0f, true}, {0.1f, true}}, kUp},
+        {"hidden while its show slides", {{0.0f, true}, {0.05f, false}}, kDown},
+        {"hidden and shown within its show's slide", {{0.0f, true}, {0.05f, false}, {0.1f, true}}, kUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudScreen& screen = MakeScreen();
+        TMenuWidget& hud = screen.Hud();
+        const Brio::ClipPtr clip = hud.GetScene()->GetClip("_root.MinigameEndButt.ButtonClip");
+        ASSERT_TRUE(clip);
+        Restart();
+        for (const Action& action : c.actions) {
+            RunTo(screen, action.at);
+            if (action.show)
+                hud.ShowMinigameEndButton();
+            else
+                hud.HideMinigameEndButton();
+        }
+        RunTo(screen, c.actions.back().at + 4.0f);
+        EXPECT_NEAR(clip->GetAbsolutePosition().y, c.y, 1.0f);
+        EXPECT_EQ(TakesMouse(*hud.GetEndButton()), c.y == kUp);
+    }
+}
+
 TEST_F(PanelTest, TheSparksGoWithTheScreen)
 {
     int timeUps = 0;
