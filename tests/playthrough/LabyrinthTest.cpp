@@ -137,6 +137,61 @@ TEST(Labyrinth, NoSparksGlowInTheCornerBeforeOrDuringAHint)
     EXPECT_EQ(SparksInTheCorner(labyrinth), 0) << "during the hint";
 }
 
+namespace {
+
+// Pixels of the last frame within the square of the given half side around (x, y) that differ
+// from the same pixels of an earlier frame.
+int ChangedAround(const PlayDriver& game, const std::vector<std::uint32_t>& before, float x, float y, int half)
+{
+    const std::vector<std::uint32_t>& now = game.GetLastFramePixels();
+    const int width = game.GetLastFrameWidth();
+    if (width <= 0 || now.size() != before.size())
+        return -1;
+    const int height = static_cast<int>(now.size()) / width;
+    int changed = 0;
+    for (int row = static_cast<int>(y) - half; row <= static_cast<int>(y) + half; ++row)
+        for (int column = static_cast<int>(x) - half; column <= static_cast<int>(x) + half; ++column)
+            if (row >= 0 && row < height && column >= 0 && column < width) {
+                const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(column);
+                changed += now[at] != before[at] ? 1 : 0;
+            }
+    return changed;
+}
+
+} // namespace
+
+TEST(Labyrinth, TheHintsSparksAreDrawnByTheMazeNotOverTheScreen)
+{
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    game.FastForward(1.0f);
+    game.Step();
+    const std::vector<std::uint32_t> before = game.GetLastFramePixels();
+    ASSERT_TRUE(labyrinth.RequestHint());
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    ASSERT_TRUE(level.GetHint());
+    const std::shared_ptr<Brio::noxParticleSystem> sparks = level.GetHint()->effect;
+    ASSERT_TRUE(sparks);
+    // The screen steps them without drawing them after its scene, over the HUD.
+    const auto* particles = labyrinth.GetParticleManager();
+    ASSERT_NE(particles, nullptr);
+    bool held = false;
+    for (int i = 0; i < particles->GetCount(); ++i) {
+        if (particles->GetSystem(i) != sparks)
+            continue;
+        held = true;
+        EXPECT_FALSE(particles->IsSystemDrawn(i)) << "the screen draws the hint's sparks over everything";
+    }
+    EXPECT_TRUE(held) << "the screen steps the hint's sparks";
+    // The maze draws them where the runner is.
+    game.FastForward(0.3f);
+    game.Step();
+    const auto& at = sparks->GetTransform();
+    EXPECT_GT(ChangedAround(game, before, at.m20, at.m21, 16), 0) << "no sparks drawn at the runner";
+}
+
 TEST(Labyrinth, TheHintsSparksRunTheWholeRouteToTheGoal)
 {
     for (const char* levelPath : {Brio::TLabirynth::kDefaultLevel, "properties\\MinigameInstances\\Labirynth\\2.bin"}) {

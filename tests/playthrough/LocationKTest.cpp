@@ -46,7 +46,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 using Brio::TLocationK;
@@ -495,6 +497,23 @@ boost::shared_ptr<Brio::TFaderInf> StoppedFader(const TLocationK::sSubGame& subG
     return fader;
 }
 
+// The paths of the sub-scene's faders that run.
+std::set<std::string> RunningFaders(const TLocationK::sSubGame& subGame)
+{
+    std::set<std::string> running;
+    const std::function<void(const Brio::ClipPtr&, const std::string&)> walk = [&](const Brio::ClipPtr& clip,
+                                                                                 const std::string& path) {
+        if (const auto fader = boost::dynamic_pointer_cast<Brio::TFaderInf>(clip->GetContent()))
+            if (fader->IsRunning())
+                running.insert(path);
+        for (int i = 0; i < clip->GetChildCount(); ++i)
+            if (const Brio::ClipPtr child = clip->GetChild(i))
+                walk(child, path + "." + child->GetName());
+    };
+    walk(subGame.scene->GetRoot(), "_root");
+    return running;
+}
+
 int PendingCalls(const TLocationK& location, const std::string& member)
 {
     const std::map<std::string, int> commands = CommandsK(location);
@@ -599,12 +618,10 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
     EXPECT_THAT(Messages(game, shown), testing::HasSubstr("K1_MACHETE_GATE"));
     location.HideMessage();
     const std::size_t notes = game.App().GetNotebookInfo()->GetNotes().size();
-    const auto bars = location.SubGameK1().scene->GetContentAs<Brio::TFaderInf>("_root.GateBars");
-    ASSERT_TRUE(bars);
-    EXPECT_FALSE(bars->IsRunning()) << "the bars stand in the shut gate";
+    const std::set<std::string> fading = RunningFaders(location.SubGameK1());
     location.mK1GateClick(*location.GetGate());
     EXPECT_TRUE(location.IsGateOpen());
-    EXPECT_TRUE(bars->IsRunning()) << "the bars fade from the open gate";
+    EXPECT_EQ(RunningFaders(location.SubGameK1()), fading) << "the opened gate starts no fader";
     EXPECT_TRUE(location.GetGate()->GetClickHandler().empty());
     EXPECT_FALSE(location.GetGate()->GetUseHandler().empty());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());

@@ -623,8 +623,6 @@ void TLocationK::mK1GateClick(ActiveObject& object)
     gate.SetClickHandler(ActiveObject::ClickHandler());
     gate.SetEnterHandler(ActiveObject::HoverHandler());
     gate.SetLeaveHandler(ActiveObject::HoverHandler());
-    // The bars in the doorway fade: the gate stands open.
-    mStartFaderA("_root.GateBars", 0.0f, false);
     RevealTrace(470.0f, 365.0f, "K1", "K1_DoorsHint", "K1_NOTE_TRACE", SceneText("GateHint3", &mSubGameK1),
                 kMessageFade, false);
     if (mpHint90)

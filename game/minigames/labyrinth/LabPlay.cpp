@@ -626,6 +626,13 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
                              .Multiply(at(mCharacterOffsetX + character.x, mCharacterOffsetY + character.y)));
     }
 
+    // The hint runner's sparks, over the character and under the arrows and keys.
+    if (mHint && mHint->effect) {
+        mHint->effect->MoveTo(mOriginX + (mCharacterOffsetX + mHint->x) * scale,
+                              mOriginY + (mCharacterOffsetY + mHint->y) * scale, true);
+        mHint->effect->Render(g);
+    }
+
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (const std::shared_ptr<cLabArrow>& arrow = mArrows[Index(column, row)])

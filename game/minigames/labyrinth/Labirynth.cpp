@@ -191,8 +191,9 @@ void TLabirynth::OnResetDone()
 
 bool TLabirynth::RequestHint()
 {
+    // The level draws the runner's sparks at their depth in the maze; the screen only steps them.
     if (mLevel)
-        mLevel->ShowHint(SpawnParticlesAt(0.0f, 0.0f, kArrowEffect));
+        mLevel->ShowHint(SpawnParticles(kArrowEffect, 0.0f, 0.0f, false));
     return true;
 }
 
