@@ -17,7 +17,10 @@
 // And into location I built without its data files, whose own fields and two hidden-object parts
 // follow the common part.
 // And into location F of the game, built without its data files as D is.
+// And into every other location of the list that keeps a location save, built without its data
+// files as D is, through the maker its folder defines.
 #include "FuzzSupport.h"
+#include "game/LocationList.h"
 #include "framework/functioninfo/FunctionByName.h"
 #include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/particles/ParticleSystemInfo.h"
@@ -61,8 +64,10 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -299,6 +304,54 @@ std::shared_ptr<Brio::TLocationI> FreshLocationI()
     return location;
 }
 
+} // namespace
+
+// Each location's folder defines its maker (game/LocationMakers.cpp declares them likewise).
+namespace Brio {
+#define BRIO_FUZZ_DECLARE_MAKER(className, letter, inChain, savesState) \
+    std::shared_ptr<Widget> MakeLocation##letter(IGameApp* app);
+BRIO_LOCATIONS(BRIO_FUZZ_DECLARE_MAKER)
+#undef BRIO_FUZZ_DECLARE_MAKER
+} // namespace Brio
+
+namespace {
+
+struct sListedMaker {
+    char letter;
+    bool savesState;
+    std::shared_ptr<Brio::Widget> (*make)(Brio::IGameApp* app);
+};
+
+#define BRIO_FUZZ_MAKER_ROW(className, letter, inChain, savesState) {#letter[0], savesState, &Brio::MakeLocation##letter},
+constexpr sListedMaker kListedMakers[] = {BRIO_LOCATIONS(BRIO_FUZZ_MAKER_ROW)};
+#undef BRIO_FUZZ_MAKER_ROW
+
+// The locations this target reads in a form of its own, above and below.
+constexpr const char* kReadByName = "ABDEFGHIJKL";
+
+// The listed locations with a location save that are not read by name.
+std::vector<sListedMaker> OtherListedLocations()
+{
+    std::vector<sListedMaker> others;
+    for (const sListedMaker& listed : kListedMakers)
+        if (listed.savesState && std::strchr(kReadByName, listed.letter) == nullptr)
+            others.push_back(listed);
+    return others;
+}
+
+// A listed location as its scene builder leaves it without data.
+std::shared_ptr<Brio::LocationFrame> FreshListedLocation(const sListedMaker& listed)
+{
+    PrepareWorld();
+    auto location = std::dynamic_pointer_cast<Brio::LocationFrame>(listed.make(nullptr));
+    if (!location)
+        return location;
+    location->Update();
+    location->StartScreen();
+    location->UpdateTime(0.0f);
+    return location;
+}
+
 std::string SaveArchive(Brio::GamesBase& screen)
 {
     return BrioFuzz::ArchiveBytes([&](boost::archive::binary_oarchive& ar) { screen.SaveGame(ar); });
@@ -462,7 +515,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         return seed;
     };
     PrepareWorld();
-    return {
+    std::vector<Seed> seeds = {
         saveG("g_fresh", [](Brio::TLocationG&) {}),
         // G's own fields set: the riddle solved, the search done, the stone moved, the crossing.
         saveG("g_played", [](Brio::TLocationG& location) {
@@ -545,6 +598,11 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Seed{"memo-running", std::string("M\1\1\0\1\1\1\3\0\0\0", 11)},
         Seed{"memo-ended", std::string("M\1\0\1\1\1\1\4\0\0\0", 11)},
     };
+    for (const sListedMaker& listed : OtherListedLocations())
+        if (const auto location = FreshListedLocation(listed))
+            seeds.push_back(Seed{std::string("location-") + static_cast<char>(std::tolower(listed.letter)),
+                                 SaveArchive(*location)});
+    return seeds;
 }
 
 namespace {
@@ -662,6 +720,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Brio::LocationSave::ReadBytes(*locationI, sealed).status == Brio::LocationLoadResult::Read) {
         locationI->UpdateTime(0.5f);
         SaveArchive(*locationI);
+    }
+    for (const sListedMaker& listed : OtherListedLocations()) {
+        const auto other = FreshListedLocation(listed);
+        if (other && Brio::LocationSave::ReadBytes(*other, sealed).status == Brio::LocationLoadResult::Read) {
+            other->UpdateTime(0.5f);
+            SaveArchive(*other);
+        }
     }
     Brio::GamesBase::TrophyNotices().clear();
     return 0;

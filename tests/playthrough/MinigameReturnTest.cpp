@@ -8,6 +8,7 @@
 #include "support/game/StateDump.h"
 #include "support/TempFolder.h"
 
+#include "MinigameReturn.h"
 #include "SegmentSteps.h"
 #include "Segments.h"
 
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,20 +49,7 @@ namespace {
 // Game seconds a location is given after the return (or after "Play") for what moves to end.
 constexpr float kSettleSeconds = 8.0f;
 
-struct ReturnCase {
-    const char* what;
-    const char* className;
-    // Pushes the minigame over the built location, as the location's own handler does.
-    std::function<void(PlayDriver& game, Brio::TakeUseGamesBase& location)> launch;
-    // The location's own fields as its dump gives them.
-    std::function<std::string(const Brio::TakeUseGamesBase& location)> ownFields;
-    // The minigame is played in the location's own scene (the memory board), not pushed over it.
-    bool inPlace = false;
-    // Takes out of a dump what differs between the two players and no player can see.
-    std::string (*unseen)(const std::string& dump) = nullptr;
-    // Game seconds between the return and the leave: 0 leaves on the first frame a player can act.
-    float leaveAfter = 0.0f;
-};
+using BrioTest::ReturnCase;
 
 // The lines of a dump, each passed through an edit that may drop it (an empty result).
 template <class Edit>
@@ -99,12 +88,6 @@ std::string WithoutDoneHints(const std::string& dump)
             return "action flags\n";
         return line;
     });
-}
-
-template <class Location>
-std::string OwnFields(const Brio::TakeUseGamesBase& location)
-{
-    return dynamic_cast<const Location&>(location).DescribeOwnFields();
 }
 
 // A player who has seen every tutorial and opening cutscene: nothing but the minigame comes on top.
@@ -215,6 +198,25 @@ boost::shared_ptr<Brio::ActiveObject> ReturnObject(const Brio::TakeUseHost::sSub
     return object;
 }
 
+// The rows registered, by location class.
+std::map<std::string, std::vector<ReturnCase>>& ReturnRows()
+{
+    static std::map<std::string, std::vector<ReturnCase>> rows;
+    return rows;
+}
+
+void CheckLocation(const std::string& className)
+{
+    for (const ReturnCase& row : ReturnRows()[className]) {
+        // A run that fails ends there; the location's other minigames are still checked.
+        try {
+            CheckReturn(row);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << row.what << ": " << failure.what();
+        }
+    }
+}
+
 // --- the launches -----------------------------------------------------------------------------
 
 void LaunchCasket(PlayDriver&, Brio::TakeUseGamesBase& location)
@@ -261,10 +263,11 @@ void LaunchNumbered(Brio::TakeUseGamesBase& location, int n)
     (dynamic_cast<Location&>(location).*Launch)(n);
 }
 
-const std::vector<ReturnCase>& Cases()
-{
+// The rows of locations A to L; a later location registers its rows in its own suite.
+[[maybe_unused]] const bool gReturnsRegistered = [] {
     using namespace Brio;
-    static const std::vector<ReturnCase> cases = {
+    using BrioTest::OwnFields;
+    return BrioTest::RegisterMinigameReturns({
         {"A casket", TLocationA::kClassName, LaunchCasket, OwnFields<TLocationA>, false, WithoutCasketArrowPlace},
         {"B gate sliders", TLocationB::kClassName, LaunchGateSliders, OwnFields<TLocationB>},
         {"C memory board", TMemoBoard::kClassName, LaunchBoard, [](const TakeUseGamesBase&) { return std::string(); },
@@ -365,36 +368,26 @@ const std::vector<ReturnCase>& Cases()
              loc.mL1Doors2Click(*loc.GetDoors2());
          },
          [](const TakeUseGamesBase&) { return std::string(); }},
-    };
-    return cases;
-}
-
-void CheckLocation(const std::string& className)
-{
-    for (const ReturnCase& row : Cases()) {
-        if (className != row.className)
-            continue;
-        // A run that fails ends there; the location's other minigames are still checked.
-        try {
-            CheckReturn(row);
-        } catch (const std::exception& failure) {
-            ADD_FAILURE() << row.what << ": " << failure.what();
-        }
-    }
-}
-
-bool HasMinigames(const Brio::sListedLocation& location)
-{
-    const std::vector<ReturnCase>& cases = Cases();
-    return std::any_of(cases.begin(), cases.end(),
-                       [&](const ReturnCase& row) { return std::string(row.className) == location.className; });
-}
-
-// MinigameReturn.A, ...: one for each location with rows above.
-[[maybe_unused]] const bool gReturnsRegistered = [] {
-    BrioTest::RegisterPerLocation("MinigameReturn", "", HasMinigames, CheckLocation, __FILE__, __LINE__);
-    return true;
+    });
 }();
 
 } // namespace
+
+namespace BrioTest {
+
+bool RegisterMinigameReturns(std::vector<ReturnCase> rows)
+{
+    for (const ReturnCase& row : rows)
+        if (!FindListedLocation(row.className))
+            return false;
+    for (ReturnCase& row : rows) {
+        std::vector<ReturnCase>& registered = ReturnRows()[row.className];
+        if (registered.empty())
+            RegisterForLocation("MinigameReturn", "", row.className, CheckLocation, __FILE__, __LINE__);
+        registered.push_back(std::move(row));
+    }
+    return true;
+}
+
+} // namespace BrioTest
 

@@ -45,30 +45,54 @@ std::vector<std::string> ChainLocations()
     return names;
 }
 
+namespace {
+
+// Each test's fixture is the plain testing::Test, as TEST's is, so that both kinds share a suite.
+class ListedLocationTest : public ::testing::Test {
+public:
+    ListedLocationTest(void (*body)(const std::string&), std::string className)
+        : mBody(body), mClassName(std::move(className))
+    {
+    }
+    void TestBody() override { mBody(mClassName); }
+
+private:
+    void (*mBody)(const std::string&);
+    std::string mClassName;
+};
+
+void RegisterListedTest(const char* suite, const char* prefix, const Brio::sListedLocation& location,
+                        void (*body)(const std::string& className), const char* file, int line)
+{
+    const std::string name = prefix + std::string(1, location.letter);
+    const std::string className = location.className;
+    ::testing::RegisterTest(suite, name.c_str(), nullptr, nullptr, file, line,
+                            [body, className]() -> ::testing::Test* { return new ListedLocationTest(body, className); });
+}
+
+} // namespace
+
 void RegisterPerLocation(const char* suite, const char* prefix, bool (*accept)(const Brio::sListedLocation&),
                          void (*body)(const std::string& className), const char* file, int line)
 {
-    // Each test's fixture is the plain testing::Test, as TEST's is, so that both kinds share a suite.
-    class PerLocation : public ::testing::Test {
-    public:
-        PerLocation(void (*body)(const std::string&), std::string className)
-            : mBody(body), mClassName(std::move(className))
-        {
-        }
-        void TestBody() override { mBody(mClassName); }
+    for (const Brio::sListedLocation& location : Brio::kLocationList)
+        if (accept(location))
+            RegisterListedTest(suite, prefix, location, body, file, line);
+}
 
-    private:
-        void (*mBody)(const std::string&);
-        std::string mClassName;
-    };
-    for (const Brio::sListedLocation& location : Brio::kLocationList) {
-        if (!accept(location))
-            continue;
-        const std::string name = prefix + std::string(1, location.letter);
-        const std::string className = location.className;
-        ::testing::RegisterTest(suite, name.c_str(), nullptr, nullptr, file, line,
-                                [body, className]() -> ::testing::Test* { return new PerLocation(body, className); });
-    }
+void RegisterForLocation(const char* suite, const char* prefix, const std::string& className,
+                         void (*body)(const std::string& className), const char* file, int line)
+{
+    if (const Brio::sListedLocation* location = FindListedLocation(className))
+        RegisterListedTest(suite, prefix, *location, body, file, line);
+}
+
+const Brio::sListedLocation* FindListedLocation(const std::string& className)
+{
+    for (const Brio::sListedLocation& location : Brio::kLocationList)
+        if (className == location.className)
+            return &location;
+    return nullptr;
 }
 
 const Segment& FindSegment(const std::string& className)

@@ -62,5 +62,10 @@ std::vector<std::uint64_t> PlaySegmentAlone(PlayDriver& game, const std::string&
 // the body with the location's class name; called from a static initialiser.
 void RegisterPerLocation(const char* suite, const char* prefix, bool (*accept)(const Brio::sListedLocation&),
                          void (*body)(const std::string& className), const char* file, int line);
+// The same for the one listed location of that class.
+void RegisterForLocation(const char* suite, const char* prefix, const std::string& className,
+                         void (*body)(const std::string& className), const char* file, int line);
+// The list's line of the class; null when the list has none.
+const Brio::sListedLocation* FindListedLocation(const std::string& className);
 
 } // namespace BrioTest
