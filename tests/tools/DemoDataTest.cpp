@@ -35,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include "support/SourceDir.h"
 
 using namespace Brio;
@@ -1353,7 +1354,16 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         EXPECT_GT(height, 0.0f) << textId;
         return Area{112.0f, top, 912.0f, top + height};
     };
-    enum class Pointer { kTutorialAt, kCloseUp };
+    // A tutorial panel's text: 400 pixels wide, centred on (650, 250).
+    const auto panelText = [&](const std::string& textId) {
+        float height = 0.0f;
+        for (const std::wstring& text : TextsOf(textId))
+            height = std::max(height, GetWordWrappedHeight(&font, text, 400.0f) + font.GetLineSpacing());
+        EXPECT_GT(height, 0.0f) << textId;
+        return Area{446.0f, 250.0f - height / 2.0f, 854.0f, 250.0f + height / 2.0f};
+    };
+    // A close-up under a tutorial panel keeps the message where it is: the panel holds the text.
+    enum class Pointer { kTutorialAt, kCloseUp, kCloseUpWithPanel };
     struct Step {
         std::string what;
         Pointer pointer;
@@ -1444,18 +1454,24 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              true, "ANCIENT_CHEST_TUTORIAL_2", {{"the rule", rule}}});
         }
     }
-    // The camp: the excavations' close-up, beside the dig's other things.
-    {
+    // A location's close-ups under a tutorial panel: the camp's chest, then its excavations; the
+    // mask hall's skeleton. Each beside the scene's other things.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const std::tuple<const char*, const char*, const char*> closeUps[] = {
+        {"properties/SceneA.xml", "Chest", "A_TUTORIAL_HINT_1"},
+        {"properties/SceneA.xml", "Excavations", "A_TUTORIAL_HINT_2"},
+        {"properties/SceneD2.xml", "Skeleton", "A_TUTORIAL_HINT_8"},
+    };
+    for (const auto& [file, name, text] : closeUps) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
-        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", scene, clips));
-        std::vector<LocationDescription> locations;
-        ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
         std::vector<std::pair<std::string, Area>> others;
-        Area excavations;
+        std::optional<Area> target;
         for (const LocationDescription& location : locations)
             for (const SceneDef& def : location.scenes) {
-                if (def.file != "properties/SceneA.xml")
+                if (def.file != file)
                     continue;
                 for (const ObjectDef& object : def.objects) {
                     ASSERT_TRUE(clips.count(object.Path())) << object.Path();
@@ -1463,16 +1479,229 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                                              object.size.width ? std::make_pair(static_cast<float>(object.size.width),
                                                                                 static_cast<float>(object.size.height))
                                                                : defSize(scene, object.element));
-                    if (object.name == "Excavations")
-                        excavations = area;
+                    if (object.name == name)
+                        target = area;
                     else
                         others.push_back({object.name, area});
                 }
             }
-        ASSERT_FALSE(others.empty());
-        steps.push_back({"the camp's excavations", Pointer::kCloseUp,
-                         {(excavations.left + excavations.right) / 2.0f, (excavations.top + excavations.bottom) / 2.0f},
-                         excavations, true, "A_TUTORIAL_HINT_2", others});
+        ASSERT_TRUE(target) << file << ": " << name;
+        ASSERT_FALSE(others.empty()) << file;
+        steps.push_back({std::string(file) + ": " + name, Pointer::kCloseUpWithPanel,
+                         {(target->left + target->right) / 2.0f, (target->top + target->bottom) / 2.0f}, *target, true,
+                         text, others});
+    }
+
+    // The journal: the first map pin's close-up, then arrows without a frame at the map's first
+    // part, whose chapter glows, and at the clasp.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneNotebook.xml", scene, clips));
+        const auto imageOf = [&](const std::string& path, const std::string& label) {
+            return around(ScreenPlace(clips, path), imageSize(label));
+        };
+        const std::pair<std::string, Area> letters{"the letters' bookmark",
+                                                   imageOf("_root.BookmarkLetters", "IMAGE_NOTEBOOK_BOOKMARK_LETTERS")};
+        const std::pair<std::string, Area> notes{"the notes' bookmark",
+                                                 imageOf("_root.BookmarkNotes", "IMAGE_NOTEBOOK_BOOKMARK_NOTES")};
+        const Area firstPart = imageOf("_root.MAP_1", "IMAGE_NOTEBOOK_MAP_1");
+        const auto pin = ScreenPlace(clips, "_root.ICON_A");
+        steps.push_back({"the journal's first pin", Pointer::kCloseUp, pin, around(pin, defSize(scene, "MapButtonDef")),
+                         false, "TUT_HINT_2", {{"the first part of the map", firstPart}}});
+        steps.push_back({"the journal's glowing map part", Pointer::kTutorialAt, {700.0f, 230.0f}, firstPart, false,
+                         "TUT_HINT_3", {letters, notes}});
+        steps.push_back({"the journal's clasp", Pointer::kTutorialAt, {601.0f, 734.0f},
+                         imageOf("_root.Exit3", "IMAGE_NOTEBOOK_CLASP"), false, "TUT_HINT_4",
+                         {{"the cross", imageOf("_root.Exit2", "IMAGE_NOTEBOOK_EXIT")},
+                          {"the left arrow", imageOf("_root.ArrowLeft", "IMAGE_NOTEBOOK_ARROW_LEFT")},
+                          {"the right arrow", imageOf("_root.ArrowRight", "IMAGE_NOTEBOOK_ARROW_RIGHT")}}});
+    }
+    // The trap of H: the first stage's close-ups on the up ring and, one step up, on the right ring
+    // beside the rock; the second stage's small figure and lever.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+        float boardSize = 0.0f;
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* var : variables->Children("var"))
+                if (const std::string* name = var->Attribute("name"); name && *name == "BoardSize")
+                    boardSize = Number(*var, {"value"}, 0.0f);
+        ASSERT_GT(boardSize, 0.0f);
+        const auto board = ScreenPlace(clips, "_root.tremble.BoardBlocks");
+        // A ring's button is 60 x 64, centred where its arrow clip stands beside the heroine.
+        const auto ring = [&](std::pair<float, float> heroine, int arrow) {
+            const XmlNode& clip = *clips["_root.Arrows." + std::to_string(arrow)];
+            return around({heroine.first + Number(clip, {"transx"}, 0.0f),
+                           heroine.second + Number(clip, {"transy"}, 0.0f)},
+                          {60.0f, 64.0f});
+        };
+        const auto middle = [](const Area& area) {
+            return std::make_pair((area.left + area.right) / 2.0f, (area.top + area.bottom) / 2.0f);
+        };
+        struct Stage {
+            int size = 0;
+            std::map<std::string, std::pair<int, int>> pieces; // row and column, from 1
+        };
+        const auto readStage = [&](int number, Stage& stage) {
+            XmlNode file;
+            const std::string path =
+                "properties/MinigameInstances/Trap/TrapMinigameLevel_H_Stage_" + std::to_string(number) + ".xml";
+            ASSERT_TRUE(ReadXml(path, file)) << path;
+            ASSERT_EQ(file.children.size(), 1u) << path;
+            stage.size = static_cast<int>(Number(file.children[0], {"dimention"}, 0.0f));
+            ASSERT_GT(stage.size, 0) << path;
+            for (const XmlNode& piece : file.children[0].children)
+                stage.pieces[piece.name] = {static_cast<int>(Number(piece, {"row"}, 0.0f)),
+                                            static_cast<int>(Number(piece, {"col"}, 0.0f))};
+        };
+        const auto cellOf = [&](const Stage& stage, int row, int column) {
+            const float cell = boardSize / static_cast<float>(stage.size);
+            return around({board.first - boardSize / 2.0f + cell * (static_cast<float>(column) - 0.5f),
+                           board.second - boardSize / 2.0f + cell * (static_cast<float>(row) - 0.5f)},
+                          {cell, cell});
+        };
+        Stage first;
+        ASSERT_NO_FATAL_FAILURE(readStage(1, first));
+        ASSERT_TRUE(first.pieces.count("Character") && first.pieces.count("FigureWithRock"));
+        const auto [row, column] = first.pieces["Character"];
+        const Area start = cellOf(first, row, column);
+        std::vector<std::pair<std::string, Area>> beside{{"the heroine", start}};
+        for (int arrow = 2; arrow <= 4; ++arrow)
+            beside.push_back({"ring " + std::to_string(arrow), ring(middle(start), arrow)});
+        steps.push_back({"the trap's up ring", Pointer::kCloseUp, middle(ring(middle(start), 1)),
+                         ring(middle(start), 1), true, "TRAP_TUTORIAL_2", beside});
+        // The close-up on the right ring stands where that ring is after her step up.
+        const Area stepped = cellOf(first, row - 1, column);
+        const auto [rockRow, rockColumn] = first.pieces["FigureWithRock"];
+        ASSERT_EQ(rockRow, row - 1) << "the rock stands beside her after her step up";
+        ASSERT_EQ(rockColumn, column + 1);
+        beside = {{"the heroine", stepped}, {"the rock", cellOf(first, rockRow, rockColumn)}};
+        for (int arrow = 1; arrow <= 3; ++arrow)
+            beside.push_back({"ring " + std::to_string(arrow), ring(middle(stepped), arrow)});
+        steps.push_back({"the trap's right ring", Pointer::kCloseUp, middle(ring(middle(stepped), 4)),
+                         ring(middle(stepped), 4), true, "TRAP_TUTORIAL_3", beside});
+
+        Stage second;
+        ASSERT_NO_FATAL_FAILURE(readStage(2, second));
+        ASSERT_EQ(second.pieces["FigureSmall"], std::make_pair(2, 2)) << "the figure the tutorial points at";
+        const Area figure = cellOf(second, 2, 2);
+        steps.push_back({"the trap's small figure", Pointer::kTutorialAt, middle(figure), figure, true,
+                         "TRAP_TUTORIAL_6", {{"the fire it is pushed into", cellOf(second, 2, 3)}}});
+        const auto lever = ScreenPlace(clips, "_root.tremble.Lever");
+        steps.push_back({"the trap's lever", Pointer::kTutorialAt, lever,
+                         around(lever, imageSize("IMAGE_MINIGAME_TRAP_LEVER")), true, "TRAP_TUTORIAL_8", {}});
+    }
+    // The sliding blocks: the first block's arrow that moves it, on the first board a new player
+    // sees, beside the board (its frame on no block, nor on a stage's counter); an arrow without a
+    // frame at the reset button.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
+        XmlNode level;
+        const std::string path = "properties/MinigameInstances/SlidersMinigameLevels/SlidersMinigameLevel_Zero_1.xml";
+        ASSERT_TRUE(ReadXml(path, level)) << path;
+        ASSERT_EQ(level.children.size(), 1u);
+        const int side = static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f));
+        ASSERT_GT(side, 0);
+        float boardSize = 0.0f;
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* var : variables->Children("var"))
+                if (const std::string* name = var->Attribute("name"); name && *name == "BoardSize")
+                    boardSize = Number(*var, {"value"}, 0.0f);
+        ASSERT_GT(boardSize, 0.0f);
+        const auto corner = ScreenPlace(clips, "_root.root2.Board");
+        const float cell = boardSize / static_cast<float>(side);
+        const Area board{corner.first, corner.second, corner.first + boardSize, corner.second + boardSize};
+        // The cells the blocks fill, rows and columns from 1.
+        std::set<std::pair<int, int>> filled;
+        const auto blocks = level.children[0].Children("slider");
+        ASSERT_FALSE(blocks.empty());
+        const auto across = [](const XmlNode& block) {
+            return block.Attribute("isHorizontal") && *block.Attribute("isHorizontal") == "true";
+        };
+        for (const XmlNode* block : blocks) {
+            const int row = static_cast<int>(Number(*block, {"row"}, 0.0f));
+            const int column = static_cast<int>(Number(*block, {"col"}, 0.0f));
+            for (int k = 0; k < static_cast<int>(Number(*block, {"length"}, 0.0f)); ++k)
+                filled.insert(across(*block) ? std::make_pair(row, column + k) : std::make_pair(row + k, column));
+        }
+        // The first block's first end with a free cell beyond it; its arrow lies on that end.
+        const XmlNode& first = *blocks.front();
+        const int row = static_cast<int>(Number(first, {"row"}, 0.0f));
+        const int column = static_cast<int>(Number(first, {"col"}, 0.0f));
+        const int length = static_cast<int>(Number(first, {"length"}, 0.0f));
+        std::optional<std::pair<float, float>> arrow;
+        for (const int direction : {-1, 1}) {
+            const int end = direction < 0 ? 0 : length - 1;
+            const std::pair<int, int> at =
+                across(first) ? std::make_pair(row, column + end) : std::make_pair(row + end, column);
+            const std::pair<int, int> beyond = across(first) ? std::make_pair(at.first, at.second + direction)
+                                                             : std::make_pair(at.first + direction, at.second);
+            if (beyond.first >= 1 && beyond.first <= side && beyond.second >= 1 && beyond.second <= side &&
+                !filled.count(beyond)) {
+                arrow = std::make_pair(corner.first + cell * (static_cast<float>(at.second) - 0.5f),
+                                       corner.second + cell * (static_cast<float>(at.first) - 0.5f));
+                break;
+            }
+        }
+        ASSERT_TRUE(arrow) << "the first block moves";
+        std::vector<std::pair<std::string, Area>> beside{{"the board", board}};
+        for (int counter = 1; counter <= 3; ++counter)
+            beside.push_back({"counter " + std::to_string(counter),
+                              around(ScreenPlace(clips, "_root.root2.StageCounter" + std::to_string(counter)),
+                                     imageSize("IMAGE_MINIGAME_SLIDERS_COUNTER"))});
+        steps.push_back({"the first block's arrow", Pointer::kCloseUp, *arrow,
+                         around(*arrow, imageSize("IMAGE_MINIGAME_SLIDERS_ARROW")), true, "SLIDERS_TUT_MOVE_BLOCK",
+                         beside});
+        const auto reset = ScreenPlace(clips, "_root.root2.ResetButton");
+        steps.push_back({"the sliders' reset button", Pointer::kTutorialAt, {512.0f, 75.0f},
+                         around(reset, imageSize("IMAGE_MINIGAME_SLIDERS_RESET")), false, "SLIDERS_TUT_RESET", {}});
+    }
+    // The pairs: the first pair of the first stage a new player sees, tile by tile, beside the
+    // stage's other tiles and the slots.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTwoMatchingMinigame.xml", scene, clips));
+        XmlNode levels;
+        std::map<std::string, const XmlNode*> tiles;
+        const char* const levelFile = "properties/MinigameInstances/TwoMatchingLevels/First.xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile, levels, tiles));
+        const std::pair<float, float> tile = imageSize("IMAGE_MINIGAME_TWOMATCHING_SUPPORT");
+        const XmlNode* stage = tiles["_root.Board.Stage1"];
+        ASSERT_TRUE(stage);
+        std::vector<std::pair<std::string, Area>> places;
+        std::vector<std::string> symbols;
+        for (const XmlNode& child : stage->children) {
+            const std::string& name = *child.Attribute("name");
+            places.push_back({name, around(ScreenPlace(tiles, "_root.Board.Stage1." + name), tile)});
+            symbols.push_back(*child.Attribute("Path"));
+        }
+        std::vector<std::pair<std::string, Area>> slots;
+        for (int slot = 1; slot <= 5; ++slot)
+            slots.push_back({"slot " + std::to_string(slot),
+                             around(ScreenPlace(clips, "_root.Slot" + std::to_string(slot)),
+                                    imageSize("IMAGE_MINIGAME_TWOMATCHING_SLOT"))});
+        // The first pair in the tiles' order, as the tutorial finds it.
+        std::optional<std::pair<std::size_t, std::size_t>> pair;
+        for (std::size_t i = 0; i < symbols.size() && !pair; ++i)
+            for (std::size_t j = i + 1; j < symbols.size() && !pair; ++j)
+                if (symbols[i] == symbols[j])
+                    pair = std::make_pair(i, j);
+        ASSERT_TRUE(pair) << "the first stage holds a pair";
+        for (const auto& [shown, text] : {std::make_pair(pair->first, "TWOMATCHING_TUTORIAL_2"),
+                                          std::make_pair(pair->second, "TWOMATCHING_TUTORIAL_3")}) {
+            std::vector<std::pair<std::string, Area>> others = slots;
+            for (std::size_t k = 0; k < places.size(); ++k)
+                if (k != shown)
+                    others.push_back(places[k]);
+            const Area& at = places[shown].second;
+            steps.push_back({"the pairs' " + places[shown].first, Pointer::kCloseUp,
+                             {(at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f}, at, true, text, others});
+        }
     }
 
     const Area screen{0.0f, 0.0f, 1024.0f, 768.0f};
@@ -1483,9 +1712,12 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const float fromY = toY < 384.0f ? toY + 120.0f : toY - 120.0f;
         const bool upperMiddle = toY < 250.0f && toX > 200.0f && toX < 800.0f;
         const float messageTop = !upperMiddle ? 50.0f : step.pointer == Pointer::kTutorialAt ? 350.0f : 400.0f;
-        const Area message = messageBand(step.textId, messageTop);
-        for (const auto& [name, area] : step.keepClear)
-            EXPECT_FALSE(message.Overlaps(area)) << "the text " << message.Describe() << " covers " << name;
+        const Area message = step.pointer == Pointer::kCloseUpWithPanel ? panelText(step.textId)
+                                                                          : messageBand(step.textId, messageTop);
+        // A panel darkens the whole scene: only its frame must keep clear of the scene's things.
+        if (step.pointer != Pointer::kCloseUpWithPanel)
+            for (const auto& [name, area] : step.keepClear)
+                EXPECT_FALSE(message.Overlaps(area)) << "the text " << message.Describe() << " covers " << name;
         if (step.framed) {
             const Area box = around({fromX, fromY}, frame);
             EXPECT_TRUE(screen.Holds(box)) << "the frame " << box.Describe() << " leaves the screen";
