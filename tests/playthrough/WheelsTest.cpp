@@ -122,12 +122,20 @@ protected:
         }
     }
 
-    // The arms of the wheels in play show, those of later stages do not (they wait stacked at
-    // one angle, where they would stand out beside the spread arms).
-    void ExpectArmsShown(int count) const
+    // Every arm stays drawn where it stands; the wheels of arms 5 to 7 have come to full colour
+    // (their fader started) once they joined, and wait faint until then.
+    void ExpectArmsAndJoinedWheels(int count) const
     {
-        for (int arm = 1; arm <= 7; ++arm)
-            EXPECT_EQ(Visible("_root.Table.Arm" + std::to_string(arm)), arm <= count) << "arm " << arm;
+        for (int arm = 1; arm <= 7; ++arm) {
+            const std::string path = "_root.Table.Arm" + std::to_string(arm);
+            EXPECT_TRUE(Visible(path)) << "arm " << arm;
+            if (arm < 5)
+                continue;
+            const auto fader = Wheels2D().GetMinigameScene()->GetContentAs<Brio::TFaderInf>(path + ".Wheel.WheelFader");
+            ASSERT_TRUE(fader) << "arm " << arm;
+            // Started: fading in, or faded in and held there.
+            EXPECT_EQ(fader->IsRunning() || fader->IsFinished(), arm <= count) << "arm " << arm;
+        }
     }
 
     bool Visible(const std::string& path) const
@@ -212,7 +220,7 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
     Open("D");
     // The centre shows the first stage's target alone, in its colour.
     game->Run(1.0f);
-    ExpectArmsShown(4);
+    ExpectArmsAndJoinedWheels(4);
     EXPECT_TRUE(CentreShows(2));
     for (int other : {1, 3, 4})
         EXPECT_FALSE(CentreShows(other)) << "centre wheel " << other;
@@ -231,7 +239,7 @@ TEST_F(Wheels, APlayerLeavingInTheSecondStageTellsTheLocationOneStageSolved)
             << "arm " << arm << " spread among five";
     EXPECT_TRUE(Wheels2D().GetWheelObjects()[4]->IsActive());
     EXPECT_FALSE(Wheels2D().GetWheelObjects()[5]->IsActive());
-    ExpectArmsShown(5);
+    ExpectArmsAndJoinedWheels(5);
 
     game->Click("_root.ExMin.Button");
     game->WaitForScreen("MinigameLauncher", 5.0f);
@@ -251,7 +259,7 @@ TEST_F(Wheels, ASavedCountResumesItsStageAndTheWheelsTurnBothWaysResetAndHint)
     EXPECT_FALSE(Model().IsSolved());
     for (int arm = 1; arm <= 6; ++arm)
         EXPECT_NEAR(Normalized(Rotation("_root.Table.Arm" + std::to_string(arm))), Brio::WheelsArmAngle(arm, 6), 0.5f);
-    ExpectArmsShown(6);
+    ExpectArmsAndJoinedWheels(6);
     WaitForInput();
 
     // A right click turns the wheel and its link backward, the next left click forward.

@@ -167,7 +167,6 @@ void TMinigameWheels2D::BuildBoard()
     // finishes the set-up here, before links, scramble and glows.
     mGame.SetTuning(mTuning.maxWheels, mTuning.complexity);
     mGame.ResetStages();
-    ShowArms(mGame.GetWheelCount());
     // The first stage's target shows in the centre; each stage change shows the next one.
     ShowCenterWheel(mGame.GetTarget() + 1, true);
     const int replays = mGame.StagesToResume();
@@ -314,7 +313,6 @@ void TMinigameWheels2D::SetWheelCount(bool instant, int count)
     DisableInput();
     // Never past the arms the scene has.
     const int arms = std::min(count, mTuning.maxWheels);
-    ShowArms(arms);
     if (!instant)
         for (int arm = 1; arm < arms; ++arm)
             mPauseParticleA(WheelClip(arm) + ".Dust", false);
@@ -354,17 +352,6 @@ void TMinigameWheels2D::SpreadArm(int arm, bool instant)
         transform->SetRotationDegrees(transform->GetRotationDegrees() + turn);
     else
         RotateTo(transform, turn / mTuning.nextStageTime, mTuning.nextStageTime, 0.0f, false);
-}
-
-// The arms in play show; those of later stages wait unseen where the scene put them.
-void TMinigameWheels2D::ShowArms(int count)
-{
-    const boost::shared_ptr<Scene>& scene = GetMinigameScene();
-    if (!scene)
-        return;
-    for (int arm = 1; arm <= mTuning.maxWheels; ++arm)
-        if (const ClipPtr clip = scene->GetClip(ArmClip(arm)))
-            clip->SetVisible(arm <= count);
 }
 
 void TMinigameWheels2D::SpawnWheel(const std::string& path, bool instant)

@@ -90,7 +90,6 @@ private:
     void SetWheelCount(bool instant, int count);
     void SpreadArm(int arm, bool instant);
     void SpawnWheel(const std::string& path, bool instant);
-    void ShowArms(int count);
     void FollowWheels();
     void TurnWheelsToPositions(float time);
     void SpinWheels(float time);
