@@ -24,6 +24,7 @@
 #include "platform/Video.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -101,6 +102,17 @@ WindowPosition PlaceWindow(int preferredX, int preferredY, int outerWidth, int o
 bool IsWindowedForbidden(int appWidth, int appHeight, int screenWidth, int screenHeight)
 {
     return !(appWidth < screenWidth && appHeight < screenHeight);
+}
+
+std::string WindowTitleText(const std::wstring& title)
+{
+    std::size_t length = std::min(title.size(), kWindowTitleCharacters);
+    if (length < title.size() && length > 0) {
+        const auto last = static_cast<char32_t>(title[length - 1]);
+        if (last >= 0xD800 && last <= 0xDBFF)
+            --length;
+    }
+    return Utf16ToUtf8(title.substr(0, length));
 }
 
 WinMainLoop::WinMainLoop() = default;
@@ -222,7 +234,7 @@ void WinMainLoop::CreateMainWindow()
     const std::shared_ptr<IApplication> app = System::GetApplication();
     if (!app)
         return;
-    const std::string title = Utf16ToUtf8(app->GetTitle());
+    const std::string title = WindowTitleText(app->GetTitle());
     std::string error;
 
     if (mWindowed) {

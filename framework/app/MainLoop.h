@@ -3,6 +3,7 @@
 
 #include "framework/core/WindowMessage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -68,6 +69,12 @@ WindowPosition PlaceWindow(int preferredX, int preferredY, int outerWidth, int o
 
 // Windowed mode is possible only when the game fits strictly inside the screen.
 bool IsWindowedForbidden(int appWidth, int appHeight, int screenWidth, int screenHeight);
+
+// The window's title as the platform takes it: UTF-8, its first kWindowTitleCharacters
+// characters (a pair of surrogates stays whole). No title bar shows more, and the window
+// system refuses a title of megabytes.
+constexpr std::size_t kWindowTitleCharacters = 256;
+std::string WindowTitleText(const std::wstring& title);
 
 // The main loop on the platform's window and events.
 class WinMainLoop : public IMainLoop {

@@ -104,7 +104,8 @@ bool PropertiesParser::DoParse()
                 break;
         }
     }
-    if (mReader->HasFailed())
+    // A reader stopped because the program is ending says so, not a syntax error.
+    if (mReader->HasFailed() && !Stopped())
         Fail("XML syntax error: " + mReader->GetErrorText());
     else if (!complete)
         Fail("XML syntax error: the file ends before its elements are closed");

@@ -161,8 +161,12 @@ void UTFReader::LoadToMemory()
             const std::size_t wanted = std::min(kReadPiece, static_cast<std::size_t>(size) - read);
             const std::size_t got = mFile->Read(mData.get() + read, wanted);
             read += got;
-            if (got < wanted || read == static_cast<std::size_t>(size) || LargeReadStopRequested())
+            if (got < wanted || read == static_cast<std::size_t>(size))
                 break;
+            if (LargeReadStopRequested()) {
+                mStopped = true;
+                break;
+            }
         }
         mSize = static_cast<int>(read);
         mData[static_cast<std::size_t>(mSize)] = 0;
@@ -186,6 +190,7 @@ void UTFReader::Close()
 {
     ReleaseData();
     mSize = 0;
+    mStopped = false;
     mFile = nullptr;
     mPakFile.reset();
     mSwap = false;

@@ -41,6 +41,8 @@ public:
     void OpenMemory(const void* bytes, int size, int encoding);
     bool DetectBOM();
     void LoadToMemory();
+    // True when the stop check ended LoadToMemory before the end of the file.
+    bool WasStopped() const { return mStopped; }
     void Close();
 
     // Bytes copied from the memory copy (whole elements read before it is loaded).
@@ -88,6 +90,7 @@ private:
     int mPosition = 0;
     bool mBomPending = false;
     bool mSwap = false;
+    bool mStopped = false;
     int mEncoding = UTF_ENCODING_UTF8;
 };
 

@@ -1,7 +1,10 @@
 #include "framework/files/XMLParser.h"
 
+#include "framework/files/LargeRead.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 #include <string.h> // memmem
@@ -9,6 +12,10 @@
 namespace Brio {
 
 namespace {
+
+// A text is read in runs of at most this many characters, with the large-read stop check
+// between them: a text of millions of characters is not read whole by a program that is ending.
+constexpr int kTextRun = 1 << 20;
 
 inline bool IsSpace(unsigned char c)
 {
@@ -130,6 +137,10 @@ bool XMLParser::OpenStream(ReadStream& stream, const std::string& name, int enco
     mErrorText.clear();
     mPendingEndName = "";
     mState = 0;
+    // A file whose reading was stopped part way is not parsed: the program is ending, and the
+    // part read may be a single text of millions of characters.
+    if (mReader.WasStopped())
+        Fail("the reading was stopped: the program is ending");
     return true;
 }
 
@@ -373,13 +384,24 @@ bool XMLParser::ReadText(XMLElement* element)
     std::wstring& value = element->mValue;
     const bool eightBit = mReader.GetEncoding() == UTF_ENCODING_8BIT;
     int literalUntil = -1; // an '&' before here has no ';' before the next '<'
+    std::size_t nextCheck = value.size() + kTextRun;
     while (mPos < mSize) {
+        if (value.size() >= nextCheck) {
+            nextCheck = value.size() + kTextRun;
+            if (LargeReadStopRequested())
+                return Fail("the reading was stopped: the program is ending");
+        }
         // A run of plain characters at once.
         int run = mPos;
-        while (run < mSize && mData[run] < 0x80 && mData[run] != '<' && mData[run] != '&')
+        const int runEnd = mSize - mPos > kTextRun ? mPos + kTextRun : mSize;
+        while (run < runEnd && mData[run] < 0x80 && mData[run] != '<' && mData[run] != '&')
             ++run;
-        value.append(mData + mPos, mData + run);
+        const std::size_t had = value.size();
+        value.resize(had + static_cast<std::size_t>(run - mPos));
+        std::copy(mData + mPos, mData + run, value.begin() + static_cast<std::ptrdiff_t>(had));
         mPos = run;
+        if (run == runEnd && run < mSize)
+            continue;
         if (mPos >= mSize || mData[mPos] == '<')
             break;
         const unsigned char c = mData[mPos];

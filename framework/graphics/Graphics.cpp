@@ -39,10 +39,12 @@ cMatrix3x3 Translation(float x, float y)
 // A text of millions of characters takes seconds to split: a program that is ending (a
 // termination request not yet served, or a quit) stops between two runs of characters, with the
 // lines so far. Nothing kept depends on them, only what a frame about to be the last shows.
-bool SplitStopped(std::size_t& steps)
+bool SplitStopped(std::size_t& steps, std::size_t characters = 1)
 {
     constexpr std::size_t kStepsBetweenChecks = 4096;
-    return ++steps % kStepsBetweenChecks == 0 &&
+    const std::size_t before = steps / kStepsBetweenChecks;
+    steps += characters;
+    return steps / kStepsBetweenChecks != before &&
            (platform::TerminationRequested() || (gAppHooks && gAppHooks->StopRequested()));
 }
 
@@ -417,8 +419,14 @@ void Graphics::DrawStringWordWrapped(const std::wstring& text, float x, float y,
     std::vector<std::wstring> lines;
     SplitIntoLines(text, maxWidth, lines);
     const float spacing = mFont->GetLineSpacing();
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    // Each line is measured to be placed: a huge text's lines cost as much as its split, and
+    // stop the same way, by the characters measured.
+    std::size_t steps = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (SplitStopped(steps, lines[i].size()))
+            return;
         DrawString(lines[i], x, y + static_cast<float>(i) * spacing, justification, transform);
+    }
 }
 
 float GetWordWrappedHeight(const Font* font, const std::wstring& text, float maxWidth)

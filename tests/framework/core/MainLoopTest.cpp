@@ -99,6 +99,31 @@ TEST(PlaceWindow, WindowedOnlyWhenTheGameFitsStrictlyInsideTheScreen)
     EXPECT_FALSE(Brio::IsWindowedForbidden(1024, 768, 1025, 769));
 }
 
+// The window system refuses a title of megabytes (the game then ended at its start): a title
+// from the data is cut to what a title bar shows, never inside a surrogate pair.
+TEST(WindowTitleText, KeepsTheTitlesFirstCharactersInUtf8)
+{
+    const std::size_t most = Brio::kWindowTitleCharacters;
+    const std::wstring pair = {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};
+    const struct {
+        const char* what;
+        std::wstring title;
+        std::string text;
+    } cases[] = {
+        {"short", L"Brio Adventure", "Brio Adventure"},
+        {"not ASCII", L"Caf\u00E9 \u00C9", "Caf\xC3\xA9 \xC3\x89"},
+        {"empty", L"", ""},
+        {"as long as a title can be", std::wstring(most, L'a'), std::string(most, 'a')},
+        {"one character more", std::wstring(most + 1, L'a'), std::string(most, 'a')},
+        {"megabytes", std::wstring(std::size_t{16} << 20, L'a'), std::string(most, 'a')},
+        {"a pair across the cut", std::wstring(most - 1, L'a') + pair, std::string(most - 1, 'a')},
+        {"a pair before the cut", std::wstring(most - 2, L'a') + pair + L"b",
+         std::string(most - 2, 'a') + "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Brio::WindowTitleText(c.title), c.text) << c.what;
+}
+
 namespace {
 
 class MainLoopEvents : public ::testing::Test {

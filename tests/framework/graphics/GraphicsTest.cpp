@@ -424,6 +424,43 @@ TEST_F(GraphicsTest, WrappingAHugeTextStopsWhenTheProgramIsAskedToEnd)
     EXPECT_EQ(GetWordWrappedHeight(&font, text, 4.5f), 20000 * 20.0f);
 }
 
+// Each line of a wrapped text is measured to be placed, after the whole split: a program asked
+// to end while a huge text's lines are measured does not wait for the rest of them.
+TEST_F(GraphicsTest, DrawingAHugeWrappedTextStopsWhenTheProgramIsAskedToEnd)
+{
+    // Asks the program to end as its first line is measured.
+    class EndingFont : public FakeFont {
+    public:
+        float StringWidth(const std::wstring& text) const override
+        {
+            if (measured++ == 0 && endOnFirst)
+                std::raise(SIGTERM);
+            return FakeFont::StringWidth(text);
+        }
+        mutable int measured = 0;
+        bool endOnFirst = false;
+    };
+    EndingFont font;
+    std::wstring text;
+    for (int i = 0; i < 20000; ++i)
+        text += L"aaa ";
+    Graphics g;
+    g.SetFont(&font);
+    g.DrawStringWordWrapped(text, 0, 0, 4.5f, -1, nullptr);
+    EXPECT_EQ(font.measured, 20000);
+
+    platform::InstallTerminationHandlers();
+    font.measured = 0;
+    font.endOnFirst = true;
+    g.DrawStringWordWrapped(text, 0, 0, 4.5f, -1, nullptr);
+    EXPECT_TRUE(platform::TerminationRequested());
+    platform::ClearTerminationRequest();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(sig, SIG_DFL);
+    EXPECT_GE(font.measured, 1);
+    EXPECT_LT(font.measured, 20000);
+}
+
 TEST_F(GraphicsTest, WrappedHeightAndWrappedDrawing)
 {
     FakeFont font;

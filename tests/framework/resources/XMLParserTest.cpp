@@ -401,6 +401,8 @@ TEST(XMLParser, SurvivesDamagedDocuments)
     }
 }
 
+// A large file is read in pieces with the stop check between; a reading stopped part way is
+// not parsed (its part may be one text of millions of characters), and says why.
 TEST(XMLParser, AProgramThatIsEndingReadsNoMoreOfALargeFile)
 {
     std::string document = "<a>";
@@ -415,16 +417,54 @@ TEST(XMLParser, AProgramThatIsEndingReadsNoMoreOfALargeFile)
         while (parser.NextElement(element))
             if (element.GetType() == Brio::XMLElement::ELEMENT_START)
                 last = element.GetName();
-        return last;
+        return parser.HasFailed() ? "failed: " + parser.GetErrorText() : last;
     };
+    const std::string stopped = "failed: the reading was stopped: the program is ending";
     EXPECT_EQ(lastName(), "c");
     int owner = 0;
     Brio::SetLargeReadStopCheck([] { return true; }, &owner);
-    EXPECT_EQ(lastName(), "b") << "the read ends after its first piece";
+    EXPECT_EQ(lastName(), stopped);
     // Another owner's clearing leaves the check; its own removes it.
     int other = 0;
     Brio::ClearLargeReadStopCheck(&other);
-    EXPECT_EQ(lastName(), "b");
+    EXPECT_EQ(lastName(), stopped);
     Brio::ClearLargeReadStopCheck(&owner);
     EXPECT_EQ(lastName(), "c");
+}
+
+// One text of millions of characters is read in runs with the stop check between them: a
+// program that is ending does not wait for the rest of it.
+TEST(XMLParser, AProgramThatIsEndingStopsInsideAHugeText)
+{
+    const std::string document = "<a>" + std::string(2u << 20, 'x') + "&amp;" + std::string(1u << 20, 'y') + "</a>";
+    for (const bool stop : {false, true}) {
+        int owner = 0;
+        int asked = 0;
+        Brio::SetLargeReadStopCheck(
+            [&asked, stop] {
+                ++asked;
+                return stop;
+            },
+            &owner);
+        Brio::XMLParser parser;
+        ASSERT_TRUE(parser.OpenMemory("text.xml", document.data(), document.size()));
+        Brio::XMLElement element;
+        ASSERT_TRUE(parser.NextElement(element));
+        EXPECT_EQ(element.GetType(), Brio::XMLElement::ELEMENT_START);
+        const bool read = parser.NextElement(element);
+        Brio::ClearLargeReadStopCheck(&owner);
+        SCOPED_TRACE(stop ? "stopped" : "not stopped");
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(read, !stop);
+        EXPECT_EQ(parser.HasFailed(), stop);
+        if (stop) {
+            EXPECT_EQ(parser.GetErrorText(), "the reading was stopped: the program is ending");
+            EXPECT_EQ(asked, 1);
+        } else {
+            EXPECT_EQ(element.GetType(), Brio::XMLElement::ELEMENT_TEXT);
+            std::wstring text;
+            element.GetValue(text);
+            EXPECT_EQ(text, std::wstring(2u << 20, L'x') + L"&" + std::wstring(1u << 20, L'y'));
+        }
+    }
 }
