@@ -81,12 +81,6 @@ TMemoBoard& EnterThroughPlayC(PlayDriver& game, bool selectPlayer)
     return WaitForBoard(game);
 }
 
-// Until no start hint, tutorial or message covers the scene and the HUD takes input again.
-void SettleC(PlayDriver& game, TMemoBoard& board)
-{
-    BrioTest::Settle(game, board);
-}
-
 // The crystal from the chink onto its slot, then the launcher: the board game runs.
 void Launch(PlayDriver& game, TMemoBoard& board)
 {
@@ -95,7 +89,7 @@ void Launch(PlayDriver& game, TMemoBoard& board)
     game.PickItem("HiddenCrystal");
     game.UseHeldItemOn("HiddenCrystalSlot");
     ASSERT_TRUE(board.GetLauncher()) << "the crystal made the launcher";
-    SettleC(game, board);
+    BrioTest::Settle(game, board);
     game.Click("M2");
     EXPECT_TRUE(board.IsInMinigame());
     EXPECT_TRUE(board.IsCrystalFound());
@@ -239,7 +233,7 @@ void PlayStageC(PlayDriver& game, TMemoBoard& board)
 void LeaveThroughExit(PlayDriver& game, TMemoBoard& board)
 {
     game.FastForwardUntil([&] { return board.GetExitObject()->IsActive(); }, "the exit open");
-    SettleC(game, board);
+    BrioTest::Settle(game, board);
     std::vector<std::string> events;
     const auto recorder = std::make_shared<BrioTest::StatsRecorder>(events, "");
     Brio::GetStatsCollector()->AddListener(recorder);
@@ -403,7 +397,7 @@ TEST(LocationC, SkipThroughTheHudAfterTheCountdown)
     PlayDriver game(BoardOptions({"MemoGame"}));
     game.Start();
     TMemoBoard& board = EnterThroughPlayC(game, true);
-    SettleC(game, board);
+    BrioTest::Settle(game, board);
     Launch(game, board);
     EXPECT_FALSE(board.IsAcceptCloseUp()) << "no launch tutorial for a player who has seen it";
     const auto* hud = dynamic_cast<const Brio::TMenuWidget*>(board.GetHud().get());

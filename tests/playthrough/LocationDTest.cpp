@@ -55,17 +55,6 @@ std::string DumpD(const TLocationD& location)
     return out;
 }
 
-// How many of the location's pending commands call each registered member.
-std::map<std::string, int> CommandsD(const TLocationD& location)
-{
-    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
-    std::map<std::string, int> counts;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("command TLocationD::", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
-    return counts;
-}
-
 // The items lying in a sub-scene's container.
 std::vector<std::string> LyingItems(const Brio::TakeUseHost::sSubGame& subGame)
 {
@@ -352,15 +341,10 @@ TEST(LocationD, LeavingAndPlayingAgainRestoresTheState)
                                                 {"TLocationD::mMakeBat", 1},
                                                 {"TLocationD::mMakeEyes", 1},
                                                 {"TLocationD::mMakeGlowWorm", 1}};
-    EXPECT_EQ(CommandsD(again), effects);
+    EXPECT_EQ(BrioTest::CommandsByMember(again), effects);
 }
 
 namespace {
-
-void WaitForInventoryD(PlayDriver& game, TLocationD& location)
-{
-    BrioTest::WaitForInventory(game, location);
-}
 
 // Until nothing covers the scene (a notice that comes is clicked away) and the sub-scene is ready.
 void SettleD(PlayDriver& game, TLocationD& location)
@@ -391,7 +375,7 @@ void PickLying(PlayDriver& game, TLocationD& location, const std::string& name)
         if (dynamic_cast<const Brio::Item*>(object.get()) && object->GetName() == name) {
             const Brio::BrioVector2 at = object->GetPosition();
             game.Click(BrioTest::Aim::At(at.x, at.y));
-            WaitForInventoryD(game, location);
+            BrioTest::WaitForInventory(game, location);
             return;
         }
     FAIL() << "no " << name << " lies in the scene";
@@ -426,7 +410,7 @@ void BurnRubies(PlayDriver& game, TLocationD& location)
     for (const char* fire : {"Fire1", "Fire2", "Fire3"}) {
         UseD(game, location, "Machete", fire);
         game.Run(1.0f);
-        WaitForInventoryD(game, location);
+        BrioTest::WaitForInventory(game, location);
     }
     BrioTest::Release(game, location);
     EXPECT_EQ(location.GetRubiesFromFire(), 3);
@@ -470,7 +454,7 @@ TEST(LocationD, RubiesMasksAndTheDoorThenLeaveAndPlay)
                                                 {"TLocationD::mMakeBat", 1},
                                                 {"TLocationD::mMakeEyes", 1},
                                                 {"TLocationD::mMakeGlowWorm", 1}};
-    EXPECT_EQ(CommandsD(again), effects);
+    EXPECT_EQ(BrioTest::CommandsByMember(again), effects);
 }
 
 // The machete frees a black ruby 0.8 s after it cuts into the fire: a player who walks on
@@ -501,7 +485,7 @@ TEST(LocationD, ABlackRubyCutOutOfTheFireReachesTheInventoryFromEveryHall)
             game.Click(c.passage);
         ASSERT_EQ(location.GetRubiesFromFire(), expected) << "the ruby is still in the fire";
         game.Run(1.5f);
-        WaitForInventoryD(game, location);
+        BrioTest::WaitForInventory(game, location);
         EXPECT_EQ(location.GetRubiesFromFire(), ++expected);
         EXPECT_EQ(CountInInventoryD(location, "BlackRuby"), expected);
         if (*c.back != '\0')
@@ -541,12 +525,12 @@ void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     BrioTest::SkipRiddle(game, hooks, "D riddle chest", [&] { BrioTest::ClickFree(game, *d, "Cuby1"); });
     game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventoryD(game, *d);
+    BrioTest::WaitForInventory(game, *d);
     EXPECT_EQ(CountInInventoryD(*d, "Wheel"), 1);
     BrioTest::SolvePairMatching(game, hooks, "D pair matching", [&] { BrioTest::ClickFree(game, *d, "Cuby2"); });
     game.FastForwardUntil([&] { return game.TopScreen() == d; }, "back in D", 30.0f);
     game.Run(1.0f);
-    WaitForInventoryD(game, *d);
+    BrioTest::WaitForInventory(game, *d);
     EXPECT_EQ(CountInInventoryD(*d, "Wheel"), 2);
     EXPECT_EQ(d->GetWheelsPicked(), 2);
 
@@ -570,7 +554,7 @@ void PlayD(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     EXPECT_EQ(d->GetWheelsPicked(), 3);
     game.WaitUntil([&] { return d->IsMajorHintActive(); }, "the critical moment");
     game.WaitUntil([&] { return !d->IsMajorHintActive(); }, "the critical moment over");
-    WaitForInventoryD(game, *d);
+    BrioTest::WaitForInventory(game, *d);
 
     // The wheels on their axes, the wheels minigame solved, the gate.
     Go(game, *d, "D3GotoD1", d->SubGameD1());

@@ -66,11 +66,6 @@ TLocationE* LocationE(PlayDriver& game)
     return BrioTest::LocationOnTop<TLocationE>(game);
 }
 
-TLocationE& EnterThroughPlayE(PlayDriver& game)
-{
-    return BrioTest::EnterThroughPlay<TLocationE>(game);
-}
-
 // The game started in the menu, the seeded player selected, E entered with "Play".
 TLocationE& StartInEThroughMenu(PlayDriver& game)
 {
@@ -112,33 +107,6 @@ boost::shared_ptr<Brio::Item> FindItem(TLocationE::sSubGame& subGame, const std:
     return nullptr;
 }
 
-boost::shared_ptr<Brio::ActiveObject> FindObjectE(TLocationE::sSubGame& subGame, const std::string& name)
-{
-    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
-        if (auto active = boost::dynamic_pointer_cast<Brio::ActiveObject>(object); active && active->GetName() == name)
-            return active;
-    return nullptr;
-}
-
-bool InInventoryE(const TLocationE& location, const std::string& name)
-{
-    for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
-        for (const auto& item : location.GetInventory()->GetGroup(place).items)
-            if (item && item->GetName() == name)
-                return true;
-    for (const auto& flight : location.GetInventory()->GetFlights())
-        if (flight.item && flight.item->GetName() == name)
-            return true;
-    return false;
-}
-
-// A passage is open while its object highlights the arrow.
-bool PassageOpenE(TLocationE::sSubGame& subGame, const std::string& objectName)
-{
-    const auto object = FindObjectE(subGame, objectName);
-    return object && !object->GetEnterHandler().empty();
-}
-
 std::vector<ExpectedMiss> ExpectedMissesE()
 {
     std::vector<ExpectedMiss> expected = BrioTest::ExpectedMisses(BrioTest::DescribedLocation(TLocationE::kClassName));
@@ -165,7 +133,7 @@ TEST(LocationE, FreshBuild)
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
 
     // The items of each sub-scene.
-    EXPECT_TRUE(InInventoryE(location, "Machete"));
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
     const struct {
         int subGame;
         const char* item;
@@ -200,11 +168,11 @@ TEST(LocationE, FreshBuild)
     }
 
     // Only the passage to E2 and the four ways back are open; the gates are closed.
-    EXPECT_TRUE(PassageOpenE(location.SubGame(0), "E1GotoE2"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(0), "E1GotoE2"));
     for (const char* closed : {"E1Lianas", "E1Gate1", "E1Gate2", "E1Gate3"})
-        EXPECT_FALSE(PassageOpenE(location.SubGame(0), closed)) << closed;
+        EXPECT_FALSE(BrioTest::PassageOpen(location.SubGame(0), closed)) << closed;
     for (int i = 1; i < 5; ++i)
-        EXPECT_TRUE(PassageOpenE(location.SubGame(i), "E" + std::to_string(i + 1) + "GotoE1")) << i;
+        EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(i), "E" + std::to_string(i + 1) + "GotoE1")) << i;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(location.GetGatePointer(i));
         EXPECT_FALSE(location.GetGatePointer(i)->IsEnabled()) << i;
@@ -317,7 +285,7 @@ TEST(LocationE, ItemsTakenGoToTheListsOfTheirSubScene)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlayE(game);
+    TLocationE& again = BrioTest::EnterThroughPlay<TLocationE>(game);
     EXPECT_TRUE(again.IsAxeMomentShown());
     EXPECT_EQ(DumpE(again), played);
 }
@@ -400,7 +368,7 @@ TEST(LocationE, AmbienceTimersSurviveASaveOnce)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlayE(game);
+    TLocationE& again = BrioTest::EnterThroughPlay<TLocationE>(game);
     pendingOnce(again);
 }
 
@@ -436,8 +404,8 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
         location.RestartAfterFailedLoad();
         game.Step(2);
         SwitchTo(location, 2);
-        const auto statue1 = FindObjectE(location.SubGame(2), "E3Statute1");
-        const auto statue2 = FindObjectE(location.SubGame(2), "E3Statute2");
+        const auto statue1 = BrioTest::FindObject(location.SubGame(2), "E3Statute1");
+        const auto statue2 = BrioTest::FindObject(location.SubGame(2), "E3Statute2");
         ASSERT_TRUE(statue1 && statue2);
         std::vector<int> pairsAfter;
         for (int k : order) {
@@ -448,7 +416,7 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
             EXPECT_FALSE(item) << "consumed";
             pairsAfter.push_back(location.GetStatuesDone());
             if (location.GetStatuesDone() == 1) {
-                EXPECT_EQ(FindObjectE(location.SubGame(2), "E3Pedestal")->GetHintText(),
+                EXPECT_EQ(BrioTest::FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
                           location.SubGame(2).scene->GetVarString("PedestalHint2", ""));
             }
         }
@@ -469,7 +437,7 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
     EXPECT_NEAR(centre->GetPosition().y, startY - 52.0f, 1.0f);
     EXPECT_TRUE(figure->IsPickable());
     EXPECT_FALSE(location.GetFigure());
-    EXPECT_EQ(FindObjectE(location.SubGame(2), "E3Pedestal")->GetHintText(),
+    EXPECT_EQ(BrioTest::FindObject(location.SubGame(2), "E3Pedestal")->GetHintText(),
               location.SubGame(2).scene->GetVarString("PedestalHint3", ""));
 }
 
@@ -483,7 +451,7 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
     // The figure on a shelf starts the E4 search.
     location.mGotoE4(*location.GetGate(2));
     auto figure = MakeItem(location, "Figure");
-    EXPECT_EQ(location.mE4Shelf2Use(*FindObjectE(location.SubGame(3), "E4StoneShelf2"), figure), Brio::USE_CORRECT);
+    EXPECT_EQ(location.mE4Shelf2Use(*BrioTest::FindObject(location.SubGame(3), "E4StoneShelf2"), figure), Brio::USE_CORRECT);
     EXPECT_TRUE(location.IsE4SearchActive());
     EXPECT_TRUE(location.GetE4Items().empty());
     EXPECT_TRUE(FindItem(location.SubGame(3), "Bat1")->IsPickable());
@@ -507,7 +475,7 @@ TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
         for (int k = 0; k < 4; ++k)
             location.GetE5List()->CountFound(type);
     game.WaitUntil([&] { return location.IsE5Won(); }, "the E5 search won");
-    game.WaitUntil([&] { return InInventoryE(location, "Fruits"); }, "the fruits");
+    game.WaitUntil([&] { return BrioTest::InInventory(location, "Fruits"); }, "the fruits");
     game.WaitUntil([&] { return location.GetInventory()->IsActive() && hud->GetPanelMode() == 0; },
                    "the inventory back");
 }
@@ -536,8 +504,8 @@ TEST(LocationE, WhatIsPutOrFoundShowsWhereItBelongsAndIsHitWhereItIsDrawn)
 
     // The offerings stay on their statues once given, instead of pulsing.
     SwitchTo(location, 2);
-    const auto statue1 = FindObjectE(location.SubGame(2), "E3Statute1");
-    const auto statue2 = FindObjectE(location.SubGame(2), "E3Statute2");
+    const auto statue1 = BrioTest::FindObject(location.SubGame(2), "E3Statute1");
+    const auto statue2 = BrioTest::FindObject(location.SubGame(2), "E3Statute2");
     ASSERT_TRUE(statue1 && statue2);
     auto hand = MakeItem(location, "Statute");
     auto hat = MakeItem(location, "Hat");
@@ -556,7 +524,7 @@ TEST(LocationE, WhatIsPutOrFoundShowsWhereItBelongsAndIsHitWhereItIsDrawn)
         location.RestartAfterFailedLoad();
         game.Step(2);
         location.mGotoE4(*location.GetGate(2));
-        const auto shelf = FindObjectE(location.SubGame(3), shelfName);
+        const auto shelf = BrioTest::FindObject(location.SubGame(3), shelfName);
         ASSERT_TRUE(shelf);
         auto figure = MakeItem(location, "Figure");
         const auto use = shelfName == std::string("E4StoneShelf1") ? &TLocationE::mE4Shelf1Use : &TLocationE::mE4Shelf2Use;
@@ -596,7 +564,7 @@ void LeaveThroughTheEndGate(PlayDriver& game, TLocationE& location, bool footpri
     location.mE1WinSliders(1);
     location.mE1AxeFinal();
     if (footprintsSeen)
-        location.mE1FootprintsClick(*FindObjectE(location.SubGame(0), "E1Footprints"));
+        location.mE1FootprintsClick(*BrioTest::FindObject(location.SubGame(0), "E1Footprints"));
     SettleE(game, location);
     location.mE1EndGateClick(*location.GetGate(1));
     location.mE1EndGateClick(*location.GetGate(1));
@@ -673,7 +641,7 @@ TEST(LocationE, RefusalsShowTheirMessage)
     };
     for (const auto& row : cases) {
         SwitchTo(location, row.subGame);
-        const auto object = FindObjectE(location.SubGame(row.subGame), row.object);
+        const auto object = BrioTest::FindObject(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object) << row.object;
         auto item = MakeItem(location, row.item);
         const std::size_t shown = game.GetMessages().size();
@@ -806,7 +774,7 @@ TEST(LocationE, APlainRockHoldsTheButtonDownAndTheChippedRockActivatesTheTable)
     for (int gate : {0, 2})
         EXPECT_TRUE(location.GetGatePointer(gate)->IsEnabled()) << gate;
     EXPECT_FALSE(location.GetGatePointer(1)->IsEnabled());
-    EXPECT_EQ(FindObjectE(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
+    EXPECT_EQ(BrioTest::FindObject(e1, "E1Table")->GetHintText(), "E1_ACTIVATED_TABLE");
     game.FastForward(10.0f);
     EXPECT_TRUE(location.IsButtonPressed());
     EXPECT_NEAR(ClipYE(e1, "_root.Button"), top + 10.5f, 0.5f);
@@ -854,7 +822,7 @@ TEST(LocationE, AWonGateRisesAndLetsThePlayerThrough)
         location.mE1WinSliders(row.gate);
         EXPECT_TRUE(location.IsGateWon(row.gate));
         EXPECT_FALSE(location.GetGatePointer(row.gate)->IsEnabled()) << row.gate;
-        EXPECT_TRUE(PassageOpenE(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
+        EXPECT_TRUE(BrioTest::PassageOpen(e1, row.gate == 1 ? "E1Gate2" : row.gate == 0 ? "E1Gate1" : "E1Gate3")) << row.gate;
         EXPECT_EQ(location.GetGate(row.gate)->GetTooltipText(), contexts[row.gate]);
         game.Run(3.1f);
         EXPECT_NEAR(ClipYE(e1, row.clip), shut - 120.0f, 1.0f) << row.gate;
@@ -908,7 +876,7 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
 
     // The root: two strokes, each reactivating it after 0.5 s; the third takes the axe after
     // 1 s with item use off meanwhile, then opens the end gate's sliders entry.
-    const auto root = FindObjectE(location.SubGame(0), "E1Root");
+    const auto root = BrioTest::FindObject(location.SubGame(0), "E1Root");
     ASSERT_TRUE(root);
     for (int stroke = 1; stroke <= 2; ++stroke) {
         auto axe = MakeItem(location, "Axe");
@@ -935,7 +903,7 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     // blows through the rock's images 1 to 5.
     SwitchTo(location, 1);
     TLocationE::sSubGame& e2 = location.SubGame(1);
-    const auto balance = FindObjectE(e2, "E2Balance");
+    const auto balance = BrioTest::FindObject(e2, "E2Balance");
     ASSERT_TRUE(balance);
     auto rock = MakeItem(location, "Rock");
     EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_WRONG) << "no scale yet";
@@ -990,7 +958,7 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     location.mE1ButtonClick(*location.GetButton());
     game.Run(1.0f);
     SwitchTo(location, 1);
-    const auto balance = FindObjectE(e2, "E2Balance");
+    const auto balance = BrioTest::FindObject(e2, "E2Balance");
     auto scale = MakeItem(location, "Scale");
     auto rock = MakeItem(location, "Rock");
     auto hammer = MakeItem(location, "Hammer");
@@ -1004,7 +972,7 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& e = EnterThroughPlayE(game);
+    TLocationE& e = BrioTest::EnterThroughPlay<TLocationE>(game);
 
     // The loaded E runs them: the rock's second image, the button rising.
     game.Run(0.5f);
@@ -1018,7 +986,7 @@ TEST(LocationE, TimedStepsPendingInASaveRunOnTheLoadedLocation)
     game.PressKey(platform::keys::Escape);
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
-    TLocationE& again = EnterThroughPlayE(game);
+    TLocationE& again = BrioTest::EnterThroughPlay<TLocationE>(game);
     game.Run(2.0f);
     EXPECT_FALSE(again.IsButtonPressed());
     EXPECT_FALSE(again.GetButton()->IsLocked());
@@ -1029,7 +997,7 @@ TEST(LocationE, TheRimIsObservedOnce)
     PlayDriver game(AtLocationE());
     TLocationE& location = StartInEThroughMenu(game);
     BrioTest::GoTo(game, location, "E1GotoE2", 1);
-    const auto rim = FindObjectE(location.SubGame(1), "E2Rim");
+    const auto rim = BrioTest::FindObject(location.SubGame(1), "E2Rim");
     ASSERT_TRUE(rim);
     ASSERT_FALSE(rim->GetClickHandler().empty());
     const std::size_t shown = game.GetMessages().size();
@@ -1146,7 +1114,7 @@ void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         game.FastForward(1.0f);
         EXPECT_EQ(location->GetBalanceHitsLeft(), 5 - blow);
     }
-    EXPECT_FALSE(InInventoryE(*location, "Hammer"));
+    EXPECT_FALSE(BrioTest::InInventory(*location, "Hammer"));
     Take(game, *location, "BetterRock");
 
     // The chipped rock on the button activates the table and its gates.
@@ -1227,7 +1195,7 @@ void PlayE(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         game.FastForward(1.2f);
         EXPECT_EQ(e.GetRootCuts(), stroke);
     }
-    EXPECT_FALSE(InInventoryE(e, "Axe"));
+    EXPECT_FALSE(BrioTest::InInventory(e, "Axe"));
     EXPECT_TRUE(e.GetGatePointer(1)->IsEnabled());
     ClickFree(game, e, "E1Gate2");
     WaitForMinigame(game, e);

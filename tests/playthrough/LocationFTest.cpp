@@ -58,11 +58,6 @@ BrioTest::PlayOptions AtF()
     return options;
 }
 
-TLocationF& StartInF(PlayDriver& game)
-{
-    return BrioTest::StartIn<TLocationF>(game);
-}
-
 // The pending commands are left out: the ambient loops start again with new delays.
 std::string DumpF(const TLocationF& location)
 {
@@ -72,12 +67,10 @@ std::string DumpF(const TLocationF& location)
 // An item of that name, its type the name without trailing digits.
 boost::shared_ptr<Brio::Item> MakeItemF(TLocationF& location, const std::string& name)
 {
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame().scene, nullptr, nullptr, nullptr, "", "");
     std::string type = name;
     while (!type.empty() && std::isdigit(static_cast<unsigned char>(type.back())))
         type.pop_back();
-    item->SetType(type);
-    return item;
+    return BrioTest::MakeSceneItem(location.SubGame().scene, name, type);
 }
 
 Brio::ActiveObject& ObjectF(TLocationF& location, const std::string& name)
@@ -148,7 +141,7 @@ Brio::BrioVector2 ClipAt(TLocationF& location, const std::string& path)
 TEST(LocationF, FreshBuild)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationF"}));
     EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
 
@@ -198,7 +191,7 @@ TEST(LocationF, FreshBuild)
 TEST(LocationF, HintRulesInTheirOrderWithTheirConditions)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     const std::vector<int> indices = {1,   5,   10,  30,  50,  60,  70,  80,  90,  95, 100,
                                       110, 120, 130, 140, 150, 155, 156, 157, 158, 160, 170};
     ASSERT_EQ(location.GetHintCount(), static_cast<int>(indices.size()));
@@ -238,7 +231,7 @@ TEST(LocationF, HintRulesInTheirOrderWithTheirConditions)
 TEST(LocationF, MasksSetThePatternAndThePatternTheStairsAndTheChest)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     const std::string stairs[] = {"_root.Stairs1", "_root.Stairs2", "_root.Stairs3"};
     const float slide[] = {80.0f, 60.0f, 40.0f};
     Brio::BrioVector2 home[3];
@@ -301,7 +294,7 @@ TEST(LocationF, MasksSetThePatternAndThePatternTheStairsAndTheChest)
 TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     OilMask3(location);
     const Brio::BrioVector2 start[] = {ClipAt(location, "_root.Stairs1"), ClipAt(location, "_root.Stairs2")};
     // Code 1: stairs 1 and 2 out at 40 and 30 px/s.
@@ -326,7 +319,7 @@ TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
 TEST(LocationF, PatternHintsAreDoneWhileTheirCodeIsSet)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     OilMask3(location);
     // The web cut (hint 1 done): hints 5, 50 and 80 follow the codes 4, 1 and 2.
     location.GetActionFlags()[1] = 1;
@@ -426,7 +419,7 @@ std::string TakeGoldOutsideTheSearch(PlayDriver& game, TLocationF& location)
 TEST(LocationF, GoldSearchAfterTheBowlThenTheChest)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     EXPECT_EQ(TakeGoldOutsideTheSearch(game, location), "message F1_GOLD_HINT1");
     location.HideMessage();
     TakeBowl(game, location);
@@ -444,7 +437,7 @@ TEST(LocationF, GoldSearchAfterTheBowlThenTheChest)
 TEST(LocationF, GoldSearchAfterTheChestThenTheBowlAndItsWin)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     auto* hud = dynamic_cast<Brio::TMenuWidget*>(location.GetHud().get());
     ASSERT_TRUE(hud);
     OpenChest(game, location);
@@ -494,7 +487,7 @@ TEST(LocationF, GoldSearchAfterTheChestThenTheBowlAndItsWin)
 TEST(LocationF, GateStates)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     Brio::ActiveObject& gate = ObjectF(location, "F1Gate");
     const auto click = [&] {
         location.HideMessage();
@@ -567,7 +560,7 @@ TEST(LocationF, GateStates)
 TEST(LocationF, TheGateShowsItsGoldLockOnTheDoor)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     const Brio::Scene& scene = *location.SubGame().scene;
     const Brio::ClipPtr lock = scene.GetClip("_root.Gate.Lock");
     const Brio::ClipPtr key = scene.GetClip("_root.Gate.KeyScaler.Key");
@@ -639,7 +632,7 @@ TEST(LocationF, TheStairsAndTheChestComeWholeOutOfTheirBlocksInTheWall)
     // of the wall drawn over it; out, it stands whole beside the block, under what it serves.
     // The chest hides the same way until it slides out.
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     OilMask3(location);
     for (int i = 1; i <= 3; ++i)
         EXPECT_GT(DrawOrderOf(location, "_root.StairsWall" + std::to_string(i)),
@@ -676,7 +669,7 @@ TEST(LocationF, TheHallAnswersTheClicksOnWhatIsNotOfUseYet)
     // The rusted hook, the web and the gold pieces say what they are before they can be used;
     // the oiled hook turns its mask without a word.
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     BrioTest::Settle(game, location);
     const struct {
         const char* object;
@@ -711,7 +704,7 @@ TEST(LocationF, ALockerOpensItsCloseUpWithoutAWordThatOutlivesIt)
     // The close-up is the locker's answer: a text shown with the click would wait under it and
     // greet the player on the way back, unasked.
     PlayDriver game(AtF());
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     const struct {
         const char* locker;
         int pattern;
@@ -736,7 +729,7 @@ TEST(LocationF, ALockerOpensItsCloseUpWithoutAWordThatOutlivesIt)
 TEST(LocationF, LockersOpenWithTheirMinigames)
 {
     PlayDriver game(AtF());
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
 
     // Out of reach: too high, nothing launched.
     location.mF1Locker1Click(ObjectF(location, "F1Locker1"));
@@ -841,7 +834,7 @@ void OpenGate(PlayDriver& game, TLocationF& location)
 TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
 {
     PlayDriver game(AtF());
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     // Location G stands in as the test location here.
     int made = 0;
     game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [&made](Brio::IGameApp* app) {
@@ -896,7 +889,7 @@ TEST(LocationF, TheGateLeadsThroughTheLabyrinthOnce)
 TEST(LocationF, SaveRoundTripsAtEachStage)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF* location = &StartInF(game);
+    TLocationF* location = &BrioTest::StartIn<TLocationF>(game);
     const auto again = [&](const char* stage) {
         SCOPED_TRACE(stage);
         BrioTest::Settle(game, *location);
@@ -951,7 +944,7 @@ TEST(LocationF, SaveRoundTripsAtEachStage)
 TEST(LocationF, ALoadedMaskTurnStopsOnTheLiveLocation)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
-    TLocationF& location = StartInF(game);
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     BrioTest::Settle(game, location);
     // The player leaves while the first mask turns: its end comes back with the save.
     game.Click("F1MaskHook1");
@@ -1189,7 +1182,7 @@ TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
     std::string dumps[2];
     for (const bool solve : {true, false}) {
         PlayDriver game(AtF());
-        TLocationF& f = StartInF(game);
+        TLocationF& f = BrioTest::StartIn<TLocationF>(game);
         PlayToTheSilverKey(game, f, solve);
         BrioTest::Settle(game, f);
         dumps[solve ? 0 : 1] = DumpF(f);
@@ -1200,7 +1193,7 @@ TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
 TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
 {
     PlayDriver game(AtF());
-    TLocationF& f = StartInF(game);
+    TLocationF& f = BrioTest::StartIn<TLocationF>(game);
     // G stands in as the test location when it is not in the build yet: the labyrinth comes.
     if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
         game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {

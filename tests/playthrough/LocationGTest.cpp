@@ -74,35 +74,10 @@ TLocationG* LocationG(PlayDriver& game)
     return BrioTest::LocationOnTop<TLocationG>(game);
 }
 
-TLocationG& StartInG(PlayDriver& game)
-{
-    return BrioTest::StartIn<TLocationG>(game);
-}
-
-TLocationG& EnterThroughPlayG(PlayDriver& game)
-{
-    return BrioTest::EnterThroughPlay<TLocationG>(game);
-}
-
 // The ambient loops start again with new delays after a load: their commands are left out.
 std::string DumpG(const TLocationG& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
-}
-
-int CountObjectsG(TLocationG::sSubGame& subGame, const std::string& name)
-{
-    int count = 0;
-    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
-        count += object && object->GetName() == name ? 1 : 0;
-    return count;
-}
-
-// A passage is open while its object highlights the arrow.
-bool PassageOpenG(TLocationG::sSubGame& subGame, const std::string& objectName)
-{
-    const auto object = FindObject(subGame, objectName);
-    return object && !object->GetEnterHandler().empty();
 }
 
 bool SoundPlaying(const TLocationG& location, const std::string& id)
@@ -115,20 +90,12 @@ bool SoundPlaying(const TLocationG& location, const std::string& id)
     return false;
 }
 
-// An item of that name and type, made from G1's library.
-boost::shared_ptr<Brio::Item> MakeItemG(TLocationG& location, const std::string& name, const std::string& type)
-{
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
-    item->SetType(type);
-    return item;
-}
-
 } // namespace
 
 TEST(LocationG, FreshBuild)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationG"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
     EXPECT_TRUE(SoundPlaying(location, TLocationG::kFireSound));
@@ -142,9 +109,9 @@ TEST(LocationG, FreshBuild)
     EXPECT_TRUE(location.GetRiddlePointer()->IsEnabled());
     EXPECT_TRUE(location.IsPointerQueued());
     ASSERT_TRUE(location.GetArrowH1() && location.GetArrowG1() && location.GetArrowG2());
-    EXPECT_TRUE(PassageOpenG(location.SubGame(0), "Cenote"));
-    EXPECT_TRUE(PassageOpenG(location.SubGame(1), "DungeonDoor"));
-    EXPECT_FALSE(PassageOpenG(location.SubGame(1), "Tunnel")) << "ArrowH1 off until the crossing";
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(0), "Cenote"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(1), "DungeonDoor"));
+    EXPECT_FALSE(BrioTest::PassageOpen(location.SubGame(1), "Tunnel")) << "ArrowH1 off until the crossing";
 
     // The machete in the inventory; the lever lying, neither pickable nor glimmering.
     EXPECT_TRUE(InInventory(location, "Machete"));
@@ -203,7 +170,7 @@ TEST(LocationG, SearchLinesOfEqualTextAreOneLine)
 TEST(LocationG, ElementsThatCannotBeMadeKeepTheirLinesWithoutHints)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     // G2's scene without the elements' descriptions: nothing is made, nothing is hinted.
     TLocationG::sSubGame& g2 = location.SubGame(1);
     const boost::shared_ptr<Brio::Scene> built = g2.scene;
@@ -220,7 +187,7 @@ TEST(LocationG, ElementsThatCannotBeMadeKeepTheirLinesWithoutHints)
 TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     const auto before = location.GetList();
     location.StartScreen();
     game.FastForwardUntil([&] { return location.GetList() != before && location.IsSceneReady(); }, "built again");
@@ -230,10 +197,10 @@ TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
     EXPECT_EQ(location.GetList()->GetEntryCount(), 10);
     EXPECT_EQ(location.GetList()->GetRemaining(), 10);
     for (const char* name : {"BirdSlot", "Slot", "Button", "Cenote", "Riddle", "04"})
-        EXPECT_EQ(CountObjectsG(location.SubGame(0), name), 1) << name;
-    EXPECT_EQ(CountObjectsG(location.SubGame(0), "01"), 2) << "a painting and a liana";
+        EXPECT_EQ(BrioTest::CountObjects(location.SubGame(0), name), 1) << name;
+    EXPECT_EQ(BrioTest::CountObjects(location.SubGame(0), "01"), 2) << "a painting and a liana";
     for (const char* name : {"StoneTrigg", "PlanksTrigg", "Tunnel", "DungeonDoor", "G2Trace"})
-        EXPECT_EQ(CountObjectsG(location.SubGame(1), name), 1) << name;
+        EXPECT_EQ(BrioTest::CountObjects(location.SubGame(1), name), 1) << name;
     int machetes = 0;
     for (int place = 0; place < Brio::Inventory::kPlaces; ++place)
         for (const auto& item : location.GetInventory()->GetGroup(place).items)
@@ -246,7 +213,7 @@ TEST(LocationG, ABuildAfterABuildHoldsOneOfEverything)
 TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     location.GetList()->Activate();
     const auto particles =
         Brio::GetClipContentAs<Brio::TParticleControler>(location.SubGame(0).scene->GetClip("_root.Face.RopePar"));
@@ -262,7 +229,7 @@ TEST(LocationG, TakenItemsStopTheRopeSparkleAndGoToTheListInG2Only)
         SCOPED_TRACE(std::string(row.item) + " in G" + std::to_string(row.subGame + 1));
         location.mFireParticle("_root.Face.RopePar");
         location.SetCurrentSubGame(&location.SubGame(row.subGame));
-        location.GetHeldItem() = MakeItemG(location, row.item, row.type);
+        location.GetHeldItem() = BrioTest::MakeSceneItem(location.SubGame(0).scene, row.item, row.type);
         location.OnItemTaken();
         EXPECT_EQ(!location.GetHeldItem(), row.collected);
         location.GetHeldItem().reset();
@@ -291,7 +258,7 @@ const Brio::nsFunctionInfo::FunctionInfoTable gLocationGTestFunctions("LocationG
 TEST(LocationG, RemovalRunsTheCommonRemoval)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     gClosed = 0;
     location.SetOnCloseCallback(boost::bind(&CountClose));
     const void* const left = &location;
@@ -311,7 +278,7 @@ TEST(LocationG, RemovalRunsTheCommonRemoval)
 TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     // Its objects answer clicks with their hint texts.
     for (const char* object : {"Slot", "BirdSlot", "TurtleSlot"}) {
@@ -324,7 +291,7 @@ TEST(LocationG, LeaveAndPlayRestoresTheBuiltState)
     const std::string built = DumpG(location);
     const std::uint64_t frame = game.GetFrameChecksums().back();
     BrioTest::LeaveThroughExit(game);
-    TLocationG& again = EnterThroughPlayG(game);
+    TLocationG& again = BrioTest::EnterThroughPlay<TLocationG>(game);
     EXPECT_EQ(DumpG(again), built);
     EXPECT_TRUE(SoundPlaying(again, TLocationG::kFireSound));
     EXPECT_NE(frame, 0u);
@@ -357,7 +324,7 @@ int PanelMode(const TLocationG& location)
 TEST(LocationG, SwitchingBetweenTheSubScenes)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     WaitForHud(game, location);
     const auto& list = location.GetList();
     enum Step { ToG1, ToG2, CloseStartHint, FinishSearch };
@@ -433,7 +400,7 @@ TEST(LocationG, SwitchingBetweenTheSubScenes)
 TEST(LocationG, ATrophyOfTheSearchWaitsForTheMessageOnScreen)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     WaitForHud(game, location);
     location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
     game.FastForward(3.0f);
@@ -471,12 +438,12 @@ TEST(LocationG, ATrophyOfTheSearchWaitsForTheMessageOnScreen)
 TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     const auto& bird = location.GetFigureSlot(0);
     const auto& spider = location.GetFigureSlot(1);
     const auto& turtle = location.GetFigureSlot(2);
-    const auto figure = [&](const char* name) { return MakeItemG(location, name, "Figure"); };
+    const auto figure = [&](const char* name) { return BrioTest::MakeSceneItem(location.SubGame(0).scene, name, "Figure"); };
 
     auto early = figure("FigureBird");
     std::size_t shown = game.GetMessages().size();
@@ -493,7 +460,7 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
         EXPECT_FALSE(slot->IsLocked());
 
     // Held over the slot, a thing that is no figure is refused without a word.
-    const auto held = MakeItemG(location, "Rope", "Rope");
+    const auto held = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Rope", "Rope");
     location.GetHeldItem() = held;
     const Brio::BrioVector2 slotAt = bird->GetPosition();
     held->MoveTo(slotAt.x, slotAt.y);
@@ -572,7 +539,7 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
 TEST(LocationG, TheStoneLeverAndRaftStandOnWhatTheyAreUsedOn)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     TLocationG::sSubGame& g2 = location.SubGame(1);
     const struct {
@@ -623,15 +590,15 @@ TEST(LocationG, TheStoneLeverAndRaftStandOnWhatTheyAreUsedOn)
 TEST(LocationG, WheelStoneAndRaft)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     TLocationG::sSubGame& g1 = location.SubGame(0);
     TLocationG::sSubGame& g2 = location.SubGame(1);
 
     const auto slot = FindObject(g1, "Slot");
-    auto lever = MakeItemG(location, "Lever", "Lever");
+    auto lever = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Lever", "Lever");
     EXPECT_EQ(location.mCrankTest(*slot, lever), Brio::USE_WRONG);
-    auto crank = MakeItemG(location, "Crank", "Crank");
+    auto crank = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Crank", "Crank");
     EXPECT_EQ(location.mCrankTest(*slot, crank), Brio::USE_CORRECT);
     EXPECT_FALSE(crank);
     EXPECT_FALSE(slot->IsActive());
@@ -652,7 +619,7 @@ TEST(LocationG, WheelStoneAndRaft)
     // crack, the pull.
     location.SwitchToSubScene(g2);
     location.HideMessage();
-    auto rope = MakeItemG(location, "Rope", "Rope");
+    auto rope = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Rope", "Rope");
     EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(rope);
     const auto stoneTrigger = FindObject(g2, "StoneTrigg");
@@ -679,7 +646,7 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(location.IsTraceRevealed());
     EXPECT_TRUE(location.IsRaftCrossed());
     EXPECT_EQ(Brio::GetCurrentPlayerProfile()->miPoints, points);
-    EXPECT_TRUE(PassageOpenG(g2, "Tunnel"));
+    EXPECT_TRUE(BrioTest::PassageOpen(g2, "Tunnel"));
     EXPECT_FALSE(FindObject(g2, "RaftBorder")->IsActive());
     EXPECT_TRUE(FindObject(g2, "RaftWaterButton")->IsActive());
     game.FastForward(2.2f);  // "RaftMoveTime" 2 s
@@ -697,7 +664,7 @@ TEST(LocationG, TheHollowsKeepTheirOwnWords)
     // A click on a hollow is the hollow's, on a fresh build and after a load, which makes the
     // widgets anew.
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG* location = &StartInG(game);
+    TLocationG* location = &BrioTest::StartIn<TLocationG>(game);
     const struct {
         const char* object;
         const char* message;
@@ -710,7 +677,7 @@ TEST(LocationG, TheHollowsKeepTheirOwnWords)
         SCOPED_TRACE(stage);
         if (stage == std::string("loaded")) {
             BrioTest::LeaveThroughExit(game);
-            location = &EnterThroughPlayG(game);
+            location = &BrioTest::EnterThroughPlay<TLocationG>(game);
         }
         Settle(game, *location);
         for (const auto& click : clicks) {
@@ -727,7 +694,7 @@ TEST(LocationG, TheHollowsKeepTheirOwnWords)
 TEST(LocationG, RefusalsShowTheirMessage)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     using Use = Brio::eUseResult (TLocationG::*)(Brio::ActiveObject&, boost::shared_ptr<Brio::Item>&);
     const struct {
         int subGame;
@@ -754,7 +721,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
         location.SetCurrentSubGame(&location.SubGame(row.subGame));
         const auto object = FindObject(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object);
-        auto item = MakeItemG(location, row.item, row.type);
+        auto item = BrioTest::MakeSceneItem(location.SubGame(0).scene, row.item, row.type);
         const std::size_t shown = game.GetMessages().size();
         EXPECT_EQ((location.*row.handler)(*object, item), row.result);
         EXPECT_TRUE(item) << "kept";
@@ -770,7 +737,7 @@ TEST(LocationG, RefusalsShowTheirMessage)
 TEST(LocationG, TheRiddleDoorGivesTheCrank)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     location.mRiddle(*FindObject(location.SubGame(0), "Riddle"));
     game.FastForwardToScreen("TRiddleGame");
@@ -805,7 +772,7 @@ TEST(LocationG, TheRiddleDoorGivesTheCrank)
 TEST(LocationG, TheCrankReachesTheInventoryWhenThePlayerWentToTheCenoteMeanwhile)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     WaitForHud(game, location);
     location.mRiddleResult(true);
     location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
@@ -823,10 +790,10 @@ void CrossTheWater(PlayDriver& game, TLocationG& location)
 {
     TLocationG::sSubGame& g2 = location.SubGame(1);
     location.SwitchToSubScene(g2);
-    auto lever = MakeItemG(location, "Lever", "Lever");
+    auto lever = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Lever", "Lever");
     location.mRockTest(*FindObject(g2, "StoneTrigg"), lever);
     location.mMoveStone(*FindObject(g2, "LeverOk"));
-    auto rope = MakeItemG(location, "Rope", "Rope");
+    auto rope = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Rope", "Rope");
     location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope);
     location.mUseRaft(*FindObject(g2, "RaftBorder"));
     game.FastForward(2.5f);
@@ -840,7 +807,7 @@ void CrossTheWater(PlayDriver& game, TLocationG& location)
 TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationH", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
         asked.push_back("TLocationH");
@@ -875,7 +842,7 @@ TEST(LocationG, TheTunnelLeadsThroughCutsceneFiveToH)
 TEST(LocationG, BatAndFishDelays)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     const auto lastCommand = [&] { return location.GetCommandManager().GetCommands().back(); };
     location.SetCurrentSubGame(&location.SubGame(1));
     for (int draw = 0; draw < 5; ++draw) {
@@ -1117,7 +1084,7 @@ TEST(LocationG, TheRiddleSkippedGivesTheSameState)
 {
     const auto play = [](bool byHints) {
             PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-        TLocationG& location = StartInG(game);
+        TLocationG& location = BrioTest::StartIn<TLocationG>(game);
         Settle(game, location);
         OpenTheRiddleDoor(game, location, byHints);
         Settle(game, location);
@@ -1134,14 +1101,14 @@ TEST(LocationG, TheRiddleSkippedGivesTheSameState)
 TEST(LocationG, SaveRoundTripsAtEachStage)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG* location = &StartInG(game);
+    TLocationG* location = &BrioTest::StartIn<TLocationG>(game);
     const auto roundTrip = [&](const char* stage) {
         SCOPED_TRACE(stage);
         Settle(game, *location);
         game.FastForward(3.0f);
         const std::string before = DumpG(*location);
         BrioTest::LeaveThroughExit(game);
-        location = &EnterThroughPlayG(game);
+        location = &BrioTest::EnterThroughPlay<TLocationG>(game);
         EXPECT_EQ(DumpG(*location), before);
         return before;
     };
@@ -1156,19 +1123,19 @@ TEST(LocationG, SaveRoundTripsAtEachStage)
     EXPECT_FALSE(location->GetLever());
 
     location->SwitchToSubScene(g2());
-    auto lever = MakeItemG(*location, "Lever", "Lever");
+    auto lever = BrioTest::MakeSceneItem(location->SubGame(0).scene, "Lever", "Lever");
     location->mRockTest(*FindObject(g2(), "StoneTrigg"), lever);
     location->mMoveStone(*FindObject(g2(), "LeverOk"));
     roundTrip("the stone moved");
     EXPECT_TRUE(location->IsStoneMoved());
 
     location->SwitchToSubScene(g2());
-    auto rope = MakeItemG(*location, "Rope", "Rope");
+    auto rope = BrioTest::MakeSceneItem(location->SubGame(0).scene, "Rope", "Rope");
     location->mPlanksTest(*FindObject(g2(), "PlanksTrigg"), rope);
     location->mUseRaft(*FindObject(g2(), "RaftBorder"));
     roundTrip("the raft across");
     EXPECT_TRUE(location->IsRaftCrossed());
-    EXPECT_TRUE(PassageOpenG(location->SubGame(1), "Tunnel"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location->SubGame(1), "Tunnel"));
 }
 
 // A save taken while an element flies to the list and another pulses, an item flies to the
@@ -1176,7 +1143,7 @@ TEST(LocationG, SaveRoundTripsAtEachStage)
 TEST(LocationG, WhatMovesInASaveGoesOnAfterTheLoad)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
-    TLocationG& location = StartInG(game);
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
     Settle(game, location);
     BrioTest::GoTo(game, location, "Cenote", 1);
     Settle(game, location);

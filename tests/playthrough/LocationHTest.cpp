@@ -78,18 +78,6 @@ namespace {
 
 using BrioTest::HintPathPlan;
 
-TLocationH& StartInH(PlayDriver& game)
-{
-    return BrioTest::StartIn<TLocationH>(game);
-}
-
-// The passage "ArrowX" shows the way while its object highlights the arrow.
-bool PassageOpenH(const TLocationH::sSubGame& subGame, const std::string& objectName)
-{
-    const auto object = BrioTest::FindObject(subGame, objectName);
-    return object && !object->GetEnterHandler().empty();
-}
-
 bool ImageShown(const TLocationH::sSubGame& subGame, const std::string& path)
 {
     const auto image = subGame.scene ? subGame.scene->GetContentAs<Brio::TImageExRenderable>(path) : nullptr;
@@ -99,17 +87,6 @@ bool ImageShown(const TLocationH::sSubGame& subGame, const std::string& path)
 std::string DumpH(const TLocationH& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
-}
-
-// How many of the location's pending commands call each registered member.
-std::map<std::string, int> CommandsH(const TLocationH& location)
-{
-    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
-    std::map<std::string, int> counts;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("command TLocationH::", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
-    return counts;
 }
 
 // A stone clicked in the scene: it answers to "Stone" from then on.
@@ -159,7 +136,7 @@ std::uint64_t LastFrame(PlayDriver& game)
 TEST(LocationH, FreshBuildPerSubScene)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationH"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGame(0));
 
@@ -190,10 +167,10 @@ TEST(LocationH, FreshBuildPerSubScene)
     EXPECT_EQ(location.GetChest(0), BrioTest::FindObject(location.SubGame(1), "Chest1"));
 
     // Pointers: every passage but the ways back closed, every minigame pointer off.
-    EXPECT_FALSE(PassageOpenH(location.SubGame(0), "ThickStal"));
-    EXPECT_FALSE(PassageOpenH(location.SubGame(2), "GateAct"));
-    EXPECT_TRUE(PassageOpenH(location.SubGame(1), "Entrance"));
-    EXPECT_TRUE(PassageOpenH(location.SubGame(2), "Entrance"));
+    EXPECT_FALSE(BrioTest::PassageOpen(location.SubGame(0), "ThickStal"));
+    EXPECT_FALSE(BrioTest::PassageOpen(location.SubGame(2), "GateAct"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(1), "Entrance"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGame(2), "Entrance"));
     ASSERT_TRUE(location.GetArrowH2() && location.GetArrowI());
     EXPECT_FALSE(location.GetArrowH3());
     for (int i = 0; i < 4; ++i) {
@@ -253,7 +230,7 @@ TEST(LocationH, FreshBuildPerSubScene)
 TEST(LocationH, EachSceneShowsTheItemsOfItsOwnSubScene)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     for (int i = 0; i < 3; ++i) {
         TLocationH::sSubGame& subGame = location.SubGame(i);
         ASSERT_TRUE(subGame.scene && subGame.container) << i;
@@ -278,7 +255,7 @@ TEST(LocationH, EachSceneShowsTheItemsOfItsOwnSubScene)
 TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
 
     // Any stone, held, answers to "Stone".
     TakeStone(game, location, "Stone2");
@@ -328,7 +305,7 @@ TEST(LocationH, PickedItemsAnswerToTheirRulesAndTheSearchTakesOnlyGems)
 TEST(LocationH, AClearMakesTheListAnewAndTheBuildMakesEverythingOnce)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     for (int i = 0; i < 3; ++i) {
         std::vector<std::string> names;
         for (const auto& object : location.SubGame(i).objects)
@@ -356,7 +333,7 @@ TEST(LocationH, AClearMakesTheListAnewAndTheBuildMakesEverythingOnce)
 TEST(LocationH, EnteredWithPlayKeepsWhatWasTakenThroughExitAndPlay)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     const std::uint64_t entered = LastFrame(game);
     TakeStone(game, location, "Stone1");
     TakeStone(game, location, "Stone2");
@@ -385,7 +362,7 @@ TEST(LocationH, EnteredWithPlayKeepsWhatWasTakenThroughExitAndPlay)
     EXPECT_EQ(CountNamed(BrioTest::InventoryNames(again), "Stone"), 2);
     EXPECT_NE(LastFrame(game), entered);
     const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
-    EXPECT_EQ(CommandsH(again), loops) << "the loaded loops replace the ones the build started";
+    EXPECT_EQ(BrioTest::CommandsByMember(again), loops) << "the loaded loops replace the ones the build started";
 }
 
 namespace {
@@ -688,7 +665,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
         PlayOrSkip(game, hooks, "H melody", *location, false, cutThin, PlayMelody);
     EXPECT_EQ(location->GetStalactitesLeft(), 0);
     EXPECT_TRUE(location->IsStalactitesDone());
-    EXPECT_TRUE(PassageOpenH(location->SubGame(0), "ThickStal"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location->SubGame(0), "ThickStal"));
     BrioTest::Settle(game, *location);
     hooks.checkpoint("H stalactites down");
 
@@ -732,7 +709,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     hooks.checkpoint("H doors open");
     PlayOrSkip(game, hooks, "H trap", *location, skip, clickOn("Corridor"), PlayTrapH);
     EXPECT_TRUE(location->IsTrapWon());
-    EXPECT_TRUE(PassageOpenH(location->SubGame(0), "Corridor"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location->SubGame(0), "Corridor"));
     BrioTest::Settle(game, *location);
     hooks.checkpoint("H trap won");
     BrioTest::GoTo(game, *location, "Corridor", 2);
@@ -750,7 +727,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     location = &BrioTest::WaitForBuilt<TLocationH>(game);
     EXPECT_TRUE(location->GetGemList()->IsShown()) << "the list panel back";
     const std::map<std::string, int> loops = {{"TLocationH::mMakeBat", 1}, {"TLocationH::mMakeEyes", 1}};
-    EXPECT_EQ(CommandsH(*location), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(*location), loops);
     for (const char* gem : {"Ametyst3", "Ametyst4", "Emerald1", "Emerald2", "Emerald4", "Opal1", "Opal2", "Opal3",
                             "Rubin1", "Rubin2", "Rubin3", "Rubin4"}) {
         BrioTest::ClickFree(game, *location, gem);
@@ -779,7 +756,7 @@ std::string PlayThroughH(PlayDriver& game, const BrioTest::SegmentHooks& hooks, 
     UseH(game, *location, "Key", "GateKeyAct3");
     EXPECT_EQ(location->GetGateState(), 2);
     EXPECT_EQ(location->GetKeysLeft(), 0);
-    EXPECT_TRUE(PassageOpenH(location->SubGame(2), "GateAct"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location->SubGame(2), "GateAct"));
     BrioTest::Settle(game, *location);
     game.FastForward(5.0f);
     hooks.checkpoint("H gate unlocked");
@@ -880,14 +857,6 @@ TEST(LocationH, WalkthroughWithEveryMinigameSkipped)
 
 namespace {
 
-// An item of that name and type, made in the sub-scene's scene.
-boost::shared_ptr<Brio::Item> MakeItemH(TLocationH& location, const std::string& name, const std::string& type)
-{
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
-    item->SetType(type);
-    return item;
-}
-
 float ClipYH(const TLocationH::sSubGame& subGame, const std::string& path)
 {
     const auto transform = subGame.scene->GetTransform(path);
@@ -918,11 +887,11 @@ std::multiset<long> CommandDelays(const TLocationH& location)
 TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     TLocationH::sSubGame& h1 = location.SubGame(0);
     const auto thin = BrioTest::FindObject(h1, "ThinStal");
     ASSERT_TRUE(thin);
-    boost::shared_ptr<Brio::Item> machete = MakeItemH(location, "Machete", "Machete");
+    boost::shared_ptr<Brio::Item> machete = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Machete", "Machete");
 
     // Before the cut a click opens nothing.
     location.mStalactitesClick(*thin);
@@ -985,7 +954,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
     EXPECT_FALSE(ImageShown(h1, "_root.Stal3"));
     EXPECT_FALSE(ImageShown(h1, "_root.Stal1"));
     EXPECT_EQ(location.GetKeptHint(0)->GetCount(), 0);
-    EXPECT_TRUE(PassageOpenH(h1, "ThickStal"));
+    EXPECT_TRUE(BrioTest::PassageOpen(h1, "ThickStal"));
     EXPECT_EQ(BrioTest::FindObject(h1, "ThickStal")->GetTooltipText(), "H1_GO_TO_H2");
     EXPECT_EQ(thin->GetHintText(), h1.scene->GetVarString("PlayStalsHint2", ""));
 }
@@ -993,7 +962,7 @@ TEST(LocationH, StalactitesTimelineAndTheMelodysReports)
 TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(1));
     BrioTest::Settle(game, location);
 
@@ -1020,7 +989,7 @@ TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
     location.SwitchToSubScene(location.SubGame(0));
     TLocationH::sSubGame& h1 = location.SubGame(0);
     const float doors = ClipYH(h1, "_root.Doors");
-    boost::shared_ptr<Brio::Item> stone = MakeItemH(location, "Stone", "Stone");
+    boost::shared_ptr<Brio::Item> stone = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Stone", "Stone");
     EXPECT_EQ(location.mPedestalTst1(*BrioTest::FindObject(h1, "Pedestal1"), stone), Brio::USE_WRONG);
     EXPECT_TRUE(ShownMessage(game, "H1_PEDESTAL_STONE"));
     int placed = 1;
@@ -1042,7 +1011,7 @@ TEST(LocationH, StatuesFromTheChestsOpenTheDoors)
 TEST(LocationH, AStatueReachesTheInventoryWhereverThePlayerWentMeanwhile)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     for (int chest = 0; chest < 3; ++chest) {
         const int goTo = chest;  // H1, H2 (staying), H3
         SCOPED_TRACE("chest " + std::to_string(chest + 1) + ", then sub-scene " + std::to_string(goTo));
@@ -1061,7 +1030,7 @@ TEST(LocationH, AStatueReachesTheInventoryWhereverThePlayerWentMeanwhile)
 TEST(LocationH, ChestThreeWaitsForTheStairs)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(1));
     TLocationH::sSubGame& h2 = location.SubGame(1);
     const auto chest3 = location.GetChest(2);
@@ -1069,18 +1038,18 @@ TEST(LocationH, ChestThreeWaitsForTheStairs)
     EXPECT_TRUE(ShownMessage(game, "H2_CHEST3_HINT"));
     game.FastForward(1.0f);
     EXPECT_EQ(game.TopScreen(), &location) << "no minigame before the stairs";
-    boost::shared_ptr<Brio::Item> key = MakeItemH(location, "Key", "Key");
+    boost::shared_ptr<Brio::Item> key = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Key", "Key");
     EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG);
     EXPECT_TRUE(key) << "the key is kept";
 
     for (int step = 1; step <= 4; ++step) {
-        boost::shared_ptr<Brio::Item> stone = MakeItemH(location, "Stone", "Stone");
+        boost::shared_ptr<Brio::Item> stone = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Stone", "Stone");
         EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), stone), Brio::USE_CORRECT);
         EXPECT_FALSE(stone) << "the stone is laid";
         EXPECT_TRUE(ImageShown(h2, "_root.Stairs" + std::to_string(step)));
         EXPECT_EQ(location.GetMinigamePointer(2)->IsEnabled(), step == 4);
     }
-    boost::shared_ptr<Brio::Item> fifth = MakeItemH(location, "Stone", "Stone");
+    boost::shared_ptr<Brio::Item> fifth = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Stone", "Stone");
     EXPECT_EQ(location.mStairsTest(*BrioTest::FindObject(h2, "Stairs"), fifth), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(chest3->GetHintText().empty());
     EXPECT_EQ(location.mH2ChestsTest3(*chest3, key), Brio::USE_WRONG) << "now the wrong key's sound";
@@ -1105,7 +1074,7 @@ TEST(LocationH, ChestThreeWaitsForTheStairs)
 TEST(LocationH, TheThirdChestStandsAtTheHeadOfTheStairsItsStonesBuild)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(1));
     BrioTest::Settle(game, location);
     const TLocationH::sSubGame& h2 = location.SubGame(1);
@@ -1153,7 +1122,7 @@ TEST(LocationH, TheThirdChestStandsAtTheHeadOfTheStairsItsStonesBuild)
 TEST(LocationH, GateStatesWithGemsAndKeys)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(2));
     BrioTest::Settle(game, location);
     TLocationH::sSubGame& h3 = location.SubGame(2);
@@ -1184,7 +1153,7 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.item) + " on " + std::to_string(step.on));
-        boost::shared_ptr<Brio::Item> item = MakeItemH(location, step.item, step.type);
+        boost::shared_ptr<Brio::Item> item = BrioTest::MakeSceneItem(location.SubGame(0).scene, step.item, step.type);
         const Brio::eUseResult result = step.on == 0 ? location.mGateTest(*gate, item)
                                         : step.on == 1 ? location.mGateKeyTest1(*hole(1), item)
                                         : step.on == 2 ? location.mGateKeyTest2(*hole(2), item)
@@ -1205,7 +1174,7 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
         EXPECT_TRUE(ImageShown(h3, "_root.GateGems.Hole" + std::to_string(i + 1))) << i;
     }
     EXPECT_FALSE(ImageShown(h3, "_root.Gate")) << "the gems set";
-    EXPECT_TRUE(PassageOpenH(h3, "GateAct"));
+    EXPECT_TRUE(BrioTest::PassageOpen(h3, "GateAct"));
     EXPECT_TRUE(gate->GetHintText().empty());
     game.FastForward(5.2f);
     EXPECT_NEAR(ClipYH(h3, "_root.GateGems"), gems - 175.0f, 1.0f) << "the gate's gems rose";
@@ -1214,7 +1183,7 @@ TEST(LocationH, GateStatesWithGemsAndKeys)
 TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(2));
     BrioTest::Settle(game, location);
     const auto gate = BrioTest::FindObject(location.SubGame(2), "GateAct");
@@ -1239,7 +1208,7 @@ TEST(LocationH, TheFirstGateClickStartsTheSearchOnce)
 TEST(LocationH, SubSceneSwitchesTheirPanelsAndFirstVisits)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     Brio::NotebookInfo& notebook = *game.App().GetNotebookInfo();
     const auto discovered = [&notebook](const std::string& place) {
         const auto& places = notebook.ListDiscoveredLocations();
@@ -1289,7 +1258,7 @@ TEST(LocationH, SubSceneSwitchesTheirPanelsAndFirstVisits)
 TEST(LocationH, MinigamesAreKeptAndLeftUnsolvedChangeNothing)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(1));
     BrioTest::Settle(game, location);
     const int gateSound = Brio::System::GetResourceManager()->GetSoundId("SOUND_GATE_MOVE");
@@ -1340,7 +1309,7 @@ TEST(LocationH, MinigamesAreKeptAndLeftUnsolvedChangeNothing)
 TEST(LocationH, EndingThroughCutsceneSixToI)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     std::vector<std::string> asked;
     game.App().GetLocationFactory().SetMaker("TLocationI", [&](Brio::IGameApp* app) -> std::shared_ptr<Brio::Widget> {
         asked.push_back("TLocationI");
@@ -1379,7 +1348,7 @@ TEST(LocationH, EndingThroughCutsceneSixToI)
 TEST(LocationH, WithoutIInTheBuildTheEndSaysSoAndKeepsTheSave)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     game.App().GetLocationFactory().SetMaker("TLocationI", Brio::LocationMaker());
     location.mFinalAction();
     game.FastForwardUntil([&game] { return dynamic_cast<Brio::Cutscene*>(game.TopScreen()) != nullptr; },
@@ -1394,12 +1363,12 @@ TEST(LocationH, WithoutIInTheBuildTheEndSaysSoAndKeepsTheSave)
 TEST(LocationH, ASaveBeforeTheGateIsUnlockedKeepsTheFilledHoles)
 {
     PlayDriver game(AtHWithTutorialsSeen());
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     location.SwitchToSubScene(location.SubGame(2));
     TLocationH::sSubGame& h3 = location.SubGame(2);
-    boost::shared_ptr<Brio::Item> gems = MakeItemH(location, "Gems", "Gems");
+    boost::shared_ptr<Brio::Item> gems = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Gems", "Gems");
     ASSERT_EQ(location.mGateTest(*BrioTest::FindObject(h3, "GateAct"), gems), Brio::USE_CORRECT);
-    boost::shared_ptr<Brio::Item> key = MakeItemH(location, "Key", "Key");
+    boost::shared_ptr<Brio::Item> key = BrioTest::MakeSceneItem(location.SubGame(0).scene, "Key", "Key");
     ASSERT_EQ(location.mGateKeyTest2(*BrioTest::FindObject(h3, "GateKeyAct2"), key), Brio::USE_CORRECT);
     game.FastForward(1.0f);
     BrioTest::Settle(game, location);
@@ -1420,7 +1389,7 @@ TEST(LocationH, ASaveBeforeTheGateIsUnlockedKeepsTheFilledHoles)
 TEST(LocationH, HintListAndItsConditions)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationH::kClassName));
-    TLocationH& location = StartInH(game);
+    TLocationH& location = BrioTest::StartIn<TLocationH>(game);
     ASSERT_EQ(location.GetHintCount(), 50);
     const std::vector<int> indices = {10,  15,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120,
                                       130, 140, 150, 160, 170, 180, 210, 220, 230, 240, 250, 260, 260,

@@ -82,20 +82,10 @@ TLocationI& StartInI(PlayDriver& game)
     return BrioTest::StartIn<TLocationI>(game);
 }
 
-TLocationI& EnterThroughPlayI(PlayDriver& game)
-{
-    return BrioTest::EnterThroughPlay<TLocationI>(game);
-}
-
 // The loops are not saved and start again with new delays after a load: left out.
 std::string DumpI(const TLocationI& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
-}
-
-void SettleI(PlayDriver& game, TLocationI& location)
-{
-    BrioTest::Settle(game, location);
 }
 
 std::vector<boost::shared_ptr<Brio::BaseObject>> Contents(TLocationI::sSubGame& subGame)
@@ -113,25 +103,6 @@ int CountItems(TLocationI::sSubGame& subGame, const std::string& name)
         if (auto item = boost::dynamic_pointer_cast<Brio::Item>(object); item && item->GetName() == name)
             ++count;
     return count;
-}
-
-boost::shared_ptr<Brio::ActiveObject> FindObjectI(TLocationI::sSubGame& subGame, const std::string& name)
-{
-    return BrioTest::FindObject(subGame, name);
-}
-
-int CountObjectsI(TLocationI::sSubGame& subGame, const std::string& name)
-{
-    int count = 0;
-    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
-        if (object && object->GetName() == name)
-            ++count;
-    return count;
-}
-
-bool InInventoryI(const TLocationI& location, const std::string& name)
-{
-    return BrioTest::InInventory(location, name);
 }
 
 // An arrow is shown while its clip's picture is.
@@ -206,9 +177,9 @@ TEST(LocationI, FreshBuild)
     };
     for (const auto& row : objects) {
         SCOPED_TRACE(std::string("I") + std::to_string(row.subGame + 1) + " " + row.object);
-        const auto object = FindObjectI(location.SubGame(row.subGame), row.object);
+        const auto object = BrioTest::FindObject(location.SubGame(row.subGame), row.object);
         ASSERT_TRUE(object);
-        EXPECT_EQ(CountObjectsI(location.SubGame(row.subGame), row.object), 1);
+        EXPECT_EQ(BrioTest::CountObjects(location.SubGame(row.subGame), row.object), 1);
         EXPECT_EQ(!object->GetClickHandler().empty(), row.click);
         EXPECT_EQ(!object->GetUseHandler().empty(), row.use);
         EXPECT_EQ(object->IsActive(), row.active);
@@ -217,8 +188,8 @@ TEST(LocationI, FreshBuild)
                              "MovedRaft", "Stairs", "Statute1", "Statute2", "Statute3", "I3Gate", "Relief", "I1Trace",
                              "I1Trigg"})
         EXPECT_TRUE(location.GetObjectRef(kept)) << kept;
-    EXPECT_EQ(location.GetObjectRef("Stairs"), FindObjectI(location.SubGame(2), "Stairs"));
-    EXPECT_EQ(location.GetObjectRef("Relief"), FindObjectI(location.SubGame(2), "Relief"));
+    EXPECT_EQ(location.GetObjectRef("Stairs"), BrioTest::FindObject(location.SubGame(2), "Stairs"));
+    EXPECT_EQ(location.GetObjectRef("Relief"), BrioTest::FindObject(location.SubGame(2), "Relief"));
 
     // The pointers: the trap's on, the doors' off; the arrows back to I1 on, the others off.
     for (int i = 0; i < 3; ++i)
@@ -236,7 +207,7 @@ TEST(LocationI, FreshBuild)
     EXPECT_FALSE(ArrowShownI(location.SubGame(2), "ArrowJ"));
 
     // The items: the machete in the inventory with its animation, one plank in I2, one stone in I3.
-    EXPECT_TRUE(InInventoryI(location, "Machete"));
+    EXPECT_TRUE(BrioTest::InInventory(location, "Machete"));
     EXPECT_EQ(CountItems(location.SubGame(1), "LongPlank"), 1);
     EXPECT_EQ(CountItems(location.SubGame(2), "Stone"), 1);
     for (int i = 0; i < 3; ++i)
@@ -305,9 +276,7 @@ namespace {
 // An item of that name and type, made in I1's scene.
 boost::shared_ptr<Brio::Item> MakeItemI(TLocationI& location, const std::string& name, const std::string& type = "")
 {
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGame(0).scene, nullptr, nullptr, nullptr, "", "");
-    item->SetType(type.empty() ? name : type);
-    return item;
+    return BrioTest::MakeSceneItem(location.SubGame(0).scene, name, type.empty() ? name : type);
 }
 
 bool ShownI(PlayDriver& game, std::size_t since, const std::string& message)
@@ -364,7 +333,7 @@ TEST(LocationI, ClearThenBuildLeavesOneOfEverything)
     for (int subGame = 0; subGame < 3; ++subGame) {
         for (const char* name : objects[subGame]) {
             if (name != nullptr) {
-                EXPECT_EQ(CountObjectsI(location.SubGame(subGame), name), 1) << "I" << subGame + 1 << " " << name;
+                EXPECT_EQ(BrioTest::CountObjects(location.SubGame(subGame), name), 1) << "I" << subGame + 1 << " " << name;
             }
         }
     }
@@ -395,16 +364,16 @@ TEST(LocationI, ItemsTakenGoToBothSearchesThenTheBase)
     TLocationI& location = StartInI(game);
     // An element picked in the running stalactites' search goes to its list only.
     WinTrap(location);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     location.mStalsClick(*location.GetObjectRef("BrokenStals"));
     game.WaitUntil([&] { return location.Stalactites().IsRunning(); }, "the stalactites' search");
     game.WaitUntil([&] { return location.IsTutorialVisible(); }, "the search's start hint");
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("_root.Element1"));
     game.WaitUntil([&] { return location.Stalactites().GetList()->GetRemaining() < 7; }, "the element found", 5.0f);
     EXPECT_EQ(location.Stalactites().GetList()->GetRemaining(), 6);
     EXPECT_EQ(location.Cenote().GetList()->GetRemaining(), 7);
-    EXPECT_FALSE(InInventoryI(location, "Element1"));
+    EXPECT_FALSE(BrioTest::InInventory(location, "Element1"));
     location.mStalsWin();
     game.FastForward(0.5f);
 
@@ -426,7 +395,7 @@ TEST(LocationI, WalksBetweenTheSubScenes)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
 
     // Before the trap a door shows only its hint text.
     std::size_t since = game.GetMessages().size();
@@ -435,7 +404,7 @@ TEST(LocationI, WalksBetweenTheSubScenes)
     EXPECT_TRUE(ShownI(game, since, "message I1_I2DOOR_HINT")) << game.LastActions(4);
     EXPECT_EQ(LocationI(game), &location) << "no minigame";
     EXPECT_FALSE(location.GetGateMinigame(0));
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("I1Trace"));
     EXPECT_FALSE(location.IsTraceRevealed());
 
@@ -446,7 +415,7 @@ TEST(LocationI, WalksBetweenTheSubScenes)
     EXPECT_STREQ(location.GetGateMinigame(0)->GetClassName(), Brio::SlidersMinigame::kClassName);
     game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the sliders");
     BrioTest::LeaveThroughExit(game);
-    TLocationI& i = EnterThroughPlayI(game);
+    TLocationI& i = BrioTest::EnterThroughPlay<TLocationI>(game);
     EXPECT_FALSE(i.IsGateOpen(0)) << "left unsolved: nothing opens";
     EXPECT_TRUE(i.IsTrapWon());
 
@@ -456,17 +425,17 @@ TEST(LocationI, WalksBetweenTheSubScenes)
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(1));
     Brio::NotebookInfo* notebook = game.App().GetNotebookInfo();
     EXPECT_THAT(notebook->ListDiscoveredLocations(), testing::Contains(std::string("I2")));
-    i.mShelfClick(*FindObjectI(i.SubGame(1), "Shelf"));
+    i.mShelfClick(*BrioTest::FindObject(i.SubGame(1), "Shelf"));
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
 
     // I3 before the trace: the trace revealed, I3 entered once its message closes.
     i.mWinSliders(1);
-    SettleI(game, i);
+    BrioTest::Settle(game, i);
     i.mGate2Click(*i.GetObjectRef("I3Door"));
     EXPECT_TRUE(i.IsTraceRevealed());
     EXPECT_TRUE(i.IsI3Allowed());
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
-    SettleI(game, i);
+    BrioTest::Settle(game, i);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(2));
     EXPECT_THAT(notebook->ListDiscoveredLocations(), testing::Contains(std::string("I3")));
     i.mGotoI1Click(*i.GetObjectRef("I1Trigg"));
@@ -511,7 +480,7 @@ TEST(LocationI, DoorsOpenOnceOnTheirMinigamesWin)
     location.RestartAfterFailedLoad();
     game.Step(2);
     WinTrap(location);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     location.mGate2Click(*location.GetObjectRef("I3Door"));
     game.FastForwardUntil([&] { return LocationI(game) == nullptr; }, "the rotating pipes");
     auto* rotate = dynamic_cast<Brio::TRotateGame*>(game.TopScreen());
@@ -528,7 +497,7 @@ TEST(LocationI, BarrelBoardsAndBridge)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    const auto barrel = FindObjectI(location.SubGame(0), "Barrel");
+    const auto barrel = BrioTest::FindObject(location.SubGame(0), "Barrel");
     ASSERT_TRUE(barrel);
 
     // The machete on the whole barrel is refused with its warning.
@@ -549,7 +518,7 @@ TEST(LocationI, BarrelBoardsAndBridge)
 
     // Three boards mend the bridge; the third closes it.
     location.SetCurrentSubGame(&location.SubGame(1));
-    const auto bridge = FindObjectI(location.SubGame(1), "Bridge");
+    const auto bridge = BrioTest::FindObject(location.SubGame(1), "Bridge");
     for (int board = 1; board <= 3; ++board) {
         auto item = MakeItemI(location, "Board");
         EXPECT_EQ(location.mBridgeTest(*bridge, item), Brio::USE_CORRECT);
@@ -641,7 +610,7 @@ TEST(LocationI, RaftInBothOrders)
         EXPECT_EQ(location.GetIslandsStage(), 2);
         game.Step(2);
         EXPECT_TRUE(location.IsMajorHintActive()) << "the moment once the raft is whole";
-        SettleI(game, location);
+        BrioTest::Settle(game, location);
 
         // The crossing: the gate's pointer, the raft moved, the way back closed.
         EXPECT_FALSE(location.GetGatePointer());
@@ -664,7 +633,7 @@ TEST(LocationI, ThePlankAndTheRaftsIslandShowWhereTheTextsPutThem)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    const auto bridge = FindObjectI(location.SubGame(1), "Bridge");
+    const auto bridge = BrioTest::FindObject(location.SubGame(1), "Bridge");
     ASSERT_TRUE(bridge && bridge->GetButton());
     const Brio::Point at = bridge->GetButton()->GetAbsPos();
     const float left = static_cast<float>(at.mX);
@@ -703,7 +672,7 @@ TEST(LocationI, RootsAndTheMacheteWarnings)
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
     location.SetCurrentSubGame(&location.SubGame(1));
-    const auto roots = FindObjectI(location.SubGame(1), "Roots");
+    const auto roots = BrioTest::FindObject(location.SubGame(1), "Roots");
     auto stone = MakeItemI(location, "Stone");
     EXPECT_EQ(location.mRootsTest(*roots, stone), Brio::USE_NOT_HANDLED);
     auto machete = MakeItemI(location, "Machete");
@@ -712,15 +681,15 @@ TEST(LocationI, RootsAndTheMacheteWarnings)
     EXPECT_FALSE(roots->IsActive());
     EXPECT_TRUE(roots->GetUseHandler().empty());
     BrioTest::WaitForInventory(game, location);
-    EXPECT_TRUE(InInventoryI(location, "ThinRoots"));
+    EXPECT_TRUE(BrioTest::InInventory(location, "ThinRoots"));
 
     location.SetCurrentSubGame(&location.SubGame(2));
-    const auto root = FindObjectI(location.SubGame(2), "RootTrigg");
+    const auto root = BrioTest::FindObject(location.SubGame(2), "RootTrigg");
     EXPECT_EQ(location.mI3RootTest(*root, machete), Brio::USE_CORRECT);
     EXPECT_TRUE(machete);
     EXPECT_FALSE(root->IsActive());
     BrioTest::WaitForInventory(game, location);
-    EXPECT_TRUE(InInventoryI(location, "ThickRoot"));
+    EXPECT_TRUE(BrioTest::InInventory(location, "ThickRoot"));
 
     // The handlers that only refuse the machete: (handler's object, result for the machete).
     location.HideMessage();
@@ -751,7 +720,7 @@ TEST(LocationI, TrapAndSearchesActOnce)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
 
     // The stalactites before the trap: only their hint text.
     location.mStalsClick(*location.GetObjectRef("BrokenStals"));
@@ -769,9 +738,9 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_FALSE(location.IsTrapWon());
     EXPECT_TRUE(location.GetPointer(0)->IsEnabled());
     game.FastForward(1.0f);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& i = EnterThroughPlayI(game);
+    TLocationI& i = BrioTest::EnterThroughPlay<TLocationI>(game);
     EXPECT_FALSE(i.IsTrapWon());
     EXPECT_TRUE(i.GetPointer(0)->IsEnabled());
 
@@ -791,7 +760,7 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_EQ(i.GetObjectRef("BrokenStals")->GetButton()->GetOverCursor(), 13);
 
     // The stalactites' search: entered after the fade, won once, the bundle 2 s later.
-    SettleI(game, i);
+    BrioTest::Settle(game, i);
     i.mStalsClick(*i.GetObjectRef("BrokenStals"));
     game.FastForward(1.5f);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.Stalactites().GetSubGame());
@@ -802,10 +771,10 @@ TEST(LocationI, TrapAndSearchesActOnce)
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0));
     EXPECT_EQ(i.GetKeptHint(1)->GetCount(), 0);
     game.FastForward(1.9f);
-    EXPECT_FALSE(InInventoryI(i, "StalsAll"));
+    EXPECT_FALSE(BrioTest::InInventory(i, "StalsAll"));
     game.FastForward(0.2f);
     BrioTest::WaitForInventory(game, i);
-    EXPECT_TRUE(InInventoryI(i, "StalsAll"));
+    EXPECT_TRUE(BrioTest::InInventory(i, "StalsAll"));
     i.mStalsClick(*i.GetObjectRef("BrokenStals"));
     game.FastForward(1.5f);
     EXPECT_EQ(i.GetCurrentSubGame(), &i.SubGame(0)) << "a finished search is not entered again";
@@ -894,7 +863,7 @@ TEST(LocationI, LoopsPlayInTheirSubScenes)
     game.FastForward(30.0f);
     pendingOnce(location);
     BrioTest::LeaveThroughExit(game);
-    pendingOnce(EnterThroughPlayI(game));
+    pendingOnce(BrioTest::EnterThroughPlay<TLocationI>(game));
 }
 
 TEST(LocationI, ExitThroughCutsceneSevenToJ)
@@ -905,7 +874,7 @@ TEST(LocationI, ExitThroughCutsceneSevenToJ)
     location.mI3WinHO();
     location.mI3OnGateMinigameFinished();
     EXPECT_TRUE(ArrowShownI(location.SubGame(2), "ArrowJ"));
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
 
     // Two clicks on the gate: one departure, one cutscene.
     const auto gate = location.GetObjectRef("I3Gate");
@@ -1021,7 +990,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     using BrioTest::SettleLocation;
     TLocationI* location = &BrioTest::WaitForBuilt<TLocationI>(game);
     SettleLocation(game, *location);
-    EXPECT_TRUE(InInventoryI(*location, "Machete"));
+    EXPECT_TRUE(BrioTest::InInventory(*location, "Machete"));
     hooks.checkpoint("I built");
     const auto click = [&](const Aim& aim) {
         SettleLocation(game, *location);
@@ -1073,7 +1042,7 @@ void PlayI(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     click(Aim("BrokenStals"));
     BrioTest::PlaySearch(game, *location, location->Stalactites());
     game.FastForwardUntil([&] { return location->IsStalsHOWon(); }, "the stalactites won", 5.0f);
-    game.FastForwardUntil([&] { return InInventoryI(*location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
+    game.FastForwardUntil([&] { return BrioTest::InInventory(*location, "StalsAll"); }, "the bundle of stalactites", 5.0f);
     BrioTest::WaitForInventory(game, *location);
     game.FastForwardUntil([&] { return location->GetInventory()->IsActive(); }, "the inventory back", 5.0f);
 
@@ -1179,7 +1148,7 @@ TEST(LocationI, LeaveAndPlayKeepTheState)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     std::vector<std::uint64_t> frames = {CheckpointI(game)};
     for (const auto& [object, text] : std::vector<std::pair<std::string, std::string>>{
              {"I2Door", "message I1_I2DOOR_HINT"},
@@ -1190,26 +1159,26 @@ TEST(LocationI, LeaveAndPlayKeepTheState)
         game.FastForward(0.3f);
         EXPECT_TRUE(ShownI(game, since, text)) << object;
     }
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     const std::string built = DumpI(location);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& again = EnterThroughPlayI(game);
+    TLocationI& again = BrioTest::EnterThroughPlay<TLocationI>(game);
     EXPECT_EQ(DumpI(again), built);
     EXPECT_FALSE(again.GetGatePointer());
-    EXPECT_TRUE(InInventoryI(again, "Machete"));
-    SettleI(game, again);
+    EXPECT_TRUE(BrioTest::InInventory(again, "Machete"));
+    BrioTest::Settle(game, again);
     frames.push_back(CheckpointI(game));
 
     // The stalactites' search left after two finds.
     again.mWinTrap();
-    SettleI(game, again);
+    BrioTest::Settle(game, again);
     BrioTest::ClickFree(game, again, Aim("BrokenStals"));
     FindElements(game, again, again.Stalactites(), 1, 2);
-    SettleI(game, again);
+    BrioTest::Settle(game, again);
     frames.push_back(CheckpointI(game));
     const std::string searching = DumpWithoutFlags(again);
     BrioTest::LeaveThroughExit(game);
-    TLocationI& third = EnterThroughPlayI(game);
+    TLocationI& third = BrioTest::EnterThroughPlay<TLocationI>(game);
     EXPECT_EQ(DumpWithoutFlags(third), searching);
     EXPECT_EQ(third.GetCurrentSubGame(), &third.Stalactites().GetSubGame());
     EXPECT_EQ(third.Stalactites().GetList()->GetRemaining(), 5);
@@ -1243,23 +1212,23 @@ TEST(LocationI, SkippedMinigamesOpenWhatTheirWinsOpen)
 {
     PlayDriver game(AtLocationI());
     TLocationI& location = StartInI(game);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("M1"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsTrapWon());
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("I2Door"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsGateOpen(0));
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("I3Door"));
     SkipOnceAllowed(game, location);
     EXPECT_TRUE(location.IsGateOpen(1));
 
     // The raft crossed by its members, then the gate's symbols skipped.
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     location.mGate2Click(*location.GetObjectRef("I3Door"));
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     ASSERT_EQ(location.GetCurrentSubGame(), &location.SubGame(2));
     location.mI3WinHO();
     const auto island = location.GetObjectRef("Island2");
@@ -1268,9 +1237,9 @@ TEST(LocationI, SkippedMinigamesOpenWhatTheirWinsOpen)
         auto item = MakeItemI(location, name, type);
         EXPECT_EQ(location.mIslands2Test(*island, item), Brio::USE_CORRECT) << name;
     }
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     location.mIslands2Click(*island);
-    SettleI(game, location);
+    BrioTest::Settle(game, location);
     BrioTest::ClickFree(game, location, Aim("I3Gate"));
     SkipOnceAllowed(game, location);
     EXPECT_THAT(Fields(location), testing::StartsWith("stals won 0, gates open 11, trap won 1"));

@@ -73,11 +73,6 @@ TLocationJ& EnterJ(PlayDriver& game)
     return BrioTest::StartIn<TLocationJ>(game);
 }
 
-TLocationJ& EnterThroughPlayJ(PlayDriver& game)
-{
-    return BrioTest::EnterThroughPlay<TLocationJ>(game);
-}
-
 // The bobbing of the gate's minigame arrow depends on the frames between the dump and the
 // save: its line keeps the name only. The hidden-object part's pick rules share one action
 // flag, which a load rebuilds from the last of them: the flag is left out. Commands without a
@@ -176,7 +171,7 @@ TLocationJ& SaveAndContinueJ(PlayDriver& game, TLocationJ& location)
     Settle(game, location);
     location.RequestSave();
     BrioTest::LeaveThroughExit(game);
-    return EnterThroughPlayJ(game);
+    return BrioTest::EnterThroughPlay<TLocationJ>(game);
 }
 
 } // namespace
@@ -462,7 +457,7 @@ TEST(LocationJ, PiecesTakenThenLeaveAndPlay)
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     ASSERT_EQ(left.lock().get(), &entered);
     BrioTest::LeaveThroughExit(game);
-    TLocationJ& location = EnterThroughPlayJ(game);
+    TLocationJ& location = BrioTest::EnterThroughPlay<TLocationJ>(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
     EXPECT_EQ(DumpJ(location), played);
     for (int k = 1; k <= 10; ++k) {
@@ -970,7 +965,7 @@ TEST(LocationJ, AQuitInTheLabyrinthContinuesInJWithTheGateOpen)
     game.FastForward(1.0f);
 
     BrioTest::LeaveThroughExit(game);
-    TLocationJ& again = EnterThroughPlayJ(game);
+    TLocationJ& again = BrioTest::EnterThroughPlay<TLocationJ>(game);
     EXPECT_TRUE(again.IsGateOpen());
     EXPECT_TRUE(again.IsTraceRevealed());
     EXPECT_FALSE(again.IsLeaving()) << "the guard is not saved";

@@ -64,30 +64,9 @@ TLocationK* LocationK(PlayDriver& game)
     return BrioTest::LocationOnTop<TLocationK>(game);
 }
 
-TLocationK& StartInK(PlayDriver& game)
-{
-    return BrioTest::StartIn<TLocationK>(game);
-}
-
-TLocationK& EnterThroughPlayK(PlayDriver& game)
-{
-    return BrioTest::EnterThroughPlay<TLocationK>(game);
-}
-
 std::string DumpK(const TLocationK& location)
 {
     return BrioTest::DumpWithoutCommands(location, location.DescribeOwnFields());
-}
-
-// How many of the location's pending commands call each of its registered members.
-std::map<std::string, int> CommandsK(const TLocationK& location)
-{
-    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
-    std::map<std::string, int> counts;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("command TLocationK::", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
-    return counts;
 }
 
 std::vector<ExpectedMiss> ExpectedMissesK()
@@ -135,24 +114,10 @@ bool ParticleRunning(const TLocationK::sSubGame& subGame, const std::string& pat
     return particles && particles->GetParticleSystem() && !particles->GetParticleSystem()->IsPaused();
 }
 
-// A passage is open while its object highlights the arrow.
-bool PassageOpenK(const TLocationK::sSubGame& subGame, const std::string& objectName)
-{
-    const auto object = BrioTest::FindObject(subGame, objectName);
-    return object && !object->GetEnterHandler().empty();
-}
-
 // The door's arrow has been switched on (it slid in).
 bool ArrowShownK(const TLocationK& location, int door)
 {
     return location.GetDoorArrow(door) && location.GetDoorArrow(door)->GetSlideCommand();
-}
-
-boost::shared_ptr<Brio::Item> MakeItemK(TLocationK& location, const std::string& name, const std::string& type)
-{
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGameK1().scene, nullptr, nullptr, nullptr, "", "");
-    item->SetType(type);
-    return item;
 }
 
 } // namespace
@@ -162,7 +127,7 @@ boost::shared_ptr<Brio::Item> MakeItemK(TLocationK& location, const std::string&
 TEST(LocationK, FreshBuild)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TLocationK"}));
     EXPECT_EQ(location.GetCurrentSubGame(), &location.SubGameK1());
 
@@ -223,10 +188,10 @@ TEST(LocationK, FreshBuild)
     ASSERT_TRUE(location.GetGatePointer() && location.GetAltarPointer());
     EXPECT_FALSE(location.GetGatePointer()->IsEnabled());
     EXPECT_FALSE(location.GetAltarPointer()->IsEnabled());
-    EXPECT_FALSE(PassageOpenK(location.SubGameK1(), "K1SecretDoor1"));
-    EXPECT_FALSE(PassageOpenK(location.SubGameK1(), "K1SecretDoor2"));
-    EXPECT_TRUE(PassageOpenK(location.SubGameK2(), "K2GotoK1"));
-    EXPECT_TRUE(PassageOpenK(location.SubGameK3(), "K3GotoK1"));
+    EXPECT_FALSE(BrioTest::PassageOpen(location.SubGameK1(), "K1SecretDoor1"));
+    EXPECT_FALSE(BrioTest::PassageOpen(location.SubGameK1(), "K1SecretDoor2"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGameK2(), "K2GotoK1"));
+    EXPECT_TRUE(BrioTest::PassageOpen(location.SubGameK3(), "K3GotoK1"));
     EXPECT_TRUE(location.GetK2BackArrow());
     for (const int n : {2, 3}) {
         EXPECT_TRUE(location.GetTarget(n) && location.GetTarget(n)->IsActive()) << n;
@@ -264,7 +229,7 @@ TEST(LocationK, FreshBuild)
                                     "note 0, essence out 0, cutscene 8 1, gate note 0, wheels 0, music 2 0\n"));
     // The ambient loops wait, once each.
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(CommandsK(location), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(location), loops);
 
     const auto missed = game.GetUnexpectedLookups(ExpectedMissesK());
     EXPECT_TRUE(missed.empty()) << LookupRecorder::Describe(missed);
@@ -291,7 +256,7 @@ void WaitOutCutscene(PlayDriver& game, TLocationK& location)
 TEST(LocationK, SubSceneSwitchPlaysCutsceneEightOnceAndMovesTheLava)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     TLocationK::sSubGame* const scenes[] = {&location.SubGameK1(), &location.SubGameK2(), &location.SubGameK3()};
     // (target, cutscene 8 pushed, lava playing afterwards, the altar pointer on 0.5 s later)
     const struct {
@@ -347,7 +312,7 @@ TEST(LocationK, SubSceneSwitchPlaysCutsceneEightOnceAndMovesTheLava)
 TEST(LocationK, HintRulesInTheirOrderWithTheirConditions)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     const std::vector<int> indices = {10, 20, 30, 40, 50, 51, 52, 53, 55, 60, 61, 62, 63, 65, 70, 71, 72, 73, 75,
                                       80, 81, 82, 83, 85, 90, 100, 110, 200, 215, 216, 217, 210, 220};
     ASSERT_EQ(location.GetHintCount(), static_cast<int>(indices.size()) + 4);
@@ -393,7 +358,7 @@ TEST(LocationK, HintRulesInTheirOrderWithTheirConditions)
 TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     const std::size_t k1Objects = location.SubGameK1().objects.size();
     const std::size_t k2Objects = location.SubGameK2().objects.size();
     const std::size_t k3Objects = location.SubGameK3().objects.size();
@@ -436,7 +401,7 @@ TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"})
         EXPECT_TRUE(BrioTest::FindItem(location.SubGameK1(), figure)) << figure;
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(CommandsK(location), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(location), loops);
     EXPECT_FALSE(location.GetDoorGame(0));
     EXPECT_FALSE(location.GetDoorGame(1));
     EXPECT_EQ(location.GetWheelsGame(), wheels);
@@ -447,7 +412,7 @@ TEST(LocationK, ClearThenBuildLeavesOneOfEverythingAndKeepsTheWheels)
 TEST(LocationK, FiguresTakenThenLeaveAndPlayKeepThem)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     BrioTest::Settle(game, location);
     const std::uint64_t entered = CheckpointK(game);
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"})
@@ -461,7 +426,7 @@ TEST(LocationK, FiguresTakenThenLeaveAndPlayKeepThem)
 
     const std::weak_ptr<Brio::Widget> left = game.App().GetScreens().back();
     BrioTest::LeaveThroughExit(game);
-    TLocationK& again = EnterThroughPlayK(game);
+    TLocationK& again = BrioTest::EnterThroughPlay<TLocationK>(game);
     EXPECT_TRUE(left.expired()) << "the location left is released";
     for (const char* figure : {"HO_Human", "HO_Fish", "HO_Fire", "HO_Bird"}) {
         EXPECT_TRUE(BrioTest::InInventory(again, figure)) << figure;
@@ -471,7 +436,7 @@ TEST(LocationK, FiguresTakenThenLeaveAndPlayKeepThem)
     EXPECT_EQ(PlayList(), "TLocationK");
     // The loops come back once each (the save's, not a second set from the build).
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(CommandsK(again), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(again), loops);
     BrioTest::Settle(game, again);
     EXPECT_NE(CheckpointK(game), entered);
 }
@@ -516,7 +481,7 @@ std::set<std::string> RunningFaders(const TLocationK::sSubGame& subGame)
 
 int PendingCalls(const TLocationK& location, const std::string& member)
 {
-    const std::map<std::string, int> commands = CommandsK(location);
+    const std::map<std::string, int> commands = BrioTest::CommandsByMember(location);
     const auto found = commands.find("TLocationK::" + member);
     return found == commands.end() ? 0 : found->second;
 }
@@ -533,10 +498,10 @@ void EnterChamber(PlayDriver& game, TLocationK& location)
 TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     const auto figure = [&](const char* name) { return BrioTest::FindItem(location.SubGameK1(), name); };
-    auto machete = MakeItemK(location, "Machete", "Machete");
-    auto dummy = MakeItemK(location, "Rock", "Rock");
+    auto machete = BrioTest::MakeSceneItem(location.SubGameK1().scene, "Machete", "Machete");
+    auto dummy = BrioTest::MakeSceneItem(location.SubGameK1().scene, "Rock", "Rock");
 
     // The gate and the pylons before the figures: nothing, and 2 without a message of "can't use".
     location.mK1GateClick(*location.GetGate());
@@ -684,7 +649,7 @@ TEST(LocationK, FiguresPylonsGateEssencesAndDoorsOfK1)
 TEST(LocationK, TheSecretDoorsSlideAsideWithinTheirStretchOfWall)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     struct Box {
         float left, top, right, bottom;
     };
@@ -722,7 +687,7 @@ TEST(LocationK, TheSecretDoorsSlideAsideWithinTheirStretchOfWall)
 TEST(LocationK, TheHintOverTheSecondDoorsBoardLeavesTrailsThatAreSeen)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     location.mK1StartDoorMinigame(1);
     game.FastForwardToScreen("SlidersMinigame");
     auto& sliders = dynamic_cast<Brio::SlidersMinigame&>(*game.TopScreen());
@@ -772,7 +737,7 @@ TEST(LocationK, TheHintOverTheSecondDoorsBoardLeavesTrailsThatAreSeen)
 TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     TLocationK::sSubGame& k2 = location.SubGameK2();
     boost::shared_ptr<Brio::Item> none;
@@ -797,7 +762,7 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
             location.mKRotateHeads();
         location.GetStoredHint(210)->SetCount(0);
         const std::string element = std::string(row.essence).substr(0, std::string(row.essence).size() - 7);
-        auto item = MakeItemK(location, row.essence, "Essence");
+        auto item = BrioTest::MakeSceneItem(location.SubGameK1().scene, row.essence, "Essence");
         const std::size_t shown = game.GetMessages().size();
         EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), item), row.result);
         EXPECT_FALSE(item) << "the essence is used up";
@@ -821,22 +786,22 @@ TEST(LocationK, EssencesOnTheAltarBeforeAndAfterTheHeadsTurn)
         location.HideMessage();
     }
     // The machete is warned off the altars; other items are not taken.
-    auto machete = MakeItemK(location, "Machete", "Machete");
-    auto rock = MakeItemK(location, "Rock", "Rock");
+    auto machete = BrioTest::MakeSceneItem(location.SubGameK1().scene, "Machete", "Machete");
+    auto rock = BrioTest::MakeSceneItem(location.SubGameK1().scene, "Rock", "Rock");
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), machete), Brio::USE_WRONG);
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), rock), Brio::USE_NOT_HANDLED);
     EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), machete), Brio::USE_WRONG);
     // The wheels' altar leaves an essence to the default reaction.
-    auto water = MakeItemK(location, "WaterEssence", "Essence");
+    auto water = BrioTest::MakeSceneItem(location.SubGameK1().scene, "WaterEssence", "Essence");
     EXPECT_EQ(location.mK3AltarUse(*location.GetAltar(3), water), Brio::USE_NOT_HANDLED);
     EXPECT_TRUE(water);
     EXPECT_EQ(location.mK23TargetUse(*location.GetTarget(2), machete), Brio::USE_WRONG);
 
     // Fire after the turn: the correct use, and no way back.
-    auto fire = MakeItemK(location, "FireEssence", "Essence");
+    auto fire = BrioTest::MakeSceneItem(location.SubGameK1().scene, "FireEssence", "Essence");
     EXPECT_EQ(location.mK2Altar(fire), Brio::USE_CORRECT);
     EXPECT_FALSE(location.GetK2GotoK1()->IsActive());
-    EXPECT_FALSE(PassageOpenK(k2, "K2GotoK1"));
+    EXPECT_FALSE(BrioTest::PassageOpen(k2, "K2GotoK1"));
     EXPECT_FALSE(location.GetTarget(2)->IsActive());
     EXPECT_FALSE(location.GetTarget(3)->IsActive());
 }
@@ -866,7 +831,7 @@ void FireHitsTheTarget(PlayDriver& game, TLocationK& location, bool withProjecti
         first->SetPosition(0.0f, 0.0f);
         second->SetPosition(0.0f, 0.0f);
     }
-    auto fire = MakeItemK(location, "FireEssence", "Essence");
+    auto fire = BrioTest::MakeSceneItem(location.SubGameK1().scene, "FireEssence", "Essence");
     testing::internal::CaptureStderr();
     EXPECT_EQ(location.mK2AltarUse(*location.GetAltar(2), fire), Brio::USE_CORRECT);
     const std::string reported = testing::internal::GetCapturedStderr();
@@ -957,7 +922,7 @@ void ExpectHandedOverToL(PlayDriver& game)
 TEST(LocationK, TheFireHitsTheTargetAndKHandsOverToL)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     FireHitsTheTarget(game, location, true);
     ExpectHandedOverToL(game);
@@ -966,7 +931,7 @@ TEST(LocationK, TheFireHitsTheTargetAndKHandsOverToL)
 TEST(LocationK, WithoutProjectileClipsTheFireStillHitsTheTarget)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     ASSERT_TRUE(location.SubGameK2().scene->RemoveClip("_root.Projectile2"));
     FireHitsTheTarget(game, location, false);
@@ -976,10 +941,10 @@ TEST(LocationK, WithoutProjectileClipsTheFireStillHitsTheTarget)
 TEST(LocationK, TheFireBeforeTheTurnFallsIntoTheLava)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     TLocationK::sSubGame& k2 = location.SubGameK2();
-    auto fire = MakeItemK(location, "FireEssence", "Essence");
+    auto fire = BrioTest::MakeSceneItem(location.SubGameK1().scene, "FireEssence", "Essence");
     EXPECT_EQ(location.mK2Altar(fire), Brio::USE_WRONG);
     EXPECT_TRUE(ParticleRunning(k2, "_root.Projectile1"));
     // The first projectile follows the K2 path, the second its circle; the second ends last.
@@ -995,7 +960,7 @@ TEST(LocationK, TheFireBeforeTheTurnFallsIntoTheLava)
 TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     const auto notes = [&] { return game.App().GetNotebookInfo()->GetNotes().size(); };
     const auto object = [&](const char* name) { return BrioTest::FindObject(location.SubGameK2(), name); };
@@ -1035,25 +1000,25 @@ TEST(LocationK, TheGateTargetAndHeadsAreObservedOnce)
 TEST(LocationK, TheLavaAndTheHandMoveOnlyInTheChamber)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     const auto hand = location.SubGameK2().scene->GetTransform("_root.KidnapperHand");
     ASSERT_TRUE(hand);
     // In K1 the loops only re-arm themselves.
     game.FastForward(12.0f);
     EXPECT_EQ(hand->GetRotationDegrees(), 0.0f);
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(CommandsK(location), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(location), loops);
     // In K2 the hand turns there and back.
     EnterChamber(game, location);
     game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) > 1.0f; }, "the hand moving", 15.0f);
     game.FastForwardUntil([&] { return std::fabs(hand->GetRotationDegrees()) < 0.5f; }, "the hand back", 2.0f);
-    EXPECT_EQ(CommandsK(location), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(location), loops);
 }
 
 TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     location.SwitchToSubScene(location.SubGameK3());
     TLocationK::sSubGame& k3 = location.SubGameK3();
@@ -1103,24 +1068,24 @@ TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
 TEST(LocationK, ASaveAfterTheHeadsTurnedKeepsTheAltarAndTheFire)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationK::kClassName));
-    TLocationK& location = StartInK(game);
+    TLocationK& location = BrioTest::StartIn<TLocationK>(game);
     EnterChamber(game, location);
     location.mK3WheelsGameWon();
     game.FastForward(5.0f);
     BrioTest::Settle(game, location);
     const std::string played = DumpK(location);
     BrioTest::LeaveThroughExit(game);
-    TLocationK& again = EnterThroughPlayK(game);
+    TLocationK& again = BrioTest::EnterThroughPlay<TLocationK>(game);
     EXPECT_EQ(DumpK(again), played);
     EXPECT_EQ(PlayList(), "TLocationK_2") << "the music follows the loaded flag";
     EXPECT_TRUE(again.IsHeadsRotated());
     EXPECT_EQ(again.GetCurrentSubGame(), &again.SubGameK2());
     const std::map<std::string, int> loops = {{"TLocationK::mMoveKidnapperHand", 1}, {"TLocationK::mShowLavaBlow", 1}};
-    EXPECT_EQ(CommandsK(again), loops);
+    EXPECT_EQ(BrioTest::CommandsByMember(again), loops);
     again.mK3AltarClick(*again.GetAltar(3));
     game.FastForward(2.0f);
     EXPECT_EQ(game.TopScreen(), &again) << "the wheels do not open again";
-    auto fire = MakeItemK(again, "FireEssence", "Essence");
+    auto fire = BrioTest::MakeSceneItem(again.SubGameK1().scene, "FireEssence", "Essence");
     EXPECT_EQ(again.mK2Altar(fire), Brio::USE_CORRECT);
 }
 

@@ -81,17 +81,6 @@ std::string DumpL(const TLocationL& location)
     return out;
 }
 
-// How many of the location's pending commands call each registered member.
-std::map<std::string, int> CommandsL(const TLocationL& location)
-{
-    std::istringstream in(BrioTest::DumpLocationState(location, location.DescribeOwnFields()));
-    std::map<std::string, int> counts;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("command TLocationL::", 0) == 0)
-            ++counts[line.substr(8, line.find(' ', 8) - 8)];
-    return counts;
-}
-
 TLocationL* LocationL(PlayDriver& game)
 {
     return BrioTest::LocationOnTop<TLocationL>(game);
@@ -136,9 +125,7 @@ std::vector<std::string> ActiveObjects(TLocationL& location)
 
 boost::shared_ptr<Brio::Item> MakeItemL(TLocationL& location, const std::string& name)
 {
-    auto item = Brio::Item::Create(name.c_str(), "_root", location.SubGameL1().scene, nullptr, nullptr, nullptr, "", "");
-    item->SetType(name);
-    return item;
+    return BrioTest::MakeSceneItem(location.SubGameL1().scene, name, name);
 }
 
 boost::shared_ptr<Brio::ActiveObject> ObjectL(TLocationL& location, const std::string& name)
@@ -448,7 +435,7 @@ TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
     EXPECT_TRUE(chest->GetClickHandler().empty());
     EXPECT_TRUE(chest->GetUseHandler().empty());
     EXPECT_EQ(chest->GetHintText(), SceneText(location, "ChestHint2"));
-    EXPECT_EQ(CommandsL(location)["TLocationL::mL1SpawnDoorhandle"], 1);
+    EXPECT_EQ(BrioTest::CommandsByMember(location)["TLocationL::mL1SpawnDoorhandle"], 1);
 
     // A save 1 s later keeps the pending spawn with its two ints.
     game.Run(1.0f);
@@ -458,13 +445,13 @@ TEST(LocationL, RotateReportsOpenTheChestOnceAndTheHandleFollows)
     BrioTest::LeaveThroughExit(game);
     TLocationL& again = EnterL(game);
     EXPECT_EQ(DumpL(again), played);
-    EXPECT_EQ(CommandsL(again)["TLocationL::mL1SpawnDoorhandle"], 1);
+    EXPECT_EQ(BrioTest::CommandsByMember(again)["TLocationL::mL1SpawnDoorhandle"], 1);
     EXPECT_FALSE(again.IsLaunching());
 
     // 2.2 s after the report the handle lies at the chest's position in whole pixels, the
     // inventory as active as it was.
     again.GetInventory()->mSetActive(false);
-    game.FastForwardUntil([&] { return CommandsL(again)["TLocationL::mL1SpawnDoorhandle"] == 0; }, "the spawn", 3.0f);
+    game.FastForwardUntil([&] { return BrioTest::CommandsByMember(again)["TLocationL::mL1SpawnDoorhandle"] == 0; }, "the spawn", 3.0f);
     EXPECT_FALSE(again.GetInventory()->IsActive());
     game.Step();
     bool found = BrioTest::InInventory(again, "DoorHandle");
@@ -615,7 +602,7 @@ void PlayL(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
     hooks.checkpoint("L fence cut");
     hooks.middle();
     l = &WaitForL(game);
-    EXPECT_EQ(CommandsL(*l)["TLocationL::mL1RatAnim"], 1) << "one rat";
+    EXPECT_EQ(BrioTest::CommandsByMember(*l)["TLocationL::mL1RatAnim"], 1) << "one rat";
     SettleLocation(game, *l);
 
     // The chest's pipes solved by the test's plan along their hint path; the door handle.

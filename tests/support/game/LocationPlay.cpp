@@ -268,6 +268,39 @@ boost::shared_ptr<Brio::ActiveObject> FindObject(const Brio::TakeUseHost::sSubGa
     return nullptr;
 }
 
+int CountObjects(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name)
+{
+    int count = 0;
+    for (const boost::shared_ptr<Brio::BaseObject>& object : subGame.objects)
+        count += object && object->GetName() == name ? 1 : 0;
+    return count;
+}
+
+bool PassageOpen(const Brio::TakeUseHost::sSubGame& subGame, const std::string& objectName)
+{
+    const auto object = FindObject(subGame, objectName);
+    return object && !object->GetEnterHandler().empty();
+}
+
+boost::shared_ptr<Brio::Item> MakeSceneItem(const boost::shared_ptr<Brio::Scene>& scene, const std::string& name,
+                                            const std::string& type)
+{
+    auto item = Brio::Item::Create(name.c_str(), "_root", scene, nullptr, nullptr, nullptr, "", "");
+    item->SetType(type);
+    return item;
+}
+
+std::map<std::string, int> CommandsByMember(const Brio::TakeUseGamesBase& location, const std::string& ownFields)
+{
+    const std::string prefix = std::string("command ") + location.GetClassName() + "::";
+    std::istringstream in(DumpLocationState(location, ownFields));
+    std::map<std::string, int> counts;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            ++counts[line.substr(8, line.find(' ', 8) - 8)];
+    return counts;
+}
+
 std::vector<std::string> InventoryNames(const Brio::TakeUseGamesBase& location)
 {
     std::vector<std::string> names;

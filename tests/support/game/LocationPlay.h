@@ -9,6 +9,7 @@
 #include "support/game/PlayDriver.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace Brio {
 class ActiveObject;
 class GamesBase;
 class Item;
+class Scene;
 } // namespace Brio
 
 namespace BrioTest {
@@ -88,6 +90,25 @@ std::string DumpWithoutCommands(const Brio::TakeUseGamesBase& location, const st
 
 boost::shared_ptr<Brio::Item> FindItem(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name);
 boost::shared_ptr<Brio::ActiveObject> FindObject(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name);
+
+// How many of the sub-scene's objects have the name.
+int CountObjects(const Brio::TakeUseHost::sSubGame& subGame, const std::string& name);
+
+// Whether the sub-scene's passage object takes the pointer (its arrow shows on hover).
+bool PassageOpen(const Brio::TakeUseHost::sSubGame& subGame, const std::string& objectName);
+
+// An item made in the scene outside the location's build, as a test hands it to a handler.
+boost::shared_ptr<Brio::Item> MakeSceneItem(const boost::shared_ptr<Brio::Scene>& scene, const std::string& name,
+                                            const std::string& type);
+
+// The location's pending commands counted by the member they call ("TLocationD::mMakeBat").
+std::map<std::string, int> CommandsByMember(const Brio::TakeUseGamesBase& location, const std::string& ownFields);
+
+template <class Location>
+std::map<std::string, int> CommandsByMember(const Location& location)
+{
+    return CommandsByMember(location, location.DescribeOwnFields());
+}
 
 // The names in the inventory's places, and whether one is there or on its way.
 std::vector<std::string> InventoryNames(const Brio::TakeUseGamesBase& location);
