@@ -699,10 +699,11 @@ TEST(LocationK, TheHintOverTheSecondDoorsBoardLeavesTrailsThatAreSeen)
     const int arrows = Brio::SlidersHintArrowCount(static_cast<int>(moves.size()));
     ASSERT_GE(arrows, 1);
 
-    // The board's rectangle on screen.
+    // The board's rectangle on screen, from its top left corner's clip.
     const float cell = sliders.GetTuning().CellPixels(side);
-    const float left = 320.0f - cell / 2.0f;
-    const float top = 142.0f - cell / 2.0f;
+    const Brio::BrioVector2 corner = sliders.GetMinigameScene()->GetClip("_root.root2.Board")->GetAbsolutePosition();
+    const float left = corner.x - cell / 2.0f;
+    const float top = corner.y - cell / 2.0f;
     const float size = cell * static_cast<float>(side) + cell;
     float clock = 0.0f;
     float arrowEnd = 0.0f;

@@ -282,8 +282,9 @@ TEST_F(SlidersHint, TheCompassRunsArrowsOverTheBoardAndASecondHintStopsThem)
     // It starts at block 5's right cell and runs right.
     const float cell = Screen().GetTuning().CellPixels(5);
     const Brio::BrioVector2 at = arrow->GetAbsolutePosition();
-    EXPECT_GT(at.x, 320.0f + 3.5f * cell);
-    EXPECT_NEAR(at.y, 142.0f + 4.5f * cell, cell);
+    const Brio::BrioVector2 corner = Screen().GetMinigameScene()->GetClip("_root.root2.Board")->GetAbsolutePosition();
+    EXPECT_GT(at.x, corner.x + 3.5f * cell);
+    EXPECT_NEAR(at.y, corner.y + 4.5f * cell, cell);
 
     // A second hint at once stops the first arrows.
     Screen().heard.clear();
