@@ -2363,9 +2363,10 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
             const auto places = ScreenPlaces(clips);
             // The place at path, moved by (dx, dy), lies on the picture of holder (an object's
-            // name or a clip's path).
+            // name or a clip's path); with a reach, a point down to reach pixels below it does (a
+            // thing lifted to stand on its holder's top reaches it with its lower half).
             const auto liesOn = [&](const std::string& what, const std::string& path, const std::string& holder,
-                                    float dx, float dy) {
+                                    float dx, float dy, float reach = 0.0f) {
                 std::string holderPath = holder;
                 std::string holderImage;
                 for (const ObjectDef& object : scene.objects)
@@ -2383,7 +2384,10 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
                 }
                 const auto [hx, hy] = places.at(holderPath);
                 const auto [x, y] = places.at(path);
-                if ((pixelAt(*image, hx, hy, x + dx, y + dy) >> 24) < 128)
+                bool on = false;
+                for (float down = 0.0f; down <= reach && !on; down += 1.0f)
+                    on = (pixelAt(*image, hx, hy, x + dx, y + dy + down) >> 24) >= 128;
+                if (!on)
                     faults.push_back(what + " lies beside " + holder + "'s picture");
                 ++checked;
             };
@@ -2395,7 +2399,7 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
                     liesOn(line(object.line, object.name), object.Path(), object.on, 0.0f, 0.0f);
                 else if (object.slot)
                     liesOn(line(object.line, object.name) + "'s item", object.Path(), object.name, object.shiftX,
-                           object.shiftY);
+                           object.shiftY, object.shiftY < 0.0f ? object.size.height / 2.0f : 0.0f);
             }
             for (const ItemDef& item : scene.items)
                 if (!item.over.empty())
