@@ -188,7 +188,9 @@ void GameApp::MountData()
     bool mounted = false;
     for (const char* folder : kPakFolders) {
         const std::string path = exeFolder + folder + kPakName;
-        if (!platform::FileExists(path))
+        // A link to no file is no archive here: the data is missing, not damaged.
+        platform::FileIdentity identity;
+        if (!platform::GetFileIdentity(path, identity))
             continue;
         if (pak->MountArchive(path, "")) {
             mounted = true;

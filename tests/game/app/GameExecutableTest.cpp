@@ -66,6 +66,9 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
         const char* message;
     } cases[] = {
         {"nothing", [](const TempFolder&) {}, "The game data is missing: \"Game.pak\" is not in "},
+        {"a link to no file",
+         [](const TempFolder& f) { std::filesystem::create_symlink(f.Path("nowhere/Game.pak"), f.Path("bin/Game.pak")); },
+         "The game data is missing: \"Game.pak\" is not in "},
         {"not an archive", [](const TempFolder& f) { f.Write("bin/Game.pak", "not an archive"); }, "is damaged"},
         // A cut archive mounts the entries that lie inside it and says so; start-up then misses
         // the rest.
