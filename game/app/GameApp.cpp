@@ -12,6 +12,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/LocationList.h"
 #include "game/app/PointsTable.h"
 #include "game/app/SplashList.h"
 #include "game/app/LoadingScreen.h"
@@ -301,6 +302,9 @@ void GameApp::LoadCutsceneData()
         FailStartup(DataError("fonts", e.GetText()));
     }
     LoadProperties(kCutsceneTexts, false);
+    // A location's cutscene takes its texts from the location's table.
+    for (const sListedLocation& location : kLocationList)
+        LoadProperties(std::string("properties\\localized\\") + location.letter + ".xml", false);
 }
 
 void GameApp::OnSplashesDone()

@@ -118,7 +118,8 @@ public:
     // points table; then the splash screen, or with "/cutscene <script>" that cutscene alone.
     void LoadResources();
     // For "/cutscene <script>", on the main thread: the groups and the resource list the loading
-    // thread reads, the class-wide settings and the cutscenes' texts; a failure ends the start.
+    // thread reads, the class-wide settings, the cutscenes' and the locations' texts; a failure
+    // ends the start.
     void LoadCutsceneData();
     // The title group at once, the loading screen, then the loading thread for the rest.
     void OnSplashesDone();
