@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
@@ -11,6 +12,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/LocationList.h"
 #include "game/app/PointsTable.h"
 #include "game/app/SplashList.h"
 #include "game/app/LoadingScreen.h"
@@ -79,6 +81,8 @@ const char* const kLateManifest = "properties/2DGame_res2.xml";
 const char* const kSetList = "properties/SetList.xml";
 // The scene of a cutscene the command line names.
 const char* const kCutsceneScene = "properties\\SceneCutscene.xml";
+// The cutscenes' texts, which the menu loads for every other cutscene.
+const char* const kCutsceneTexts = "properties\\localized\\Cutscenes.xml";
 
 struct CursorImage {
     int kind;
@@ -188,7 +192,9 @@ void GameApp::MountData()
     bool mounted = false;
     for (const char* folder : kPakFolders) {
         const std::string path = exeFolder + folder + kPakName;
-        if (!platform::FileExists(path))
+        // A link to no file is no archive here: the data is missing, not damaged.
+        platform::FileIdentity identity;
+        if (!platform::GetFileIdentity(path, identity))
             continue;
         if (pak->MountArchive(path, "")) {
             mounted = true;
@@ -259,11 +265,46 @@ void GameApp::LoadResources()
     CheckIntProperties(PointsTableNames(), 0, kLargestPoints);
 
     if (gCmdLineCutsceneGiven) {
-        // The cutscene alone: no splash, loading screen or loading thread.
-        PushScreen(std::make_shared<Cutscene>(this, gCmdLineCutscene, kCutsceneScene), false);
+        // The cutscene alone: no splash, loading screen or loading thread. What those give
+        // every other cutscene (its fonts and images, the cutscenes' texts) is loaded here, and
+        // a script that does not read ends the program with its message.
+        LoadCutsceneData();
+        if (TakeTerminationRequest())
+            return;
+        const auto cutscene = std::make_shared<Cutscene>(this, gCmdLineCutscene, kCutsceneScene);
+        if (!cutscene->PreLoadMap())
+            FailStartup("The cutscene script \"" + DataText(gCmdLineCutscene) +
+                        "\" cannot be played: " + cutscene->GetScriptError());
+        PushScreen(cutscene, false);
         return;
     }
     PushScreen(std::make_shared<TSplashScreen>(this), false);
+}
+
+void GameApp::LoadCutsceneData()
+{
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    for (const char* group : kLoadingGroups) {
+        const bool loaded = resources->LoadResources(group);
+        if (TakeTerminationRequest())
+            return;
+        if (!loaded)
+            FailStartup(DataError(std::string("group \"") + group + "\"", resources->GetErrorText()));
+    }
+    const bool read = resources->ParseResourcesFile(kLateManifest);
+    if (TakeTerminationRequest())
+        return;
+    if (!read)
+        FailStartup(DataError(kLateManifest, resources->GetErrorText()));
+    try {
+        SetClassSettings(*resources);
+    } catch (const ResourceManagerException& e) {
+        FailStartup(DataError("fonts", e.GetText()));
+    }
+    LoadProperties(kCutsceneTexts, false);
+    // A location's cutscene takes its texts from the location's table.
+    for (const sListedLocation& location : kLocationList)
+        LoadProperties(std::string("properties\\localized\\") + location.letter + ".xml", false);
 }
 
 void GameApp::OnSplashesDone()

@@ -117,6 +117,10 @@ public:
     // The base initialisation, the resource lists, atlases, optional trophy texts and the
     // points table; then the splash screen, or with "/cutscene <script>" that cutscene alone.
     void LoadResources();
+    // For "/cutscene <script>", on the main thread: the groups and the resource list the loading
+    // thread reads, the class-wide settings, the cutscenes' and the locations' texts; a failure
+    // ends the start.
+    void LoadCutsceneData();
     // The title group at once, the loading screen, then the loading thread for the rest.
     void OnSplashesDone();
     // Groups "WowScreen", "CommonGame1" and "CommonGame2", the second resource list, then the

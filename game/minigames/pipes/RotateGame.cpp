@@ -224,8 +224,10 @@ void TRotateGame::BuildBoard()
     mBaseWidth = static_cast<int>(base->GetCelWidth());
     mBaseHeight = static_cast<int>(base->GetCelHeight());
     mPipesBlocked = false;
+    // Each hinge's offset is read once: the outlet of the hinge this level opens takes it too.
+    int hingeOffsets[kHingeCount + 1] = {};
     for (int hinge = 1; hinge <= kHingeCount; ++hinge)
-        PlaceHinge(hinge);
+        hingeOffsets[hinge] = PlaceHinge(hinge);
 
     for (int k = 1; k <= kHingeCount; ++k) {
         ShowClip(Indexed("_root.Rotate.FinalTubes.Base%d", k), false);
@@ -239,7 +241,8 @@ void TRotateGame::BuildBoard()
     const int height = mGrid.GetHeight();
     const float boardPixels = static_cast<float>(mBaseHeight * height);
     const float scale = boardPixels > 0.0f ? kBoardHeight / boardPixels : 1.0f;
-    const int outletHinge = reader.ReadHingePosition(index, index + 1);
+    const int outletHinge =
+        index + 1 <= kHingeCount ? hingeOffsets[index + 1] : reader.ReadHingePosition(index, index + 1);
     if (const ClipPtr out = scene->GetClip("_root.Rotate.Out"))
         out->Translate(BrioVector2(static_cast<float>(mBaseWidth * outletHinge) * scale, 0.0f));
 
@@ -302,7 +305,7 @@ void TRotateGame::MakeCellClips(sPipeCell& cell, int row, int column, const Clip
     }
 }
 
-void TRotateGame::PlaceHinge(int hinge)
+int TRotateGame::PlaceHinge(int hinge)
 {
     const RotateLevelReader reader(*GetMinigameScene(), mSceneFile);
     const int offset = reader.ReadHingePosition(Progress(), hinge);
@@ -312,6 +315,7 @@ void TRotateGame::PlaceHinge(int hinge)
           "_root.Rotate.FinalTubes.Base%d", "_root.Rotate.FinalTubes.Tube%d"})
         if (const ClipPtr clip = SceneClip(Indexed(format, hinge)))
             clip->Translate(delta);
+    return offset;
 }
 
 void TRotateGame::SetHingeState(int hinge, bool immediate)

@@ -116,7 +116,8 @@ private:
     void LevelSolved(bool normal);
     void ShowLevelSolved();
     void SetHingeState(int hinge, bool immediate);
-    void PlaceHinge(int hinge);
+    // Moves hinge k's clips by its offset of the level; the offset taken.
+    int PlaceHinge(int hinge);
     void MakeCellClips(sPipeCell& cell, int row, int column, const ClipPtr& pipes);
     void ShowClip(const std::string& path, bool shown);
     void CountdownIfSeen();

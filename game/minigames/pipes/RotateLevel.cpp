@@ -73,11 +73,11 @@ bool RotateLevelReader::ReadLevelCount(int& count, std::string& error) const
     mScene.QueryVarString("Levels", text, "");
     int value = 0;
     if (!WholeNumber(TrimString(text), value)) {
-        error = "\"" + DataText(mSceneFile) + "\": Levels \"" + DataText(text) + "\" is not a whole number";
+        error = "Levels \"" + DataText(text) + "\" is not a whole number";
         return false;
     }
     if (value < 1) {
-        error = "\"" + DataText(mSceneFile) + "\": Levels is " + std::to_string(value) + "; a level set has at least 1 level";
+        error = "Levels is " + std::to_string(value) + "; a level set has at least 1 level";
         return false;
     }
     count = value;

@@ -59,8 +59,8 @@ public:
     // Reads the variables of the scene, loaded from the file of that name (for the messages).
     RotateLevelReader(const Scene& scene, std::string sceneFile);
 
-    // "Levels": 1 when missing. False, with the message naming the file and the key, when it is
-    // not a whole number or below 1.
+    // "Levels": 1 when missing. False, with the message naming the key and the value, when it is
+    // not a whole number or below 1 (the caller names the file).
     bool ReadLevelCount(int& count, std::string& error) const;
 
     // Level n into the board (resized, kinds from the rows, points attached; the pieces are

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ TEST(GameExecutable, MissingOrDamagedGameDataEndsWithAClearMessage)
         const char* message;
     } cases[] = {
         {"nothing", [](const TempFolder&) {}, "The game data is missing: \"Game.pak\" is not in "},
+        {"a link to no file",
+         [](const TempFolder& f) { std::filesystem::create_symlink(f.Path("nowhere/Game.pak"), f.Path("bin/Game.pak")); },
+         "The game data is missing: \"Game.pak\" is not in "},
         {"not an archive", [](const TempFolder& f) { f.Write("bin/Game.pak", "not an archive"); }, "is damaged"},
         // A cut archive mounts the entries that lie inside it and says so; start-up then misses
         // the rest.
@@ -480,4 +484,40 @@ TEST(GameExecutable, ATerminationSignalDuringALongStartUpEndsTheGameAtOnce)
     // Generous for a loaded machine; the reading without a stop takes far longer.
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
     EXPECT_EQ(game.Stderr(), "");
+}
+
+// "/cutscene <script>" plays that script alone, with the fonts, images and texts every other
+// cutscene has; a script that does not read ends the start with its message and exit code 1.
+TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRead)
+{
+    const struct {
+        const char* script;
+        int exitCode;  // 0: played until the termination signal
+        const char* said;
+    } cases[] = {
+        {"properties\\Cutscenes\\Credits.xml", 0, ""},
+        {"properties\\Cutscenes\\Cutscene1.xml", 0, ""},
+        {"properties\\Cutscenes\\NoSuchScript.xml", 1,
+         "The cutscene script \"properties\\Cutscenes\\NoSuchScript.xml\" cannot be played: Nie mozna otworzyc pliku"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempFolder data;
+        ChildProcess::Options options = GameOptions(data.Path());
+        options.args = {"/cutscene", c.script};
+        options.captureStderr = true;
+        ChildProcess game(BRIO_GAME_EXE, options);
+        if (c.exitCode == 0) {
+            ASSERT_TRUE(WaitForInstance(UserFolder(data.Path())));
+            // The scene and the first frame are read at the first frames.
+            std::this_thread::sleep_for(2s);
+            EXPECT_TRUE(game.Running());
+            game.Signal(SIGTERM);
+            EXPECT_EQ(game.WaitForExit(kLimit), 0);
+            EXPECT_EQ(game.Stderr(), c.said);
+        } else {
+            EXPECT_EQ(game.WaitForExit(kLimit), c.exitCode);
+            EXPECT_THAT(game.Stderr(), HasSubstr(c.said));
+        }
+    }
 }

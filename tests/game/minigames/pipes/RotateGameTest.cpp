@@ -38,11 +38,12 @@ constexpr float kStep = 1.0f / 16.0f;
 const char* const kScene = "properties/SceneTest_Rotate.xml";
 
 // Three levels of one row of straight pieces (three, or `firstWidth` in the first level) from
-// the left to the right of the board, hinted in that order; the start turns drawn as none, so
+// the left to the right of the board, hinted in that order, with the extra variables; the start turns drawn as none, so
 // each piece stands upright and takes one click.
-std::string ThreeRows(int firstWidth = 3)
+std::string ThreeRows(int firstWidth = 3, const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> variables = {Var("Levels", "3"), Struct("ResetAreaDef", "Width=\"40\" Height=\"40\"")};
+    variables.insert(variables.end(), extra.begin(), extra.end());
     for (int level = 0; level < 3; ++level) {
         const std::string l = "L" + std::to_string(level);
         const int width = level == 0 ? firstWidth : 3;
@@ -296,4 +297,26 @@ TEST_F(RotateGameTest, AResetDuringATurnBuildsAFreshBoardThatTheTurnLeavesAlone)
     Run(0.25f);
     EXPECT_FALSE(game->GetGrid().GetCell(0, 0).turning);
     EXPECT_FALSE(game->IsLevelSolved());
+}
+
+// A refused hinge offset is said once, though both its hinge and the outlet below it take it,
+// and the outlet then stands where its hinge does.
+TEST_F(RotateGameTest, ARefusedHingeOffsetIsSaidOnceAndTheOutletFollowsItsHinge)
+{
+    files.Add(kScene, ThreeRows(3, {Var("L0_Hinge1Pos", "2147483647"), Var("L0_Hinge2Pos", "-99")}));
+    testing::internal::CaptureStderr();
+    Open();
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* key : {"L0_Hinge1Pos", "L0_Hinge2Pos"}) {
+        std::size_t count = 0;
+        for (std::size_t at = said.find(key); at != std::string::npos; at = said.find(key, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << key << " in:\n" << said;
+    }
+    const Brio::ClipPtr out = Clip("_root.Rotate.Out");
+    const Brio::ClipPtr tube = Clip("_root.Rotate.FinalTubes.Tube1");
+    ASSERT_TRUE(out && tube);
+    // Both stand one cell left of their places: the outlet in the scaled board's pixels.
+    EXPECT_LT(out->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(tube->GetPosition().x, -64.0f);
 }

@@ -252,7 +252,8 @@ TEST(RotateLevel, TheSetsOtherValues)
             EXPECT_EQ(count, c.count);
             EXPECT_EQ(error, "");
         } else {
-            EXPECT_EQ(error, "\"" + std::string(kSceneName) + "\": " + c.error);
+            // The build's message names the file before it: once.
+            EXPECT_EQ(error, c.error);
         }
     }
 
