@@ -2108,18 +2108,24 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
     // picture drawn after it, so that it does not hang in the air or in the water. The travel is
     // the game's: a speed times a time, from the least to the most it may be.
     struct Case {
-        const char* location;
+        const char* scene;
         const char* path;
         float dx;
         float dyLeast;
         float dyMost;
     };
     const Case cases[] = {
-        {"H", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
-        {"H", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
+        {"H1", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"D1", "_root.Gate", 0.0f, -155.0f, -155.0f},
+        {"D2", "_root.Doors", 0.0f, 110.0f * 3.0f, 110.0f * 3.0f},
+        // E's gate doors from the moment they have left their arch up to their end.
+        {"E1", "_root.Gate1", 0.0f, -60.0f, -40.0f * 3.0f},
+        {"E1", "_root.Gate2", 0.0f, -60.0f, -40.0f * 3.0f},
+        {"E1", "_root.Gate3", 0.0f, -60.0f, -40.0f * 3.0f},
     };
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
@@ -2128,14 +2134,14 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
         const SceneDef* holder = nullptr;
         const ClipDef* moving = nullptr;
         for (const LocationDescription& location : locations)
-            if (location.id == c.location)
-                for (const SceneDef& scene : location.scenes)
+            for (const SceneDef& scene : location.scenes)
+                if (scene.id == c.scene)
                     for (const ClipDef& clip : scene.clips)
                         if (clip.path == c.path) {
                             holder = &scene;
                             moving = &clip;
                         }
-        ASSERT_TRUE(moving) << "no such clip in " << c.location;
+        ASSERT_TRUE(moving) << "no such clip in " << c.scene;
         XmlNode file;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips(holder->file.c_str(), file, clips));
