@@ -2170,6 +2170,47 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
     }
 }
 
+TEST_F(DemoData, MasksWithEmptySocketsShowNoGlowInThemFromTheStart)
+{
+    // A mask whose text speaks of empty eye sockets shows them empty: no glow over it is lit
+    // before a stone goes in. A mask said to smoulder shows a glow from the start.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::map<std::string, std::string> texts;
+    const SceneDef* masks = nullptr;
+    for (const LocationDescription& location : locations) {
+        for (const TextDef& text : location.texts)
+            texts[text.id] = text.text;
+        for (const SceneDef& scene : location.scenes)
+            if (scene.id == "D2")
+                masks = &scene;
+    }
+    ASSERT_TRUE(masks);
+    int empty = 0;
+    int smouldering = 0;
+    for (const ObjectDef& object : masks->objects) {
+        if (object.name.rfind("Face", 0) != 0)
+            continue;
+        SCOPED_TRACE(object.name);
+        const std::string& hint = texts[object.hint];
+        const bool sockets = hint.find("empty eye socket") != std::string::npos;
+        const bool smoulders = hint.find("smoulder") != std::string::npos;
+        ASSERT_NE(sockets, smoulders) << hint;
+        int lit = 0;
+        for (const ClipDef& clip : masks->clips)
+            lit += clip.over == object.name && clip.kind == ClipDef::Kind::Fader && !clip.hidden ? 1 : 0;
+        if (sockets) {
+            ++empty;
+            EXPECT_EQ(lit, 0) << hint;
+        } else {
+            ++smouldering;
+            EXPECT_GT(lit, 0) << hint;
+        }
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(smouldering, 0);
+}
+
 TEST_F(DemoData, EveryPairSetFillsEverySlotWithOnePairAStage)
 {
     // The board asks to fill all its slots, one per stage: a set with fewer stages ended with
