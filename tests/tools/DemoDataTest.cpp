@@ -2108,18 +2108,24 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
     // picture drawn after it, so that it does not hang in the air or in the water. The travel is
     // the game's: a speed times a time, from the least to the most it may be.
     struct Case {
-        const char* location;
+        const char* scene;
         const char* path;
         float dx;
         float dyLeast;
         float dyMost;
     };
     const Case cases[] = {
-        {"H", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
-        {"H", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
-        {"H", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Doors", 0.0f, -65.0f * 3.0f, -65.0f * 3.0f},
+        {"H1", "_root.Fragment1", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment2", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment3", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"H1", "_root.Fragment4", 0.0f, 200.0f * 0.6f, 230.0f * 0.6f},
+        {"D1", "_root.Gate", 0.0f, -155.0f, -155.0f},
+        {"D2", "_root.Doors", 0.0f, 110.0f * 3.0f, 110.0f * 3.0f},
+        // E's gate doors from the moment they have left their arch up to their end.
+        {"E1", "_root.Gate1", 0.0f, -60.0f, -40.0f * 3.0f},
+        {"E1", "_root.Gate2", 0.0f, -60.0f, -40.0f * 3.0f},
+        {"E1", "_root.Gate3", 0.0f, -60.0f, -40.0f * 3.0f},
     };
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
@@ -2128,14 +2134,14 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
         const SceneDef* holder = nullptr;
         const ClipDef* moving = nullptr;
         for (const LocationDescription& location : locations)
-            if (location.id == c.location)
-                for (const SceneDef& scene : location.scenes)
+            for (const SceneDef& scene : location.scenes)
+                if (scene.id == c.scene)
                     for (const ClipDef& clip : scene.clips)
                         if (clip.path == c.path) {
                             holder = &scene;
                             moving = &clip;
                         }
-        ASSERT_TRUE(moving) << "no such clip in " << c.location;
+        ASSERT_TRUE(moving) << "no such clip in " << c.scene;
         XmlNode file;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips(holder->file.c_str(), file, clips));
@@ -2162,6 +2168,47 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
         EXPECT_TRUE(covered) << "it ends at (" << end[0] << ", " << end[1] << ") - (" << end[2] << ", " << end[3]
                              << ") with no picture over it";
     }
+}
+
+TEST_F(DemoData, MasksWithEmptySocketsShowNoGlowInThemFromTheStart)
+{
+    // A mask whose text speaks of empty eye sockets shows them empty: no glow over it is lit
+    // before a stone goes in. A mask said to smoulder shows a glow from the start.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::map<std::string, std::string> texts;
+    const SceneDef* masks = nullptr;
+    for (const LocationDescription& location : locations) {
+        for (const TextDef& text : location.texts)
+            texts[text.id] = text.text;
+        for (const SceneDef& scene : location.scenes)
+            if (scene.id == "D2")
+                masks = &scene;
+    }
+    ASSERT_TRUE(masks);
+    int empty = 0;
+    int smouldering = 0;
+    for (const ObjectDef& object : masks->objects) {
+        if (object.name.rfind("Face", 0) != 0)
+            continue;
+        SCOPED_TRACE(object.name);
+        const std::string& hint = texts[object.hint];
+        const bool sockets = hint.find("empty eye socket") != std::string::npos;
+        const bool smoulders = hint.find("smoulder") != std::string::npos;
+        ASSERT_NE(sockets, smoulders) << hint;
+        int lit = 0;
+        for (const ClipDef& clip : masks->clips)
+            lit += clip.over == object.name && clip.kind == ClipDef::Kind::Fader && !clip.hidden ? 1 : 0;
+        if (sockets) {
+            ++empty;
+            EXPECT_EQ(lit, 0) << hint;
+        } else {
+            ++smouldering;
+            EXPECT_GT(lit, 0) << hint;
+        }
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(smouldering, 0);
 }
 
 TEST_F(DemoData, EveryPairSetFillsEverySlotWithOnePairAStage)
