@@ -21,8 +21,6 @@
 // files as D is, through the maker its folder defines.
 #include "FuzzSupport.h"
 #include "game/LocationList.h"
-#include "framework/functioninfo/FunctionByName.h"
-#include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/particles/ParticleSystemInfo.h"
 #include "framework/particles/ParticleSystemRef.h"
 #include "framework/profiles/PlayerProfile.h"
@@ -42,8 +40,6 @@
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemCondition.h"
-#include "game/items/ItemSlot.h"
 #include "game/locations/a/TLocationA.h"
 #include "game/locations/b/TLocationB.h"
 #include "game/locations/c/TMemoBoard.h"
@@ -57,12 +53,11 @@
 #include "game/locations/k/TLocationK.h"
 #include "game/locations/i/TLocationI.h"
 #include "support/ServiceFakes.h"
+#include "support/game/TestRoom.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/serialization/base_object.hpp>
-#include <boost/serialization/export.hpp>
 
 #include <cctype>
 #include <cstdio>
@@ -73,25 +68,25 @@
 
 namespace {
 
-const char* const kHallScene = "<scene><root><clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
-                               "<clip name=\"Coin\"/><clip name=\"Glow\"/></root></scene>";
-const char* const kAtticScene = "<scene><root><clip name=\"Box\"/></root></scene>";
+// The files held in memory that every location reads (the test room's scenes, the particle
+// effect), made once and kept for the process.
+BrioTest::MemoryFiles& WorldFiles()
+{
+    static auto* files = new BrioTest::MemoryFiles;
+    return *files;
+}
 
-// The scene files and the particle effects every location reads, made once.
+// The particle effects every location reads, made once.
 void PrepareWorld()
 {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    // Kept for the process: the scenes are read by name whenever a location is built.
-    static auto* files = new BrioTest::MemoryFiles;
-    files->Add("scenes/hall.xml", kHallScene);
-    files->Add("scenes/attic.xml", kAtticScene);
     Brio::TNoxParticleSystemInfo info;
     info.nEmission = 30.0f;
     info.fLifetime = -1.0f;
-    files->Add("particles/spark.xml", Brio::WriteParticleSystemInfo(info));
+    WorldFiles().Add("particles/spark.xml", Brio::WriteParticleSystemInfo(info));
 
     // A registry whose only service is the resource manager of the particle effects.
     auto system = std::make_shared<BrioTest::TestSystem>();
@@ -105,134 +100,12 @@ void PrepareWorld()
     Brio::SetMenuSpawner(std::make_shared<Brio::TMenuWidgetSpawner>());
 }
 
-// A location of two sub-views: the hall (a lever, a lock slot holding a gem, a coin on the
-// floor, a chest and a glow) and the attic (a box).
-class FuzzLocation : public Brio::TakeUseGamesBase {
-public:
-    const char* GetClassName() const override { return "FuzzLocation"; }
-    void ClearScene() override
-    {
-        TakeUseGamesBase::ClearScene();
-        hall.Reset();
-        attic.Reset();
-    }
-    void SaveOwnState(boost::archive::binary_oarchive& ar) override
-    {
-        ar << lampLit;
-        Brio::SaveBoostFunction(ar, onLamp);
-        Brio::SaveParticleSystemRef(ar, sparks);
-    }
-    void LoadOwnState(Brio::BoundedIArchive& ar) override
-    {
-        ar >> lampLit;
-        Brio::LoadBoostFunction(ar, onLamp);
-        Brio::LoadParticleSystemRef(ar, sparks);
-    }
-    void RestartAfterFailedLoad() override
-    {
-        TakeUseGamesBase::RestartAfterFailedLoad();
-        Build();
-    }
-
-    // The fresh state, as a scene builder makes it.
-    void Build()
-    {
-        if (mSubGames.empty())
-            AddSubGames(&hall, &attic, nullptr, nullptr, nullptr);
-        hall.scene = ReadScene("scenes/hall.xml");
-        attic.scene = ReadScene("scenes/attic.xml");
-        const auto glow = boost::make_shared<Brio::TFaderInf>();
-        glow->SetRunning(false);
-        hall.scene->SetClipContent("_root.Glow", glow);
-
-        SetCurrentSubGame(&attic);
-        MakeActiveObject("_root", "Box", 50, 50, 30, 30, "TXT_BOX", {});
-        SetCurrentSubGame(&hall);
-        MakeActiveObject("_root", "Lever", 100, 80, 40, 40, "TXT_LEVER",
-                         boost::bind(&FuzzLocation::mLeverPulled, this, boost::placeholders::_1));
-        const auto lock = MakeItemSlot(
-            "_root", "Lock", 200, 100, boost::make_shared<Brio::ItemTypeCondition>("Jewel"),
-            boost::make_shared<Brio::ItemNameCondition>("Gem"), "TXT_LOCK",
-            boost::bind(&FuzzLocation::mLockChanged, this, boost::placeholders::_1, boost::placeholders::_2,
-                        boost::placeholders::_3));
-        boost::shared_ptr<Brio::Item> gem = MakeItem("Gem", "Jewel");
-        lock->PutItem(gem);
-        AddObjectAt(MakeItem("Coin", "Money"), 300, 220, false);
-        for (const char* name : {"Key", "Key", "Rope"})
-            PutIntoInventory(MakeItem(name, "Tool"));
-        AddPickHint(10, &hall, "Coin", 1, {});
-        AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
-        AddClickHint(12, &attic, "Box", 2, {});
-        AddLocationHint(&hall, "Stairs", &attic, {});
-        AddClickHint(20, &hall, "Lever", 1, {});
-        lampLit = 0;
-        onLamp.clear();
-        sparks.reset();
-        OnSceneReady(false);
-    }
-
-    boost::shared_ptr<Brio::Item> MakeItem(const char* name, const char* type)
-    {
-        const auto item = Brio::Item::Create(name, "_root", hall.scene, nullptr, nullptr, nullptr, "", "");
-        item->SetType(type);
-        item->SetOwner(this);
-        item->CreateHitWidget(false);
-        return item;
-    }
-
-    boost::shared_ptr<Brio::BaseObject> FindObject(const std::string& name)
-    {
-        for (const sSubGame* view : {&hall, &attic}) {
-            for (const auto& object : view->objects) {
-                if (object && object->GetName() == name)
-                    return object;
-            }
-            std::vector<boost::shared_ptr<Brio::BaseObject>> contained;
-            view->container->GetObjects(contained);
-            for (const auto& object : contained) {
-                if (object && object->GetName() == name)
-                    return object;
-            }
-        }
-        return nullptr;
-    }
-
-    // Registered handlers: what a saved callback may call.
-    void mLeverPulled(Brio::ActiveObject&) { ++lampLit; }
-    void mLockChanged(Brio::ItemSlot&, boost::shared_ptr<Brio::Item>&, bool) { ++lampLit; }
-    void mLightLamp() { ++lampLit; }
-
-    sSubGame hall;
-    sSubGame attic;
-    std::int32_t lampLit = 0;
-    boost::function<void()> onLamp;
-    std::shared_ptr<Brio::noxParticleSystem> sparks;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
-    }
-
-private:
-    static boost::shared_ptr<Brio::Scene> ReadScene(const std::string& name)
-    {
-        const boost::shared_ptr<Brio::Scene> scene = Brio::Scene::Create();
-        scene->LoadFile(name);
-        return scene;
-    }
-};
-
-const Brio::nsFunctionInfo::FunctionInfoTable gFuzzLocationFunctions("FuzzLocation", {
-    {"mLeverPulled", &FuzzLocation::mLeverPulled},
-    {"mLockChanged", &FuzzLocation::mLockChanged},
-    {"mLightLamp", &FuzzLocation::mLightLamp},
-});
-
-std::shared_ptr<FuzzLocation> FreshLocation()
+// The test room, its scenes read from the files held in memory.
+std::shared_ptr<BrioTest::TestRoom> FreshLocation()
 {
     PrepareWorld();
-    auto location = std::make_shared<FuzzLocation>();
+    auto location = std::make_shared<BrioTest::TestRoom>();
+    location->makeScene = BrioTest::TestRoom::ScenesFromFiles(WorldFiles());
     location->Update();
     location->Build();
     return location;
@@ -374,11 +247,9 @@ std::shared_ptr<Brio::TLocationA> FreshLocationA()
 
 } // namespace
 
-BOOST_CLASS_EXPORT_GUID(FuzzLocation, "FuzzLocation")
-
 std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
 {
-    const auto save = [](const char* name, const std::function<void(FuzzLocation&)>& play) {
+    const auto save = [](const char* name, const std::function<void(BrioTest::TestRoom&)>& play) {
         const auto location = FreshLocation();
         play(*location);
         Seed seed{name, SaveArchive(*location)};
@@ -386,7 +257,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         return seed;
     };
     // The coin on the cursor, a key in flight to the bar, a rule done.
-    const auto pickAndHold = [](FuzzLocation& location) {
+    const auto pickAndHold = [](BrioTest::TestRoom& location) {
         location.GetInventory()->mSetActive(false);
         location.PickItem(dynamic_cast<Brio::Item*>(location.FindObject("Coin").get()));
         location.GetHint(4)->SetDone(true);
@@ -399,7 +270,7 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
     };
     // A walk on the chest's clip, particles, the glow running, commands bound to the location
     // and to the screen base.
-    const auto runCommands = [](FuzzLocation& location) {
+    const auto runCommands = [](BrioTest::TestRoom& location) {
         const auto walker = boost::make_shared<Brio::PathWalker>(location.hall.scene->GetClip("_root.Chest"));
         walker->AddLinePath(Brio::LinePath(4.0f, 40.0f, 0.0f));
         Brio::PathWalker::Start(walker, location.GetCommandManager(), 0.0f);
@@ -410,8 +281,8 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
         Brio::GamesBase* const screen = &location;
         location.AddCommand(
             boost::bind(&Brio::GamesBase::RunEnableImage, screen, std::string("_root.Lever"), false), 0.0f, 5.0f);
-        location.AddCommand(boost::bind(&FuzzLocation::mLightLamp, &location), 0.0f, 2.0f);
-        location.onLamp = boost::bind(&FuzzLocation::mLightLamp, &location);
+        location.AddCommand(boost::bind(&BrioTest::TestRoom::mLightLamp, &location), 0.0f, 2.0f);
+        location.onLamp = boost::bind(&BrioTest::TestRoom::mLightLamp, &location);
         location.lampLit = 3;
         location.GetHud()->SetPanelMode(2);
     };
@@ -580,10 +451,10 @@ std::vector<BrioFuzz::Seed> BrioFuzz::Seeds()
             location.AddCommand(boost::bind(&Brio::TLocationD::mD2Game1Win, &location, true), 0.0f, 1.0f);
             location.UpdateTime(0.25f);
         }),
-        save("fresh", [](FuzzLocation&) {}),
+        save("fresh", [](BrioTest::TestRoom&) {}),
         save("picked", pickAndHold),
         save("commands", runCommands),
-        save("played", [&](FuzzLocation& location) {
+        save("played", [&](BrioTest::TestRoom& location) {
             pickAndHold(location);
             runCommands(location);
             location.NotifyClick(*location.FindObject("Box"));

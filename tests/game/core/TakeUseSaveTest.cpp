@@ -4,9 +4,8 @@
 #include "CoreTestSupport.h"
 #include "HintTestSupport.h"
 #include "SaveFileEdits.h"
+#include "support/game/TestRoom.h"
 
-#include "framework/functioninfo/FunctionByName.h"
-#include "framework/functioninfo/FunctionInfoTable.h"
 #include "framework/functioninfo/StoredPtr.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/particles/ParticleSystemInfo.h"
@@ -20,7 +19,6 @@
 #include "game/core/TakeUseGamesBase.h"
 #include "game/items/Inventory.h"
 #include "game/items/Item.h"
-#include "game/items/ItemCondition.h"
 #include "game/items/ItemSlot.h"
 
 #include <boost/bind/bind.hpp>
@@ -32,183 +30,12 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace BrioTest {
-
-// The HUD a location saves, with a mode of its own.
-class RoomHud : public RecordingHud {
-public:
-    void SaveState(boost::archive::binary_oarchive& ar) const override { ar << mode; }
-    void LoadState(Brio::BoundedIArchive& ar) override { ar >> mode; }
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & boost::serialization::base_object<RecordingHud>(*this);
-    }
-
-    std::int32_t mode = 0;
-};
-
-class RoomHudSpawner : public Brio::TMenuSpawner {
-public:
-    boost::shared_ptr<Brio::TMenuIntereface> Create(Brio::GamesBase&) override
-    {
-        return boost::make_shared<RoomHud>();
-    }
-};
-
-// A location of two sub-views: the hall (a lever, a lock slot holding a gem, a coin lying on
-// the floor, a chest and a glow) and the attic (a box).
-class TestRoom : public Brio::TakeUseGamesBase {
-public:
-    const char* GetClassName() const override { return "TestRoom"; }
-    void ClearScene() override
-    {
-        TakeUseGamesBase::ClearScene();
-        hall.Reset();
-        attic.Reset();
-    }
-    void SaveOwnState(boost::archive::binary_oarchive& ar) override
-    {
-        if (failSave)
-            throw std::runtime_error("the room cannot write its state");
-        ar << lampLit;
-        Brio::SaveBoostFunction(ar, onLamp);
-        Brio::SaveParticleSystemRef(ar, sparks);
-    }
-    void LoadOwnState(Brio::BoundedIArchive& ar) override
-    {
-        ar >> lampLit;
-        Brio::LoadBoostFunction(ar, onLamp);
-        Brio::LoadParticleSystemRef(ar, sparks);
-    }
-    void OnStateLoaded() override { ++statesLoaded; }
-    void RestartAfterFailedLoad() override
-    {
-        TakeUseGamesBase::RestartAfterFailedLoad();
-        ++restarts;
-        Build();
-    }
-
-    RoomHud& Hud() { return static_cast<RoomHud&>(*GetHud()); }
-    void SetFirstListName(const std::string& name) { mFirstListName = name; }
-    // The first hidden-object list, with one entry, as the first hidden-object item makes it.
-    void MakeFirstList(const std::string& name)
-    {
-        mFirstHiddenObjectsList = Brio::HiddenObjectsList::Create(GetSharedThis(), name);
-        mFirstHiddenObjectsList->AddItem("HO_" + name, "HO_" + name);
-        mHasHiddenObjectsList = true;
-        mFirstListName = name;
-    }
-    sSubGame* SubView(int index) { return index == 0 ? &hall : &attic; }
-    // Two hidden-object lists running, as a scene builder leaves them: the first list "Shelf"
-    // (a cup and a key) and "Drawer" (a ring) in its clip of the hall.
-    void StartLists()
-    {
-        mFirstHiddenObjectsList = Brio::HiddenObjectsList::Create(GetSharedThis(), "Shelf");
-        mFirstHiddenObjectsList->AddItem("TXT_CUP", "cup");
-        mFirstHiddenObjectsList->AddItem("TXT_KEY", "key");
-        mHasHiddenObjectsList = true;
-        mFirstListName = "Shelf";
-        const auto drawer = Brio::HiddenObjectsList::Create(GetSharedThis(), "Drawer");
-        drawer->AddItem("TXT_RING", "ring");
-        hall.scene->SetClipContent("_root.Drawer", drawer);
-        mFirstHiddenObjectsList->Activate();
-        drawer->Activate();
-    }
-
-    // The fresh state, as a scene builder makes it.
-    void Build()
-    {
-        if (mSubGames.empty())
-            AddSubGames(&hall, &attic, nullptr, nullptr, nullptr);
-        hall.scene = makeScene("Hall", "<clip name=\"Lever\"/><clip name=\"Lock\"/><clip name=\"Chest\"/>"
-                                       "<clip name=\"Coin\"/><clip name=\"Glow\"/><clip name=\"Drawer\"/>");
-        attic.scene = makeScene("Attic", "<clip name=\"Box\"/>");
-        const auto glow = boost::make_shared<Brio::TFaderInf>();
-        glow->SetRunning(false);
-        hall.scene->SetClipContent("_root.Glow", glow);
-
-        SetCurrentSubGame(&attic);
-        MakeActiveObject("_root", "Box", 50, 50, 30, 30, "TXT_BOX", {});
-        SetCurrentSubGame(&hall);
-        MakeActiveObject("_root", "Lever", 100, 80, 40, 40, "TXT_LEVER",
-                         boost::bind(&TestRoom::mLeverPulled, this, boost::placeholders::_1));
-        const auto lock = MakeItemSlot(
-            "_root", "Lock", 200, 100, boost::make_shared<Brio::ItemTypeCondition>("Jewel"),
-            boost::make_shared<Brio::ItemNameCondition>("Gem"), "TXT_LOCK",
-            boost::bind(&TestRoom::mLockChanged, this, boost::placeholders::_1, boost::placeholders::_2,
-                        boost::placeholders::_3));
-        boost::shared_ptr<Brio::Item> gem = MakeItem("Gem", "Jewel");
-        lock->PutItem(gem);
-        AddObjectAt(MakeItem("Coin", "Money"), 300, 220, false);
-        for (const char* name : {"Key", "Key", "Rope"})
-            PutIntoInventory(MakeItem(name, "Tool"));
-        AddPickHint(10, &hall, "Coin", 1, {});
-        AddUseHint(11, &hall, "Key", "Lock", 1, Brio::MakeRequiredHint(10));
-        AddClickHint(12, &attic, "Box", 2, {});
-        AddLocationHint(&hall, "Stairs", &attic, {});
-        // Two rules of one action: the flag is set while either is done.
-        AddClickHint(20, &hall, "Lever", 1, {});
-        AddClickHint(20, &attic, "Box", 1, {});
-        lampLit = 0;
-        onLamp.clear();
-        sparks.reset();
-        OnSceneReady(false);
-    }
-
-    boost::shared_ptr<Brio::Item> MakeItem(const char* name, const char* type)
-    {
-        const auto item = Brio::Item::Create(name, "_root", hall.scene, nullptr, nullptr, nullptr, "", "");
-        item->SetType(type);
-        item->SetOwner(this);
-        item->CreateHitWidget(false);
-        return item;
-    }
-
-    // Registered handlers: what reaches this screen.
-    void mLeverPulled(Brio::ActiveObject& object) { pulls.push_back(object.GetName()); }
-    void mLockChanged(Brio::ItemSlot& slot, boost::shared_ptr<Brio::Item>& item, bool in)
-    {
-        pulls.push_back(slot.GetName() + (in ? " got " : " lost ") + (item ? item->GetName() : "-"));
-    }
-    void mLightLamp() { ++lampLit; }
-
-    std::function<boost::shared_ptr<Brio::Scene>(const std::string&, const std::string&)> makeScene;
-    sSubGame hall;
-    sSubGame attic;
-    std::int32_t lampLit = 0;
-    boost::function<void()> onLamp;
-    std::shared_ptr<Brio::noxParticleSystem> sparks;
-    std::vector<std::string> pulls;
-    bool failSave = false;
-    int statesLoaded = 0;
-    int restarts = 0;
-
-    template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/)
-    {
-        ar & boost::serialization::base_object<Brio::TakeUseGamesBase>(*this);
-    }
-};
-
-} // namespace BrioTest
-
-BOOST_CLASS_EXPORT_GUID(BrioTest::RoomHud, "RoomHud")
-BOOST_CLASS_EXPORT_GUID(BrioTest::TestRoom, "TestRoom")
-
 using namespace BrioTest;
 using Brio::Item;
 using Brio::LocationLoadResult;
 using Brio::LocationSave;
 
 namespace {
-
-const Brio::nsFunctionInfo::FunctionInfoTable gTestRoomFunctions("TestRoom", {
-    {"mLeverPulled", &TestRoom::mLeverPulled},
-    {"mLockChanged", &TestRoom::mLockChanged},
-    {"mLightLamp", &TestRoom::mLightLamp},
-});
 
 std::string Describe(const Brio::BaseObject& object)
 {
@@ -247,9 +74,7 @@ protected:
     {
         auto room = std::make_shared<TestRoom>();
         room->makeScene = [this](const std::string& name, const std::string& clips) {
-            return SceneFromText(folder, name + ".xml",
-                                 "<scene><root>" + clips + "</root><variables><var name=\"Room\" value=\"" + name
-                                     + "\"/></variables></scene>");
+            return SceneFromText(folder, name + ".xml", TestRoom::SceneText(name, clips));
         };
         room->Update();
         room->Build();
@@ -263,7 +88,7 @@ protected:
     {
         const auto room = FreshRoom();
         room->GetInventory()->mSetActive(false);
-        const boost::shared_ptr<Item> coin = boost::dynamic_pointer_cast<Item>(FindObject(*room, "Coin"));
+        const boost::shared_ptr<Item> coin = boost::dynamic_pointer_cast<Item>(room->FindObject("Coin"));
         EXPECT_TRUE(room->PickItem(coin.get()));
         EXPECT_EQ(room->GetActionFlags()[10], 1) << "the pick rule heard the pick";
         room->GetHint(4)->SetDone(true);
@@ -293,23 +118,8 @@ protected:
         room->SetGlimmeringEnabled(false);
         room->SetFirstListName("Shelf");
         room->Hud().mode = 2;
-        FindObject(*room, "Lever")->SetPosition(Brio::BrioVector2(110, 90));
+        room->FindObject("Lever")->SetPosition(Brio::BrioVector2(110, 90));
         return room;
-    }
-
-    static boost::shared_ptr<Brio::BaseObject> FindObject(TestRoom& room, const std::string& name)
-    {
-        for (int view = 0; view < 2; ++view) {
-            std::vector<boost::shared_ptr<Brio::BaseObject>> objects;
-            room.SubView(view)->container->GetObjects(objects);
-            for (const auto& list : {room.SubView(view)->objects, objects}) {
-                for (const auto& object : list) {
-                    if (object && object->GetName() == name)
-                        return object;
-                }
-            }
-        }
-        return nullptr;
     }
 
     // What the player would see of the room, and what its rules would act on.
@@ -409,7 +219,7 @@ TEST_F(TakeUseSaveTest, ARoomInPlayComesBackBoundToTheLiveScreen)
     live->onLamp();
     EXPECT_EQ(live->lampLit, 4);
     {
-        const auto lever = boost::dynamic_pointer_cast<Brio::ActiveObject>(FindObject(*live, "Lever"));
+        const auto lever = boost::dynamic_pointer_cast<Brio::ActiveObject>(live->FindObject("Lever"));
         lever->GetClickHandler()(*lever);
         const boost::shared_ptr<Brio::ItemSlot> lock = live->hall.itemSlots.at(0);
         boost::shared_ptr<Item> gem = lock->GetItem();
