@@ -95,12 +95,12 @@ public:
     }
 
 private:
-    // The script's own messages, in Polish as the scripts' authors know them (UTF-8).
-    static constexpr const char* kWrongRoot = "Oczekiwa\u0142em sekcji 'cutscene' a dosta\u0142em '%s'";
+    // The script's own messages (their characters as the scripts' authors know them).
+    static constexpr const char* kWrongRoot = "Oczekiwa\u00b3em sekcji 'cutscene' a dosta\u00b3em '%s'";
     static constexpr const char* kUnexpected = "Nieoczekiwana sekcja '%s'";
     static constexpr const char* kNoBeginTime = "Brak parametru begTime";
     static constexpr const char* kNoEndTime = "Brak parametru endTime";
-    static constexpr const char* kNoImage = "Nie mo\u017cna wczyta\u0107 obrazka '%s'";
+    static constexpr const char* kNoImage = "Nie mo\u00bfna wczyta\u00e6 obrazka '%s'";
 
     // Clips inside clips deeper than this stop the read: the reader and the player recurse.
     static constexpr int kMaxClipDepth = 64;

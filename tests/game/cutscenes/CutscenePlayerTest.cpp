@@ -316,10 +316,10 @@ TEST_F(CutscenePlayerTest, AScriptWithoutFramesEndsAtOnceAndABrokenOnePlaysWhatI
     testing::internal::CaptureStderr();
     Begin(broken);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Cutscene script properties/Cutscenes/Test.xml: Nie można wczytać obrazka 'IMAGE_NONE'"),
+                  "Cutscene script properties/Cutscenes/Test.xml: Nie mo¿na wczytaæ obrazka 'IMAGE_NONE'"),
               std::string::npos)
         << "reported with the script's path";
-    EXPECT_EQ(broken.GetScriptError(), "Nie można wczytać obrazka 'IMAGE_NONE'");
+    EXPECT_EQ(broken.GetScriptError(), "Nie mo¿na wczytaæ obrazka 'IMAGE_NONE'");
     EXPECT_EQ(broken.GetFrames().size(), 1u);
     EXPECT_TRUE(broken.IsRunning()) << "the frame read before the error plays";
     Run(broken, 1.0f);

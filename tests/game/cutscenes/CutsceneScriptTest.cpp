@@ -61,9 +61,9 @@ TEST_F(CutsceneScriptTest, SnippetsGiveTheirModelOrTheirMessage)
 {
     const std::vector<ReadCase> cases = {
         {"the root must be cutscene", "<?xml version='1.0'?><scene><frame/></scene>", false,
-         "Oczekiwałem sekcji 'cutscene' a dostałem 'scene'",
+         "Oczekiwa³em sekcji 'cutscene' a dosta³em 'scene'",
          [](const CutsceneScript& s) { EXPECT_TRUE(s.GetFrames().empty()); }},
-        {"an empty document has no root", "<!-- nothing -->", false, "Oczekiwałem sekcji 'cutscene' a dostałem ''",
+        {"an empty document has no root", "<!-- nothing -->", false, "Oczekiwa³em sekcji 'cutscene' a dosta³em ''",
          nullptr},
         {"an end tag first is unexpected", "</frame><cutscene/>", false, "Nieoczekiwana sekcja 'frame'", nullptr},
         {"comments and instructions are passed over",
@@ -298,7 +298,7 @@ TEST_F(CutsceneScriptTest, SnippetsGiveTheirModelOrTheirMessage)
          "Nieoczekiwana sekcja 'range'", nullptr},
         {"an image without its picture",
          "<cutscene><frame/><frame><image Path='IMAGE_NONE'/></frame></cutscene>", false,
-         "Nie można wczytać obrazka 'IMAGE_NONE'",
+         "Nie mo¿na wczytaæ obrazka 'IMAGE_NONE'",
          [](const CutsceneScript& s) { EXPECT_EQ(s.GetFrames().size(), 1u); }},
         {"a font that no font has", "<cutscene><frame><text font='FONT_NONE'/></frame></cutscene>", false,
          "Font resource not found: FONT_NONE", nullptr},
@@ -362,7 +362,7 @@ TEST_F(CutsceneScriptTest, ALongMessageIsCutAtACharacter)
     const std::string name(2000, 'x');
     EXPECT_FALSE(ReadText(script, "<cutscene><frame><image Path='" + name + "'/></frame></cutscene>"));
     EXPECT_EQ(script.GetScriptError().size(), 1023u);
-    const std::string prefix = "Nie można wczytać obrazka '";
+    const std::string prefix = "Nie mo¿na wczytaæ obrazka '";
     EXPECT_EQ(script.GetScriptError(), prefix + name.substr(0, 1023 - prefix.size()));
 
     // A two-byte character across the limit is left out whole.
@@ -378,13 +378,13 @@ TEST_F(CutsceneScriptTest, AMessageQuotesTheControlAndStrayBytesItEchoes)
         std::string script;
         std::string error;
     } cases[] = {
-        {"the root's name", "<\x1b[2J/>", "Oczekiwa\u0142em sekcji 'cutscene' a dosta\u0142em '\\x1b[2J'"},
+        {"the root's name", "<\x1b[2J/>", "Oczekiwa\u00b3em sekcji 'cutscene' a dosta\u00b3em '\\x1b[2J'"},
         {"an element's name", "<cutscene><frame><bell\x07/></frame></cutscene>", "Nieoczekiwana sekcja 'bell\\x07'"},
         {"a number", "<cutscene><frame time='1\x07'/></cutscene>", "attribute time=\"1\\x07\" is not a number"},
         {"bytes that are not UTF-8", "<cutscene><frame time='\xff\xfe'/></cutscene>",
          "attribute time=\"\\xff\\xfe\" is not a number"},
         {"an image", "<cutscene><frame><image Path='IMAGE_\x1b[31m'/></frame></cutscene>",
-         "Nie mo\u017cna wczyta\u0107 obrazka 'IMAGE_\\x1b[31m'"},
+         "Nie mo\u00bfna wczyta\u00e6 obrazka 'IMAGE_\\x1b[31m'"},
         {"a font", "<cutscene><frame><text font='FONT_\x07'/></frame></cutscene>",
          "Font resource not found: FONT_\\x07"},
     };
