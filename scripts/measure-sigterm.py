@@ -11,7 +11,8 @@ starts headless beside it (SDL_VIDEODRIVER from BRIO_SIGTERM_VIDEO, dummy by def
 threads' stacks until one shows the reading the case is about (the *-parse cases: past the file's
 read), then SIGTERM is sent. One line per try: when the reading was seen, SIGTERM to exit in
 wall-clock and processor seconds, the exit code and what the game printed; then a summary. The
-stacks and standard error of each try are kept under log/.
+stacks and standard error of each try are kept under log/. Needs gdb (apt-get install gdb), which
+the test and play commands do not install.
 """
 import os, signal, struct, subprocess, sys, time, re, shutil, json
 
@@ -205,6 +206,8 @@ def run(build, case, tries, use_stack=True, delay=None):
     shutil.rmtree(folder, ignore_errors=True)
 
 if __name__ == '__main__':
+    if not shutil.which('gdb'):
+        sys.exit('measure-sigterm: gdb samples the game\'s stacks and is not installed (apt-get install gdb)')
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
     delay = None
     for a in sys.argv[1:]:
