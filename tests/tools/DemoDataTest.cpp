@@ -1363,7 +1363,8 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         return Area{446.0f, 250.0f - height / 2.0f, 854.0f, 250.0f + height / 2.0f};
     };
     // A close-up under a tutorial panel keeps the message where it is: the panel holds the text.
-    enum class Pointer { kTutorialAt, kCloseUp, kCloseUpWithPanel };
+    // A plain message points at nothing: only its text must keep clear of what it names.
+    enum class Pointer { kTutorialAt, kCloseUp, kCloseUpWithPanel, kMessage };
     struct Step {
         std::string what;
         Pointer pointer;
@@ -1506,6 +1507,7 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const std::pair<std::string, Area> notes{"the notes' bookmark",
                                                  imageOf("_root.BookmarkNotes", "IMAGE_NOTEBOOK_BOOKMARK_NOTES")};
         const Area firstPart = imageOf("_root.MAP_1", "IMAGE_NOTEBOOK_MAP_1");
+        steps.push_back({"the journal's opening", Pointer::kMessage, {}, {}, false, "TUT_HINT_1", {letters, notes}});
         const auto pin = ScreenPlace(clips, "_root.ICON_A");
         steps.push_back({"the journal's first pin", Pointer::kCloseUp, pin, around(pin, defSize(scene, "MapButtonDef")),
                          false, "TUT_HINT_2", {{"the first part of the map", firstPart}}});
@@ -1515,7 +1517,9 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                          imageOf("_root.Exit3", "IMAGE_NOTEBOOK_CLASP"), false, "TUT_HINT_4",
                          {{"the cross", imageOf("_root.Exit2", "IMAGE_NOTEBOOK_EXIT")},
                           {"the left arrow", imageOf("_root.ArrowLeft", "IMAGE_NOTEBOOK_ARROW_LEFT")},
-                          {"the right arrow", imageOf("_root.ArrowRight", "IMAGE_NOTEBOOK_ARROW_RIGHT")}}});
+                          {"the right arrow", imageOf("_root.ArrowRight", "IMAGE_NOTEBOOK_ARROW_RIGHT")},
+                          letters,
+                          notes}});
     }
     // The trap of H: the first stage's close-ups on the up ring and, one step up, on the right ring
     // beside the rock; the second stage's small figure and lever.
@@ -1710,7 +1714,7 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const auto [toX, toY] = step.to;
         const float fromX = toX < 512.0f ? toX + 120.0f : toX - 120.0f;
         const float fromY = toY < 384.0f ? toY + 120.0f : toY - 120.0f;
-        const bool upperMiddle = toY < 250.0f && toX > 200.0f && toX < 800.0f;
+        const bool upperMiddle = step.pointer != Pointer::kMessage && toY < 250.0f && toX > 200.0f && toX < 800.0f;
         const float messageTop = !upperMiddle ? 50.0f : step.pointer == Pointer::kTutorialAt ? 350.0f : 400.0f;
         const Area message = step.pointer == Pointer::kCloseUpWithPanel ? panelText(step.textId)
                                                                           : messageBand(step.textId, messageTop);
@@ -1727,6 +1731,8 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
             for (const auto& [name, area] : step.keepClear)
                 EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name;
         }
+        if (step.pointer == Pointer::kMessage)
+            continue;
         // The tip's middle place and the target itself: the arrow points at the target.
         const float length = std::hypot(toX - fromX, toY - fromY);
         const float dx = (toX - fromX) / length, dy = (toY - fromY) / length;
