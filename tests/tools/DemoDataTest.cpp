@@ -2484,6 +2484,12 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneMemo.xml", memo, memoClips));
     const auto memoPlaces = ScreenPlaces(memoClips);
     const float restY = MemoBoardGame::kFloorY - board->mHeight / 2.0f;
+    // The board lands where it stood while the gems were shown: a board that rested lower after
+    // its fall moved every hole away from where the player saw the gems. It stands clear of the
+    // floor at first, or it would come to rest before it rose.
+    if (restY <= MemoBoardGame::kBoardY || restY - MemoBoardGame::kBoardY > 4.0f)
+        faults.push_back("the memory board rests " + std::to_string(restY - MemoBoardGame::kBoardY) +
+                         " px below where it showed its gems");
     for (std::size_t j = 0; j < MemoBoardGame::kHoles.size(); ++j) {
         const std::string path = "_root.Hole" + std::to_string(j);
         ASSERT_TRUE(memoPlaces.count(path)) << path;
