@@ -247,7 +247,12 @@ TEST_F(MemoBoardTest, TheDropRisesThenFallsFasterAndTheLandingShakesAndStartsPla
     EXPECT_LT(entered.GetBoardBody()->GetPosition().y, restY) << "it rises first";
     Run(0.25f);
     EXPECT_EQ(BouncingBody::GetGravity(), 8.0f) << "0.4 s after the accept";
-    Run(0.75f);
+    // The fast fall 0.75 s later, before the landing: a board that rests where it stood lands
+    // within a few frames of it.
+    Run(0.65f);
+    EXPECT_EQ(BouncingBody::GetGravity(), 8.0f) << "0.65 s later";
+    for (int ticks = 0; BouncingBody::GetGravity() == 8.0f && ticks < 12; ++ticks)
+        Tick();
     EXPECT_EQ(BouncingBody::GetGravity(), 98.0f) << "0.75 s later";
     int steps = 0;
     while (!entered.IsPlayActive() && steps < 300) {
