@@ -1874,6 +1874,73 @@ TEST_F(DemoData, TheMinigameBarShowsItsFillOnlyWhereItDrains)
     EXPECT_TRUE(emptyColumns.empty()) << "the draining part has no fill from x " << *emptyColumns.begin();
 }
 
+TEST_F(DemoData, TheMinigameBarDrainsInsideATroughThePanelAlwaysShows)
+{
+    // The bar's picture is cut at its fill's end, so what frames the fill, full or drained,
+    // must be drawn by the minigame panel under it: a trough darker than the panel round it,
+    // under every pixel the fill can take, and no wider than the fill's reach plus its rim.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    ASSERT_TRUE(clips.count("_root.Progress") && clips.count("_root.S"));
+    const ImageItem* barItem = DrawnImage(sList, "IMAGE_GUI_MG_PROGRESS");
+    const ImageItem* panelItem = DrawnImage(sList, "IMAGE_GUI_PANEL_S");
+    ASSERT_TRUE(barItem && panelItem);
+    const auto bar = ImageLib::LoadImage(barItem->path);
+    const auto panel = ImageLib::LoadImage(panelItem->path);
+    ASSERT_TRUE(bar && panel);
+    // Top-left corners on the screen: the images are drawn centred on their clips.
+    const int barLeft = int(Number(*clips["_root.Progress"], {"transx"}, 0.0f)) - int(bar->mWidth) / 2;
+    const int barTop = int(Number(*clips["_root.Progress"], {"transy"}, 0.0f)) - int(bar->mHeight) / 2;
+    const int panelLeft = int(Number(*clips["_root.S"], {"transx"}, 0.0f)) - int(panel->mWidth) / 2;
+    const int panelTop = int(Number(*clips["_root.S"], {"transy"}, 0.0f)) - int(panel->mHeight) / 2;
+    const auto pixel = [](const auto& image, int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= int(image->mWidth) || y >= int(image->mHeight))
+            return 0;
+        return image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+    };
+    const auto light = [](std::uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    const auto opaque = [](std::uint32_t p) { return (p >> 24) >= 128; };
+
+    // Where the fill can be: from the always-drawn 190 pixels to 110 short of the width.
+    constexpr int kAlwaysShown = 190;
+    const int fullEnd = int(bar->mWidth) - 110;
+    int fillTop = int(bar->mHeight);
+    int fillBottom = -1;
+    for (int y = 0; y < int(bar->mHeight); ++y)
+        if (opaque(pixel(bar, (kAlwaysShown + fullEnd) / 2, y))) {
+            fillTop = std::min(fillTop, y);
+            fillBottom = std::max(fillBottom, y);
+        }
+    ASSERT_LE(fillTop, fillBottom) << "the bar's picture has no fill";
+
+    // The panel's own face at a column: the darker of what lies just above and just below the
+    // bar's picture.
+    const auto face = [&](int px) {
+        return std::min(light(pixel(panel, px, barTop - 2 - panelTop)),
+                        light(pixel(panel, px, barTop + int(bar->mHeight) + 2 - panelTop)));
+    };
+    std::vector<std::string> faults;
+    for (int x = barLeft + kAlwaysShown; x < barLeft + fullEnd; ++x) {
+        const int px = x - panelLeft;
+        for (int y = barTop + fillTop; y <= barTop + fillBottom; ++y) {
+            const std::uint32_t under = pixel(panel, px, y - panelTop);
+            if (!opaque(under) || light(under) + 60 > face(px)) {
+                faults.push_back("no trough under the fill at " + std::to_string(x) + ", " + std::to_string(y));
+                break;
+            }
+        }
+    }
+    // The trough ends with the fill's reach: beyond it lies the panel's face again.
+    const int middle = barTop + (fillTop + fillBottom) / 2 - panelTop;
+    for (const int x : {barLeft + kAlwaysShown - 12, barLeft + fullEnd + 12}) {
+        const int px = x - panelLeft;
+        if (light(pixel(panel, px, middle)) + 60 <= face(px))
+            faults.push_back("the trough runs on past the fill's reach at " + std::to_string(x));
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << FaultLines(faults);
+}
+
 TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
 {
     // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
