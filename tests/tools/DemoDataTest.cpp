@@ -16,6 +16,7 @@
 #include "framework/sound/SoundFile.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/locations/c/MemoBoardGame.h"
+#include "tools/datagen/Canvas.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
@@ -2083,13 +2084,13 @@ TEST_F(DemoData, TheCentreWheelShowsEachStagesTargetInTheColourOfItsGlow)
 
 TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
 {
-    // The level draws copies of these pictures at the goal, the keys and the arrows; the models
+    // The level draws copies of these pictures at the keys and the arrows; the models
     // themselves must not show as a stray key or arrow beside the maze.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
     const std::pair<const char*, const char*> models[] = {
-        {"_root.FancyGoal", "IMAGE_LAB_GOAL"}, {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
+        {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
     for (const auto& [clip, label] : models) {
         ASSERT_TRUE(clips.count(clip)) << clip;
         const ImageItem* image = DrawnImage(sList, label);
@@ -2100,6 +2101,67 @@ TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
                          x - image->width / 2.0f >= 1024.0f || y - image->height / 2.0f >= 768.0f;
         EXPECT_TRUE(off) << clip << " shows at " << x << "," << y;
     }
+}
+
+TEST_F(DemoData, TheLabyrinthsGoalIsTheGateItsOwnTileDrawsAndNoOtherFloorIsOne)
+{
+    // The maze draws its cells' tiles and no picture of its own at the goal: a free quarter of a
+    // tile that shows something (the gate) must be the goal's quarter of its cell wherever that
+    // tile is used, and each level's goal must lie on such a quarter.
+    const ImageItem* item = DrawnImage(sList, "IMAGE_LAB_TILESET");
+    ASSERT_TRUE(item);
+    const auto tiles = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(tiles);
+    constexpr int kFrames = 16;
+    const int side = int(tiles->mWidth) / kFrames;
+    ASSERT_EQ(int(tiles->mHeight), side);
+    const int half = side / 2;
+    std::set<std::pair<int, int>> gates; // (frame, quarter) of free quarters drawn on
+    for (int frame = 0; frame < kFrames; ++frame)
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            if (LabTileWall(frame, quarter))
+                continue;
+            int shown = 0;
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x) {
+                    const int px = frame * side + (quarter % 2) * half + x;
+                    const int py = (quarter / 2) * half + y;
+                    shown += (tiles->mBits[std::size_t(py) * tiles->mWidth + std::size_t(px)] >> 24) >= 128;
+                }
+            if (shown * 4 >= half * half)
+                gates.insert({frame, quarter});
+        }
+
+    std::vector<LabyrinthLevel> levels;
+    std::string error;
+    ASSERT_TRUE(ParseLabyrinthLevels(ReadWhole(kDataFolder + "/" + kLabyrinthLevelsName), levels, error)) << error;
+    ASSERT_FALSE(levels.empty());
+    std::vector<std::string> faults;
+    for (const LabyrinthLevel& level : levels) {
+        bool goalShown = false;
+        for (std::size_t row = 0; row + 1 < level.rows.size(); row += 2)
+            for (std::size_t column = 0; column + 1 < level.rows[row].size(); column += 2) {
+                const auto at = [&](int quarter) { return level.rows[row + quarter / 2][column + quarter % 2]; };
+                int frame = 0; // the first frame whose walls match, as the game picks it
+                while (frame < kFrames && !(LabTileWall(frame, 0) == (at(0) == '#') &&
+                                            LabTileWall(frame, 1) == (at(1) == '#') &&
+                                            LabTileWall(frame, 2) == (at(2) == '#') &&
+                                            LabTileWall(frame, 3) == (at(3) == '#')))
+                    ++frame;
+                for (int quarter = 0; quarter < 4; ++quarter) {
+                    if (!gates.count({frame % kFrames, quarter}))
+                        continue;
+                    if (at(quarter) == 'G')
+                        goalShown = true;
+                    else
+                        faults.push_back(level.path + ": a gate on the floor at half-cell " +
+                                         std::to_string(column + quarter % 2) + ", " + std::to_string(row + quarter / 2));
+                }
+            }
+        if (!goalShown)
+            faults.push_back(level.path + ": its goal's tile shows no gate on it");
+    }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
 }
 
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)

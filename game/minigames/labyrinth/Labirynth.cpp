@@ -94,7 +94,6 @@ void TLabirynth::BuildBoard()
     mLevel->HoldEffect(SpawnParticles(kArrowEffect, 0.0f, 0.0f, false));
     mLevel->SetCallbacks([this] { OnLevelEnd(false); }, [this] { OnLevelEnd(true); }, [this] { OnResetDone(); });
     mLevel->SetPictures(scene->GetClip("_root.FancyKey"), scene->GetClip("_root.FancyArrow"));
-    mLevel->SetGoalPicture(scene->GetClip("_root.FancyGoal"));
     if (const ClipPtr shift = scene->GetClip("_root.PlayerShift"))
         mLevel->SetCharacterOffset(shift->GetPosition().x, shift->GetPosition().y);
     const bool loaded = mLevel->LoadFromFile(mLevelPath);
