@@ -443,6 +443,34 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
     }
 }
 
+// The key step of the tutorial points at the first key and speaks of it in a message at the
+// place every message takes; on the demo levels that message leaves the key in sight.
+TEST(Labyrinth, TheKeyStepsMessageStandsInItsPlaceClearOfTheKey)
+{
+    for (const char* path : {Brio::TLabirynth::kDefaultLevel, "properties\\MinigameInstances\\Labirynth\\2.bin"}) {
+        SCOPED_TRACE(path);
+        PlayDriver game(LabyrinthWithPlayer({}));
+        const Opened opened = OpenLabyrinth(game, path);
+        const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+        game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
+        ClickThroughTutorialTo(game, labyrinth, 2, "the key step");
+        game.WaitUntil([&] { return labyrinth.IsMessageVisible(); }, "the key step's message", 5.0f);
+        float textX = 0.0f;
+        float messageY = 0.0f;
+        Brio::GamesBase::GetMessagePosition(textX, messageY);
+        const float* rect = labyrinth.GetMessageRect();
+        EXPECT_FLOAT_EQ(rect[1], std::abs(messageY)) << "the message in its place";
+        float keyX = 0.0f;
+        float keyY = 0.0f;
+        labyrinth.GetLevel()->FirstKeyPosition(keyX, keyY);
+        const float reach = 20.0f * labyrinth.GetLevel()->GetScale();
+        const bool covered = keyX + reach > rect[0] && keyX - reach < rect[0] + rect[2] && keyY + reach > rect[1] &&
+                             keyY - reach < rect[1] + rect[3];
+        EXPECT_FALSE(covered) << "the key at " << keyX << ", " << keyY << " under the message from y " << rect[1]
+                              << " to " << rect[1] + rect[3];
+    }
+}
+
 // A level file of W x W free cells, a key on every half-cell or on none; the start in the top
 // left corner, the goal in the bottom right one.
 std::string FreeLevel(int cells, bool keys)

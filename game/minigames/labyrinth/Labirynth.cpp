@@ -292,7 +292,6 @@ void TLabirynth::TutorialStep(int step)
         float y = 0.0f;
         mLevel->FirstKeyPosition(x, y);
         ZoomToPoint(x, y);
-        KeepNextMessageOff(x, y);
         ShowTutorialMessage("LABIRYNTH_HINT_2", [this] { TutorialStep(3); }, true);
         break;
     }
