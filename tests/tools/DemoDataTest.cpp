@@ -988,6 +988,48 @@ TEST_F(Texts, SceneTextsLieInsideThePanelDrawnBeforeThemAndNeverOnEachOther)
     EXPECT_GT(checked, 50) << "the scenes hold texts to check";
 }
 
+TEST_F(Texts, AMomentsWordsLieWholeOnADarkBandDrawnBeforeThem)
+{
+    // A moment is shown over the busy scene of its location: its plain light words are read on
+    // a dark band of its own scene, not on whatever the location shows there.
+    int moments = 0;
+    for (const auto* files : {&sDataFiles, &sMadeFiles})
+        for (const PakWriterEntry& file : *files) {
+            std::string name = file.name;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (name.rfind("properties/CryticMoments/", 0) != 0)
+                continue;
+            XmlNode top;
+            ASSERT_TRUE(ReadXml(name, top)) << name;
+            std::vector<const XmlNode*> pending{&top};
+            while (!pending.empty()) {
+                const XmlNode* clip = pending.back();
+                pending.pop_back();
+                const XmlNode* band = nullptr;
+                for (const XmlNode& child : clip->children) {
+                    pending.push_back(&child);
+                    if (child.name == "FilledRect")
+                        band = &child;
+                    if (child.name != "text")
+                        continue;
+                    ++moments;
+                    Area frame;
+                    ASSERT_TRUE(band && FrameOf(*band, frame)) << name << ": no band under the words";
+                    const std::string* colour = band->Attribute("color");
+                    ASSERT_TRUE(colour) << name;
+                    const auto argb = static_cast<std::uint32_t>(std::stoul(*colour, nullptr, 16));
+                    EXPECT_GE(argb >> 24, 0xC0u) << name << ": the band shows the scene through it";
+                    EXPECT_LE((argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF), 150u)
+                        << name << ": a light band under light words";
+                    for (const auto& [text, area] : PlacesOf(child))
+                        EXPECT_TRUE(frame.Holds(area)) << name << ": \"" << Narrow(text) << "\" at "
+                                                       << area.Describe() << " off its band " << frame.Describe();
+                }
+            }
+        }
+    EXPECT_GT(moments, 5) << "the locations' moments hold words";
+}
+
 TEST_F(Texts, CaptionsFitTheButtonsTheGameLaysUnderThem)
 {
     // A caption's clip in its scene and the image that sizes the button under it.
