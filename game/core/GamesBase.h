@@ -282,8 +282,6 @@ public:
     static void GetMessagePosition(float& textX, float& y);
     // The next message only is shown at (x, y).
     static void RequestMessagePosition(float x, float y);
-    // The next message is shown lower when it would cover the scene point (x, y) it names.
-    static void KeepNextMessageOff(float x, float y);
     // Messages are shown at (x, y) until a message without a request puts the position back.
     static void OverrideMessagePosition(float x, float y);
     static void SetMessageWrapWidth(float width);

@@ -264,8 +264,11 @@ float GamesBase::RevealObservable(float x, float y, const std::string& locationI
     return seconds;
 }
 
-void GamesBase::KeepNextMessageOff(float x, float y)
+float GamesBase::RevealTrace(float x, float y, const std::string& locationId, const std::string& objectName,
+                             const std::string& noteTextId, const std::string& messageTextId, float fade,
+                             bool alreadyCounted)
 {
+    // The spoken comment goes lower when it would cover the trace near the top.
     const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
     if (UnderMessage(ThroughZoom(zoom.get(), x, y))) {
         float textX = 0.0f;
@@ -273,13 +276,6 @@ void GamesBase::KeepNextMessageOff(float x, float y)
         GetMessagePosition(textX, messageY);
         RequestMessagePosition(textX, messageY + 300.0f);
     }
-}
-
-float GamesBase::RevealTrace(float x, float y, const std::string& locationId, const std::string& objectName,
-                             const std::string& noteTextId, const std::string& messageTextId, float fade,
-                             bool alreadyCounted)
-{
-    KeepNextMessageOff(x, y);
     if (mHud)
         mHud->NotifyNewNote();
     if (!alreadyCounted)

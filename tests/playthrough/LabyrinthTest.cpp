@@ -8,8 +8,11 @@
 #include "support/game/TestLocation.h"
 #include "support/TempFolder.h"
 
+#include "framework/graphics/Graphics.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/scene/Clip.h"
+#include "framework/scene/Scene.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
@@ -20,6 +23,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,6 +112,81 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     EXPECT_THAT(opened.launcher->Heard(),
                 ElementsAre("OnGameStarted TLabirynth", "OnStageStarted TLabirynth", "OnStageSolved TLabirynth", "OnMinigameSolved TLabirynth",
                             "closed"));
+}
+
+// Writes down where it is drawn.
+class DrawnAt : public Brio::TClipContent {
+public:
+    TClipContent* Clone() const override { return nullptr; }
+    void Draw(Brio::Graphics&, const Brio::BrioTransform2D& matrix) override
+    {
+        points.emplace_back(matrix.Row(2).x, matrix.Row(2).y);
+    }
+    std::vector<std::pair<float, float>> points;
+};
+
+// Of the scene's pictures, the maze draws a copy at every key and every arrow and nowhere
+// else: the goal is the tile of its cell. Every picture of the scene's root but the maze's own
+// clip and the HUD's is swapped for one that writes down where it is drawn.
+TEST(Labyrinth, TheMazeDrawsTheScenesPicturesOnlyAtItsKeysAndArrows)
+{
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    Brio::cLabLevel& level = *labyrinth.GetLevel();
+    game.WaitUntil([&] { return labyrinth.IsReadyForMove(); }, "the labyrinth ready", 10.0f);
+    const std::vector<Brio::sMinigameMove> moves = labyrinth.GetSolution();
+    ASSERT_FALSE(moves.empty());
+    game.WaitUntil([&] { return LabyrinthHud(labyrinth).IsCountdownRunning(); }, "the countdown", 10.0f);
+    Play(game, {moves.front()});
+    ASSERT_EQ(level.GetArrowCount(), 1) << "the solution's first arrow";
+
+    ASSERT_TRUE(labyrinth.GetCurrentSubGame());
+    const boost::shared_ptr<Brio::Scene>& scene = labyrinth.GetCurrentSubGame()->scene;
+    const Brio::ClipPtr root = scene->GetClip("_root");
+    const Brio::ClipPtr maze = scene->GetClip("_root.Lab");
+    ASSERT_TRUE(root && maze);
+    const auto drawn = boost::make_shared<DrawnAt>();
+    std::vector<std::pair<Brio::ClipPtr, boost::shared_ptr<Brio::TClipContent>>> swapped;
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        const Brio::ClipPtr clip = root->GetChild(i);
+        if (!clip || clip == maze || clip->GetName() == "Menu" || !clip->GetContent())
+            continue;
+        swapped.emplace_back(clip, clip->GetContent());
+        clip->SetContent(drawn);
+    }
+    Brio::Graphics g;
+    const Brio::BrioVector2 at = maze->GetAbsolutePosition();
+    level.Draw(g, Brio::MakeTranslationTransform<Brio::BrioTransform2D>(at.x, at.y));
+    for (const auto& [clip, content] : swapped)
+        clip->SetContent(content);
+
+    std::vector<std::pair<float, float>> expected;
+    for (int row = 0; row < level.GetRows(); ++row)
+        for (int column = 0; column < level.GetColumns(); ++column)
+            if ((level.ItemAt(column, row) & Brio::cLabLevel::kKeyHere) != 0 || level.ArrowAt(column, row)) {
+                float x = 0.0f;
+                float y = 0.0f;
+                level.HalfCellCentre(column, row, x, y);
+                // An arrow's picture stands 2 pixels left of its half-cell's centre.
+                if (level.ArrowAt(column, row))
+                    x -= 2.0f * level.GetScale();
+                expected.emplace_back(x, y);
+            }
+    ASSERT_EQ(expected.size(), 3u) << "two keys and the arrow";
+    std::vector<std::string> strays;
+    for (const auto& [x, y] : drawn->points) {
+        const auto near = [&, x = x, y = y](const std::pair<float, float>& e) {
+            return std::abs(e.first - x) <= 1.0f && std::abs(e.second - y) <= 1.0f;
+        };
+        const auto match = std::find_if(expected.begin(), expected.end(), near);
+        if (match == expected.end())
+            strays.push_back(std::to_string(int(x)) + "," + std::to_string(int(y)));
+        else
+            expected.erase(match);
+    }
+    EXPECT_THAT(strays, testing::IsEmpty()) << "pictures drawn where no key or arrow lies";
+    EXPECT_TRUE(expected.empty()) << expected.size() << " keys or arrows not drawn";
 }
 
 // Sparks of the screen's drawn effects placed within a margin of the screen's top-left corner.
@@ -358,6 +440,34 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
         EXPECT_EQ(level.GetArrowCount(), 1);
         EXPECT_TRUE(level.ArrowAt(c.column, c.row)) << "the arrow on the framed half-cell";
         EXPECT_FALSE(labyrinth.IsPointerShown()) << "the pointer after its step";
+    }
+}
+
+// The key step of the tutorial points at the first key and speaks of it in a message at the
+// place every message takes; on the demo levels that message leaves the key in sight.
+TEST(Labyrinth, TheKeyStepsMessageStandsInItsPlaceClearOfTheKey)
+{
+    for (const char* path : {Brio::TLabirynth::kDefaultLevel, "properties\\MinigameInstances\\Labirynth\\2.bin"}) {
+        SCOPED_TRACE(path);
+        PlayDriver game(LabyrinthWithPlayer({}));
+        const Opened opened = OpenLabyrinth(game, path);
+        const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+        game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
+        ClickThroughTutorialTo(game, labyrinth, 2, "the key step");
+        game.WaitUntil([&] { return labyrinth.IsMessageVisible(); }, "the key step's message", 5.0f);
+        float textX = 0.0f;
+        float messageY = 0.0f;
+        Brio::GamesBase::GetMessagePosition(textX, messageY);
+        const float* rect = labyrinth.GetMessageRect();
+        EXPECT_FLOAT_EQ(rect[1], std::abs(messageY)) << "the message in its place";
+        float keyX = 0.0f;
+        float keyY = 0.0f;
+        labyrinth.GetLevel()->FirstKeyPosition(keyX, keyY);
+        const float reach = 20.0f * labyrinth.GetLevel()->GetScale();
+        const bool covered = keyX + reach > rect[0] && keyX - reach < rect[0] + rect[2] && keyY + reach > rect[1] &&
+                             keyY - reach < rect[1] + rect[3];
+        EXPECT_FALSE(covered) << "the key at " << keyX << ", " << keyY << " under the message from y " << rect[1]
+                              << " to " << rect[1] + rect[3];
     }
 }
 

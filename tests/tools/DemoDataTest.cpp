@@ -16,6 +16,7 @@
 #include "framework/sound/SoundFile.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/locations/c/MemoBoardGame.h"
+#include "tools/datagen/Canvas.h"
 #include "tools/datagen/DrawList.h"
 #include "tools/datagen/LabyrinthLevels.h"
 #include "tools/datagen/LocationData.h"
@@ -987,6 +988,48 @@ TEST_F(Texts, SceneTextsLieInsideThePanelDrawnBeforeThemAndNeverOnEachOther)
     EXPECT_GT(checked, 50) << "the scenes hold texts to check";
 }
 
+TEST_F(Texts, AMomentsWordsLieWholeOnADarkBandDrawnBeforeThem)
+{
+    // A moment is shown over the busy scene of its location: its plain light words are read on
+    // a dark band of its own scene, not on whatever the location shows there.
+    int moments = 0;
+    for (const auto* files : {&sDataFiles, &sMadeFiles})
+        for (const PakWriterEntry& file : *files) {
+            std::string name = file.name;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (name.rfind("properties/CryticMoments/", 0) != 0)
+                continue;
+            XmlNode top;
+            ASSERT_TRUE(ReadXml(name, top)) << name;
+            std::vector<const XmlNode*> pending{&top};
+            while (!pending.empty()) {
+                const XmlNode* clip = pending.back();
+                pending.pop_back();
+                const XmlNode* band = nullptr;
+                for (const XmlNode& child : clip->children) {
+                    pending.push_back(&child);
+                    if (child.name == "FilledRect")
+                        band = &child;
+                    if (child.name != "text")
+                        continue;
+                    ++moments;
+                    Area frame;
+                    ASSERT_TRUE(band && FrameOf(*band, frame)) << name << ": no band under the words";
+                    const std::string* colour = band->Attribute("color");
+                    ASSERT_TRUE(colour) << name;
+                    const auto argb = static_cast<std::uint32_t>(std::stoul(*colour, nullptr, 16));
+                    EXPECT_GE(argb >> 24, 0xC0u) << name << ": the band shows the scene through it";
+                    EXPECT_LE((argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF), 150u)
+                        << name << ": a light band under light words";
+                    for (const auto& [text, area] : PlacesOf(child))
+                        EXPECT_TRUE(frame.Holds(area)) << name << ": \"" << Narrow(text) << "\" at "
+                                                       << area.Describe() << " off its band " << frame.Describe();
+                }
+            }
+        }
+    EXPECT_GT(moments, 5) << "the locations' moments hold words";
+}
+
 TEST_F(Texts, CaptionsFitTheButtonsTheGameLaysUnderThem)
 {
     // A caption's clip in its scene and the image that sizes the button under it.
@@ -1880,6 +1923,73 @@ TEST_F(DemoData, TheMinigameBarShowsItsFillOnlyWhereItDrains)
     EXPECT_TRUE(emptyColumns.empty()) << "the draining part has no fill from x " << *emptyColumns.begin();
 }
 
+TEST_F(DemoData, TheMinigameBarDrainsInsideATroughThePanelAlwaysShows)
+{
+    // The bar's picture is cut at its fill's end, so what frames the fill, full or drained,
+    // must be drawn by the minigame panel under it: a trough darker than the panel round it,
+    // under every pixel the fill can take, and no wider than the fill's reach plus its rim.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", scene, clips));
+    ASSERT_TRUE(clips.count("_root.Progress") && clips.count("_root.S"));
+    const ImageItem* barItem = DrawnImage(sList, "IMAGE_GUI_MG_PROGRESS");
+    const ImageItem* panelItem = DrawnImage(sList, "IMAGE_GUI_PANEL_S");
+    ASSERT_TRUE(barItem && panelItem);
+    const auto bar = ImageLib::LoadImage(barItem->path);
+    const auto panel = ImageLib::LoadImage(panelItem->path);
+    ASSERT_TRUE(bar && panel);
+    // Top-left corners on the screen: the images are drawn centred on their clips.
+    const int barLeft = int(Number(*clips["_root.Progress"], {"transx"}, 0.0f)) - int(bar->mWidth) / 2;
+    const int barTop = int(Number(*clips["_root.Progress"], {"transy"}, 0.0f)) - int(bar->mHeight) / 2;
+    const int panelLeft = int(Number(*clips["_root.S"], {"transx"}, 0.0f)) - int(panel->mWidth) / 2;
+    const int panelTop = int(Number(*clips["_root.S"], {"transy"}, 0.0f)) - int(panel->mHeight) / 2;
+    const auto pixel = [](const auto& image, int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= int(image->mWidth) || y >= int(image->mHeight))
+            return 0;
+        return image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+    };
+    const auto light = [](std::uint32_t p) { return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF); };
+    const auto opaque = [](std::uint32_t p) { return (p >> 24) >= 128; };
+
+    // Where the fill can be: from the always-drawn 190 pixels to 110 short of the width.
+    constexpr int kAlwaysShown = 190;
+    const int fullEnd = int(bar->mWidth) - 110;
+    int fillTop = int(bar->mHeight);
+    int fillBottom = -1;
+    for (int y = 0; y < int(bar->mHeight); ++y)
+        if (opaque(pixel(bar, (kAlwaysShown + fullEnd) / 2, y))) {
+            fillTop = std::min(fillTop, y);
+            fillBottom = std::max(fillBottom, y);
+        }
+    ASSERT_LE(fillTop, fillBottom) << "the bar's picture has no fill";
+
+    // The panel's own face at a column: the darker of what lies just above and just below the
+    // bar's picture.
+    const auto face = [&](int px) {
+        return std::min(light(pixel(panel, px, barTop - 2 - panelTop)),
+                        light(pixel(panel, px, barTop + int(bar->mHeight) + 2 - panelTop)));
+    };
+    std::vector<std::string> faults;
+    for (int x = barLeft + kAlwaysShown; x < barLeft + fullEnd; ++x) {
+        const int px = x - panelLeft;
+        for (int y = barTop + fillTop; y <= barTop + fillBottom; ++y) {
+            const std::uint32_t under = pixel(panel, px, y - panelTop);
+            if (!opaque(under) || light(under) + 60 > face(px)) {
+                faults.push_back("no trough under the fill at " + std::to_string(x) + ", " + std::to_string(y));
+                break;
+            }
+        }
+    }
+    // The trough ends with the fill's reach: beyond it lies the panel's face again.
+    const int middle = barTop + (fillTop + fillBottom) / 2 - panelTop;
+    for (const int x : {barLeft + kAlwaysShown - 12, barLeft + fullEnd + 12}) {
+        const int px = x - panelLeft;
+        if (light(pixel(panel, px, middle)) + 60 <= face(px))
+            faults.push_back("the trough runs on past the fill's reach at " + std::to_string(x));
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << FaultLines(faults);
+}
+
 TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
 {
     // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
@@ -2022,13 +2132,13 @@ TEST_F(DemoData, TheCentreWheelShowsEachStagesTargetInTheColourOfItsGlow)
 
 TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
 {
-    // The level draws copies of these pictures at the goal, the keys and the arrows; the models
+    // The level draws copies of these pictures at the keys and the arrows; the models
     // themselves must not show as a stray key or arrow beside the maze.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
     const std::pair<const char*, const char*> models[] = {
-        {"_root.FancyGoal", "IMAGE_LAB_GOAL"}, {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
+        {"_root.FancyKey", "IMAGE_LAB_KEY"}, {"_root.FancyArrow", "IMAGE_LAB_ARROW"}};
     for (const auto& [clip, label] : models) {
         ASSERT_TRUE(clips.count(clip)) << clip;
         const ImageItem* image = DrawnImage(sList, label);
@@ -2039,6 +2149,67 @@ TEST_F(DemoData, TheLabyrinthsPictureModelsLieOffTheScreen)
                          x - image->width / 2.0f >= 1024.0f || y - image->height / 2.0f >= 768.0f;
         EXPECT_TRUE(off) << clip << " shows at " << x << "," << y;
     }
+}
+
+TEST_F(DemoData, TheLabyrinthsGoalIsTheGateItsOwnTileDrawsAndNoOtherFloorIsOne)
+{
+    // The maze draws its cells' tiles and no picture of its own at the goal: a free quarter of a
+    // tile that shows something (the gate) must be the goal's quarter of its cell wherever that
+    // tile is used, and each level's goal must lie on such a quarter.
+    const ImageItem* item = DrawnImage(sList, "IMAGE_LAB_TILESET");
+    ASSERT_TRUE(item);
+    const auto tiles = ImageLib::LoadImage(item->path);
+    ASSERT_TRUE(tiles);
+    constexpr int kFrames = 16;
+    const int side = int(tiles->mWidth) / kFrames;
+    ASSERT_EQ(int(tiles->mHeight), side);
+    const int half = side / 2;
+    std::set<std::pair<int, int>> gates; // (frame, quarter) of free quarters drawn on
+    for (int frame = 0; frame < kFrames; ++frame)
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            if (LabTileWall(frame, quarter))
+                continue;
+            int shown = 0;
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x) {
+                    const int px = frame * side + (quarter % 2) * half + x;
+                    const int py = (quarter / 2) * half + y;
+                    shown += (tiles->mBits[std::size_t(py) * tiles->mWidth + std::size_t(px)] >> 24) >= 128;
+                }
+            if (shown * 4 >= half * half)
+                gates.insert({frame, quarter});
+        }
+
+    std::vector<LabyrinthLevel> levels;
+    std::string error;
+    ASSERT_TRUE(ParseLabyrinthLevels(ReadWhole(kDataFolder + "/" + kLabyrinthLevelsName), levels, error)) << error;
+    ASSERT_FALSE(levels.empty());
+    std::vector<std::string> faults;
+    for (const LabyrinthLevel& level : levels) {
+        bool goalShown = false;
+        for (std::size_t row = 0; row + 1 < level.rows.size(); row += 2)
+            for (std::size_t column = 0; column + 1 < level.rows[row].size(); column += 2) {
+                const auto at = [&](int quarter) { return level.rows[row + quarter / 2][column + quarter % 2]; };
+                int frame = 0; // the first frame whose walls match, as the game picks it
+                while (frame < kFrames && !(LabTileWall(frame, 0) == (at(0) == '#') &&
+                                            LabTileWall(frame, 1) == (at(1) == '#') &&
+                                            LabTileWall(frame, 2) == (at(2) == '#') &&
+                                            LabTileWall(frame, 3) == (at(3) == '#')))
+                    ++frame;
+                for (int quarter = 0; quarter < 4; ++quarter) {
+                    if (!gates.count({frame % kFrames, quarter}))
+                        continue;
+                    if (at(quarter) == 'G')
+                        goalShown = true;
+                    else
+                        faults.push_back(level.path + ": a gate on the floor at half-cell " +
+                                         std::to_string(column + quarter % 2) + ", " + std::to_string(row + quarter / 2));
+                }
+            }
+        if (!goalShown)
+            faults.push_back(level.path + ": its goal's tile shows no gate on it");
+    }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
 }
 
 TEST_F(DemoData, TheBoardsOfTheCrushedBarrelLieBeforeItApart)

@@ -1016,9 +1016,13 @@ private:
             << Number(moments.time) << "\"/>\n  </variables>\n  <root>\n"
             << "    <Image name=\"Picture\" Path=\"" << MomentsImageId(mLocation, index)
             << "\" transx=\"512\" transy=\"330\"/>\n";
+        // The words lie on a dark band of their own under the picture, not on the busy scene
+        // that the moment is shown over.
         if (!moments.text.empty())
-            out << "    <text name=\"Text\" sText=\"L#" << Escape(moments.text)
-                << "\" transx=\"512\" transy=\"530\" WordWrap=\"600\"/>\n";
+            out << "    <FilledRect name=\"Band\" transx=\"512\" transy=\"540\" width=\"640\" height=\"96\" "
+                   "color=\"0xE0181008\"/>\n"
+                << "    <text name=\"Text\" sText=\"L#" << Escape(moments.text)
+                << "\" transx=\"512\" transy=\"540\" WordWrap=\"600\" valign=\"center\"/>\n";
         out << "  </root>\n</scene>\n";
         AddFile(moments.path, out.str());
     }

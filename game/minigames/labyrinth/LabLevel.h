@@ -63,8 +63,6 @@ public:
     void SetNotEnoughKeysCallback(boost::function<void()> callback) { mOnNotEnoughKeys = std::move(callback); }
     // The pictures of a key and of an arrow: each clip's content is drawn at every key and arrow.
     void SetPictures(boost::shared_ptr<ClipBase> key, boost::shared_ptr<ClipBase> arrow);
-    // The picture drawn on the goal's half-cell, under the character; none draws nothing there.
-    void SetGoalPicture(boost::shared_ptr<ClipBase> goal) { mGoalPicture = std::move(goal); }
     void SetCharacterOffset(float x, float y);
     void SetCharacterPicture(std::shared_ptr<TImageExRenderable> picture);
     // The tileset renderable is made from the image; cells are 80 x 80.
@@ -203,7 +201,6 @@ private:
     boost::function<void()> mOnResetDone;
     boost::shared_ptr<ClipBase> mKeyPicture;
     boost::shared_ptr<ClipBase> mArrowPicture;
-    boost::shared_ptr<ClipBase> mGoalPicture;
     ILabLevelOwner* mOwner = nullptr;
     bool mAcceptingClicks = true;
     float mCharacterOffsetX = 0.0f;

@@ -607,15 +607,6 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
         mTileset->DrawBatch(g, places);
     }
 
-    const float originX = std::trunc(mOriginX);
-    const float originY = std::trunc(mOriginY);
-    std::vector<Placed> placed;
-    if (mGoalColumn >= 0 && mGoalColumn < GetColumns() && mGoalRow >= 0 && mGoalRow < GetRows())
-        placed.push_back({originX + static_cast<float>(kHalf * mGoalColumn + 20) * scale,
-                          originY + static_cast<float>(kHalf * mGoalRow + 20) * scale, 0.0f});
-    DrawPictures(g, mGoalPicture, placed);
-    placed.clear();
-
     const cLabCharacter& character = *mCharacter;
     if (const std::shared_ptr<TImageExRenderable>& picture = character.picture) {
         const bool walking = character.velocityX != 0.0f || character.velocityY != 0.0f;
@@ -633,6 +624,9 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
         mHint->effect->Render(g);
     }
 
+    const float originX = std::trunc(mOriginX);
+    const float originY = std::trunc(mOriginY);
+    std::vector<Placed> placed;
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (const std::shared_ptr<cLabArrow>& arrow = mArrows[Index(column, row)])

@@ -94,7 +94,6 @@ void TLabirynth::BuildBoard()
     mLevel->HoldEffect(SpawnParticles(kArrowEffect, 0.0f, 0.0f, false));
     mLevel->SetCallbacks([this] { OnLevelEnd(false); }, [this] { OnLevelEnd(true); }, [this] { OnResetDone(); });
     mLevel->SetPictures(scene->GetClip("_root.FancyKey"), scene->GetClip("_root.FancyArrow"));
-    mLevel->SetGoalPicture(scene->GetClip("_root.FancyGoal"));
     if (const ClipPtr shift = scene->GetClip("_root.PlayerShift"))
         mLevel->SetCharacterOffset(shift->GetPosition().x, shift->GetPosition().y);
     const bool loaded = mLevel->LoadFromFile(mLevelPath);
@@ -293,7 +292,6 @@ void TLabirynth::TutorialStep(int step)
         float y = 0.0f;
         mLevel->FirstKeyPosition(x, y);
         ZoomToPoint(x, y);
-        KeepNextMessageOff(x, y);
         ShowTutorialMessage("LABIRYNTH_HINT_2", [this] { TutorialStep(3); }, true);
         break;
     }
