@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -436,6 +437,31 @@ TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
                     need(clip.picture, clip.line, clip.path);
         }
     }
+}
+
+TEST_F(DemoData, TheLocationsTextsSpeakOfTheHeroineInTheThirdPerson)
+{
+    // Every text of the locations tells what she sees and does, in the third person: a "you"
+    // among them (the player put in her place) reads as another voice.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto secondPerson = [](const std::string& text) {
+        std::string word;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const char c = i < text.size() ? text[i] : ' ';
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                continue;
+            }
+            if (word == "you" || word == "your" || word == "yours" || word == "yourself" || word == "you're")
+                return true;
+            word.clear();
+        }
+        return false;
+    };
+    for (const LocationDescription& location : locations)
+        for (const TextDef& text : location.texts)
+            EXPECT_FALSE(secondPerson(text.text)) << location.source << " line " << text.line << ": " << text.text;
 }
 
 TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
