@@ -8,6 +8,7 @@
 
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Fader.h"
+#include "framework/scene/ImageRenderable.h"
 #include "framework/scene/ObjectsContainer.h"
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
@@ -704,18 +705,19 @@ TEST(LocationB, TheStatueTrunkWallAndSnakesGiveUpTheirThings)
     EXPECT_TRUE(ObjectB(location, "Snake_2")->GetClickHandler().empty());
     EXPECT_EQ(ObjectB(location, "Snake_2")->GetHintText(), "");
 
-    // The woken snakes' poles hold their slabs up: each stands under its slab and reaches it, and
-    // the sparkle rises on the slab; the snakes' eyes light up on their heads.
-    constexpr float kPoleHeight = 48.0f;  // its line in B's description
+    // The woken snakes light their slabs: each light lies on its slab and shows, and the sparkle
+    // rises in the slab's middle; the snakes' eyes light up on their heads.
     for (const char* n : {"1", "2", "3", "4"}) {
         const auto slab = ObjectB(location, std::string("StoneSymbol_") + n);
         ASSERT_TRUE(slab);
         const Brio::BrioVector2 centre = Brio::GetWorldPosition(*slab);
-        const float bottom = centre.y + slab->GetHeight() / 2.0f;
-        const Brio::BrioVector2 pole = scene->GetClip(std::string("_root.Sign_Pole_") + n)->GetAbsolutePosition();
-        EXPECT_NEAR(pole.x, centre.x, 1.0f) << "pole " << n;
-        EXPECT_GT(pole.y, bottom) << "pole " << n << " stands under its slab";
-        EXPECT_LE(pole.y - kPoleHeight / 2.0f, bottom) << "pole " << n << " reaches its slab";
+        const std::string light = std::string("_root.Sign_Pole_") + n;
+        const Brio::BrioVector2 lit = scene->GetClip(light)->GetAbsolutePosition();
+        EXPECT_NEAR(lit.x, centre.x, 1.0f) << "light " << n;
+        EXPECT_NEAR(lit.y, centre.y, 1.0f) << "light " << n << " lies on its slab";
+        const auto picture = scene->GetContentAs<Brio::TImageExRenderable>(light);
+        ASSERT_TRUE(picture) << light;
+        EXPECT_TRUE(picture->IsVisible()) << light;
         const Brio::BrioVector2 sparkle =
             scene->GetClip(std::string("_root.Sign_Particle_") + n)->GetAbsolutePosition();
         EXPECT_NEAR(sparkle.x, centre.x, 1.0f) << "sparkle " << n;

@@ -15,6 +15,7 @@
 #include "framework/scene/Scene.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
+#include "game/core/SceneControlHelper.h"
 #include "game/hud/MenuWidget.h"
 #include "game/items/Inventory.h"
 #include "game/locations/c/TMemoBoard.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -90,6 +92,11 @@ void Launch(PlayDriver& game, TMemoBoard& board)
     game.UseHeldItemOn("HiddenCrystalSlot");
     ASSERT_TRUE(board.GetLauncher()) << "the crystal made the launcher";
     BrioTest::Settle(game, board);
+    // The entry stands on the woken board, whose game it opens.
+    const Brio::BrioVector2 entry = Brio::GetWorldPosition(*board.GetLauncher());
+    const Brio::BrioVector2 centre = board.GetBoardCentre();
+    EXPECT_LT(std::abs(entry.x - centre.x), 150.0f) << "the entry beside the board";
+    EXPECT_LT(std::abs(entry.y - centre.y), 190.0f) << "the entry off the board";
     game.Click("M2");
     EXPECT_TRUE(board.IsInMinigame());
     EXPECT_TRUE(board.IsCrystalFound());

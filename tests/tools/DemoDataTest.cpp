@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -437,6 +438,31 @@ TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
                     need(clip.picture, clip.line, clip.path);
         }
     }
+}
+
+TEST_F(DemoData, TheLocationsTextsSpeakOfTheHeroineInTheThirdPerson)
+{
+    // Every text of the locations tells what she sees and does, in the third person: a "you"
+    // among them (the player put in her place) reads as another voice.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto secondPerson = [](const std::string& text) {
+        std::string word;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const char c = i < text.size() ? text[i] : ' ';
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                continue;
+            }
+            if (word == "you" || word == "your" || word == "yours" || word == "yourself" || word == "you're")
+                return true;
+            word.clear();
+        }
+        return false;
+    };
+    for (const LocationDescription& location : locations)
+        for (const TextDef& text : location.texts)
+            EXPECT_FALSE(secondPerson(text.text)) << location.source << " line " << text.line << ": " << text.text;
 }
 
 TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
@@ -1327,6 +1353,102 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
         EXPECT_GE(std::stof(*x) - wheelImage->width / 2.0f, 0.0f) << path;
         EXPECT_LE(std::stof(*x) + wheelImage->width / 2.0f, 1024.0f) << path;
     }
+}
+
+TEST_F(DemoData, EveryItemsIconLiesWholeInItsPlaceOnThePanelsStrip)
+{
+    // An item in the bar is its icon, centred 24 below the inventory's anchor in the middle of
+    // its place (twelve of 60 pixels): what of its picture lay off the light strip of the HUD's
+    // panel stood over the panel's rim or over the scene.
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    const auto panelItem = std::find_if(sList.images.begin(), sList.images.end(),
+                                        [](const ImageItem& i) { return i.label == "IMAGE_GUI_PANEL_E"; });
+    ASSERT_NE(panelItem, sList.images.end());
+    ASSERT_TRUE(hud.count("_root.E"));
+    const auto panel = ImageLib::LoadImage(panelItem->path);
+    ASSERT_TRUE(panel) << panelItem->path;
+    const float panelLeft = Number(*hud["_root.E"], {"transx"}, 0.0f) - panel->mWidth / 2.0f;
+    const float panelTop = Number(*hud["_root.E"], {"transy"}, 0.0f) - panel->mHeight / 2.0f;
+    const auto light = [&](int x, int y) {
+        const std::uint32_t p = panel->mBits[std::size_t(y) * panel->mWidth + x];
+        return int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff);
+    };
+    // The strip: from the panel's middle, the run of pixels lighter than halfway between the
+    // darkest and the lightest of the panel's middle column.
+    const int midX = panel->mWidth / 2;
+    const int midY = panel->mHeight / 2;
+    int darkest = light(midX, 0);
+    int lightest = darkest;
+    for (int y = 0; y < panel->mHeight; ++y) {
+        darkest = std::min(darkest, light(midX, y));
+        lightest = std::max(lightest, light(midX, y));
+    }
+    const int halfway = (darkest + lightest) / 2;
+    ASSERT_GT(light(midX, midY), halfway) << "the panel's middle is not its strip";
+    int top = midY, bottom = midY, left = midX, right = midX;
+    while (top > 0 && light(midX, top - 1) > halfway)
+        --top;
+    while (bottom + 1 < panel->mHeight && light(midX, bottom + 1) > halfway)
+        ++bottom;
+    while (left > 0 && light(left - 1, midY) > halfway)
+        --left;
+    while (right + 1 < panel->mWidth && light(right + 1, midY) > halfway)
+        ++right;
+    const float stripTop = panelTop + top;
+    const float stripBottom = panelTop + bottom + 1;
+    const float stripLeft = panelLeft + left;
+    const float stripRight = panelLeft + right + 1;
+    constexpr float kPlaceWidth = 60.0f;
+    constexpr int kPlaces = 12;
+
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations) {
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.hiddenObjects || scene.inventoryClip.empty())
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const std::string anchorPath = "_root." + scene.inventoryClip;
+            ASSERT_TRUE(clips.count(anchorPath)) << scene.file;
+            const float anchorX = Number(*clips[anchorPath], {"transx"}, 0.0f);
+            const float anchorY = Number(*clips[anchorPath], {"transy"}, 0.0f);
+            EXPECT_GE(anchorX, stripLeft) << scene.file << ": the first place begins off the strip";
+            EXPECT_LE(anchorX + kPlaces * kPlaceWidth, stripRight) << scene.file << ": the last place ends off the strip";
+            for (const ItemDef& def : scene.items) {
+                const std::string icon = IconImageId(ItemImageId(location, def.name));
+                const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                               [&](const ImageItem& i) { return i.label == icon; });
+                ASSERT_NE(item, sList.images.end()) << icon;
+                const auto image = ImageLib::LoadImage(item->path);
+                ASSERT_TRUE(image) << item->path;
+                // What of the icon is drawn: the pixels that show.
+                int drawnTop = image->mHeight, drawnBottom = -1, drawnLeft = image->mWidth, drawnRight = -1;
+                for (int y = 0; y < image->mHeight; ++y)
+                    for (int x = 0; x < image->mWidth; ++x)
+                        if ((image->mBits[std::size_t(y) * image->mWidth + x] >> 24) > 0x20) {
+                            drawnTop = std::min(drawnTop, y);
+                            drawnBottom = std::max(drawnBottom, y);
+                            drawnLeft = std::min(drawnLeft, x);
+                            drawnRight = std::max(drawnRight, x);
+                        }
+                if (drawnBottom < 0)
+                    continue;
+                const float iconTop = anchorY + 24.0f - image->mHeight / 2.0f;
+                const float iconLeft = anchorX + kPlaceWidth / 2.0f - image->mWidth / 2.0f;
+                EXPECT_GE(iconTop + drawnTop, stripTop) << icon << " in " << scene.file << " pokes above the strip";
+                EXPECT_LE(iconTop + drawnBottom + 1, stripBottom) << icon << " in " << scene.file << " hangs below the strip";
+                EXPECT_GE(iconLeft + drawnLeft, anchorX) << icon << " reaches into the place on its left";
+                EXPECT_LE(iconLeft + drawnRight + 1, anchorX + kPlaceWidth) << icon << " reaches into the place on its right";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(DemoData, TheCompassCaptionStandsOverTheCompass)

@@ -352,7 +352,7 @@ find Coin 2
              "Looping=\"false\" bFadeInFirst=\"false\" Paused=\"true\"/>",
              "sText=\"L#S_LABEL\"", "<int name=\"Dir\" value=\"1\"/>", "<clip name=\"Machete\"/>",
              "<clip name=\"List\" transx=\"160\" transy=\"700\"/>",
-             "<clip name=\"Inventory\" transx=\"152\" transy=\"694\"/>", "<clip name=\"Menu\"/>",
+             "<clip name=\"Inventory\" transx=\"152\" transy=\"700\"/>", "<clip name=\"Menu\"/>",
              "<clip name=\"Picked\"/>"})
         EXPECT_THAT(xml, HasSubstr(expected));
     // The anchors come last: the HUD's panel under the list and the inventory's items that lie

@@ -33,8 +33,9 @@ constexpr const char* kDefaultFont = "FONT_DEFAULT";
 // The HUD's anchors: where the inventory bar and a hidden-object list lie. The bar's twelve
 // places of 60 pixels end at x 872; the HUD's buttons (properties\Menu.xml) lie beside them.
 constexpr float kInventoryX = 152.0f;
-// An item's icon (44 high) stands 24 below it: its top on the top of the HUD's panel (696).
-constexpr float kInventoryY = 694.0f;
+// An item's icon (44 high) stands 24 below it: it lies whole on the light strip of the HUD's
+// panel (700 to 764), above the panel's wheels.
+constexpr float kInventoryY = 700.0f;
 constexpr float kListX = 160.0f;
 // The list's top, just under the top of the HUD's panel (696), so its lines lie on the panel.
 constexpr float kListY = 700.0f;
