@@ -88,7 +88,8 @@
 //        such as its torch); moved: an empty clip the game itself moves to its place at run time
 //        (one with none of these stands at the screen's top-left corner); once: a fader that,
 //        when the game starts it, fades in and stays (else it pulses); fadesout: a fader shown
-//        from the start that fades out for good when the game starts it (lianas that are cut away)
+//        from the start that fades out for good when the game starts it (lianas that are cut away);
+//        hidden too, it flares and fades out each time the game starts it
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
