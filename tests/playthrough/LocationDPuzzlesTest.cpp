@@ -453,6 +453,42 @@ TEST(LocationDPuzzles, MasksTakeBlackRubiesAndHandRedOnesBack)
     EXPECT_TRUE(d.GetGamePointer(2)->IsEnabled());
 }
 
+// A refused red ruby makes its mask's eyes flare; the flare dies down by the time the rubies
+// are back, and flares again at the next refusal.
+TEST(LocationDPuzzles, ARefusedRubyFlaresTheMasksEyesAndTheyGoDark)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationD::kClassName));
+    TLocationD& d = Start(game);
+    d.mGotoD2(*d.GetExit());
+    BrioTest::Settle(game, d);
+    TLocationD::sSubGame& d2 = d.SubGameD2();
+    const struct {
+        const char* mask;
+        const char* glow;
+        int rubies;  // the reds that fill its sockets
+    } masks[] = {{"Face2", "_root.GlowEyes2a", 2}, {"Face4", "_root.GlowEyes4a", 1}};
+    for (const auto& row : masks) {
+        const auto mask = ObjectDPuzzles(d2, row.mask);
+        const auto glow = d2.scene->GetContentAs<Brio::TFaderInf>(row.glow);
+        ASSERT_TRUE(mask && glow) << row.glow;
+        EXPECT_FALSE(Lit(d2, row.glow)) << row.glow << " dark before any ruby";
+        for (int refusal = 1; refusal <= 2; ++refusal) {
+            for (int n = 0; n < row.rubies; ++n) {
+                auto ruby = Make(d, "Ruby");
+                EXPECT_EQ(row.mask == std::string("Face4") ? d.mD1Face2Use(*mask, ruby) : d.mD2Face2Use(*mask, ruby),
+                          Brio::USE_WRONG);
+            }
+            game.Run(0.1f);
+            EXPECT_TRUE(Lit(d2, row.glow)) << row.glow << ", refusal " << refusal;
+            EXPECT_GT(glow->GetAlpha(), 0.5f) << row.glow << ", refusal " << refusal;
+            game.Run(3.2f);
+            ASSERT_TRUE(mask->IsActive()) << row.mask << " takes rubies again";
+            EXPECT_FALSE(Lit(d2, row.glow)) << row.glow << ", refusal " << refusal;
+            EXPECT_LT(glow->GetAlpha(), 0.05f) << row.glow << ", refusal " << refusal;
+        }
+    }
+}
+
 // A cubby's minigame left unsolved opens nothing and comes back as the same object; won or
 // skipped (its result won), the lid opens and the wheel is given.
 TEST(LocationDPuzzles, CubbiesOpenOnAWonOrSkippedMinigame)

@@ -319,6 +319,7 @@ passage MacroB ArrowL on Gate
 clip _root.Gate.Glow fader hidden
 clip _root.Gate.Lit fader hidden once
 clip _root.Gate.Vines fader fadesout
+clip _root.Gate.Flare fader hidden fadesout fade 1.5
 clip _root.Label text S_LABEL "Camp"
 var Warn text S_WARN "Careful."
 hoscene SHO properties/SceneS_HO.xml cursor IMAGE_SHO_FIND_COIN
@@ -350,6 +351,9 @@ find Coin 2
              // Shown until started, then gone.
              "<InfFader name=\"Vines\" Path=\"IMAGE_S1_GATE_VINES\" fFadeInTime=\"0.5\" fFadeOutTime=\"0.5\" "
              "Looping=\"false\" bFadeInFirst=\"false\" Paused=\"true\"/>",
+             // Hidden; each start flares it and it fades out over its own time.
+             "<InfFader name=\"Flare\" Path=\"IMAGE_S1_GATE_FLARE\" fFadeInTime=\"1.5\" fFadeOutTime=\"1.5\" "
+             "Looping=\"false\" bFadeInFirst=\"false\" Paused=\"true\" visible=\"false\"/>",
              "sText=\"L#S_LABEL\"", "<int name=\"Dir\" value=\"1\"/>", "<clip name=\"Machete\"/>",
              "<clip name=\"List\" transx=\"160\" transy=\"700\"/>",
              "<clip name=\"Inventory\" transx=\"152\" transy=\"700\"/>", "<clip name=\"Menu\"/>",

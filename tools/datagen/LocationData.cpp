@@ -818,8 +818,10 @@ private:
             node.element = clip.kind == Kind::Image ? "ImageEx" : "InfFader";
             node.Set("Path", clip.argument.empty() ? madeImage : clip.argument);
             if (clip.kind == Kind::Fader) {
-                node.Set("fFadeInTime", "0.5");
-                node.Set("fFadeOutTime", "0.5");
+                std::ostringstream fade;
+                fade << clip.fadeSeconds;
+                node.Set("fFadeInTime", fade.str());
+                node.Set("fFadeOutTime", fade.str());
                 if (clip.once || clip.fadesOut)
                     node.Set("Looping", "false");
                 if (clip.fadesOut) {

@@ -744,7 +744,7 @@ private:
         case Kind::Fader:
             if (!f.Done() && !f.NextIs("size") && !f.NextIs("hidden") && !f.NextIs("over") && !f.NextIs("on") &&
                 !f.NextIs("at") && !f.NextIs("picture") && !f.NextIs("once") && !f.NextIs("fadesout") &&
-                !f.NextIs("shift"))
+                !f.NextIs("fade") && !f.NextIs("shift"))
                 clip.argument = NameOf(f, "an image id");
             break;
         case Kind::Particle: clip.argument = NameOf(f, "a particle id"); break;
@@ -795,6 +795,11 @@ private:
                 clip.once = true;
             else if (clip.kind == Kind::Fader && f.Take("fadesout"))
                 clip.fadesOut = true;
+            else if (clip.kind == Kind::Fader && f.Take("fade")) {
+                clip.fadeSeconds = f.Float("the fade's seconds");
+                if (!(clip.fadeSeconds > 0.0f))
+                    Refuse("a fade lasts more than 0 seconds");
+            }
             else if (!clip.over.empty() && f.Take("shift")) {
                 clip.shiftX = f.Float("the shift's x");
                 clip.shiftY = f.Float("the shift's y");

@@ -74,7 +74,7 @@
 //                                           search or a puzzle reveals there)
 //   find <Type> [<count>] [text <ID> ["<text>"]] [size <W>x<H>] [picture <P>]
 //                                           hidden-object scenes: elements of the list to find
-//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [once | fadesout]
+//   clip <path> <kind> [...] [size <W>x<H>] [hidden] [moved] [once | fadesout] [fade <seconds>]
 //        [over <thing> [shift <x> <y>] | on <thing> <fx> <fy> | at <x> <y>] [picture <P>]
 //        kinds: empty | image [<IMAGE>] | fader [<IMAGE>] | particle <PARTICLE> |
 //               text <ID> ["<text>"] | rect | path [<x>,<y>...] | int|float|bool|string <value>
@@ -88,7 +88,9 @@
 //        such as its torch); moved: an empty clip the game itself moves to its place at run time
 //        (one with none of these stands at the screen's top-left corner); once: a fader that,
 //        when the game starts it, fades in and stays (else it pulses); fadesout: a fader shown
-//        from the start that fades out for good when the game starts it (lianas that are cut away)
+//        from the start that fades out for good when the game starts it (lianas that are cut away);
+//        hidden too, it flares and fades out each time the game starts it; fade: how long a
+//        fader takes to fade in or out (0.5 s unless given)
 //   var <Name> <value> | var <Name> text <ID> ["<text>"]
 //   point <Name> <x> <y>                    a "struct" variable with x and y
 //   struct <Name> <key>=<value>...
@@ -208,6 +210,7 @@ struct ClipDef {
     bool moved = false;    // the game places it at run time
     bool once = false;     // a fader that fades in once when started and stays, instead of pulsing
     bool fadesOut = false; // a fader shown from the start that fades out for good when started
+    float fadeSeconds = 0.5f; // a fader's fade in and fade out
     float shiftX = 0.0f;   // over a thing: moved this far from that thing's middle
     float shiftY = 0.0f;
     float x = 0.0f;
