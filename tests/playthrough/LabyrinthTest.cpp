@@ -8,11 +8,14 @@
 #include "support/game/TestLocation.h"
 #include "support/TempFolder.h"
 
+#include "framework/core/System.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/input/ZoomManager.h"
 #include "framework/particles/ParticleSystem.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
+#include "framework/scene/WidgetFader.h"
 #include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/ProfileOperations.h"
@@ -300,6 +303,36 @@ TEST(Labyrinth, TheHintsSparksRunTheWholeRouteToTheGoal)
         ASSERT_TRUE(level.GetHint());
         EXPECT_TRUE(level.GetHint()->done);
     }
+}
+
+// A window of another shape than the game's: the game is scaled and letterboxed in it, and a
+// click still lays its arrow on the half-cell under the pointer.
+TEST(Labyrinth, AClickInAScaledWindowLaysTheArrowUnderThePointer)
+{
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game);
+    Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    const Brio::cLabLevel& level = *labyrinth.GetLevel();
+    game.WaitUntil([&] { return labyrinth.IsReadyForMove(); }, "the labyrinth ready", 10.0f);
+    // The screen's overlay takes clicks while it fades out.
+    game.WaitUntil([&] { return !labyrinth.GetOverlay() || !labyrinth.GetOverlay()->IsVisible(); }, "the fade-in", 5.0f);
+    const auto zoom = Brio::System::GetZoomManager();
+    ASSERT_TRUE(zoom);
+    zoom->SetWindowSize(800, 640, false);
+    zoom->Update();
+    ASSERT_NE(zoom->GameToWindow(512.0f, 384.0f).y, 384.0f) << "the window is letterboxed";
+
+    const std::vector<Brio::sMinigameMove> moves = labyrinth.GetSolution();
+    ASSERT_FALSE(moves.empty());
+    const Brio::sMinigameMove& first = moves.front();
+    ASSERT_TRUE(first.at.name.empty());
+    const float half = Brio::cLabLevel::kHalfCell * level.GetScale();
+    const int column = static_cast<int>((first.at.x - level.GetOriginX()) / half);
+    const int row = static_cast<int>((first.at.y - level.GetOriginY()) / half);
+    game.Click(BrioTest::Aim::At(first.at.x, first.at.y));
+    game.Run(0.2f);
+    EXPECT_EQ(level.GetArrowCount(), 1);
+    EXPECT_TRUE(level.ArrowAt(column, row)) << "half-cell " << column << ", " << row;
 }
 
 TEST(Labyrinth, AWrongArrowIsABadMoveAndTheKeysComeBackForANewTry)

@@ -147,11 +147,9 @@ void TLabirynth::UpdateTime(float dt)
 void TLabirynth::MouseUp(int x, int y)
 {
     if (!mInputBlocked && mLevel) {
-        const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
-        const float fx = static_cast<float>(x);
-        const float fy = static_cast<float>(y);
-        const BrioVector2 at = zoom ? zoom->WindowToGame(fx, fy) : BrioVector2(fx, fy);
-        mLevel->SetHover(at.x, at.y);
+        // The point is the cursor's in game coordinates (the screen stands at the origin): the
+        // zoom manager mapped the window's point before it reached the screen.
+        mLevel->SetHover(static_cast<float>(x), static_cast<float>(y));
         mLevel->OnClick();
     }
     PuzzleMinigame::MouseUp(x, y);
@@ -312,10 +310,8 @@ void TLabirynth::TutorialStep(int step)
             // The arrow goes where the pointer shows, as if the player clicked there.
             mInputBlocked = false;
             const BrioVector2 point = mTutorialPointer->GetPosition();
-            const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager();
-            const BrioVector2 at = zoom ? zoom->GameToWindow(point.x, point.y) : point;
-            const int x = static_cast<int>(std::lround(at.x));
-            const int y = static_cast<int>(std::lround(at.y));
+            const int x = static_cast<int>(std::lround(point.x));
+            const int y = static_cast<int>(std::lround(point.y));
             MouseDown(x, y, 0, 1);
             MouseUp(x, y);
         }
