@@ -613,7 +613,8 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
     }
     // An image object a record already has stays its own: contents hold it by a plain pointer
     // that lives as long as the record keeps the object (an atlas file is read again each time
-    // its screen opens, one such screen above another included). Records without one share it.
+    // its screen opens, one such screen above another included). Records without one take the
+    // first object the others have, else the new one.
     for (const ImageRes* record : records)
         if (record->mImage) {
             image = record->mImage;
