@@ -584,12 +584,13 @@ bool ResourceManager::ParseAtlasImage(XMLParser& parser, const XMLElement& image
 void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared_ptr<AtlasDesc>& atlas)
 {
     const std::shared_ptr<Renderer> renderer = System::GetRenderer();
-    const std::shared_ptr<Image> image = renderer ? renderer->CreateImage() : nullptr;
-    if (!image)
+    // Both outlive the lock: an object made here and not used goes after it is released.
+    const std::shared_ptr<Image> created = renderer ? renderer->CreateImage() : nullptr;
+    if (!created)
         return;
-    KeepAlive keep;
+    std::shared_ptr<Image> image = created;
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    bool first = true;
+    std::vector<ImageRes*> records;
     for (const std::string& id : entry.ids) {
         ImageRes* record = nullptr;
         if (id.empty()) {
@@ -607,15 +608,26 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
                              DataText(entry.path) + "; the image is placed under its path alone");
             record = DefineImageOnTheFly(entry.path);
         }
-        if (!record)
-            continue;
+        if (record)
+            records.push_back(record);
+    }
+    // An image object a record already has stays its own: contents hold it by a plain pointer
+    // that lives as long as the record keeps the object (an atlas file is read again each time
+    // its screen opens, one such screen above another included). Records without one take the
+    // first object the others have, else the new one.
+    for (const ImageRes* record : records)
+        if (record->mImage) {
+            image = record->mImage;
+            break;
+        }
+    bool first = true;
+    for (ImageRes* record : records) {
         if (record->mAtlasPlace && record->mAtlasPlace->mAtlas)
             --record->mAtlasPlace->mAtlas->mImageCount;
         if (first) {
             ++atlas->mImageCount;
             first = false;
         }
-        keep.push_back(record->mImage);
         auto place = std::make_shared<AtlasInfo>();
         place->mX = entry.x;
         place->mY = entry.y;
@@ -623,7 +635,8 @@ void ResourceManager::PlaceAtlasImage(const AtlasImage& entry, const std::shared
         place->mAtlas = atlas;
         place->mSource = entry.file + ", line " + std::to_string(entry.line);
         record->mAtlasPlace = place;
-        record->mImage = image;
+        if (!record->mImage)
+            record->mImage = image;
         record->mLoadFailed = false;
     }
 }

@@ -259,4 +259,27 @@ TEST_F(Notebook, ASecondOpeningShowsNoTutorialAndItsClaspClosesIt)
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
+// Another journal above the journal reads the atlas file again; the journal beneath still draws
+// its pictures when it comes back on top.
+TEST_F(Notebook, AJournalAboveTheJournalLeavesThePicturesOfTheOneBeneath)
+{
+    StartAtLocation();
+    Brio::AddCompletedGame(NotebookScreen::kTutorialSeen);
+    const std::shared_ptr<NotebookScreen> beneath = OpenJournal();
+    ASSERT_TRUE(beneath->IsBuilt());
+    auto above = std::make_shared<NotebookScreen>();
+    game.App().PushScreen(above, false);
+    game.WaitUntil([&] { return above->IsBuilt(); }, "the second journal's build", 2.0f);
+    game.Run(1.0f);
+    game.Click("_root.Exit3");
+    game.WaitUntil([&] { return game.App().GetScreens().back() == beneath; }, "the journal beneath on top", 2.0f);
+    above.reset();
+    game.Run(1.0f);
+    const boost::shared_ptr<Brio::TImageExRenderable> sketch =
+        beneath->GetSubGame().scene->GetContentAs<Brio::TImageExRenderable>("_root.Sketch.image");
+    ASSERT_TRUE(sketch);
+    EXPECT_GT(sketch->GetWidth(), 0);
+    CloseJournal("_root.Exit3");
+}
+
 } // namespace

@@ -294,6 +294,43 @@ TEST(ResourceAtlas, PlacesRecordsIntoSharedTextures)
     EXPECT_EQ(a2.mAtlasPlace, nullptr);
 }
 
+// Each screen reads its atlas file when it opens, so a file is read again while contents of an
+// earlier read still point at its images. A record keeps the image object it has, loaded or
+// not; a record without one shares it with the other ids of the same atlas image.
+TEST(ResourceAtlas, AReadAgainKeepsTheImagesRecordsHave)
+{
+    ResourceSystem system;
+    ResourceManager& resources = system.Resources();
+    Define(resources, R"(<Resources id="L">
+<Image id="A" path="a"/><Image id="B" path="b"/><Image id="B2" path="b"/></Resources>)");
+    const std::string first = R"(<AtlasSet><Atlas width="64" height="64">
+<Image path="a" X="0" Y="0"><ID id="A"/></Image><Image path="b" X="16" Y="0"><ID id="B"/></Image></Atlas></AtlasSet>)";
+    const std::string again = R"(<AtlasSet><Atlas width="64" height="64">
+<Image path="a" X="0" Y="0"><ID id="A"/></Image><Image path="b" X="32" Y="0"><ID id="B"/><ID id="B2"/></Image>
+</Atlas></AtlasSet>)";
+    ASSERT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", first));
+    Image* const drawn = resources.GetImage("A");
+    ASSERT_NE(drawn, nullptr);
+    const std::weak_ptr<Image> loaded = ImageRecord(resources, "A").mImage;
+    const std::weak_ptr<Image> prepared = ImageRecord(resources, "B").mImage;
+    ASSERT_TRUE(drawn->IsLoaded());
+    ASSERT_FALSE(prepared.expired());
+
+    ASSERT_TRUE(resources.LoadAtlasSetData("L_atlas.xml", again));
+    ASSERT_FALSE(loaded.expired()) << "the image a content points at was freed";
+    EXPECT_EQ(ImageRecord(resources, "A").mImage.get(), drawn);
+    EXPECT_TRUE(drawn->IsLoaded());
+    EXPECT_EQ(resources.GetImage("A"), drawn);
+    ASSERT_FALSE(prepared.expired());
+    EXPECT_EQ(ImageRecord(resources, "B").mImage, prepared.lock());
+    EXPECT_EQ(ImageRecord(resources, "B2").mImage, prepared.lock());
+    // The kept object not yet loaded takes the new place.
+    auto* placed = static_cast<RecordingImage*>(resources.GetImage("B"));
+    ASSERT_EQ(placed, prepared.lock().get());
+    EXPECT_TRUE(placed->mInAtlas);
+    EXPECT_EQ(placed->mAtlasX, 32);
+}
+
 // An ID the resource lists do not hold under the image's path: the image is placed under its
 // path alone, and the mismatch is said.
 TEST(ResourceAtlas, AnIdTheListsDoNotHoldIsSaid)
