@@ -440,6 +440,31 @@ TEST_F(DemoData, EveryThingOfTheLocationsIsAPictureOfItsOwn)
     }
 }
 
+TEST_F(DemoData, EveryObjectOfTheLocationsSaysWhatItIsInWordsOfItsOwn)
+{
+    // A click on a thing shows its hint: the words the builder makes from its name ("The
+    // pylon.") tell a player nothing, so each thing a player can click is given its own.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const LocationDescription& location : locations) {
+        if (location.id == "Test")
+            continue;
+        std::map<std::string, std::string> texts;
+        for (const TextDef& text : location.texts)
+            texts[text.id] = text.text;
+        for (const SceneDef& scene : location.scenes)
+            for (const ObjectDef& object : scene.objects) {
+                if (object.hint.empty())
+                    continue;
+                const auto text = texts.find(object.hint);
+                ASSERT_NE(text, texts.end()) << location.source << " line " << object.line << ": " << object.hint;
+                EXPECT_NE(text->second, ObjectHintText(object.name, object.parent))
+                    << location.source << " line " << object.line << ": " << object.name << " says only \""
+                    << text->second << "\"";
+            }
+    }
+}
+
 TEST_F(DemoData, TheLocationsTextsSpeakOfTheHeroineInTheThirdPerson)
 {
     // Every text of the locations tells what she sees and does, in the third person: a "you"
