@@ -2450,6 +2450,7 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
         {"E1", "_root.Gate1", 0.0f, -60.0f, -40.0f * 3.0f},
         {"E1", "_root.Gate2", 0.0f, -60.0f, -40.0f * 3.0f},
         {"E1", "_root.Gate3", 0.0f, -60.0f, -40.0f * 3.0f},
+        {"J1", "_root.Gate1", 0.0f, -100.0f, -100.0f},
     };
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
@@ -2491,6 +2492,51 @@ TEST_F(DemoData, WhatMovesOutOfSightEndsBehindAPictureDrawnOverIt)
         }
         EXPECT_TRUE(covered) << "it ends at (" << end[0] << ", " << end[1] << ") - (" << end[2] << ", " << end[3]
                              << ") with no picture over it";
+    }
+}
+
+TEST_F(DemoData, APieceSetBackShowsOnItsStatueAsThePieceItself)
+{
+    // The clip a placed piece fades in stands on the statue that takes the piece and shows that
+    // piece, not a mark of some other shape.
+    const std::pair<int, const char*> pieces[] = {
+        {1, "J1Statute1"}, {2, "J1Statute3"}, {3, "J1Statute2"}, {4, "J1Statute3"}, {5, "J1Statute4"},
+        {6, "J1Statute5"}, {7, "J1Statute6"}, {8, "J1Statute2"}, {9, "J1Statute7"}, {10, "J1Statute1"},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const SceneDef* hall = nullptr;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            if (scene.id == "J1")
+                hall = &scene;
+    ASSERT_TRUE(hall);
+    const auto emojis = [](const std::string& picture) {
+        PictureSteps steps;
+        std::string error;
+        std::set<std::string> out;
+        EXPECT_TRUE(ResolvePicture(picture, sList.pictures, steps, error)) << error;
+        for (const PictureStep& step : steps)
+            if (step.kind == "emoji" && !step.args.empty())
+                out.insert(step.args[0]);
+        return out;
+    };
+    for (const auto& [number, statue] : pieces) {
+        const std::string name = "Piece" + std::to_string(number);
+        SCOPED_TRACE(name);
+        const auto item = std::find_if(hall->items.begin(), hall->items.end(),
+                                       [&](const ItemDef& i) { return i.name == name; });
+        const auto clip = std::find_if(hall->clips.begin(), hall->clips.end(), [&](const ClipDef& c) {
+            return c.path == "_root.PieceEnd" + std::to_string(number);
+        });
+        ASSERT_NE(item, hall->items.end());
+        ASSERT_NE(clip, hall->clips.end());
+        EXPECT_EQ(clip->over, statue);
+        const std::set<std::string> shown = emojis(clip->picture);
+        const std::set<std::string> piece = emojis(item->picture);
+        EXPECT_FALSE(shown.empty()) << clip->picture;
+        EXPECT_TRUE(std::includes(piece.begin(), piece.end(), shown.begin(), shown.end()))
+            << clip->picture << " is not " << item->picture;
     }
 }
 
