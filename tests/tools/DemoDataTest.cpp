@@ -2523,12 +2523,12 @@ TEST_F(DemoData, APieceSetBackShowsOnItsStatueAsThePieceItself)
     };
     for (const auto& [number, statue] : pieces) {
         const std::string name = "Piece" + std::to_string(number);
+        const std::string end = "_root.PieceEnd" + std::to_string(number);
         SCOPED_TRACE(name);
         const auto item = std::find_if(hall->items.begin(), hall->items.end(),
                                        [&](const ItemDef& i) { return i.name == name; });
-        const auto clip = std::find_if(hall->clips.begin(), hall->clips.end(), [&](const ClipDef& c) {
-            return c.path == "_root.PieceEnd" + std::to_string(number);
-        });
+        const auto clip = std::find_if(hall->clips.begin(), hall->clips.end(),
+                                       [&](const ClipDef& c) { return c.path == end; });
         ASSERT_NE(item, hall->items.end());
         ASSERT_NE(clip, hall->clips.end());
         EXPECT_EQ(clip->over, statue);
