@@ -528,20 +528,17 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
               mouth.y + static_cast<float>(turtle->GetHeight()) / 2);
     for (const auto& eye : {bird, spider})
         EXPECT_GT(Brio::GetWorldPosition(*rope).y, Brio::GetWorldPosition(*eye).y + 40.0f);
-    // The stones that shut the hollows, slid aside, lie on the face, not beside it.
+    // The stones that shut the hollows, slid aside, lie on the round face, not beside it.
     const Brio::ClipPtr face = location.SubGame(0).scene->GetClip("_root.Face.Teeth");
     const auto facePicture = Brio::GetClipContentAs<Brio::TImageExRenderable>(face);
     ASSERT_TRUE(facePicture);
     const Brio::BrioVector2 faceAt = face->GetAbsolutePosition();
-    const float rx = 0.85f * static_cast<float>(facePicture->GetWidth()) / 2;
-    const float ry = 0.85f * static_cast<float>(facePicture->GetHeight()) / 2;
+    const float radius = 0.85f * static_cast<float>(std::min(facePicture->GetWidth(), facePicture->GetHeight())) / 2;
     for (int n = 1; n <= 3; ++n) {
         const Brio::ClipPtr closer = location.SubGame(0).scene->GetClip("_root.Closer" + std::to_string(n));
         ASSERT_TRUE(closer);
         const Brio::BrioVector2 at = closer->GetAbsolutePosition();
-        const float dx = (at.x - faceAt.x) / rx;
-        const float dy = (at.y - faceAt.y) / ry;
-        EXPECT_LE(dx * dx + dy * dy, 1.0f) << "closer " << n << " at " << at.x << "," << at.y;
+        EXPECT_LE(std::hypot(at.x - faceAt.x, at.y - faceAt.y), radius) << "closer " << n << " at " << at.x << "," << at.y;
     }
     const float w = static_cast<float>(rope->GetWidth());
     const float h = static_cast<float>(rope->GetHeight());
