@@ -89,9 +89,13 @@ void Launch(PlayDriver& game, TMemoBoard& board)
     game.Click("Chink");
     game.WaitUntil([&] { return board.GetInventory()->GetFlights().empty(); }, "the crystal in the inventory");
     game.PickItem("HiddenCrystal");
+    const std::size_t shown = game.GetMessages().size();
     game.UseHeldItemOn("HiddenCrystalSlot");
     ASSERT_TRUE(board.GetLauncher()) << "the crystal made the launcher";
     BrioTest::Settle(game, board);
+    // A right use says nothing: not the board's words for a thing of no use.
+    for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
+        EXPECT_EQ(game.GetMessages()[i].find("_CANT_USE"), std::string::npos) << game.GetMessages()[i];
     // The entry stands on the woken board, whose game it opens.
     const Brio::BrioVector2 entry = Brio::GetWorldPosition(*board.GetLauncher());
     const Brio::BrioVector2 centre = board.GetBoardCentre();

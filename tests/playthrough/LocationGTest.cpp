@@ -520,12 +520,26 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     const auto rope = FindItem(location.SubGame(0), "Rope");
     ASSERT_TRUE(rope);
     const Brio::BrioVector2 at = rope->GetPosition();
-    // It hangs in the mouth, the face's lowest hollow, as the face's moment says, below the eyes.
+    // It hangs out of the mouth, the face's lowest hollow, as the face's moment says: below that
+    // hollow, whose picture (drawn over it) hides at most a quarter of it.
     const Brio::BrioVector2 mouth = Brio::GetWorldPosition(*turtle);
     EXPECT_NEAR(Brio::GetWorldPosition(*rope).x, mouth.x, 4.0f);
-    EXPECT_NEAR(Brio::GetWorldPosition(*rope).y, mouth.y, 12.0f);
+    EXPECT_GE(Brio::GetWorldPosition(*rope).y - static_cast<float>(rope->GetHeight()) / 4,
+              mouth.y + static_cast<float>(turtle->GetHeight()) / 2);
     for (const auto& eye : {bird, spider})
         EXPECT_GT(Brio::GetWorldPosition(*rope).y, Brio::GetWorldPosition(*eye).y + 40.0f);
+    // The stones that shut the hollows, slid aside, lie on the round face, not beside it.
+    const Brio::ClipPtr face = location.SubGame(0).scene->GetClip("_root.Face.Teeth");
+    const auto facePicture = Brio::GetClipContentAs<Brio::TImageExRenderable>(face);
+    ASSERT_TRUE(facePicture);
+    const Brio::BrioVector2 faceAt = face->GetAbsolutePosition();
+    const float radius = 0.85f * static_cast<float>(std::min(facePicture->GetWidth(), facePicture->GetHeight())) / 2;
+    for (int n = 1; n <= 3; ++n) {
+        const Brio::ClipPtr closer = location.SubGame(0).scene->GetClip("_root.Closer" + std::to_string(n));
+        ASSERT_TRUE(closer);
+        const Brio::BrioVector2 at = closer->GetAbsolutePosition();
+        EXPECT_LE(std::hypot(at.x - faceAt.x, at.y - faceAt.y), radius) << "closer " << n << " at " << at.x << "," << at.y;
+    }
     const float w = static_cast<float>(rope->GetWidth());
     const float h = static_cast<float>(rope->GetHeight());
     int missed = 0;

@@ -122,8 +122,9 @@ protected:
         }
     }
 
-    // Every arm stays drawn where it stands; the wheels of arms 5 to 7 have come to full colour
-    // (their fader started) once they joined, and wait faint until then.
+    // Every arm stays drawn where it stands; the wheels of arms 5 to 7 show (their fader started)
+    // once they joined, and are not drawn until then: waiting under arm 4, a faint one stood
+    // beside that arm's own wheel, turned another way.
     void ExpectArmsAndJoinedWheels(int count) const
     {
         for (int arm = 1; arm <= 7; ++arm) {
@@ -135,6 +136,8 @@ protected:
             ASSERT_TRUE(fader) << "arm " << arm;
             // Started: fading in, or faded in and held there.
             EXPECT_EQ(fader->IsRunning() || fader->IsFinished(), arm <= count) << "arm " << arm;
+            if (arm > count)
+                EXPECT_FALSE(Visible(path + ".Wheel.Img")) << "arm " << arm << " waits undrawn";
         }
     }
 

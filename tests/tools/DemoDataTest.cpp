@@ -519,6 +519,46 @@ TEST_F(DemoData, WhatAPlayerClicksIsSolidEnoughToClick)
     EXPECT_GT(checked, 300);
 }
 
+TEST_F(DemoData, AStoneTheTextsCallBlackStaysBlackUnderTheGlowsOverIt)
+{
+    // D's masks take black stones in their sockets; the eyes' glows started over them drew them
+    // red, like the eyes of the masks carved shut. Where such a stone lies, its own picture and
+    // every glow over the same mask (a wrong stone's flare aside) are dark or clear.
+    const auto dark = [](std::uint32_t p) {
+        const std::uint32_t brightest = std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});
+        return (p >> 24) < 0x60 || brightest < 0x60;
+    };
+    std::map<std::string, std::string> paths;
+    for (const ImageItem& item : sList.images)
+        paths[item.label] = item.path;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int stones = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ClipDef& stone : scene.clips) {
+                if (stone.picture != "ruby-black" || stone.over.empty())
+                    continue;
+                ++stones;
+                for (const ClipDef& clip : scene.clips) {
+                    const bool glow = clip.kind == ClipDef::Kind::Fader && !clip.fadesOut && clip.over == stone.over;
+                    if (&clip != &stone && !glow)
+                        continue;
+                    const auto image = ImageLib::LoadImage(paths[ClipImageId(scene, clip)]);
+                    ASSERT_TRUE(image) << clip.path;
+                    const float sx = clip.size.width > 0 ? float(image->mWidth) / float(clip.size.width) : 1.0f;
+                    const float sy = clip.size.height > 0 ? float(image->mHeight) / float(clip.size.height) : 1.0f;
+                    const int x = int(std::lround((stone.shiftX - clip.shiftX) * sx + float(image->mWidth) / 2));
+                    const int y = int(std::lround((stone.shiftY - clip.shiftY) * sy + float(image->mHeight) / 2));
+                    if (x < 0 || y < 0 || x >= int(image->mWidth) || y >= int(image->mHeight))
+                        continue;
+                    EXPECT_TRUE(dark(image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)]))
+                        << location.source << ": " << clip.path << " over " << stone.path;
+                }
+            }
+    EXPECT_EQ(stones, 3);
+}
+
 TEST_F(DemoData, FontsHoldEveryCharacterInsideTheirImageAtTheSizeTheirScriptsAsk)
 {
     ASSERT_FALSE(sList.fonts.empty());
