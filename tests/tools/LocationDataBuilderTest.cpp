@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -540,8 +541,8 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
 }
 
-// A search's things (a scene with a list, or with things to find) stand scattered, each somewhere
-// in its cell, not in rows and columns; other scenes keep the grid.
+// A search's scene (with a list, or with things to find) has its things scattered over it, the
+// objects among them too, not in rows and columns; other scenes keep the grid.
 TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
 {
     const struct {
@@ -550,6 +551,8 @@ TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
         bool scattered;
     } cases[] = {
         {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", true},
+        {"list with objects", "scene S1 properties/S1.xml list\nobject Rock%d 1..6\nitem Bat%d 1..6 Bat lies\n",
+         true},
         {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", true},
         {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", false},
     };
@@ -580,6 +583,20 @@ TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
             EXPECT_LE(columns.size() * rows.size(), 12u + 12u) << "a grid's columns and rows";
         }
     }
+}
+
+TEST(LocationDataBuilder, TwoSearchesForTheSameThingsHideThemInPlacesOfTheirOwn)
+{
+    const LocationOutput out = Write("hoscene S1 properties/S1.xml\nfind Coin 3\nfind Bead 4\n"
+                                     "hoscene S2 properties/S2.xml\nfind Coin 3\nfind Bead 4\n");
+    const std::map<std::string, PlacedRect>& first = out.layout.at("properties\\S1.xml");
+    const std::map<std::string, PlacedRect>& second = out.layout.at("properties\\S2.xml");
+    ASSERT_EQ(first.size(), 7u);
+    ASSERT_EQ(second.size(), 7u);
+    for (const auto& [path, rect] : first)
+        for (const auto& [otherPath, otherRect] : second)
+            EXPECT_GT(std::fabs(rect.x - otherRect.x) + std::fabs(rect.y - otherRect.y), 8.0f)
+                << path << " of S1 lies where " << otherPath << " of S2 lies";
 }
 
 TEST(LocationDataBuilder, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)

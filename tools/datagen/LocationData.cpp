@@ -224,6 +224,47 @@ bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<Size
     return true;
 }
 
+// Every rectangle at a point of the area drawn from the salt and its path, the largest first, each
+// clear of those placed before it by the gap: what a search's player looks for lies about its own
+// picture, neither in rows and columns nor where another search with the same things put them.
+// False when one finds no free place.
+bool PackScattered(const std::vector<LayoutRequest>& requests, const std::vector<SizeDef>& sizes,
+                   const LayoutArea& area, const std::string& salt, std::map<std::string, PlacedRect>& out)
+{
+    constexpr unsigned kTries = 400;
+    std::vector<std::size_t> order(requests.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sizes[a].width * sizes[a].height > sizes[b].width * sizes[b].height;
+    });
+    const auto clear = [&](const PlacedRect& a, const PlacedRect& b) {
+        return std::fabs(a.x - b.x) >= (a.width + b.width) / 2.0f + area.gap ||
+               std::fabs(a.y - b.y) >= (a.height + b.height) / 2.0f + area.gap;
+    };
+    out.clear();
+    for (const std::size_t i : order) {
+        const SizeDef& size = sizes[i];
+        const double roomX = area.right - area.left - size.width;
+        const double roomY = area.bottom - area.top - size.height;
+        if (roomX < 0.0 || roomY < 0.0)
+            return false;
+        const std::string key = salt + "/" + requests[i].path;
+        bool found = false;
+        for (unsigned k = 0; k < kTries && !found; ++k) {
+            const double x = area.left + size.width / 2.0 + roomX * (Scatter(key, 2 * k + 1) + 0.5);
+            const double y = area.top + size.height / 2.0 + roomY * (Scatter(key, 2 * k + 2) + 0.5);
+            const PlacedRect rect = Centred(static_cast<float>(x), static_cast<float>(y), size);
+            found = std::all_of(out.begin(), out.end(), [&](const auto& other) { return clear(rect, other.second); });
+            if (found)
+                out[requests[i].path] = rect;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // Rows of rectangles, the tallest first: tighter than a grid. The rows spread over the area's
 // height and each row's rectangles over its width, so that a scene's things stand about the place
 // instead of crowding at its top. False when they do not fit.
@@ -286,6 +327,11 @@ std::map<std::string, PlacedRect> LayOut(const SceneDef& scene, const std::vecto
     std::map<std::string, PlacedRect> placed;
     if (requests.empty())
         return placed;
+    // A search scatters its things, smaller when they must, before it falls back to cells.
+    if (search)
+        for (double scale = 1.0; scale > 0.6; scale *= 0.9)
+            if (PackScattered(requests, ScaledSizes(requests, scale), area, scene.id, placed))
+                return placed;
     for (double scale = 1.0; scale > 0.05; scale *= 0.9) {
         const std::vector<SizeDef> sizes = ScaledSizes(requests, scale);
         if (PackGrid(requests, sizes, area, search, placed) || PackRows(requests, sizes, area, placed))
