@@ -1355,6 +1355,35 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
     }
 }
 
+TEST_F(DemoData, ThingsPlacedOnAScenesPointsStandClearAboveTheHudsPanel)
+{
+    // An object placed on a point of its scene, and what a clip draws over it, standing on the
+    // HUD's panel looked as if it lay in the inventory, over its items. It keeps a margin above
+    // the panel's top.
+    constexpr float kMargin = 8.0f;
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    const auto panel = std::find_if(sList.images.begin(), sList.images.end(),
+                                    [](const ImageItem& i) { return i.label == "IMAGE_GUI_PANEL_E"; });
+    ASSERT_NE(panel, sList.images.end());
+    ASSERT_TRUE(hud.count("_root.E"));
+    const float panelTop = Number(*hud["_root.E"], {"transy"}, 0.0f) - panel->height / 2.0f;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ObjectDef& object : scene.objects) {
+                if (!object.atPoint)
+                    continue;
+                const SizeDef size = object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize;
+                EXPECT_LE(object.y + size.height / 2.0f, panelTop - kMargin) << scene.id << " " << object.name;
+                ++checked;
+            }
+    EXPECT_GT(checked, 50);
+}
+
 TEST_F(DemoData, EveryItemsIconLiesWholeInItsPlaceOnThePanelsStrip)
 {
     // An item in the bar is its icon, centred 24 below the inventory's anchor in the middle of
