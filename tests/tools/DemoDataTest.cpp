@@ -1384,6 +1384,30 @@ TEST_F(DemoData, ThingsPlacedOnAScenesPointsStandClearAboveTheHudsPanel)
     EXPECT_GT(checked, 50);
 }
 
+TEST_F(DemoData, TheTrapsStepPicturesPointTheWayTheirArrowsStep)
+{
+    // The four pictures beside the heroine show where a click steps: each is turned as its button
+    // is (up, down, left, right), and the picture is an arrow, not a mark that reads as a cell to
+    // step on.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
+    for (int i = 1; i <= 4; ++i) {
+        const std::string path = "_root.Arrows." + std::to_string(i);
+        ASSERT_TRUE(clips.count(path)) << path;
+        EXPECT_FLOAT_EQ(Number(*clips[path], {"rotate"}, 0.0f), turns[i - 1]) << path;
+        ASSERT_TRUE(clips[path]->Attribute("Path")) << path;
+        const auto image = std::find_if(sList.images.begin(), sList.images.end(),
+                                        [&](const ImageItem& item) { return item.label == *clips[path]->Attribute("Path"); });
+        ASSERT_NE(image, sList.images.end()) << path;
+        const auto picture = sList.pictures.find(image->picture);
+        ASSERT_NE(picture, sList.pictures.end()) << image->picture;
+        ASSERT_EQ(picture->second.size(), 1u) << image->picture;
+        EXPECT_EQ(picture->second.front().kind, "arrow") << image->picture;
+    }
+}
+
 TEST_F(DemoData, EveryItemsIconLiesWholeInItsPlaceOnThePanelsStrip)
 {
     // An item in the bar is its icon, centred 24 below the inventory's anchor in the middle of
