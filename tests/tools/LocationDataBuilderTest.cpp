@@ -541,34 +541,37 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
 }
 
-// A search's scene (with a list, or with things to find) has its things scattered over it, the
-// objects among them too, not in rows and columns; other scenes keep the grid.
+// What a search's player looks for (a scene with a list, or with things to find) lies scattered,
+// not in rows and columns, also among objects that keep the scene's grid; other scenes keep the
+// grid.
 TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
 {
     const struct {
         const char* name;
         const char* scene;
+        std::size_t searched;
         bool scattered;
     } cases[] = {
-        {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", true},
-        {"list with objects", "scene S1 properties/S1.xml list\nobject Rock%d 1..6\nitem Bat%d 1..6 Bat lies\n",
+        {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", 12, true},
+        {"list with objects", "scene S1 properties/S1.xml list\nobject Rock%d 1..6\nitem Bat%d 1..8 Bat lies\n", 8,
          true},
-        {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", true},
-        {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", false},
+        {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", 12, true},
+        {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", 12, false},
     };
     const LayoutArea area;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LocationOutput out = Write(c.scene, area);
         const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
-        ASSERT_EQ(placed.size(), 12u);
         std::set<float> columns;
         std::set<float> rows;
         std::vector<std::pair<std::string, PlacedRect>> rects(placed.begin(), placed.end());
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const PlacedRect& r = rects[i].second;
-            columns.insert(r.x);
-            rows.insert(r.y);
+            if (rects[i].first.rfind("_root.Rock", 0) != 0) {
+                columns.insert(r.x);
+                rows.insert(r.y);
+            }
             EXPECT_GE(r.x - r.width / 2.0f, area.left) << rects[i].first;
             EXPECT_GE(r.y - r.height / 2.0f, area.top) << rects[i].first;
             EXPECT_LE(r.x + r.width / 2.0f, area.right) << rects[i].first;
@@ -577,10 +580,10 @@ TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
                 EXPECT_FALSE(Overlap(r, rects[j].second)) << rects[i].first << " and " << rects[j].first;
         }
         if (c.scattered) {
-            EXPECT_GE(columns.size(), 10u);
-            EXPECT_GE(rows.size(), 10u);
+            EXPECT_GE(columns.size(), c.searched - 2);
+            EXPECT_GE(rows.size(), c.searched - 2);
         } else {
-            EXPECT_LE(columns.size() * rows.size(), 12u + 12u) << "a grid's columns and rows";
+            EXPECT_LE(columns.size() * rows.size(), c.searched * 2) << "a grid's columns and rows";
         }
     }
 }
