@@ -7,6 +7,7 @@
 #include "support/game/MinigameLauncher.h"
 #include "support/game/PlayDriver.h"
 
+#include "framework/graphics/Renderer.h"
 #include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/ImageRenderable.h"
@@ -22,6 +23,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +221,60 @@ TEST_F(Sliders, ASecondRunTakesTheSkipAndTheSetEndsUnsolved)
                                                "OnMinigameFailed SlidersMinigame", "closed"));
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
+
+// The lock below the exit: the HUD's finish button, risen and settled, leaves its padlock in sight
+// on the first board of each set ("Zero" opens with a board of 5, "Second" and "Third" of 6 with
+// the exit in the middle and at the right, "Fourth" of 7).
+class SlidersLock : public SlidersRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SlidersLock, TheRisenFinishButtonLeavesThePadlockInSight)
+{
+    const std::string set = GetParam();
+    Open(set);
+    game.WaitUntil([&] { return Hud().IsCountdownRunning(); }, "the countdown", 10.0f);
+    game.FastForwardUntil([&] { return Hud().IsEndButtonShown(); }, "the finish button", 70.0f);
+    game.FastForward(4.0f);
+    ASSERT_TRUE(Hud().GetEndButton());
+    const Brio::Rect button = Hud().GetEndButton()->GetRect();
+
+    const Brio::ClipPtr background = Screen().GetMinigameScene()->GetClip("_root.root2.BoardBackground");
+    ASSERT_TRUE(background);
+    ASSERT_EQ(background->GetChildCount(), 1);
+    const Brio::ClipPtr container = background->GetChild(0);
+    ASSERT_GT(container->GetChildCount(), 0);
+    const Brio::ClipPtr lock = container->GetChild(container->GetChildCount() - 1);
+    const auto picture = boost::dynamic_pointer_cast<Brio::TImageExRenderable>(lock->GetContent());
+    ASSERT_TRUE(picture && picture->GetImage());
+    Brio::Image& image = *picture->GetImage();
+    EXPECT_EQ(image.GetResourceId().rfind("IMAGE_MINIGAME_SLIDERS_KEY_LOCK_", 0), 0u) << image.GetResourceId();
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    ASSERT_TRUE(image.GetPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)));
+    // The padlock: the rows of light pixels on the dark cubby.
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 4; x < width * 3 / 4; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(x)];
+            if ((p >> 24) > 128 && ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 400) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(bottom, top) << "no padlock drawn";
+    const Brio::BrioVector2 centre = lock->GetAbsolutePosition();
+    const float scale = lock->GetTransformPtr()->GetScale().y;
+    const float left = centre.x - width * scale / 2.0f;
+    const float right = centre.x + width * scale / 2.0f;
+    const float padlockBottom = centre.y + (bottom + 1 - height / 2.0f) * scale;
+    const bool apart = right <= button.mX || left >= button.mX + button.mWidth;
+    EXPECT_TRUE(apart || padlockBottom <= button.mY)
+        << set << ": the padlock reaches " << padlockBottom << ", the button's top is " << button.mY;
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstBoards, SlidersLock, ::testing::Values("Zero", "Second", "Third", "Fourth"));
 
 TEST_F(Sliders, AResetDuringASlideDoesNothingOtherwiseItStartsTheStageAgain)
 {

@@ -1420,6 +1420,59 @@ TEST_F(DemoData, TheHudsWheelsLieOnItsLowerPanelUnderTheInventorysItems)
     }
 }
 
+TEST_F(DemoData, ThingsPlacedOnAScenesPointsStandClearAboveTheHudsPanel)
+{
+    // An object placed on a point of its scene, and what a clip draws over it, standing on the
+    // HUD's panel looked as if it lay in the inventory, over its items. It keeps a margin above
+    // the panel's top.
+    constexpr float kMargin = 8.0f;
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    const auto panel = std::find_if(sList.images.begin(), sList.images.end(),
+                                    [](const ImageItem& i) { return i.label == "IMAGE_GUI_PANEL_E"; });
+    ASSERT_NE(panel, sList.images.end());
+    ASSERT_TRUE(hud.count("_root.E"));
+    const float panelTop = Number(*hud["_root.E"], {"transy"}, 0.0f) - panel->height / 2.0f;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ObjectDef& object : scene.objects) {
+                if (!object.atPoint)
+                    continue;
+                const SizeDef size = object.size.width ? object.size : object.slot ? kSlotSize : kObjectSize;
+                EXPECT_LE(object.y + size.height / 2.0f, panelTop - kMargin) << scene.id << " " << object.name;
+                ++checked;
+            }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(DemoData, TheTrapsStepPicturesPointTheWayTheirArrowsStep)
+{
+    // The four pictures beside the heroine show where a click steps: each is turned as its button
+    // is (up, down, left, right), and the picture is an arrow, not a mark that reads as a cell to
+    // step on.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    const float turns[] = {0.0f, 180.0f, 90.0f, -90.0f};
+    for (int i = 1; i <= 4; ++i) {
+        const std::string path = "_root.Arrows." + std::to_string(i);
+        ASSERT_TRUE(clips.count(path)) << path;
+        EXPECT_FLOAT_EQ(Number(*clips[path], {"rotate"}, 0.0f), turns[i - 1]) << path;
+        ASSERT_TRUE(clips[path]->Attribute("Path")) << path;
+        const auto image = std::find_if(sList.images.begin(), sList.images.end(),
+                                        [&](const ImageItem& item) { return item.label == *clips[path]->Attribute("Path"); });
+        ASSERT_NE(image, sList.images.end()) << path;
+        const auto picture = sList.pictures.find(image->picture);
+        ASSERT_NE(picture, sList.pictures.end()) << image->picture;
+        ASSERT_EQ(picture->second.size(), 1u) << image->picture;
+        EXPECT_EQ(picture->second.front().kind, "arrow") << image->picture;
+    }
+}
+
 TEST_F(DemoData, EveryItemsIconLiesWholeInItsPlaceOnThePanelsStrip)
 {
     // An item in the bar is its icon, centred 24 below the inventory's anchor in the middle of

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -540,32 +541,37 @@ TEST(LocationDataBuilder, AClipOverAThingTakesItsPlaceAndDrawsAfterIt)
     EXPECT_TRUE(rock.layout.at("properties\\S1.xml").count("_root.RockTrigg")) << "it still takes clicks in its place";
 }
 
-// A search's things (a scene with a list, or with things to find) stand scattered, each somewhere
-// in its cell, not in rows and columns; other scenes keep the grid.
+// What a search's player looks for (a scene with a list, or with things to find) lies scattered,
+// not in rows and columns, also among objects that keep the scene's grid; other scenes keep the
+// grid.
 TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
 {
     const struct {
         const char* name;
         const char* scene;
+        std::size_t searched;
         bool scattered;
     } cases[] = {
-        {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", true},
-        {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", true},
-        {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", false},
+        {"list", "scene S1 properties/S1.xml list\nitem Bat%d 1..12 Bat lies\n", 12, true},
+        {"list with objects", "scene S1 properties/S1.xml list\nobject Rock%d 1..6\nitem Bat%d 1..8 Bat lies\n", 8,
+         true},
+        {"finds", "hoscene S1 properties/S1.xml\nfind Coin 12\n", 12, true},
+        {"plain", "scene S1 properties/S1.xml\nitem Bat%d 1..12 Bat lies\n", 12, false},
     };
     const LayoutArea area;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LocationOutput out = Write(c.scene, area);
         const std::map<std::string, PlacedRect>& placed = out.layout.at("properties\\S1.xml");
-        ASSERT_EQ(placed.size(), 12u);
         std::set<float> columns;
         std::set<float> rows;
         std::vector<std::pair<std::string, PlacedRect>> rects(placed.begin(), placed.end());
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const PlacedRect& r = rects[i].second;
-            columns.insert(r.x);
-            rows.insert(r.y);
+            if (rects[i].first.rfind("_root.Rock", 0) != 0) {
+                columns.insert(r.x);
+                rows.insert(r.y);
+            }
             EXPECT_GE(r.x - r.width / 2.0f, area.left) << rects[i].first;
             EXPECT_GE(r.y - r.height / 2.0f, area.top) << rects[i].first;
             EXPECT_LE(r.x + r.width / 2.0f, area.right) << rects[i].first;
@@ -574,12 +580,26 @@ TEST(LocationDataBuilder, TheThingsOfASearchStandScatteredInsteadOfOnAGrid)
                 EXPECT_FALSE(Overlap(r, rects[j].second)) << rects[i].first << " and " << rects[j].first;
         }
         if (c.scattered) {
-            EXPECT_GE(columns.size(), 10u);
-            EXPECT_GE(rows.size(), 10u);
+            EXPECT_GE(columns.size(), c.searched - 2);
+            EXPECT_GE(rows.size(), c.searched - 2);
         } else {
-            EXPECT_LE(columns.size() * rows.size(), 12u + 12u) << "a grid's columns and rows";
+            EXPECT_LE(columns.size() * rows.size(), c.searched * 2) << "a grid's columns and rows";
         }
     }
+}
+
+TEST(LocationDataBuilder, TwoSearchesForTheSameThingsHideThemInPlacesOfTheirOwn)
+{
+    const LocationOutput out = Write("hoscene S1 properties/S1.xml\nfind Coin 3\nfind Bead 4\n"
+                                     "hoscene S2 properties/S2.xml\nfind Coin 3\nfind Bead 4\n");
+    const std::map<std::string, PlacedRect>& first = out.layout.at("properties\\S1.xml");
+    const std::map<std::string, PlacedRect>& second = out.layout.at("properties\\S2.xml");
+    ASSERT_EQ(first.size(), 7u);
+    ASSERT_EQ(second.size(), 7u);
+    for (const auto& [path, rect] : first)
+        for (const auto& [otherPath, otherRect] : second)
+            EXPECT_GT(std::fabs(rect.x - otherRect.x) + std::fabs(rect.y - otherRect.y), 8.0f)
+                << path << " of S1 lies where " << otherPath << " of S2 lies";
 }
 
 TEST(LocationDataBuilder, AnAreaKeepsTheLayoutInsideAndObjectsMayShareOneDescription)

@@ -224,6 +224,50 @@ bool PackGrid(const std::vector<LayoutRequest>& requests, const std::vector<Size
     return true;
 }
 
+// What a search's player looks for (the searched requests) at points of the area drawn from the
+// salt and its path, the largest first, each clear by the gap of the rectangles already in out
+// and of those placed before it: the things lie about their own picture, neither in rows and
+// columns nor where another search with the same things put them. The rest keep their places in
+// out. False when one finds no free place.
+bool ScatterSearched(const std::vector<LayoutRequest>& requests, const std::vector<SizeDef>& sizes,
+                     const LayoutArea& area, const std::string& salt, std::map<std::string, PlacedRect>& out)
+{
+    constexpr unsigned kTries = 400;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].searched) {
+            order.push_back(i);
+            out.erase(requests[i].path);
+        }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sizes[a].width * sizes[a].height > sizes[b].width * sizes[b].height;
+    });
+    const auto clear = [&](const PlacedRect& a, const PlacedRect& b) {
+        return std::fabs(a.x - b.x) >= (a.width + b.width) / 2.0f + area.gap ||
+               std::fabs(a.y - b.y) >= (a.height + b.height) / 2.0f + area.gap;
+    };
+    for (const std::size_t i : order) {
+        const SizeDef& size = sizes[i];
+        const double roomX = area.right - area.left - size.width - 2 * area.gap;
+        const double roomY = area.bottom - area.top - size.height - 2 * area.gap;
+        if (roomX < 0.0 || roomY < 0.0)
+            return false;
+        const std::string key = salt + "/" + requests[i].path;
+        bool found = false;
+        for (unsigned k = 0; k < kTries && !found; ++k) {
+            const double x = area.left + area.gap + size.width / 2.0 + roomX * (Scatter(key, 2 * k + 1) + 0.5);
+            const double y = area.top + area.gap + size.height / 2.0 + roomY * (Scatter(key, 2 * k + 2) + 0.5);
+            const PlacedRect rect = Centred(static_cast<float>(x), static_cast<float>(y), size);
+            found = std::all_of(out.begin(), out.end(), [&](const auto& other) { return clear(rect, other.second); });
+            if (found)
+                out[requests[i].path] = rect;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // Rows of rectangles, the tallest first: tighter than a grid. The rows spread over the area's
 // height and each row's rectangles over its width, so that a scene's things stand about the place
 // instead of crowding at its top. False when they do not fit.
@@ -288,8 +332,16 @@ std::map<std::string, PlacedRect> LayOut(const SceneDef& scene, const std::vecto
         return placed;
     for (double scale = 1.0; scale > 0.05; scale *= 0.9) {
         const std::vector<SizeDef> sizes = ScaledSizes(requests, scale);
-        if (PackGrid(requests, sizes, area, search, placed) || PackRows(requests, sizes, area, placed))
+        if (PackGrid(requests, sizes, area, search, placed) || PackRows(requests, sizes, area, placed)) {
+            // A search's other things keep the scene's grid; what its player looks for is
+            // scattered among them when it finds room, else it stays in its cell.
+            if (search) {
+                std::map<std::string, PlacedRect> scattered = placed;
+                if (ScatterSearched(requests, sizes, area, scene.id, scattered))
+                    return scattered;
+            }
             return placed;
+        }
     }
     RefuseWrite("the scene " + scene.id + " has more to lay out than its play area holds (" +
                 std::to_string(requests.size()) + " rectangles)");

@@ -151,14 +151,30 @@ TEST(OrderDemoData, TheCountersFallUnderTheWaterAndEveryNoteStandsAlone)
         EXPECT_LT(scene.find("name=\"" + name + "\""), scene.find("name=\"Water\"")) << name << " drawn over the water";
     }
 
-    // A note's dip (and its glow) ends before the next note is struck.
+    // A note's dip and its glow end before the next note is struck, so that without sound each
+    // note is seen on its own: the glow lasts its emission and its longest particle's life.
     const float dip = std::stof(SceneAttribute(scene, "IcycleMoveTime", "value"));
+    std::ifstream glowFile(std::string(BrioTest::SourceDir()) + "/data/particles/OrderNoteGlow.xml");
+    std::stringstream glowText;
+    glowText << glowFile.rdbuf();
+    const auto field = [&](const std::string& tag) {
+        const std::string text = glowText.str();
+        const std::size_t at = text.find("<" + tag + ">");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << tag;
+            return 0.0f;
+        }
+        return std::stof(text.substr(at + tag.size() + 2));
+    };
+    const float glow = field("fLifetime") + field("fParticleLifeMax");
     for (const char* variable : {"Sequence1", "Sequence2", "Sequence3"}) {
         std::vector<sOrderNote> notes;
         EXPECT_TRUE(TH1OrderGame::ParseSequence(SceneAttribute(scene, variable, "value"), notes).empty()) << variable;
         ASSERT_FALSE(notes.empty()) << variable;
-        for (const sOrderNote& note : notes)
+        for (const sOrderNote& note : notes) {
             EXPECT_GT(note.seconds, dip) << variable;
+            EXPECT_GE(note.seconds, glow) << variable << ": the glow runs into the next note";
+        }
     }
 }
 
