@@ -1564,7 +1564,16 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              "WHEELS2D_TUT_MOVE_WHEEL", rule});
         }
     }
-    // The pipes: the reset step at its button's top left corner + (100, 30).
+    // The pipes: the reset step at its button's top left corner + (100, 30); the hint's step at
+    // the HUD's hint button.
+    std::pair<float, float> hintButton;
+    {
+        XmlNode menu;
+        std::map<std::string, const XmlNode*> hud;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+        ASSERT_TRUE(hud.count("_root.Hint"));
+        hintButton = ScreenPlace(hud, "_root.Hint");
+    }
     for (const char* file : {"properties/SceneA_Rotate.xml", "properties/SceneH_Rotate1.xml",
                              "properties/SceneI_Rotate.xml", "properties/SceneL_Rotate.xml"}) {
         XmlNode scene;
@@ -1573,6 +1582,10 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area button = around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"));
         steps.push_back({std::string(file) + ": the reset button", Pointer::kTutorialAt,
                          {button.left + 100.0f, button.top + 30.0f}, button, true, "ROTATE_HINT_3", {}});
+        // The text on the hint closes up on the HUD's hint button, beside the reset button.
+        steps.push_back({std::string(file) + ": the hint button", Pointer::kCloseUp, hintButton,
+                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6",
+                         {{"the reset button", button}}});
     }
     // The symbol pairs: the first stage counter, while the next text shows.
     {
