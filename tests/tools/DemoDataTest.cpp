@@ -1775,15 +1775,17 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         steps.push_back({"the trap's lever", Pointer::kTutorialAt, lever,
                          around(lever, imageSize("IMAGE_MINIGAME_TRAP_LEVER")), true, "TRAP_TUTORIAL_8", {}});
     }
-    // The sliding blocks: the first block's arrow that moves it, on the first board a new player
-    // sees, beside the board (its frame on no block, nor on a stage's counter); an arrow without a
-    // frame at the reset button.
-    {
+    // The sliding blocks: the first block's arrow that moves it, on the first board of each set
+    // (a new player meets the tutorial on the first sliders of the location he starts from),
+    // beside the board (its frame on no block, nor on a stage's counter); an arrow without a frame
+    // at the reset button.
+    for (const char* set : {"Zero", "First", "Second", "Third"}) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
         XmlNode level;
-        const std::string path = "properties/MinigameInstances/SlidersMinigameLevels/SlidersMinigameLevel_Zero_1.xml";
+        const std::string path =
+            std::string("properties/MinigameInstances/SlidersMinigameLevels/SlidersMinigameLevel_") + set + "_1.xml";
         ASSERT_TRUE(ReadXml(path, level)) << path;
         ASSERT_EQ(level.children.size(), 1u);
         const int side = static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f));
@@ -1810,37 +1812,43 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
             for (int k = 0; k < static_cast<int>(Number(*block, {"length"}, 0.0f)); ++k)
                 filled.insert(across(*block) ? std::make_pair(row, column + k) : std::make_pair(row + k, column));
         }
-        // The first block's first end with a free cell beyond it; its arrow lies on that end.
-        const XmlNode& first = *blocks.front();
-        const int row = static_cast<int>(Number(first, {"row"}, 0.0f));
-        const int column = static_cast<int>(Number(first, {"col"}, 0.0f));
-        const int length = static_cast<int>(Number(first, {"length"}, 0.0f));
+        // The first block, in the file's order, with an end that has a free cell beyond it (the
+        // backward end first); its arrow lies on that end.
         std::optional<std::pair<float, float>> arrow;
-        for (const int direction : {-1, 1}) {
-            const int end = direction < 0 ? 0 : length - 1;
-            const std::pair<int, int> at =
-                across(first) ? std::make_pair(row, column + end) : std::make_pair(row + end, column);
-            const std::pair<int, int> beyond = across(first) ? std::make_pair(at.first, at.second + direction)
-                                                             : std::make_pair(at.first + direction, at.second);
-            if (beyond.first >= 1 && beyond.first <= side && beyond.second >= 1 && beyond.second <= side &&
-                !filled.count(beyond)) {
-                arrow = std::make_pair(corner.first + cell * (static_cast<float>(at.second) - 0.5f),
-                                       corner.second + cell * (static_cast<float>(at.first) - 0.5f));
-                break;
+        for (std::size_t b = 0; b < blocks.size() && !arrow; ++b) {
+            const XmlNode& block = *blocks[b];
+            const int row = static_cast<int>(Number(block, {"row"}, 0.0f));
+            const int column = static_cast<int>(Number(block, {"col"}, 0.0f));
+            const int length = static_cast<int>(Number(block, {"length"}, 0.0f));
+            for (const int direction : {-1, 1}) {
+                const int end = direction < 0 ? 0 : length - 1;
+                const std::pair<int, int> at =
+                    across(block) ? std::make_pair(row, column + end) : std::make_pair(row + end, column);
+                const std::pair<int, int> beyond = across(block) ? std::make_pair(at.first, at.second + direction)
+                                                                 : std::make_pair(at.first + direction, at.second);
+                if (beyond.first >= 1 && beyond.first <= side && beyond.second >= 1 && beyond.second <= side &&
+                    !filled.count(beyond)) {
+                    arrow = std::make_pair(corner.first + cell * (static_cast<float>(at.second) - 0.5f),
+                                           corner.second + cell * (static_cast<float>(at.first) - 0.5f));
+                    break;
+                }
             }
         }
-        ASSERT_TRUE(arrow) << "the first block moves";
+        ASSERT_TRUE(arrow) << "a block moves";
         std::vector<std::pair<std::string, Area>> beside{{"the board", board}};
         for (int counter = 1; counter <= 3; ++counter)
             beside.push_back({"counter " + std::to_string(counter),
                               around(ScreenPlace(clips, "_root.root2.StageCounter" + std::to_string(counter)),
                                      imageSize("IMAGE_MINIGAME_SLIDERS_COUNTER"))});
-        steps.push_back({"the first block's arrow", Pointer::kCloseUp, *arrow,
+        steps.push_back({std::string(set) + ": the first moving block's arrow", Pointer::kCloseUp, *arrow,
                          around(*arrow, imageSize("IMAGE_MINIGAME_SLIDERS_ARROW")), true, "SLIDERS_TUT_MOVE_BLOCK",
                          beside});
-        const auto reset = ScreenPlace(clips, "_root.root2.ResetButton");
-        steps.push_back({"the sliders' reset button", Pointer::kTutorialAt, {512.0f, 75.0f},
-                         around(reset, imageSize("IMAGE_MINIGAME_SLIDERS_RESET")), false, "SLIDERS_TUT_RESET", {}});
+        if (std::string(set) == "Zero") {
+            const auto reset = ScreenPlace(clips, "_root.root2.ResetButton");
+            steps.push_back({"the sliders' reset button", Pointer::kTutorialAt, {512.0f, 75.0f},
+                             around(reset, imageSize("IMAGE_MINIGAME_SLIDERS_RESET")), false, "SLIDERS_TUT_RESET",
+                             {}});
+        }
     }
     // The pairs: the first pair of the first stage a new player sees, tile by tile, beside the
     // stage's other tiles and the slots.
