@@ -1770,7 +1770,7 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         ASSERT_EQ(second.pieces["FigureSmall"], std::make_pair(2, 2)) << "the figure the tutorial points at";
         const Area figure = cellOf(second, 2, 2);
         steps.push_back({"the trap's small figure", Pointer::kTutorialAt, middle(figure), figure, true,
-                         "TRAP_TUTORIAL_6", {{"the fire it is pushed into", cellOf(second, 2, 3)}}});
+                         "TRAP_TUTORIAL_6", {{"the fire it is pushed into", cellOf(second, 1, 2)}}});
         const auto lever = ScreenPlace(clips, "_root.tremble.Lever");
         steps.push_back({"the trap's lever", Pointer::kTutorialAt, lever,
                          around(lever, imageSize("IMAGE_MINIGAME_TRAP_LEVER")), true, "TRAP_TUTORIAL_8", {}});
