@@ -1850,16 +1850,16 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              {}});
         }
     }
-    // The pairs: the first pair of the first stage a new player sees, tile by tile, beside the
-    // stage's other tiles and the slots.
-    {
+    // The pairs: the first pair of each set's first stage (the tutorial comes with the pairs a
+    // new player meets first), tile by tile, beside the stage's other tiles and the slots.
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTwoMatchingMinigame.xml", scene, clips));
         XmlNode levels;
         std::map<std::string, const XmlNode*> tiles;
-        const char* const levelFile = "properties/MinigameInstances/TwoMatchingLevels/First.xml";
-        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile, levels, tiles));
+        const std::string levelFile = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile.c_str(), levels, tiles));
         const std::pair<float, float> tile = imageSize("IMAGE_MINIGAME_TWOMATCHING_SUPPORT");
         const XmlNode* stage = tiles["_root.Board.Stage1"];
         ASSERT_TRUE(stage);
@@ -1889,7 +1889,7 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                 if (k != shown)
                     others.push_back(places[k]);
             const Area& at = places[shown].second;
-            steps.push_back({"the pairs' " + places[shown].first, Pointer::kCloseUp,
+            steps.push_back({std::string(set) + ": the pairs' " + places[shown].first, Pointer::kCloseUp,
                              {(at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f}, at, true, text, others});
         }
     }
