@@ -471,8 +471,25 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
         game.Click("ArrowTutorialPoint");
         game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 4; }, "the fourth tutorial step", 5.0f);
         EXPECT_EQ(level.GetArrowCount(), 1);
-        EXPECT_TRUE(level.ArrowAt(c.column, c.row)) << "the arrow on the framed half-cell";
+        ASSERT_TRUE(level.ArrowAt(c.column, c.row)) << "the arrow on the framed half-cell";
         EXPECT_FALSE(labyrinth.IsPointerShown()) << "the pointer after its step";
+        // It lies where the way out of the start first turns: straight on from the start, a
+        // wall beyond it, and the way going on where it points.
+        const int startColumn = level.GetStartColumn();
+        const int startRow = level.GetStartRow();
+        ASSERT_TRUE(startColumn == c.column || startRow == c.row) << "the arrow off the start's line";
+        const int dc = (c.column > startColumn) - (c.column < startColumn);
+        const int dr = (c.row > startRow) - (c.row < startRow);
+        for (int column = startColumn + dc, row = startRow + dr; column != c.column || row != c.row;
+             column += dc, row += dr)
+            EXPECT_TRUE(level.IsFree(column, row)) << "a wall before the arrow at " << column << ", " << row;
+        EXPECT_FALSE(level.IsFree(c.column + dc, c.row + dr)) << "the way goes on straight past the arrow";
+        const int steps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+        const int direction = level.ArrowAt(c.column, c.row)->direction;
+        ASSERT_GE(direction, 0);
+        ASSERT_LT(direction, 4);
+        EXPECT_TRUE(level.IsFree(c.column + steps[direction][0], c.row + steps[direction][1]))
+            << "the arrow points at a wall";
     }
 }
 

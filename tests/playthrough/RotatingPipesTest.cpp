@@ -14,6 +14,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Clip.h"
 #include "framework/scene/Scene.h"
+#include "framework/widgets/ButtonEx.h"
 #include "game/app/GameApp.h"
 #include "game/core/HintEffects.h"
 #include "game/core/MinigameSolution.h"
@@ -47,6 +48,7 @@ class WatchedPipes : public TRotateGame {
 public:
     using TRotateGame::TRotateGame;
     using Brio::GamesBase::mHintBox1;
+    using Brio::GamesBase::mHintBox2;
 };
 
 class RotatingPipes : public ::testing::Test {
@@ -187,18 +189,27 @@ TEST_F(RotatingPipes, ANewPlayersTutorialGoesOnWhenTheCellItPointsAtIsClicked)
                              "message ROTATE_HINT_7"}) {
         shown(text);
         if (std::string(text) == "message ROTATE_HINT_4") {
-            // The arrow points at the hinge the first board's oil reaches, the left one, not
-            // the middle one of a later board.
+            // The arrow points at the middle hinge's glow, wherever the board's hinges stand.
             const auto scene = pipes.GetMinigameScene();
             ASSERT_TRUE(scene);
-            const auto hinge = scene->GetClip("_root.Rotate.Hinges.RustHinge1");
-            const auto middle = scene->GetClip("_root.Rotate.Hinges.RustHinge2");
-            ASSERT_TRUE(hinge && middle);
+            const auto glow = scene->GetClip("_root.Rotate.Hinges.GlowHinge2");
+            ASSERT_TRUE(glow);
             ASSERT_TRUE(pipes.mHintBox1 && pipes.mHintBox1->IsVisible());
-            const Brio::BrioVector2 at = hinge->GetAbsolutePosition();
+            const Brio::BrioVector2 at = glow->GetAbsolutePosition();
             EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToX(), at.x);
             EXPECT_FLOAT_EQ(pipes.mHintBox1->GetToY(), at.y);
-            EXPECT_NE(at.x, middle->GetAbsolutePosition().x);
+        }
+        if (std::string(text) == "message ROTATE_HINT_6") {
+            // The text about the hint comes with a close-up on the HUD's hint button, which
+            // takes no click of its own.
+            const auto& hud = static_cast<const Brio::TMenuWidget&>(*pipes.GetHud());
+            ASSERT_TRUE(hud.GetHintButton());
+            const Brio::ButtonEx& hint = *hud.GetHintButton();
+            ASSERT_TRUE(pipes.mHintBox2 && pipes.mHintBox2->IsVisible());
+            const Brio::Point corner = hint.GetAbsPos();
+            EXPECT_NEAR(pipes.mHintBox2->GetToX(), corner.mX + hint.mWidth / 2.0f, 1.0f);
+            EXPECT_NEAR(pipes.mHintBox2->GetToY(), corner.mY + hint.mHeight / 2.0f, 1.0f);
+            EXPECT_FALSE(hint.mExclusiveAllowed);
         }
         game->Click(beside);
     }

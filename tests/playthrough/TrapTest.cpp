@@ -149,6 +149,9 @@ TEST_F(Trap, EveryRingShowsAndAStepIntoWhatStopsHerDoesNothing)
     };
     int blocked = 0;
     const auto check = [&] {
+        // A fireball the last push sent breaks its crystals first, with the board's shake.
+        game.FastForward(2.0f);
+        BrioTest::WaitForTrapMoves(game, *trap);
         const Brio::TrapBoard& board = trap->GetBoard();
         const Brio::TrapCell heroine = board.GetCharacterCell();
         for (std::size_t i = 0; i < 4; ++i) {

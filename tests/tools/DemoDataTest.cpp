@@ -1682,7 +1682,16 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                              "WHEELS2D_TUT_MOVE_WHEEL", rule});
         }
     }
-    // The pipes: the reset step at its button's top left corner + (100, 30).
+    // The pipes: the reset step at its button's top left corner + (100, 30); the hint's step at
+    // the HUD's hint button.
+    std::pair<float, float> hintButton;
+    {
+        XmlNode menu;
+        std::map<std::string, const XmlNode*> hud;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+        ASSERT_TRUE(hud.count("_root.Hint"));
+        hintButton = ScreenPlace(hud, "_root.Hint");
+    }
     for (const char* file : {"properties/SceneA_Rotate.xml", "properties/SceneH_Rotate1.xml",
                              "properties/SceneI_Rotate.xml", "properties/SceneL_Rotate.xml"}) {
         XmlNode scene;
@@ -1691,6 +1700,10 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area button = around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"));
         steps.push_back({std::string(file) + ": the reset button", Pointer::kTutorialAt,
                          {button.left + 100.0f, button.top + 30.0f}, button, true, "ROTATE_HINT_3", {}});
+        // The text on the hint closes up on the HUD's hint button, beside the reset button.
+        steps.push_back({std::string(file) + ": the hint button", Pointer::kCloseUp, hintButton,
+                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6",
+                         {{"the reset button", button}}});
     }
     // The symbol pairs: the first stage counter, while the next text shows.
     {
@@ -1875,20 +1888,22 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         ASSERT_EQ(second.pieces["FigureSmall"], std::make_pair(2, 2)) << "the figure the tutorial points at";
         const Area figure = cellOf(second, 2, 2);
         steps.push_back({"the trap's small figure", Pointer::kTutorialAt, middle(figure), figure, true,
-                         "TRAP_TUTORIAL_6", {{"the fire it is pushed into", cellOf(second, 2, 3)}}});
+                         "TRAP_TUTORIAL_6", {{"the fire it is pushed into", cellOf(second, 1, 2)}}});
         const auto lever = ScreenPlace(clips, "_root.tremble.Lever");
         steps.push_back({"the trap's lever", Pointer::kTutorialAt, lever,
                          around(lever, imageSize("IMAGE_MINIGAME_TRAP_LEVER")), true, "TRAP_TUTORIAL_8", {}});
     }
-    // The sliding blocks: the first block's arrow that moves it, on the first board a new player
-    // sees, beside the board (its frame on no block, nor on a stage's counter); an arrow without a
-    // frame at the reset button.
-    {
+    // The sliding blocks: the first block's arrow that moves it, on the first board of each set
+    // (a new player meets the tutorial on the first sliders of the location he starts from),
+    // beside the board (its frame on no block, nor on a stage's counter); an arrow without a frame
+    // at the reset button.
+    for (const char* set : {"Zero", "First", "Second", "Third"}) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
         XmlNode level;
-        const std::string path = "properties/MinigameInstances/SlidersMinigameLevels/SlidersMinigameLevel_Zero_1.xml";
+        const std::string path =
+            std::string("properties/MinigameInstances/SlidersMinigameLevels/SlidersMinigameLevel_") + set + "_1.xml";
         ASSERT_TRUE(ReadXml(path, level)) << path;
         ASSERT_EQ(level.children.size(), 1u);
         const int side = static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f));
@@ -1915,48 +1930,54 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
             for (int k = 0; k < static_cast<int>(Number(*block, {"length"}, 0.0f)); ++k)
                 filled.insert(across(*block) ? std::make_pair(row, column + k) : std::make_pair(row + k, column));
         }
-        // The first block's first end with a free cell beyond it; its arrow lies on that end.
-        const XmlNode& first = *blocks.front();
-        const int row = static_cast<int>(Number(first, {"row"}, 0.0f));
-        const int column = static_cast<int>(Number(first, {"col"}, 0.0f));
-        const int length = static_cast<int>(Number(first, {"length"}, 0.0f));
+        // The first block, in the file's order, with an end that has a free cell beyond it (the
+        // backward end first); its arrow lies on that end.
         std::optional<std::pair<float, float>> arrow;
-        for (const int direction : {-1, 1}) {
-            const int end = direction < 0 ? 0 : length - 1;
-            const std::pair<int, int> at =
-                across(first) ? std::make_pair(row, column + end) : std::make_pair(row + end, column);
-            const std::pair<int, int> beyond = across(first) ? std::make_pair(at.first, at.second + direction)
-                                                             : std::make_pair(at.first + direction, at.second);
-            if (beyond.first >= 1 && beyond.first <= side && beyond.second >= 1 && beyond.second <= side &&
-                !filled.count(beyond)) {
-                arrow = std::make_pair(corner.first + cell * (static_cast<float>(at.second) - 0.5f),
-                                       corner.second + cell * (static_cast<float>(at.first) - 0.5f));
-                break;
+        for (std::size_t b = 0; b < blocks.size() && !arrow; ++b) {
+            const XmlNode& block = *blocks[b];
+            const int row = static_cast<int>(Number(block, {"row"}, 0.0f));
+            const int column = static_cast<int>(Number(block, {"col"}, 0.0f));
+            const int length = static_cast<int>(Number(block, {"length"}, 0.0f));
+            for (const int direction : {-1, 1}) {
+                const int end = direction < 0 ? 0 : length - 1;
+                const std::pair<int, int> at =
+                    across(block) ? std::make_pair(row, column + end) : std::make_pair(row + end, column);
+                const std::pair<int, int> beyond = across(block) ? std::make_pair(at.first, at.second + direction)
+                                                                 : std::make_pair(at.first + direction, at.second);
+                if (beyond.first >= 1 && beyond.first <= side && beyond.second >= 1 && beyond.second <= side &&
+                    !filled.count(beyond)) {
+                    arrow = std::make_pair(corner.first + cell * (static_cast<float>(at.second) - 0.5f),
+                                           corner.second + cell * (static_cast<float>(at.first) - 0.5f));
+                    break;
+                }
             }
         }
-        ASSERT_TRUE(arrow) << "the first block moves";
+        ASSERT_TRUE(arrow) << "a block moves";
         std::vector<std::pair<std::string, Area>> beside{{"the board", board}};
         for (int counter = 1; counter <= 3; ++counter)
             beside.push_back({"counter " + std::to_string(counter),
                               around(ScreenPlace(clips, "_root.root2.StageCounter" + std::to_string(counter)),
                                      imageSize("IMAGE_MINIGAME_SLIDERS_COUNTER"))});
-        steps.push_back({"the first block's arrow", Pointer::kCloseUp, *arrow,
+        steps.push_back({std::string(set) + ": the first moving block's arrow", Pointer::kCloseUp, *arrow,
                          around(*arrow, imageSize("IMAGE_MINIGAME_SLIDERS_ARROW")), true, "SLIDERS_TUT_MOVE_BLOCK",
                          beside});
-        const auto reset = ScreenPlace(clips, "_root.root2.ResetButton");
-        steps.push_back({"the sliders' reset button", Pointer::kTutorialAt, {512.0f, 75.0f},
-                         around(reset, imageSize("IMAGE_MINIGAME_SLIDERS_RESET")), false, "SLIDERS_TUT_RESET", {}});
+        if (std::string(set) == "Zero") {
+            const auto reset = ScreenPlace(clips, "_root.root2.ResetButton");
+            steps.push_back({"the sliders' reset button", Pointer::kTutorialAt, {512.0f, 75.0f},
+                             around(reset, imageSize("IMAGE_MINIGAME_SLIDERS_RESET")), false, "SLIDERS_TUT_RESET",
+                             {}});
+        }
     }
-    // The pairs: the first pair of the first stage a new player sees, tile by tile, beside the
-    // stage's other tiles and the slots.
-    {
+    // The pairs: the first pair of each set's first stage (the tutorial comes with the pairs a
+    // new player meets first), tile by tile, beside the stage's other tiles and the slots.
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
         XmlNode scene;
         std::map<std::string, const XmlNode*> clips;
         ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTwoMatchingMinigame.xml", scene, clips));
         XmlNode levels;
         std::map<std::string, const XmlNode*> tiles;
-        const char* const levelFile = "properties/MinigameInstances/TwoMatchingLevels/First.xml";
-        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile, levels, tiles));
+        const std::string levelFile = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile.c_str(), levels, tiles));
         const std::pair<float, float> tile = imageSize("IMAGE_MINIGAME_TWOMATCHING_SUPPORT");
         const XmlNode* stage = tiles["_root.Board.Stage1"];
         ASSERT_TRUE(stage);
@@ -1986,7 +2007,7 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                 if (k != shown)
                     others.push_back(places[k]);
             const Area& at = places[shown].second;
-            steps.push_back({"the pairs' " + places[shown].first, Pointer::kCloseUp,
+            steps.push_back({std::string(set) + ": the pairs' " + places[shown].first, Pointer::kCloseUp,
                              {(at.left + at.right) / 2.0f, (at.top + at.bottom) / 2.0f}, at, true, text, others});
         }
     }

@@ -541,6 +541,12 @@ void TRotateGame::StartTutorial()
     AddCommand([this] { TutorialStep(1); }, 0.0f, kTutorialDelay)->SetPersistent(false);
 }
 
+Widget* TRotateGame::HudHintButton() const
+{
+    const TMenuWidget* hud = dynamic_cast<const TMenuWidget*>(GetHud().get());
+    return hud != nullptr ? hud->GetHintButton().get() : nullptr;
+}
+
 void TRotateGame::TutorialStep(int step)
 {
     switch (step) {
@@ -575,20 +581,24 @@ void TRotateGame::TutorialStep(int step)
         AddCommand([this] { TutorialStep(6); }, 0.0f, 0.1f)->SetPersistent(false);
         break;
     case 6: {
-        // The arrow points at the hinge this board's oil reaches.
         BrioVector2 at(400.0f, 400.0f);
-        const int hinge = std::clamp(Progress() + 1, 1, kHingeCount);
-        if (const ClipPtr rust = SceneClip(Indexed("_root.Rotate.Hinges.RustHinge%d", hinge)))
-            at = rust->GetAbsolutePosition();
+        if (const ClipPtr glow = SceneClip("_root.Rotate.Hinges.GlowHinge2"))
+            at = glow->GetAbsolutePosition();
         ShowTutorialMessageAt("ROTATE_HINT_4", at.x, at.y, [this] { TutorialStep(7); }, true, true);
         break;
     }
     case 7: {
+        // The HUD is no widget of its own: the close-up goes to its hint button, which the text
+        // speaks of; only the text's close goes on.
+        if (Widget* hint = HudHintButton()) {
+            ZoomOnWidget(hint, boost::function<void()>(), 0, 1.0f);
+            hint->mExclusiveAllowed = false;
+        }
         ShowTutorialMessage("ROTATE_HINT_6", [this] { TutorialStep(8); }, true);
         break;
     }
     case 8: {
-        EndZoomOnWidget(mFirstCellButton.get());
+        EndZoomOnWidget(HudHintButton() != nullptr ? HudHintButton() : mFirstCellButton.get());
         const float width = gApp != nullptr ? static_cast<float>(gApp->GetWidth() / 2) : 512.0f;
         const float height = gApp != nullptr ? static_cast<float>(gApp->GetHeight() - 60) : 708.0f;
         ZoomToPoint(width, height);

@@ -122,6 +122,8 @@ private:
     void ShowClip(const std::string& path, bool shown);
     void CountdownIfSeen();
     void TutorialStep(int step);
+    // The HUD's hint button, the widget its tutorial step closes up on; null without one.
+    Widget* HudHintButton() const;
     ClipPtr SceneClip(const std::string& path) const;
 
     std::string mSceneFile;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <set>
 #include "support/SourceDir.h"
 
 using namespace BrioTest;
@@ -52,6 +54,57 @@ std::string Describe(const std::vector<Move>& moves)
     for (const Move& move : moves)
         text += TrapCellText(move.first) + ">" + TrapCellText(move.second) + " ";
     return text;
+}
+
+// The screen's fireball on the rules alone: a small figure that now stands in a statue's fire
+// sends a fireball along it, which breaks the first crystal it meets. The cells it breaks.
+std::vector<TrapCell> FireballsOf(const TrapBoard& board, TrapCell figure)
+{
+    std::vector<TrapCell> broken;
+    if (board.GetKind(figure.column, figure.row) != Kind::FigureSmall)
+        return broken;
+    for (const TrapDirection towards :
+         {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left, TrapDirection::Right}) {
+        const std::optional<TrapCell> statue =
+            board.FindAlongLine(towards, figure.column, figure.row, Kind::FigureFire, Kind::FigureWithRock);
+        const TrapFireEmitter* emitter = statue ? board.FindEmitter(statue->column, statue->row) : nullptr;
+        if (emitter == nullptr || emitter->direction != OppositeDirection(towards))
+            continue;
+        if (const std::optional<TrapCell> crystal = board.FindAlongLine(emitter->direction, statue->column,
+                                                                          statue->row, Kind::Crystals, Kind::FigureWithRock))
+            broken.push_back(*crystal);
+    }
+    return broken;
+}
+
+// Whether some way of walking and pushing takes the heroine to the gate's column while every
+// crystal pair stands: the stages are small enough to try every board they reach.
+bool ReachesTheGatePastEveryPair(const std::string& set, int stage)
+{
+    std::set<std::string> seen;
+    std::deque<std::string> ways{""};
+    while (!ways.empty()) {
+        const std::string way = ways.front();
+        ways.pop_front();
+        for (const char move : std::string("UDLR")) {
+            TrapTable table;
+            if (!table.board.LoadStage(set, stage))
+                return false;
+            table.board.BuildBoard();
+            for (const char step : way + move)
+                table.host.Move(step);
+            if (table.board.IsStageWon())
+                return true;
+            const TrapStage& board = table.board.GetStage();
+            std::string key = TrapCellText(table.board.GetCharacterCell());
+            for (int column = 0; column < board.size; ++column)
+                for (int row = 0; row < board.size; ++row)
+                    key += ' ' + std::to_string(board.Cell(column, row).kind);
+            if (seen.insert(key).second)
+                ways.push_back(way + move);
+        }
+    }
+    return false;
 }
 
 // The game's data folder as the file layer, for the test's lifetime.
@@ -99,11 +152,19 @@ TEST_F(TrapDemoStages, EveryStageIsSolvedByItsKeptMovesWhoseFigureMovesAreItsHin
             // Every kept move walks or pushes, none is refused or steps into fire, and the last wins.
             const std::string solution = TrapSolutionOf(ReadDataFile(path));
             ASSERT_FALSE(solution.empty());
+            std::vector<TrapCell> fireballs;
+            table.host.onFigureMoved = [&](TrapCell, TrapCell to) {
+                for (const TrapCell crystal : FireballsOf(table.board, to))
+                    fireballs.push_back(crystal);
+            };
             for (std::size_t i = 0; i < solution.size(); ++i) {
                 SCOPED_TRACE("move " + std::to_string(i + 1) + " " + solution[i]);
                 ASSERT_FALSE(table.board.IsStageWon());
                 const TrapCell before = table.board.GetCharacterCell();
                 table.host.Move(solution[i]);
+                for (const TrapCell crystal : fireballs)
+                    table.board.DestroyPiece(crystal.column, crystal.row);
+                fireballs.clear();
                 EXPECT_NE(table.board.GetCharacterCell(), before);
             }
             EXPECT_TRUE(table.board.IsStageWon());
@@ -112,6 +173,15 @@ TEST_F(TrapDemoStages, EveryStageIsSolvedByItsKeptMovesWhoseFigureMovesAreItsHin
             EXPECT_EQ(Describe(JoinRuns(table.host.figureMoves)), Describe(HintMoves(read)));
         }
     }
+}
+
+TEST_F(TrapDemoStages, TheSecondTutorialStageIsWonOnlyByBreakingItsPair)
+{
+    // The tutorial's push into the fire stays on screen until a pair breaks: a stage won past
+    // the standing pair took that text and its pointer on to the next board.
+    EXPECT_FALSE(ReachesTheGatePastEveryPair("H", 2));
+    // A stage without that wait can be: the search finds the way where there is one.
+    EXPECT_TRUE(ReachesTheGatePastEveryPair("H", 1));
 }
 
 } // namespace
