@@ -3,6 +3,7 @@
 #include "platform/RenderDeviceBase.h"
 #include "platform/SdlWindowHandle.h"
 #include "platform/SoftwareRaster.h"
+#include "platform/Video.h"
 #include "platform/SoftwareRenderDevice.h"
 
 #include <SDL.h>
@@ -270,6 +271,13 @@ public:
     void Present() override
     {
         FinishPass();
+        // A lost display takes no frame: its drawing context reads sizes the dead connection
+        // cannot give and would clear buffers of any size.
+        if (IsDisplayLost()) {
+            DestroyDoomed();
+            PaceFrame(RefreshRate());
+            return;
+        }
         // An uncovered or resized window shows nothing defined: the frame goes to it.
         if (mWindowLost.exchange(false)) MakeWindowCurrent();
         // The window still shows an unchanged frame: presenting again would only copy it.

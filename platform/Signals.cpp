@@ -99,6 +99,11 @@ bool TerminationRequested()
     return gTerminate != 0;
 }
 
+void RequestTermination()
+{
+    gTerminate = 1;
+}
+
 void ClearTerminationRequest()
 {
     gTerminate = 0;

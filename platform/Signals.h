@@ -6,6 +6,8 @@ namespace platform {
 // SIGTERM, SIGINT and SIGHUP ask the program to end: the handlers only note the request.
 void InstallTerminationHandlers();
 bool TerminationRequested();
+// Notes a request as the handlers do, for a loss the program cannot go on after.
+void RequestTermination();
 void ClearTerminationRequest();
 
 // A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) inside RunGuarded is handed to the guard's

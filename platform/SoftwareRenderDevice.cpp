@@ -3,6 +3,7 @@
 #include "platform/RenderDeviceBase.h"
 #include "platform/RenderDeviceSdl.h"
 #include "platform/SoftwareRaster.h"
+#include "platform/Video.h"
 
 #include <SDL.h>
 
@@ -250,7 +251,8 @@ public:
     void Present() override
     {
         FinishPass();
-        if (mPixelsSkipped) {
+        // A lost display's window has no surface to take the frame.
+        if (mPixelsSkipped || IsDisplayLost()) {
             PaceFrame(RefreshRate());
             return;
         }

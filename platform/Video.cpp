@@ -1,10 +1,60 @@
 #include "platform/Video.h"
 
 #include "platform/Cursor.h"
+#include "platform/Signals.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <string>
+
+#include <dlfcn.h>
 
 namespace platform {
+namespace {
+
+// libX11's error hooks, looked up in the copy SDL loaded; Display* is opaque here.
+using IoErrorHandler = int (*)(void* display);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using IoErrorExitHandler = void (*)(void* display, void* data);
+using SetIoErrorExitHandler = void (*)(void* display, IoErrorExitHandler, void* data);
+
+bool gDisplayLost = false;
+std::string gDisplayName;
+void* gX11 = nullptr;
+
+void* X11Symbol(const char* name)
+{
+    if (!gX11)
+        gX11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return gX11 ? ::dlsym(gX11, name) : nullptr;
+}
+
+bool OnX11Driver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcmp(driver, "x11") == 0;
+}
+
+// Called by libX11 when the connection breaks. Returning lets the exit hook below decide;
+// without one (an older libX11) the library ends the process.
+int OnDisplayIoError(void*)
+{
+    if (!gDisplayLost) {
+        gDisplayLost = true;
+        std::fprintf(stderr, "the connection to the display %s was lost\n", gDisplayName.c_str());
+        std::fflush(stderr);
+        RequestTermination();
+    }
+    return 0;
+}
+
+// The connection stays marked broken and the library's calls return at once, so the game
+// can save and end.
+void OnDisplayIoErrorExit(void*, void*) {}
+
+} // namespace
 
 bool StartVideo(std::string& error)
 {
@@ -16,13 +66,39 @@ bool StartVideo(std::string& error)
     }
     // The screen saver may run: the game does not block it.
     SDL_EnableScreenSaver();
+    if (OnX11Driver()) {
+        const char* name = SDL_getenv("DISPLAY");
+        gDisplayName = name ? name : "";
+        if (auto set = reinterpret_cast<SetIoErrorHandler>(X11Symbol("XSetIOErrorHandler")))
+            set(&OnDisplayIoError);
+    }
     return true;
 }
 
 void StopVideo()
 {
+    // Closing the windows of a lost display waits for events that never come.
+    if (gDisplayLost)
+        return;
     ReleaseSystemCursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool IsDisplayLost()
+{
+    return gDisplayLost;
+}
+
+void WatchDisplayOf(SDL_Window* window)
+{
+    if (!window || !OnX11Driver())
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    if (auto set = reinterpret_cast<SetIoErrorExitHandler>(X11Symbol("XSetIOErrorExitHandler")))
+        set(info.info.x11.display, &OnDisplayIoErrorExit, nullptr);
 }
 
 bool IsVideoStarted()

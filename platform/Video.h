@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct SDL_Window;
+
 // The video system (windows, displays, events, clipboard, message boxes). Started once by
 // the OS services and stopped by them; the calls below need it started unless said.
 namespace platform {
@@ -12,6 +14,14 @@ namespace platform {
 bool StartVideo(std::string& error);
 void StopVideo();
 bool IsVideoStarted();
+
+// Whether the connection to the window system went away (its X server ended). From then on
+// the window calls do nothing and StopVideo leaves the video system as it is: they would wait
+// for answers that never come. The loss also counts as a termination request.
+bool IsDisplayLost();
+
+// For platform code: watches the connection of the window's display for its loss.
+void WatchDisplayOf(SDL_Window* window);
 
 struct Rect {
     int x = 0;

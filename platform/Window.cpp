@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/SdlWindowHandle.h"
+#include "platform/Video.h"
 
 #include <SDL.h>
 
@@ -23,7 +24,8 @@ Window::Window(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 
 Window::~Window()
 {
-    if (mImpl->window)
+    // Destroying hides the window first, which waits for the lost display's answer.
+    if (mImpl->window && !IsDisplayLost())
         SDL_DestroyWindow(mImpl->window);
 }
 
@@ -38,6 +40,7 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int x, int 
         error = SDL_GetError();
         return nullptr;
     }
+    WatchDisplayOf(window);
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -45,16 +48,22 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int x, int 
 
 void Window::SetFullscreen(bool fullscreen)
 {
+    if (IsDisplayLost())
+        return;
     SDL_SetWindowFullscreen(mImpl->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::SetBordered(bool bordered)
 {
+    if (IsDisplayLost())
+        return;
     SDL_SetWindowBordered(mImpl->window, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
 void Window::SetPosition(int x, int y)
 {
+    if (IsDisplayLost())
+        return;
     SDL_SetWindowPosition(mImpl->window, x, y);
 }
 
@@ -65,6 +74,8 @@ void Window::GetPosition(int& x, int& y) const
 
 void Window::SetSize(int width, int height)
 {
+    if (IsDisplayLost())
+        return;
     SDL_SetWindowSize(mImpl->window, width, height);
 }
 
@@ -77,21 +88,29 @@ void Window::GetBorders(int& top, int& left, int& bottom, int& right) const
 
 void Window::Show()
 {
+    if (IsDisplayLost())
+        return;
     SDL_ShowWindow(mImpl->window);
 }
 
 void Window::Hide()
 {
+    if (IsDisplayLost())
+        return;
     SDL_HideWindow(mImpl->window);
 }
 
 void Window::Raise()
 {
+    if (IsDisplayLost())
+        return;
     SDL_RaiseWindow(mImpl->window);
 }
 
 void Window::Restore()
 {
+    if (IsDisplayLost())
+        return;
     SDL_RestoreWindow(mImpl->window);
 }
 

@@ -189,6 +189,9 @@ void NotebookScreen::ClearScene()
     mArrowFades[0].reset();
     mArrowFades[1].reset();
     mBuilt = false;
+    // The journal's HUD is never built: built, its buttons would lie unseen over the pages and
+    // come alive again with the first closed message, the journal button among them.
+    KeepHudOnNextClear();
     TakeUseGamesBase::ClearScene();
     mSubGame.Reset();
 }

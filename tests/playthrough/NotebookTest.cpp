@@ -283,3 +283,43 @@ TEST_F(Notebook, AJournalAboveTheJournalLeavesThePicturesOfTheOneBeneath)
 }
 
 } // namespace
+
+namespace {
+
+// The middle of a HUD button, in GUI coordinates.
+Aim Middle(const Brio::ButtonEx& button)
+{
+    const Brio::Point at = button.GetAbsPos();
+    return Aim::AtGui(static_cast<float>(at.mX) + static_cast<float>(button.mWidth) / 2.0f,
+                      static_cast<float>(at.mY) + static_cast<float>(button.mHeight) / 2.0f);
+}
+
+} // namespace
+
+// The journal's own HUD stays without scene and buttons through the journal's build and its
+// tutorial: nothing under the journal's pages opens a journal above it, where the location's
+// journal button lies or anywhere else.
+TEST_F(Notebook, NothingInTheOpenJournalOpensAnotherJournal)
+{
+    StartAtLocation();
+    const std::shared_ptr<Brio::ButtonEx> note = location->Hud().GetNoteButton();
+    ASSERT_TRUE(note);
+    const std::shared_ptr<NotebookScreen> journal = OpenJournal();
+    ASSERT_TRUE(journal && journal->IsBuilt());
+    const auto* own = dynamic_cast<const Brio::TMenuWidget*>(journal->GetHud().get());
+    ASSERT_TRUE(own);
+    for (int step = 1; step <= 4; ++step) {
+        const std::string text = "message TUT_HINT_" + std::to_string(step);
+        game.WaitUntil([&] { return !game.GetMessages().empty() && game.GetMessages().back() == text; }, text, 2.0f);
+        EXPECT_FALSE(own->GetScene()) << text;
+        game.Click(Aim::At(512.0f, 450.0f));
+    }
+    game.Run(0.5f);
+    EXPECT_FALSE(own->GetScene());
+    EXPECT_FALSE(own->GetNoteButton());
+    game.Click(Middle(*note));
+    game.Run(1.5f);
+    EXPECT_EQ(game.ScreenNames(), (std::vector<std::string>{"TMenuScreen", "TestLocation", "GamesBase"}));
+    EXPECT_EQ(location->Hud().GetBusyCount(), 1);
+    CloseJournal("_root.Exit3");
+}

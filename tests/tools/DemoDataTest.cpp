@@ -2147,6 +2147,30 @@ TEST_F(DemoData, TheFinishButtonHidesUnderThePanelUntilItRisesWholeAboveIt)
     EXPECT_LE(std::stof(*y) - kRise + half, kPanelTop) << "risen, the whole of it shows";
 }
 
+TEST_F(DemoData, ThePanelsTurningBoardsHideWhatLiesUnderThePanel)
+{
+    // A change of the HUD's lower panel shows twelve boards side by side in its place, each a
+    // strip of four frames played in turn: every frame covers its whole cell, or the scene and
+    // the finish button waiting under the panel show between the boards.
+    for (const char* label : {"IMAGE_GUI_PANEL_PIECE_EE", "IMAGE_GUI_PANEL_PIECE_ES", "IMAGE_GUI_PANEL_PIECE_SE"}) {
+        SCOPED_TRACE(label);
+        const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                       [&](const ImageItem& i) { return i.label == label; });
+        ASSERT_NE(item, sList.images.end());
+        const auto image = ImageLib::LoadImage(item->path);
+        ASSERT_TRUE(image);
+        const int frame = image->mWidth / 4;
+        for (int f = 0; f < 4; ++f) {
+            int open = 0;
+            for (int y = 0; y < image->mHeight; ++y)
+                for (int x = f * frame; x < (f + 1) * frame; ++x)
+                    if ((image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)] >> 24) < 250)
+                        ++open;
+            EXPECT_EQ(open, 0) << "pixels seen through in frame " << f;
+        }
+    }
+}
+
 const ImageItem* DrawnImage(const DrawList& list, const std::string& label)
 {
     const auto item = std::find_if(list.images.begin(), list.images.end(),

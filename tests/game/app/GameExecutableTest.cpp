@@ -521,3 +521,41 @@ TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRe
         }
     }
 }
+
+// The X server goes away under the running game (its session ended), then a termination
+// request comes: the game ends in order, writing its settings, instead of spinning in its
+// shutdown on a connection that is gone.
+TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
+{
+    const char* const xvfb = "/usr/bin/Xvfb";
+    if (::access(xvfb, X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string display = ":" + std::to_string(300 + ::getpid() % 600);
+    ChildProcess::Options serverOptions;
+    serverOptions.args = {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    ChildProcess server(xvfb, serverOptions);
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)); }, kLimit));
+
+    TempFolder data;
+    ChildProcess::Options options = GameOptions(data.Path(), "x11");
+    options.env.emplace_back("DISPLAY", display);
+    // Mesa's drivers leave allocations behind; the dummy runs check the game's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+    options.captureStderr = true;
+    ChildProcess game(BRIO_GAME_EXE, options);
+    const std::string folder = UserFolder(data.Path());
+    ASSERT_TRUE(WaitForInstance(folder));
+    // The window is made right after; a few frames drawn on it.
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(game.Running());
+
+    server.Signal(SIGTERM);
+    ASSERT_NE(server.WaitForExit(kLimit), -1);
+    std::this_thread::sleep_for(1s);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kLimit), 0) << "ends, neither spinning nor hanging";
+    EXPECT_THAT(game.Stderr(), HasSubstr("the connection to the display " + display + " was lost"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/globalcfg.xml"));
+}
