@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -261,7 +263,8 @@ void PlayA(PlayDriver& game, const BrioTest::SegmentHooks& hooks)
         "B pushed", 10.0f);
 }
 
-// The ambient commands' times run on between the dump and the save: their lines keep the name.
+// The ambient commands' times run on between the dump and the save: their lines keep the name,
+// in the order of the names, since one that comes due in between is queued again behind the others.
 std::string DumpOnTopA(PlayDriver& game)
 {
     const TLocationA* location = BrioTest::LocationOnTop<TLocationA>(game);
@@ -269,8 +272,16 @@ std::string DumpOnTopA(PlayDriver& game)
         return "(A not on top)";
     std::istringstream in(DumpA(*location));
     std::string out;
-    for (std::string line; std::getline(in, line);)
-        out += (line.rfind("command ", 0) == 0 ? line.substr(0, line.find(" in ")) : line) + "\n";
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("command ", 0) == 0)
+            commands.push_back(line.substr(0, line.find(" in ")));
+        else
+            out += line + "\n";
+    }
+    std::sort(commands.begin(), commands.end());
+    for (const std::string& command : commands)
+        out += command + "\n";
     return out;
 }
 
