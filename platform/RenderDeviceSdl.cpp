@@ -869,7 +869,11 @@ std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, Devic
 std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps)
 {
     window.Raise();
-    return CreateWindowRenderDevice(GetSdlWindow(window), caps);
+    auto device = CreateWindowRenderDevice(GetSdlWindow(window), caps);
+    // Until the device stands, SDL's window and context set-up would go on over a lost
+    // connection and fault: a loss before then ends the process in libX11, as by default.
+    if (device) WatchDisplayOf(GetSdlWindow(window));
+    return device;
 }
 
 SDL_Renderer* GetSdlRenderer(RenderDevice& device)

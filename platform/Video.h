@@ -20,7 +20,8 @@ bool IsVideoStarted();
 // for answers that never come. The loss also counts as a termination request.
 bool IsDisplayLost();
 
-// For platform code: watches the connection of the window's display for its loss.
+// For platform code, once the window's device stands: from then a loss of the window's display
+// is noted instead of ending the process (libX11's default before then).
 void WatchDisplayOf(SDL_Window* window);
 
 struct Rect {

@@ -40,7 +40,6 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int x, int 
         error = SDL_GetError();
         return nullptr;
     }
-    WatchDisplayOf(window);
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     return std::unique_ptr<Window>(new Window(std::move(impl)));
