@@ -1671,10 +1671,20 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         for (const auto& [text, area] : PlacesOf(*clips["_root.Rule"]))
             rule.push_back({"the rule", area});
         ASSERT_FALSE(rule.empty());
+        // The four wheels stand at 45 degrees and every quarter turn after it, on arms as long
+        // as the wheel's place on its arm; the reset step's frame beside none of them.
+        ASSERT_TRUE(clips.count("_root.Table.Arm1.Wheel"));
+        const float arm = -Number(*clips["_root.Table.Arm1.Wheel"], {"transy"}, 0.0f);
+        const float armX = arm * std::sin(3.14159265f / 4.0f);
+        const float armY = arm * std::cos(3.14159265f / 4.0f);
+        std::vector<std::pair<std::string, Area>> besideReset = rule;
+        for (const float sideX : {-1.0f, 1.0f})
+            for (const float sideY : {-1.0f, 1.0f})
+                besideReset.push_back({"the wheel at " + std::to_string(int(sideX)) + "," + std::to_string(int(sideY)),
+                                       around({table.first + sideX * armX, table.second + sideY * armY},
+                                              defSize(scene, "WheelButtonDef"))});
         steps.push_back({"the wheels' reset button", Pointer::kTutorialAt, {512.0f, 365.0f},
-                         around(reset, defSize(scene, "ResetButtonDef")), true, "WHEELS2D_TUT_RESET", rule});
-        const float armX = 210.0f * std::sin(3.14159265f / 4.0f);
-        const float armY = 210.0f * std::cos(3.14159265f / 4.0f);
+                         around(reset, defSize(scene, "ResetButtonDef")), true, "WHEELS2D_TUT_RESET", besideReset});
         for (const float side : {-1.0f, 1.0f}) {
             const std::pair<float, float> wheel(table.first + side * armX, table.second - armY);
             steps.push_back({side < 0.0f ? "the wheels' upper left wheel" : "the wheels' upper right wheel",
