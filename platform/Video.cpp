@@ -68,7 +68,10 @@ bool StartVideo(std::string& error)
     SDL_EnableScreenSaver();
     if (OnX11Driver()) {
         const char* name = SDL_getenv("DISPLAY");
-        gDisplayName = name ? name : "";
+        // Said in the loss's message: printable ASCII only, and short.
+        gDisplayName.clear();
+        for (const char* c = name; c && *c && gDisplayName.size() < 64; ++c)
+            gDisplayName += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
         if (auto set = reinterpret_cast<SetIoErrorHandler>(X11Symbol("XSetIOErrorHandler")))
             set(&OnDisplayIoError);
     }
