@@ -673,6 +673,39 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_TRUE(FindObject(g2, "G2Trace")->GetClickHandler().empty());
 }
 
+// G2's move times as its scene gives them, raised to a hundredth of a second: a slow stone takes
+// its 90 s, a raft given no time crosses at once.
+TEST(LocationG, TheStoneAndTheRaftTakeTheirScenesTimesRaisedToAHundredth)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationG::kClassName));
+    TLocationG& location = BrioTest::StartIn<TLocationG>(game);
+    Settle(game, location);
+    TLocationG::sSubGame& g2 = location.SubGame(1);
+    location.SwitchToSubScene(g2);
+    location.HideMessage();
+    const auto setVar = [&g2](const char* name, const char* value) {
+        const Brio::sVar* var = g2.scene->FindVar(name);
+        ASSERT_TRUE(var) << name;
+        const_cast<Brio::sVar*>(var)->mValue = value;
+    };
+    setVar("StoneTime", "90");
+    setVar("RaftMoveTime", "0");
+
+    const auto stone = g2.scene->GetTransform("_root.Stone");
+    const Brio::BrioVector2 from = stone->GetPosition();
+    location.mMoveStone(*FindObject(g2, "LeverOk"));
+    game.FastForward(1.2f);
+    EXPECT_NEAR(stone->GetPosition().x - from.x, 40.0f * 1.2f / 90.0f, 0.3f);
+
+    location.mUseRaft(*FindObject(g2, "RaftBorder"));
+    game.FastForward(0.1f);
+    const auto raft = g2.scene->GetClip("_root.Raft");
+    Brio::BrioVector2 water;
+    ASSERT_TRUE(g2.scene->QueryVarPoint("RaftWater", water, Brio::BrioVector2()));
+    EXPECT_NEAR(raft->GetPosition().x, water.x, 0.5f);
+    EXPECT_NEAR(raft->GetPosition().y, water.y, 0.5f);
+}
+
 TEST(LocationG, TheHollowsKeepTheirOwnWords)
 {
     // A click on a hollow is the hollow's, on a fresh build and after a load, which makes the

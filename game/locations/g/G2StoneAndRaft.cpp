@@ -15,6 +15,7 @@
 #include "game/items/Item.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -23,10 +24,19 @@ namespace Brio {
 
 namespace {
 
-constexpr float kMinTime = 0.01f;
-// The longest time and the widest turn a scene may give a move.
-constexpr float kMaxTime = 60.0f;
+// The widest turn a scene may give a move.
 constexpr float kMostDegrees = 3600.0f;
+
+// A move's time from G2's scene: its default when absent or not a number, else at least 0.01 s.
+float MoveTime(const Scene& g2, const char* name, float def)
+{
+    constexpr float kShortest = 0.01f;
+    float time = def;
+    g2.QueryVarFloat(name, time, def);
+    if (std::isnan(time))
+        time = def;
+    return std::max(time, kShortest);
+}
 
 } // namespace
 
@@ -113,12 +123,10 @@ void TLocationG::mMoveStone(ActiveObject& /*object*/)
     if (g2) {
         g2->QueryVarPoint("StoneTrans", stoneTrans, BrioVector2(10.0f, -10.0f));
         stoneRot = g2->GetVarFloatIn("StoneRot", 0.0f, -kMostDegrees, kMostDegrees);
-        stoneTime = g2->GetVarFloatIn("StoneTime", 0.5f, kMinTime, kMaxTime);
+        stoneTime = MoveTime(*g2, "StoneTime", 0.5f);
         leverRot = g2->GetVarFloatIn("LeverRot", 0.0f, -kMostDegrees, kMostDegrees);
-        leverTime = g2->GetVarFloatIn("LeverTime", 0.5f, kMinTime, kMaxTime);
+        leverTime = MoveTime(*g2, "LeverTime", 0.5f);
     }
-    stoneTime = std::max(stoneTime, kMinTime);
-    leverTime = std::max(leverTime, kMinTime);
     if (g2 && g2->GetClip("_root.Stone"))
         if (const boost::shared_ptr<TTransform> stone = g2->GetTransform("_root.Stone")) {
             MoveTo(stone, stoneTrans.x / stoneTime, stoneTrans.y / stoneTime, stoneTime, 0.0f, true);
@@ -188,10 +196,9 @@ void TLocationG::mUseRaft(ActiveObject& /*object*/)
     float time = 2.0f;
     if (g2) {
         g2->QueryVarPoint("RaftWater", water, BrioVector2(512.0f, 200.0f));
-        time = g2->GetVarFloatIn("RaftMoveTime", 2.0f, kMinTime, kMaxTime);
+        time = MoveTime(*g2, "RaftMoveTime", 2.0f);
         g2->QueryVarPoint("RaftBorder", border, BrioVector2(512.0f, 300.0f));
     }
-    time = std::max(time, kMinTime);
     if (!mbTraceRevealed)
         RevealG2Trace(true);
     if (const ClipPtr raft = g2 ? g2->GetClip("_root.Raft") : ClipPtr()) {
