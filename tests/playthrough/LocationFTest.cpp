@@ -316,6 +316,20 @@ TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
     EXPECT_NEAR(ClipAt(location, "_root.Stairs3").x, third.x + 40.0f, 0.5f);
 }
 
+// A scene whose fish asks for no wait between jumps: one jump, then the hall's idle wait.
+TEST(LocationF, AFishJumpAskingForNoWaitWaitsTheIdleTime)
+{
+    PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
+    TLocationF& location = BrioTest::StartIn<TLocationF>(game);
+    const Brio::sVar* next = location.SubGame().scene->FindVar("FishJumpNextTime");
+    ASSERT_TRUE(next);
+    const_cast<Brio::sVar*>(next)->mValue = "-10";
+    location.mF1FishAnim(0.0f);
+    const auto& commands = location.GetCommandManager().GetCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_FLOAT_EQ(commands.back()->GetDelay(), 5.0f);
+}
+
 TEST(LocationF, PatternHintsAreDoneWhileTheirCodeIsSet)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));

@@ -92,6 +92,8 @@ constexpr bool kChestForCode[8] = {false, false, true, false, false, false, fals
 // Slide speed of each stair, pixels a second, for its 2 s.
 constexpr float kStairSpeed[3] = {40.0f, 30.0f, 20.0f};
 constexpr float kStairTime = 2.0f;
+// The wait of F1's ambient animations while another sub-scene is shown.
+constexpr float kF1Idle = 5.0f;
 // The pattern hints' indices and target codes.
 constexpr int kPatternHintIndex[TLocationF::kPatternHintCount] = {5, 50, 80, 155, 156, 157, 158};
 constexpr int kPatternHintCode[TLocationF::kPatternHintCount] = {4, 1, 2, 4, 2, 3, 1};
@@ -869,7 +871,7 @@ void TLocationF::mF1FigureClick(ActiveObject& object)
 void TLocationF::mF1FlashAnim(float delay)
 {
     if (GetCurrentSubGame() != &mSubGameF1)
-        delay = 5.0f;
+        delay = kF1Idle;
     if (delay > 0.0f) {
         AddDelayedCall(boost::bind(&TLocationF::mF1FlashAnim, this, 0.0f), delay);
         return;
@@ -886,12 +888,14 @@ void TLocationF::mF1FlashAnim(float delay)
 void TLocationF::mF1FishAnim(float delay)
 {
     if (GetCurrentSubGame() != &mSubGameF1)
-        delay = 5.0f;
+        delay = kF1Idle;
     if (delay > 0.0f) {
         AddDelayedCall(boost::bind(&TLocationF::mF1FishAnim, this, 0.0f), delay);
         return;
     }
-    mF1FishAnim(PlayFishJump(*this));
+    // A jump that asks for no wait would jump again in this call, without end.
+    const float next = PlayFishJump(*this);
+    mF1FishAnim(next > 0.0f ? next : kF1Idle);
 }
 
 // --- what tests look at ---------------------------------------------------------------------

@@ -186,7 +186,10 @@ float PlayFishJump(GamesBase& screen)
                 fish->SetPosition(-100.0f, -100.0f);
     });
 
-    const float next = scene->GetVarFloatIn("FishJumpNextTime", kDefaultNextJump, kNextJumpSpread, 600.0f);
+    float next = kDefaultNextJump;
+    scene->QueryVarFloat("FishJumpNextTime", next, kDefaultNextJump);
+    if (std::isnan(next))
+        next = kDefaultNextJump;
     return next + Rand(2.0f * kNextJumpSpread) - kNextJumpSpread;
 }
 

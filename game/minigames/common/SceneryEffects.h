@@ -32,7 +32,8 @@ bool LaunchBatFlight(TGameBaseWidget& screen, const std::string& soundId, const 
 // "_root.Fish" at the point, its picture arcing over the distance to the left or right with its
 // splashes, rings ("FishShowRounds") and sounds. The jump is chosen by the minigames' generator,
 // the next delay by Rand. Returns the seconds until the caller should call again: 10 without
-// jumps, else "FishJumpNextTime" (6 by default) less 3 to 3 more.
+// jumps, else "FishJumpNextTime" (6 by default) less 3 to 3 more, which a small time can make 0
+// or less.
 float PlayFishJump(GamesBase& screen);
 
 } // namespace Brio

@@ -223,6 +223,29 @@ TEST_F(SceneryTest, TheNextJumpComesThreeSecondsEarlierToThreeLaterThanTheScenes
     EXPECT_GT(latest, 8.5f);
 }
 
+// Any time the scene gives is taken, a short one too (the callers wait a while on a delay of 0 or
+// less); a text that is no number takes the default.
+TEST_F(SceneryTest, TheNextJumpFollowsAnyTimeTheSceneGives)
+{
+    const struct {
+        const char* value;
+        float low;  // the delay lies in [low, low + 6)
+    } cases[] = {{"1", -2.0f}, {"0", -3.0f}, {"-10", -13.0f}, {"2.5", -0.5f}, {"90", 87.0f}, {"nan", 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = kFishScene;
+        const std::string from = R"(name="FishJumpNextTime" value="6")";
+        text.replace(text.find(from), from.size(), std::string(R"(name="FishJumpNextTime" value=")") + c.value + "\"");
+        ShowFish(text);
+        for (unsigned int seed = 1; seed <= 20; ++seed) {
+            Brio::SRand(seed);
+            const float next = Brio::PlayFishJump(screen);
+            EXPECT_GE(next, c.low);
+            EXPECT_LT(next, c.low + 6.0f);
+        }
+    }
+}
+
 TEST_F(SceneryTest, ASceneWithoutJumpsWaitsTenSecondsAndAnimatesNothing)
 {
     ShowFish(R"(<scene><root><clip name="Fish" transx="-100" transy="-100">
