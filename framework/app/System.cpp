@@ -88,8 +88,9 @@ bool System::Start(int argc, char** argv)
 int System::Finish()
 {
     const bool frameFailed = mMainLoop && mMainLoop->FrameFailed();
+    const int status = frameFailed ? 1 : mApplication ? mApplication->GetExitStatus() : 0;
     Shutdown();
-    return frameFailed ? 1 : 0;
+    return status;
 }
 
 void System::Shutdown()

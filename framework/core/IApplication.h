@@ -27,6 +27,9 @@ public:
     virtual void OnTerminationRequest() { Quit(); }
     virtual void Quit() = 0;
     virtual bool ShouldQuit() = 0;
+    // The program's exit status once the main loop has ended in order: not 0 when what the
+    // program was asked to do failed.
+    virtual int GetExitStatus() { return 0; }
     virtual bool WantsFullscreen() = 0;
     virtual bool IsActive() = 0;
     virtual void SetActive(bool active) = 0;

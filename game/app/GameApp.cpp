@@ -266,15 +266,14 @@ void GameApp::LoadResources()
 
     if (gCmdLineCutsceneGiven) {
         // The cutscene alone: no splash, loading screen or loading thread. What those give
-        // every other cutscene (its fonts and images, the cutscenes' texts) is loaded here, and
-        // a script that does not read ends the program with its message.
+        // every other cutscene (its fonts and images, the cutscenes' texts) is loaded here. A
+        // script that does not read whole plays the frames read before its error (the cutscene
+        // says the error when it reads the script at its set-up), and the exit status says so.
         LoadCutsceneData();
         if (TakeTerminationRequest())
             return;
         const auto cutscene = std::make_shared<Cutscene>(this, gCmdLineCutscene, kCutsceneScene);
-        if (!cutscene->PreLoadMap())
-            FailStartup("The cutscene script \"" + DataText(gCmdLineCutscene) +
-                        "\" cannot be played: " + cutscene->GetScriptError());
+        mCutsceneScriptFailed = !cutscene->ReadScriptFile(cutscene->GetScriptPath());
         PushScreen(cutscene, false);
         return;
     }

@@ -161,6 +161,8 @@ public:
     std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& screen) override;
     // "/cutscene" or "/HO" was given.
     bool IsSpecialStartMode() override;
+    // 1 when the script "/cutscene" named did not read whole.
+    int GetExitStatus() override { return mCutsceneScriptFailed ? 1 : 0; }
     std::wstring GetString(const std::string& id) override { return BrioAppBase::GetString(id); }
     using BrioAppBase::GetString;
     // A table that fails to read is reported and leaves the texts as they were.
@@ -196,6 +198,7 @@ private:
     TCommandManager mCommands;
     boost::weak_ptr<TCommand> mCloseRetry;
     bool mSplashesDone = false;
+    bool mCutsceneScriptFailed = false;
     // Written by the loading thread, read on the main thread once the thread has ended.
     std::string mLoadingError;
     std::array<Image*, 16> mLoadedCursors = {};

@@ -487,18 +487,27 @@ TEST(GameExecutable, ATerminationSignalDuringALongStartUpEndsTheGameAtOnce)
 }
 
 // "/cutscene <script>" plays that script alone, with the fonts, images and texts every other
-// cutscene has; a script that does not read ends the start with its message and exit code 1.
-TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRead)
+// cutscene has. A script that does not read whole plays the frames read before its error, says
+// the error, and the program's exit status is 1.
+TEST(GameExecutable, TheCutsceneSwitchPlaysWhatItsScriptHoldsAndExitsWithOneOnAnError)
 {
+    TempFolder scripts;
+    // One frame of three seconds, then an image that does not exist, which stops the read.
+    WriteWhole(scripts.Path("Broken.xml"), R"(<cutscene>
+  <frame time="3"><image Path="IMAGE_CREDITS_BACKGROUND"/></frame>
+  <frame time="1"><image Path="IMAGE_NOT_THERE"/></frame>
+</cutscene>)");
+    const std::string broken = scripts.Path("Broken.xml");
     const struct {
-        const char* script;
-        int exitCode;  // 0: played until the termination signal
-        const char* said;
+        std::string script;
+        int exitCode;  // -1: plays on until the termination signal, which ends it with 0
+        std::string said;
     } cases[] = {
-        {"properties\\Cutscenes\\Credits.xml", 0, ""},
-        {"properties\\Cutscenes\\Cutscene1.xml", 0, ""},
+        {"properties\\Cutscenes\\Credits.xml", -1, ""},
+        {"properties\\Cutscenes\\Cutscene1.xml", -1, ""},
         {"properties\\Cutscenes\\NoSuchScript.xml", 1,
-         "The cutscene script \"properties\\Cutscenes\\NoSuchScript.xml\" cannot be played: Nie mozna otworzyc pliku"},
+         "Cutscene script properties\\Cutscenes\\NoSuchScript.xml: Nie mozna otworzyc pliku"},
+        {broken, 1, "(frames read before it: 1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -507,7 +516,7 @@ TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRe
         options.args = {"/cutscene", c.script};
         options.captureStderr = true;
         ChildProcess game(BRIO_GAME_EXE, options);
-        if (c.exitCode == 0) {
+        if (c.exitCode < 0) {
             ASSERT_TRUE(WaitForInstance(UserFolder(data.Path())));
             // The scene and the first frame are read at the first frames.
             std::this_thread::sleep_for(2s);
@@ -516,8 +525,14 @@ TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRe
             EXPECT_EQ(game.WaitForExit(kLimit), 0);
             EXPECT_EQ(game.Stderr(), c.said);
         } else {
-            EXPECT_EQ(game.WaitForExit(kLimit), c.exitCode);
+            if (c.script == broken) {
+                ASSERT_TRUE(WaitForInstance(UserFolder(data.Path())));
+                std::this_thread::sleep_for(1s);
+                EXPECT_TRUE(game.Running()) << "plays the frame it read";
+            }
+            EXPECT_EQ(game.WaitForExit(kLimit), c.exitCode) << "ends by itself once what was read has played";
             EXPECT_THAT(game.Stderr(), HasSubstr(c.said));
+            EXPECT_THAT(game.Stderr(), testing::Not(HasSubstr("cannot be played")));
         }
     }
 }
