@@ -95,6 +95,8 @@ endfunction()
 
 # brio_check_layers(): a step of every build that fails when a source includes a header of a
 # layer above its own (cmake/CheckLayers.cmake); it runs again whenever a checked file changes.
+# The libraries depend on it, so every target that links one (the game, the tools, the data,
+# each test binary and fuzz target) runs it first: a build of any of them fails on a bad include.
 function(brio_check_layers)
   set(globs)
   foreach(dir platform framework Renderer tools game tests)
@@ -111,6 +113,9 @@ function(brio_check_layers)
     COMMENT "Checking the include layers"
     VERBATIM)
   add_custom_target(layer_check ALL DEPENDS ${stamp})
+  foreach(library platform framework game)
+    add_dependencies(${library} layer_check)
+  endforeach()
 endfunction()
 
 # brio_precompile_headers(target header) or (target REUSE_FROM other): the target's sources

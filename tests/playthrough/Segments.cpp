@@ -9,13 +9,16 @@
 #include "game/cutscenes/Cutscene.h"
 #include "game/minigames/hiddenmatching/HiddenMatchingElements.h"
 #include "game/minigames/melody/OrderGame.h"
+#include "support/game/Gallery.h"
 #include "support/game/LocationPlay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace BrioTest {
@@ -150,13 +153,32 @@ void SettleForPicture(PlayDriver& game)
         game.FastForward(kCutsceneFadeIn + 0.1f);
 }
 
+std::filesystem::path SegmentGalleryFolder(const std::string& className)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr)
+        return GalleryFolder() / PictureFileName(className);
+    return GalleryFolder() / PictureFileName(test->test_suite_name()) / PictureFileName(test->name());
+}
+
 SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames)
 {
+    // Only this run's pictures: a checkpoint renamed or gone leaves no picture behind.
+    const std::filesystem::path folder = SegmentGalleryFolder(segment.className);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    const auto taken = std::make_shared<int>(0);
     SegmentHooks hooks;
-    hooks.checkpoint = [&game, &frames](const std::string&) {
+    hooks.checkpoint = [&game, &frames, folder, taken](const std::string& name) {
         SettleForPicture(game);
         game.Step();
         frames.push_back(game.GetFrameChecksums().back());
+        // Numbered in the order of play.
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d_", ++*taken);
+        const std::filesystem::path png = folder / (number + PictureFileName(name) + ".png");
+        if (!WritePng(png, game.GetLastFramePixels(), game.GetLastFrameWidth()))
+            ADD_FAILURE() << "the frame of \"" << name << "\" could not be written to " << png.string();
     };
     hooks.middle = [&game, &segment] {
         const std::string before = segment.dump(game);

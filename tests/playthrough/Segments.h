@@ -13,6 +13,7 @@
 #include "support/game/PlayDriver.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ const Segment& FindSegment(const std::string& className);
 // and a cutscene past the fade-in of its first pictures.
 void SettleForPicture(PlayDriver& game);
 
-// Hooks for a segment played alone: each checkpoint draws a frame and keeps its checksum; the
-// middle leaves through the HUD's exit, comes back with "Play", and the state dump must be equal.
+// Where a segment played alone writes its checkpoints' pictures: the gallery's folder of the
+// running test (gallery/<suite>/<test>, as gallery/LocationJ/Walkthrough), or of the class
+// outside a test.
+std::filesystem::path SegmentGalleryFolder(const std::string& className);
+
+// Hooks for a segment played alone: each checkpoint draws a frame, keeps its checksum and writes
+// it to SegmentGalleryFolder as "<its number in the run>_<name>.png" (the folder emptied first);
+// the middle leaves through the HUD's exit, comes back with "Play", and the state dump must be
+// equal.
 SegmentHooks StandaloneHooks(PlayDriver& game, const Segment& segment, std::vector<std::uint64_t>& frames);
 
 // The segment played alone on a game made with AtLocation(className): the game started into the

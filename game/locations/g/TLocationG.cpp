@@ -13,7 +13,6 @@
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
-#include "framework/sound/MusicInterface.h"
 #include "game/core/GameServices.h"
 #include "game/core/HiddenObjectsList.h"
 #include "game/core/MenuInterface.h"
@@ -218,15 +217,10 @@ void TLocationG::OnItemTaken()
 
 void TLocationG::BuildScene()
 {
-    if (IGameApp* app = GetGameApp()) {
-        app->LoadProperties("properties\\localized\\G1.xml");
-        app->LoadProperties("properties\\localized\\G2.xml");
-    }
-    if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
-        music->SelectPlayList(kClassName);
+    BeginBuild();
     SetLevelParams(2, 1);
-    ClearForBuild();
-    LoadSubScene(mSubGameG1, {}, "properties\\SceneG1.xml");
+    LoadSubScene(mSubGameG1, {"properties\\localized\\G1.xml", "properties\\localized\\G2.xml"},
+                 "properties\\SceneG1.xml");
     LoadSubScene(mSubGameG2, {}, "properties\\SceneG2.xml");
 
     // The search: lines of equal text are one line.

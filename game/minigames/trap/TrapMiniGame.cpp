@@ -547,7 +547,7 @@ void TrapMiniGame::CreateArrows()
         const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i));
         if (!arrow)
             break;
-        // Its picture comes back with its button (a won stage hid both).
+        // Its picture shows with its button: the four arrows stand wherever the heroine is.
         arrow->SetVisible(true);
         std::shared_ptr<ButtonWidget> button = CreateButton(nullptr, L"", nullptr, kArrowButtonId + i - 1);
         if (!button)

@@ -2,7 +2,8 @@
 
 // Pictures for people: PNGs of the states the scripted runs reach, to look at after a run. The
 // suites write theirs into the build folder's "gallery" (one picture of each screen's and
-// minigame's main state), the whole-game chain one for each of its checkpoints into
+// minigame's main state), a location's segment played alone one for each of its checkpoints
+// into "gallery/<suite>/<test>", the whole-game chain one for each of its checkpoints into
 // "chain/gallery".
 
 #include <cstdint>
