@@ -259,6 +259,34 @@ TEST_F(Notebook, ASecondOpeningShowsNoTutorialAndItsClaspClosesIt)
     EXPECT_TRUE(game.GetMessages().empty()) << game.GetMessages().front();
 }
 
+// A player who entered the game at a later place and has written nothing yet: the journal opens
+// on the first chapter, whose glow marks the outline of a place not found, while the chapter the
+// player stands in shows its map part over its outline.
+TEST_F(Notebook, WithNothingWrittenTheFirstChapterGlowsOverItsPlaceNotYetFound)
+{
+    game.Start();
+    game.FastForwardToScreen("TMenuScreen");
+    ASSERT_TRUE(Brio::CreatePlayerProfile(L"Mira"));
+    notebook = game.App().GetNotebookInfo();
+    ASSERT_NE(notebook, nullptr);
+    notebook->SetLocationDiscovered("F");
+    Brio::AddCompletedGame(NotebookScreen::kTutorialSeen);
+    ASSERT_TRUE(Brio::SaveCurrentProfile());
+    location = BrioTest::PushTestLocation(game);
+
+    const std::shared_ptr<NotebookScreen> journal = OpenJournal();
+    ASSERT_TRUE(journal->IsBuilt());
+    game.Run(1.0f);
+    BrioTest::AddToGallery(game, "Notebook nothing written");
+    EXPECT_EQ(journal->GetChapter(), "1");
+    EXPECT_EQ(Shown(journal->GetPageTextString()), L"Nothing is written here yet.");
+    EXPECT_TRUE(game.Sees("_root.MAP_1_GLOW"));
+    EXPECT_TRUE(game.Sees("_root.MAP_1_UNKNOWN")) << "the glowing chapter's place is drawn";
+    EXPECT_TRUE(game.Sees("_root.MAP_4"));
+    EXPECT_FALSE(game.Sees("_root.MAP_4_UNKNOWN")) << "a chapter found covers its outline";
+    CloseJournal("_root.Exit3");
+}
+
 // Another journal above the journal reads the atlas file again; the journal beneath still draws
 // its pictures when it comes back on top.
 TEST_F(Notebook, AJournalAboveTheJournalLeavesThePicturesOfTheOneBeneath)
