@@ -3227,6 +3227,384 @@ TEST_F(DemoData, TheMainMenuSceneHoldsWhatTheMenuAndItsFramesUse)
         EXPECT_TRUE(FindRecord("Music", *song->Attribute("name"))) << *song->Attribute("name");
 }
 
+namespace {
+
+// The lower-case words of a text, in order.
+std::vector<std::string> LowerWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// What a picture draws: the names it was given by and its steps, earlier pictures written out.
+struct Drawn {
+    std::set<std::string> names;
+    PictureSteps steps;
+};
+
+void AddDrawn(const PictureTable& table, const std::string& picture, Drawn& drawn)
+{
+    if (picture.empty())
+        return;
+    drawn.names.insert(picture);
+    PictureSteps steps;
+    std::string error;
+    if (ResolvePicture(picture, table, steps, error))
+        drawn.steps.insert(drawn.steps.end(), steps.begin(), steps.end());
+}
+
+bool DrawsKind(const Drawn& drawn, const std::string& kind)
+{
+    return std::any_of(drawn.steps.begin(), drawn.steps.end(), [&](const PictureStep& s) { return s.kind == kind; });
+}
+
+bool DrawsNamed(const Drawn& drawn, const std::string& part)
+{
+    return std::any_of(drawn.names.begin(), drawn.names.end(),
+                       [&](const std::string& name) { return name.find(part) != std::string::npos; });
+}
+
+bool DrawsCodePoint(const Drawn& drawn, std::uint32_t point)
+{
+    return PictureCodePoints(drawn.steps).count(point) != 0;
+}
+
+// Everything a scene draws: its background, objects, clips and the items lying in it.
+Drawn SceneDrawn(const PictureTable& table, const SceneDef& scene)
+{
+    Drawn drawn;
+    AddDrawn(table, scene.picture, drawn);
+    for (const ObjectDef& object : scene.objects)
+        AddDrawn(table, object.picture, drawn);
+    for (const ClipDef& clip : scene.clips)
+        AddDrawn(table, clip.picture, drawn);
+    for (const ItemDef& item : scene.items)
+        AddDrawn(table, item.picture, drawn);
+    return drawn;
+}
+
+// Words naming a place or a thing a player looks for once a text has named it, and what
+// shows it in a picture.
+const std::vector<std::pair<std::set<std::string>, std::function<bool(const Drawn&)>>>& ThingWords()
+{
+    static const std::vector<std::pair<std::set<std::string>, std::function<bool(const Drawn&)>>> table = {
+        {{"river", "water", "lake", "stream"}, [](const Drawn& d) { return DrawsKind(d, "water"); }},
+        {{"daylight", "valley", "sky"}, [](const Drawn& d) { return DrawsKind(d, "hills") || DrawsKind(d, "rays"); }},
+        {{"cave", "caves", "cavern"}, [](const Drawn& d) { return DrawsKind(d, "stal"); }},
+        {{"statue", "statues"}, [](const Drawn& d) { return DrawsNamed(d, "statue") || DrawsCodePoint(d, 0x1F5FF); }},
+        {{"mask", "masks"}, [](const Drawn& d) { return DrawsNamed(d, "mask") || DrawsCodePoint(d, 0x1F47A); }},
+        {{"lava"}, [](const Drawn& d) { return DrawsNamed(d, "lava"); }},
+        {{"jungle"}, [](const Drawn& d) { return DrawsCodePoint(d, 0x1F334); }},
+    };
+    return table;
+}
+
+// The hue (degrees), saturation and value (0..1) of a colour "#RRGGBB[AA]".
+std::tuple<float, float, float> Hsv(const std::string& colour)
+{
+    const auto rgb = std::strtoul(colour.substr(1, 6).c_str(), nullptr, 16);
+    const float r = float((rgb >> 16) & 0xFF) / 255.0f;
+    const float g = float((rgb >> 8) & 0xFF) / 255.0f;
+    const float b = float(rgb & 0xFF) / 255.0f;
+    const float high = std::max({r, g, b});
+    const float low = std::min({r, g, b});
+    const float span = high - low;
+    float hue = 0.0f;
+    if (span > 0.0f) {
+        if (high == r)
+            hue = 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f);
+        else if (high == g)
+            hue = 60.0f * ((b - r) / span + 2.0f);
+        else
+            hue = 60.0f * ((r - g) / span + 4.0f);
+    }
+    return {hue, high > 0.0f ? span / high : 0.0f, high};
+}
+
+// What the body of a picture is made of, as far as its first coloured step shows: "wood" (a
+// grained slab, or brown), "gold", "grey" (stone, iron, silver), "sand" (a greyish brown: stone),
+// "other", or "" when it cannot tell.
+std::string PictureMaterial(const PictureSteps& steps)
+{
+    static const std::set<std::string> body = {"slab", "plate",  "disc", "box", "gem",
+                                               "column", "arch", "line", "emoji"};
+    for (const PictureStep& step : steps) {
+        if (!body.count(step.kind))
+            continue;
+        std::string colour;
+        for (const std::string& arg : step.args)
+            if (!arg.empty() && arg[0] == '#')
+                colour = arg;
+        if (step.kind == "emoji" && colour.empty())
+            return "";  // the emoji's own colours
+        if (colour.empty())
+            continue;
+        if (step.kind == "slab" && std::find(step.args.begin(), step.args.end(), "grain") != step.args.end())
+            return "wood";
+        const auto [hue, saturation, value] = Hsv(colour);
+        if (saturation < 0.3f)
+            return "grey";
+        if (saturation < 0.45f)
+            return "sand";
+        if (hue >= 38.0f && hue <= 62.0f && value >= 0.6f)
+            return "gold";
+        if (hue >= 10.0f && hue < 45.0f && value < 0.6f)
+            return "wood";
+        return "other";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(DemoData, ACutscenesCaptionNamesWhatTheSceneItLeadsIntoDraws)
+{
+    // A caption (and its story note in the journal) that names where the way leads ("onto the
+    // river valley", "into a cave") is read as the promise of the next screen: the scene shown
+    // after the cutscene draws what it names.
+    const std::map<std::string, std::pair<std::string, std::string>> leadsInto = {
+        {"Cutscene1", {"A", "A"}},  {"Cutscene3", {"E", "E1"}}, {"Cutscene4", {"F", "F1"}},
+        {"Cutscene5", {"H", "H1"}}, {"Cutscene6", {"I", "I1"}}, {"Cutscene7", {"J", "J1"}},
+        {"Cutscene8", {"K", "K2"}}, {"Cutscene9", {"L", "L1"}},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto sceneOf = [&](const std::string& locationId, const std::string& sceneId) -> const SceneDef* {
+        for (const LocationDescription& location : locations)
+            for (const SceneDef& scene : location.scenes)
+                if (location.id == locationId && scene.id == sceneId)
+                    return &scene;
+        return nullptr;
+    };
+    std::vector<std::string> faults;
+    int named = 0;
+    for (const LocationDescription& location : locations)
+        for (const CutsceneDef& cutscene : location.cutscenes) {
+            const auto next = leadsInto.find(cutscene.name);
+            if (next == leadsInto.end())
+                continue;
+            const SceneDef* scene = sceneOf(next->second.first, next->second.second);
+            ASSERT_TRUE(scene) << cutscene.name << " leads into " << next->second.second;
+            const Drawn drawn = SceneDrawn(sList.pictures, *scene);
+            // Its frames' texts and its story notes ("CUTSCENE4_TEXT1" for "Cutscene4").
+            std::string notes = cutscene.name;
+            std::transform(notes.begin(), notes.end(), notes.begin(), [](char c) { return char(std::toupper(c)); });
+            notes += "_TEXT";
+            for (const TextDef& text : location.texts) {
+                const bool own = std::count(cutscene.texts.begin(), cutscene.texts.end(), text.id) != 0 ||
+                                 text.id.rfind(notes, 0) == 0;
+                if (!own)
+                    continue;
+                // Where each clause says the way leads: the words after its last "onto", "into",
+                // "towards" or "to".
+                std::string clause;
+                for (std::size_t i = 0; i <= text.text.size(); ++i) {
+                    const char c = i < text.text.size() ? text.text[i] : '.';
+                    if (c != '.' && c != ';' && c != ':') {
+                        clause += c;
+                        continue;
+                    }
+                    const std::vector<std::string> words = LowerWords(clause);
+                    clause.clear();
+                    std::size_t from = words.size();
+                    for (std::size_t w = 0; w < words.size(); ++w)
+                        if (words[w] == "onto" || words[w] == "into" || words[w] == "towards" || words[w] == "toward" ||
+                            words[w] == "to")
+                            from = w + 1;
+                    for (std::size_t w = from; w < words.size(); ++w)
+                        for (const auto& [names, shows] : ThingWords())
+                            if (names.count(words[w])) {
+                                ++named;
+                                if (!shows(drawn))
+                                    faults.push_back(location.source + " line " + std::to_string(text.line) + ": " +
+                                                     text.id + " leads into \"" + words[w] + "\", which " +
+                                                     scene->id + " does not draw");
+                            }
+                }
+            }
+        }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
+    EXPECT_GT(named, 3);
+}
+
+TEST_F(DemoData, AThingsTextGivesTheMaterialItsPictureShows)
+{
+    // "An iron key" drawn in gold, "a stone cabinet" drawn in grained wood: a thing's own text
+    // opens with what it is made of, and its picture shows that material.
+    const std::map<std::string, std::set<std::string>> materials = {
+        {"iron", {"grey"}},  {"silver", {"grey"}},  {"steel", {"grey"}},   {"stone", {"grey", "sand"}},
+        {"gold", {"gold"}},  {"golden", {"gold"}},  {"wooden", {"wood"}}, {"wood", {"wood"}},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations) {
+        if (location.id == "Test")
+            continue;
+        std::map<std::string, const TextDef*> texts;
+        for (const TextDef& text : location.texts)
+            texts[text.id] = &text;
+        const auto check = [&](const std::string& textId, const std::string& picture, const std::string& what) {
+            const auto text = texts.find(textId);
+            if (textId.empty() || text == texts.end())
+                return;
+            // The material opens the text: "Iron key", "An iron key, ...", "A stone cabinet ...".
+            const std::vector<std::string> words = LowerWords(text->second->text);
+            std::size_t first = !words.empty() && (words[0] == "a" || words[0] == "an" || words[0] == "the") ? 1 : 0;
+            const auto material = first < words.size() ? materials.find(words[first]) : materials.end();
+            if (material == materials.end())
+                return;
+            PictureSteps steps;
+            std::string error;
+            ASSERT_TRUE(ResolvePicture(picture, sList.pictures, steps, error)) << what << ": " << error;
+            const std::string shown = PictureMaterial(steps);
+            if (shown.empty())
+                return;
+            ++checked;
+            if (!material->second.count(shown))
+                faults.push_back(location.source + " line " + std::to_string(text->second->line) + ": " + what +
+                                 " is called " + material->first + " and drawn as " + shown + " (" + picture + ")");
+        };
+        for (const SceneDef& scene : location.scenes) {
+            // A hidden object's picture is not drawn: what shows it is another thing's.
+            for (const ObjectDef& object : scene.objects) {
+                if (object.hidden)
+                    continue;
+                check(object.hint, object.picture, object.name);
+                check(object.tip, object.picture, object.name);
+            }
+            for (const ItemDef& item : scene.items) {
+                // An item's picture is given on its first line.
+                std::string picture = item.picture;
+                for (const SceneDef& other : location.scenes)
+                    for (const ItemDef& first : other.items)
+                        if (picture.empty() && first.name == item.name)
+                            picture = first.picture;
+                check(item.hint, picture, item.name);
+                check(item.tip, picture, item.name);
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(DemoData, EveryJournalNoteOfALocationSaysSomethingOfItsOwn)
+{
+    // Notes made from one line for several numbers ("two statues that belong together (pair
+    // 3)") fill the journal with lines that tell the player nothing apart: each note of a
+    // location differs from the others in more than its numbers.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const LocationDescription& location : locations) {
+        std::map<std::string, std::string> seen;  // the text without its numbers, and its id
+        for (const TextDef& text : location.texts) {
+            if (text.id.find("NOTE") == std::string::npos)
+                continue;
+            std::string bare;
+            for (const char c : text.text)
+                if (!std::isdigit(static_cast<unsigned char>(c)))
+                    bare += c;
+            const auto [other, added] = seen.emplace(bare, text.id);
+            EXPECT_TRUE(added) << location.source << " line " << text.line << ": " << text.id << " says what "
+                               << other->second << " says: " << text.text;
+        }
+    }
+}
+
+TEST_F(DemoData, AThingsTextPlacesItWhereItsSceneLaysItOut)
+{
+    // "The altar by the bridge", "a target above the bridge": a thing's own text that places it
+    // beside, above or below another thing of its scene is read against the picture, so the
+    // scene lays the two out that way: one over or under the other, or near it.
+    constexpr float kNear = 120.0f;
+    std::map<std::string, const ImageItem*> images;
+    for (const ImageItem& item : sList.images)
+        images[item.label] = &item;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations) {
+        std::map<std::string, const TextDef*> texts;
+        for (const TextDef& text : location.texts)
+            texts[text.id] = &text;
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.hiddenObjects)
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const auto places = ScreenPlaces(clips);
+            // The rectangle an object's picture covers on the screen.
+            const auto area = [&](const ObjectDef& object) -> std::optional<Area> {
+                const auto place = places.find(object.Path());
+                const auto image = images.find(ObjectImageId(scene, object));
+                if (place == places.end() || image == images.end())
+                    return std::nullopt;
+                const float w = float(image->second->width) / 2.0f;
+                const float h = float(image->second->height) / 2.0f;
+                return Area{place->second.first - w, place->second.second - h, place->second.first + w,
+                            place->second.second + h};
+            };
+            for (const ObjectDef& object : scene.objects) {
+                const auto text = texts.find(object.hint);
+                const auto own = area(object);
+                if (text == texts.end() || !own)
+                    continue;
+                // The first sentence says where the thing itself is; later ones may place others.
+                const std::string& whole = text->second->text;
+                const std::vector<std::string> words = LowerWords(whole.substr(0, whole.find_first_of(".:;")));
+                for (std::size_t w = 0; w + 2 < words.size(); ++w) {
+                    const std::string& relation = words[w];
+                    if (words[w + 1] != "the" ||
+                        (relation != "above" && relation != "below" && relation != "under" && relation != "by" &&
+                         relation != "beside"))
+                        continue;
+                    // The thing named: another object of the scene whose name holds the word.
+                    std::string noun = words[w + 2];
+                    noun[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(noun[0])));
+                    for (const ObjectDef& other : scene.objects) {
+                        if (&other == &object || other.name.find(noun) == std::string::npos)
+                            continue;
+                        const auto there = area(other);
+                        if (!there)
+                            continue;
+                        ++checked;
+                        const bool across = own->left < there->right && there->left < own->right;
+                        const float gapX = std::max({0.0f, there->left - own->right, own->left - there->right});
+                        const float gapY = std::max({0.0f, there->top - own->bottom, own->top - there->bottom});
+                        bool holds = true;
+                        if (relation == "above")
+                            holds = across && own->bottom <= there->top + 8.0f;
+                        else if (relation == "below" || relation == "under")
+                            holds = across && own->top >= there->bottom - 8.0f;
+                        else
+                            holds = gapX <= kNear && gapY <= kNear;
+                        if (!holds)
+                            faults.push_back(location.source + " line " + std::to_string(text->second->line) + ": " +
+                                             object.name + " is \"" + relation + " the " + words[w + 2] +
+                                             "\", but the scene lays it out apart from " + other.name);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
+    EXPECT_GT(checked, 0);
+}
+
 TEST(DrawList, ReadsEachKindOfItem)
 {
     DrawList list;
