@@ -2466,6 +2466,35 @@ TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
     }
 }
 
+TEST_F(Texts, ARiddleTileIsDrawnWhereItTakesItsClick)
+{
+    // Tile k takes clicks on a button at the answer's place moved k tile widths right, as wide as
+    // a tile less 4 and as high as the answer's font: a picture taller than that showed a tile
+    // whose upper and lower parts took no click.
+    const ImageItem* tooth = DrawnImage(sList, "IMAGE_DUNGEON_RIDDLE_TOOTH_01");
+    ASSERT_TRUE(tooth);
+    const float width = static_cast<float>(tooth->width) / 2.0f; // two cels
+    const float height = FontOf("FONT_DUNGEON_RIDDLE_ANSWER").GetHeight();
+    ASSERT_GT(height, 0.0f);
+    for (const char* file : {"properties/SceneRiddle_D.xml", "properties/SceneRiddle_F.xml",
+                             "properties/SceneRiddle_G.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        const auto answer = ScreenPlace(clips, "_root.Answer");
+        for (int k = 0; k < 8; ++k) {
+            const auto [x, y] = ScreenPlace(clips, "_root.Teeth.t" + std::to_string(k + 1));
+            const Area drawn{x - width / 2.0f, y - static_cast<float>(tooth->height) / 2.0f, x + width / 2.0f,
+                             y + static_cast<float>(tooth->height) / 2.0f};
+            const Area button{answer.first + static_cast<float>(k) * width, answer.second,
+                              answer.first + static_cast<float>(k + 1) * width, answer.second + height};
+            EXPECT_TRUE(button.Holds(drawn)) << file << " tile " << k + 1 << ": drawn " << drawn.Describe()
+                                             << ", clicked " << button.Describe();
+            EXPECT_GE(drawn.bottom - drawn.top, height - 2.0f) << file << " tile " << k + 1 << " drawn shorter";
+        }
+    }
+}
+
 TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
 {
     // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
