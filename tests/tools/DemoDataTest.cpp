@@ -2285,6 +2285,216 @@ TEST_F(DemoData, TheMinigameBarDrainsInsideATroughThePanelAlwaysShows)
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << FaultLines(faults);
 }
 
+TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
+{
+    // A minigame shows the HUD's lower panel and, when its bar runs out, the finish button
+    // risen over it: a wheel, tile, block or hinge under either is half hidden, and a click meant
+    // for it reaches the HUD. Every stage of every board keeps its pieces clear of both.
+    const auto imageSize = [&](const std::string& label) {
+        const ImageItem* item = DrawnImage(sList, label);
+        EXPECT_TRUE(item) << label << " is not drawn";
+        return item ? std::make_pair(static_cast<float>(item->width), static_cast<float>(item->height))
+                    : std::make_pair(0.0f, 0.0f);
+    };
+    const auto defSize = [](const XmlNode& scene, const std::string& def) {
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* entry : variables->Children("struct"))
+                if (const std::string* name = entry->Attribute("name"); name && *name == def)
+                    return std::make_pair(Number(*entry, {"Width"}, 0.0f), Number(*entry, {"Height"}, 0.0f));
+        ADD_FAILURE() << "no description " << def;
+        return std::make_pair(0.0f, 0.0f);
+    };
+    // A scene's "var" or "struct" of that name.
+    const auto variable = [](const XmlNode& scene, const std::string& name) -> const XmlNode* {
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode& entry : variables->children)
+                if (const std::string* id = entry.Attribute("name"); id && *id == name)
+                    return &entry;
+        return nullptr;
+    };
+    const auto around = [](std::pair<float, float> centre, std::pair<float, float> size) {
+        return Area{centre.first - size.first / 2.0f, centre.second - size.second / 2.0f,
+                    centre.first + size.first / 2.0f, centre.second + size.second / 2.0f};
+    };
+
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    ASSERT_TRUE(hud.count("_root.S") && hud.count("_root.MinigameEndButt"));
+    const auto panelPlace = ScreenPlace(hud, "_root.S");
+    const Area panel{0.0f, panelPlace.second - imageSize("IMAGE_GUI_PANEL_S").second / 2.0f, 1024.0f, 768.0f};
+    // The button rises 54 px (360 px/s for 0.15 s) over the panel.
+    auto [buttonX, buttonY] = ScreenPlace(hud, "_root.MinigameEndButt");
+    const Area finish = around({buttonX, buttonY - 360.0f * 0.15f}, imageSize("IMAGE_GUI_MINIGAME_END_B"));
+
+    std::vector<std::pair<std::string, Area>> pieces;
+
+    // The wheels: every stage from four wheels to the most, each arm at its share of the circle.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneWheels2D.xml", scene, clips));
+        const XmlNode* most = variable(scene, "MaxWheels");
+        ASSERT_TRUE(most);
+        const int maxWheels = static_cast<int>(Number(*most, {"value"}, 0.0f));
+        ASSERT_GE(maxWheels, 4);
+        const auto table = ScreenPlace(clips, "_root.Table");
+        const auto wheel = defSize(scene, "WheelButtonDef");
+        for (int count = 4; count <= maxWheels; ++count)
+            for (int arm = 1; arm <= count; ++arm) {
+                const std::string path = "_root.Table.Arm" + std::to_string(arm) + ".Wheel";
+                ASSERT_TRUE(clips.count(path)) << path;
+                const float reach = -Number(*clips[path], {"transy"}, 0.0f);
+                const float angle = 360.0f / static_cast<float>(count) * (static_cast<float>(arm) - 0.5f) *
+                                    3.14159265f / 180.0f;
+                pieces.push_back({std::to_string(count) + " wheels: wheel " + std::to_string(arm),
+                                  around({table.first + reach * std::sin(angle), table.second - reach * std::cos(angle)},
+                                         wheel)});
+            }
+        pieces.push_back({"the wheels' reset button",
+                          around(ScreenPlace(clips, "_root.Table.ResetButton"), defSize(scene, "ResetButtonDef"))});
+    }
+    // The pipes: each level's grid, centred and scaled to 420 px high, and the hinges under it.
+    for (const char* file : {"properties/SceneA_Rotate.xml", "properties/SceneH_Rotate1.xml",
+                             "properties/SceneI_Rotate.xml", "properties/SceneL_Rotate.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        const auto board = ScreenPlace(clips, "_root.Rotate");
+        const auto hinges = ScreenPlace(clips, "_root.Rotate.Hinges");
+        const auto [cellW, cellH] = imageSize("IMAGE_ROTATE_BASE");
+        const auto hinge = imageSize("IMAGE_ROTATE_HINGE");
+        const XmlNode* levels = variable(scene, "Levels");
+        ASSERT_TRUE(levels) << file;
+        for (int level = 0; level < static_cast<int>(Number(*levels, {"value"}, 0.0f)); ++level) {
+            const std::string prefix = "L" + std::to_string(level) + "_";
+            const XmlNode* size = variable(scene, "Level" + std::to_string(level));
+            ASSERT_TRUE(size) << file << " level " << level;
+            const float columns = Number(*size, {"Width"}, 0.0f), rows = Number(*size, {"Height"}, 0.0f);
+            ASSERT_GT(rows, 0.0f);
+            const float scale = 420.0f / (cellH * rows);
+            const std::string what = std::string(file) + " level " + std::to_string(level);
+            pieces.push_back({what + ": the pipes", around(board, {columns * cellW * scale, 420.0f})});
+            for (int k = 1; k <= 3; ++k) {
+                const XmlNode* at = variable(scene, prefix + "Hinge" + std::to_string(k) + "Pos");
+                ASSERT_TRUE(at) << what << " hinge " << k;
+                pieces.push_back({what + ": hinge " + std::to_string(k),
+                                  around({hinges.first + Number(*at, {"value"}, 0.0f) * cellW * scale, hinges.second},
+                                         {hinge.first * scale, hinge.second * scale})});
+            }
+        }
+        pieces.push_back({std::string(file) + ": the reset button",
+                          around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"))});
+    }
+    // The sliding blocks: the board, the stage counters and the reset lever.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneSlidersMinigame.xml", scene, clips));
+        const XmlNode* boardSize = variable(scene, "BoardSize");
+        ASSERT_TRUE(boardSize);
+        const float side = Number(*boardSize, {"value"}, 0.0f);
+        const auto corner = ScreenPlace(clips, "_root.root2.Board");
+        pieces.push_back({"the sliders' board", Area{corner.first, corner.second, corner.first + side, corner.second + side}});
+        for (int counter = 1; counter <= 3; ++counter)
+            pieces.push_back({"the sliders' counter " + std::to_string(counter),
+                              around(ScreenPlace(clips, "_root.root2.StageCounter" + std::to_string(counter)),
+                                     imageSize("IMAGE_MINIGAME_SLIDERS_COUNTER"))});
+        pieces.push_back({"the sliders' reset lever", around(ScreenPlace(clips, "_root.root2.ResetButton"),
+                                                             defSize(scene, "ResetDef"))});
+    }
+    // The pairs: every stage's tiles of every set, and the slots.
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTwoMatchingMinigame.xml", scene, clips));
+        for (int slot = 1; slot <= 5; ++slot)
+            pieces.push_back({"the pairs' slot " + std::to_string(slot),
+                              around(ScreenPlace(clips, "_root.Slot" + std::to_string(slot)),
+                                     imageSize("IMAGE_MINIGAME_TWOMATCHING_SLOT"))});
+        for (const char* set : {"First", "Second", "Third", "Fourth"}) {
+            XmlNode levels;
+            std::map<std::string, const XmlNode*> tiles;
+            const std::string file = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(file.c_str(), levels, tiles));
+            int found = 0;
+            for (const auto& [path, node] : tiles)
+                if (path.rfind("_root.Board.Stage", 0) == 0 && std::count(path.begin(), path.end(), '.') == 3) {
+                    pieces.push_back({file + ": " + path, around(ScreenPlace(tiles, path),
+                                                                 imageSize("IMAGE_MINIGAME_TWOMATCHING_SUPPORT"))});
+                    ++found;
+                }
+            EXPECT_GT(found, 0) << file;
+        }
+    }
+    // The riddle chests' tiles, the melody's stalactites and the trap's board.
+    for (const char* file : {"properties/SceneRiddle_D.xml", "properties/SceneRiddle_F.xml",
+                             "properties/SceneRiddle_G.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        const auto tooth = imageSize("IMAGE_DUNGEON_RIDDLE_TOOTH_01");
+        for (int k = 1; k <= 8; ++k)
+            pieces.push_back({std::string(file) + ": tile " + std::to_string(k),
+                              around(ScreenPlace(clips, "_root.Teeth.t" + std::to_string(k)),
+                                     {tooth.first / 2.0f, tooth.second})});
+    }
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneH_Order.xml", scene, clips));
+        for (int k = 1; k <= 8; ++k)
+            pieces.push_back({"stalactite " + std::to_string(k),
+                              around(ScreenPlace(clips, "_root.Stal" + std::to_string(k) + "Img"),
+                                     imageSize("IMAGE_ORDER_STALACTITE" + std::to_string(k)))});
+    }
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+        const XmlNode* boardSize = variable(scene, "BoardSize");
+        ASSERT_TRUE(boardSize);
+        const float side = Number(*boardSize, {"value"}, 0.0f);
+        pieces.push_back({"the trap's board", around(ScreenPlace(clips, "_root.tremble.BoardBlocks"), {side, side})});
+    }
+
+    for (const auto& [name, area] : pieces) {
+        EXPECT_FALSE(area.Overlaps(panel)) << name << " " << area.Describe() << " lies under the panel from y "
+                                           << panel.top;
+        EXPECT_FALSE(area.Overlaps(finish)) << name << " " << area.Describe() << " lies under the finish button "
+                                            << finish.Describe();
+    }
+}
+
+TEST_F(Texts, ARiddleTileIsDrawnWhereItTakesItsClick)
+{
+    // Tile k takes clicks on a button at the answer's place moved k tile widths right, as wide as
+    // a tile less 4 and as high as the answer's font: a picture taller than that showed a tile
+    // whose upper and lower parts took no click.
+    const ImageItem* tooth = DrawnImage(sList, "IMAGE_DUNGEON_RIDDLE_TOOTH_01");
+    ASSERT_TRUE(tooth);
+    const float width = static_cast<float>(tooth->width) / 2.0f; // two cels
+    const float height = FontOf("FONT_DUNGEON_RIDDLE_ANSWER").GetHeight();
+    ASSERT_GT(height, 0.0f);
+    for (const char* file : {"properties/SceneRiddle_D.xml", "properties/SceneRiddle_F.xml",
+                             "properties/SceneRiddle_G.xml"}) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(file, scene, clips));
+        const auto answer = ScreenPlace(clips, "_root.Answer");
+        for (int k = 0; k < 8; ++k) {
+            const auto [x, y] = ScreenPlace(clips, "_root.Teeth.t" + std::to_string(k + 1));
+            const Area drawn{x - width / 2.0f, y - static_cast<float>(tooth->height) / 2.0f, x + width / 2.0f,
+                             y + static_cast<float>(tooth->height) / 2.0f};
+            const Area button{answer.first + static_cast<float>(k) * width, answer.second,
+                              answer.first + static_cast<float>(k + 1) * width, answer.second + height};
+            EXPECT_TRUE(button.Holds(drawn)) << file << " tile " << k + 1 << ": drawn " << drawn.Describe()
+                                             << ", clicked " << button.Describe();
+            EXPECT_GE(drawn.bottom - drawn.top, height - 2.0f) << file << " tile " << k + 1 << " drawn shorter";
+        }
+    }
+}
+
 TEST_F(DemoData, TheRiddleChestsShowThePrizeTheirLocationGives)
 {
     // The opened chest shows its "ItemClip" picture: it must be the item the location then gives.
