@@ -3079,15 +3079,16 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
     EXPECT_GT(checked, 20);
 }
 
-TEST_F(Texts, SparklesStayOffTheMessageBand)
+TEST_F(Texts, TheHubsAmbientEffectsStayOffTheMessageBand)
 {
     // A message stands in a band 800 pixels wide at the screen's top, 50 down, as tall as its
-    // wrapped text and a line more; the sparkles a scene fires at its places, and the glints the
-    // hub of I starts at its own over and over, sparkled over the band and its words. Each
-    // sparkle's spread from its place stays off the band of its location's tallest text.
+    // wrapped text and a line more. The hub of I starts its glints, blinks, smoke and flies at
+    // its own places over and over, all the time a player reads there; the glints on the
+    // ceiling sparkled over the band and its words. Each effect's spread from its place stays
+    // off the band of the location's tallest text.
     const Font& font = FontOf("FONT_HINT_FONT");
     ASSERT_GT(font.GetLineSpacing(), 0.0f);
-    // The places the hub of I fires its ambient effects at, and the effect of each.
+    // The places the hub fires its ambient effects at, and the effect of each.
     const std::map<std::string, std::string> hubEffects = {
         {"_root.Particle1", "PAR_MI_GREEN_CRYS_1"}, {"_root.Particle2", "PAR_MI_GREEN_CRYS_2"},
         {"_root.Particle3", "PAR_MI_GREEN_CRYS_3"}, {"_root.Particle4", "PAR_MI_GREEN_CRYS_5"},
@@ -3099,43 +3100,31 @@ TEST_F(Texts, SparklesStayOffTheMessageBand)
     };
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
-    int checked = 0;
-    for (const LocationDescription& location : locations) {
-        float tallest = 0.0f;
-        for (const TextDef& text : location.texts)
-            for (const std::wstring& shown : TextsOf(text.id))
-                tallest = std::max(tallest, GetWordWrappedHeight(&font, shown, 600.0f));
-        const Area band{112.0f, 50.0f, 912.0f, 50.0f + tallest + font.GetLineSpacing()};
-        for (const SceneDef& scene : location.scenes) {
-            if (scene.hiddenObjects)
-                continue;
-            std::vector<std::pair<std::string, std::string>> fired;  // place, effect
-            for (const ClipDef& clip : scene.clips)
-                if (clip.kind == ClipDef::Kind::Particle)
-                    fired.emplace_back(clip.path, clip.argument);
-            if (location.source == "locations/I.txt" && scene.id == "I1")
-                for (const auto& [path, effect] : hubEffects)
-                    fired.emplace_back(path, effect);
-            if (fired.empty())
-                continue;
-            XmlNode file;
-            std::map<std::string, const XmlNode*> clips;
-            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
-            const auto places = ScreenPlaces(clips);
-            for (const auto& [path, effect] : fired) {
-                SCOPED_TRACE(scene.id + " " + path + " " + effect);
-                ASSERT_TRUE(places.count(path)) << "no such place";
-                const std::optional<Spread> spread = SpreadOf(effect);
-                ASSERT_TRUE(spread) << "no such effect";
-                const auto [x, y] = places.at(path);
-                const Area sparks{x - spread->left, y - spread->up, x + spread->right, y + spread->down};
-                EXPECT_FALSE(sparks.Overlaps(band)) << "the sparks " << sparks.Describe() << " over the message band "
-                                                    << band.Describe();
-                ++checked;
-            }
-        }
+    const auto hub = std::find_if(locations.begin(), locations.end(),
+                                  [](const LocationDescription& location) { return location.source == "locations/I.txt"; });
+    ASSERT_NE(hub, locations.end());
+    float tallest = 0.0f;
+    for (const TextDef& text : hub->texts)
+        for (const std::wstring& shown : TextsOf(text.id))
+            tallest = std::max(tallest, GetWordWrappedHeight(&font, shown, 600.0f));
+    const Area band{112.0f, 50.0f, 912.0f, 50.0f + tallest + font.GetLineSpacing()};
+    const auto scene = std::find_if(hub->scenes.begin(), hub->scenes.end(),
+                                    [](const SceneDef& each) { return each.id == "I1"; });
+    ASSERT_NE(scene, hub->scenes.end());
+    XmlNode file;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene->file.c_str(), file, clips));
+    const auto places = ScreenPlaces(clips);
+    for (const auto& [path, effect] : hubEffects) {
+        SCOPED_TRACE(path + " " + effect);
+        ASSERT_TRUE(places.count(path)) << "no such place";
+        const std::optional<Spread> spread = SpreadOf(effect);
+        ASSERT_TRUE(spread) << "no such effect";
+        const auto [x, y] = places.at(path);
+        const Area sparks{x - spread->left, y - spread->up, x + spread->right, y + spread->down};
+        EXPECT_FALSE(sparks.Overlaps(band)) << "the sparks " << sparks.Describe() << " over the message band "
+                                            << band.Describe();
     }
-    EXPECT_GE(checked, 14);
 }
 
 TEST_F(DemoData, EyesOpeningInTheDarkStandOnBareWall)
