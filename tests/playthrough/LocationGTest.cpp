@@ -487,7 +487,7 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     shown = game.GetMessages().size();
     EXPECT_EQ(bird->Use(right), Brio::USE_CORRECT);
     game.Step();
-    // The figure sinks out of sight; the slot's own words change, and no message says so.
+    // The figure sits fast in its hollow; the slot's own words change, and no message says so.
     for (std::size_t i = shown; i < game.GetMessages().size(); ++i)
         EXPECT_EQ(game.GetMessages()[i].find("G1_FIGURE_OK"), std::string::npos) << game.GetMessages()[i];
     EXPECT_EQ(bird->GetHintText(), location.SubGame(0).scene->GetVarString("FigureOkHint", ""));
@@ -495,7 +495,17 @@ TEST(LocationG, TheFaceTakesItsFiguresOnceTheWheelHasTurned)
     EXPECT_EQ(right->GetName(), "FigureSpider") << "exchanged";
     EXPECT_EQ(location.GetFiguresPlaced(), 1);
     EXPECT_TRUE(bird->IsLocked());
-    EXPECT_FALSE(bird->GetItem()->IsVisible());
+    // It shows in the hollow and takes no click, as it does once the scene is entered again.
+    const auto placed = bird->GetItem();
+    EXPECT_TRUE(placed->IsVisible());
+    EXPECT_TRUE(placed->IsInputLocked());
+    location.mSwitchToCenote(*FindObject(location.SubGame(0), "Cenote"));
+    game.FastForward(2.0f);
+    location.mSwitchToDungeon(*FindObject(location.SubGame(1), "DungeonDoor"));
+    game.FastForward(2.0f);
+    ASSERT_EQ(bird->GetItem(), placed);
+    EXPECT_TRUE(placed->IsVisible());
+    EXPECT_TRUE(placed->IsInputLocked());
 
     const auto teeth = location.SubGame(0).scene->GetTransform("_root.Face.Teeth");
     ASSERT_TRUE(teeth);

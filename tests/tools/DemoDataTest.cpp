@@ -276,6 +276,60 @@ protected:
                 return &item;
         return nullptr;
     }
+    // Where a particle system's sparks go from its spot: how far they reach to the left, up, to
+    // the right and down (the spot's size, the farthest a spark flies that way in its life at 30
+    // steps a second, gravity's pull, half the largest spark), how many live at once, and the
+    // largest spark's radius.
+    struct Spread {
+        float left = 0.0f;
+        float up = 0.0f;
+        float right = 0.0f;
+        float down = 0.0f;
+        float sparks = 0.0f;
+        float sparkRadius = 0.0f;
+
+        float Reach() const { return std::max({left, up, right, down}); }
+    };
+    static std::optional<Spread> SpreadOf(const std::string& particleId)
+    {
+        const Record* record = FindRecord("Particle", particleId);
+        if (!record)
+            return std::nullopt;
+        const auto definition = ReadPakFile(record->path);
+        TNoxParticleSystemInfo info;
+        if (!definition || !ReadParticleSystemInfo(definition->data(), definition->size(), info))
+            return std::nullopt;
+        const std::string folder = record->path.substr(0, record->path.find_last_of('/') + 1);
+        const ImageItem* texture = FindDrawnImage(folder + info.mTextureName);
+        if (!texture)
+            return std::nullopt;
+        constexpr float kStepsPerSecond = 30.0f;
+        const float steps = info.fParticleLifeMax * kStepsPerSecond;
+        const float flight = info.fSpeedMax * steps;
+        // The sparks leave at angles from (direction - a quarter turn) - spread / 2 on, over the spread.
+        float cosLow = 0.0f, cosHigh = 0.0f, sinLow = 0.0f, sinHigh = 0.0f;
+        constexpr int kAngles = 360;
+        for (int k = 0; k <= kAngles; ++k) {
+            const float angle = info.fDirection - 1.5707963f - info.fSpread / 2.0f + info.fSpread * k / kAngles;
+            cosLow = std::min(cosLow, std::cos(angle));
+            cosHigh = std::max(cosHigh, std::cos(angle));
+            sinLow = std::min(sinLow, std::sin(angle));
+            sinHigh = std::max(sinHigh, std::sin(angle));
+        }
+        const float spotX = info.m_emiterShape == 0 ? 2.0f : info.m_shapeSizeA;
+        const float spotY = info.m_emiterShape == 0 ? 2.0f : info.m_shapeSizeB;
+        // Gravity adds to the speed at each step (per second of step time).
+        const float fall = info.fGravityMax / kStepsPerSecond * steps * steps / 2.0f;
+        const float rise = -info.fGravityMin / kStepsPerSecond * steps * steps / 2.0f;
+        Spread spread;
+        spread.sparkRadius = std::max(texture->width, texture->height) / 2.0f * std::max(info.fSizeStart, info.fSizeEnd);
+        spread.left = spotX - cosLow * flight + spread.sparkRadius;
+        spread.right = spotX + cosHigh * flight + spread.sparkRadius;
+        spread.up = spotY - sinLow * flight + std::max(0.0f, rise) + spread.sparkRadius;
+        spread.down = spotY + sinHigh * flight + std::max(0.0f, fall) + spread.sparkRadius;
+        spread.sparks = info.nEmission * info.fParticleLifeMax;
+        return spread;
+    }
 
     static bool sMounted;
     static bool sListRead;
@@ -2120,20 +2174,24 @@ TEST_F(DemoData, TheHintsSparklesLastTheirWholePathAndStayOnTheirSpot)
 
 TEST_F(DemoData, TheSparkleOnAGemOrAHoleStaysOnIt)
 {
-    // The memory board sparkles a gem now and then and glimmers the holes to fill; a band of
-    // sparks 240 pixels wide swept over the neighbouring holes and hid the gems lying there.
-    constexpr float kWidestSpot = 12.0f;
+    // The memory board sparkles a gem now and then and glimmers the holes to fill; a cloud of
+    // glows 60 pixels round swept over the gems lying side by side on the board's ledge and hid
+    // them. The sparks stay within the gem they sparkle on, and their bright cores (half a
+    // spark's radius) all together cover less than the gem, which shows through them.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    float gemSide = 0.0f;
+    for (const LocationDescription& location : locations)
+        for (const ImageDef& image : location.images)
+            if (image.id == "IMAGE_ITEM1")
+                gemSide = static_cast<float>(std::min(image.width, image.height));
+    ASSERT_GT(gemSide, 0.0f) << "the memory board's first gem";
     for (const char* id : {"PARTICLE_JEWEL_SPARKLE", "PARTICLE_HOLE_HINT"}) {
-        const Record* record = FindRecord("Particle", id);
-        ASSERT_TRUE(record) << id;
-        const auto definition = ReadPakFile(record->path);
-        ASSERT_TRUE(definition) << record->path;
-        TNoxParticleSystemInfo info;
-        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
-        if (info.m_emiterShape != 0) {
-            EXPECT_LE(info.m_shapeSizeA, kWidestSpot) << id;
-            EXPECT_LE(info.m_shapeSizeB, kWidestSpot) << id;
-        }
+        const std::optional<Spread> spread = SpreadOf(id);
+        ASSERT_TRUE(spread) << id;
+        EXPECT_LE(spread->Reach(), gemSide / 2.0f) << id << " reaches past the gem";
+        const float core = spread->sparkRadius / 2.0f;
+        EXPECT_LE(spread->sparks * 3.14159265f * core * core, gemSide * gemSide) << id << " covers the gem";
     }
 }
 
@@ -3229,6 +3287,153 @@ TEST_F(DemoData, EveryDropPlaceLiesOnItsHolder)
             faults.push_back("a gem on the floor covers hole " + std::to_string(j) + " of the board at rest");
     EXPECT_TRUE(faults.empty()) << "drop places off their holders:" << FaultLines(faults);
     EXPECT_GT(checked, 20);
+}
+
+TEST_F(Texts, TheHubsAmbientEffectsStayOffTheMessageBand)
+{
+    // A message stands in a band 800 pixels wide at the screen's top, 50 down, as tall as its
+    // wrapped text and a line more. The hub of I starts its glints, blinks, smoke and flies at
+    // its own places over and over, all the time a player reads there; the glints on the
+    // ceiling sparkled over the band and its words. Each effect's spread from its place stays
+    // off the band of the location's tallest text.
+    const Font& font = FontOf("FONT_HINT_FONT");
+    ASSERT_GT(font.GetLineSpacing(), 0.0f);
+    // The places the hub fires its ambient effects at, and the effect of each.
+    const std::map<std::string, std::string> hubEffects = {
+        {"_root.Particle1", "PAR_MI_GREEN_CRYS_1"}, {"_root.Particle2", "PAR_MI_GREEN_CRYS_2"},
+        {"_root.Particle3", "PAR_MI_GREEN_CRYS_3"}, {"_root.Particle4", "PAR_MI_GREEN_CRYS_5"},
+        {"_root.Particle5", "PAR_MI_GREEN_CRYS_2"}, {"_root.Particle6", "PAR_MI_GREEN_CRYS_4"},
+        {"_root.Particle7", "PAR_MI_GREEN_CRYS_5"}, {"_root.Particle8", "PAR_MI_EYE_BLINK"},
+        {"_root.Particle9", "PAR_MI_EYE_SMALL_BLINK"}, {"_root.Particle10", "PAR_MI_SMOKE_1"},
+        {"_root.Particle11", "PAR_MI_SMOKE_2"},        {"_root.Particle12", "PAR_MI_SMOKE_2"},
+        {"_root.Particle13", "PAR_MI_SMOKE_3"},        {"_root.Particle14", "PAR_MI_SMOKE_3"},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto hub = std::find_if(locations.begin(), locations.end(),
+                                  [](const LocationDescription& location) { return location.source == "locations/I.txt"; });
+    ASSERT_NE(hub, locations.end());
+    float tallest = 0.0f;
+    for (const TextDef& text : hub->texts)
+        for (const std::wstring& shown : TextsOf(text.id))
+            tallest = std::max(tallest, GetWordWrappedHeight(&font, shown, 600.0f));
+    const Area band{112.0f, 50.0f, 912.0f, 50.0f + tallest + font.GetLineSpacing()};
+    const auto scene = std::find_if(hub->scenes.begin(), hub->scenes.end(),
+                                    [](const SceneDef& each) { return each.id == "I1"; });
+    ASSERT_NE(scene, hub->scenes.end());
+    XmlNode file;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene->file.c_str(), file, clips));
+    const auto places = ScreenPlaces(clips);
+    for (const auto& [path, effect] : hubEffects) {
+        SCOPED_TRACE(path + " " + effect);
+        ASSERT_TRUE(places.count(path)) << "no such place";
+        const std::optional<Spread> spread = SpreadOf(effect);
+        ASSERT_TRUE(spread) << "no such effect";
+        const auto [x, y] = places.at(path);
+        const Area sparks{x - spread->left, y - spread->up, x + spread->right, y + spread->down};
+        EXPECT_FALSE(sparks.Overlaps(band)) << "the sparks " << sparks.Describe() << " over the message band "
+                                            << band.Describe();
+    }
+}
+
+TEST_F(DemoData, EyesOpeningInTheDarkStandOnBareWall)
+{
+    // The halls of D open a pair of glowing eyes now and then at one of their places "Eyes1" to
+    // "Eyes3"; eyes put on the tile box behind the door looked like a mark left on it. The eyes'
+    // glow keeps off every thing of the hall a player clicks.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations) {
+        if (location.source != "locations/D.txt")
+            continue;
+        std::pair<float, float> glow{0.0f, 0.0f};
+        for (const ImageDef& def : location.images)
+            if (def.id == "IMAGE_MACRO_D_EYES" || def.id == "IMAGE_MACRO_D_EYES_2")
+                glow = {std::max(glow.first, float(def.width)), std::max(glow.second, float(def.height))};
+        ASSERT_GT(glow.first, 0.0f) << "the eyes' pictures";
+        for (const SceneDef& scene : location.scenes) {
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const auto places = ScreenPlaces(clips);
+            // The size of each description of the scene.
+            std::map<std::string, std::pair<float, float>> sizes;
+            for (const XmlNode* variables : file.children[0].Children("variables"))
+                for (const XmlNode* entry : variables->Children("struct"))
+                    if (const std::string* name = entry->Attribute("name"))
+                        sizes[*name] = {Number(*entry, {"Width"}, 0.0f), Number(*entry, {"Height"}, 0.0f)};
+            for (int n = 1; n <= 3; ++n) {
+                // The places the game fills with the eyes' pictures are empty clips of their own.
+                const std::string path = "_root.Eyes" + std::to_string(n);
+                const bool place = std::any_of(scene.clips.begin(), scene.clips.end(), [&](const ClipDef& clip) {
+                    return clip.path == path && clip.kind == ClipDef::Kind::Empty;
+                });
+                if (!place || !places.count(path))
+                    continue;
+                const auto [x, y] = places.at(path);
+                const Area eyes{x - glow.first / 2.0f, y - glow.second / 2.0f, x + glow.first / 2.0f,
+                                y + glow.second / 2.0f};
+                for (const ObjectDef& object : scene.objects) {
+                    const std::string element = object.element.empty() ? object.name + "Def" : object.element;
+                    if (!places.count(object.Path()) || !sizes.count(element))
+                        continue;
+                    const auto [ox, oy] = places.at(object.Path());
+                    const auto [w, h] = sizes.at(element);
+                    const Area thing{ox - w / 2.0f, oy - h / 2.0f, ox + w / 2.0f, oy + h / 2.0f};
+                    EXPECT_FALSE(eyes.Overlaps(thing)) << scene.id << " " << path << " " << eyes.Describe() << " on "
+                                                       << object.name << " " << thing.Describe();
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 6);
+}
+
+TEST_F(DemoData, AThingSetAtAPointLiesClearOfTheItemsLyingAbout)
+{
+    // Things set at a point of the screen stand outside the layout, which does not know of them:
+    // a gold piece laid out on the small chest of F was drawn over it. An item lying about keeps
+    // off every object set at a point in its scene.
+    const auto imageSize = [&](const std::string& label) {
+        for (const ImageItem& item : sList.images)
+            if (item.label == label)
+                return std::make_pair(static_cast<float>(item.width), static_cast<float>(item.height));
+        return std::make_pair(0.0f, 0.0f);
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            if (scene.hiddenObjects)
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const auto places = ScreenPlaces(clips);
+            for (const ObjectDef& object : scene.objects) {
+                if (!object.atPoint || !object.on.empty() || object.slot)
+                    continue;
+                const SizeDef size = object.size.width ? object.size : kObjectSize;
+                const Area thing{object.x - size.width / 2.0f, object.y - size.height / 2.0f,
+                                 object.x + size.width / 2.0f, object.y + size.height / 2.0f};
+                for (const ItemDef& item : scene.items) {
+                    if (!item.lies || !places.count(item.Path()))
+                        continue;
+                    const auto [x, y] = places.at(item.Path());
+                    const auto [w, h] = imageSize(ItemImageId(location, item.name));
+                    const Area lying{x - w / 2.0f, y - h / 2.0f, x + w / 2.0f, y + h / 2.0f};
+                    EXPECT_FALSE(lying.Overlaps(thing)) << location.source << " " << scene.id << ": " << item.name << " "
+                                                        << lying.Describe() << " on " << object.name << " "
+                                                        << thing.Describe();
+                    ++checked;
+                }
+            }
+        }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(DemoData, WhatTheGameShowsOnAThingIsDrawnOverItsPictures)

@@ -110,8 +110,10 @@ void TLocationG::mFigureOk(ItemSlot& slot, boost::shared_ptr<Item>& item, bool p
     if (putIn) {
         slot.mLockSlot(true);
         slot.SetHintText(SceneText("FigureOkHint"));
+        // The figure stays drawn in its hollow, where it now sits fast: it takes no more clicks.
+        // Hidden, it left only the hollow's dark shape until the scene was entered again.
         if (item)
-            item->SetHidden(true);
+            item->SetInputLocked(true);
     }
     if (miFiguresPlaced < 3)
         return;
