@@ -1527,6 +1527,35 @@ TEST_F(DemoData, TheTrapsStepPicturesPointTheWayTheirArrowsStep)
     }
 }
 
+TEST_F(DemoData, TheTrapsFlameBurnsAllStageIntoTheCellBeforeTheStatueAndItsFireballAllItsFlight)
+{
+    // The flame at a fire statue's mouth stands for the fire the statue burns: a burst of a moment
+    // left the board without any fire to see. The mouth lies a tenth of a cell into the first
+    // burning cell; the flame reaches past that cell's middle on the largest cells (boards of 5)
+    // and stays inside it on the smallest (boards of 7). The fireball burns until the game stops
+    // it at the end of its flight.
+    const auto read = [&](const char* id, TNoxParticleSystemInfo& info) {
+        const Record* record = FindRecord("Particle", id);
+        ASSERT_TRUE(record) << id;
+        const auto definition = ReadPakFile(record->path);
+        ASSERT_TRUE(definition) << record->path;
+        ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
+    };
+    constexpr float kBoardSize = 480.0f;
+    constexpr float kStepsPerSecond = 30.0f;
+    TNoxParticleSystemInfo flame;
+    ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_ON_FIGURE", flame));
+    EXPECT_EQ(flame.fLifetime, -1.0f) << "the flame goes out during the stage";
+    EXPECT_GT(flame.nEmission, 0);
+    const float shape = flame.m_emiterShape != 0 ? std::max(flame.m_shapeSizeA, flame.m_shapeSizeB) : 2.0f;
+    const float reach = shape + flame.fSpeedMax * kStepsPerSecond * flame.fParticleLifeMax;
+    EXPECT_GE(reach, 0.4f * kBoardSize / 5.0f) << "the flame stops short of the burning cell's middle";
+    EXPECT_LE(reach, 0.9f * kBoardSize / 7.0f) << "the flame reaches past the first burning cell";
+    TNoxParticleSystemInfo fireball;
+    ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_FIGURE", fireball));
+    EXPECT_EQ(fireball.fLifetime, -1.0f) << "the fireball goes out in flight";
+}
+
 TEST_F(DemoData, EveryItemsIconLiesWholeInItsPlaceOnThePanelsStrip)
 {
     // An item in the bar is its icon, centred 24 below the inventory's anchor in the middle of

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include "support/SourceDir.h"
 
 using namespace BrioTest;
@@ -107,6 +110,109 @@ bool ReachesTheGatePastEveryPair(const std::string& set, int stage)
     return false;
 }
 
+// Every board a stage reaches by walking and pushing (fireballs breaking what they reach), each
+// with the moves out of it; and which of them still lead to the gate.
+struct StageGraph {
+    struct Move {
+        std::string to;
+        // A figure the lightning destroyed on this move: where it stood, and whether it was
+        // marked destroyed in the stage file.
+        std::optional<TrapCell> lost;
+        bool markedDestroyed = false;
+    };
+    std::map<std::string, std::vector<Move>> moves;
+    std::map<std::string, std::string> ways;
+    std::set<std::string> winning;
+};
+
+std::string BoardKey(const TrapTable& table)
+{
+    std::string key = TrapCellText(table.board.GetCharacterCell());
+    for (const std::string& line : TrapBoardPicture(table.board))
+        key += '/' + line;
+    return key;
+}
+
+void PlayWithFireballs(TrapTable& table, const std::string& way)
+{
+    std::vector<TrapCell> fireballs;
+    table.host.onFigureMoved = [&](TrapCell, TrapCell to) {
+        for (const TrapCell crystal : FireballsOf(table.board, to))
+            fireballs.push_back(crystal);
+    };
+    for (const char step : way) {
+        table.host.Move(step);
+        for (const TrapCell crystal : fireballs)
+            table.board.DestroyPiece(crystal.column, crystal.row);
+        fireballs.clear();
+    }
+}
+
+StageGraph ExploreStage(const std::string& set, int stage)
+{
+    StageGraph graph;
+    const auto fresh = [&](TrapTable& table) {
+        EXPECT_TRUE(table.board.LoadStage(set, stage));
+        table.board.BuildBoard();
+    };
+    std::deque<std::string> open;
+    {
+        TrapTable table;
+        fresh(table);
+        graph.ways[BoardKey(table)] = "";
+        open.push_back(BoardKey(table));
+    }
+    while (!open.empty()) {
+        const std::string key = open.front();
+        open.pop_front();
+        for (const char move : std::string("UDLR")) {
+            TrapTable table;
+            fresh(table);
+            PlayWithFireballs(table, graph.ways[key]);
+            std::map<std::pair<int, int>, bool> marked;
+            const TrapStage& board = table.board.GetStage();
+            for (int column = 0; column < board.size; ++column)
+                for (int row = 0; row < board.size; ++row)
+                    marked[{column, row}] = board.Cell(column, row).destroyed;
+            table.host.figureMoves.clear();
+            table.host.log.clear();
+            PlayWithFireballs(table, std::string(1, move));
+            StageGraph::Move out{BoardKey(table), std::nullopt, false};
+            for (const std::string& line : table.host.log) {
+                if (line.rfind("destroyed", 0) != 0 || table.host.figureMoves.empty())
+                    continue;
+                const std::string figureKinds[] = {" kind " + std::to_string(Kind::FigureSmall),
+                                                   " kind " + std::to_string(Kind::FigureWithRock)};
+                if (line.find(figureKinds[0]) == std::string::npos && line.find(figureKinds[1]) == std::string::npos)
+                    continue;
+                const TrapCell from = table.host.figureMoves.back().first;
+                out.lost = from;
+                out.markedDestroyed = marked[{from.column, from.row}];
+            }
+            if (!graph.ways.count(out.to)) {
+                graph.ways[out.to] = graph.ways[key] + move;
+                if (table.board.IsStageWon())
+                    graph.winning.insert(out.to);
+                else
+                    open.push_back(out.to);
+            }
+            graph.moves[key].push_back(out);
+        }
+    }
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& [key, outs] : graph.moves)
+            if (!graph.winning.count(key))
+                for (const StageGraph::Move& out : outs)
+                    if (graph.winning.count(out.to)) {
+                        graph.winning.insert(key);
+                        grown = true;
+                        break;
+                    }
+    }
+    return graph;
+}
+
 // The game's data folder as the file layer, for the test's lifetime.
 class TrapDemoStages : public testing::Test {
 protected:
@@ -182,6 +288,35 @@ TEST_F(TrapDemoStages, TheSecondTutorialStageIsWonOnlyByBreakingItsPair)
     EXPECT_FALSE(ReachesTheGatePastEveryPair("H", 2));
     // A stage without that wait can be: the search finds the way where there is one.
     EXPECT_TRUE(ReachesTheGatePastEveryPair("H", 1));
+}
+
+TEST_F(TrapDemoStages, AFigureWhoseLossToTheLightningLosesTheStageIsMarkedAndNoOther)
+{
+    // A figure pushed across a pair's lightning is destroyed. When that leaves no way to the gate,
+    // the figure is marked destroyed, so that the game says to start again at once; a figure whose
+    // loss still leaves a way (or is the way) is not, so that no push is called spoiled wrongly.
+    int losses = 0;
+    for (const char* set : {"H", "I", "L"}) {
+        for (int stage = 1; stage <= 3; ++stage) {
+            const StageGraph graph = ExploreStage(set, stage);
+            for (const auto& [key, outs] : graph.moves) {
+                if (!graph.winning.count(key))
+                    continue;
+                for (const StageGraph::Move& out : outs) {
+                    if (!out.lost)
+                        continue;
+                    ++losses;
+                    const bool lost = !graph.winning.count(out.to);
+                    EXPECT_EQ(out.markedDestroyed, lost)
+                        << set << " stage " << stage << ": the figure at " << TrapCellText(*out.lost)
+                        << " destroyed after the moves " << graph.ways.at(out.to)
+                        << (lost ? " leaves no way to the gate but is not marked destroyed"
+                                 : " still leaves a way to the gate but is marked destroyed");
+                }
+            }
+        }
+    }
+    EXPECT_GT(losses, 0) << "no stage lets the lightning destroy a figure";
 }
 
 } // namespace
