@@ -665,6 +665,19 @@ void GameApp::SaveAndQuit()
     if (!mScreens.empty()) {
         if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
             game->SetPaused(false);
+            if (!game->SaveBeforeLeaving())
+                return;
+            game->SetQuitting();
+        }
+    }
+    RequestQuit();
+}
+
+void GameApp::OnTerminationRequest()
+{
+    if (!mScreens.empty()) {
+        if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
+            game->SetPaused(false);
             game->RequestSave();
             game->SetQuitting();
         }

@@ -104,10 +104,12 @@ public:
     // stack the game ends at once.
     virtual void HandleCloseRequest();
     // A playable top screen is unpaused, saves the game in progress and is told the game is
-    // quitting; then the main loop ends.
+    // quitting; then the main loop ends. A save that fails ends nothing: the screen shows why
+    // and the player plays on.
     void SaveAndQuit() override;
-    // SIGTERM and its kin: saves as the quit question's yes answer does, without asking.
-    void OnTerminationRequest() override { SaveAndQuit(); }
+    // SIGTERM and its kin: saves as the quit question's yes answer does, without asking, and
+    // ends whatever the save gave (a failed one is told on standard error).
+    void OnTerminationRequest() override;
 
     // MountData: "Game.pak" beside the executable (else in "../Resources/" or "../../../"
     // from it), else the data folders; then the start-up string tables and the localized

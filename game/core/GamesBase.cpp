@@ -2,6 +2,7 @@
 
 #include "framework/app/BrioAppBase.h"
 #include "framework/core/ProgramState.h"
+#include "framework/core/WideText.h"
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
 #include "framework/functioninfo/FunctionByName.h"
@@ -63,6 +64,9 @@ const FunctionInfoTable gGamesBaseFunctions("GamesBase", {
 });
 
 constexpr float kSoundFadeStep = 0.01f;
+// The message of a save on the way out that failed: the text's "%s" is the cause.
+const char* const kSaveFailedText = "COMMON_SAVE_FAILED";
+constexpr float kSaveFailedFade = 0.2f;
 
 GamesBase* gCurrent = nullptr;
 int gGameCounter = 0;
@@ -327,7 +331,8 @@ void GamesBase::ClearScene()
 
 void GamesBase::ExitToMenu()
 {
-    RequestSave();
+    if (!SaveBeforeLeaving())
+        return;
     mLeaveToMenu = true;
     mClosing = false;
     TGameBaseWidget::ExitToMenu();
@@ -970,20 +975,37 @@ std::string GamesBase::GetLocationSavePath()
 
 bool GamesBase::SaveLocationState()
 {
+    mSaveFailure.clear();
     if (!GetCurrentPlayerProfile())
         return false;
     SaveCurrentProfile();
     const std::string path = GetLocationSavePath();
     if (path.empty()) {
-        Report("The game is not saved: the current profile has no file in the per-user folder");
+        mSaveFailure = "the current profile has no file in the per-user folder";
+        Report("The game is not saved: " + mSaveFailure);
         return false;
     }
     std::string why;
     if (!LocationSave::WriteFile(*this, path, why)) {
-        Report("The game is not saved to " + path + ": " + why);
+        mSaveFailure = why.empty() ? std::string("the file could not be written") : why;
+        Report("The game is not saved to " + path + ": " + mSaveFailure);
         return false;
     }
     return true;
+}
+
+bool GamesBase::SaveBeforeLeaving()
+{
+    mSaveFailure.clear();
+    RequestSave();
+    if (mSaveFailure.empty())
+        return true;
+    // The player is told in his own words' table; the cause is the system's ("No space left
+    // on device"), the path before it is left to standard error.
+    const std::size_t colon = mSaveFailure.rfind(": ");
+    const std::string cause = colon == std::string::npos ? mSaveFailure : mSaveFailure.substr(colon + 2);
+    ShowMessageFilledIn(kSaveFailedText, Utf8ToUtf16(cause), -1, kSaveFailedFade);
+    return false;
 }
 
 bool GamesBase::LoadLocationState()
@@ -1036,7 +1058,8 @@ void GamesBase::LoadStatePart(BoundedIArchive& ar)
 
 void GamesBase::SaveShownMessage(boost::archive::binary_oarchive& ar) const
 {
-    const bool plain = IsMessageVisible() && mMessageClickClose && mOnMessageClosed.empty() && mMessageHideCommand;
+    const bool plain = IsMessageVisible() && mMessageClickClose && mOnMessageClosed.empty() && mMessageHideCommand
+                       && !mMessageHint->IsFilledIn();
     const std::string textId = plain ? mMessageHint->GetTextId() : std::string();
     const double elapsed = plain ? mMessageHint->GetElapsed() : 0.0;
     const double endTime = plain ? mMessageHint->GetEndTime() : 0.0;

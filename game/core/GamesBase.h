@@ -152,6 +152,10 @@ public:
     virtual void SetQuitting() { mQuitting = true; }
     // Writes the game in progress; locations override it.
     virtual void RequestSave() {}
+    // The save on the player's way out (the leave and quit questions, a hand-over): true when
+    // the game in progress was written or the screen has none to write. False when the write
+    // failed: the screen shows why and the player stays where he is.
+    bool SaveBeforeLeaving();
     virtual void RequestSaveIfReady();
     virtual void SetSaveProfileOnExit() { mSaveProfileOnExit = true; }
     // The body of the save file; the take-and-use screen writes it.
@@ -272,6 +276,9 @@ public:
     float ShowMessageWithCallback(const std::string& textId, int seconds, float fade,
                                   boost::function<void()> callback);
     float ShowMessageAutoTimeWithCallback(const std::string& textId, float fade, boost::function<void()> callback);
+    // A message whose text's "%s" is fillIn; shown anew when it is up already, and not kept by
+    // a save (its id alone does not give its text back).
+    float ShowMessageFilledIn(const std::string& textId, const std::wstring& fillIn, int seconds, float fade);
     bool IsMessageVisible() const;
     bool IsTutorialVisible() const;
     // The message and tutorial texts as they are shown (or were last).
@@ -398,6 +405,8 @@ public:
     // The current profile's ".locsave" in the per-user folder. The save writes a new file and
     // renames it over the old one: on any failure (reported) the previous save stays whole.
     bool SaveLocationState();
+    // Why the last write of the game in progress failed; empty after one that wrote.
+    const std::string& GetSaveFailure() const { return mSaveFailure; }
     // False without a profile or a file, and for a file that does not read (reported; the
     // file is moved aside, game/core/LocationSave.h).
     bool LoadLocationState();
@@ -509,6 +518,8 @@ protected:
     int mGameId = 0;
     std::shared_ptr<IScreensManager> mScreens;
     bool mSaveProfileOnExit = false;
+    // GetSaveFailure.
+    std::string mSaveFailure;
 
     // The buttons CreateSceneButton made, with the clip each sits on.
     struct sSceneButton {
@@ -528,6 +539,8 @@ private:
     // The live lists, dropping expired links.
     std::vector<boost::shared_ptr<HiddenObjectsList>> LiveLists();
     void CountDownTrophyNotice(float dt);
+    // ShowMessage's body; with fillIn, the text's "%s" is filled in.
+    float ShowMessageText(const std::string& textId, const std::wstring* fillIn, int seconds, float fade);
     // Whether the point lies in the message rectangle.
     bool InMessageRect(int x, int y) const;
     // A tutorial's text as a message that only a click or its close ends; the HUD's buttons wait.

@@ -56,7 +56,16 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
 {
     if (IsMessageVisible() && !textId.empty() && textId == mMessageHint->GetTextId())
         return ShowMessage(std::string(), seconds, fade);
+    return ShowMessageText(textId, nullptr, seconds, fade);
+}
 
+float GamesBase::ShowMessageFilledIn(const std::string& textId, const std::wstring& fillIn, int seconds, float fade)
+{
+    return ShowMessageText(textId, &fillIn, seconds, fade);
+}
+
+float GamesBase::ShowMessageText(const std::string& textId, const std::wstring* fillIn, int seconds, float fade)
+{
     MessagePlacement& place = gMessagePlace;
     if (place.overridden && !place.requested) {
         place.textX = place.savedX;
@@ -80,7 +89,10 @@ float GamesBase::ShowMessage(const std::string& textId, int seconds, float fade)
     if (displayed) {
         mMessageClickClose = true;
         mMessageHint->SetWrapWidth(gMessageWrapWidth);
-        mMessageHint->SetText(textId);
+        if (fillIn != nullptr)
+            mMessageHint->SetText(textId, *fillIn);
+        else
+            mMessageHint->SetText(textId);
         mMessageHint->Show(shown);
         mMessageHint->SetFadeTime(fade);
     } else {

@@ -100,7 +100,22 @@ void Hint::SetText(const std::string& textId)
         return;
     mTextId = textId;
     mText = GetLocalizedString(textId);
+    mFilledIn = false;
     UnescapeNewlines(mText);
+    LayOut();
+}
+
+void Hint::SetText(const std::string& textId, const std::wstring& fillIn)
+{
+    if (gHintFont == nullptr)
+        return;
+    mTextId = textId;
+    mText = GetLocalizedString(textId);
+    mFilledIn = true;
+    UnescapeNewlines(mText);
+    const std::size_t at = mText.find(L"%s");
+    if (at != std::wstring::npos)
+        mText.replace(at, 2, fillIn);
     LayOut();
 }
 

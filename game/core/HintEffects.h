@@ -41,6 +41,11 @@ public:
 
     // Looks the text up and lays it out; nothing without a hint font.
     void SetText(const std::string& textId) override;
+    // The same, with the text's first "%s" replaced by fillIn (a reason the game got from the
+    // system, which no string table holds).
+    void SetText(const std::string& textId, const std::wstring& fillIn);
+    // The text was set with a fill-in: its id alone does not give it back.
+    bool IsFilledIn() const { return mFilledIn; }
     // Visible for the duration between a fade in and a fade out.
     void Show(float seconds) override;
     // With fade: the fade out starts now; without: gone now.
@@ -99,6 +104,7 @@ private:
     double mFadeTime = 0.8;
     std::string mTextId;
     std::wstring mText;  // lines separated by NULs without a wrap width
+    bool mFilledIn = false;
     int mLineCount = 0;
     float mTextWidth = 0.0f;
     float mLineHeight = 12.0f;

@@ -315,7 +315,14 @@ bool TMenuWidget::ShowQuitQuestion(boost::function<void()> onYes)
     if (!mMenuShown)
         return false;
     HideMenuItems();
-    ShowYesNo(true, std::move(onYes));
+    // A yes that does not end the game (its save failed, and the screen says why) closes the
+    // question and the menu, as no does.
+    ShowYesNo(true, [this, onYes = std::move(onYes)] {
+        if (onYes)
+            onYes();
+        if (!mOwner->IsQuitting())
+            OnNo();
+    });
     return true;
 }
 
@@ -461,6 +468,11 @@ void TMenuWidget::Leave()
     mMenuShown = true;
     PushBusy();
     mOwner->ButtonDepress(kLeaveButtonId, 0);
+    // The save failed and the screen says why: the player stays, with the menu closed.
+    if (!mOwner->GetSaveFailure().empty()) {
+        mMenuShown = false;
+        PopBusy();
+    }
 }
 
 void TMenuWidget::OnNo()

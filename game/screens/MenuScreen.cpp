@@ -239,12 +239,9 @@ void TMenuScreen::BuildScene()
     mCreditsButton = MakeMenuButton("_root.Bar.button5", &TMenuScreen::ShowCredits);
 
     // Swallows the clicks while it is hit-when-hidden; a click gives the keyboard back to the
-    // menu.
+    // menu, or to the name box while the create-profile frame is open.
     mInputBlocker = MakeBlocker();
-    mInputBlocker->mOnLeftPress = [this] {
-        if (WidgetManager* manager = GetManager())
-            manager->SetFocus(this);
-    };
+    mInputBlocker->mOnLeftPress = [this] { FocusKeyboard(); };
 
     BuildCreateProfileFrame();
     BuildExitQuestion();
@@ -655,11 +652,22 @@ bool TMenuScreen::AllowKey(int /*id*/, int key)
     return false;
 }
 
+void TMenuScreen::FocusKeyboard()
+{
+    WidgetManager* manager = GetManager();
+    if (!manager)
+        return;
+    if (mCreateFrameOpen && mNameEdit && mNameEdit->GetParent() == manager)
+        manager->SetFocus(mNameEdit.get());
+    else
+        manager->SetFocus(this);
+}
+
 void TMenuScreen::OnCreateProfileOk()
 {
     PlayClick();
-    if (WidgetManager* manager = GetManager())
-        manager->SetFocus(this);
+    // A name refused leaves the frame open, with the keyboard in it.
+    FocusKeyboard();
     if (!mNameEdit)
         return;
     const std::wstring name = mNameEdit->GetText();
@@ -688,8 +696,7 @@ void TMenuScreen::OnCreateProfileOk()
 void TMenuScreen::OnCreateProfileCancel()
 {
     PlayClick();
-    if (WidgetManager* manager = GetManager())
-        manager->SetFocus(this);
+    FocusKeyboard();
     if (GetCurrentPlayerProfile()) {
         ShowCreateProfileFrame(false);
         ShowPlayerNameFrame();

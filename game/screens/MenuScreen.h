@@ -163,6 +163,9 @@ private:
     void BuildChangeProfileButton();
     // OK shown for a name of more than blanks that no player has.
     void CheckTypedName();
+    // The keyboard to the name box while the create-profile frame is open (what is typed then
+    // is the name, never a key of the menu's), else to the menu screen.
+    void FocusKeyboard();
     // Stops the name frame's slide; the frame's next slide starts from its place.
     void StopNameFrameMove();
     void SlideMenuIn();

@@ -151,3 +151,47 @@ TEST(FirstRun, ANewPlayerGoesFromTheSplashThroughANewProfileToPlayAndTheNextRunK
     EXPECT_EQ(NameShown(game), L"Second");
     EXPECT_TRUE(MenuOnTop(game).IsPlayEnabled());
 }
+
+// Keys typed as the name frame first shows reach its edit box, not the menu under it (whose E
+// key ends the game): typed on the first frame the frame is drawn, and after a click on Play
+// that the game took only once the frame had opened.
+TEST(FirstRun, KeysTypedAsTheNameFrameFirstShowsReachItsEditBox)
+{
+    for (const bool clickedPlay : {false, true}) {
+        SCOPED_TRACE(clickedPlay ? "Play clicked as the frame opened" : "typed at once");
+        PlayDriver game;
+        game.Start();
+        game.FastForwardToScreen("TMenuScreen");
+        if (clickedPlay) {
+            const Aim play = BrioTest::WidgetCentre(*MenuOnTop(game).GetPlayButton());
+            game.WaitUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 2.0f);
+            game.Click(play);
+        } else {
+            game.WaitUntil([&] { return MenuOnTop(game).IsCreateFrameOpen(); }, "the create-profile frame", 2.0f);
+        }
+        game.TypeKeys("Bee");
+        ASSERT_FALSE(game.HasEnded()) << "the E key reached the menu";
+        EXPECT_TRUE(MenuOnTop(game).IsCreateFrameOpen());
+        EXPECT_EQ(MenuOnTop(game).GetNameEdit()->GetText(), L"Bee");
+    }
+}
+
+// The E key ends the game from the menu alone: on the splash, the loading screen and the
+// intro, which hold the keyboard while they are on top, it does nothing.
+TEST(FirstRun, TheEKeyOnTheStartScreensEndsNothing)
+{
+    PlayDriver game;
+    game.Start();
+    std::vector<std::string> pressedOn;
+    while (!dynamic_cast<Brio::TMenuScreen*>(game.TopScreen())) {
+        const std::string top = PlayDriver::ScreenName(*game.TopScreen());
+        if (pressedOn.empty() || pressedOn.back() != top)
+            pressedOn.push_back(top);
+        game.PressKey(keys::Letter('E'));
+        ASSERT_FALSE(game.HasEnded()) << "E on " << top;
+        game.Run(0.2f);
+    }
+    ASSERT_FALSE(pressedOn.empty());
+    EXPECT_EQ(pressedOn.front(), "Brio::TSplashScreen");
+    EXPECT_EQ(pressedOn.back(), "Brio::WowScreen");
+}

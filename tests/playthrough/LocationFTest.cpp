@@ -33,6 +33,7 @@
 #include "SegmentMinigames.h"
 #include "Segments.h"
 #include "support/game/StateDump.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -1227,4 +1228,37 @@ TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
     BrioTest::ClickFree(game, again, "F1Gate");
     game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
                           "the labyrinth again");
+}
+
+// The gate's way out writes F first: when the folder refuses the save the player stays in F,
+// told why, with the inventory free; once it takes the save again, the gate leads on.
+TEST(LocationF, AGateWhoseSaveFailsKeepsThePlayerInFUntilTheSaveWrites)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = BrioTest::StartIn<TLocationF>(game);
+    if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
+        game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {
+            return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
+        });
+    OpenGate(game, f);
+    const std::string played = DumpF(f);
+    const std::string savePath = Brio::GamesBase::GetLocationSavePath();
+    const std::string saved = BrioTest::ReadWhole(savePath);
+    BrioTest::RefusedLocationSave refused;
+    BrioTest::ClickFree(game, f, "F1Gate");
+    game.FastForward(2.0f);
+    ASSERT_EQ(game.TopScreen(), &f) << "the player stays in F";
+    EXPECT_FALSE(f.IsDeparting());
+    EXPECT_FALSE(f.GetInventory()->IsLocked());
+    ASSERT_FALSE(game.GetMessages().empty());
+    EXPECT_EQ(game.GetMessages().back(), "message COMMON_SAVE_FAILED");
+    EXPECT_EQ(DumpF(f), played);
+    EXPECT_EQ(BrioTest::ReadWhole(savePath), saved);
+
+    refused.Allow();
+    BrioTest::ClickMessageAway(game, f);
+    BrioTest::ClickFree(game, f, "F1Gate");
+    game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
+                          "the labyrinth");
+    EXPECT_NE(BrioTest::ReadWhole(savePath), saved) << "F written on its way out";
 }

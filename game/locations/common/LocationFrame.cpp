@@ -480,10 +480,11 @@ bool LocationFrame::HandOver(const sHandOver& handOver)
 {
     if (mDeparting)
         return false;
+    // A save that fails keeps the player here, told why: nothing of his is lost on the way.
+    if (handOver.saveFirst && !SaveBeforeLeaving())
+        return false;
     mDeparting = true;
     IGameApp* app = GetGameApp();
-    if (handOver.saveFirst)
-        RequestSave();
     const sLocationMade made = app != nullptr ? app->MakeLocation(handOver.nextClass) : sLocationMade();
     std::shared_ptr<Widget> next = made.screen;
     if (next && handOver.throughLabyrinth) {

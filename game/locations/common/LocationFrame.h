@@ -297,8 +297,9 @@ protected:
     };
     // The next location made through the application's factory and pushed, this one removed
     // and reported solved, after the fade time from play or at once after a cutscene. Once a
-    // departure has started further ones are ignored (false). A successor not in this build is
-    // reported and the location closes to the menu, its save kept.
+    // departure has started further ones are ignored (false), as is one whose save first
+    // failed (the player stays, told why). A successor not in this build is reported and the
+    // location closes to the menu, its save kept.
     bool HandOver(const sHandOver& handOver);
 
     sLocationEntry mEntry;

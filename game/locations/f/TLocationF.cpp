@@ -717,8 +717,9 @@ void TLocationF::GoToNextLocation()
         return;
     ReturnHeldItem();
     // Saved before the inventory is locked for the way out: a game continued in F (after a
-    // quit in the labyrinth) has its inventory.
-    RequestSave();
+    // quit in the labyrinth) has its inventory. A save that fails keeps the player here.
+    if (!SaveBeforeLeaving())
+        return;
     if (GetInventory())
         GetInventory()->SetLocked(true);
     BeforeClose();

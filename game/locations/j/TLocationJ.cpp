@@ -372,7 +372,9 @@ void TLocationJ::mJ1NextLevel()
     handOver.saveFirst = true;
     handOver.throughLabyrinth = true;
     handOver.labyrinthLevel = kLabyrinthLevel;
-    HandOver(handOver);
+    // Its save failed: the gate takes the player again.
+    if (!HandOver(handOver))
+        mbLeaving = false;
 }
 
 // --- the save tests' view -------------------------------------------------------------------

@@ -502,16 +502,15 @@ TEST_F(MenuTest, TheFirstStartAsksForTheFirstPlayersName)
     EXPECT_FALSE(menu->IsPlayEnabled());
     EXPECT_FALSE(menu->IsPlayerNameFrameShown());
 
-    // Play does nothing; the click gives the keyboard to the menu, where Escape opens the
-    // options and not the exit question.
+    // Play does nothing; the click leaves the keyboard in the name box (what is typed is the
+    // name, never the menu's E), where Escape asks nothing.
     ClickMenu("_root.Menu.button1");
     EXPECT_TRUE(made.empty());
     EXPECT_EQ(Plays("SND_COMMON_MENUCLICK"), 0);
-    EXPECT_EQ(manager->GetFocusWidget(), menu.get());
+    EXPECT_EQ(manager->GetFocusWidget(), menu->GetNameEdit());
     manager->KeyDown(27);
-    EXPECT_TRUE(menu->GetOptions()->IsShown());
+    EXPECT_FALSE(menu->GetOptions()->IsShown());
     EXPECT_FALSE(menu->IsExitQuestionShown());
-    menu->GetOptions()->SetVisible(false);
 
     // A click in the box gives it the keyboard back; OK makes the player.
     const Brio::Point box = menu->GetNameEdit()->GetAbsPos();

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <sstream>
 
@@ -75,6 +76,33 @@ void LeaveThroughExit(PlayDriver& game)
     game.Click("_root.exit");
     game.Click("_root.YESNO.YES_CLIP.YesBtn");
     game.FastForwardToScreen("TMenuScreen");
+}
+
+void ClickMessageAway(PlayDriver& game, const Brio::GamesBase& screen)
+{
+    const float* rect = screen.GetMessageRect();
+    game.Click(Aim::AtGui(rect[0] + rect[2] / 2.0f, rect[1] + rect[3] / 2.0f));
+}
+
+RefusedLocationSave::RefusedLocationSave() : mFolder(Brio::GamesBase::GetLocationSavePath())
+{
+    if (mFolder.empty())
+        throw PlayFailure("a refused save: there is no current profile");
+    mFolder += ".tmp";
+    std::error_code error;
+    if (!std::filesystem::create_directory(mFolder, error))
+        throw PlayFailure("a refused save: " + mFolder + " cannot be made: " + error.message());
+}
+
+RefusedLocationSave::~RefusedLocationSave()
+{
+    Allow();
+}
+
+void RefusedLocationSave::Allow()
+{
+    std::error_code error;
+    std::filesystem::remove(mFolder, error);
 }
 
 namespace {

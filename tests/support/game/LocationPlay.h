@@ -65,6 +65,24 @@ Location& StartIn(PlayDriver& game)
 // The HUD's exit confirmed: back in the main menu with the location saved.
 void LeaveThroughExit(PlayDriver& game);
 
+// The message shown clicked away in its middle, as a player closes it.
+void ClickMessageAway(PlayDriver& game, const Brio::GamesBase& screen);
+
+// A folder standing where the game writes the current profile's save before renaming it over
+// the save (its path + ".tmp"): every write of the game in progress fails, for root too, and
+// the save there stays as it was, until Allow() or the end of the object takes the folder away.
+class RefusedLocationSave {
+public:
+    RefusedLocationSave();
+    ~RefusedLocationSave();
+    RefusedLocationSave(const RefusedLocationSave&) = delete;
+    RefusedLocationSave& operator=(const RefusedLocationSave&) = delete;
+    void Allow();
+
+private:
+    std::string mFolder;
+};
+
 // What may come over a screen at any moment in a player's game and only a click closes: a trophy
 // notice (once it has stood its least time), the first trophy's tutorial, the help hint. Whether
 // one is there to be clicked away.

@@ -1605,6 +1605,31 @@ void PlayDriver::TypeText(const std::string& utf8)
     Step();
 }
 
+void PlayDriver::TypeKeys(const std::string& ascii)
+{
+    RequireRunning("type keys");
+    Note("type keys \"" + ascii + "\"");
+    const std::uint32_t window = mSystem->Loop()->GetWindow()->Id();
+    for (const char c : ascii) {
+        const int key = std::toupper(static_cast<unsigned char>(c));
+        platform::Event event;
+        event.key = key;
+        event.kind = platform::EventKind::KeyDown;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ')
+            Fail(std::string("type keys: no key types \"") + c + "\"");
+        if (platform::SdlKeyFromKeyCode(key) == 0 || !platform::PushEvent(event, window))
+            Fail("no key has the code " + std::to_string(key));
+        platform::Event text;
+        text.kind = platform::EventKind::Text;
+        text.text = std::string(1, c);
+        platform::PushEvent(text, window);
+        event.kind = platform::EventKind::KeyUp;
+        platform::PushEvent(event, window);
+    }
+    Step();
+    NotifyObserver("key");
+}
+
 void PlayDriver::CloseWindow()
 {
     RequireRunning("close the window");

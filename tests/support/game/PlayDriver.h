@@ -188,6 +188,9 @@ public:
     void Wheel(const Aim& aim, int notches);
     void PressKey(int key, bool ctrl = false, bool alt = false);
     void TypeText(const std::string& utf8);
+    // Letters, digits and spaces typed as a keyboard sends them, each a key down, its text and
+    // a key up, all before the next frame, which then runs: a fast typist on a busy machine.
+    void TypeKeys(const std::string& ascii);
     // The window's close button.
     void CloseWindow();
     // Takes the inventory's item of that name onto the cursor.
