@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <string>
@@ -520,6 +522,79 @@ TEST(GameExecutable, TheCutsceneSwitchPlaysItsScriptOrEndsWithOneWhenItDoesNotRe
             EXPECT_THAT(game.Stderr(), HasSubstr(c.said));
         }
     }
+}
+
+namespace {
+
+// The processes whose parent is the given one and whose name begins with the given one ("" for
+// any).
+std::vector<pid_t> ChildrenOf(pid_t parent, const std::string& name)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");  // gone meanwhile: nothing read
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent &&
+            stat.compare(open + 1, name.size(), name) == 0)
+            children.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    return children;
+}
+
+} // namespace
+
+// A start refused with a message box (the game data is missing) on a display, then a
+// termination request while the box waits for its answer: the game ends, with the message
+// on standard error, and the box goes with it.
+TEST(GameExecutable, ATerminationRequestEndsARefusedStartWhoseMessageBoxIsOpen)
+{
+    const char* const xvfb = "/usr/bin/Xvfb";
+    if (::access(xvfb, X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string display = ":" + std::to_string(300 + (::getpid() + 300) % 600);
+    ChildProcess::Options serverOptions;
+    serverOptions.args = {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    ChildProcess server(xvfb, serverOptions);
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)); }, kLimit));
+
+    TempFolder folder;
+    const std::string exe = PlaceGame(folder);
+    ASSERT_FALSE(exe.empty());
+    ChildProcess::Options options = GameOptions(folder.Path("home"), "x11");
+    options.env.emplace_back("DISPLAY", display);
+    options.captureStderr = true;
+    ChildProcess game(exe, options);
+    // The box is drawn by a process of the game's own.
+    pid_t pid = 0;
+    std::vector<pid_t> box;
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&] {
+            const std::vector<pid_t> games = ChildrenOf(::getpid(), "brio_game");
+            pid = games.empty() ? 0 : games.front();
+            box = pid ? ChildrenOf(pid, "") : std::vector<pid_t>();
+            return !box.empty() || !game.Running();
+        },
+        kLimit));
+    ASSERT_FALSE(box.empty()) << "no message box was shown; the game said:\n" << game.Stderr();
+    // The box shows its window.
+    std::this_thread::sleep_for(1s);
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(kLimit), 1) << "ends, not waiting for an answer nobody gives";
+    EXPECT_THAT(game.Stderr(), HasSubstr("The game data is missing: \"Game.pak\" is not in "));
+    for (const pid_t child : box)
+        EXPECT_NE(::kill(child, 0), 0) << "the box's process " << child << " is gone";
 }
 
 // The X server goes away under the running game (its session ended), then a termination
