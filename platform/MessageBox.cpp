@@ -1,13 +1,98 @@
 #include "platform/MessageBox.h"
 
 #include "platform/SdlWindowHandle.h"
+#include "platform/Signals.h"
 #include "platform/Video.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace platform {
+namespace {
+
+// The processes whose parent is this one.
+std::vector<pid_t> OwnChildren()
+{
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return children;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+            children.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// X11's message box is drawn by a child process the toolkit forks, and the call waits for that
+// child, through signals. While the box shows, this watch ends the child once the program is
+// asked to end, so that the call returns and the program can end.
+class BoxWatch {
+public:
+    BoxWatch() : mBefore(OwnChildren()), mThread([this] { Watch(); }) {}
+    ~BoxWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mDone; })) {
+            if (!TerminationRequested())
+                continue;
+            // The child keeps the program's handlers, which only note a termination request.
+            for (const pid_t child : OwnChildren())
+                if (std::find(mBefore.begin(), mBefore.end(), child) == mBefore.end())
+                    ::kill(child, SIGKILL);
+        }
+    }
+
+    const std::vector<pid_t> mBefore;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+} // namespace
 
 void ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                     const Window* owner)
@@ -36,7 +121,8 @@ std::vector<MessageButton> ButtonsOf(MessageButtons buttons)
 MessageAnswer AskMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                             const Window* owner, MessageButtons buttons, MessageIcon icon)
 {
-    if (IsVideoStarted()) {
+    // A program asked to end shows no box: it would wait for an answer nobody gives.
+    if (IsVideoStarted() && !TerminationRequested()) {
         const std::vector<MessageButton> set = ButtonsOf(buttons);
         std::vector<SDL_MessageBoxButtonData> data;
         MessageAnswer onClose = MessageAnswer::None;
@@ -61,7 +147,12 @@ MessageAnswer AskMessageBox(const std::string& captionUtf8, const std::string& t
         box.numbuttons = static_cast<int>(data.size());
         box.buttons = data.data();
         int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) == 0) {
+        int shown = -1;
+        {
+            const BoxWatch watch;
+            shown = SDL_ShowMessageBox(&box, &chosen);
+        }
+        if (shown == 0) {
             // -1: the box was closed without a button.
             for (const MessageButton& button : set)
                 if (chosen == static_cast<int>(button.answer))

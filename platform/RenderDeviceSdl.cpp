@@ -136,7 +136,9 @@ public:
             DestroySdl(*t);
             delete t;
         }
-        SDL_DestroyRenderer(mRenderer);
+        // The renderer's drawing context would be taken down over the dead connection (OpenGL
+        // drivers fault on it): a lost display's renderer is left to the process's end.
+        if (!IsDisplayLost()) SDL_DestroyRenderer(mRenderer);
     }
 
     SDL_Renderer* Sdl() const { return mRenderer; }
@@ -172,7 +174,7 @@ public:
 
     DeviceTexture* CreateTargetTexture(int width, int height) override
     {
-        if (width <= 0 || height <= 0) return nullptr;
+        if (width <= 0 || height <= 0 || IsDisplayLost()) return nullptr;
         SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!sdl) return nullptr;
         auto* t = new SdlTexture;
@@ -304,7 +306,7 @@ public:
 
     void SetVSync(bool on) override
     {
-        SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
+        if (!IsDisplayLost()) SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
         mVSync = on;
     }
 
@@ -319,6 +321,7 @@ public:
 
     bool Reset() override
     {
+        if (IsDisplayLost()) return false;
         FinishPass();
         ForgetKeptPasses();
         for (SdlTexture* t : mTextures) {
@@ -373,6 +376,7 @@ protected:
 
     void ClearNow(std::uint32_t color) override
     {
+        if (IsDisplayLost()) return;
         Bind();
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(mRenderer, Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
@@ -405,7 +409,7 @@ protected:
     void DrawTrianglesNow(const DeviceVertex* vertices, int count) override
     {
         count -= count % 3;
-        if (!vertices || count <= 0) return;
+        if (!vertices || count <= 0 || IsDisplayLost()) return;
         Bind();
         UpdateTransform();
         SdlTexture* texture = mStageTexture[0];
@@ -493,7 +497,7 @@ protected:
     void DrawLinesNow(const DeviceLineVertex* vertices, int count) override
     {
         count -= count % 2;
-        if (!vertices || count <= 0) return;
+        if (!vertices || count <= 0 || IsDisplayLost()) return;
         Bind();
         UpdateTransform();
         SetDrawBlendMode();
@@ -533,6 +537,7 @@ private:
     // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
     bool ReadTargetPixels(SDL_Texture* target, int x, int y, int width, int height, std::uint32_t* out)
     {
+        if (IsDisplayLost()) return false;
         SDL_SetRenderTarget(mRenderer, target);
         SDL_RenderSetViewport(mRenderer, nullptr);
         const SDL_Rect rect{x, y, width, height};
@@ -541,10 +546,14 @@ private:
         return ok;
     }
 
+    // A lost display's textures stay with its renderer: destroying one draws what the renderer
+    // still holds for it, into a window whose size the dead connection cannot give.
     void DestroySdl(SdlTexture& t)
     {
-        if (t.sdl) SDL_DestroyTexture(t.sdl);
-        if (t.padded) SDL_DestroyTexture(t.padded);
+        if (!IsDisplayLost()) {
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+            if (t.padded) SDL_DestroyTexture(t.padded);
+        }
         t.sdl = t.padded = nullptr;
     }
 
@@ -555,7 +564,8 @@ private:
             std::lock_guard<std::mutex> guard(mDoomedMutex);
             doomed.swap(mDoomed);
         }
-        for (SDL_Texture* t : doomed) SDL_DestroyTexture(t);
+        if (!IsDisplayLost())
+            for (SDL_Texture* t : doomed) SDL_DestroyTexture(t);
     }
 
     // The viewport, and the scissor in its coordinates.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -19,10 +20,15 @@ using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 using IoErrorExitHandler = void (*)(void* display, void* data);
 using SetIoErrorExitHandler = void (*)(void* display, IoErrorExitHandler, void* data);
+using ErrorHandler = int (*)(void* display, XErrorEvent* event);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
 bool gDisplayLost = false;
+// Set once the window's device stands (WatchDisplayOf).
+bool gDisplayWatched = false;
 std::string gDisplayName;
 void* gX11 = nullptr;
+int gRefusalsSaid = 0;
 
 void* X11Symbol(const char* name)
 {
@@ -46,6 +52,30 @@ int OnDisplayIoError(void*)
         std::fprintf(stderr, "the connection to the display %s was lost\n", gDisplayName.c_str());
         std::fflush(stderr);
         RequestTermination();
+    }
+    // Before the window's device stands nothing of the player's has changed since the start,
+    // and the window's set-up cannot go on. libX11 would end the process through exit(),
+    // whose handlers take down what the drivers' threads still use: the process ends here.
+    if (!gDisplayWatched) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+    return 0;
+}
+
+// Called by libX11 when the server refuses a request. A server that is ending refuses the
+// requests on windows it has already taken down, just before the connection goes: libX11's
+// default would end the process through exit(), whose handlers take down what the drivers'
+// threads still use. The refusal is said (the first few) and the program goes on.
+int OnDisplayError(void*, XErrorEvent* event)
+{
+    constexpr int kMostSaid = 10;
+    if (gRefusalsSaid < kMostSaid) {
+        ++gRefusalsSaid;
+        std::fprintf(stderr, "the display %s refused a request (error %d, request %d.%d)\n", gDisplayName.c_str(),
+                     static_cast<int>(event->error_code), static_cast<int>(event->request_code),
+                     static_cast<int>(event->minor_code));
+        std::fflush(stderr);
     }
     return 0;
 }
@@ -74,6 +104,8 @@ bool StartVideo(std::string& error)
             gDisplayName += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
         if (auto set = reinterpret_cast<SetIoErrorHandler>(X11Symbol("XSetIOErrorHandler")))
             set(&OnDisplayIoError);
+        if (auto set = reinterpret_cast<SetErrorHandler>(X11Symbol("XSetErrorHandler")))
+            set(&OnDisplayError);
     }
     return true;
 }
@@ -100,8 +132,10 @@ void WatchDisplayOf(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    if (auto set = reinterpret_cast<SetIoErrorExitHandler>(X11Symbol("XSetIOErrorExitHandler")))
+    if (auto set = reinterpret_cast<SetIoErrorExitHandler>(X11Symbol("XSetIOErrorExitHandler"))) {
         set(info.info.x11.display, &OnDisplayIoErrorExit, nullptr);
+        gDisplayWatched = true;
+    }
 }
 
 bool IsVideoStarted()

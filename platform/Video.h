@@ -21,7 +21,8 @@ bool IsVideoStarted();
 bool IsDisplayLost();
 
 // For platform code, once the window's device stands: from then a loss of the window's display
-// is noted instead of ending the process (libX11's default before then).
+// is noted and the program ends in order. Before then a loss ends the process at once, after
+// its message, with exit status 1: the window's set-up cannot go on without the display.
 void WatchDisplayOf(SDL_Window* window);
 
 struct Rect {

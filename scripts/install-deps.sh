@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
+  xvfb
   clang libclang-rt-dev lld
 )
 

@@ -613,6 +613,15 @@ void WinMainLoop::LogFrameFailure(const char* what)
 
 void WinMainLoop::Shutdown()
 {
+    // The window's settings are written before anything reaches the display, which may have
+    // gone. A start that ended before reading the settings leaves them as they are.
+    const auto config = mSettingsRead ? GetConfiguration() : nullptr;
+    if (config) {
+        config->SetInt("ScreenMode", mWindowed ? 0 : 1);
+        config->SetInt("PreferredX", mPreferredX);
+        config->SetInt("PreferredY", mPreferredY);
+        config->SaveCurrentProfile();
+    }
     if (const auto input = System::GetInputManager())
         input->SetWindow(0);
     // The device lives in the window's drawing context: it goes first, while the window and
@@ -623,14 +632,6 @@ void WinMainLoop::Shutdown()
         if (const auto services = System::GetServices())
             services->SetWindow(nullptr);
         mWindow.reset();
-    }
-    // A start that ended before reading the settings leaves them as they are.
-    const auto config = mSettingsRead ? GetConfiguration() : nullptr;
-    if (config) {
-        config->SetInt("ScreenMode", mWindowed ? 0 : 1);
-        config->SetInt("PreferredX", mPreferredX);
-        config->SetInt("PreferredY", mPreferredY);
-        config->SaveCurrentProfile();
     }
     mInstance.reset();
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace Brio {
 
@@ -108,6 +109,11 @@ void System::Shutdown()
 
     mMainLoop.reset();
     mApplication.reset();
+    if (mLeaveResources && mResourceManager) {
+        // Held from a static, so that a leak check at the process's end finds them reachable.
+        static auto* const kept = new std::vector<std::shared_ptr<ResourceManager>>();
+        kept->push_back(std::move(mResourceManager));
+    }
     mResourceManager.reset();
     mServices.reset();
     mInputManager.reset();
@@ -194,6 +200,7 @@ int RunProgram(int argc, char** argv, ApplicationFactory factory, RendererFactor
         tail += argv[i];
     }
     char* args[] = {tail.data(), nullptr};
+    gSystem->LeaveResourcesToProcessEnd();
     try {
         return RunSystem(1, args, std::move(factory), std::move(renderer));
     } catch (const std::exception& e) {

@@ -37,6 +37,8 @@ public:
 
     // True when the line was said, false when it was only counted.
     bool Say(const std::string& line);
+    // Counts lines that were never made (a reader that kept only its first messages).
+    void AddUnsaid(unsigned long long lines) { mCount += lines; }
     // "... and N more like it (kind)" when some were only counted; the count starts again.
     void Finish();
     unsigned long long Count() const { return mCount; }

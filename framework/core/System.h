@@ -53,6 +53,10 @@ public:
     virtual void CreateServices() = 0;
     // Shuts the services down and releases every slot, in a fixed order.
     virtual void Shutdown();
+    // For a run the process ends with: the shutdown leaves the resource records (millions,
+    // after a large manifest) to the process's end instead of freeing them one by one, once
+    // everything of the player's is written.
+    void LeaveResourcesToProcessEnd() { mLeaveResources = true; }
 
     static std::shared_ptr<IApplication> GetApplication();
     static std::shared_ptr<OSServices> GetServices();
@@ -71,6 +75,7 @@ public:
 protected:
     ApplicationFactory mApplicationFactory;
     RendererFactory mRendererFactory;
+    bool mLeaveResources = false;
     std::shared_ptr<IApplication> mApplication;
     std::shared_ptr<OSServices> mServices;
     std::shared_ptr<InputManager> mInputManager;

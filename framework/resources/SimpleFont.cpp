@@ -173,7 +173,10 @@ bool SimpleFont::Fail(const std::string& text)
 
 void SimpleFont::Note(const std::string& text)
 {
-    mLoadNotes.push_back(text);
+    // A long script may repeat one fault a million times: the first notes are kept, the rest
+    // counted.
+    if (++mLoadNoteCount <= static_cast<unsigned long long>(MessageLimit::kDefaultMost))
+        mLoadNotes.push_back(text);
 }
 
 bool SimpleFont::Load(const std::string& path)
@@ -195,8 +198,12 @@ bool SimpleFont::Load(const std::string& path)
     }
     if (!LoadScript(text))
         return false;
-    for (const std::string& note : mLoadNotes)
-        std::fprintf(stderr, "Font script %s: %s\n", DataText(path).c_str(), note.c_str());
+    {
+        MessageLimit said("notes on the font script");
+        for (const std::string& note : mLoadNotes)
+            said.Say("Font script " + DataText(path) + ": " + note);
+        said.AddUnsaid(mLoadNoteCount - mLoadNotes.size());
+    }
     mImage.reset();
     const std::string imagePath = GetFileDir(path, true) + "_" + mImageName;
     const auto resources = System::GetResourceManager();
@@ -220,6 +227,7 @@ bool SimpleFont::LoadScript(const std::wstring& text)
     mImageName.clear();
     mLoadError.clear();
     mLoadNotes.clear();
+    mLoadNoteCount = 0;
     mLayerRead = false;
     FontScriptReader reader(text);
     mReader = &reader;

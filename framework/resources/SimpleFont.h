@@ -42,9 +42,11 @@ public:
     bool FitsImage(int width, int height);
     // Why the last load failed ("line 4: the width list is not closed"); empty after a success.
     const std::string& GetLoadError() const { return mLoadError; }
-    // What the last script held that the reader took another way (a character listed twice);
-    // Load says them on the error stream with the script's path.
+    // What the last script held that the reader took another way (a character listed twice):
+    // the first MessageLimit::kDefaultMost notes, and how many there were in all. Load says
+    // them on the error stream with the script's path, and the rest as a count.
     const std::vector<std::string>& GetLoadNotes() const { return mLoadNotes; }
+    unsigned long long GetLoadNoteCount() const { return mLoadNoteCount; }
 
     float GetAscent() const override;
     float GetAscentPadding() const override;
@@ -104,6 +106,7 @@ protected:
     std::shared_ptr<Image> mImage;
     std::string mLoadError;
     std::vector<std::string> mLoadNotes;
+    unsigned long long mLoadNoteCount = 0;
     float mScaleX = 1.0f;
     float mScaleY = 1.0f;
     bool mUpperCase = false;

@@ -281,6 +281,40 @@ TEST(SimpleFontScript, LoadReadsTheFileAndNeedsTheImage)
     EXPECT_FALSE(font.Load(path));
 }
 
+TEST(SimpleFontScript, ALongScriptsNotesAreSaidUpToABoundAndTheRestCounted)
+{
+    BrioTest::ScopedTestSystem system;
+    BrioTest::TempFolder folder;
+    const std::string path = folder.Path() + "/long.txt";
+    constexpr int kEntries = 5000;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Define CharList\n('A'";
+        for (int i = 1; i < kEntries; ++i) out << ", 'A'";
+        out << ")\nDefine WidthList\n(5";
+        for (int i = 1; i < kEntries; ++i) out << ", 5";
+        out << ")\n";
+        for (wchar_t c : kLayer) out << static_cast<char>(c);
+    }
+    TestFont font;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(font.Load(path));  // no image
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(font.GetLoadNoteCount(), static_cast<unsigned long long>(kEntries - 1));
+    ASSERT_EQ(font.GetLoadNotes().size(), static_cast<std::size_t>(MessageLimit::kDefaultMost));
+    const std::string line = "Font script " + DataText(path) +
+                             ": the character 'A' is listed more than once; its first entry is used\n";
+    std::string expected;
+    for (int i = 0; i < MessageLimit::kDefaultMost; ++i) expected += line;
+    expected += "... and 4,989 more like it (notes on the font script)\n";
+    EXPECT_EQ(said, expected);
+
+    // The next script starts its count afresh.
+    ASSERT_TRUE(font.LoadScript(L"Define CharList\n('A', 'A')\nDefine WidthList\n(5, 9)\n" + kLayer));
+    EXPECT_EQ(font.GetLoadNoteCount(), 1u);
+    EXPECT_EQ(font.GetLoadNotes().size(), 1u);
+}
+
 // --- drawing through a recording renderer ---------------------------------------------------------
 
 class SimpleFontDraw : public ::testing::Test {

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 #include <string>
 #include <vector>
@@ -537,46 +540,155 @@ TEST(GameExecutable, TheCutsceneSwitchPlaysWhatItsScriptHoldsAndExitsWithOneOnAn
     }
 }
 
-// The X server goes away under the running game (its session ended), then a termination
-// request comes: the game ends in order, writing its settings, instead of spinning in its
-// shutdown on a connection that is gone.
-TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
+namespace {
+
+// The processes whose parent is the given one and whose name begins with the given one ("" for
+// any).
+std::vector<pid_t> ChildrenOf(pid_t parent, const std::string& name)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");  // gone meanwhile: nothing read
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent &&
+            stat.compare(open + 1, name.size(), name) == 0)
+            children.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    return children;
+}
+
+} // namespace
+
+// A start refused with a message box (the game data is missing) on a display, then a
+// termination request while the box waits for its answer: the game ends, with the message
+// on standard error, and the box goes with it.
+TEST(GameExecutable, ATerminationRequestEndsARefusedStartWhoseMessageBoxIsOpen)
 {
     const char* const xvfb = "/usr/bin/Xvfb";
     if (::access(xvfb, X_OK) != 0)
         GTEST_SKIP() << "needs Xvfb";
-    const std::string display = ":" + std::to_string(300 + ::getpid() % 600);
+    const std::string display = ":" + std::to_string(300 + (::getpid() + 300) % 600);
     ChildProcess::Options serverOptions;
     serverOptions.args = {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
     ChildProcess server(xvfb, serverOptions);
     ASSERT_TRUE(BrioTest::WaitUntil(
         [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)); }, kLimit));
 
-    TempFolder data;
-    ChildProcess::Options options = GameOptions(data.Path(), "x11");
+    TempFolder folder;
+    const std::string exe = PlaceGame(folder);
+    ASSERT_FALSE(exe.empty());
+    ChildProcess::Options options = GameOptions(folder.Path("home"), "x11");
     options.env.emplace_back("DISPLAY", display);
-    // Mesa's drivers leave allocations behind; the dummy runs check the game's own.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
     options.captureStderr = true;
-    ChildProcess game(BRIO_GAME_EXE, options);
-    const std::string folder = UserFolder(data.Path());
-    ASSERT_TRUE(WaitForInstance(folder));
-    // The window is made right after; a few frames drawn on it.
-    std::this_thread::sleep_for(2s);
-    ASSERT_TRUE(game.Running());
-
-    server.Signal(SIGTERM);
-    ASSERT_NE(server.WaitForExit(kLimit), -1);
+    ChildProcess game(exe, options);
+    // The box is drawn by a process of the game's own.
+    pid_t pid = 0;
+    std::vector<pid_t> box;
+    ASSERT_TRUE(BrioTest::WaitUntil(
+        [&] {
+            const std::vector<pid_t> games = ChildrenOf(::getpid(), "brio_game");
+            pid = games.empty() ? 0 : games.front();
+            box = pid ? ChildrenOf(pid, "") : std::vector<pid_t>();
+            return !box.empty() || !game.Running();
+        },
+        kLimit));
+    ASSERT_FALSE(box.empty()) << "no message box was shown; the game said:\n" << game.Stderr();
+    // The box shows its window.
     std::this_thread::sleep_for(1s);
+
     game.Signal(SIGTERM);
-    const int code = game.WaitForExit(kLimit);
-    ASSERT_NE(code, -1) << "ends, neither spinning nor hanging";
-    EXPECT_THAT(game.Stderr(), HasSubstr("the connection to the display " + display + " was lost"));
-    // A loaded machine may still be making the window's device when the display goes: libX11
-    // then ends the process itself. Never by a fault.
-    if (code == 1)
-        GTEST_SKIP() << "the display went before the game's device stood";
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/globalcfg.xml"));
+    EXPECT_EQ(game.WaitForExit(kLimit), 1) << "ends, not waiting for an answer nobody gives";
+    EXPECT_THAT(game.Stderr(), HasSubstr("The game data is missing: \"Game.pak\" is not in "));
+    for (const pid_t child : box)
+        EXPECT_NE(::kill(child, 0), 0) << "the box's process " << child << " is gone";
+}
+
+// The X server goes away under the running game (its session ended), at moments from the
+// start-up's loading to the menu, on SDL's OpenGL renderer and on the software device: the game
+// ends by itself with the loss's message and an exit status, never by a signal, and the
+// settings it writes keep the window's. A fault that comes one time in two on a renderer shows
+// within its runs.
+TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
+{
+    const char* const xvfb = "/usr/bin/Xvfb";
+    if (::access(xvfb, X_OK) != 0)
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string display = ":" + std::to_string(300 + ::getpid() % 600);
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    // SDL's own choice on X11 is its OpenGL renderer; asking for its software renderer gives the
+    // software device.
+    // The server ends in order (its windows taken down first, then the connections) or is
+    // killed (the connections drop at once).
+    struct Run {
+        const char* renderer;
+        std::chrono::milliseconds delay;  // from the game's start-up lock to the server's end
+        int signal;                       // the server's
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < 10; ++i)
+        runs.push_back({"opengl", std::chrono::milliseconds(500 * i), i % 2 ? SIGKILL : SIGTERM});
+    for (const int ms : {0, 2000, 4000})
+        runs.push_back({"software", std::chrono::milliseconds(ms), ms % 4000 ? SIGKILL : SIGTERM});
+
+    std::map<std::string, int> signals;  // runs ended by a fault
+    std::map<std::string, int> runsOf;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::string(run.renderer) + " renderer, the server ended by " + strsignal(run.signal) + " " +
+                     std::to_string(run.delay.count()) + " ms after the start-up lock");
+        ChildProcess::Options serverOptions;
+        serverOptions.args = {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        ChildProcess server(xvfb, serverOptions);
+        ASSERT_TRUE(BrioTest::WaitUntil([&] { return std::filesystem::exists(socket); }, kLimit));
+
+        TempFolder data;
+        ChildProcess::Options options = GameOptions(data.Path(), "x11");
+        options.env.emplace_back("DISPLAY", display);
+        if (std::string(run.renderer) == "software")
+            options.env.emplace_back("SDL_RENDER_DRIVER", "software");
+        // Mesa's drivers leave allocations behind; the dummy runs check the game's own.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+        options.captureStderr = true;
+        ChildProcess game(BRIO_GAME_EXE, options);
+        const std::string folder = UserFolder(data.Path());
+        ASSERT_TRUE(WaitForInstance(folder));
+        std::this_thread::sleep_for(run.delay);
+
+        server.Signal(run.signal);
+        ASSERT_NE(server.WaitForExit(kLimit), -1);
+        std::filesystem::remove(socket);  // a killed server leaves it
+        std::filesystem::remove("/tmp/.X" + display.substr(1) + "-lock");
+        // The loss alone ends the game: no termination request follows.
+        const int code = game.WaitForExit(kLimit);
+        ASSERT_NE(code, -1) << "ends, neither spinning nor hanging";
+        // A fault ends the game by its signal, or with 128 + the signal through its fault handler.
+        ++runsOf[run.renderer];
+        if (code >= 128)
+            ++signals[run.renderer];
+        EXPECT_LT(code, 128) << "ended by a signal; it said:\n" << game.Stderr();
+        EXPECT_THAT(game.Stderr(), HasSubstr("the connection to the display " + display + " was lost"));
+        // Before the window's device stands nothing of the player's has changed, and the start
+        // ends there with status 1; from then on the game ends as on any termination request.
+        EXPECT_TRUE(code == 0 || code == 1) << code;
+        if (code != 0)
+            continue;
+        Brio::ProfileManager settings(folder + "/");
+        int value = 0;
+        EXPECT_EQ(settings.GetInt("ScreenMode", value, 999), 1) << "full-screen: the window fills the screen";
+        EXPECT_EQ(settings.GetInt("PreferredX", value, 999), -1);
+        EXPECT_EQ(settings.GetInt("PreferredY", value, 999), -1);
+    }
+    for (const auto& [renderer, count] : runsOf)
+        EXPECT_EQ(signals[renderer], 0) << renderer << ": " << signals[renderer] << " of " << count
+                                        << " runs ended by a fault";
 }
