@@ -2141,6 +2141,43 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
     }
 }
 
+TEST_F(Texts, EveryTutorialPanelLeavesWhatItsTextNamesInSight)
+{
+    // A tutorial's panel stands with its text centred on (650, 250), 400 pixels wide in a frame
+    // reaching 228 pixels each side; it is read over the board before its first step, so what
+    // its text speaks of must show beside it, not under it.
+    const Font& font = FontOf("FONT_HINT_FONT");
+    const auto panel = [&](const std::string& textId) {
+        float height = 0.0f;
+        for (const std::wstring& text : TextsOf(textId))
+            height = std::max(height, GetWordWrappedHeight(&font, text, 400.0f) + font.GetLineSpacing());
+        EXPECT_GT(height, 0.0f) << textId;
+        return Area{650.0f - 228.0f, 250.0f - height / 2.0f, 650.0f + 228.0f, 250.0f + height / 2.0f};
+    };
+    float tileSide = 0.0f;
+    for (const ImageItem& item : sList.images)
+        if (item.label == "IMAGE_MINIGAME_TWOMATCHING_SUPPORT")
+            tileSide = static_cast<float>(item.width);
+    ASSERT_GT(tileSide, 0.0f);
+    // The pairs: "two of these tiles", every tile of each set's first stage.
+    const Area pairsPanel = panel("TWOMATCHING_TUTORIAL_1");
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
+        XmlNode levels;
+        std::map<std::string, const XmlNode*> tiles;
+        const std::string levelFile = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile.c_str(), levels, tiles));
+        const XmlNode* stage = tiles["_root.Board.Stage1"];
+        ASSERT_TRUE(stage) << levelFile;
+        for (const XmlNode& child : stage->children) {
+            const std::string& name = *child.Attribute("name");
+            const auto [x, y] = ScreenPlace(tiles, "_root.Board.Stage1." + name);
+            const Area tile{x - tileSide / 2.0f, y - tileSide / 2.0f, x + tileSide / 2.0f, y + tileSide / 2.0f};
+            EXPECT_FALSE(pairsPanel.Overlaps(tile))
+                << set << ": the panel " << pairsPanel.Describe() << " covers " << name << " " << tile.Describe();
+        }
+    }
+}
+
 TEST_F(DemoData, TheTutorialPortraitEndsAboveTheHudsPanel)
 {
     // A tutorial draws the heroine at (100, screen height - her height - 55), under the HUD: what
