@@ -58,7 +58,13 @@ std::vector<pid_t> OwnChildren()
 // asked to end, so that the call returns and the program can end.
 class BoxWatch {
 public:
-    BoxWatch() : mBefore(OwnChildren()), mThread([this] { Watch(); }) {}
+    // Returns once the watch waits: the toolkit forks while it does, and a thread caught
+    // starting (inside the allocator) at the fork would leave the child locked.
+    BoxWatch() : mBefore(OwnChildren()), mThread([this] { Watch(); })
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mWake.wait(lock, [this] { return mWaiting; });
+    }
     ~BoxWatch()
     {
         {
@@ -75,6 +81,8 @@ private:
     void Watch()
     {
         std::unique_lock<std::mutex> lock(mMutex);
+        mWaiting = true;
+        mWake.notify_all();
         while (!mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mDone; })) {
             if (!TerminationRequested())
                 continue;
@@ -88,6 +96,7 @@ private:
     const std::vector<pid_t> mBefore;
     std::mutex mMutex;
     std::condition_variable mWake;
+    bool mWaiting = false;
     bool mDone = false;
     std::thread mThread;
 };

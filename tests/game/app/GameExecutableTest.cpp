@@ -676,7 +676,12 @@ TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
         if (code >= 128)
             ++signals[run.renderer];
         EXPECT_LT(code, 128) << "ended by a signal; it said:\n" << game.Stderr();
-        EXPECT_THAT(game.Stderr(), HasSubstr("the connection to the display " + display + " was lost"));
+        // A server gone before the game reached it (a loaded machine, no delay): the start says
+        // it has no video system and ends with 1.
+        const std::string said = game.Stderr();
+        const bool lost = said.find("the connection to the display " + display + " was lost") != std::string::npos;
+        const bool neverReached = code == 1 && said.find("cannot start the video system") != std::string::npos;
+        EXPECT_TRUE(lost || neverReached) << said;
         // Before the window's device stands nothing of the player's has changed, and the start
         // ends there with status 1; from then on the game ends as on any termination request.
         EXPECT_TRUE(code == 0 || code == 1) << code;
