@@ -1205,15 +1205,24 @@ TEST(LocationF, WalkthroughWithBothLockersSkippedGivesTheSameState)
     EXPECT_EQ(dumps[1], dumps[0]);
 }
 
-TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
+namespace {
+
+// G stands in as the test location when it is not in the build yet: the labyrinth comes.
+void StandInForG(PlayDriver& game)
 {
-    PlayDriver game(AtF());
-    TLocationF& f = BrioTest::StartIn<TLocationF>(game);
-    // G stands in as the test location when it is not in the build yet: the labyrinth comes.
     if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
         game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {
             return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
         });
+}
+
+} // namespace
+
+TEST(LocationF, AQuitInTheLabyrinthContinuesInFWithTheKeyTurned)
+{
+    PlayDriver game(AtF());
+    TLocationF& f = BrioTest::StartIn<TLocationF>(game);
+    StandInForG(game);
     OpenGate(game, f);
     BrioTest::ClickFree(game, f, "F1Gate");
     game.FastForwardUntil([&] { return dynamic_cast<Brio::TLabirynth*>(game.TopScreen()) != nullptr; },
@@ -1236,10 +1245,7 @@ TEST(LocationF, AGateWhoseSaveFailsKeepsThePlayerInFUntilTheSaveWrites)
 {
     PlayDriver game(AtF());
     TLocationF& f = BrioTest::StartIn<TLocationF>(game);
-    if (!game.App().GetLocationFactory().Find(TLocationF::kNextClass)->make)
-        game.App().GetLocationFactory().SetMaker(TLocationF::kNextClass, [](Brio::IGameApp* app) {
-            return std::make_shared<BrioTest::TLocationTest>(app, "TLocationH");
-        });
+    StandInForG(game);
     OpenGate(game, f);
     const std::string played = DumpF(f);
     const std::string savePath = Brio::GamesBase::GetLocationSavePath();
