@@ -155,7 +155,8 @@ void Hint::Show(float seconds)
 
 void Hint::Hide(bool fade)
 {
-    mElapsed = fade ? mEndTime - mFadeTime : mEndTime;
+    // A hint already fading out or gone keeps its time: a fade starting over would show it again.
+    mElapsed = fade ? std::max(mElapsed, mEndTime - mFadeTime) : mEndTime;
 }
 
 bool Hint::Update(float dt)

@@ -48,7 +48,7 @@ public:
     bool IsFilledIn() const { return mFilledIn; }
     // Visible for the duration between a fade in and a fade out.
     void Show(float seconds) override;
-    // With fade: the fade out starts now; without: gone now.
+    // With fade: the fade out starts now, unless it has begun or the hint is gone; without: gone now.
     void Hide(bool fade) override;
     void HideNow() { mElapsed = mEndTime; }
     // Not timed, or not yet at its end.

@@ -2526,6 +2526,24 @@ TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
                                      imageSize("IMAGE_MINIGAME_SLIDERS_COUNTER"))});
         pieces.push_back({"the sliders' reset lever", around(ScreenPlace(clips, "_root.root2.ResetButton"),
                                                              defSize(scene, "ResetDef"))});
+        // Each level's exit slot: the lock picture of its board's side, its top on the board's
+        // bottom edge under the exit column (boards of 5 to 7 cells take their own lock unscaled).
+        for (const char* set : {"Zero", "First", "Second", "Third", "Fourth"})
+            for (int stage = 1; stage <= 3; ++stage) {
+                const std::string file = std::string("properties/MinigameInstances/SlidersMinigameLevels/") +
+                                         "SlidersMinigameLevel_" + set + "_" + std::to_string(stage) + ".xml";
+                XmlNode level;
+                ASSERT_TRUE(ReadXml(file, level)) << file;
+                ASSERT_EQ(level.children.size(), 1u) << file;
+                const int n = static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f));
+                const float exit = Number(level.children[0], {"exitPosition"}, 0.0f);
+                ASSERT_TRUE(n >= 5 && n <= 7) << file << ": a board of " << n << " cells has no lock of its own";
+                const auto lock = imageSize("IMAGE_MINIGAME_SLIDERS_KEY_LOCK_" + std::to_string(n));
+                const float cell = side / static_cast<float>(n);
+                pieces.push_back({file + ": the exit slot",
+                                  around({corner.first + cell * (exit - 0.5f), corner.second + side + lock.second / 2.0f},
+                                         lock)});
+            }
     }
     // The pairs: every stage's tiles of every set, and the slots.
     {
@@ -2587,6 +2605,50 @@ TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
                                            << panel.top;
         EXPECT_FALSE(area.Overlaps(finish)) << name << " " << area.Describe() << " lies under the finish button "
                                             << finish.Describe();
+    }
+}
+
+TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveTheWater)
+{
+    // Counter n drops when the melody played with n stages left is repeated, so melody k drops
+    // counter 4 - k. Read left to right, the counters go in the order they drop, each captioned
+    // with its melody. A drop (0.5 s at 200 to 230 px/s) carries the counter's picture wholly
+    // under the water drawn over it; its caption falls with it and must still show whole.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneH_Order.xml", scene, clips));
+    float water = 0.0f;
+    for (const XmlNode* variables : scene.children[0].Children("variables"))
+        for (const XmlNode* var : variables->Children("var"))
+            if (const std::string* name = var->Attribute("name"); name && *name == "WaterLevel")
+                water = Number(*var, {"value"}, 0.0f);
+    ASSERT_GT(water, 0.0f);
+    const ImageItem* counter = DrawnImage(sList, "IMAGE_ORDER_COUNTER");
+    ASSERT_TRUE(counter);
+    constexpr float kShortestDrop = 200.0f * 0.5f, kLongestDrop = 230.0f * 0.5f;
+
+    std::optional<float> leftNeighbour;
+    for (int melody = 1; melody <= 3; ++melody) {
+        const std::string path = "_root.Stal" + std::to_string(4 - melody) + "Bkg";
+        ASSERT_TRUE(clips.count(path)) << path;
+        const auto [x, y] = ScreenPlace(clips, path);
+        if (leftNeighbour)
+            EXPECT_GT(x, *leftNeighbour) << path << " drops for melody " << melody
+                                         << " and stands left of the counter of the melody before";
+        leftNeighbour = x;
+        EXPECT_GE(y + kShortestDrop - static_cast<float>(counter->height) / 2.0f, water)
+            << path << ": the dropped counter still shows over the water at y " << water;
+        const auto labels = clips[path]->Children("text");
+        ASSERT_EQ(labels.size(), 1u) << path << " has one caption";
+        const std::string* source = labels[0]->Attribute("sText");
+        EXPECT_TRUE(source && *source == "L#ORDER_COUNTER_" + std::to_string(melody))
+            << path << " is captioned " << (source ? *source : "nothing") << ", not with melody " << melody;
+        const auto places = PlacesOf(*labels[0]);
+        ASSERT_FALSE(places.empty()) << path;
+        for (const auto& [text, area] : places)
+            EXPECT_LE(y + area.bottom + kLongestDrop, water)
+                << path << ": \"" << Narrow(text) << "\" ends at y " << y + area.bottom + kLongestDrop
+                << " after its drop, under the water from y " << water;
     }
 }
 

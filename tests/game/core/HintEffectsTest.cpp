@@ -48,6 +48,23 @@ TEST(HintEffects, HidingLeavesTheFadeOutAndAnUntimedHintStays)
         hint.Hide(false);
         EXPECT_FALSE(hint.IsVisible());
     }
+    // Hiding again never brings a hint back: one gone stays gone, one fading goes on fading.
+    {
+        Hint gone;
+        gone.Show(2.0f);
+        gone.Update(1.0f);
+        gone.HideNow();
+        gone.Hide(true);
+        EXPECT_FALSE(gone.IsVisible()) << "a hidden tooltip shows again when hidden with a fade";
+        Hint fading;
+        fading.Show(2.0f);
+        fading.Update(1.0f);
+        fading.Hide(true);
+        fading.Update(0.4f);
+        const int alpha = fading.GetAlpha();
+        fading.Hide(true);
+        EXPECT_EQ(fading.GetAlpha(), alpha);
+    }
     Hint untimed;
     EXPECT_TRUE(untimed.IsVisible());
     untimed.Update(1000.0f);
