@@ -912,10 +912,10 @@ TEST(LocationE, TheRootTakesThreeStrokesAndTheBalanceFiveBlows)
     EXPECT_TRUE(ClipVisible(e2, "_root.Balance2"));
     EXPECT_EQ(location.mE2Balance1Use(*balance, rock), Brio::USE_CORRECT);
     EXPECT_TRUE(ClipVisible(e2, "_root.Rock1"));
-    // What the balance holds shows on it: the scale, the rock while it is chipped.
+    // What the balance holds shows on it: the scale, the rock on its left pan while it is chipped.
     const Brio::BrioVector2 onBalance = Brio::GetWorldPosition(*balance);
     const auto nearBalance = [&](const Brio::BrioVector2& at) {
-        return std::abs(at.x - onBalance.x) < 24.0f && std::abs(at.y - onBalance.y) < 24.0f;
+        return std::abs(at.x - onBalance.x) < 70.0f && std::abs(at.y - onBalance.y) < 50.0f;
     };
     for (const char* held : {"_root.Balance2", "_root.Rock1", "_root.Rock5"})
         EXPECT_TRUE(nearBalance(e2.scene->GetClip(held)->GetAbsolutePosition())) << held;

@@ -4043,6 +4043,80 @@ TEST_F(DemoData, AThingsTextGivesTheMaterialItsPictureShows)
     EXPECT_GT(checked, 10);
 }
 
+TEST_F(DemoData, TheStatesAThingIsShownInLookApart)
+{
+    // "Balance2", "Balance3", "Balance4": numbered pictures over one thing at one place are the
+    // states the game shows it in, one after the other (a balance hung, sunk under a rock, level
+    // again). Two of them drawn alike leave a change the texts tell of unseen.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            std::map<std::string, const ClipDef*> seen;  // stem, thing, place, size, picture
+            for (const ClipDef& clip : scene.clips) {
+                if (clip.kind != ClipDef::Kind::Image || clip.over.empty() || clip.picture.empty() ||
+                    clip.onPoint || clip.atPoint)
+                    continue;
+                const std::size_t digits = clip.path.find_last_not_of("0123456789");
+                if (digits == std::string::npos || digits + 1 == clip.path.size())
+                    continue;
+                const std::string key = clip.path.substr(0, digits + 1) + "|" + clip.over + "|" +
+                                        std::to_string(clip.shiftX) + "," + std::to_string(clip.shiftY) + "|" +
+                                        std::to_string(clip.size.width) + "x" + std::to_string(clip.size.height) +
+                                        "|" + clip.picture;
+                ++checked;
+                const auto [other, added] = seen.emplace(key, &clip);
+                if (!added)
+                    faults.push_back(location.source + " line " + std::to_string(clip.line) + ": " + clip.path +
+                                     " is drawn as " + other->second->path + " is, over " + clip.over);
+            }
+        }
+    EXPECT_TRUE(faults.empty()) << "states that look the same:" << FaultLines(faults);
+    EXPECT_GT(checked, 5);
+}
+
+TEST_F(DemoData, AThingsTextNamesOnlyLimbsItsPictureHas)
+{
+    // "One of its hands has broken off" said of a statue drawn as a bare stone head: a thing's
+    // text that speaks of its hands, arms or belly is drawn with a body, not as a head alone.
+    const std::set<std::string> limbs = {"hand", "hands", "arm", "arms", "belly", "legs", "feet"};
+    const std::set<std::string> heads = {"1F5FF", "1F464"};  // a stone head, a bust
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (const LocationDescription& location : locations) {
+        std::map<std::string, const TextDef*> texts;
+        for (const TextDef& text : location.texts)
+            texts[text.id] = &text;
+        for (const SceneDef& scene : location.scenes)
+            for (const ObjectDef& object : scene.objects) {
+                const auto text = texts.find(object.hint);
+                if (object.hidden || object.picture.empty() || text == texts.end())
+                    continue;
+                bool speaksOfLimbs = false;
+                for (const std::string& word : LowerWords(text->second->text))
+                    speaksOfLimbs = speaksOfLimbs || limbs.count(word);
+                if (!speaksOfLimbs)
+                    continue;
+                PictureSteps steps;
+                std::string error;
+                ASSERT_TRUE(ResolvePicture(object.picture, sList.pictures, steps, error)) << object.name << ": " << error;
+                ++checked;
+                const bool headAlone = steps.size() == 1 && steps[0].kind == "emoji" && !steps[0].args.empty() &&
+                                       heads.count(steps[0].args[0]);
+                if (headAlone)
+                    faults.push_back(location.source + " line " + std::to_string(text->second->line) + ": " +
+                                     object.name + "'s text speaks of its limbs, but it is drawn as a head (" +
+                                     object.picture + ")");
+            }
+    }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(DemoData, EveryJournalNoteOfALocationSaysSomethingOfItsOwn)
 {
     // Notes made from one line for several numbers ("two statues that belong together (pair
