@@ -355,7 +355,8 @@ void TrapBoard::DestroyPiece(int column, int row)
 bool TrapBoard::InsideCrystalPair(TrapCell target, bool horizontalMove) const
 {
     const TrapDirection across = horizontalMove ? TrapDirection::Up : TrapDirection::Left;
-    const std::optional<TrapCell> first = FindAlongLine(across, target.column, target.row, TrapPieceKind::Crystals, kTrapEdgeOnly);
+    const std::optional<TrapCell> first =
+        FindAlongLine(across, target.column, target.row, TrapPieceKind::Crystals, kTrapEdgeOnly);
     const std::optional<TrapCell> second =
         FindAlongLine(OppositeDirection(across), target.column, target.row, TrapPieceKind::Crystals, kTrapEdgeOnly);
     if (!first || !second)

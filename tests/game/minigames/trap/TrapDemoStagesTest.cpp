@@ -349,7 +349,8 @@ TEST_F(TrapDemoStages, EveryPushThatLosesTheStageIsMarkedAndNoOther)
                     EXPECT_EQ(out.spoiled, lost)
                         << set << " stage " << stage << ": the push " << out.step << " after the moves "
                         << graph.ways.at(key) << " on\n" << key
-                        << (lost ? " leaves no way to the gate but is not marked" : " still leaves a way to the gate but is marked");
+                        << (lost ? " leaves no way to the gate but is not marked"
+                                 : " still leaves a way to the gate but is marked");
                 }
             }
         }
