@@ -1,6 +1,7 @@
 #include "game/minigames/trap/TrapBoard.h"
 
 #include <climits>
+#include <cstdlib>
 
 namespace Brio {
 
@@ -347,6 +348,74 @@ void TrapBoard::DestroyPiece(int column, int row)
     }
     EmptyTrapCell(piece);
     mHost.OnPieceDestroyed(destroyed);
+}
+
+// --- the hint script's constraint test ------------------------------------------------------------
+
+bool TrapBoard::InsideCrystalPair(TrapCell target, bool horizontalMove) const
+{
+    const TrapDirection across = horizontalMove ? TrapDirection::Up : TrapDirection::Left;
+    const std::optional<TrapCell> first =
+        FindAlongLine(across, target.column, target.row, TrapPieceKind::Crystals, kTrapEdgeOnly);
+    const std::optional<TrapCell> second =
+        FindAlongLine(OppositeDirection(across), target.column, target.row, TrapPieceKind::Crystals, kTrapEdgeOnly);
+    if (!first || !second)
+        return false;
+    const TrapPiece& a = mStage.Cell(first->column, first->row);
+    const TrapPiece& b = mStage.Cell(second->column, second->row);
+    const int span = std::abs(first->column - second->column) + std::abs(first->row - second->row);
+    return std::abs(a.distance) == span && a.vertical == b.vertical && a.distance == -b.distance;
+}
+
+bool TrapBoard::KeepsConstraints(TrapCell from, TrapCell to) const
+{
+    if (!IsOnBoard(from) || !IsOnBoard(to))
+        return false;
+    const TrapPiece& figure = mStage.Cell(from.column, from.row);
+    const auto sameCell = [](const TrapPosition& p, TrapCell c) {
+        return static_cast<int>(p.column) == c.column && static_cast<int>(p.row) == c.row;
+    };
+    for (const TrapPosition& banned : figure.bannedPlaces) {
+        if (sameCell(banned, to))
+            return false;
+    }
+    static const TrapDirection kAll[] = {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left,
+                                         TrapDirection::Right};
+    if (figure.blocksAnyFire || !figure.blockFire.empty()) {
+        for (const TrapDirection direction : kAll) {
+            const std::optional<TrapCell> statue =
+                FindAlongLine(direction, to.column, to.row, TrapPieceKind::FigureFire, TrapPieceKind::FigureWithRock);
+            if (!statue)
+                continue;
+            bool listed = figure.blocksAnyFire;
+            for (const TrapPosition& cell : figure.blockFire)
+                listed = listed || sameCell(cell, *statue);
+            if (!listed)
+                continue;
+            // A statue without fire, or one that burns at the cell, spoils the plan.
+            const TrapFireEmitter* emitter = FindEmitter(statue->column, statue->row);
+            if (emitter == nullptr || emitter->direction == OppositeDirection(direction))
+                return false;
+        }
+    }
+    const bool horizontal = from.column != to.column;
+    if (figure.destroyed && InsideCrystalPair(to, horizontal))
+        return false;
+    if (!figure.notMovable)
+        return true;
+    for (const TrapDirection direction : kAll) {
+        const std::optional<TrapCell> statue =
+            FindAlongLine(direction, to.column, to.row, TrapPieceKind::FigureFire, TrapPieceKind::FigureWithRock);
+        if (!statue)
+            continue;
+        const TrapFireEmitter* emitter = FindEmitter(statue->column, statue->row);
+        if (emitter != nullptr && emitter->direction == OppositeDirection(direction))
+            return true;
+    }
+    if (InsideCrystalPair(to, horizontal))
+        return true;
+    const int last = GetSize() - 1;
+    return !(to.column == 0 || to.row == 0 || to.column == last || to.row == last);
 }
 
 } // namespace Brio

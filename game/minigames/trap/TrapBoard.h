@@ -110,6 +110,11 @@ public:
     // The first emitter at the cell, or null.
     TrapFireEmitter* FindEmitter(int column, int row);
     const TrapFireEmitter* FindEmitter(int column, int row) const;
+    // The hint script's constraint test for the figure in the from cell moved to the to cell,
+    // before the board changes: false when the move breaks one of the figure's constraint
+    // attributes (banned places, fire it must not stand in, a crystal pair that would destroy
+    // it, the border for a figure that must not get stuck there), or a cell lies off the board.
+    bool KeepsConstraints(TrapCell from, TrapCell to) const;
 
     TrapStage& GetStage() { return mStage; }
     const TrapStage& GetStage() const { return mStage; }
@@ -138,6 +143,8 @@ private:
     void Push(TrapCell character, TrapCell figure, TrapCell beyond);
     void StepIntoFire(TrapDirection direction, TrapCell from, TrapCell target);
     void TestCrystalSpan(TrapDirection direction, TrapCell figure);
+    // The cell lies between the two crystals of one pair, searched across the move.
+    bool InsideCrystalPair(TrapCell target, bool horizontalMove) const;
 
     TrapBoardHost& mHost;
     TrapStage mStage;

@@ -1189,69 +1189,9 @@ void TrapMiniGame::RunTutorialStep(int step)
 
 // --- the hint script -------------------------------------------------------------------------------
 
-bool TrapMiniGame::InsideCrystalPair(TrapCell target, bool horizontalMove) const
-{
-    const TrapDirection across = horizontalMove ? TrapDirection::Up : TrapDirection::Left;
-    const std::optional<TrapCell> first = mBoard.FindAlongLine(across, target.column, target.row, Kind::Crystals, 1);
-    const std::optional<TrapCell> second =
-        mBoard.FindAlongLine(OppositeDirection(across), target.column, target.row, Kind::Crystals, 1);
-    if (!first || !second)
-        return false;
-    const TrapPiece& a = mBoard.GetStage().Cell(first->column, first->row);
-    const TrapPiece& b = mBoard.GetStage().Cell(second->column, second->row);
-    const int span = std::abs(first->column - second->column) + std::abs(first->row - second->row);
-    return std::abs(a.distance) == span && a.vertical == b.vertical && a.distance == -b.distance;
-}
-
 bool TrapMiniGame::IsMoveAcceptable(TrapCell from, TrapCell to)
 {
-    if (!mBoard.IsOnBoard(from) || !mBoard.IsOnBoard(to))
-        return false;
-    const TrapPiece& figure = mBoard.GetStage().Cell(from.column, from.row);
-    const auto sameCell = [](const TrapPosition& p, TrapCell c) {
-        return static_cast<int>(p.column) == c.column && static_cast<int>(p.row) == c.row;
-    };
-    for (const TrapPosition& banned : figure.bannedPlaces) {
-        if (sameCell(banned, to))
-            return false;
-    }
-    static const TrapDirection kAll[] = {TrapDirection::Up, TrapDirection::Down, TrapDirection::Left,
-                                         TrapDirection::Right};
-    if (figure.blocksAnyFire || !figure.blockFire.empty()) {
-        for (const TrapDirection direction : kAll) {
-            const std::optional<TrapCell> statue =
-                mBoard.FindAlongLine(direction, to.column, to.row, Kind::FigureFire, Kind::FigureWithRock);
-            if (!statue)
-                continue;
-            bool listed = figure.blocksAnyFire;
-            for (const TrapPosition& cell : figure.blockFire)
-                listed = listed || sameCell(cell, *statue);
-            if (!listed)
-                continue;
-            // A statue without fire, or one that burns at the cell, spoils the plan.
-            const TrapFireEmitter* emitter = mBoard.FindEmitter(statue->column, statue->row);
-            if (emitter == nullptr || emitter->direction == OppositeDirection(direction))
-                return false;
-        }
-    }
-    const bool horizontal = from.column != to.column;
-    if (figure.destroyed && InsideCrystalPair(to, horizontal))
-        return false;
-    if (!figure.notMovable)
-        return true;
-    for (const TrapDirection direction : kAll) {
-        const std::optional<TrapCell> statue =
-            mBoard.FindAlongLine(direction, to.column, to.row, Kind::FigureFire, Kind::FigureWithRock);
-        if (!statue)
-            continue;
-        const TrapFireEmitter* emitter = mBoard.FindEmitter(statue->column, statue->row);
-        if (emitter != nullptr && emitter->direction == OppositeDirection(direction))
-            return true;
-    }
-    if (InsideCrystalPair(to, horizontal))
-        return true;
-    const int last = mBoard.GetSize() - 1;
-    return !(to.column == 0 || to.row == 0 || to.column == last || to.row == last);
+    return mBoard.KeepsConstraints(from, to);
 }
 
 void TrapMiniGame::PointAtSpoiledPiece(TrapCell to)

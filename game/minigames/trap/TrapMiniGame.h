@@ -197,8 +197,6 @@ private:
     void StartStageLightning();
     void FlickerStageLightning(int gate);
     void StopStageLightning();
-    // The cell lies between the two crystals of one pair, searched across the move.
-    bool InsideCrystalPair(TrapCell target, bool horizontalMove) const;
     void OnFirstModeSwitched();
     void PlayOnce(const std::string& id);
     void FinishClose(bool manyLeft, bool noRestart, bool allSolved);

@@ -119,6 +119,10 @@ struct StageGraph {
         // marked destroyed in the stage file.
         std::optional<TrapCell> lost;
         bool markedDestroyed = false;
+        // A figure was pushed, and the figure's constraint attributes called the push spoiled.
+        bool push = false;
+        bool spoiled = false;
+        char step = ' ';
     };
     std::map<std::string, std::vector<Move>> moves;
     std::map<std::string, std::string> ways;
@@ -167,6 +171,7 @@ StageGraph ExploreStage(const std::string& set, int stage)
         open.pop_front();
         for (const char move : std::string("UDLR")) {
             TrapTable table;
+            table.host.checkConstraints = true;
             fresh(table);
             PlayWithFireballs(table, graph.ways[key]);
             std::map<std::pair<int, int>, bool> marked;
@@ -178,6 +183,10 @@ StageGraph ExploreStage(const std::string& set, int stage)
             table.host.log.clear();
             PlayWithFireballs(table, std::string(1, move));
             StageGraph::Move out{BoardKey(table), std::nullopt, false};
+            out.step = move;
+            out.push = !table.host.figureMoves.empty();
+            out.spoiled = std::any_of(table.host.log.begin(), table.host.log.end(),
+                                      [](const std::string& line) { return line.rfind("spoiled", 0) == 0; });
             for (const std::string& line : table.host.log) {
                 if (line.rfind("destroyed", 0) != 0 || table.host.figureMoves.empty())
                     continue;
@@ -235,6 +244,7 @@ TEST_F(TrapDemoStages, EveryStageIsSolvedByItsKeptMovesWhoseFigureMovesAreItsHin
             const std::string path = TrapLevelPath(set, stage);
             SCOPED_TRACE(path);
             TrapTable table;
+            table.host.checkConstraints = true;
             ASSERT_TRUE(table.board.LoadStage(set, stage));
             table.board.BuildBoard();
             const TrapStage& read = table.board.GetStage();
@@ -317,6 +327,35 @@ TEST_F(TrapDemoStages, AFigureWhoseLossToTheLightningLosesTheStageIsMarkedAndNoO
         }
     }
     EXPECT_GT(losses, 0) << "no stage lets the lightning destroy a figure";
+}
+
+TEST_F(TrapDemoStages, EveryPushThatLosesTheStageIsMarkedAndNoOther)
+{
+    // A push after which no way leads to the gate any more is one the figure's attributes in the
+    // stage file call spoiled, so that the game says to start again and shows where at once; a
+    // push that still leaves a way never is.
+    int losing = 0;
+    for (const char* set : {"H", "I", "L"}) {
+        for (int stage = 1; stage <= 3; ++stage) {
+            const StageGraph graph = ExploreStage(set, stage);
+            for (const auto& [key, outs] : graph.moves) {
+                if (!graph.winning.count(key))
+                    continue;
+                for (const StageGraph::Move& out : outs) {
+                    if (!out.push)
+                        continue;
+                    const bool lost = !graph.winning.count(out.to);
+                    losing += lost ? 1 : 0;
+                    EXPECT_EQ(out.spoiled, lost)
+                        << set << " stage " << stage << ": the push " << out.step << " after the moves "
+                        << graph.ways.at(key) << " on\n" << key
+                        << (lost ? " leaves no way to the gate but is not marked"
+                                 : " still leaves a way to the gate but is marked");
+                }
+            }
+        }
+    }
+    EXPECT_GT(losing, 0) << "no stage can be lost by a push";
 }
 
 } // namespace

@@ -190,7 +190,10 @@ public:
         Advance(2.0);
     }
 
-    bool IsMoveAcceptable(TrapCell, TrapCell) override { return acceptMoves; }
+    bool IsMoveAcceptable(TrapCell from, TrapCell to) override
+    {
+        return checkConstraints ? mBoard->KeepsConstraints(from, to) : acceptMoves;
+    }
     void PointAtSpoiledPiece(TrapCell to) override { log.push_back("spoiled " + TrapCellText(to)); }
     void OnPieceMoved(TrapCell from, TrapCell to, bool character, float delay, bool push) override
     {
@@ -239,6 +242,8 @@ public:
     std::vector<std::string> log;
     std::vector<std::pair<TrapCell, TrapCell>> figureMoves;
     bool acceptMoves = true;
+    // The board's own constraint test (the figures' attributes) instead of acceptMoves.
+    bool checkConstraints = false;
     // Runs inside OnFigureMoved, after it is recorded.
     std::function<void(TrapCell, TrapCell)> onFigureMoved;
     double now = 0.0;
