@@ -637,7 +637,15 @@ TEST_F(DemoData, FontsHoldEveryCharacterInsideTheirImageAtTheSizeTheirScriptsAsk
         EXPECT_GE(font.GetLineSpacing(), 1.1f * static_cast<float>(item.pixelSize));
         EXPECT_GT(font.StringWidth(L"Brio"), font.StringWidth(L"Bri"));
 
-        // Every character is there, inked but the blanks: white ink, dark only in a rim.
+        // Every character is there, inked but the blanks: white ink, dark only in a rim. A font's
+        // picture is its own alpha picture, as the game loads it: the rim shows only where its
+        // blue channel holds it.
+        int width = 0, height = 0;
+        const std::unique_ptr<std::uint32_t[]> shown =
+            LoadImageWithAlpha(FontImagePath(item.path), FontImagePath(item.path), width, height);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(width, int(image->mWidth));
+        ASSERT_EQ(height, int(image->mHeight));
         int rimPixels = 0;
         for (const char32_t c : FontCharacters()) {
             const FontCharInfo* glyph = font.Find(static_cast<wchar_t>(c));
@@ -646,11 +654,12 @@ TEST_F(DemoData, FontsHoldEveryCharacterInsideTheirImageAtTheSizeTheirScriptsAsk
             bool inked = false;
             for (int y = glyph->mRectY; y < glyph->mRectY + glyph->mRectHeight; ++y)
                 for (int x = glyph->mRectX; x < glyph->mRectX + glyph->mRectWidth; ++x) {
-                    const std::uint32_t pixel = image->mBits[y * image->mWidth + x];
+                    const std::uint32_t pixel = shown[std::size_t(y) * std::size_t(width) + std::size_t(x)];
                     if ((pixel >> 24) < 0x80)
                         continue;
                     inked = true;
-                    rimPixels += (pixel & 0xFFFFFF) < 0x404040;
+                    // Red and green are the ink's: none in the rim, whatever colour tints it.
+                    rimPixels += ((pixel >> 16) & 0xFF) < 0x40 && ((pixel >> 8) & 0xFF) < 0x40;
                 }
             const bool blank = c == U' ' || c == 0xA0 || c == 0xAD;
             if (!blank) {

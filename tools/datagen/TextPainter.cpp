@@ -258,10 +258,12 @@ bool DrawFontSheet(TextPainter& painter, const FontStyle& style, const std::stri
                     const std::uint32_t ink = ix >= 0 && iy >= 0 && ix < image.width && iy < image.height
                                                   ? image.coverage[std::size_t(iy) * std::size_t(image.width) + std::size_t(ix)]
                                                   : 0;
-                    // White ink over a black rim.
+                    // The game takes a font picture's alpha from its blue channel: blue carries
+                    // ink and rim together, red and green the ink alone. So the ink draws in the
+                    // text's colour and the rim in the text's blue part only: black under a dark
+                    // text, deep blue under a light one.
                     const std::uint32_t alpha = ink + grown[at] * (255 - ink) / 255;
-                    const std::uint32_t grey = alpha ? std::min<std::uint32_t>(255, ink * 255 / alpha) : 0;
-                    glyph.pixels[at] = alpha ? alpha << 24 | grey << 16 | grey << 8 | grey : 0;
+                    glyph.pixels[at] = alpha ? alpha << 24 | ink << 16 | ink << 8 | alpha : 0;
                 }
         }
         glyphs.push_back(std::move(glyph));

@@ -73,8 +73,8 @@ private:
 struct FontStyle {
     Typeface face = Typeface::Sans;
     int pixelSize = 16;
-    // A dark rim of this many pixels round each light glyph, so that the text stands out on
-    // any picture whatever colour it is drawn in; 0 for none.
+    // A dark rim of this many pixels round each glyph, so that the text stands out on any
+    // picture whatever colour it is drawn in (blue-black: see DrawFontSheet); 0 for none.
     int outline = 0;
 };
 
