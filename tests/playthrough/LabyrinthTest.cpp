@@ -102,7 +102,7 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
     EXPECT_EQ(level.GetWidth(), 12);
     EXPECT_EQ(level.GetKeysRemaining(), 2);
-    EXPECT_FLOAT_EQ(level.GetScale(), 680.0f / 720.0f) << "960 x 720 is fitted above the HUD";
+    EXPECT_FLOAT_EQ(level.GetScale(), 628.0f / 720.0f) << "960 x 720 is fitted into the scene's 860 x 628";
     EXPECT_FALSE(LabyrinthHud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 

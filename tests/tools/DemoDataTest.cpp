@@ -2617,6 +2617,66 @@ TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
     }
 }
 
+TEST_F(Texts, TheLabyrinthsMazeLiesClearOfItsStartButtonAndTheHud)
+{
+    // The maze is centred on "_root.Lab" and scaled down to fit the scene's area; each cell's tile
+    // is drawn round the cell's centre moved by (-11, +11). A cell under the start button, the
+    // HUD's "Hint" caption, its risen finish button or its panel is hidden, and a click meant for
+    // an arrow there reaches the button instead.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
+    const auto variable = [&](const std::string& name) -> std::optional<float> {
+        for (const XmlNode* variables : scene.children[0].Children("variables"))
+            for (const XmlNode* var : variables->Children("var"))
+                if (const std::string* id = var->Attribute("name"); id && *id == name)
+                    return Number(*var, {"value"}, 0.0f);
+        return std::nullopt;
+    };
+    const std::optional<float> fitWidth = variable("LabFitWidth"), fitHeight = variable("LabFitHeight");
+    ASSERT_TRUE(fitWidth && fitHeight) << "the scene gives no area to fit the maze into";
+    const auto [labX, labY] = ScreenPlace(clips, "_root.Lab");
+
+    std::vector<std::pair<std::string, Area>> covers;
+    const ImageItem* start = DrawnImage(sList, "IMAGE_LAB_START");
+    ASSERT_TRUE(start);
+    const auto [startX, startY] = ScreenPlace(clips, "_root.StartButton");
+    covers.push_back({"the start button", {startX - start->width / 2.0f, startY - start->height / 2.0f,
+                                           startX + start->width / 2.0f, startY + start->height / 2.0f}});
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    ASSERT_TRUE(hud.count("_root.S") && hud.count("_root.MinigameEndButt") && hud.count("_root.HintText"));
+    const ImageItem* panel = DrawnImage(sList, "IMAGE_GUI_PANEL_S");
+    const ImageItem* finish = DrawnImage(sList, "IMAGE_GUI_MINIGAME_END_B");
+    ASSERT_TRUE(panel && finish);
+    covers.push_back({"the HUD's panel", {0.0f, ScreenPlace(hud, "_root.S").second - panel->height / 2.0f, 1024.0f, 768.0f}});
+    // The finish button rises 54 px (360 px/s for 0.15 s) over the panel.
+    const auto [finishX, finishY] = ScreenPlace(hud, "_root.MinigameEndButt");
+    covers.push_back({"the risen finish button", {finishX - finish->width / 2.0f, finishY - 54.0f - finish->height / 2.0f,
+                                                  finishX + finish->width / 2.0f, finishY - 54.0f + finish->height / 2.0f}});
+    for (const auto& [text, area] : PlacesOf(*hud["_root.HintText"]))
+        covers.push_back({"the caption \"" + Narrow(text) + "\"", area});
+
+    std::vector<LabyrinthLevel> levels;
+    std::string error;
+    ASSERT_TRUE(ParseLabyrinthLevels(ReadWhole(kDataFolder + "/" + kLabyrinthLevelsName), levels, error)) << error;
+    ASSERT_FALSE(levels.empty());
+    constexpr float kCell = 80.0f, kShift = 11.0f;
+    for (const LabyrinthLevel& level : levels) {
+        const float width = static_cast<float>(level.rows.at(0).size() / 2) * kCell;
+        const float height = static_cast<float>(level.rows.size() / 2) * kCell;
+        const float scale = std::min({1.0f, *fitWidth / width, *fitHeight / height});
+        const float left = labX - width * scale / 2.0f, top = labY - height * scale / 2.0f;
+        const Area maze{left - kShift * scale, top + kShift * scale, left + (width - kShift) * scale,
+                        top + (height + kShift) * scale};
+        EXPECT_TRUE((Area{0.0f, 0.0f, 1024.0f, 768.0f}.Holds(maze))) << level.path << " " << maze.Describe();
+        for (const auto& [name, area] : covers)
+            EXPECT_FALSE(maze.Overlaps(area)) << level.path << ": the maze " << maze.Describe() << " runs under "
+                                              << name << " " << area.Describe();
+    }
+}
+
 TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveTheWater)
 {
     // Counter n drops when the melody played with n stages left is repeated, so melody k drops

@@ -29,8 +29,9 @@ class TLabirynth : public PuzzleMinigame,
 public:
     static const char* const kDefaultLevel;
     static const char* const kSceneFile;
-    // The area a level is fitted into, the screen above the HUD's panel (the scene centres the
-    // level in it): larger levels are drawn scaled down, so no row lies under the HUD.
+    // The widest area a level is fitted into, the screen above the HUD's panel; the scene's
+    // "LabFitWidth" and "LabFitHeight" narrow it (the scene centres the level on "_root.Lab"):
+    // larger levels are drawn scaled down, so no row lies under the HUD.
     static constexpr float kFitWidth = 1024.0f;
     static constexpr float kFitHeight = 680.0f;
 
