@@ -658,9 +658,9 @@ TEST(LocationG, WheelStoneAndRaft)
     EXPECT_FALSE(FindObject(g2, "LeverOk")->IsActive());
     EXPECT_TRUE(location.IsStoneMoved());
     game.FastForward(1.7f);  // "StoneTime" 1.5 s
-    EXPECT_NEAR(stone->GetPosition().x - from.x, 30.0f, 0.5f);
-    EXPECT_NEAR(stone->GetPosition().y - from.y, -70.0f, 0.5f);
-    EXPECT_NEAR(stone->GetRotationDegrees() - fromAngle, 40.0f, 0.5f);
+    EXPECT_NEAR(stone->GetPosition().x - from.x, 60.0f, 0.5f);
+    EXPECT_NEAR(stone->GetPosition().y - from.y, 30.0f, 0.5f);
+    EXPECT_NEAR(stone->GetRotationDegrees() - fromAngle, 60.0f, 0.5f);
 
     // The raft: built with the rope, then across; the trace revealed on the way without points.
     EXPECT_EQ(location.mPlanksTest(*FindObject(g2, "PlanksTrigg"), rope), Brio::USE_CORRECT);
@@ -705,7 +705,7 @@ TEST(LocationG, TheStoneAndTheRaftTakeTheirScenesTimesRaisedToAHundredth)
     const Brio::BrioVector2 from = stone->GetPosition();
     location.mMoveStone(*FindObject(g2, "LeverOk"));
     game.FastForward(1.2f);
-    EXPECT_NEAR(stone->GetPosition().x - from.x, 30.0f * 1.2f / 90.0f, 0.3f);
+    EXPECT_NEAR(stone->GetPosition().x - from.x, 60.0f * 1.2f / 90.0f, 0.3f);
 
     location.mUseRaft(*FindObject(g2, "RaftBorder"));
     game.FastForward(0.1f);
