@@ -222,6 +222,32 @@ StageGraph ExploreStage(const std::string& set, int stage)
     return graph;
 }
 
+// Each stage of the demo sets is explored once per run (the search is long); the checks below
+// share the graphs.
+const StageGraph& ExploredStage(const std::string& set, int stage)
+{
+    static std::map<std::pair<std::string, int>, StageGraph> explored;
+    auto found = explored.find({set, stage});
+    if (found == explored.end())
+        found = explored.emplace(std::make_pair(set, stage), ExploreStage(set, stage)).first;
+    return found->second;
+}
+
+// Calls visit(set, stage, graph, board, move) for every move out of a board that still leads to
+// the gate, over every stage of the demo sets.
+template <typename Visit>
+void ForEachMoveFromAWinnableBoard(Visit visit)
+{
+    for (const char* set : {"H", "I", "L"})
+        for (int stage = 1; stage <= 3; ++stage) {
+            const StageGraph& graph = ExploredStage(set, stage);
+            for (const auto& [key, outs] : graph.moves)
+                if (graph.winning.count(key))
+                    for (const StageGraph::Move& out : outs)
+                        visit(set, stage, graph, key, out);
+        }
+}
+
 // The game's data folder as the file layer, for the test's lifetime.
 class TrapDemoStages : public testing::Test {
 protected:
@@ -306,26 +332,18 @@ TEST_F(TrapDemoStages, AFigureWhoseLossToTheLightningLosesTheStageIsMarkedAndNoO
     // the figure is marked destroyed, so that the game says to start again at once; a figure whose
     // loss still leaves a way (or is the way) is not, so that no push is called spoiled wrongly.
     int losses = 0;
-    for (const char* set : {"H", "I", "L"}) {
-        for (int stage = 1; stage <= 3; ++stage) {
-            const StageGraph graph = ExploreStage(set, stage);
-            for (const auto& [key, outs] : graph.moves) {
-                if (!graph.winning.count(key))
-                    continue;
-                for (const StageGraph::Move& out : outs) {
-                    if (!out.lost)
-                        continue;
-                    ++losses;
-                    const bool lost = !graph.winning.count(out.to);
-                    EXPECT_EQ(out.markedDestroyed, lost)
-                        << set << " stage " << stage << ": the figure at " << TrapCellText(*out.lost)
-                        << " destroyed after the moves " << graph.ways.at(out.to)
-                        << (lost ? " leaves no way to the gate but is not marked destroyed"
-                                 : " still leaves a way to the gate but is marked destroyed");
-                }
-            }
-        }
-    }
+    ForEachMoveFromAWinnableBoard([&](const char* set, int stage, const StageGraph& graph, const std::string&,
+                                      const StageGraph::Move& out) {
+        if (!out.lost)
+            return;
+        ++losses;
+        const bool lost = !graph.winning.count(out.to);
+        EXPECT_EQ(out.markedDestroyed, lost)
+            << set << " stage " << stage << ": the figure at " << TrapCellText(*out.lost)
+            << " destroyed after the moves " << graph.ways.at(out.to)
+            << (lost ? " leaves no way to the gate but is not marked destroyed"
+                     : " still leaves a way to the gate but is marked destroyed");
+    });
     EXPECT_GT(losses, 0) << "no stage lets the lightning destroy a figure";
 }
 
@@ -335,26 +353,18 @@ TEST_F(TrapDemoStages, EveryPushThatLosesTheStageIsMarkedAndNoOther)
     // stage file call spoiled, so that the game says to start again and shows where at once; a
     // push that still leaves a way never is.
     int losing = 0;
-    for (const char* set : {"H", "I", "L"}) {
-        for (int stage = 1; stage <= 3; ++stage) {
-            const StageGraph graph = ExploreStage(set, stage);
-            for (const auto& [key, outs] : graph.moves) {
-                if (!graph.winning.count(key))
-                    continue;
-                for (const StageGraph::Move& out : outs) {
-                    if (!out.push)
-                        continue;
-                    const bool lost = !graph.winning.count(out.to);
-                    losing += lost ? 1 : 0;
-                    EXPECT_EQ(out.spoiled, lost)
-                        << set << " stage " << stage << ": the push " << out.step << " after the moves "
-                        << graph.ways.at(key) << " on\n" << key
-                        << (lost ? " leaves no way to the gate but is not marked"
-                                 : " still leaves a way to the gate but is marked");
-                }
-            }
-        }
-    }
+    ForEachMoveFromAWinnableBoard([&](const char* set, int stage, const StageGraph& graph, const std::string& key,
+                                      const StageGraph::Move& out) {
+        if (!out.push)
+            return;
+        const bool lost = !graph.winning.count(out.to);
+        losing += lost ? 1 : 0;
+        EXPECT_EQ(out.spoiled, lost)
+            << set << " stage " << stage << ": the push " << out.step << " after the moves "
+            << graph.ways.at(key) << " on\n" << key
+            << (lost ? " leaves no way to the gate but is not marked"
+                     : " still leaves a way to the gate but is marked");
+    });
     EXPECT_GT(losing, 0) << "no stage can be lost by a push";
 }
 
