@@ -1536,13 +1536,72 @@ TEST_F(DemoData, TheTrapsStepPicturesPointTheWayTheirArrowsStep)
     }
 }
 
-TEST_F(DemoData, TheTrapsFlameBurnsAllStageIntoTheCellBeforeTheStatueAndItsFireballAllItsFlight)
+namespace {
+
+// The side of the trap's board in pixels and the largest number of cells a side of one of its
+// stages holds: the smallest cells it draws.
+void TrapBoardAndMostCells(const std::vector<PakWriterEntry>& files, float& boardSize, int& mostCells)
 {
-    // The flame at a fire statue's mouth stands for the fire the statue burns: a burst of a moment
-    // left the board without any fire to see. The mouth lies a tenth of a cell into the first
-    // burning cell; the flame reaches past that cell's middle on the largest cells (boards of 5)
-    // and stays inside it on the smallest (boards of 7). The fireball burns until the game stops
-    // it at the end of its flight.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    boardSize = 0.0f;
+    for (const XmlNode* variables : scene.children[0].Children("variables"))
+        for (const XmlNode* var : variables->Children("var"))
+            if (const std::string* name = var->Attribute("name"); name && *name == "BoardSize")
+                boardSize = Number(*var, {"value"}, 0.0f);
+    ASSERT_GT(boardSize, 0.0f);
+    mostCells = 0;
+    for (const PakWriterEntry& file : files) {
+        std::string name = file.name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (name.rfind("properties/MinigameInstances/Trap/", 0) != 0)
+            continue;
+        XmlNode level;
+        ASSERT_TRUE(ReadXml(name, level)) << name;
+        ASSERT_FALSE(level.children.empty()) << name;
+        mostCells = std::max(mostCells, static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f)));
+    }
+    ASSERT_GT(mostCells, 0) << "no trap stages";
+}
+
+} // namespace
+
+TEST_F(DemoData, EveryTrapPieceAndTheFlameAtAStatuesMouthStayInsideTheirOwnCell)
+{
+    // The board scales every piece by the cell's share of the red tile's width. A fire statue's
+    // picture that blew its flame over the next cell hid a statue pushed there under the flame,
+    // and the board draws later pieces over earlier ones: each piece stays inside its own cell.
+    // The flame the game lights at the statue's mouth (144 / 2.5 picture pixels from the cell's
+    // middle, scaled like the picture) burns all stage, drawn over the pieces: it too stays
+    // inside the statue's cell on the smallest cells. The fireball burns until the game stops it
+    // at the end of its flight.
+    float boardSize = 0.0f;
+    int mostCells = 0;
+    ASSERT_NO_FATAL_FAILURE(TrapBoardAndMostCells(sDataFiles, boardSize, mostCells));
+    const auto drawn = [&](const std::string& label) -> const ImageItem* {
+        const Record* record = FindRecord("Image", label);
+        return record ? FindDrawnImage(record->path) : nullptr;
+    };
+    const ImageItem* block = drawn("IMAGE_MINIGAME_TRAP_BLOCK_RED");
+    ASSERT_TRUE(block && block->width > 0);
+    const float tile = static_cast<float>(block->width);
+    const struct {
+        const char* image;
+        int cels;
+    } pieces[] = {{"IMAGE_MINIGAME_TRAP_STATUE_1", 1}, {"IMAGE_MINIGAME_TRAP_STATUE_2", 1},
+                  {"IMAGE_MINIGAME_TRAP_STATUE_3", 1}, {"IMAGE_MINIGAME_TRAP_STATUE_4", 1},
+                  {"IMAGE_MINIGAME_TRAP_STATUE_5", 1}, {"IMAGE_MINIGAME_TRAP_STEP_ANIM", 4},
+                  {"IMAGE_MINIGAME_TRAP_PUSH_ANIM", 4}};
+    for (const auto& piece : pieces) {
+        const ImageItem* image = drawn(piece.image);
+        ASSERT_TRUE(image) << piece.image;
+        EXPECT_LE(static_cast<float>(image->width / piece.cels), tile)
+            << piece.image << " is wider than the red tile, so it lies over the next cell";
+        EXPECT_LE(static_cast<float>(image->height), tile)
+            << piece.image << " is taller than the red tile, so it lies over the next cell";
+    }
+
     const auto read = [&](const char* id, TNoxParticleSystemInfo& info) {
         const Record* record = FindRecord("Particle", id);
         ASSERT_TRUE(record) << id;
@@ -1550,16 +1609,17 @@ TEST_F(DemoData, TheTrapsFlameBurnsAllStageIntoTheCellBeforeTheStatueAndItsFireb
         ASSERT_TRUE(definition) << record->path;
         ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
     };
-    constexpr float kBoardSize = 480.0f;
-    constexpr float kStepsPerSecond = 30.0f;
     TNoxParticleSystemInfo flame;
     ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_ON_FIGURE", flame));
     EXPECT_EQ(flame.fLifetime, -1.0f) << "the flame goes out during the stage";
     EXPECT_GT(flame.nEmission, 0);
-    const float shape = flame.m_emiterShape != 0 ? std::max(flame.m_shapeSizeA, flame.m_shapeSizeB) : 2.0f;
-    const float reach = shape + flame.fSpeedMax * kStepsPerSecond * flame.fParticleLifeMax;
-    EXPECT_GE(reach, 0.4f * kBoardSize / 5.0f) << "the flame stops short of the burning cell's middle";
-    EXPECT_LE(reach, 0.9f * kBoardSize / 7.0f) << "the flame reaches past the first burning cell";
+    const std::optional<Spread> spread = SpreadOf("PARTICLE_TRAP_FIRE_ON_FIGURE");
+    ASSERT_TRUE(spread);
+    const float cell = boardSize / static_cast<float>(mostCells);
+    const float mouth = cell / tile * 144.0f / 2.5f;
+    EXPECT_LE(mouth + spread->Reach(), cell / 2.0f)
+        << "on boards of " << mostCells << " cells the flame reaches " << mouth + spread->Reach()
+        << " px from its statue's middle, over the next cell from " << cell / 2.0f;
     TNoxParticleSystemInfo fireball;
     ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_FIGURE", fireball));
     EXPECT_EQ(fireball.fLifetime, -1.0f) << "the fireball goes out in flight";
