@@ -1086,6 +1086,12 @@ std::string Narrow(const std::wstring& text)
     return Utf16ToUtf8(text);
 }
 
+std::string LowerText(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 } // namespace
 
 TEST_F(Texts, SceneTextsLieInsideThePanelDrawnBeforeThemAndNeverOnEachOther)
@@ -2735,6 +2741,80 @@ TEST_F(Texts, TheLabyrinthsMazeLiesClearOfItsStartButtonAndTheHud)
             EXPECT_FALSE(maze.Overlaps(area)) << level.path << ": the maze " << maze.Describe() << " runs under "
                                               << name << " " << area.Describe();
     }
+}
+
+TEST_F(Texts, TheTrapsBoardNamesWhereToLeadTheHeroineClearOfWhatItShows)
+{
+    // Only the first visit of one set has a tutorial: every other board showed no word of where
+    // the heroine must go. The trap's scene names the gold-framed column of its last tiles, on
+    // the screen, clear of the board and of the arrows round a heroine on any cell of its edge,
+    // of the lever and the gates, of the messages at the top and of the HUD.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    float boardSize = 0.0f;
+    int mostCells = 0;
+    ASSERT_NO_FATAL_FAILURE(TrapBoardAndMostCells(sDataFiles, boardSize, mostCells));
+    const auto around = [](std::pair<float, float> centre, const ImageItem* image, float scale = 1.0f) {
+        const float w = image ? image->width * scale / 2.0f : 0.0f, h = image ? image->height * scale / 2.0f : 0.0f;
+        return Area{centre.first - w, centre.second - h, centre.first + w, centre.second + h};
+    };
+    std::vector<std::pair<std::string, Area>> covers;
+    // An arrow stands its clip's distance from the heroine's middle, pulsing up to 5 % larger;
+    // the largest cells bring the outer arrows furthest from the board.
+    const ImageItem* arrow = DrawnImage(sList, "IMAGE_MINIGAME_TRAP_ARROW");
+    ASSERT_TRUE(arrow && clips.count("_root.Arrows.3"));
+    const float arrowReach = std::abs(Number(*clips["_root.Arrows.3"], {"transx"}, 0.0f)) +
+                             std::max(arrow->width, arrow->height) * 1.05f / 2.0f;
+    const auto [boardX, boardY] = ScreenPlace(clips, "_root.tremble.BoardBlocks");
+    float reach = 0.0f;
+    for (int cells = 5; cells <= mostCells; ++cells)
+        reach = std::max(reach, boardSize / 2.0f - boardSize / static_cast<float>(cells) / 2.0f + arrowReach);
+    covers.push_back({"the board and its arrows", {boardX - reach, boardY - reach, boardX + reach, boardY + reach}});
+    covers.push_back({"the lever", around(ScreenPlace(clips, "_root.tremble.LeverPicture"),
+                                          DrawnImage(sList, "IMAGE_MINIGAME_TRAP_LEVER"))});
+    for (const char* gate : {"1a", "1b", "2a", "2b", "3a", "3b"})
+        covers.push_back({std::string("the gate end ") + gate,
+                          around(ScreenPlace(clips, std::string("_root.tremble.stage_") + gate),
+                                 DrawnImage(sList, "IMAGE_MINIGAME_TRAP_GATE"))});
+    // A message stands 50 down in a band 800 wide, as tall as the trap's tallest and a line
+    // (its help pages' texts and these words are no messages).
+    const Font& hintFont = FontOf("FONT_HINT_FONT");
+    float tallest = 0.0f;
+    for (const auto& [id, texts] : sTexts)
+        if (id.rfind("TRAP_", 0) == 0 && id.rfind("TRAP_HELP_", 0) != 0 && id != "TRAP_GOAL")
+            for (const std::wstring& text : texts)
+                tallest = std::max(tallest, GetWordWrappedHeight(&hintFont, text, 600.0f));
+    covers.push_back({"the message band", {112.0f, 50.0f, 912.0f, 50.0f + tallest + hintFont.GetLineSpacing()}});
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    ASSERT_TRUE(hud.count("_root.S") && hud.count("_root.MinigameEndButt") && hud.count("_root.HintText") &&
+                hud.count("_root.ExMin"));
+    const ImageItem* panel = DrawnImage(sList, "IMAGE_GUI_PANEL_S");
+    const ImageItem* button = DrawnImage(sList, "IMAGE_GUI_MINIGAME_END_B");
+    ASSERT_TRUE(panel && button);
+    covers.push_back({"the HUD's panel", {0.0f, ScreenPlace(hud, "_root.S").second - panel->height / 2.0f, 1024.0f, 768.0f}});
+    // The finish button rises 54 px (360 px/s for 0.15 s) over the panel.
+    const auto [finishX, finishY] = ScreenPlace(hud, "_root.MinigameEndButt");
+    covers.push_back({"the risen finish button", around({finishX, finishY - 54.0f}, button)});
+    covers.push_back({"the exit button", around(ScreenPlace(hud, "_root.ExMin"), button)});
+    for (const auto& [text, area] : PlacesOf(*hud["_root.HintText"]))
+        covers.push_back({"the caption \"" + Narrow(text) + "\"", area});
+
+    int named = 0;
+    for (const XmlNode* text : scene.children[0].Children("root")[0]->Children("text")) {
+        for (const auto& [words, area] : PlacesOf(*text)) {
+            if (LowerText(Narrow(words)).find("gold-framed column") == std::string::npos)
+                continue;
+            ++named;
+            EXPECT_TRUE((Area{0.0f, 0.0f, 1024.0f, 768.0f}.Holds(area))) << Narrow(words) << " " << area.Describe();
+            for (const auto& [name, cover] : covers)
+                EXPECT_FALSE(area.Overlaps(cover)) << "\"" << Narrow(words) << "\" " << area.Describe() << " lies on "
+                                                   << name << " " << cover.Describe();
+        }
+    }
+    EXPECT_GT(named, 0) << "no words on the trap's board say where to lead the heroine";
 }
 
 TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveTheWater)
