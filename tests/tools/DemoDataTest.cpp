@@ -2861,6 +2861,35 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
     }
 }
 
+TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
+{
+    // What players misread on a minigame's screen: each text that speaks of it says what the
+    // screen does not show.
+    const std::vector<const char*> arrows = {"four arrows always"};
+    const std::vector<const char*> fire = {"runs on unseen", "edge of the board"};
+    const struct {
+        const char* id;
+        std::vector<const char*> says;
+        const char* why;
+    } cases[] = {
+        {"TRAP_TUTORIAL_2", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
+        {"TRAP_HELP_WALK", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
+        {"TRAP_TUTORIAL_4", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
+        {"TRAP_HELP_FIRE", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
+        {"TRAP_BAD_MOVE", {"whole line", "past its flame"}, "a step is refused as into fire where no flame is drawn"},
+    };
+    for (const auto& rule : cases) {
+        const std::vector<std::wstring> texts = TextsOf(rule.id);
+        EXPECT_FALSE(texts.empty()) << rule.id;
+        for (const std::wstring& text : texts) {
+            const std::string lower = LowerText(Narrow(text));
+            for (const char* words : rule.says)
+                EXPECT_TRUE(lower.find(words) != std::string::npos)
+                    << rule.id << " does not say \"" << words << "\" (" << rule.why << "): " << Narrow(text);
+        }
+    }
+}
+
 TEST_F(Texts, ARiddleTileIsDrawnWhereItTakesItsClick)
 {
     // Tile k takes clicks on a button at the answer's place moved k tile widths right, as wide as
