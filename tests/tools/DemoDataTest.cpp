@@ -2821,7 +2821,7 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
 {
     // Counter n drops when the melody played with n stages left is repeated, so melody k drops
     // counter 4 - k. Read left to right, the counters go in the order they drop, each captioned
-    // with its melody. A drop (0.5 s at 200 to 230 px/s) carries the counter's picture wholly
+    // with the melody that drops it. A drop (0.5 s at 200 to 230 px/s) carries the counter's picture wholly
     // under the water drawn over it; its caption falls with it and must still show whole.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
@@ -2852,6 +2852,13 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
         const std::string* source = labels[0]->Attribute("sText");
         EXPECT_TRUE(source && *source == "L#ORDER_COUNTER_" + std::to_string(melody))
             << path << " is captioned " << (source ? *source : "nothing") << ", not with melody " << melody;
+        // "Melody 1" over a counter read as a button that would play it.
+        for (const std::wstring& words : TextsOf("ORDER_COUNTER_" + std::to_string(melody))) {
+            const std::string lower = LowerText(Narrow(words));
+            EXPECT_TRUE(lower.find("drops") != std::string::npos &&
+                        lower.find("melody " + std::to_string(melody)) != std::string::npos)
+                << path << ": \"" << Narrow(words) << "\" does not say that melody " << melody << " drops it";
+        }
         const auto places = PlacesOf(*labels[0]);
         ASSERT_FALSE(places.empty()) << path;
         for (const auto& [text, area] : places)
@@ -2863,10 +2870,11 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
 
 TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
 {
-    // What players misread on a minigame's screen: each text that speaks of it says what the
-    // screen does not show.
+    // What players misread on the trap's board and at the melody, played without sound: each
+    // text that speaks of it says what the screen does not show.
     const std::vector<const char*> arrows = {"four arrows always"};
     const std::vector<const char*> fire = {"runs on unseen", "edge of the board"};
+    const std::vector<const char*> replays = {"wrong note", "again", "hint", "still to strike"};
     const struct {
         const char* id;
         std::vector<const char*> says;
@@ -2877,6 +2885,10 @@ TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
         {"TRAP_TUTORIAL_4", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
         {"TRAP_HELP_FIRE", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
         {"TRAP_BAD_MOVE", {"whole line", "past its flame"}, "a step is refused as into fire where no flame is drawn"},
+        {"ORDER_HINT_2", {"any other", "no note"},
+         "the tutorial points at one stalactite; any strike starts the melody, and it is no note of it"},
+        {"ORDER_HINT_4", replays, "a wrong note replays the melody and the hint its rest, seen only as dips"},
+        {"ORDER_HELP_REPEAT", replays, "a wrong note replays the melody and the hint its rest, seen only as dips"},
     };
     for (const auto& rule : cases) {
         const std::vector<std::wstring> texts = TextsOf(rule.id);
