@@ -1086,6 +1086,12 @@ std::string Narrow(const std::wstring& text)
     return Utf16ToUtf8(text);
 }
 
+std::string LowerText(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 } // namespace
 
 TEST_F(Texts, SceneTextsLieInsideThePanelDrawnBeforeThemAndNeverOnEachOther)
@@ -1536,13 +1542,72 @@ TEST_F(DemoData, TheTrapsStepPicturesPointTheWayTheirArrowsStep)
     }
 }
 
-TEST_F(DemoData, TheTrapsFlameBurnsAllStageIntoTheCellBeforeTheStatueAndItsFireballAllItsFlight)
+namespace {
+
+// The side of the trap's board in pixels and the largest number of cells a side of one of its
+// stages holds: the smallest cells it draws.
+void TrapBoardAndMostCells(const std::vector<PakWriterEntry>& files, float& boardSize, int& mostCells)
 {
-    // The flame at a fire statue's mouth stands for the fire the statue burns: a burst of a moment
-    // left the board without any fire to see. The mouth lies a tenth of a cell into the first
-    // burning cell; the flame reaches past that cell's middle on the largest cells (boards of 5)
-    // and stays inside it on the smallest (boards of 7). The fireball burns until the game stops
-    // it at the end of its flight.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    boardSize = 0.0f;
+    for (const XmlNode* variables : scene.children[0].Children("variables"))
+        for (const XmlNode* var : variables->Children("var"))
+            if (const std::string* name = var->Attribute("name"); name && *name == "BoardSize")
+                boardSize = Number(*var, {"value"}, 0.0f);
+    ASSERT_GT(boardSize, 0.0f);
+    mostCells = 0;
+    for (const PakWriterEntry& file : files) {
+        std::string name = file.name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (name.rfind("properties/MinigameInstances/Trap/", 0) != 0)
+            continue;
+        XmlNode level;
+        ASSERT_TRUE(ReadXml(name, level)) << name;
+        ASSERT_FALSE(level.children.empty()) << name;
+        mostCells = std::max(mostCells, static_cast<int>(Number(level.children[0], {"dimention"}, 0.0f)));
+    }
+    ASSERT_GT(mostCells, 0) << "no trap stages";
+}
+
+} // namespace
+
+TEST_F(DemoData, EveryTrapPieceAndTheFlameAtAStatuesMouthStayInsideTheirOwnCell)
+{
+    // The board scales every piece by the cell's share of the red tile's width. A fire statue's
+    // picture that blew its flame over the next cell hid a statue pushed there under the flame,
+    // and the board draws later pieces over earlier ones: each piece stays inside its own cell.
+    // The flame the game lights at the statue's mouth (144 / 2.5 picture pixels from the cell's
+    // middle, scaled like the picture) burns all stage, drawn over the pieces: it too stays
+    // inside the statue's cell on the smallest cells. The fireball burns until the game stops it
+    // at the end of its flight.
+    float boardSize = 0.0f;
+    int mostCells = 0;
+    ASSERT_NO_FATAL_FAILURE(TrapBoardAndMostCells(sDataFiles, boardSize, mostCells));
+    const auto drawn = [&](const std::string& label) -> const ImageItem* {
+        const Record* record = FindRecord("Image", label);
+        return record ? FindDrawnImage(record->path) : nullptr;
+    };
+    const ImageItem* block = drawn("IMAGE_MINIGAME_TRAP_BLOCK_RED");
+    ASSERT_TRUE(block && block->width > 0);
+    const float tile = static_cast<float>(block->width);
+    const struct {
+        const char* image;
+        int cels;
+    } pieces[] = {{"IMAGE_MINIGAME_TRAP_STATUE_1", 1}, {"IMAGE_MINIGAME_TRAP_STATUE_2", 1},
+                  {"IMAGE_MINIGAME_TRAP_STATUE_3", 1}, {"IMAGE_MINIGAME_TRAP_STATUE_4", 1},
+                  {"IMAGE_MINIGAME_TRAP_STATUE_5", 1}, {"IMAGE_MINIGAME_TRAP_STEP_ANIM", 4},
+                  {"IMAGE_MINIGAME_TRAP_PUSH_ANIM", 4}};
+    for (const auto& piece : pieces) {
+        const ImageItem* image = drawn(piece.image);
+        ASSERT_TRUE(image) << piece.image;
+        EXPECT_LE(static_cast<float>(image->width / piece.cels), tile)
+            << piece.image << " is wider than the red tile, so it lies over the next cell";
+        EXPECT_LE(static_cast<float>(image->height), tile)
+            << piece.image << " is taller than the red tile, so it lies over the next cell";
+    }
+
     const auto read = [&](const char* id, TNoxParticleSystemInfo& info) {
         const Record* record = FindRecord("Particle", id);
         ASSERT_TRUE(record) << id;
@@ -1550,16 +1615,17 @@ TEST_F(DemoData, TheTrapsFlameBurnsAllStageIntoTheCellBeforeTheStatueAndItsFireb
         ASSERT_TRUE(definition) << record->path;
         ASSERT_TRUE(ReadParticleSystemInfo(definition->data(), definition->size(), info)) << record->path;
     };
-    constexpr float kBoardSize = 480.0f;
-    constexpr float kStepsPerSecond = 30.0f;
     TNoxParticleSystemInfo flame;
     ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_ON_FIGURE", flame));
     EXPECT_EQ(flame.fLifetime, -1.0f) << "the flame goes out during the stage";
     EXPECT_GT(flame.nEmission, 0);
-    const float shape = flame.m_emiterShape != 0 ? std::max(flame.m_shapeSizeA, flame.m_shapeSizeB) : 2.0f;
-    const float reach = shape + flame.fSpeedMax * kStepsPerSecond * flame.fParticleLifeMax;
-    EXPECT_GE(reach, 0.4f * kBoardSize / 5.0f) << "the flame stops short of the burning cell's middle";
-    EXPECT_LE(reach, 0.9f * kBoardSize / 7.0f) << "the flame reaches past the first burning cell";
+    const std::optional<Spread> spread = SpreadOf("PARTICLE_TRAP_FIRE_ON_FIGURE");
+    ASSERT_TRUE(spread);
+    const float cell = boardSize / static_cast<float>(mostCells);
+    const float mouth = cell / tile * 144.0f / 2.5f;
+    EXPECT_LE(mouth + spread->Reach(), cell / 2.0f)
+        << "on boards of " << mostCells << " cells the flame reaches " << mouth + spread->Reach()
+        << " px from its statue's middle, over the next cell from " << cell / 2.0f;
     TNoxParticleSystemInfo fireball;
     ASSERT_NO_FATAL_FAILURE(read("PARTICLE_TRAP_FIRE_FIGURE", fireball));
     EXPECT_EQ(fireball.fLifetime, -1.0f) << "the fireball goes out in flight";
@@ -2677,11 +2743,85 @@ TEST_F(Texts, TheLabyrinthsMazeLiesClearOfItsStartButtonAndTheHud)
     }
 }
 
+TEST_F(Texts, TheTrapsBoardNamesWhereToLeadTheHeroineClearOfWhatItShows)
+{
+    // Only the first visit of one set has a tutorial: every other board showed no word of where
+    // the heroine must go. The trap's scene names the gold-framed column of its last tiles, on
+    // the screen, clear of the board and of the arrows round a heroine on any cell of its edge,
+    // of the lever and the gates, of the messages at the top and of the HUD.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneTrap.xml", scene, clips));
+    float boardSize = 0.0f;
+    int mostCells = 0;
+    ASSERT_NO_FATAL_FAILURE(TrapBoardAndMostCells(sDataFiles, boardSize, mostCells));
+    const auto around = [](std::pair<float, float> centre, const ImageItem* image, float scale = 1.0f) {
+        const float w = image ? image->width * scale / 2.0f : 0.0f, h = image ? image->height * scale / 2.0f : 0.0f;
+        return Area{centre.first - w, centre.second - h, centre.first + w, centre.second + h};
+    };
+    std::vector<std::pair<std::string, Area>> covers;
+    // An arrow stands its clip's distance from the heroine's middle, pulsing up to 5 % larger;
+    // the largest cells bring the outer arrows furthest from the board.
+    const ImageItem* arrow = DrawnImage(sList, "IMAGE_MINIGAME_TRAP_ARROW");
+    ASSERT_TRUE(arrow && clips.count("_root.Arrows.3"));
+    const float arrowReach = std::abs(Number(*clips["_root.Arrows.3"], {"transx"}, 0.0f)) +
+                             std::max(arrow->width, arrow->height) * 1.05f / 2.0f;
+    const auto [boardX, boardY] = ScreenPlace(clips, "_root.tremble.BoardBlocks");
+    float reach = 0.0f;
+    for (int cells = 5; cells <= mostCells; ++cells)
+        reach = std::max(reach, boardSize / 2.0f - boardSize / static_cast<float>(cells) / 2.0f + arrowReach);
+    covers.push_back({"the board and its arrows", {boardX - reach, boardY - reach, boardX + reach, boardY + reach}});
+    covers.push_back({"the lever", around(ScreenPlace(clips, "_root.tremble.LeverPicture"),
+                                          DrawnImage(sList, "IMAGE_MINIGAME_TRAP_LEVER"))});
+    for (const char* gate : {"1a", "1b", "2a", "2b", "3a", "3b"})
+        covers.push_back({std::string("the gate end ") + gate,
+                          around(ScreenPlace(clips, std::string("_root.tremble.stage_") + gate),
+                                 DrawnImage(sList, "IMAGE_MINIGAME_TRAP_GATE"))});
+    // A message stands 50 down in a band 800 wide, as tall as the trap's tallest and a line
+    // (its help pages' texts and these words are no messages).
+    const Font& hintFont = FontOf("FONT_HINT_FONT");
+    float tallest = 0.0f;
+    for (const auto& [id, texts] : sTexts)
+        if (id.rfind("TRAP_", 0) == 0 && id.rfind("TRAP_HELP_", 0) != 0 && id != "TRAP_GOAL")
+            for (const std::wstring& text : texts)
+                tallest = std::max(tallest, GetWordWrappedHeight(&hintFont, text, 600.0f));
+    covers.push_back({"the message band", {112.0f, 50.0f, 912.0f, 50.0f + tallest + hintFont.GetLineSpacing()}});
+    XmlNode menu;
+    std::map<std::string, const XmlNode*> hud;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+    ASSERT_TRUE(hud.count("_root.S") && hud.count("_root.MinigameEndButt") && hud.count("_root.HintText") &&
+                hud.count("_root.ExMin"));
+    const ImageItem* panel = DrawnImage(sList, "IMAGE_GUI_PANEL_S");
+    const ImageItem* button = DrawnImage(sList, "IMAGE_GUI_MINIGAME_END_B");
+    ASSERT_TRUE(panel && button);
+    covers.push_back({"the HUD's panel", {0.0f, ScreenPlace(hud, "_root.S").second - panel->height / 2.0f, 1024.0f, 768.0f}});
+    // The finish button rises 54 px (360 px/s for 0.15 s) over the panel.
+    const auto [finishX, finishY] = ScreenPlace(hud, "_root.MinigameEndButt");
+    covers.push_back({"the risen finish button", around({finishX, finishY - 54.0f}, button)});
+    covers.push_back({"the exit button", around(ScreenPlace(hud, "_root.ExMin"), button)});
+    for (const auto& [text, area] : PlacesOf(*hud["_root.HintText"]))
+        covers.push_back({"the caption \"" + Narrow(text) + "\"", area});
+
+    int named = 0;
+    for (const XmlNode* text : scene.children[0].Children("root")[0]->Children("text")) {
+        for (const auto& [words, area] : PlacesOf(*text)) {
+            if (LowerText(Narrow(words)).find("gold-framed column") == std::string::npos)
+                continue;
+            ++named;
+            EXPECT_TRUE((Area{0.0f, 0.0f, 1024.0f, 768.0f}.Holds(area))) << Narrow(words) << " " << area.Describe();
+            for (const auto& [name, cover] : covers)
+                EXPECT_FALSE(area.Overlaps(cover)) << "\"" << Narrow(words) << "\" " << area.Describe() << " lies on "
+                                                   << name << " " << cover.Describe();
+        }
+    }
+    EXPECT_GT(named, 0) << "no words on the trap's board say where to lead the heroine";
+}
+
 TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveTheWater)
 {
     // Counter n drops when the melody played with n stages left is repeated, so melody k drops
     // counter 4 - k. Read left to right, the counters go in the order they drop, each captioned
-    // with its melody. A drop (0.5 s at 200 to 230 px/s) carries the counter's picture wholly
+    // with the melody that drops it. A drop (0.5 s at 200 to 230 px/s) carries the counter's picture wholly
     // under the water drawn over it; its caption falls with it and must still show whole.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
@@ -2712,12 +2852,53 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
         const std::string* source = labels[0]->Attribute("sText");
         EXPECT_TRUE(source && *source == "L#ORDER_COUNTER_" + std::to_string(melody))
             << path << " is captioned " << (source ? *source : "nothing") << ", not with melody " << melody;
+        // "Melody 1" over a counter read as a button that would play it.
+        for (const std::wstring& words : TextsOf("ORDER_COUNTER_" + std::to_string(melody))) {
+            const std::string lower = LowerText(Narrow(words));
+            EXPECT_TRUE(lower.find("drops") != std::string::npos &&
+                        lower.find("melody " + std::to_string(melody)) != std::string::npos)
+                << path << ": \"" << Narrow(words) << "\" does not say that melody " << melody << " drops it";
+        }
         const auto places = PlacesOf(*labels[0]);
         ASSERT_FALSE(places.empty()) << path;
         for (const auto& [text, area] : places)
             EXPECT_LE(y + area.bottom + kLongestDrop, water)
                 << path << ": \"" << Narrow(text) << "\" ends at y " << y + area.bottom + kLongestDrop
                 << " after its drop, under the water from y " << water;
+    }
+}
+
+TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
+{
+    // What players misread on the trap's board and at the melody, played without sound: each
+    // text that speaks of it says what the screen does not show.
+    const std::vector<const char*> arrows = {"four arrows always"};
+    const std::vector<const char*> fire = {"runs on unseen", "edge of the board"};
+    const std::vector<const char*> replays = {"wrong note", "again", "hint", "still to strike"};
+    const struct {
+        const char* id;
+        std::vector<const char*> says;
+        const char* why;
+    } cases[] = {
+        {"TRAP_TUTORIAL_2", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
+        {"TRAP_HELP_WALK", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
+        {"TRAP_TUTORIAL_4", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
+        {"TRAP_HELP_FIRE", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
+        {"TRAP_BAD_MOVE", {"whole line", "past its flame"}, "a step is refused as into fire where no flame is drawn"},
+        {"ORDER_HINT_2", {"any other", "no note"},
+         "the tutorial points at one stalactite; any strike starts the melody, and it is no note of it"},
+        {"ORDER_HINT_4", replays, "a wrong note replays the melody and the hint its rest, seen only as dips"},
+        {"ORDER_HELP_REPEAT", replays, "a wrong note replays the melody and the hint its rest, seen only as dips"},
+    };
+    for (const auto& rule : cases) {
+        const std::vector<std::wstring> texts = TextsOf(rule.id);
+        EXPECT_FALSE(texts.empty()) << rule.id;
+        for (const std::wstring& text : texts) {
+            const std::string lower = LowerText(Narrow(text));
+            for (const char* words : rule.says)
+                EXPECT_TRUE(lower.find(words) != std::string::npos)
+                    << rule.id << " does not say \"" << words << "\" (" << rule.why << "): " << Narrow(text);
+        }
     }
 }
 
