@@ -2125,9 +2125,10 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area message = step.pointer == Pointer::kCloseUpWithPanel ? panelText(step.textId)
                                                                           : messageBand(step.textId, messageTop);
         // A panel darkens the whole scene: only its frame must keep clear of the scene's things.
-        if (step.pointer != Pointer::kCloseUpWithPanel)
+        if (step.pointer != Pointer::kCloseUpWithPanel) {
             for (const auto& [name, area] : step.keepClear)
                 EXPECT_FALSE(message.Overlaps(area)) << "the text " << message.Describe() << " covers " << name;
+        }
         if (step.framed) {
             const Area box = around({fromX, fromY}, frame);
             EXPECT_TRUE(screen.Holds(box)) << "the frame " << box.Describe() << " leaves the screen";
@@ -2701,9 +2702,10 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
         const std::string path = "_root.Stal" + std::to_string(4 - melody) + "Bkg";
         ASSERT_TRUE(clips.count(path)) << path;
         const auto [x, y] = ScreenPlace(clips, path);
-        if (leftNeighbour)
+        if (leftNeighbour) {
             EXPECT_GT(x, *leftNeighbour) << path << " drops for melody " << melody
                                          << " and stands left of the counter of the melody before";
+        }
         leftNeighbour = x;
         EXPECT_GE(y + kShortestDrop - static_cast<float>(counter->height) / 2.0f, water)
             << path << ": the dropped counter still shows over the water at y " << water;
@@ -2827,8 +2829,9 @@ TEST_F(DemoData, AWheelShowsItsQuarterTurnThroughTheGlowOfAWheelThatStandsRight)
     const auto most = std::max_element(marked.begin(), marked.end());
     EXPECT_GE(*most, n * n / 100) << "the wheel carries no mark of its turn";
     for (auto quarter = marked.begin(); quarter != marked.end(); ++quarter)
-        if (quarter != most)
+        if (quarter != most) {
             EXPECT_LT(*quarter * 4, *most) << "the mark is not in one quarter of the wheel";
+        }
 
     // Over the wheel's inner part the glow is no more than a wash.
     const int g = glow->mWidth;
