@@ -12,11 +12,15 @@ function(brio_glob_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# Warnings for our own code, kept at zero. In a unity batch every source is included like a
-# header, so GCC's warning about types of anonymous namespaces used in headers would flag
-# each class kept in its source's anonymous namespace.
+# Warnings for our own code, kept at zero; with BRIO_WERROR a warning fails the build. In a
+# unity batch every source is included like a header, so GCC's warning about types of
+# anonymous namespaces used in headers would flag each class kept in its source's anonymous
+# namespace.
 function(brio_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(BRIO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(BRIO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()

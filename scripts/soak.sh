@@ -10,7 +10,7 @@ minutes=${1:-60}
 bash scripts/install-deps.sh
 # The configuration of scripts/test.sh, so that the two share build/test.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_SANITIZE=ON \
-      -DBRIO_BUILD_BENCH=OFF -DBRIO_FUZZ_TARGETS=ON \
+      -DBRIO_BUILD_BENCH=OFF -DBRIO_FUZZ_TARGETS=ON -DBRIO_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/test --target test_playthrough
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

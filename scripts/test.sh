@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (clang, RelWithDebInfo with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the libFuzzer targets on the same
-# libraries) and runs every test, then runs every fuzz target briefly (BRIO_FUZZ_SECONDS each,
-# 0 to leave them out).
+# libraries; a compiler warning in our code fails the build) and runs every test, then runs
+# every fuzz target briefly (BRIO_FUZZ_SECONDS each, 0 to leave them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 echo "== configure"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIO_SANITIZE=ON \
-      -DBRIO_BUILD_BENCH=OFF -DBRIO_FUZZ_TARGETS=ON \
+      -DBRIO_BUILD_BENCH=OFF -DBRIO_FUZZ_TARGETS=ON -DBRIO_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 echo "== build"
 cmake --build build/test

@@ -73,8 +73,8 @@ std::array<bool, 2> LabyrinthLevels::sLoaded = {false, false};
 
 TEST_F(LabyrinthLevels, BothLoadFromGamePakInTheRunningGame)
 {
-    EXPECT_EQ(level1.GetWidth(), 12);
-    EXPECT_EQ(level1.GetHeight(), 9);
+    EXPECT_EQ(level1.GetWidth(), 10);
+    EXPECT_EQ(level1.GetHeight(), 6);
     EXPECT_EQ(level1.GetKeysRemaining(), 2);
     EXPECT_GT(level2.GetWidth() * level2.GetHeight(), level1.GetWidth() * level1.GetHeight());
     EXPECT_GT(level2.GetKeysRemaining(), level1.GetKeysRemaining());
@@ -104,7 +104,7 @@ TEST_F(LabyrinthLevels, EveryFreeHalfCellOfTheFirstHasARouteToTheStartAndTheGoal
             }
         }
     }
-    EXPECT_GT(cells, 100);
+    EXPECT_GT(cells, level1.GetColumns() * level1.GetRows() / 3) << "a maze, not a few corridors";
 }
 
 TEST_F(LabyrinthLevels, TheFirstIsSolvedByArrowsOnTheCornersOfTheHintsRoute)

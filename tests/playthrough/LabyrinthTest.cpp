@@ -100,9 +100,9 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     const Opened opened = OpenLabyrinth(game);
     const Brio::TLabirynth& labyrinth = *opened.labyrinth;
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
-    EXPECT_EQ(level.GetWidth(), 12);
+    EXPECT_EQ(level.GetWidth(), 10);
     EXPECT_EQ(level.GetKeysRemaining(), 2);
-    EXPECT_FLOAT_EQ(level.GetScale(), 628.0f / 720.0f) << "960 x 720 is fitted into the scene's 860 x 628";
+    EXPECT_FLOAT_EQ(level.GetScale(), 1.0f) << "800 x 480 is drawn at its own size";
     EXPECT_FALSE(LabyrinthHud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 
@@ -429,7 +429,7 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     game.Click("ArrowTutorialPoint");
     game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 4; }, "the fourth tutorial step", 5.0f);
     EXPECT_EQ(level.GetArrowCount(), 1) << "laid where the pointer shows";
-    EXPECT_TRUE(level.ArrowAt(8, 3)) << "the first corner of the demo level";
+    EXPECT_TRUE(level.ArrowAt(7, 5)) << "the first corner of the demo level";
     EXPECT_TRUE(labyrinth.IsInputBlocked());
     ClickThroughTutorialTo(game, labyrinth, 0, "the tutorial's end");
     EXPECT_FALSE(labyrinth.IsInputBlocked());
@@ -438,16 +438,16 @@ TEST(Labyrinth, TheTutorialLaysAnArrowWhereItPointsAndEndsWithTheCountdown)
     EXPECT_TRUE(labyrinth.IsReadyForMove());
 }
 
-// Both demo levels share the scene: each is fitted above the HUD, none of whose buttons lies
-// on the maze, and the tutorial's pointer, shown only while it is pointed at, frames a free
-// half-cell of each, where its arrow goes.
+// Both demo levels share the scene: each is drawn at its own size above the HUD, none of whose
+// buttons lies on the maze, and the tutorial's pointer, shown only while it is pointed at, frames
+// a free half-cell of each, where its arrow goes.
 TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
 {
     const struct {
         const char* level;
         int column;
         int row;
-    } cases[] = {{Brio::TLabirynth::kDefaultLevel, 8, 3}, {"properties\\MinigameInstances\\Labirynth\\2.bin", 11, 4}};
+    } cases[] = {{Brio::TLabirynth::kDefaultLevel, 7, 5}, {"properties\\MinigameInstances\\Labirynth\\2.bin", 9, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         PlayDriver game(LabyrinthWithPlayer({}));
@@ -455,6 +455,7 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
         const Brio::TLabirynth& labyrinth = *opened.labyrinth;
         const Brio::cLabLevel& level = *labyrinth.GetLevel();
         game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
+        EXPECT_FLOAT_EQ(level.GetScale(), 1.0f) << "drawn at its own size";
         const float top = level.GetOriginY();
         const float bottom = top + level.GetPixelHeight() * level.GetScale();
         EXPECT_GE(top, 0.0f);

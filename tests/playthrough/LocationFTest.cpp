@@ -11,6 +11,7 @@
 #include "framework/graphics/Renderer.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ActiveObject.h"
+#include "framework/scene/Clip.h"
 #include "framework/scene/Fader.h"
 #include "framework/scene/ImageRenderable.h"
 #include "framework/scene/Scene.h"
@@ -317,18 +318,28 @@ TEST(LocationF, StairsSlideAtTheirSpeedsForTwoSeconds)
     EXPECT_NEAR(ClipAt(location, "_root.Stairs3").x, third.x + 40.0f, 0.5f);
 }
 
-// A scene whose fish asks for no wait between jumps: one jump, then the hall's idle wait.
-TEST(LocationF, AFishJumpAskingForNoWaitWaitsTheIdleTime)
+// A scene whose fish asks for no wait between jumps: one jump in the call, the next on the next
+// tick, not after the hall's idle wait.
+TEST(LocationF, AFishJumpAskingForNoWaitJumpsAgainOnTheNextTick)
 {
     PlayDriver game(BrioTest::AtLocation(TLocationF::kClassName));
     TLocationF& location = BrioTest::StartIn<TLocationF>(game);
     const Brio::sVar* next = location.SubGame().scene->FindVar("FishJumpNextTime");
     ASSERT_TRUE(next);
     const_cast<Brio::sVar*>(next)->mValue = "-10";
+    const Brio::ClipPtr fish = location.SubGame().scene->GetClip("_root.Fish");
+    ASSERT_TRUE(fish);
+    const Brio::BrioVector2 away(-300.0f, -300.0f);
+    fish->SetPosition(away.x, away.y);
     location.mF1FishAnim(0.0f);
+    EXPECT_NE(fish->GetPosition().x, away.x) << "one jump in the call";
     const auto& commands = location.GetCommandManager().GetCommands();
     ASSERT_FALSE(commands.empty());
-    EXPECT_FLOAT_EQ(commands.back()->GetDelay(), 5.0f);
+    EXPECT_LE(commands.back()->GetDelay(), 0.0f) << "the next jump is queued for the next tick";
+
+    fish->SetPosition(away.x, away.y);
+    game.FastForward(0.1f);
+    EXPECT_NE(fish->GetPosition().x, away.x) << "the fish jumped again within a tenth of a second";
 }
 
 TEST(LocationF, PatternHintsAreDoneWhileTheirCodeIsSet)

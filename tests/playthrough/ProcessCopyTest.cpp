@@ -88,8 +88,9 @@ TEST(ProcessCopy, TellsTheAnswerOrHowTheCopyEndedAndWhereItStood)
             continue;
         }
         EXPECT_NE(outcome.stack, "") << outcome.Describe();
-        if (named)
+        if (named) {
             EXPECT_NE(outcome.stack.find(c.stood), std::string::npos) << outcome.Describe();
+        }
         EXPECT_NE(outcome.Describe().find(outcome.stack), std::string::npos);
     }
 }

@@ -379,11 +379,12 @@ bool Continue(const std::string& className, const Moment& moment)
     BrioTest::WaitForLocationBuilt(game, className);
     game.FastForward(kPlayOn - 1.0f);
     const std::string loaded = Dump(game, segment);
-    if (!SameState(loaded, moment.dump))
+    if (!SameState(loaded, moment.dump)) {
         EXPECT_EQ(loaded, moment.dump)
             << className << " saved at " << moment.kind << " (game second " << moment.gameSeconds
             << ") and loaded into a fresh game; the actions before the save:\n"
             << moment.actions;
+    }
     return true;
 }
 

@@ -136,8 +136,9 @@ protected:
             ASSERT_TRUE(fader) << "arm " << arm;
             // Started: fading in, or faded in and held there.
             EXPECT_EQ(fader->IsRunning() || fader->IsFinished(), arm <= count) << "arm " << arm;
-            if (arm > count)
+            if (arm > count) {
                 EXPECT_FALSE(Visible(path + ".Wheel.Img")) << "arm " << arm << " waits undrawn";
+            }
         }
     }
 

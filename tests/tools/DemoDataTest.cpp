@@ -2180,6 +2180,46 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         }
     }
 
+    // The labyrinth, on each level: the key step points at the first key (rows from the top,
+    // columns from the left) while its message stands at the top; the pointer's step at the
+    // tutorial's pointer. Neither frame may stand on a key: a stranger reads the mouse in it as
+    // "click here". The maze is drawn at its own size, centred on "_root.Lab".
+    {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
+        const auto [labX, labY] = ScreenPlace(clips, "_root.Lab");
+        const auto pointer = ScreenPlace(clips, "_root.ArrowTutorialPoint");
+        const std::pair<float, float> key = imageSize("IMAGE_LAB_KEY");
+        std::vector<LabyrinthLevel> levels;
+        std::string error;
+        ASSERT_TRUE(ParseLabyrinthLevels(ReadWhole(kDataFolder + "/" + kLabyrinthLevelsName), levels, error)) << error;
+        for (const LabyrinthLevel& level : levels) {
+            const float left = std::trunc(labX - static_cast<float>(level.rows.at(0).size()) * 20.0f);
+            const float top = std::trunc(labY - static_cast<float>(level.rows.size()) * 20.0f);
+            std::vector<std::pair<std::string, Area>> keys;
+            std::vector<std::pair<float, float>> centres;
+            for (std::size_t row = 0; row < level.rows.size(); ++row)
+                for (std::size_t column = 0; column < level.rows[row].size(); ++column)
+                    if (level.rows[row][column] == 'k') {
+                        centres.emplace_back(left + 40.0f * static_cast<float>(column) + 20.0f,
+                                             top + 40.0f * static_cast<float>(row) + 20.0f);
+                        keys.push_back({"the key at " + std::to_string(column) + "," + std::to_string(row),
+                                        around(centres.back(), key)});
+                    }
+            ASSERT_FALSE(keys.empty()) << level.path;
+            const auto [keyX, keyY] = centres.front();
+            EXPECT_FALSE(keyY < 250.0f && keyX > 200.0f && keyX < 800.0f)
+                << level.path << ": the first key lies where its step's message would stand";
+            steps.push_back({level.path + ": the labyrinth's first key", Pointer::kCloseUp, centres.front(),
+                             keys.front().second, true, "LABIRYNTH_HINT_2",
+                             std::vector<std::pair<std::string, Area>>(keys.begin() + 1, keys.end())});
+            steps.push_back({level.path + ": the labyrinth's tutorial pointer", Pointer::kCloseUp, pointer,
+                             around(pointer, defSize(scene, "ArrowTutorialPointDef")), true, "LABIRYNTH_HINT_3",
+                             keys});
+        }
+    }
+
     const Area screen{0.0f, 0.0f, 1024.0f, 768.0f};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -2191,9 +2231,10 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area message = step.pointer == Pointer::kCloseUpWithPanel ? panelText(step.textId)
                                                                           : messageBand(step.textId, messageTop);
         // A panel darkens the whole scene: only its frame must keep clear of the scene's things.
-        if (step.pointer != Pointer::kCloseUpWithPanel)
+        if (step.pointer != Pointer::kCloseUpWithPanel) {
             for (const auto& [name, area] : step.keepClear)
                 EXPECT_FALSE(message.Overlaps(area)) << "the text " << message.Describe() << " covers " << name;
+        }
         if (step.framed) {
             const Area box = around({fromX, fromY}, frame);
             EXPECT_TRUE(screen.Holds(box)) << "the frame " << box.Describe() << " leaves the screen";
@@ -2685,22 +2726,13 @@ TEST_F(DemoData, EveryBoardsPiecesLieClearOfTheHudsPanelAndItsFinishButton)
 
 TEST_F(Texts, TheLabyrinthsMazeLiesClearOfItsStartButtonAndTheHud)
 {
-    // The maze is centred on "_root.Lab" and scaled down to fit the scene's area; each cell's tile
+    // The maze is drawn at its own size, its 80 x 80 cells centred on "_root.Lab"; each cell's tile
     // is drawn round the cell's centre moved by (-11, +11). A cell under the start button, the
     // HUD's "Hint" caption, its risen finish button or its panel is hidden, and a click meant for
     // an arrow there reaches the button instead.
     XmlNode scene;
     std::map<std::string, const XmlNode*> clips;
     ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneLabirynth.xml", scene, clips));
-    const auto variable = [&](const std::string& name) -> std::optional<float> {
-        for (const XmlNode* variables : scene.children[0].Children("variables"))
-            for (const XmlNode* var : variables->Children("var"))
-                if (const std::string* id = var->Attribute("name"); id && *id == name)
-                    return Number(*var, {"value"}, 0.0f);
-        return std::nullopt;
-    };
-    const std::optional<float> fitWidth = variable("LabFitWidth"), fitHeight = variable("LabFitHeight");
-    ASSERT_TRUE(fitWidth && fitHeight) << "the scene gives no area to fit the maze into";
     const auto [labX, labY] = ScreenPlace(clips, "_root.Lab");
 
     std::vector<std::pair<std::string, Area>> covers;
@@ -2732,10 +2764,8 @@ TEST_F(Texts, TheLabyrinthsMazeLiesClearOfItsStartButtonAndTheHud)
     for (const LabyrinthLevel& level : levels) {
         const float width = static_cast<float>(level.rows.at(0).size() / 2) * kCell;
         const float height = static_cast<float>(level.rows.size() / 2) * kCell;
-        const float scale = std::min({1.0f, *fitWidth / width, *fitHeight / height});
-        const float left = labX - width * scale / 2.0f, top = labY - height * scale / 2.0f;
-        const Area maze{left - kShift * scale, top + kShift * scale, left + (width - kShift) * scale,
-                        top + (height + kShift) * scale};
+        const float left = labX - width / 2.0f, top = labY - height / 2.0f;
+        const Area maze{left - kShift, top + kShift, left + width - kShift, top + height + kShift};
         EXPECT_TRUE((Area{0.0f, 0.0f, 1024.0f, 768.0f}.Holds(maze))) << level.path << " " << maze.Describe();
         for (const auto& [name, area] : covers)
             EXPECT_FALSE(maze.Overlaps(area)) << level.path << ": the maze " << maze.Describe() << " runs under "
@@ -2841,9 +2871,10 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
         const std::string path = "_root.Stal" + std::to_string(4 - melody) + "Bkg";
         ASSERT_TRUE(clips.count(path)) << path;
         const auto [x, y] = ScreenPlace(clips, path);
-        if (leftNeighbour)
+        if (leftNeighbour) {
             EXPECT_GT(x, *leftNeighbour) << path << " drops for melody " << melody
                                          << " and stands left of the counter of the melody before";
+        }
         leftNeighbour = x;
         EXPECT_GE(y + kShortestDrop - static_cast<float>(counter->height) / 2.0f, water)
             << path << ": the dropped counter still shows over the water at y " << water;
@@ -3008,8 +3039,9 @@ TEST_F(DemoData, AWheelShowsItsQuarterTurnThroughTheGlowOfAWheelThatStandsRight)
     const auto most = std::max_element(marked.begin(), marked.end());
     EXPECT_GE(*most, n * n / 100) << "the wheel carries no mark of its turn";
     for (auto quarter = marked.begin(); quarter != marked.end(); ++quarter)
-        if (quarter != most)
+        if (quarter != most) {
             EXPECT_LT(*quarter * 4, *most) << "the mark is not in one quarter of the wheel";
+        }
 
     // Over the wheel's inner part the glow is no more than a wash.
     const int g = glow->mWidth;

@@ -213,10 +213,15 @@ void LocationFrame::LoadSubScene(sSubGame& subGame, std::initializer_list<const 
         subGame.scene->Clear();
     else
         subGame.scene = Scene::Create();
+    LoadStringTables(tables);
+    subGame.scene->LoadFile(sceneFile);
+}
+
+void LocationFrame::LoadStringTables(std::initializer_list<const char*> tables)
+{
     if (IGameApp* app = GetGameApp())
         for (const char* table : tables)
             app->LoadProperties(table);
-    subGame.scene->LoadFile(sceneFile);
 }
 
 void LocationFrame::PlaceHud(sSubGame& subGame, const std::string& inventoryClip, const std::string& itemsClip)

@@ -177,10 +177,13 @@ protected:
     // ClearScene for a build that builds the HUD once it is done (SceneReady): the clear
     // leaves the HUD as it is.
     void ClearForBuild();
-    // The current profile's statistics parameters; nothing without a profile.
+    // The current profile's statistics parameters (the observations and the traces the location
+    // holds); nothing without a profile. Each location sets them at its own step of the build.
     void SetLevelParams(int param1, int param2);
     // The record's container and scene made new, the string tables read, then its scene file.
     void LoadSubScene(sSubGame& subGame, std::initializer_list<const char*> tables, const std::string& sceneFile);
+    // The string tables read, in order.
+    void LoadStringTables(std::initializer_list<const char*> tables);
     // The HUD as "Menu" at "_root.Menu", the inventory at its clip (transform kept; none for an
     // empty clip path), the record's own container at its clip (each sub-scene shows its own
     // objects).

@@ -894,9 +894,13 @@ void TLocationF::mF1FishAnim(float delay)
         AddDelayedCall(boost::bind(&TLocationF::mF1FishAnim, this, 0.0f), delay);
         return;
     }
-    // A jump that asks for no wait would jump again in this call, without end.
     const float next = PlayFishJump(*this);
-    mF1FishAnim(next > 0.0f ? next : kF1Idle);
+    // A jump that asks for no wait comes on the next tick: called here, it would jump again in
+    // this call, without end.
+    if (next > 0.0f)
+        mF1FishAnim(next);
+    else
+        AddDelayedCall(boost::bind(&TLocationF::mF1FishAnim, this, 0.0f), next);
 }
 
 // --- what tests look at ---------------------------------------------------------------------

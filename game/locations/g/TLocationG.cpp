@@ -217,10 +217,12 @@ void TLocationG::OnItemTaken()
 
 void TLocationG::BuildScene()
 {
-    BeginBuild();
+    // The string tables and the level numbers come before the clear (a restart the clear
+    // reports carries the numbers).
+    LoadStringTables({"properties\\localized\\G1.xml", "properties\\localized\\G2.xml"});
     SetLevelParams(2, 1);
-    LoadSubScene(mSubGameG1, {"properties\\localized\\G1.xml", "properties\\localized\\G2.xml"},
-                 "properties\\SceneG1.xml");
+    BeginBuild();
+    LoadSubScene(mSubGameG1, {}, "properties\\SceneG1.xml");
     LoadSubScene(mSubGameG2, {}, "properties\\SceneG2.xml");
 
     // The search: lines of equal text are one line.

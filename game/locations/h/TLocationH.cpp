@@ -230,7 +230,6 @@ void TLocationH::OnStateLoaded()
 void TLocationH::BuildScene()
 {
     BeginBuild();
-    SetLevelParams(2, 1);
     LoadSubScene(mSubGameH1,
                  {"properties\\localized\\H1.xml", "properties\\localized\\H2.xml", "properties\\localized\\H3.xml"},
                  "properties\\SceneH1.xml");
@@ -274,6 +273,7 @@ void TLocationH::BuildScene()
     AddHintRules();
     LoadCryticMoments("properties/CryticMoments/H.xml");
     mMakeBat(5.0f);
+    SetLevelParams(2, 1);
     FinishBuild("H1");
 }
 

@@ -190,7 +190,6 @@ void TLocationI::UpdateLocation(float /*dt*/)
 void TLocationI::BuildScene()
 {
     BeginBuild();
-    SetLevelParams(1, 1);
     LoadSubScene(mSubGameI1,
                  {"properties\\localized\\I1.xml", "properties\\localized\\I2.xml", "properties\\localized\\I3.xml"},
                  "properties\\SceneI1.xml");
@@ -222,6 +221,7 @@ void TLocationI::BuildScene()
     AddHints();
     LoadCryticMoments("properties/CryticMoments/I.xml");
     StartLoops();
+    SetLevelParams(1, 1);
     FinishBuild("I1");
 }
 

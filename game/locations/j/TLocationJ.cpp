@@ -141,7 +141,6 @@ void TLocationJ::UpdateLocation(float /*dt*/)
 void TLocationJ::BuildScene()
 {
     BeginBuild();
-    SetLevelParams(7, 1);
     LoadSubScene(mSubGameJ1, {kStrings}, kSceneFile);
     PlaceHud(mSubGameJ1);
     GoToSubGame(&mSubGameJ1);
@@ -171,6 +170,7 @@ void TLocationJ::BuildScene()
 
     for (int statue = 0; statue < kStatues; ++statue)
         miPiecesMissing[statue] = (kStatuePieces[statue][0] != 0 ? 1 : 0) + (kStatuePieces[statue][1] != 0 ? 1 : 0);
+    SetLevelParams(7, 1);
     FinishBuild(kPlaceId);
 }
 

@@ -159,7 +159,6 @@ void TLocationL::mShowCutscene()
 void TLocationL::BuildScene()
 {
     BeginBuild();
-    SetLevelParams(0, 0);
     if (mSubGameL1.scene)
         mSubGameL1.scene->SetOwner(this);
     LoadSubScene(mSubGameL1, {kStrings}, "properties\\SceneL1.xml");
@@ -186,6 +185,7 @@ void TLocationL::BuildScene()
     SceneReady(&mSubGameL1);
     AddHintRules();
     mL1RatAnim();
+    SetLevelParams(0, 0);
     FinishBuild("L");
 }
 

@@ -80,10 +80,7 @@ void TLabirynth::BuildBoard()
     const boost::shared_ptr<Scene>& scene = GetMinigameScene();
     mLevel = boost::make_shared<cLabLevel>();
     mLevel->SetOwner(this, this);
-    // The scene may narrow the area, so that the maze keeps clear of its start button and the
-    // HUD's captions and risen finish button.
-    mLevel->SetFitArea(scene->GetVarFloatIn("LabFitWidth", kFitWidth, 1.0f, kFitWidth),
-                       scene->GetVarFloatIn("LabFitHeight", kFitHeight, 1.0f, kFitHeight));
+    mLevel->SetFitArea(kFitWidth, kFitHeight);
     scene->ReplaceClipContent("_root.Lab", mLevel, "Lab", true);
 
     mTutorialPointer = CreateActiveObject("_root", kPointerName, "ArrowTutorialPointDef");

@@ -104,8 +104,9 @@ TEST_F(SceneFileTest, LongReadingsStopWhenTheProgramIsEnding)
             hooks.mEnding = ending;
             const auto scene = Load(c.file, !ending);
             EXPECT_EQ(c.readToTheEnd(*scene), !ending);
-            if (ending)
+            if (ending) {
                 EXPECT_EQ(scene->GetLoadMessage(), "the reading was stopped: the program is ending");
+            }
         }
     }
     Brio::gAppHooks = saved;

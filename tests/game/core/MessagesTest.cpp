@@ -161,8 +161,9 @@ TEST_F(MessagesTest, ATrophyPopUpWaitsForTheMessageAndShowsNoMessageAgain)
         Brio::PushTrophyNotice(L"Owl", 1);
         for (int i = 0; i < 20 && hud->notices.empty(); ++i) {
             screen.UpdateTime(0.5f);
-            if (c.before != nullptr && i < 4)
+            if (c.before != nullptr && i < 4) {
                 EXPECT_TRUE(hud->notices.empty()) << "not while the message shows, step " << i;
+            }
         }
         ASSERT_EQ(hud->notices.size(), 1u);
         EXPECT_FALSE(screen.IsMessageVisible()) << "the pop-up came once the message was gone";
@@ -174,8 +175,9 @@ TEST_F(MessagesTest, ATrophyPopUpWaitsForTheMessageAndShowsNoMessageAgain)
         screen.PopTrophyNotice();
         screen.UpdateTime(0.5f);
         EXPECT_EQ(screen.IsMessageVisible(), c.upAfter);
-        if (c.upAfter)
+        if (c.upAfter) {
             EXPECT_DOUBLE_EQ(screen.mMessageHint->GetElapsed(), 50.5) << "its time goes on";
+        }
     }
 }
 

@@ -67,7 +67,6 @@ TLocationTest::TLocationTest(Brio::IGameApp* app, std::string nextClass)
 void TLocationTest::BuildScene()
 {
     BeginBuild();
-    SetLevelParams(2, 1);
     LoadSubScene(mCamp, {"properties\\localized\\Test1.xml"}, "properties\\SceneTest1.xml");
     LoadSubScene(mCave, {"properties\\localized\\Test2.xml"}, "properties\\SceneTest2.xml");
     PlaceHud(mCamp);
@@ -109,6 +108,7 @@ void TLocationTest::BuildScene()
     AddPickHint(10, &mCamp, "TestKey", 1, nullptr);
     AddUseHint(20, &mCamp, "TestKey", "Chest", 1, Brio::MakeRequiredHint(10));
     AddPickHint(30, &mCave, "TestIdol", 1, nullptr);
+    SetLevelParams(2, 1);
     FinishBuild("T1");
 }
 
