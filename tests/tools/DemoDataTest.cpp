@@ -4504,6 +4504,134 @@ TEST_F(DemoData, AThingsTextPlacesItWhereItsSceneLaysItOut)
     EXPECT_GT(checked, 0);
 }
 
+TEST_F(Texts, ThePairsTwinIsTurnedAsTheTutorialSaysOfIt)
+{
+    // "Its twin is here, though turned": the tutorial shows the first pair of each set's first
+    // stage, and the second tile of it must show its symbol turned from the first's. A mirror
+    // alone does not count: most symbols look the same mirrored.
+    constexpr float kLeastTurn = 20.0f;
+    bool saysTurned = false;
+    for (const std::wstring& text : TextsOf("TWOMATCHING_TUTORIAL_3"))
+        saysTurned = saysTurned || text.find(L"turned") != std::wstring::npos;
+    if (!saysTurned)
+        GTEST_SKIP() << "the twin's text says nothing of a turn";
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
+        XmlNode levels;
+        std::map<std::string, const XmlNode*> tiles;
+        const std::string levelFile = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile.c_str(), levels, tiles));
+        const XmlNode* stage = tiles["_root.Board.Stage1"];
+        ASSERT_TRUE(stage) << levelFile;
+        std::optional<std::pair<const XmlNode*, const XmlNode*>> pair;
+        for (std::size_t i = 0; i < stage->children.size() && !pair; ++i)
+            for (std::size_t j = i + 1; j < stage->children.size() && !pair; ++j)
+                if (*stage->children[i].Attribute("Path") == *stage->children[j].Attribute("Path"))
+                    pair = std::make_pair(&stage->children[i], &stage->children[j]);
+        ASSERT_TRUE(pair) << set << ": the first stage holds a pair";
+        const float turn = std::remainder(Number(*pair->second, {"rotate"}, 0.0f) - Number(*pair->first, {"rotate"}, 0.0f),
+                                          360.0f);
+        EXPECT_GE(std::fabs(turn), kLeastTurn) << set << ": " << *pair->second->Attribute("name")
+                                               << " shows its symbol as " << *pair->first->Attribute("name") << " does";
+    }
+}
+
+TEST_F(DemoData, AGateNamedByItsPlaceIsTheGateItsTextSpeaksOf)
+{
+    // "Footprints lead through the end gate", where the way on is the middle gate of three: a
+    // text that names one of a row of gates by its place names the place, left to right, that
+    // the scene gives the gate it speaks of. The way out of E's garden is the gate its root bars.
+    struct Case {
+        const char* location;
+        const char* scene;
+        const char* row;      // the gates' names start so
+        const char* marker;   // the object that lies on the gate spoken of
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"E", "E1", "E1Gate", "E1Root", {"E1_ROOT_HINT", "E1_FOOTPRINTS_HINT", "E1_S_NOTE_TRACE"}},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        const auto location = std::find_if(locations.begin(), locations.end(),
+                                           [&](const LocationDescription& l) { return l.id == c.location; });
+        ASSERT_NE(location, locations.end());
+        const auto scene = std::find_if(location->scenes.begin(), location->scenes.end(),
+                                        [&](const SceneDef& s) { return s.id == c.scene; });
+        ASSERT_NE(scene, location->scenes.end());
+        XmlNode file;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene->file.c_str(), file, clips));
+        const auto places = ScreenPlaces(clips);
+        std::vector<std::pair<float, std::string>> row;
+        std::string spokenOf;
+        for (const ObjectDef& object : scene->objects) {
+            if (object.name.rfind(c.row, 0) == 0) {
+                ASSERT_TRUE(places.count(object.Path())) << object.Path();
+                row.emplace_back(places.at(object.Path()).first, object.name);
+            }
+            if (object.name == c.marker)
+                spokenOf = object.on;
+        }
+        ASSERT_EQ(row.size(), 3u);
+        std::sort(row.begin(), row.end());
+        const char* const placeWords[] = {"left", "middle", "right"};
+        std::string place;
+        for (std::size_t k = 0; k < row.size(); ++k)
+            if (row[k].second == spokenOf)
+                place = placeWords[k];
+        ASSERT_FALSE(place.empty()) << c.marker << " lies on no gate of the row";
+        for (const char* id : c.texts) {
+            const auto text = std::find_if(location->texts.begin(), location->texts.end(),
+                                           [&](const TextDef& t) { return t.id == id; });
+            ASSERT_NE(text, location->texts.end()) << id;
+            const std::vector<std::string> words = LowerWords(text->text);
+            bool named = false;
+            for (std::size_t w = 0; w + 1 < words.size(); ++w)
+                named = named || (words[w] == place && words[w + 1] == "gate");
+            EXPECT_TRUE(named) << id << " speaks of " << spokenOf << ", the " << place << " gate: " << text->text;
+        }
+    }
+}
+
+TEST_F(DemoData, AMomentsCloseUpShowsWhatItsSceneShowsAfterIt)
+{
+    // B's gate "wakes" in a close-up of an open arch, and the scene then shows it shut: a
+    // moment's picture of a thing draws the thing as its scene goes on drawing it (the same
+    // steps, wherever the close-up places them).
+    const std::pair<const char*, const char*> cases[] = {
+        {"B", "_root.Gate"},  // the door stays shut until the gate's blocks are won
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto sameStep = [](const PictureStep& a, const PictureStep& b) { return a.kind == b.kind && a.args == b.args; };
+    for (const auto& [locationId, clipPath] : cases) {
+        const std::string id = locationId;
+        const auto location = std::find_if(locations.begin(), locations.end(),
+                                           [&](const LocationDescription& l) { return l.id == id; });
+        ASSERT_NE(location, locations.end()) << id;
+        std::string thing;
+        for (const SceneDef& scene : location->scenes)
+            for (const ClipDef& clip : scene.clips)
+                if (clip.path == clipPath)
+                    thing = clip.picture;
+        ASSERT_FALSE(thing.empty()) << id << ": " << clipPath;
+        PictureSteps thingSteps;
+        std::string error;
+        ASSERT_TRUE(ResolvePicture(thing, sList.pictures, thingSteps, error)) << error;
+        ASSERT_FALSE(location->moments.empty()) << id;
+        for (const MomentsDef& moment : location->moments) {
+            PictureSteps steps;
+            ASSERT_TRUE(ResolvePicture(moment.picture, sList.pictures, steps, error)) << error;
+            const bool draws = std::search(steps.begin(), steps.end(), thingSteps.begin(), thingSteps.end(),
+                                           sameStep) != steps.end();
+            EXPECT_TRUE(draws) << location->source << " line " << moment.line << ": " << moment.picture
+                               << " does not draw " << thing << ", which " << clipPath << " shows after it";
+        }
+    }
+}
+
 TEST(DrawList, ReadsEachKindOfItem)
 {
     DrawList list;
