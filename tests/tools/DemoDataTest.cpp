@@ -1814,6 +1814,9 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         bool framed;
         std::string textId;
         std::vector<std::pair<std::string, Area>> keepClear;
+        // What the frame alone must leave in sight: the scene's other pictures, which a stranger
+        // takes for the thing the mouse in the frame clicks.
+        std::vector<std::pair<std::string, Area>> frameClear = {};
     };
     std::vector<Step> steps;
 
@@ -1868,10 +1871,35 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area button = around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"));
         steps.push_back({std::string(file) + ": the reset button", Pointer::kTutorialAt,
                          {button.left + 100.0f, button.top + 30.0f}, button, true, "ROTATE_HINT_3", {}});
-        // The text on the hint closes up on the HUD's hint button, beside the reset button.
+        // The text on the hint closes up on the HUD's hint button, beside the reset button and
+        // the hinges, wherever a level places them: the board is scaled to 420 pixels high, and
+        // hinge k stands L<level>_Hinge<k>Pos cell widths from the hinges' middle.
+        std::vector<std::pair<std::string, Area>> besideHint{{"the reset button", button}};
+        std::map<std::string, std::string> vars;
+        std::map<std::string, float> heights;
+        for (const XmlNode* variables : scene.children[0].Children("variables")) {
+            for (const XmlNode* var : variables->Children("var"))
+                vars[*var->Attribute("name")] = *var->Attribute("value");
+            for (const XmlNode* level : variables->Children("struct"))
+                heights[*level->Attribute("name")] = Number(*level, {"Height"}, 0.0f);
+        }
+        const auto [hingesX, hingesY] = ScreenPlace(clips, "_root.Rotate.Hinges");
+        const std::pair<float, float> cell = imageSize("IMAGE_ROTATE_BASE");
+        const std::pair<float, float> hinge = imageSize("IMAGE_ROTATE_RUST_HINGE");
+        for (int level = 0; level < std::stoi(vars.at("Levels")); ++level) {
+            const std::string prefix = "L" + std::to_string(level);
+            ASSERT_GT(heights["Level" + std::to_string(level)], 0.0f) << file << " level " << level;
+            const float scale = 420.0f / (cell.second * heights["Level" + std::to_string(level)]);
+            for (int k = 1; k <= 3; ++k) {
+                const auto pos = vars.find(prefix + "_Hinge" + std::to_string(k) + "Pos");
+                const float cells = pos == vars.end() ? -1.0f : std::stof(pos->second);
+                besideHint.push_back({"hinge " + std::to_string(k) + " of level " + std::to_string(level),
+                                      around({hingesX + cells * cell.first * scale, hingesY},
+                                             {hinge.first * scale, hinge.second * scale})});
+            }
+        }
         steps.push_back({std::string(file) + ": the hint button", Pointer::kCloseUp, hintButton,
-                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6",
-                         {{"the reset button", button}}});
+                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6", besideHint});
     }
     // The symbol pairs: the first stage counter, while the next text shows.
     {
@@ -1984,6 +2012,48 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                           {"the right arrow", imageOf("_root.ArrowRight", "IMAGE_NOTEBOOK_ARROW_RIGHT")},
                           letters,
                           notes}});
+    }
+    // The first trophy's cup on the HUD, framed over the camp where a new game earns it: the
+    // frame stands on none of the camp's pictures.
+    {
+        XmlNode menu;
+        std::map<std::string, const XmlNode*> hud;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+        ASSERT_TRUE(hud.count("_root.Reset"));
+        const auto cup = ScreenPlace(hud, "_root.Reset");
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", scene, clips));
+        std::vector<std::pair<std::string, Area>> pictures;
+        for (const auto& [path, clip] : clips) {
+            const std::string* image = clip->Attribute("Path");
+            const std::string* visible = clip->Attribute("visible");
+            if (!image || (visible && *visible == "false") || path == "_root.Background")
+                continue;
+            // What of the picture shows: its pixels that are not see-through.
+            const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                           [&](const ImageItem& i) { return i.label == *image; });
+            ASSERT_NE(item, sList.images.end()) << *image;
+            const auto bits = ImageLib::LoadImage(item->path);
+            ASSERT_TRUE(bits) << item->path;
+            Area drawn{float(bits->mWidth), float(bits->mHeight), 0.0f, 0.0f};
+            for (int y = 0; y < bits->mHeight; ++y)
+                for (int x = 0; x < bits->mWidth; ++x)
+                    if ((bits->mBits[std::size_t(y) * bits->mWidth + x] >> 24) > 0x20)
+                        drawn = {std::min(drawn.left, float(x)), std::min(drawn.top, float(y)),
+                                 std::max(drawn.right, float(x + 1)), std::max(drawn.bottom, float(y + 1))};
+            if (drawn.right <= drawn.left)
+                continue;
+            const float scale = Number(*clip, {"scale"}, 1.0f);
+            const auto [x, y] = ScreenPlace(clips, path);
+            const float left = x - scale * float(bits->mWidth) / 2.0f;
+            const float top = y - scale * float(bits->mHeight) / 2.0f;
+            pictures.push_back({path, Area{left + scale * drawn.left, top + scale * drawn.top,
+                                           left + scale * drawn.right, top + scale * drawn.bottom}});
+        }
+        ASSERT_FALSE(pictures.empty());
+        steps.push_back({"the first trophy's cup in the camp", Pointer::kCloseUp, cup,
+                         around(cup, imageSize("IMAGE_GUI_HAT")), true, "COMMON_TROPHY_TUTORIAL", {}, pictures});
     }
     // The trap of H: the first stage's close-ups on the up ring and, one step up, on the right ring
     // beside the rock; the second stage's small figure and lever.
@@ -2243,6 +2313,9 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
             EXPECT_FALSE(box.Overlaps(message)) << "the frame " << box.Describe() << " covers the text";
             for (const auto& [name, area] : step.keepClear)
                 EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name;
+            for (const auto& [name, area] : step.frameClear)
+                EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name << " "
+                                                 << area.Describe();
         }
         if (step.pointer == Pointer::kMessage)
             continue;
