@@ -1814,6 +1814,9 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         bool framed;
         std::string textId;
         std::vector<std::pair<std::string, Area>> keepClear;
+        // What the frame alone must leave in sight: the scene's other pictures, which a stranger
+        // takes for the thing the mouse in the frame clicks.
+        std::vector<std::pair<std::string, Area>> frameClear = {};
     };
     std::vector<Step> steps;
 
@@ -1868,10 +1871,35 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
         const Area button = around(ScreenPlace(clips, "_root.ResetArea"), defSize(scene, "ResetAreaDef"));
         steps.push_back({std::string(file) + ": the reset button", Pointer::kTutorialAt,
                          {button.left + 100.0f, button.top + 30.0f}, button, true, "ROTATE_HINT_3", {}});
-        // The text on the hint closes up on the HUD's hint button, beside the reset button.
+        // The text on the hint closes up on the HUD's hint button, beside the reset button and
+        // the hinges, wherever a level places them: the board is scaled to 420 pixels high, and
+        // hinge k stands L<level>_Hinge<k>Pos cell widths from the hinges' middle.
+        std::vector<std::pair<std::string, Area>> besideHint{{"the reset button", button}};
+        std::map<std::string, std::string> vars;
+        std::map<std::string, float> heights;
+        for (const XmlNode* variables : scene.children[0].Children("variables")) {
+            for (const XmlNode* var : variables->Children("var"))
+                vars[*var->Attribute("name")] = *var->Attribute("value");
+            for (const XmlNode* level : variables->Children("struct"))
+                heights[*level->Attribute("name")] = Number(*level, {"Height"}, 0.0f);
+        }
+        const auto [hingesX, hingesY] = ScreenPlace(clips, "_root.Rotate.Hinges");
+        const std::pair<float, float> cell = imageSize("IMAGE_ROTATE_BASE");
+        const std::pair<float, float> hinge = imageSize("IMAGE_ROTATE_RUST_HINGE");
+        for (int level = 0; level < std::stoi(vars.at("Levels")); ++level) {
+            const std::string prefix = "L" + std::to_string(level);
+            ASSERT_GT(heights["Level" + std::to_string(level)], 0.0f) << file << " level " << level;
+            const float scale = 420.0f / (cell.second * heights["Level" + std::to_string(level)]);
+            for (int k = 1; k <= 3; ++k) {
+                const auto pos = vars.find(prefix + "_Hinge" + std::to_string(k) + "Pos");
+                const float cells = pos == vars.end() ? -1.0f : std::stof(pos->second);
+                besideHint.push_back({"hinge " + std::to_string(k) + " of level " + std::to_string(level),
+                                      around({hingesX + cells * cell.first * scale, hingesY},
+                                             {hinge.first * scale, hinge.second * scale})});
+            }
+        }
         steps.push_back({std::string(file) + ": the hint button", Pointer::kCloseUp, hintButton,
-                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6",
-                         {{"the reset button", button}}});
+                         around(hintButton, imageSize("IMAGE_GUI_COMPASS")), true, "ROTATE_HINT_6", besideHint});
     }
     // The symbol pairs: the first stage counter, while the next text shows.
     {
@@ -1984,6 +2012,48 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
                           {"the right arrow", imageOf("_root.ArrowRight", "IMAGE_NOTEBOOK_ARROW_RIGHT")},
                           letters,
                           notes}});
+    }
+    // The first trophy's cup on the HUD, framed over the camp where a new game earns it: the
+    // frame stands on none of the camp's pictures.
+    {
+        XmlNode menu;
+        std::map<std::string, const XmlNode*> hud;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/Menu.xml", menu, hud));
+        ASSERT_TRUE(hud.count("_root.Reset"));
+        const auto cup = ScreenPlace(hud, "_root.Reset");
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneA.xml", scene, clips));
+        std::vector<std::pair<std::string, Area>> pictures;
+        for (const auto& [path, clip] : clips) {
+            const std::string* image = clip->Attribute("Path");
+            const std::string* visible = clip->Attribute("visible");
+            if (!image || (visible && *visible == "false") || path == "_root.Background")
+                continue;
+            // What of the picture shows: its pixels that are not see-through.
+            const auto item = std::find_if(sList.images.begin(), sList.images.end(),
+                                           [&](const ImageItem& i) { return i.label == *image; });
+            ASSERT_NE(item, sList.images.end()) << *image;
+            const auto bits = ImageLib::LoadImage(item->path);
+            ASSERT_TRUE(bits) << item->path;
+            Area drawn{float(bits->mWidth), float(bits->mHeight), 0.0f, 0.0f};
+            for (int y = 0; y < bits->mHeight; ++y)
+                for (int x = 0; x < bits->mWidth; ++x)
+                    if ((bits->mBits[std::size_t(y) * bits->mWidth + x] >> 24) > 0x20)
+                        drawn = {std::min(drawn.left, float(x)), std::min(drawn.top, float(y)),
+                                 std::max(drawn.right, float(x + 1)), std::max(drawn.bottom, float(y + 1))};
+            if (drawn.right <= drawn.left)
+                continue;
+            const float scale = Number(*clip, {"scale"}, 1.0f);
+            const auto [x, y] = ScreenPlace(clips, path);
+            const float left = x - scale * float(bits->mWidth) / 2.0f;
+            const float top = y - scale * float(bits->mHeight) / 2.0f;
+            pictures.push_back({path, Area{left + scale * drawn.left, top + scale * drawn.top,
+                                           left + scale * drawn.right, top + scale * drawn.bottom}});
+        }
+        ASSERT_FALSE(pictures.empty());
+        steps.push_back({"the first trophy's cup in the camp", Pointer::kCloseUp, cup,
+                         around(cup, imageSize("IMAGE_GUI_HAT")), true, "COMMON_TROPHY_TUTORIAL", {}, pictures});
     }
     // The trap of H: the first stage's close-ups on the up ring and, one step up, on the right ring
     // beside the rock; the second stage's small figure and lever.
@@ -2243,6 +2313,9 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
             EXPECT_FALSE(box.Overlaps(message)) << "the frame " << box.Describe() << " covers the text";
             for (const auto& [name, area] : step.keepClear)
                 EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name;
+            for (const auto& [name, area] : step.frameClear)
+                EXPECT_FALSE(box.Overlaps(area)) << "the frame " << box.Describe() << " covers " << name << " "
+                                                 << area.Describe();
         }
         if (step.pointer == Pointer::kMessage)
             continue;
@@ -4502,6 +4575,166 @@ TEST_F(DemoData, AThingsTextPlacesItWhereItsSceneLaysItOut)
     }
     EXPECT_TRUE(faults.empty()) << FaultLines(faults);
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(Texts, ThePairsTwinIsTurnedAsTheTutorialSaysOfIt)
+{
+    // "Its twin is here, though turned": the tutorial shows the first pair of each set's first
+    // stage, and the second tile of it must show its symbol turned from the first's. A mirror
+    // alone does not count: most symbols look the same mirrored.
+    constexpr float kLeastTurn = 20.0f;
+    bool saysTurned = false;
+    for (const std::wstring& text : TextsOf("TWOMATCHING_TUTORIAL_3"))
+        saysTurned = saysTurned || text.find(L"turned") != std::wstring::npos;
+    if (!saysTurned)
+        GTEST_SKIP() << "the twin's text says nothing of a turn";
+    for (const char* set : {"First", "Second", "Third", "Fourth"}) {
+        XmlNode levels;
+        std::map<std::string, const XmlNode*> tiles;
+        const std::string levelFile = std::string("properties/MinigameInstances/TwoMatchingLevels/") + set + ".xml";
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(levelFile.c_str(), levels, tiles));
+        const XmlNode* stage = tiles["_root.Board.Stage1"];
+        ASSERT_TRUE(stage) << levelFile;
+        std::optional<std::pair<const XmlNode*, const XmlNode*>> pair;
+        for (std::size_t i = 0; i < stage->children.size() && !pair; ++i)
+            for (std::size_t j = i + 1; j < stage->children.size() && !pair; ++j)
+                if (*stage->children[i].Attribute("Path") == *stage->children[j].Attribute("Path"))
+                    pair = std::make_pair(&stage->children[i], &stage->children[j]);
+        ASSERT_TRUE(pair) << set << ": the first stage holds a pair";
+        const float turn = std::remainder(Number(*pair->second, {"rotate"}, 0.0f) - Number(*pair->first, {"rotate"}, 0.0f),
+                                          360.0f);
+        EXPECT_GE(std::fabs(turn), kLeastTurn) << set << ": " << *pair->second->Attribute("name")
+                                               << " shows its symbol as " << *pair->first->Attribute("name") << " does";
+    }
+}
+
+TEST_F(DemoData, AGateNamedByItsPlaceIsTheGateItsTextSpeaksOf)
+{
+    // "Footprints lead through the end gate", where the way on is the middle gate of three: a
+    // text that names one of a row of gates by its place names the place, left to right, that
+    // the scene gives the gate it speaks of. The way out of E's garden is the gate its root bars.
+    struct Case {
+        const char* location;
+        const char* scene;
+        const char* row;      // the gates' names start so
+        const char* marker;   // the object that lies on the gate spoken of
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"E", "E1", "E1Gate", "E1Root", {"E1_ROOT_HINT", "E1_FOOTPRINTS_HINT", "E1_S_NOTE_TRACE"}},
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        const auto location = std::find_if(locations.begin(), locations.end(),
+                                           [&](const LocationDescription& l) { return l.id == c.location; });
+        ASSERT_NE(location, locations.end());
+        const auto scene = std::find_if(location->scenes.begin(), location->scenes.end(),
+                                        [&](const SceneDef& s) { return s.id == c.scene; });
+        ASSERT_NE(scene, location->scenes.end());
+        XmlNode file;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene->file.c_str(), file, clips));
+        const auto places = ScreenPlaces(clips);
+        std::vector<std::pair<float, std::string>> row;
+        std::string spokenOf;
+        for (const ObjectDef& object : scene->objects) {
+            if (object.name.rfind(c.row, 0) == 0) {
+                ASSERT_TRUE(places.count(object.Path())) << object.Path();
+                row.emplace_back(places.at(object.Path()).first, object.name);
+            }
+            if (object.name == c.marker)
+                spokenOf = object.on;
+        }
+        ASSERT_EQ(row.size(), 3u);
+        std::sort(row.begin(), row.end());
+        const char* const placeWords[] = {"left", "middle", "right"};
+        std::string place;
+        for (std::size_t k = 0; k < row.size(); ++k)
+            if (row[k].second == spokenOf)
+                place = placeWords[k];
+        ASSERT_FALSE(place.empty()) << c.marker << " lies on no gate of the row";
+        for (const char* id : c.texts) {
+            const auto text = std::find_if(location->texts.begin(), location->texts.end(),
+                                           [&](const TextDef& t) { return t.id == id; });
+            ASSERT_NE(text, location->texts.end()) << id;
+            const std::vector<std::string> words = LowerWords(text->text);
+            bool named = false;
+            for (std::size_t w = 0; w + 1 < words.size(); ++w)
+                named = named || (words[w] == place && words[w + 1] == "gate");
+            EXPECT_TRUE(named) << id << " speaks of " << spokenOf << ", the " << place << " gate: " << text->text;
+        }
+    }
+}
+
+TEST_F(DemoData, AMomentsCloseUpShowsWhatItsSceneShowsAfterIt)
+{
+    // B's gate "wakes" in a close-up of an open arch, and the scene then shows it shut: a
+    // moment's picture of a thing draws the thing as its scene goes on drawing it (the same
+    // steps, wherever the close-up places them).
+    const std::pair<const char*, const char*> cases[] = {
+        {"B", "_root.Gate"},  // the door stays shut until the gate's blocks are won
+    };
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto sameStep = [](const PictureStep& a, const PictureStep& b) { return a.kind == b.kind && a.args == b.args; };
+    for (const auto& [locationId, clipPath] : cases) {
+        const std::string id = locationId;
+        const auto location = std::find_if(locations.begin(), locations.end(),
+                                           [&](const LocationDescription& l) { return l.id == id; });
+        ASSERT_NE(location, locations.end()) << id;
+        std::string thing;
+        for (const SceneDef& scene : location->scenes)
+            for (const ClipDef& clip : scene.clips)
+                if (clip.path == clipPath)
+                    thing = clip.picture;
+        ASSERT_FALSE(thing.empty()) << id << ": " << clipPath;
+        PictureSteps thingSteps;
+        std::string error;
+        ASSERT_TRUE(ResolvePicture(thing, sList.pictures, thingSteps, error)) << error;
+        ASSERT_FALSE(location->moments.empty()) << id;
+        for (const MomentsDef& moment : location->moments) {
+            PictureSteps steps;
+            ASSERT_TRUE(ResolvePicture(moment.picture, sList.pictures, steps, error)) << error;
+            const bool draws = std::search(steps.begin(), steps.end(), thingSteps.begin(), thingSteps.end(),
+                                           sameStep) != steps.end();
+            EXPECT_TRUE(draws) << location->source << " line " << moment.line << ": " << moment.picture
+                               << " does not draw " << thing << ", which " << clipPath << " shows after it";
+        }
+    }
+}
+
+TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
+{
+    // Strangers clicked the dark doorway of the pyramid behind B's gate, and nothing answered:
+    // a background's pyramid keeps its shrine sealed.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int pyramids = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            PictureSteps steps;
+            std::string error;
+            if (scene.picture.empty() || !ResolvePicture(scene.picture, sList.pictures, steps, error))
+                continue;
+            for (const PictureStep& step : steps) {
+                if (step.kind != "pyramid")
+                    continue;
+                ++pyramids;
+                const std::string path = "images/locations/" + location.id + "/IMAGE_" + scene.id + "_BACKGROUND.jpg";
+                const auto image = ImageLib::LoadImage(path);
+                ASSERT_TRUE(image) << path;
+                // The shrine's door: the middle of the pyramid, in the top fifth of its box.
+                const int x = static_cast<int>((step.left + step.width * 0.5f) * float(image->mWidth));
+                const int y = static_cast<int>((step.top + step.height * 0.152f) * float(image->mHeight));
+                const std::uint32_t pixel = image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+                const int brightest = std::max({int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)});
+                EXPECT_GT(brightest, 60) << location.source << ": " << scene.id
+                                         << "'s pyramid opens a dark doorway that nothing answers";
+            }
+        }
+    EXPECT_GT(pyramids, 0);
 }
 
 TEST(DrawList, ReadsEachKindOfItem)
