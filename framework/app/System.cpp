@@ -163,6 +163,12 @@ BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
 
+bool System::LeavesResourcesToProcessEnd()
+{
+    const System* const system = gSystem.get();
+    return system && system->mLeaveResources;
+}
+
 std::shared_ptr<ResourceLookup> System::GetResourceLookup()
 {
     return GetResourceManager();
