@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProcessEnd.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/UserFolder.h"
 #include "framework/graphics/Renderer.h"
@@ -24,6 +25,13 @@
 namespace Brio {
 
 std::shared_ptr<System> gSystem = std::make_shared<WinSystem>();
+
+namespace {
+
+// Set for good once a registry that leaves the resources shuts down.
+bool gLeavingResources = false;
+
+} // namespace
 
 System::System() = default;
 
@@ -94,8 +102,15 @@ int System::Finish()
     return status;
 }
 
+bool LeavingResourcesToProcessEnd()
+{
+    return gLeavingResources;
+}
+
 void System::Shutdown()
 {
+    if (mLeaveResources)
+        gLeavingResources = true;
     if (mApplication)
         mApplication->Shutdown();
     if (mMainLoop)
@@ -162,12 +177,6 @@ BRIO_SYSTEM_GETTER(GetResourceManager, ResourceManager, mResourceManager)
 BRIO_SYSTEM_GETTER(GetProfileManager, ProfileManager, mProfileManager)
 
 #undef BRIO_SYSTEM_GETTER
-
-bool System::LeavesResourcesToProcessEnd()
-{
-    const System* const system = gSystem.get();
-    return system && system->mLeaveResources;
-}
 
 std::shared_ptr<ResourceLookup> System::GetResourceLookup()
 {

@@ -57,9 +57,6 @@ public:
     // after a large manifest) to the process's end instead of freeing them one by one, once
     // everything of the player's is written.
     void LeaveResourcesToProcessEnd() { mLeaveResources = true; }
-    // Whether the running registry leaves them so: the application's shutdown then releases no
-    // resource group either (each release is a walk over every record).
-    static bool LeavesResourcesToProcessEnd();
 
     static std::shared_ptr<IApplication> GetApplication();
     static std::shared_ptr<OSServices> GetServices();

@@ -2,6 +2,7 @@
 
 #include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/ProcessEnd.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/files/PakInterface.h"
@@ -37,8 +38,8 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -501,7 +502,7 @@ void GameApp::Shutdown()
     // A run the process ends with leaves the groups to its end, as the registry leaves the
     // records: each release walks every record, millions after a large resource list.
     const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
-    if (resources && !System::LeavesResourcesToProcessEnd()) {
+    if (resources && !LeavingResourcesToProcessEnd()) {
         resources->DeleteResources("CommonGame1");
         resources->DeleteResources("CommonGame2");
     }
