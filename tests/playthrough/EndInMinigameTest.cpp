@@ -13,6 +13,7 @@
 #include "framework/core/System.h"
 #include "framework/core/UserFolder.h"
 #include "framework/profiles/PlayerProfile.h"
+#include "framework/profiles/ProfileManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/app/GameApp.h"
 #include "game/core/GamesBase.h"
@@ -98,27 +99,30 @@ std::vector<MinigameCase> MinigameCases()
 {
     return {
         {"SlidersMinigame", "SlidersMinigameZero_LAST_STAGE",
-         [] { return std::make_shared<Brio::SlidersMinigame>(Brio::GetGameApp(), "Zero"); }},
+         [] { return std::make_shared<Brio::SlidersMinigame>(Brio::GetGameApp(), "Zero"); }, ""},
         {"TRotateGame", "properties/SceneI_Rotate.xmlTRotateGame",
-         [] { return std::make_shared<Brio::TRotateGame>(Brio::GetGameApp(), "properties/SceneI_Rotate.xml"); }},
+         [] { return std::make_shared<Brio::TRotateGame>(Brio::GetGameApp(), "properties/SceneI_Rotate.xml"); },
+         ""},
         {"TwoMatchingMinigame", "FirstTwoMatchingMinigame",
-         [] { return std::make_shared<Brio::TwoMatchingMinigame>(Brio::GetGameApp(), "First"); }},
+         [] { return std::make_shared<Brio::TwoMatchingMinigame>(Brio::GetGameApp(), "First"); }, ""},
         {"TMinigameWheels2D", "DTMinigameWheels2D_LAST_WHEELS_NR",
-         [] { return std::make_shared<Brio::TMinigameWheels2D>(Brio::GetGameApp(), "D"); }},
+         [] { return std::make_shared<Brio::TMinigameWheels2D>(Brio::GetGameApp(), "D"); }, ""},
         {"TLabirynth", "",
          [] {
              auto labyrinth = std::make_shared<Brio::TLabirynth>(Brio::GetGameApp());
              labyrinth->SetNextScreen(std::make_shared<BrioTest::TestLocation>());
              return labyrinth;
-         }},
+         },
+         ""},
         {"HiddenMatchingElements", std::string("TLocationI") + Brio::HiddenMatchingElements::kClassName,
-         [] { return std::make_shared<Brio::HiddenMatchingElements>(Brio::GetGameApp(), nullptr); }},
+         [] { return std::make_shared<Brio::HiddenMatchingElements>(Brio::GetGameApp(), nullptr); }, ""},
         {"TRiddleGame", "FTRiddleGame",
          [] { return std::make_shared<Brio::TRiddleGame>("F", "Riddle_F", Brio::GetGameApp(), true); },
          "properties/atlases/Minigame_Riddle_atlas.xml"},
-        {"TrapMiniGame", "ITrapMiniGame", [] { return std::make_shared<Brio::TrapMiniGame>(Brio::GetGameApp(), "I"); }},
+        {"TrapMiniGame", "ITrapMiniGame",
+         [] { return std::make_shared<Brio::TrapMiniGame>(Brio::GetGameApp(), "I"); }, ""},
         {"TH1OrderGame", Brio::TH1OrderGame::kProgressKey,
-         [] { return std::make_shared<Brio::TH1OrderGame>(Brio::GetGameApp()); }},
+         [] { return std::make_shared<Brio::TH1OrderGame>(Brio::GetGameApp()); }, ""},
     };
 }
 
@@ -147,7 +151,9 @@ TEST(EndInMinigame, EachKindOfMinigameLeavesItsLocationSavedAndItsProgressInTheP
             ASSERT_EQ(PlayDriver::ScreenName(*game.TopScreen()), minigame.screen);
 
             const std::shared_ptr<Brio::PlayerProfile> profile = Brio::GetCurrentPlayerProfile();
-            const std::string profileFile = Brio::GetUserFolder() + profile->GetPath();
+            Brio::ProfileEntry entry;
+            ASSERT_TRUE(Brio::System::GetProfileManager()->FindProfile(L"Tester", entry));
+            const std::string profileFile = Brio::GetUserFolder() + Brio::ProfileManager::MakeProfileFileName(entry.index);
             ASSERT_TRUE(minigame.progressKey.empty() || ValueOnDisk(profileFile, minigame.progressKey).empty())
                 << "the player starts without the minigame's progress";
             const int savesBefore = launcher->saveRequests;
