@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using BrioTest::Aim;
@@ -85,6 +86,24 @@ float ActiveTimeOnDisk(const std::string& profileFile)
     const std::size_t at = text.find("<mfActiveTime>");
     return at == std::string::npos ? -1.0f : std::stof(text.substr(at + 14));
 }
+
+// A launcher that counts its save requests where the test still reads them once the game, the
+// launcher and its minigame are gone.
+class CountingLauncher : public MinigameLauncher {
+public:
+    CountingLauncher(Maker make, std::shared_ptr<int> saves)
+        : MinigameLauncher(std::move(make)), mSaves(std::move(saves))
+    {
+    }
+    void RequestSave() override
+    {
+        ++*mSaves;
+        MinigameLauncher::RequestSave();
+    }
+
+private:
+    std::shared_ptr<int> mSaves;
+};
 
 struct MinigameCase {
     const char* screen;
@@ -144,8 +163,10 @@ TEST(EndInMinigame, EachKindOfMinigameLeavesItsLocationSavedAndItsProgressInTheP
                 const std::shared_ptr<Brio::ResourceManager> resources = Brio::System::GetResourceManager();
                 ASSERT_TRUE(resources && resources->LoadAtlasSet(minigame.atlas));
             }
-            auto launcher = std::make_shared<MinigameLauncher>([&](MinigameLauncher&) { return minigame.make(); });
-            game.PushScreen(launcher);
+            // The stack alone holds the launcher: it goes, with its minigame, as the game ends.
+            const auto saves = std::make_shared<int>(0);
+            game.PushScreen(
+                std::make_shared<CountingLauncher>([&](MinigameLauncher&) { return minigame.make(); }, saves));
             game.WaitForScreen(minigame.screen);
             game.FastForward(3.0f);
             ASSERT_EQ(PlayDriver::ScreenName(*game.TopScreen()), minigame.screen);
@@ -153,15 +174,16 @@ TEST(EndInMinigame, EachKindOfMinigameLeavesItsLocationSavedAndItsProgressInTheP
             const std::shared_ptr<Brio::PlayerProfile> profile = Brio::GetCurrentPlayerProfile();
             Brio::ProfileEntry entry;
             ASSERT_TRUE(Brio::System::GetProfileManager()->FindProfile(L"Tester", entry));
-            const std::string profileFile = Brio::GetUserFolder() + Brio::ProfileManager::MakeProfileFileName(entry.index);
+            const std::string profileFile =
+                Brio::GetUserFolder() + Brio::ProfileManager::MakeProfileFileName(entry.index);
             ASSERT_TRUE(minigame.progressKey.empty() || ValueOnDisk(profileFile, minigame.progressKey).empty())
                 << "the player starts without the minigame's progress";
-            const int savesBefore = launcher->saveRequests;
+            const int savesBefore = *saves;
             const float playedBefore = ActiveTimeOnDisk(profileFile);
 
             ASSERT_TRUE(EndGame(game, way));
             EXPECT_EQ(game.GetExitStatus(), 0);
-            EXPECT_EQ(launcher->saveRequests, savesBefore + 1) << "the location under the minigame saved";
+            EXPECT_EQ(*saves, savesBefore + 1) << "the location under the minigame saved";
             if (!minigame.progressKey.empty()) {
                 EXPECT_EQ(ValueOnDisk(profileFile, minigame.progressKey),
                           std::to_string(profile->GetInt(minigame.progressKey, -1)));
