@@ -28,7 +28,7 @@ std::shared_ptr<System> gSystem = std::make_shared<WinSystem>();
 
 namespace {
 
-// Set for good once a registry that leaves the resources shuts down.
+// Set while a registry that leaves the resources shuts down.
 bool gLeavingResources = false;
 
 } // namespace
@@ -130,6 +130,7 @@ void System::Shutdown()
         kept->push_back(std::move(mResourceManager));
     }
     mResourceManager.reset();
+    gLeavingResources = false;
     mServices.reset();
     mInputManager.reset();
     mCursorManager.reset();
