@@ -699,9 +699,9 @@ TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
     }
 }
 
-// Each session leaves A while the tutorial's first panel shows and Play reads the save back:
-// the save of the tenth session is no larger than the first's (a hide command kept from a
-// session before would stay pending, unreachable, in every save after it).
+// Each session leaves A while the tutorial's first panel shows and Play reads the save back: no
+// hide command of a tutorial comes back with the save (none shows after a load, and one that
+// came due would hide the next), and the tenth session's save is no larger than the first's.
 TEST(LocationA, TenSessionsInTheTutorialLeaveASaveNoLargerThanOne)
 {
     PlayDriver game(PlayerInA(false));
@@ -714,8 +714,10 @@ TEST(LocationA, TenSessionsInTheTutorialLeaveASaveNoLargerThanOne)
         std::string left;
         location = &RoundTrip(game, *location, left);
         sizes.push_back(std::filesystem::file_size(Brio::GamesBase::GetLocationSavePath()));
+        const std::string loaded = BrioTest::DumpLocationState(*location, location->DescribeOwnFields());
+        EXPECT_EQ(loaded.find("command GamesBase::HideTutorial "), std::string::npos) << "session " << session;
     }
-    EXPECT_EQ(sizes.back(), sizes.front()) << testing::PrintToString(sizes);
+    EXPECT_LE(sizes.back(), sizes.front()) << testing::PrintToString(sizes);
 }
 
 TEST(LocationA, ASaveTakenDuringTheShedsMomentHandsTheTorchOverAtTheLoad)
