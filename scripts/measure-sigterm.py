@@ -3,16 +3,16 @@
 
     python3 scripts/measure-sigterm.py <build folder or executable> <case> [tries (default 5)]
 
-Cases: manifest, manifest-parse, pak, variables, variables-parse, title-read, title-parse,
-title-window, title-layout, title-draw. Each builds its archive from the build's Game.pak (kept
-under $BRIO_SIGTERM_WORK, /tmp/brio-sigterm by default): a late resource list of 1,000,000
-images, 5,000,000 directory entries, 4,000,000 points variables, a 16 MB game title. The game
-starts headless beside it (SDL_VIDEODRIVER from BRIO_SIGTERM_VIDEO, dummy by default); gdb samples its
-threads' stacks until one shows the reading the case is about (the *-parse cases: past the file's
-read), then SIGTERM is sent. One line per try: when the reading was seen, SIGTERM to exit in
-wall-clock and processor seconds, the exit code and what the game printed; then a summary. The
-stacks and standard error of each try are kept under log/. Needs gdb (apt-get install gdb), which
-the test and play commands do not install.
+Cases: manifest, manifest-parse, manifest-menu (the list read whole, the main menu up), pak,
+variables, variables-parse, title-read, title-parse, title-window, title-layout, title-draw. Each
+builds its archive from the build's Game.pak (kept under $BRIO_SIGTERM_WORK, /tmp/brio-sigterm by
+default): a late resource list of 1,000,000 images, 5,000,000 directory entries, 4,000,000 points
+variables, a 16 MB game title. The game starts headless beside it (SDL_VIDEODRIVER from
+BRIO_SIGTERM_VIDEO, dummy by default); gdb samples its threads' stacks until one shows the reading
+the case is about (the *-parse cases: past the file's read), then SIGTERM is sent. One line per
+try: when the reading was seen, SIGTERM to exit in wall-clock and processor seconds, the exit code
+and what the game printed; then a summary. The stacks and standard error of each try are kept
+under log/. Needs gdb (apt-get install gdb), which the test and play commands do not install.
 """
 import os, signal, struct, subprocess, sys, time, re, shutil, json
 
@@ -95,6 +95,8 @@ def make_title(entries):
 CASES = {
     'manifest': (make_manifest, r'ParseResourcesFile'),
     'manifest-parse': (make_manifest, r'ParseResourcesFile', r'LoadToMemory|OpenFile'),
+    # The list read whole, its records kept: the game idles in its main menu.
+    'manifest-menu': (make_manifest, r'TMenuScreen::'),
     'pak': (make_pak, r'MountArchive'),
     'variables': (make_variables, r'LoadPropertiesScene'),
     'variables-parse': (make_variables, r'LoadPropertiesScene', r'LoadToMemory|OpenFile'),
@@ -105,7 +107,7 @@ CASES = {
     'title-layout': (make_title, r'Relayout'),
     'title-draw': (make_title, r'TRenderableString::Draw'),
 }
-PAK_OF = {'manifest-parse': 'manifest', 'variables-parse': 'variables', 'title-read': 'title', 'title-parse': 'title',
+PAK_OF = {'manifest-parse': 'manifest', 'manifest-menu': 'manifest', 'variables-parse': 'variables', 'title-read': 'title', 'title-parse': 'title',
           'title-window': 'title', 'title-layout': 'title', 'title-draw': 'title'}
 
 def pak_for(case):

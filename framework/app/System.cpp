@@ -3,6 +3,7 @@
 #include "framework/core/IApplication.h"
 #include "framework/app/MainLoop.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProcessEnd.h"
 #include "framework/core/StringUtils.h"
 #include "framework/core/UserFolder.h"
 #include "framework/graphics/Renderer.h"
@@ -24,6 +25,13 @@
 namespace Brio {
 
 std::shared_ptr<System> gSystem = std::make_shared<WinSystem>();
+
+namespace {
+
+// Set while a registry that leaves the resources shuts down.
+bool gLeavingResources = false;
+
+} // namespace
 
 System::System() = default;
 
@@ -94,8 +102,15 @@ int System::Finish()
     return status;
 }
 
+bool LeavingResourcesToProcessEnd()
+{
+    return gLeavingResources;
+}
+
 void System::Shutdown()
 {
+    if (mLeaveResources)
+        gLeavingResources = true;
     if (mApplication)
         mApplication->Shutdown();
     if (mMainLoop)
@@ -115,6 +130,7 @@ void System::Shutdown()
         kept->push_back(std::move(mResourceManager));
     }
     mResourceManager.reset();
+    gLeavingResources = false;
     mServices.reset();
     mInputManager.reset();
     mCursorManager.reset();

@@ -2,6 +2,7 @@
 
 #include "framework/core/AppHooks.h"
 #include "framework/core/OSServices.h"
+#include "framework/core/ProcessEnd.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"
 
@@ -24,9 +25,12 @@ void WaitForLoaderIdle()
 namespace {
 
 // Releases a group's resources; the registry's manager lives until the registry's own
-// shutdown, and nothing is left to release once it is gone.
+// shutdown, and nothing is left to release once it is gone. A run that leaves the records to
+// the process's end leaves its groups there too.
 void DeleteGroupResources(const std::string& name)
 {
+    if (LeavingResourcesToProcessEnd())
+        return;
     if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager())
         resources->DeleteResources(name);
 }

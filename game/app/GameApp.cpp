@@ -2,6 +2,7 @@
 
 #include "framework/core/DataText.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/ProcessEnd.h"
 #include "framework/core/System.h"
 #include "framework/input/ZoomManager.h"
 #include "framework/files/PakInterface.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -497,7 +499,10 @@ void GameApp::Shutdown()
     mLoadingScreen.reset();
     mRetired.clear();
     mCommands.Clear();
-    if (const std::shared_ptr<ResourceManager> resources = System::GetResourceManager()) {
+    // A run the process ends with leaves the groups to its end, as the registry leaves the
+    // records: each release walks every record, millions after a large resource list.
+    const std::shared_ptr<ResourceManager> resources = System::GetResourceManager();
+    if (resources && !LeavingResourcesToProcessEnd()) {
         resources->DeleteResources("CommonGame1");
         resources->DeleteResources("CommonGame2");
     }
@@ -660,12 +665,26 @@ void GameApp::HandleCloseRequest()
     mCloseRetry = mCommands.AddCommand(boost::bind(&GameApp::HandleCloseRequest, this), 0.0f, kCloseRetryDelay);
 }
 
+std::vector<GamesBase*> GameApp::GameScreensBelowTop() const
+{
+    std::vector<GamesBase*> below;
+    if (mScreens.empty())
+        return below;
+    const Widget* top = mScreens.back().get();
+    for (auto it = std::next(mScreens.rbegin()); it != mScreens.rend(); ++it) {
+        auto* game = dynamic_cast<GamesBase*>(it->get());
+        if (game && game != top && std::find(below.begin(), below.end(), game) == below.end())
+            below.push_back(game);
+    }
+    return below;
+}
+
 void GameApp::SaveAndQuit()
 {
     if (!mScreens.empty()) {
         if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
             game->SetPaused(false);
-            if (!game->SaveBeforeLeaving())
+            if (!game->SaveBeforeLeaving(GameScreensBelowTop()))
                 return;
             game->SetQuitting();
         }
@@ -679,6 +698,8 @@ void GameApp::OnTerminationRequest()
         if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
             game->SetPaused(false);
             game->RequestSave();
+            for (GamesBase* below : GameScreensBelowTop())
+                below->RequestSave();
             game->SetQuitting();
         }
     }

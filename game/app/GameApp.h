@@ -17,6 +17,7 @@
 
 namespace Brio {
 
+class GamesBase;
 class NotebookInfo;
 class ResourceManager;
 class Widget;
@@ -103,13 +104,16 @@ public:
     // or one that cannot ask, gets the request again 2 s later, until one asks. On an empty
     // stack the game ends at once.
     virtual void HandleCloseRequest();
-    // A playable top screen is unpaused, saves the game in progress and is told the game is
-    // quitting; then the main loop ends. A save that fails ends nothing: the screen shows why
+    // A playable top screen is unpaused, saves the game in progress (with the game screens
+    // under it) and is told the game is quitting; then the main loop ends. A save that fails ends nothing: the screen shows why
     // and the player plays on.
     void SaveAndQuit() override;
     // SIGTERM and its kin: saves as the quit question's yes answer does, without asking, and
     // ends whatever the save gave (a failed one is told on standard error).
     void OnTerminationRequest() override;
+    // The game screens under the top one, top first, each once: a minigame's location saves
+    // after it on the way out, as the location would on top.
+    std::vector<GamesBase*> GameScreensBelowTop() const;
 
     // MountData: "Game.pak" beside the executable (else in "../Resources/" or "../../../"
     // from it), else the data folders; then the start-up string tables and the localized

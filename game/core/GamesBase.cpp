@@ -996,8 +996,20 @@ bool GamesBase::SaveLocationState()
 
 bool GamesBase::SaveBeforeLeaving()
 {
+    return SaveBeforeLeaving({});
+}
+
+bool GamesBase::SaveBeforeLeaving(const std::vector<GamesBase*>& below)
+{
     mSaveFailure.clear();
     RequestSave();
+    for (GamesBase* screen : below) {
+        if (!mSaveFailure.empty())
+            break;
+        screen->mSaveFailure.clear();
+        screen->RequestSave();
+        mSaveFailure = screen->mSaveFailure;
+    }
     if (mSaveFailure.empty())
         return true;
     // The player is told in his own words' table; the cause is the system's ("No space left

@@ -156,6 +156,10 @@ public:
     // the game in progress was written or the screen has none to write. False when the write
     // failed: the screen shows why and the player stays where he is.
     bool SaveBeforeLeaving();
+    // The same with the screens under this one on the stack, top first, each saving after it:
+    // a minigame keeps its progress, the location under it writes the game in progress. The
+    // first write that fails ends it, shown on this screen.
+    bool SaveBeforeLeaving(const std::vector<GamesBase*>& below);
     virtual void RequestSaveIfReady();
     virtual void SetSaveProfileOnExit() { mSaveProfileOnExit = true; }
     // The body of the save file; the take-and-use screen writes it.

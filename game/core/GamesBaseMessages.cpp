@@ -301,6 +301,9 @@ void GamesBase::ShowTutorialNow(bool show, int seconds)
         CancelCommand(mTutorialHideCommand);
     mTutorialHideCommand =
         AddCommand(boost::bind(&GamesBase::HideTutorial, this), 0.0f, static_cast<float>(seconds));
+    // No save keeps the tutorial's text: a hide command restored from one would end whichever
+    // tutorial showed when it came due, and nothing would ever cancel it.
+    mTutorialHideCommand->SetPersistent(false);
 }
 
 void GamesBase::ShowTutorialPanel(const std::string& textId, boost::function<void()> callback, bool allowSkipping,

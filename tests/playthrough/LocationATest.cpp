@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -696,6 +697,27 @@ TEST(LocationA, ASaveTakenInTheTutorialStartsItAgainTwoSecondsAfterTheLoad)
         EXPECT_EQ(loaded.GetTutorialHint().GetTextId(), "A_TUTORIAL_HINT_1");
         EXPECT_FALSE(loaded.GetExcavationsObject()->IsActive());
     }
+}
+
+// Each session leaves A while the tutorial's first panel shows and Play reads the save back: no
+// hide command of a tutorial comes back with the save (none shows after a load, and one that
+// came due would hide the next), and the tenth session's save is no larger than the first's.
+TEST(LocationA, TenSessionsInTheTutorialLeaveASaveNoLargerThanOne)
+{
+    PlayDriver game(PlayerInA(false));
+    TLocationA* location = &EnterA(game);
+    std::vector<std::uintmax_t> sizes;
+    for (int session = 1; session <= 10; ++session) {
+        game.FastForwardUntil([&] { return location->IsTutorialVisible() &&
+                                           location->GetTutorialHint().GetTextId() == "A_TUTORIAL_HINT_1"; },
+                              "the tutorial's first panel", 60.0f);
+        std::string left;
+        location = &RoundTrip(game, *location, left);
+        sizes.push_back(std::filesystem::file_size(Brio::GamesBase::GetLocationSavePath()));
+        const std::string loaded = BrioTest::DumpLocationState(*location, location->DescribeOwnFields());
+        EXPECT_EQ(loaded.find("command GamesBase::HideTutorial "), std::string::npos) << "session " << session;
+    }
+    EXPECT_LE(sizes.back(), sizes.front()) << testing::PrintToString(sizes);
 }
 
 TEST(LocationA, ASaveTakenDuringTheShedsMomentHandsTheTorchOverAtTheLoad)

@@ -83,6 +83,17 @@ void PuzzleMinigame::OnRemovedFromManager(WidgetManager* manager)
     TakeUseGamesBase::OnRemovedFromManager(manager);
     GetCommandManager().Clear();
     StopAllSounds(false);
+    KeepProgress();
+}
+
+void PuzzleMinigame::RequestSave()
+{
+    KeepProgress();
+    SaveCurrentProfile();
+}
+
+void PuzzleMinigame::KeepProgress() const
+{
     if (mSetup.progressKey.empty())
         return;
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())

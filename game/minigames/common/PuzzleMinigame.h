@@ -105,6 +105,9 @@ public:
     // --- the screen's life (the frame's; see above) ---
     void OnAddedToManager(WidgetManager* manager) override;
     void OnRemovedFromManager(WidgetManager* manager) override;
+    // The progress into the profile, and the profile written: a minigame keeps no game in
+    // progress of its own.
+    void RequestSave() override;
     void StartScreen() override;
     void DoClose() override;
     void Draw(Graphics& g) override;
@@ -162,6 +165,7 @@ protected:
     const boost::shared_ptr<Scene>& GetMinigameScene() const { return mSubGame.scene; }
 
 private:
+    void KeepProgress() const;
     void Build();
     // The build stops: the player hears what is wrong and the minigame leaves as through the
     // HUD's exit.

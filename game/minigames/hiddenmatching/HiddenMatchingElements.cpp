@@ -113,12 +113,23 @@ void HiddenMatchingElements::OnAddedToManager(WidgetManager* manager)
     }
 }
 
+void HiddenMatchingElements::KeepProgress() const
+{
+    if (msStageKey.empty())
+        return;
+    if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
+        profile->SetInt(msStageKey, miStage);
+}
+
+void HiddenMatchingElements::RequestSave()
+{
+    KeepProgress();
+    SaveCurrentProfile();
+}
+
 void HiddenMatchingElements::OnRemovedFromManager(WidgetManager* manager)
 {
-    if (!msStageKey.empty()) {
-        if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
-            profile->SetInt(msStageKey, miStage);
-    }
+    KeepProgress();
     TakeUseGamesBase::OnRemovedFromManager(manager);
 }
 

@@ -90,6 +90,9 @@ public:
     void OnAddedToManager(WidgetManager* manager) override;
     // The stages finished stored in the profile.
     void OnRemovedFromManager(WidgetManager* manager) override;
+    // The stages finished into the profile, and the profile written: a minigame keeps no game in
+    // progress of its own.
+    void RequestSave() override;
     void Update() override;
     void Draw(Graphics& g) override;
     void StartScreen() override;
@@ -161,6 +164,7 @@ public:
     static int CellButtonId(int index) { return kFirstCellButton + index; }
 
 private:
+    void KeepProgress() const;
     CellPtr CellAt(int index) const;
     ClipPtr BoardClip() const;
     ClipPtr AddBoardImage(const std::string& imageId, int column, int row, bool named);

@@ -168,8 +168,19 @@ void TH1OrderGame::OnRemovedFromManager(WidgetManager* manager)
     mbSetUp = false;
     if (IGameApp* app = GetGameApp())
         app->SetCursor(0);
+    KeepProgress();
+}
+
+void TH1OrderGame::KeepProgress() const
+{
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetInt(kProgressKey, miStagesLeft);
+}
+
+void TH1OrderGame::RequestSave()
+{
+    KeepProgress();
+    SaveCurrentProfile();
 }
 
 void TH1OrderGame::ScheduleInitGame()

@@ -74,6 +74,9 @@ public:
     void OnAddedToManager(WidgetManager* manager) override;
     // The normal cursor back; the stages left stored in the profile.
     void OnRemovedFromManager(WidgetManager* manager) override;
+    // The stages left into the profile, and the profile written: a minigame keeps no game in
+    // progress of its own.
+    void RequestSave() override;
     // The cursor: the machete while nothing of the HUD is in front.
     void Update() override;
     void Draw(Graphics& g) override;
@@ -125,6 +128,7 @@ public:
     static std::string CounterPath(int stagesLeft);
 
 private:
+    void KeepProgress() const;
     // The melody of the stage played with the stages left now.
     const std::vector<sOrderNote>& StageMelody() const;
     // A "Sequence" variable of the scene, its rejected notes reported; the default melody when

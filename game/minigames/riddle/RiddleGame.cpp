@@ -137,10 +137,21 @@ void TRiddleGame::OnAddedToManager(WidgetManager* manager)
         StartBackgroundLoading();
 }
 
-void TRiddleGame::OnRemovedFromManager(WidgetManager* manager)
+void TRiddleGame::KeepProgress() const
 {
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetInt(ProgressKey(), std::min(miRiddle, kRiddles - 1));
+}
+
+void TRiddleGame::RequestSave()
+{
+    KeepProgress();
+    SaveCurrentProfile();
+}
+
+void TRiddleGame::OnRemovedFromManager(WidgetManager* manager)
+{
+    KeepProgress();
     mToothButtons.clear();
     TakeUseGamesBase::OnRemovedFromManager(manager);
 }

@@ -72,6 +72,9 @@ public:
     void OnAddedToManager(WidgetManager* manager) override;
     // The riddles solved (at most 3) stored in the profile.
     void OnRemovedFromManager(WidgetManager* manager) override;
+    // The riddles solved into the profile, and the profile written: a minigame keeps no game in
+    // progress of its own.
+    void RequestSave() override;
     void Update() override;
     void Draw(Graphics& g) override;
     void StartScreen() override;
@@ -127,6 +130,7 @@ public:
     bool IsWon() const { return mbWon; }
 
 private:
+    void KeepProgress() const;
     // The first tooth of the answer: the answer is centred on the eight teeth.
     int AnswerOffset() const { return (kTeeth - miAnswerLength) / 2; }
     float ToothWidth() const;

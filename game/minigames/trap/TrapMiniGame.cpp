@@ -241,10 +241,21 @@ void TrapMiniGame::OnAddedToManager(WidgetManager* manager)
         StartBackgroundLoading();
 }
 
-void TrapMiniGame::OnRemovedFromManager(WidgetManager* manager)
+void TrapMiniGame::KeepProgress() const
 {
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         profile->SetInt(mSetName + kClassName, mStage);
+}
+
+void TrapMiniGame::RequestSave()
+{
+    KeepProgress();
+    SaveCurrentProfile();
+}
+
+void TrapMiniGame::OnRemovedFromManager(WidgetManager* manager)
+{
+    KeepProgress();
     mSetUp = false;
     DropArrows();
     GamesBase::OnRemovedFromManager(manager);

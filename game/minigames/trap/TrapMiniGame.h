@@ -80,6 +80,9 @@ public:
     void OnAddedToManager(WidgetManager* manager) override;
     // The stage reached stored in the profile.
     void OnRemovedFromManager(WidgetManager* manager) override;
+    // The stage reached into the profile, and the profile written: a minigame keeps no game in
+    // progress of its own.
+    void RequestSave() override;
     void Update() override;
     void Draw(Graphics& g) override;
     void KeyDown(int key) override;
@@ -159,6 +162,7 @@ public:
     bool IsGateFlickering(int gate) const { return gate >= 0 && gate < 3 && mGateFlicker[gate] && !mLightningStopped; }
 
 private:
+    void KeepProgress() const;
     ClipPtr BoardClip() const;
     ClipPtr Clip(const std::string& path) const;
     void BuildBoard();

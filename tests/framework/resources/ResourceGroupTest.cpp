@@ -220,6 +220,41 @@ TEST_F(ResourceGroups, ShutdownReleasesGroupsWithoutTheManager)
     leftOver.Reset();
 }
 
+TEST_F(ResourceGroups, ARegistryLeavingTheRecordsToTheProcessEndReleasesNoGroupAsItShutsDown)
+{
+    // An application whose screen lets its group go as the application shuts down.
+    class HoldingApp : public LoaderApp {
+    public:
+        void Shutdown() override { held.Reset(); }
+        ResourceGroupRef held;
+    };
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left to the process's end" : "released");
+        {
+            ResourceSystem registry;
+            ASSERT_TRUE(registry.Resources().ParseResourcesData("groups.xml", kGroups));
+            const std::shared_ptr<ResourceManager> resources = registry.mSystem->mResourceManager;
+            auto holder = std::make_shared<HoldingApp>();
+            holder->held = holder->GetResourceGroup("One");
+            QueueResourceGroup(holder->held);
+            RunBatch();
+            ASSERT_TRUE(Loaded(*resources, "A"));
+            registry.mSystem->mApplication = holder;
+            holder.reset();
+            if (leave)
+                registry.mSystem->LeaveResourcesToProcessEnd();
+            registry.mSystem->Shutdown();
+            EXPECT_EQ(Loaded(*resources, "A"), leave);
+        }
+        // Once that registry is down, a group is released again.
+        ResourceGroupRef two = app.GetResourceGroup("Two");
+        QueueResourceGroup(two);
+        RunBatch();
+        two.Reset();
+        EXPECT_FALSE(Loaded(system.Resources(), "C"));
+    }
+}
+
 TEST_F(ResourceGroups, LookupsRunWhileABatchLoadsTheSameRecords)
 {
     std::string sections = "<ResourceManifest><Resources id=\"Many\">";

@@ -75,7 +75,8 @@ TEST_F(CloseRequestTest, AGameScreenAsksItsQuitQuestionPausedAndTheYesAnswerSave
     ASSERT_TRUE(huds->last->yes);
     log.clear();
     huds->last->yes();
-    EXPECT_EQ(log, (AppLog{"Minigame.RequestSave", "Minigame.SetQuitting"}));
+    // The location under the minigame saves after it, as it would on top.
+    EXPECT_EQ(log, (AppLog{"Minigame.RequestSave", "Location.RequestSave", "Minigame.SetQuitting"}));
     EXPECT_FALSE(game->IsPaused());
     EXPECT_TRUE(game->IsQuitting());
     EXPECT_TRUE(app.ShouldQuit());
@@ -156,14 +157,19 @@ TEST_F(CloseRequestTest, WithoutAGameScreenOnTopSaveAndQuitOnlyQuits)
 TEST_F(CloseRequestTest, ATerminationRequestSavesTheGameInProgressWithoutAsking)
 {
     const auto huds = Huds(true);
-    TimedApp app(log);
-    auto game = std::make_shared<GameScreen>("Location", log);
-    app.PushScreen(game, false);
-    log.clear();
-    app.OnTerminationRequest();
-    EXPECT_EQ(log, (AppLog{"Location.RequestSave", "Location.SetQuitting"}));
-    EXPECT_TRUE(app.ShouldQuit());
-    app.Shutdown();
+    for (const bool minigame : {false, true}) {
+        SCOPED_TRACE(minigame ? "a minigame over the location" : "the location on top");
+        TimedApp app(log);
+        app.PushScreen(std::make_shared<GameScreen>("Location", log), false);
+        if (minigame)
+            app.PushScreen(std::make_shared<GameScreen>("Minigame", log), false);
+        log.clear();
+        app.OnTerminationRequest();
+        EXPECT_EQ(log, (minigame ? AppLog{"Minigame.RequestSave", "Location.RequestSave", "Minigame.SetQuitting"}
+                                 : AppLog{"Location.RequestSave", "Location.SetQuitting"}));
+        EXPECT_TRUE(app.ShouldQuit());
+        app.Shutdown();
+    }
 }
 
 TEST_F(CloseRequestTest, AnEmptyStackEndsTheGameAtOnce)

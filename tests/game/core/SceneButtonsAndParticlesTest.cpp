@@ -187,7 +187,7 @@ TEST_F(ScreenOpsTest, DelayedCallsOfTheScreenSurviveASaveAndALoad)
     }
 }
 
-TEST_F(ScreenOpsTest, TheCommandsOfMessagesTutorialsHighlightsAndCursorMovesAreSavedByName)
+TEST_F(ScreenOpsTest, TheCommandsOfMessagesHighlightsAndCursorMovesAreSavedByNameATutorialsHideIsNot)
 {
     FixedFont font;
     ScopedHintFont fontScope(&font);
@@ -205,8 +205,12 @@ TEST_F(ScreenOpsTest, TheCommandsOfMessagesTutorialsHighlightsAndCursorMovesAreS
     TestScreen live;
     LoadFromBytes(live, bytes);
     ASSERT_TRUE(live.loaded);
-    EXPECT_EQ(live.GetPendingCommands().size(), 4u);
+    // No load brings a tutorial's text back: its hide would end the next tutorial early.
+    EXPECT_EQ(live.GetPendingCommands().size(), 3u);
+    live.ShowTutorialText("TUT2", 10, 0.5f, boost::function<void()>());
     live.UpdateTime(6.0f);
+    EXPECT_TRUE(live.IsTutorialVisible()) << "the saved tutorial's hide does not end the next one";
+    live.HideTutorial();
     EXPECT_TRUE(live.GetPendingCommands().empty()) << "each ran on the live screen and left the list";
     screen.ClearScene();
 }
