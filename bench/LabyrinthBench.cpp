@@ -8,11 +8,12 @@
 //
 // Beside them the level's frame (BM_LabFrame): a step of the play and the level drawn on the
 // software renderer as the game draws a frame (into its back render target, then that into the
-// window of an off-screen 1024 x 768 device), with the labyrinth's own pictures and
-// scene from Game.pak, the character walking. Cases: each demo level, and a generated level of
-// 64 x 64 free cells with a key on every half-cell (16,384 keys, the board scaled to fit the
-// screen), where the walk takes keys, fails at the border and spreads them again. Beside each,
-// its peer "OneByOne": the same frame with the cells and keys drawn one picture at a time.
+// window of an off-screen 1024 x 768 device), with the labyrinth's own pictures and scene from
+// Game.pak, the character walking. Cases: each demo level, and a generated level of 64 x 64 free
+// cells with a key on every half-cell (16,384 keys, the board at its own size, 5,120 pixels a
+// side, most of it off the screen), where the walk takes keys, fails at the border and spreads
+// them again. Beside each, its peer "OneByOne": the same frame with the cells and keys drawn one
+// picture at a time.
 
 #include "Renderer/Renderer/DirectX/D3D9Renderer.h"
 #include "framework/core/System.h"
@@ -336,7 +337,6 @@ struct LabFrame {
             return;
         }
         level = std::make_unique<Brio::cLabLevel>();
-        level->SetFitArea(Brio::TLabirynth::kFitWidth, Brio::TLabirynth::kFitHeight);
         level->SetTileset(resources->GetImage("IMAGE_LAB_TILESET"));
         level->SetCharacterPicture(std::make_shared<Brio::TImageExRenderable>(resources->GetImage("IMAGE_LAB_CHAR")));
         level->SetPictures(scene->GetClip("_root.FancyKey"), scene->GetClip("_root.FancyArrow"));
@@ -365,22 +365,20 @@ struct LabFrame {
 void DrawOneByOne(const Brio::cLabLevel& level, Brio::Graphics& g, Brio::TImageExRenderable& tileset,
                   Brio::TClipContent& key)
 {
-    const float scale = level.GetScale();
-    const Brio::BrioTransform2D scaled = Brio::MakeScaleTransform<Brio::BrioTransform2D>(scale, scale);
     for (int i = 0; i < level.GetHeight(); ++i)
         for (int j = level.GetWidth() - 1; j >= 0; --j) {
             tileset.Play(level.GetTileIndex(j, i));
             tileset.Stop();
-            tileset.Draw(g, scaled.Multiply(Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
-                                level.GetOriginX() + static_cast<float>(j * 80 + 29) * scale,
-                                level.GetOriginY() + static_cast<float>(i * 80 + 51) * scale)));
+            tileset.Draw(g, Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
+                                level.GetOriginX() + static_cast<float>(j * 80 + 29),
+                                level.GetOriginY() + static_cast<float>(i * 80 + 51)));
         }
     for (int row = 0; row < level.GetRows(); ++row)
         for (int column = 0; column < level.GetColumns(); ++column)
             if (level.ItemAt(column, row) & Brio::cLabLevel::kKeyHere)
-                key.Draw(g, scaled.Multiply(Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
-                                std::trunc(level.GetOriginX()) + static_cast<float>(40 * column + 20) * scale,
-                                std::trunc(level.GetOriginY()) + static_cast<float>(40 * row + 20) * scale)));
+                key.Draw(g, Brio::MakeTranslationTransform<Brio::BrioTransform2D>(
+                                std::trunc(level.GetOriginX()) + static_cast<float>(40 * column + 20),
+                                std::trunc(level.GetOriginY()) + static_cast<float>(40 * row + 20)));
 }
 
 void LabFrameDraws(benchmark::State& state, const std::string& name, bool oneByOne)
@@ -423,7 +421,6 @@ void LabFrameDraws(benchmark::State& state, const std::string& name, bool oneByO
         frame.renderer->EndFrame();
     }
     state.counters["keys"] = level.GetKeyCount();
-    state.counters["scale"] = level.GetScale();
 }
 
 const int kRegistered = [] {

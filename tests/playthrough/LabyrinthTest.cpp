@@ -102,7 +102,6 @@ TEST(Labyrinth, TheDemoMazeIsSolvedAndTheNextLocationComesOnTop)
     const Brio::cLabLevel& level = *labyrinth.GetLevel();
     EXPECT_EQ(level.GetWidth(), 10);
     EXPECT_EQ(level.GetKeysRemaining(), 2);
-    EXPECT_FLOAT_EQ(level.GetScale(), 1.0f) << "800 x 480 is drawn at its own size";
     EXPECT_FALSE(LabyrinthHud(labyrinth).GetExitMinigameButton()->GetHitWhenHidden()) << "no exit from the maze";
     EXPECT_TRUE(labyrinth.GetStartButton()->GetHitWhenHidden());
 
@@ -173,7 +172,7 @@ TEST(Labyrinth, TheMazeDrawsTheScenesPicturesOnlyAtItsKeysAndArrows)
                 level.HalfCellCentre(column, row, x, y);
                 // An arrow's picture stands 2 pixels left of its half-cell's centre.
                 if (level.ArrowAt(column, row))
-                    x -= 2.0f * level.GetScale();
+                    x -= 2.0f;
                 expected.emplace_back(x, y);
             }
     ASSERT_EQ(expected.size(), 3u) << "two keys and the arrow";
@@ -326,9 +325,8 @@ TEST(Labyrinth, AClickInAScaledWindowLaysTheArrowUnderThePointer)
     ASSERT_FALSE(moves.empty());
     const Brio::sMinigameMove& first = moves.front();
     ASSERT_TRUE(first.at.name.empty());
-    const float half = Brio::cLabLevel::kHalfCell * level.GetScale();
-    const int column = static_cast<int>((first.at.x - level.GetOriginX()) / half);
-    const int row = static_cast<int>((first.at.y - level.GetOriginY()) / half);
+    const int column = static_cast<int>(first.at.x - level.GetOriginX()) / Brio::cLabLevel::kHalfCell;
+    const int row = static_cast<int>(first.at.y - level.GetOriginY()) / Brio::cLabLevel::kHalfCell;
     game.Click(BrioTest::Aim::At(first.at.x, first.at.y));
     game.Run(0.2f);
     EXPECT_EQ(level.GetArrowCount(), 1);
@@ -455,9 +453,8 @@ TEST(Labyrinth, OnEachDemoLevelTheMazeClearsTheHudAndTheTutorialsArrowLies)
         const Brio::TLabirynth& labyrinth = *opened.labyrinth;
         const Brio::cLabLevel& level = *labyrinth.GetLevel();
         game.WaitUntil([&] { return labyrinth.GetTutorialStep() == 1; }, "the first tutorial step", 5.0f);
-        EXPECT_FLOAT_EQ(level.GetScale(), 1.0f) << "drawn at its own size";
         const float top = level.GetOriginY();
-        const float bottom = top + level.GetPixelHeight() * level.GetScale();
+        const float bottom = top + level.GetPixelHeight();
         EXPECT_GE(top, 0.0f);
         for (const BrioTest::Aim& button : game.ClickableButtons()) {
             if (button.GetY() > 640.0f) {
@@ -514,7 +511,7 @@ TEST(Labyrinth, TheKeyStepsMessageStandsInItsPlaceClearOfTheKey)
         float keyX = 0.0f;
         float keyY = 0.0f;
         labyrinth.GetLevel()->FirstKeyPosition(keyX, keyY);
-        const float reach = 20.0f * labyrinth.GetLevel()->GetScale();
+        const float reach = 20.0f;
         const bool covered = keyX + reach > rect[0] && keyX - reach < rect[0] + rect[2] && keyY + reach > rect[1] &&
                              keyY - reach < rect[1] + rect[3];
         EXPECT_FALSE(covered) << "the key at " << keyX << ", " << keyY << " under the message from y " << rect[1]
@@ -546,9 +543,52 @@ std::vector<std::uint32_t> ReadyFrame(PlayDriver& game, const Brio::TLabirynth& 
     return game.GetLastFramePixels();
 }
 
-// The largest board, a key on each of its 16,384 half-cells, scaled to fit the screen: every key
-// above the HUD's panel is drawn (its half-cell's pixels differ from those of the same board
-// without keys), and 20 game seconds of play go by, the character taking keys.
+// A level larger than the screen is drawn at its own size, 40 pixels a half-cell, centred on
+// the maze's clip: nothing shrinks it to fit. Every key whose half-cell lies on the screen is
+// drawn at its half-cell's centre, at the size of the scene's key picture.
+TEST(Labyrinth, ALevelLargerThanTheScreenIsDrawnAtItsOwnSizeCentredOnItsClip)
+{
+    BrioTest::TempFolder folder;
+    PlayDriver game(LabyrinthWithPlayer());
+    const Opened opened = OpenLabyrinth(game, folder.Write("large.bin", FreeLevel(16, true)));
+    const Brio::TLabirynth& labyrinth = *opened.labyrinth;
+    Brio::cLabLevel& level = *labyrinth.GetLevel();
+    ASSERT_EQ(level.GetWidth(), 16);
+    const boost::shared_ptr<Brio::Scene>& scene = labyrinth.GetCurrentSubGame()->scene;
+    const Brio::ClipPtr maze = scene->GetClip("_root.Lab");
+    const Brio::ClipPtr key = scene->GetClip("_root.FancyKey");
+    ASSERT_TRUE(maze && key);
+    const Brio::BrioVector2 at = maze->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(level.GetOriginX(), at.x - 640.0f);
+    EXPECT_FLOAT_EQ(level.GetOriginY(), at.y - 640.0f);
+
+    const auto drawn = boost::make_shared<DrawnAt>();
+    const boost::shared_ptr<Brio::TClipContent> picture = key->GetContent();
+    key->SetContent(drawn);
+    Brio::Graphics g;
+    level.Draw(g, Brio::MakeTranslationTransform<Brio::BrioTransform2D>(at.x, at.y));
+    key->SetContent(picture);
+    std::vector<std::pair<float, float>> onScreen;
+    for (const auto& point : drawn->points)
+        if (point.first >= 0.0f && point.first < 1024.0f && point.second >= 0.0f && point.second < 768.0f)
+            onScreen.push_back(point);
+    std::vector<std::pair<float, float>> expected;
+    for (int row = 0; row < level.GetRows(); ++row)
+        for (int column = 0; column < level.GetColumns(); ++column) {
+            const float x = std::trunc(at.x - 640.0f) + static_cast<float>(40 * column + 20);
+            const float y = std::trunc(at.y - 640.0f) + static_cast<float>(40 * row + 20);
+            if (x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f)
+                expected.emplace_back(x, y);
+        }
+    EXPECT_EQ(expected.size(), 26u * 20u) << "the half-cells on the screen";
+    std::sort(onScreen.begin(), onScreen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(onScreen, expected);
+}
+
+// The largest board, a key on each of its 16,384 half-cells, most of them off the screen: every
+// key on the screen above the HUD's panel is drawn (its half-cell's pixels differ from those of
+// the same board without keys), and 20 game seconds of play go by, the character taking keys.
 TEST(Labyrinth, ABoardWithAKeyOnEveryHalfCellDrawsThemAllAndPlays)
 {
     constexpr int kCells = Brio::cLabLevel::kMaxCells;
@@ -573,7 +613,7 @@ TEST(Labyrinth, ABoardWithAKeyOnEveryHalfCellDrawsThemAllAndPlays)
     // A key shows within its half-cell, drawn a little smaller than it; the HUD's panel covers
     // the bottom of the screen, the start button a corner of the board.
     constexpr float kPanelTop = 640.0f;
-    const float half = 20.0f * level.GetScale();
+    const float half = 20.0f;
     const Brio::ButtonEx& start = *labyrinth.GetStartButton();
     const auto underStart = [&](float x, float y) {
         return x + half >= start.mX && x - half < start.mX + static_cast<float>(start.mWidth) && y + half >= start.mY &&
@@ -586,7 +626,8 @@ TEST(Labyrinth, ABoardWithAKeyOnEveryHalfCellDrawsThemAllAndPlays)
             float x = 0.0f;
             float y = 0.0f;
             level.HalfCellCentre(column, row, x, y);
-            if (y + half >= kPanelTop || underStart(x, y))
+            if (x - half < 0.0f || y - half < 0.0f || x + half > 1024.0f || y + half >= kPanelTop ||
+                underStart(x, y))
                 continue;
             ++inSight;
             bool differs = false;
@@ -600,7 +641,7 @@ TEST(Labyrinth, ABoardWithAKeyOnEveryHalfCellDrawsThemAllAndPlays)
                 }
             shown += differs ? 1 : 0;
         }
-    EXPECT_GT(inSight, level.GetKeyCount() * 3 / 4);
+    EXPECT_GT(inSight, 300);
     EXPECT_EQ(shown, inSight) << "half-cells whose key shows";
 
     labyrinth.Start();

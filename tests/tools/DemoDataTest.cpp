@@ -2972,6 +2972,50 @@ TEST_F(Texts, TheMelodysCountersReadInTheOrderTheyDropAndTheirCaptionsStayAboveT
     }
 }
 
+TEST_F(Texts, TheTrapsHelpPagesShowTheButtonThatTurnsThem)
+{
+    // The help dialog turns a page of two with a button that draws nothing, 140 x 40 at (448, 640)
+    // of the screen (a page at full size lies on the screen as its file places it); a click
+    // anywhere else closes the help. Each page shows a frame with words naming the other page
+    // exactly there, clear of its own panel.
+    const Area button{448.0f, 640.0f, 588.0f, 680.0f};
+    const struct {
+        const char* file;
+        const char* names;
+    } pages[] = {{"properties/QuestionHints/Trap1.xml", "next page"}, {"properties/QuestionHints/Trap2.xml", "first page"}};
+    for (const auto& page : pages) {
+        XmlNode scene;
+        std::map<std::string, const XmlNode*> clips;
+        ASSERT_NO_FATAL_FAILURE(ReadRootClips(page.file, scene, clips));
+        int frames = 0;
+        int captions = 0;
+        for (const auto& [path, node] : clips) {
+            const auto [x, y] = ScreenPlace(clips, path.substr(0, path.rfind('.')));
+            Area frame;
+            if (FrameOf(*node, frame)) {
+                const Area placed{frame.left + x, frame.top + y, frame.right + x, frame.bottom + y};
+                if (placed.Holds(button) && button.Holds(placed))
+                    ++frames;
+                else
+                    EXPECT_FALSE(placed.Overlaps(button)) << page.file << " " << path << " " << placed.Describe()
+                                                          << " covers part of the page button";
+            }
+            for (const auto& [text, area] : PlacesOf(*node)) {
+                const Area placed{area.left + x, area.top + y, area.right + x, area.bottom + y};
+                if (!placed.Overlaps(button))
+                    continue;
+                ++captions;
+                EXPECT_TRUE(button.Holds(placed)) << page.file << ": \"" << Narrow(text) << "\" at "
+                                                  << placed.Describe() << " off the page button";
+                EXPECT_NE(LowerText(Narrow(text)).find(page.names), std::string::npos)
+                    << page.file << ": \"" << Narrow(text) << "\" does not name the " << page.names;
+            }
+        }
+        EXPECT_EQ(frames, 1) << page.file << ": no frame drawn over the page button";
+        EXPECT_GT(captions, 0) << page.file << ": no words over the page button";
+    }
+}
+
 TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
 {
     // What players misread on the trap's board and at the melody, played without sound: each

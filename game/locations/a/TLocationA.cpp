@@ -167,6 +167,7 @@ void TLocationA::mShowCutscene()
 void TLocationA::BuildScene()
 {
     BeginBuild();
+    SwitchMusic();
     SetLevelParams(3, 0);
     LoadSubScene(mSceneA, {LocationAData::kStringsFile, "properties\\localized\\Tutorial.xml"},
                  LocationAData::kSceneFile);

@@ -196,6 +196,7 @@ void TLocationB::ClearScene()
 void TLocationB::BuildScene()
 {
     BeginBuild();
+    SwitchMusic();
     AddCommand(boost::bind(&TLocationB::makeanimalsound, this), 0.0f, static_cast<float>(Rand(10) + 1));
     if (const std::shared_ptr<PlayerProfile> profile = GetCurrentPlayerProfile())
         mbHelpHintShown = profile->GetBool(kHelpHintFlag, false);

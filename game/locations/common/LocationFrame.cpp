@@ -192,6 +192,10 @@ void LocationFrame::BeginBuild()
     ClearForBuild();
     if (!mFrameSubGames.empty())
         SetCurrentSubGame(mFrameSubGames.front());
+}
+
+void LocationFrame::SwitchMusic()
+{
     if (const std::shared_ptr<MusicInterface> music = System::GetMusicInterface())
         music->SelectPlayList(GetClassName());
 }

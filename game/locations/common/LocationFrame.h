@@ -172,8 +172,11 @@ protected:
     // --- building blocks of BuildScene ---
     // The scene builder, run once from the command the start queued.
     virtual void BuildScene() = 0;
-    // ClearForBuild, the first sub-scene current, the music play list named after the class.
+    // ClearForBuild and the first sub-scene current.
     void BeginBuild();
+    // The music play list named after the class; each location switches to it at its own step
+    // of the build.
+    void SwitchMusic();
     // ClearScene for a build that builds the HUD once it is done (SceneReady): the clear
     // leaves the HUD as it is.
     void ClearForBuild();

@@ -241,6 +241,7 @@ void TLocationD::OnRemovedFromManager(WidgetManager* manager)
 void TLocationD::BuildScene()
 {
     BeginBuild();
+    SwitchMusic();
     SetLevelParams(2, 1);
 
     mpHoList = HiddenObjectsList::Create(GetSharedThis(), "D3_HO");

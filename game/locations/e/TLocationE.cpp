@@ -253,6 +253,7 @@ void TLocationE::OnStateLoaded()
 void TLocationE::BuildScene()
 {
     BeginBuild();
+    SwitchMusic();
     SetLevelParams(2, 1);
     LoadSubScene(mSubGameE1,
                  {"properties\\localized\\E1.xml", "properties\\localized\\E2.xml", "properties\\localized\\E3.xml",

@@ -259,6 +259,7 @@ void TLocationF::BuildScene()
 {
     // 1-2: the clear, the play list, the statistics, the texts and the scene.
     BeginBuild();
+    SwitchMusic();
     SetLevelParams(1, 0);
     LoadSubScene(mSubGameF1, {"properties\\localized\\F1.xml"}, "properties\\SceneF1.xml");
 

@@ -217,9 +217,10 @@ void TLocationG::OnItemTaken()
 
 void TLocationG::BuildScene()
 {
-    // The string tables and the level numbers come before the clear (a restart the clear
-    // reports carries the numbers).
+    // The string tables, the music and the level numbers come before the clear (a restart the
+    // clear reports carries the numbers).
     LoadStringTables({"properties\\localized\\G1.xml", "properties\\localized\\G2.xml"});
+    SwitchMusic();
     SetLevelParams(2, 1);
     BeginBuild();
     LoadSubScene(mSubGameG1, {}, "properties\\SceneG1.xml");

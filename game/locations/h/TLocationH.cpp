@@ -273,6 +273,7 @@ void TLocationH::BuildScene()
     AddHintRules();
     LoadCryticMoments("properties/CryticMoments/H.xml");
     mMakeBat(5.0f);
+    SwitchMusic();
     SetLevelParams(2, 1);
     FinishBuild("H1");
 }

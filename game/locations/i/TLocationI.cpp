@@ -221,6 +221,7 @@ void TLocationI::BuildScene()
     AddHints();
     LoadCryticMoments("properties/CryticMoments/I.xml");
     StartLoops();
+    SwitchMusic();
     SetLevelParams(1, 1);
     FinishBuild("I1");
 }

@@ -170,6 +170,7 @@ void TLocationJ::BuildScene()
 
     for (int statue = 0; statue < kStatues; ++statue)
         miPiecesMissing[statue] = (kStatuePieces[statue][0] != 0 ? 1 : 0) + (kStatuePieces[statue][1] != 0 ? 1 : 0);
+    SwitchMusic();
     SetLevelParams(7, 1);
     FinishBuild(kPlaceId);
 }

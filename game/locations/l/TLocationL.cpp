@@ -185,6 +185,7 @@ void TLocationL::BuildScene()
     SceneReady(&mSubGameL1);
     AddHintRules();
     mL1RatAnim();
+    SwitchMusic();
     SetLevelParams(0, 0);
     FinishBuild("L");
 }

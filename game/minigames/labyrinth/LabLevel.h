@@ -69,10 +69,8 @@ public:
     void SetTileset(Image* image);
     // The effect kept from the build while the level lives.
     void HoldEffect(std::shared_ptr<noxParticleSystem> effect) { mHeldEffect = std::move(effect); }
-    // A level larger than the area is drawn scaled down to fit it (clicks follow); 0 for none.
-    void SetFitArea(float width, float height);
-    float GetScale() const;
-    // Centres the level on a screen point: the level origin follows. Draw does it with its clip.
+    // Centres the level, at 80 pixels a cell, on a screen point: the level origin follows. Draw
+    // does it with its clip.
     void CentreOn(float x, float y);
 
     // The hovered half-cell from a screen point.
@@ -220,8 +218,6 @@ private:
     float mOriginY = 0.0f;
     float mMouseX = 0.0f;
     float mMouseY = 0.0f;
-    float mFitWidth = 0.0f;
-    float mFitHeight = 0.0f;
 };
 
 } // namespace Brio

@@ -275,34 +275,16 @@ void cLabLevel::SetTileset(Image* image)
     mCellHeight = 2 * kHalf;
 }
 
-void cLabLevel::SetFitArea(float width, float height)
-{
-    mFitWidth = width;
-    mFitHeight = height;
-}
-
-float cLabLevel::GetScale() const
-{
-    float scale = 1.0f;
-    if (mFitWidth > 0.0f && GetPixelWidth() > mFitWidth)
-        scale = std::min(scale, mFitWidth / GetPixelWidth());
-    if (mFitHeight > 0.0f && GetPixelHeight() > mFitHeight)
-        scale = std::min(scale, mFitHeight / GetPixelHeight());
-    return scale;
-}
-
 void cLabLevel::CentreOn(float x, float y)
 {
-    const float scale = GetScale();
-    mOriginX = x - GetPixelWidth() * scale / 2.0f;
-    mOriginY = y - GetPixelHeight() * scale / 2.0f;
+    mOriginX = x - GetPixelWidth() / 2.0f;
+    mOriginY = y - GetPixelHeight() / 2.0f;
 }
 
 void cLabLevel::HalfCellCentre(int column, int row, float& x, float& y) const
 {
-    const float scale = GetScale();
-    x = std::trunc(mOriginX) + static_cast<float>(column * kHalf + kHalf / 2) * scale;
-    y = std::trunc(mOriginY) + static_cast<float>(row * kHalf + kHalf / 2) * scale;
+    x = std::trunc(mOriginX) + static_cast<float>(column * kHalf + kHalf / 2);
+    y = std::trunc(mOriginY) + static_cast<float>(row * kHalf + kHalf / 2);
 }
 
 void cLabLevel::Play(const std::string& sound) const
@@ -335,9 +317,8 @@ int cLabLevel::GetArrowCount() const
 
 void cLabLevel::SetHover(float x, float y)
 {
-    const float scale = GetScale();
-    mMouseX = (x - mOriginX) / scale;
-    mMouseY = (y - mOriginY) / scale;
+    mMouseX = x - mOriginX;
+    mMouseY = y - mOriginY;
     mHoverColumn = std::clamp(static_cast<int>(mMouseX) / kHalf, -1, GetColumns());
     mHoverRow = std::clamp(static_cast<int>(mMouseY) / kHalf, -1, GetRows());
 }
@@ -419,8 +400,8 @@ void cLabLevel::UpdateLevel(float dt)
     if (mHint) {
         mHint->Move(dt);
         if (mHint->effect)
-            mHint->effect->MoveTo(mOriginX + (mCharacterOffsetX + mHint->x) * GetScale(),
-                                  mOriginY + (mCharacterOffsetY + mHint->y) * GetScale(), true);
+            mHint->effect->MoveTo(mOriginX + mCharacterOffsetX + mHint->x, mOriginY + mCharacterOffsetY + mHint->y,
+                                  true);
         if (mHint->done && (!mHint->effect || mHint->effect->GetParticleCount() == 0))
             mHint.reset();
     }
@@ -443,9 +424,7 @@ void cLabLevel::TakeKey(int column, int row)
     Play("SOUND_LAB_KEY_COLLECT");
     --mKeysRemaining;
     mItems[Index(column, row)] &= static_cast<unsigned char>(~kKeyHere);
-    const float scale = GetScale();
-    Spawn("PARTICLE_LAB_KEY_COLLECT", std::trunc(mOriginX + mCharacter->x * scale),
-          std::trunc(mOriginY + mCharacter->y * scale) + 4.0f);
+    Spawn("PARTICLE_LAB_KEY_COLLECT", std::trunc(mOriginX + mCharacter->x), std::trunc(mOriginY + mCharacter->y) + 4.0f);
     Play("SOUND_LAB_KEY_SPAWN");
 }
 
@@ -503,9 +482,8 @@ void cLabLevel::SpreadKeys(bool withEffects)
                 continue;
             item |= kKeyHere | kKeyHome;
             if (withEffects) {
-                const float scale = GetScale();
-                Spawn("PARTICLE_LAB_KEY_SPAWN", std::trunc(mOriginX) + static_cast<float>(kHalf * column + 18) * scale,
-                      std::trunc(mOriginY) + static_cast<float>(kHalf * row + 20) * scale);
+                Spawn("PARTICLE_LAB_KEY_SPAWN", std::trunc(mOriginX) + static_cast<float>(kHalf * column + 18),
+                      std::trunc(mOriginY) + static_cast<float>(kHalf * row + 20));
                 Play("SOUND_LAB_KEY_SPAWN");
             }
         }
@@ -523,8 +501,7 @@ void cLabLevel::ShowHint(std::shared_ptr<noxParticleSystem> effect)
         return;
     mHint = std::make_shared<cLabHint>(mCharacter->column, mCharacter->row, std::move(route), std::move(effect));
     if (mHint->effect)
-        mHint->effect->MoveTo(mOriginX + (mCharacterOffsetX + mHint->x) * GetScale(),
-                              mOriginY + (mCharacterOffsetY + mHint->y) * GetScale(), false);
+        mHint->effect->MoveTo(mOriginX + mCharacterOffsetX + mHint->x, mOriginY + mCharacterOffsetY + mHint->y, false);
 }
 
 void cLabLevel::FirstKeyPosition(float& x, float& y) const
@@ -549,10 +526,8 @@ void cLabLevel::DrawPictures(Graphics& g, const boost::shared_ptr<ClipBase>& pic
     const boost::shared_ptr<TClipContent> content = picture ? picture->GetContent() : nullptr;
     if (!content || placed.empty())
         return;
-    const float scale = GetScale();
-    const auto matrix = [scale](const Placed& at) {
+    const auto matrix = [](const Placed& at) {
         return MakeRotationTransformDeg<BrioTransform2D>(at.degrees)
-            .Multiply(MakeScaleTransform<BrioTransform2D>(scale, scale))
             .Multiply(MakeTranslationTransform<BrioTransform2D>(at.x, at.y));
     };
     if (auto* image = dynamic_cast<TImageExRenderable*>(content.get())) {
@@ -570,10 +545,8 @@ void cLabLevel::DrawPictures(Graphics& g, const boost::shared_ptr<ClipBase>& pic
 void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
 {
     CentreOn(matrix.Row(2).x, matrix.Row(2).y);
-    const float scale = GetScale();
-    const BrioTransform2D scaled = MakeScaleTransform<BrioTransform2D>(scale, scale);
     const auto at = [&](float x, float y) {
-        return scaled.Multiply(MakeTranslationTransform<BrioTransform2D>(mOriginX + x * scale, mOriginY + y * scale));
+        return MakeTranslationTransform<BrioTransform2D>(mOriginX + x, mOriginY + y);
     };
 
     // Only the cells that can show inside the clip area are drawn, with a margin of two cells
@@ -583,8 +556,8 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
     const float margin = 2.0f * static_cast<float>(std::max(mCellWidth, mCellHeight));
     const auto firstAndLast = [&](float from, float to, float origin, int cellSide, int cells, int& first,
                                   int& last) {
-        const float low = ((from - origin) / scale - margin) / static_cast<float>(cellSide);
-        const float high = ((to - origin) / scale + margin) / static_cast<float>(cellSide);
+        const float low = (from - origin - margin) / static_cast<float>(cellSide);
+        const float high = (to - origin + margin) / static_cast<float>(cellSide);
         first = static_cast<int>(std::clamp(std::floor(low), 0.0f, static_cast<float>(cells)));
         last = static_cast<int>(std::clamp(std::ceil(high), -1.0f, static_cast<float>(cells - 1)));
     };
@@ -594,8 +567,7 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
     firstAndLast(clip.mY - g.mTransY, clip.mY + clip.mHeight - g.mTransY, mOriginY, mCellHeight, mHeight, firstRow,
                  lastRow);
 
-    // The cells, keys and arrows go to the renderer as one batch each: a board scaled to fit
-    // the screen shows every one of its cells.
+    // The cells, keys and arrows go to the renderer as one batch each.
     if (mTileset) {
         std::vector<TImageExRenderable::Place> places;
         places.reserve(static_cast<std::size_t>(std::max(0, (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1))));
@@ -619,8 +591,7 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
 
     // The hint runner's sparks, over the character and under the arrows and keys.
     if (mHint && mHint->effect) {
-        mHint->effect->MoveTo(mOriginX + (mCharacterOffsetX + mHint->x) * scale,
-                              mOriginY + (mCharacterOffsetY + mHint->y) * scale, true);
+        mHint->effect->MoveTo(mOriginX + mCharacterOffsetX + mHint->x, mOriginY + mCharacterOffsetY + mHint->y, true);
         mHint->effect->Render(g);
     }
 
@@ -630,16 +601,15 @@ void cLabLevel::Draw(Graphics& g, const BrioTransform2D& matrix)
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (const std::shared_ptr<cLabArrow>& arrow = mArrows[Index(column, row)])
-                placed.push_back({originX + static_cast<float>(kHalf * arrow->column + 18) * scale,
-                                  originY + static_cast<float>(kHalf * arrow->row + 20) * scale,
-                                  -90.0f * arrow->direction});
+                placed.push_back({originX + static_cast<float>(kHalf * arrow->column + 18),
+                                  originY + static_cast<float>(kHalf * arrow->row + 20), -90.0f * arrow->direction});
     DrawPictures(g, mArrowPicture, placed);
     placed.clear();
     for (int row = 2 * firstRow; row <= 2 * lastRow + 1; ++row)
         for (int column = 2 * firstColumn; column <= 2 * lastColumn + 1; ++column)
             if (ItemAt(column, row) & kKeyHere)
-                placed.push_back({originX + static_cast<float>(kHalf * column + 20) * scale,
-                                  originY + static_cast<float>(kHalf * row + 20) * scale, 0.0f});
+                placed.push_back({originX + static_cast<float>(kHalf * column + 20),
+                                  originY + static_cast<float>(kHalf * row + 20), 0.0f});
     DrawPictures(g, mKeyPicture, placed);
 }
 

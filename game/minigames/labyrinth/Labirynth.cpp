@@ -80,7 +80,6 @@ void TLabirynth::BuildBoard()
     const boost::shared_ptr<Scene>& scene = GetMinigameScene();
     mLevel = boost::make_shared<cLabLevel>();
     mLevel->SetOwner(this, this);
-    mLevel->SetFitArea(kFitWidth, kFitHeight);
     scene->ReplaceClipContent("_root.Lab", mLevel, "Lab", true);
 
     mTutorialPointer = CreateActiveObject("_root", kPointerName, "ArrowTutorialPointDef");

@@ -29,13 +29,6 @@ class TLabirynth : public PuzzleMinigame,
 public:
     static const char* const kDefaultLevel;
     static const char* const kSceneFile;
-    // The area a level is fitted into, the screen above the HUD's panel (the scene centres the
-    // level on "_root.Lab"): a level that fits is drawn at its own size, and the data keeps it
-    // clear of the start button and the HUD; larger levels are drawn scaled down, so no row lies
-    // under the HUD.
-    static constexpr float kFitWidth = 1024.0f;
-    static constexpr float kFitHeight = 680.0f;
-
     explicit TLabirynth(IGameApp* app);
     ~TLabirynth() override;
 

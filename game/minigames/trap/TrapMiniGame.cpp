@@ -598,6 +598,10 @@ void TrapMiniGame::DropArrows()
     for (const std::shared_ptr<ButtonWidget>& arrow : mArrows)
         DropTrackedWidget(arrow.get());
     mArrows.clear();
+    // An arrow's picture goes with its button: none stays behind as the heroine walks out.
+    for (int i = 1; i <= 4; ++i)
+        if (const ClipPtr arrow = Clip(std::string(kArrowsClip) + "." + std::to_string(i)))
+            arrow->SetVisible(false);
 }
 
 // --- the gates' lightning ------------------------------------------------------------------------

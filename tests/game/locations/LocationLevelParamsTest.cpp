@@ -1,9 +1,11 @@
-// Where each location's build sets its level numbers (the observations and traces its
-// statistics record counts): G before its clear, H, I, J and L once their scene is ready, next to
-// the end of the build. Each location is built on the core's fakes while a probe notes what the
-// player's current record holds at the clear and when the HUD is built.
+// Where each location's build switches its music and sets its level numbers (the observations
+// and traces its statistics record counts): G both before its clear, H, I, J and L once their
+// scene is ready, next to the end of the build, the music just before the numbers. Each location
+// is built on the core's fakes while a probe notes what the player's current record holds at the
+// clear, when the HUD is built and when a music play list is chosen.
 
 #include "framework/functioninfo/BoundedIArchive.h"
+#include "framework/sound/MusicInterface.h"
 
 #include "framework/widgets/WidgetManager.h"
 #include "game/core/CoreTestSupport.h"
@@ -57,6 +59,16 @@ private:
     Note mNote;
 };
 
+// The music, noting each play list chosen.
+class ProbedMusic : public Brio::MusicInterface {
+public:
+    explicit ProbedMusic(Note note) : mNote(std::move(note)) {}
+    void SelectPlayList(const std::string& name) override { mNote("music " + name); }
+
+private:
+    Note mNote;
+};
+
 class ProbedSpawner : public Brio::TMenuSpawner {
 public:
     ProbedSpawner(BrioTest::GameLog& log, Note note) : mLog(log), mNote(std::move(note)) {}
@@ -75,6 +87,7 @@ protected:
     LocationLevelParams()
     {
         Brio::SetMenuSpawner(std::make_shared<ProbedSpawner>(app.log, [this](const std::string& what) { Note(what); }));
+        system->mMusic = std::make_shared<ProbedMusic>([this](const std::string& what) { Note(what); });
         // L builds at once, without its first cutscene.
         player->SetBool("CutsceneL_completed", true);
     }
@@ -117,15 +130,24 @@ protected:
 
 using testing::ElementsAre;
 
-TEST_F(LocationLevelParams, EachLocationSetsItsNumbersAtItsOwnStepOfTheBuild)
+TEST_F(LocationLevelParams, EachLocationSetsItsMusicAndNumbersAtTheirOwnStepsOfTheBuild)
 {
-    // G sets its numbers before its clear; the others clear first and set theirs once the scene
-    // is ready and the HUD built.
-    EXPECT_THAT(Build<Brio::TLocationG>(), ElementsAre("clear 2 1", "hud 2 1", "end 2 1")) << "G";
-    EXPECT_THAT(Build<Brio::TLocationH>(), ElementsAre("clear -1 -1", "hud -1 -1", "end 2 1")) << "H";
-    EXPECT_THAT(Build<Brio::TLocationI>(), ElementsAre("clear -1 -1", "hud -1 -1", "end 1 1")) << "I";
-    EXPECT_THAT(Build<Brio::TLocationJ>(), ElementsAre("clear -1 -1", "hud -1 -1", "end 7 1")) << "J";
-    EXPECT_THAT(Build<Brio::TLocationL>(), ElementsAre("clear -1 -1", "hud -1 -1", "end 0 0")) << "L";
+    // G switches its music, then sets its numbers, before its clear; the others clear first and
+    // switch the music, then set the numbers, once the scene is ready and the HUD built.
+    EXPECT_THAT(Build<Brio::TLocationG>(), ElementsAre("music TLocationG -1 -1", "clear 2 1", "hud 2 1", "end 2 1"))
+        << "G";
+    EXPECT_THAT(Build<Brio::TLocationH>(),
+                ElementsAre("clear -1 -1", "hud -1 -1", "music TLocationH -1 -1", "end 2 1"))
+        << "H";
+    EXPECT_THAT(Build<Brio::TLocationI>(),
+                ElementsAre("clear -1 -1", "hud -1 -1", "music TLocationI -1 -1", "end 1 1"))
+        << "I";
+    EXPECT_THAT(Build<Brio::TLocationJ>(),
+                ElementsAre("clear -1 -1", "hud -1 -1", "music TLocationJ -1 -1", "end 7 1"))
+        << "J";
+    EXPECT_THAT(Build<Brio::TLocationL>(),
+                ElementsAre("clear -1 -1", "hud -1 -1", "music TLocationL -1 -1", "end 0 0"))
+        << "L";
 }
 
 } // namespace

@@ -108,6 +108,7 @@ void TLocationTest::BuildScene()
     AddPickHint(10, &mCamp, "TestKey", 1, nullptr);
     AddUseHint(20, &mCamp, "TestKey", "Chest", 1, Brio::MakeRequiredHint(10));
     AddPickHint(30, &mCave, "TestIdol", 1, nullptr);
+    SwitchMusic();
     SetLevelParams(2, 1);
     FinishBuild("T1");
 }

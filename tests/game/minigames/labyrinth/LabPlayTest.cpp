@@ -362,25 +362,21 @@ TEST(LabPlay, TheHintRunnerFollowsTheRouteAtTwoHundredPixelsASecondAtAnyFrameRat
     }
 }
 
-TEST(LabPlay, ALevelLargerThanItsAreaIsScaledDownAndClicksFollow)
+TEST(LabPlay, ALevelLargerThanTheScreenIsCentredAtItsOwnSizeAndClicksFollow)
 {
-    // 16 x 12 cells: 1280 x 960 pixels in a 1024 x 768 area.
+    // 16 x 12 cells: 1280 x 960 pixels, centred on (512, 340) at 40 pixels a half-cell.
     Play play(std::vector<std::string>(24, std::string(32, '.')));
     ASSERT_TRUE(play.level);
-    EXPECT_EQ(play.level->GetScale(), 1.0f) << "no area given";
-    play.level->SetFitArea(1024.0f, 768.0f);
-    EXPECT_FLOAT_EQ(play.level->GetScale(), 0.8f);
-    play.level->CentreOn(512.0f, 384.0f);
-    EXPECT_FLOAT_EQ(play.level->GetOriginX(), 0.0f);
-    EXPECT_FLOAT_EQ(play.level->GetOriginY(), 0.0f);
-    // Half-cell (10, 7) lies at 32 x 32 screen pixels each.
-    play.level->SetHover(10.0f * 32.0f + 16.0f, 7.0f * 32.0f + 16.0f);
+    play.level->CentreOn(512.0f, 340.0f);
+    EXPECT_FLOAT_EQ(play.level->GetOriginX(), -128.0f);
+    EXPECT_FLOAT_EQ(play.level->GetOriginY(), -140.0f);
+    play.level->SetHover(-128.0f + 10.0f * 40.0f + 39.0f, -140.0f + 7.0f * 40.0f + 1.0f);
     EXPECT_EQ(Cell(play.level->GetHoverColumn(), play.level->GetHoverRow()), Cell(10, 7));
     float x = 0.0f;
     float y = 0.0f;
     play.level->HalfCellCentre(10, 7, x, y);
-    EXPECT_FLOAT_EQ(x, 336.0f);
-    EXPECT_FLOAT_EQ(y, 240.0f);
+    EXPECT_FLOAT_EQ(x, 292.0f);
+    EXPECT_FLOAT_EQ(y, 160.0f);
     // The hover clamps to one half-cell beyond the grid.
     play.level->SetHover(5000.0f, -5000.0f);
     EXPECT_EQ(Cell(play.level->GetHoverColumn(), play.level->GetHoverRow()), Cell(32, -1));

@@ -678,7 +678,10 @@ TEST_F(TrapScreenTest, TheStageWonChoreographyEndsAtFiveAndAHalfSeconds)
     const float cell = trap.GetGeometry().cell;
     trap.ButtonDepress(TrapArrowId('R'), 0);
     ASSERT_TRUE(trap.GetBoard().IsStageWon());
+    // The arrows go, pictures and buttons, before she walks out.
     EXPECT_TRUE(trap.GetArrows().empty());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(trap.GetTrapScene()->GetClip("_root.Arrows." + std::to_string(i))->IsVisible()) << i;
     const Brio::ClipPtr heroine = board->FindChild("5/2");
     ASSERT_TRUE(heroine);
     const Brio::BrioVector2 start = trap.GetGeometry().CellCentre(4, 2);
