@@ -678,7 +678,10 @@ void GameApp::OnTerminationRequest()
     if (!mScreens.empty()) {
         if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
             game->SetPaused(false);
-            game->RequestSave();
+            // Nobody is there to be told: standard error has said which file and why, and the
+            // exit status says it too.
+            if (!game->SaveUnattended())
+                mUnattendedSaveFailed = true;
             game->SetQuitting();
         }
     }

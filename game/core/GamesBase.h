@@ -156,6 +156,9 @@ public:
     // the game in progress was written or the screen has none to write. False when the write
     // failed: the screen shows why and the player stays where he is.
     bool SaveBeforeLeaving();
+    // The same save with nobody there to be told (the program is asked to end): false when a
+    // write failed, which GetSaveFailure and standard error say.
+    bool SaveUnattended();
     virtual void RequestSaveIfReady();
     virtual void SetSaveProfileOnExit() { mSaveProfileOnExit = true; }
     // The body of the save file; the take-and-use screen writes it.
@@ -402,10 +405,14 @@ public:
     static std::vector<boost::shared_ptr<sNewTrophyInfo>>& TrophyNotices();
 
     // --- the game in progress ---
-    // The current profile's ".locsave" in the per-user folder. The save writes a new file and
-    // renames it over the old one: on any failure (reported) the previous save stays whole.
+    // The current profile, then its ".locsave" in the per-user folder. The save writes a new file
+    // and renames it over the old one: on any failure (reported) the previous save stays whole.
+    // False when either write failed; GetSaveFailure has the first failure.
     bool SaveLocationState();
-    // Why the last write of the game in progress failed; empty after one that wrote.
+    // The current profile written (SaveCurrentProfile): false, with the cause in GetSaveFailure,
+    // when its file could not be; true when it was or there is none to write.
+    bool WriteCurrentProfile();
+    // Why the last save of the profile or the game in progress failed; empty after one that wrote.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
     // False without a profile or a file, and for a file that does not read (reported; the
     // file is moved aside, game/core/LocationSave.h).
