@@ -87,8 +87,8 @@ const Place kInD = {
     [](PlayDriver& game) -> Brio::TakeUseGamesBase& { return BrioTest::StartIn<TLocationD>(game); },
 };
 
-// On the memory board with the crystal out of the chink and on its slot: progress the board
-// keeps in the profile.
+// On the memory board with the crystal out of the chink, on its slot and the board game
+// launched: progress the board keeps in the profile.
 const Place kOnTheBoard = {
     "the memory board",
     TMemoBoard::kClassName,
@@ -100,12 +100,16 @@ const Place kOnTheBoard = {
         game.PickItem("HiddenCrystal");
         game.UseHeldItemOn("HiddenCrystalSlot");
         BrioTest::Settle(game, board);
+        game.Click("M2");
+        game.Run(1.0f);
         return board;
     },
     [](Brio::TakeUseGamesBase& screen) {
         const auto& board = dynamic_cast<const TMemoBoard&>(screen);
-        return std::string(board.IsCrystalFound() ? "crystal found" : "crystal hidden")
-               + (board.GetLauncher() ? ", launcher made" : ", no launcher");
+        std::ostringstream out;
+        out << "gems " << board.GetGemCount() << ", in the board game " << board.IsInMinigame()
+            << ", crystal found " << board.IsCrystalFound();
+        return out.str();
     },
     [](PlayDriver& game) -> Brio::TakeUseGamesBase& { return BrioTest::StartIn<TMemoBoard>(game); },
 };
@@ -177,6 +181,7 @@ TEST(LeaveSaveFailure, AYesWhoseSaveFailsKeepsThePlayerInPlaceToldWhyAndTheNextY
                 const std::string played = situation.place.dump(location);
                 const std::string refusedPath = situation.refusal.path();
                 const std::string before = BrioTest::ReadWhole(refusedPath);
+                const int busy = HudOf(location).GetBusyCount();
                 BrioTest::RefusedWrite refused(refusedPath);
 
                 question.ask(game);
@@ -190,7 +195,7 @@ TEST(LeaveSaveFailure, AYesWhoseSaveFailsKeepsThePlayerInPlaceToldWhyAndTheNextY
                 EXPECT_NE(shown.find(RefusedCause()), std::wstring::npos) << "the message says why: " << Narrow(shown);
                 EXPECT_EQ(shown.find(L"%s"), std::wstring::npos);
                 EXPECT_FALSE(HudOf(location).IsMenuShown());
-                EXPECT_EQ(HudOf(location).GetBusyCount(), 0);
+                EXPECT_EQ(HudOf(location).GetBusyCount(), busy) << "the HUD as it was before the question";
                 EXPECT_FALSE(location.IsPaused());
                 EXPECT_FALSE(location.IsLeavingToMenu());
                 EXPECT_FALSE(location.IsQuitting());
