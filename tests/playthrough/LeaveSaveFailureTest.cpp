@@ -139,86 +139,94 @@ const Brio::TMenuWidget& HudOf(const Brio::GamesBase& screen)
     return dynamic_cast<const Brio::TMenuWidget&>(*screen.GetHud());
 }
 
+// A question whose yes leaves.
+struct Question {
+    const char* name;
+    // Opens the question.
+    std::function<void(PlayDriver&)> ask;
+    // The game after a yes that saved.
+    std::function<void(PlayDriver&)> left;
+};
+const std::vector<Question> kQuestions = {
+    {"the in-game menu's leave question",
+     [](PlayDriver& game) {
+         game.PressKey(keys::Escape);
+         game.Click("_root.exit");
+     },
+     [](PlayDriver& game) {
+         game.FastForwardToScreen("TMenuScreen");
+         EXPECT_FALSE(game.HasEnded());
+     }},
+    {"the quit question of the window's close button",
+     [](PlayDriver& game) { game.CloseWindow(); },
+     [](PlayDriver& game) {
+         EXPECT_TRUE(game.HasEnded());
+         EXPECT_EQ(game.GetExitStatus(), 0);
+     }},
+};
+
+// One way out with one file refused; an ASSERT ends the case alone.
+void LeaveWithTheWriteRefused(const Situation& situation, const Question& question)
+{
+    BrioTest::TempFolder home;
+    BrioTest::PlayOptions options = BrioTest::AtLocation(situation.place.className);
+    options.dataHome = home.Path();
+    std::string left;
+    {
+        PlayDriver game(options);
+        Brio::TakeUseGamesBase& location = situation.place.play(game);
+        const std::string played = situation.place.dump(location);
+        const std::string refusedPath = situation.refusal.path();
+        const std::string before = BrioTest::ReadWhole(refusedPath);
+        const int busy = HudOf(location).GetBusyCount();
+        BrioTest::RefusedWrite refused(refusedPath);
+
+        question.ask(game);
+        game.Click("_root.YESNO.YES_CLIP.YesBtn");
+        ASSERT_FALSE(game.HasEnded()) << "the game does not end on a save that failed";
+        ASSERT_EQ(game.TopScreen(), &location) << "the player stays in the location";
+        ASSERT_FALSE(game.GetMessages().empty());
+        EXPECT_EQ(game.GetMessages().back(), "message COMMON_SAVE_FAILED");
+        EXPECT_TRUE(location.IsMessageVisible());
+        const std::wstring shown = location.GetMessageHint().GetText();
+        EXPECT_NE(shown.find(RefusedCause()), std::wstring::npos) << "the message says why: " << Narrow(shown);
+        EXPECT_EQ(shown.find(L"%s"), std::wstring::npos);
+        EXPECT_FALSE(HudOf(location).IsMenuShown());
+        EXPECT_EQ(HudOf(location).GetBusyCount(), busy) << "the HUD as it was before the question";
+        EXPECT_FALSE(location.IsPaused());
+        EXPECT_FALSE(location.IsLeavingToMenu());
+        EXPECT_FALSE(location.IsQuitting());
+        EXPECT_EQ(BrioTest::ReadWhole(refusedPath), before) << "the file there stays whole";
+        EXPECT_EQ(situation.place.dump(location), played) << "nothing of the play is lost";
+
+        // The player reads the message, clicks it away and plays on; the disk takes the
+        // file again, and the same way out saves.
+        game.Run(1.0f);
+        BrioTest::ClickMessageAway(game, location);
+        game.Run(0.5f);
+        EXPECT_FALSE(location.IsMessageVisible());
+        refused.Allow();
+        left = situation.place.dump(location);
+        question.ask(game);
+        game.Click("_root.YESNO.YES_CLIP.YesBtn");
+        question.left(game);
+        EXPECT_NE(BrioTest::ReadWhole(refusedPath), before);
+    }
+    // The player of the first run, current in the folder it left.
+    options.profile.reset();
+    PlayDriver game(options);
+    EXPECT_EQ(situation.place.dump(situation.place.enter(game)), left) << "the next game continues from the save";
+}
+
 } // namespace
 
 TEST(LeaveSaveFailure, AYesWhoseSaveFailsKeepsThePlayerInPlaceToldWhyAndTheNextYesSaves)
 {
-    struct Question {
-        const char* name;
-        // Opens the question whose yes leaves.
-        std::function<void(PlayDriver&)> ask;
-        // The game after a yes that saved.
-        std::function<void(PlayDriver&)> left;
-    };
-    const std::vector<Question> questions = {
-        {"the in-game menu's leave question",
-         [](PlayDriver& game) {
-             game.PressKey(keys::Escape);
-             game.Click("_root.exit");
-         },
-         [](PlayDriver& game) {
-             game.FastForwardToScreen("TMenuScreen");
-             EXPECT_FALSE(game.HasEnded());
-         }},
-        {"the quit question of the window's close button",
-         [](PlayDriver& game) { game.CloseWindow(); },
-         [](PlayDriver& game) {
-             EXPECT_TRUE(game.HasEnded());
-             EXPECT_EQ(game.GetExitStatus(), 0);
-         }},
-    };
     for (const Situation& situation : kSituations)
-        for (const Question& question : questions) {
+        for (const Question& question : kQuestions) {
             SCOPED_TRACE(std::string(situation.place.name) + ", " + situation.refusal.name + " refused, "
                          + question.name);
-            BrioTest::TempFolder home;
-            BrioTest::PlayOptions options = BrioTest::AtLocation(situation.place.className);
-            options.dataHome = home.Path();
-            std::string left;
-            {
-                PlayDriver game(options);
-                Brio::TakeUseGamesBase& location = situation.place.play(game);
-                const std::string played = situation.place.dump(location);
-                const std::string refusedPath = situation.refusal.path();
-                const std::string before = BrioTest::ReadWhole(refusedPath);
-                const int busy = HudOf(location).GetBusyCount();
-                BrioTest::RefusedWrite refused(refusedPath);
-
-                question.ask(game);
-                game.Click("_root.YESNO.YES_CLIP.YesBtn");
-                ASSERT_FALSE(game.HasEnded()) << "the game does not end on a save that failed";
-                ASSERT_EQ(game.TopScreen(), &location) << "the player stays in the location";
-                ASSERT_FALSE(game.GetMessages().empty());
-                EXPECT_EQ(game.GetMessages().back(), "message COMMON_SAVE_FAILED");
-                EXPECT_TRUE(location.IsMessageVisible());
-                const std::wstring shown = location.GetMessageHint().GetText();
-                EXPECT_NE(shown.find(RefusedCause()), std::wstring::npos) << "the message says why: " << Narrow(shown);
-                EXPECT_EQ(shown.find(L"%s"), std::wstring::npos);
-                EXPECT_FALSE(HudOf(location).IsMenuShown());
-                EXPECT_EQ(HudOf(location).GetBusyCount(), busy) << "the HUD as it was before the question";
-                EXPECT_FALSE(location.IsPaused());
-                EXPECT_FALSE(location.IsLeavingToMenu());
-                EXPECT_FALSE(location.IsQuitting());
-                EXPECT_EQ(BrioTest::ReadWhole(refusedPath), before) << "the file there stays whole";
-                EXPECT_EQ(situation.place.dump(location), played) << "nothing of the play is lost";
-
-                // The player reads the message, clicks it away and plays on; the disk takes the
-                // file again, and the same way out saves.
-                game.Run(1.0f);
-                BrioTest::ClickMessageAway(game, location);
-                game.Run(0.5f);
-                EXPECT_FALSE(location.IsMessageVisible());
-                refused.Allow();
-                left = situation.place.dump(location);
-                question.ask(game);
-                game.Click("_root.YESNO.YES_CLIP.YesBtn");
-                question.left(game);
-                EXPECT_NE(BrioTest::ReadWhole(refusedPath), before);
-            }
-            // The player of the first run, current in the folder it left.
-            options.profile.reset();
-            PlayDriver game(options);
-            EXPECT_EQ(situation.place.dump(situation.place.enter(game)), left) << "the next game continues from the save";
+            LeaveWithTheWriteRefused(situation, question);
         }
 }
 
