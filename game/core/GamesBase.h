@@ -150,11 +150,12 @@ public:
     virtual void OnQuitAsked() {}
     // The game is ending through the quit question.
     virtual void SetQuitting() { mQuitting = true; }
-    // Writes the game in progress; locations override it.
+    // Writes the game in progress and the profile; locations override it, and a failed write
+    // leaves its cause in GetSaveFailure.
     virtual void RequestSave() {}
     // The save on the player's way out (the leave and quit questions, a hand-over): true when
-    // the game in progress was written or the screen has none to write. False when the write
-    // failed: the screen shows why and the player stays where he is.
+    // the profile and the game in progress were written or the screen has none to write. False
+    // when a write failed: the screen shows why and the player stays where he is.
     bool SaveBeforeLeaving();
     // The same save with nobody there to be told (the program is asked to end): false when a
     // write failed, which GetSaveFailure and standard error say.
