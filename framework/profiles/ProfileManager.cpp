@@ -273,15 +273,27 @@ bool ProfileManager::LoadProfileByName(std::shared_ptr<PlayerProfile>& profile, 
     return FindProfile(name, entry) && LoadProfile(profile, MakeProfilePath(entry.index));
 }
 
-bool ProfileManager::SaveProfile(const std::shared_ptr<PlayerProfile>& profile)
+bool ProfileManager::SaveProfile(const std::shared_ptr<PlayerProfile>& profile, std::string* why)
 {
-    return profile && SaveProfileAs(profile, profile->mPath);
+    if (profile)
+        return SaveProfileAs(profile, profile->mPath, why);
+    if (why)
+        *why = "there is no profile";
+    return false;
 }
 
-bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile, const std::string& path)
+bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile, const std::string& path,
+                                   std::string* why)
 {
-    if (!profile || path.empty())
+    const auto fail = [why](const std::string& cause) {
+        if (why)
+            *why = cause;
         return false;
+    };
+    if (!profile)
+        return fail("there is no profile");
+    if (path.empty())
+        return fail("the profile has no file");
     std::wostringstream out;
     out.imbue(std::locale::classic());
     try {
@@ -292,14 +304,14 @@ bool ProfileManager::SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile
         ar << boost::serialization::make_nvp("profile", record);
     } catch (const std::exception& error) {
         Report("Saving profile " + path + " failed: " + error.what());
-        return false;
+        return fail(std::string("its contents could not be written: ") + error.what());
     }
     const std::string file = UserFilePath(path + kExtension);
     std::string error;
     if (platform::WriteFileReplacing(file, Utf16ToUtf8(out.str(), true), &error))
         return true;
     Report("Saving profile " + file + " failed: " + error);
-    return false;
+    return fail(error.empty() ? "cannot write " + file : error);
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)

@@ -50,8 +50,11 @@ public:
 
     bool LoadProfile(std::shared_ptr<PlayerProfile>& profile, const std::string& path);
     bool LoadProfileByName(std::shared_ptr<PlayerProfile>& profile, const std::wstring& name);
-    bool SaveProfile(const std::shared_ptr<PlayerProfile>& profile);
-    bool SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile, const std::string& path);
+    // False, reported and with the cause in why (when given; it names the file), when the
+    // profile's file could not be written.
+    bool SaveProfile(const std::shared_ptr<PlayerProfile>& profile, std::string* why = nullptr);
+    bool SaveProfileAs(const std::shared_ptr<PlayerProfile>& profile, const std::string& path,
+                       std::string* why = nullptr);
     bool CreateProfile(const std::wstring& name);
     bool DeleteProfile(const std::wstring& name, const std::string& suffix);
 

@@ -697,9 +697,10 @@ void GameApp::OnTerminationRequest()
     if (!mScreens.empty()) {
         if (auto* game = dynamic_cast<GamesBase*>(mScreens.back().get())) {
             game->SetPaused(false);
-            game->RequestSave();
-            for (GamesBase* below : GameScreensBelowTop())
-                below->RequestSave();
+            // Nobody is there to be told: standard error has said which file and why, and the
+            // exit status says it too.
+            if (!game->SaveUnattended(GameScreensBelowTop()))
+                mUnattendedSaveFailed = true;
             game->SetQuitting();
         }
     }

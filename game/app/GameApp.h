@@ -108,8 +108,9 @@ public:
     // under it) and is told the game is quitting; then the main loop ends. A save that fails ends nothing: the screen shows why
     // and the player plays on.
     void SaveAndQuit() override;
-    // SIGTERM and its kin: saves as the quit question's yes answer does, without asking, and
-    // ends whatever the save gave (a failed one is told on standard error).
+    // SIGTERM and its kin (and a lost display): saves as the quit question's yes answer does,
+    // without asking, and ends whatever the save gave; a failed one is told on standard error
+    // and makes the exit status 1.
     void OnTerminationRequest() override;
     // The game screens under the top one, top first, each once: a minigame's location saves
     // after it on the way out, as the location would on top.
@@ -167,8 +168,9 @@ public:
     std::shared_ptr<IOverlayScreen> CreateFadingSceneScreen(GamesBase& screen) override;
     // "/cutscene" or "/HO" was given.
     bool IsSpecialStartMode() override;
-    // 1 when the script "/cutscene" named did not read whole.
-    int GetExitStatus() override { return mCutsceneScriptFailed ? 1 : 0; }
+    // 1 when the script "/cutscene" named did not read whole, or when the save of an end asked
+    // from outside (OnTerminationRequest) failed.
+    int GetExitStatus() override { return mCutsceneScriptFailed || mUnattendedSaveFailed ? 1 : 0; }
     std::wstring GetString(const std::string& id) override { return BrioAppBase::GetString(id); }
     using BrioAppBase::GetString;
     // A table that fails to read is reported and leaves the texts as they were.
@@ -205,6 +207,7 @@ private:
     boost::weak_ptr<TCommand> mCloseRetry;
     bool mSplashesDone = false;
     bool mCutsceneScriptFailed = false;
+    bool mUnattendedSaveFailed = false;
     // Written by the loading thread, read on the main thread once the thread has ended.
     std::string mLoadingError;
     std::array<Image*, 16> mLoadedCursors = {};

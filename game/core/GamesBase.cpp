@@ -973,25 +973,57 @@ std::string GamesBase::GetLocationSavePath()
     return folder + profile->GetPath() + ".locsave";
 }
 
+bool GamesBase::WriteCurrentProfile()
+{
+    mSaveFailure.clear();
+    std::string why;
+    if (SaveCurrentProfile(&why) || why.empty())
+        return true;
+    // The profile manager has said which file and why on standard error.
+    mSaveFailure = why;
+    return false;
+}
+
 bool GamesBase::SaveLocationState()
 {
     mSaveFailure.clear();
     if (!GetCurrentPlayerProfile())
         return false;
-    SaveCurrentProfile();
+    // The game in progress is written even when the profile is not: each file keeps what it can,
+    // and the first failure is the one told.
+    const bool profileWritten = WriteCurrentProfile();
     const std::string path = GetLocationSavePath();
     if (path.empty()) {
-        mSaveFailure = "the current profile has no file in the per-user folder";
-        Report("The game is not saved: " + mSaveFailure);
+        if (profileWritten)
+            mSaveFailure = "the current profile has no file in the per-user folder";
+        Report("The game is not saved: the current profile has no file in the per-user folder");
         return false;
     }
     std::string why;
     if (!LocationSave::WriteFile(*this, path, why)) {
-        mSaveFailure = why.empty() ? std::string("the file could not be written") : why;
-        Report("The game is not saved to " + path + ": " + mSaveFailure);
+        if (why.empty())
+            why = "the file could not be written";
+        if (profileWritten)
+            mSaveFailure = why;
+        Report("The game is not saved to " + path + ": " + why);
         return false;
     }
-    return true;
+    return profileWritten;
+}
+
+bool GamesBase::SaveUnattended(const std::vector<GamesBase*>& below)
+{
+    mSaveFailure.clear();
+    RequestSave();
+    // Each screen below writes what it can even when one above failed; the first failure is
+    // the one told.
+    for (GamesBase* screen : below) {
+        screen->mSaveFailure.clear();
+        screen->RequestSave();
+        if (mSaveFailure.empty())
+            mSaveFailure = screen->mSaveFailure;
+    }
+    return mSaveFailure.empty();
 }
 
 bool GamesBase::SaveBeforeLeaving()
@@ -1001,16 +1033,7 @@ bool GamesBase::SaveBeforeLeaving()
 
 bool GamesBase::SaveBeforeLeaving(const std::vector<GamesBase*>& below)
 {
-    mSaveFailure.clear();
-    RequestSave();
-    for (GamesBase* screen : below) {
-        if (!mSaveFailure.empty())
-            break;
-        screen->mSaveFailure.clear();
-        screen->RequestSave();
-        mSaveFailure = screen->mSaveFailure;
-    }
-    if (mSaveFailure.empty())
+    if (SaveUnattended(below))
         return true;
     // The player is told in his own words' table; the cause is the system's ("No space left
     // on device"), the path before it is left to standard error.

@@ -150,16 +150,20 @@ public:
     virtual void OnQuitAsked() {}
     // The game is ending through the quit question.
     virtual void SetQuitting() { mQuitting = true; }
-    // Writes the game in progress; locations override it.
+    // Writes the game in progress and the profile; locations override it, and a failed write
+    // leaves its cause in GetSaveFailure.
     virtual void RequestSave() {}
     // The save on the player's way out (the leave and quit questions, a hand-over): true when
-    // the game in progress was written or the screen has none to write. False when the write
-    // failed: the screen shows why and the player stays where he is.
+    // the profile and the game in progress were written or the screen has none to write. False
+    // when a write failed: the screen shows why and the player stays where he is.
     bool SaveBeforeLeaving();
     // The same with the screens under this one on the stack, top first, each saving after it:
-    // a minigame keeps its progress, the location under it writes the game in progress. The
-    // first write that fails ends it, shown on this screen.
+    // a minigame keeps its progress, the location under it writes the game in progress. Every
+    // screen writes what it can; the first write that fails is shown on this screen.
     bool SaveBeforeLeaving(const std::vector<GamesBase*>& below);
+    // The same save with nobody there to be told (the program is asked to end): false when a
+    // write failed, which GetSaveFailure and standard error say.
+    bool SaveUnattended(const std::vector<GamesBase*>& below = {});
     virtual void RequestSaveIfReady();
     virtual void SetSaveProfileOnExit() { mSaveProfileOnExit = true; }
     // The body of the save file; the take-and-use screen writes it.
@@ -406,10 +410,14 @@ public:
     static std::vector<boost::shared_ptr<sNewTrophyInfo>>& TrophyNotices();
 
     // --- the game in progress ---
-    // The current profile's ".locsave" in the per-user folder. The save writes a new file and
-    // renames it over the old one: on any failure (reported) the previous save stays whole.
+    // The current profile, then its ".locsave" in the per-user folder. The save writes a new file
+    // and renames it over the old one: on any failure (reported) the previous save stays whole.
+    // False when either write failed; GetSaveFailure has the first failure.
     bool SaveLocationState();
-    // Why the last write of the game in progress failed; empty after one that wrote.
+    // The current profile written (SaveCurrentProfile): false, with the cause in GetSaveFailure,
+    // when its file could not be; true when it was or there is none to write.
+    bool WriteCurrentProfile();
+    // Why the last save of the profile or the game in progress failed; empty after one that wrote.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
     // False without a profile or a file, and for a file that does not read (reported; the
     // file is moved aside, game/core/LocationSave.h).

@@ -68,7 +68,7 @@ void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile)
     }
 }
 
-bool SaveCurrentProfile()
+bool SaveCurrentProfile(std::string* why)
 {
     const std::shared_ptr<ProfileManager> manager = System::GetProfileManager();
     if (manager)
@@ -82,7 +82,7 @@ bool SaveCurrentProfile()
     }
     if (profile && gApp)
         profile->mbFullscreen = !gApp->IsWindowed();
-    if (!profile || !manager || !manager->SaveProfile(profile))
+    if (!profile || !manager || !manager->SaveProfile(profile, why))
         return false;
     if (NotebookInfo* notebook = Notebook())
         notebook->ReloadFromProfile();

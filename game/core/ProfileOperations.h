@@ -23,8 +23,9 @@ std::shared_ptr<PlayerProfile> GetCurrentPlayerProfile();
 void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
 // The global profile, then the current one with the application's settings (volumes, cursor,
 // full screen) copied in; true when the current profile was written (the notebook then re-reads
-// it).
-bool SaveCurrentProfile();
+// it). When the current profile's file could not be written, why (when given) gets the cause,
+// naming the file; it is left alone without a profile or a profile manager.
+bool SaveCurrentProfile(std::string* why = nullptr);
 // Loads the named profile, completes it (SetProfileCompletion) and makes it current.
 bool SelectPlayerProfile(const std::wstring& name);
 // What a profile read from disk gets before it becomes current: the game gives it the trophies it

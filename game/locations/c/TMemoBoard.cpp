@@ -286,7 +286,7 @@ void TMemoBoard::SaveGame(boost::archive::binary_oarchive& ar)
 void TMemoBoard::RequestSave()
 {
     SaveProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void TMemoBoard::SaveProgress() const

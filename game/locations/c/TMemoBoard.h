@@ -78,7 +78,8 @@ public:
     void StartScreen() override;
     // Leaving without finishing.
     void DoClose() override;
-    // The board writes no location save.
+    // The board writes no location save: its progress goes into the profile, whose write is
+    // checked as a location save's is.
     void RequestSave() override;
     void SkipMinigame() override;
     void OnQuitAsked() override;

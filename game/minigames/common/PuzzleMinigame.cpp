@@ -89,7 +89,7 @@ void PuzzleMinigame::OnRemovedFromManager(WidgetManager* manager)
 void PuzzleMinigame::RequestSave()
 {
     KeepProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void PuzzleMinigame::KeepProgress() const

@@ -124,7 +124,7 @@ void HiddenMatchingElements::KeepProgress() const
 void HiddenMatchingElements::RequestSave()
 {
     KeepProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void HiddenMatchingElements::OnRemovedFromManager(WidgetManager* manager)

@@ -180,7 +180,7 @@ void TH1OrderGame::KeepProgress() const
 void TH1OrderGame::RequestSave()
 {
     KeepProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void TH1OrderGame::ScheduleInitGame()

@@ -146,7 +146,7 @@ void TRiddleGame::KeepProgress() const
 void TRiddleGame::RequestSave()
 {
     KeepProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void TRiddleGame::OnRemovedFromManager(WidgetManager* manager)

@@ -250,7 +250,7 @@ void TrapMiniGame::KeepProgress() const
 void TrapMiniGame::RequestSave()
 {
     KeepProgress();
-    SaveCurrentProfile();
+    WriteCurrentProfile();
 }
 
 void TrapMiniGame::OnRemovedFromManager(WidgetManager* manager)

@@ -1,6 +1,8 @@
 #include "ProfileTestSupport.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -618,7 +620,9 @@ TEST_F(ProfileArchive, AFailedWriteLeavesTheOldFile)
     // The archive breaks off in the middle of the trophies.
     p->miPoints = 500;
     p->AddTrophy(std::make_shared<BrokenTrophy>());
-    EXPECT_FALSE(manager.SaveProfile(p));
+    std::string why;
+    EXPECT_FALSE(manager.SaveProfile(p, &why));
+    EXPECT_EQ(why, "its contents could not be written: trophy write failed");
     EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
     EXPECT_EQ(FolderContents(), (std::vector<std::string>{"Profile_01.xml"}));
 
@@ -628,8 +632,10 @@ TEST_F(ProfileArchive, AFailedWriteLeavesTheOldFile)
         p->SetInt("key" + std::to_string(i), i);
     {
         FileSizeLimit limit(before.size() + 100);
-        EXPECT_FALSE(manager.SaveProfile(p));
+        EXPECT_FALSE(manager.SaveProfile(p, &why));
     }
+    // The cause names the file, for the game to tell the player why.
+    EXPECT_EQ(why, "cannot write " + PathOf("Profile_01.xml.tmp") + ": " + std::strerror(EFBIG));
     EXPECT_EQ(ReadBytes("Profile_01.xml"), before);
     EXPECT_EQ(FolderContents(), (std::vector<std::string>{"Profile_01.xml"}));
 
@@ -642,8 +648,11 @@ TEST_F(ProfileArchive, AFailedWriteLeavesTheOldFile)
 TEST_F(ProfileArchive, ProfilesWithoutAPathAreNotWritten)
 {
     ProfileManager manager(mFolder);
-    EXPECT_FALSE(manager.SaveProfile(std::make_shared<PlayerProfile>()));
-    EXPECT_FALSE(manager.SaveProfile(nullptr));
+    std::string why;
+    EXPECT_FALSE(manager.SaveProfile(std::make_shared<PlayerProfile>(), &why));
+    EXPECT_EQ(why, "the profile has no file");
+    EXPECT_FALSE(manager.SaveProfile(nullptr, &why));
+    EXPECT_EQ(why, "there is no profile");
     EXPECT_TRUE(FolderContents().empty());
 }
 

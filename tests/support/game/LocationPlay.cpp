@@ -1,5 +1,7 @@
 #include "support/game/LocationPlay.h"
 
+#include "framework/core/UserFolder.h"
+#include "framework/profiles/PlayerProfile.h"
 #include "framework/scene/ActiveObject.h"
 #include "framework/scene/BaseObject.h"
 #include "framework/scene/ObjectsContainer.h"
@@ -84,7 +86,7 @@ void ClickMessageAway(PlayDriver& game, const Brio::GamesBase& screen)
     game.Click(Aim::AtGui(rect[0] + rect[2] / 2.0f, rect[1] + rect[3] / 2.0f));
 }
 
-RefusedLocationSave::RefusedLocationSave() : mFolder(Brio::GamesBase::GetLocationSavePath())
+RefusedWrite::RefusedWrite(const std::string& file) : mFolder(file)
 {
     if (mFolder.empty())
         throw PlayFailure("a refused save: there is no current profile");
@@ -94,15 +96,26 @@ RefusedLocationSave::RefusedLocationSave() : mFolder(Brio::GamesBase::GetLocatio
         throw PlayFailure("a refused save: " + mFolder + " cannot be made: " + error.message());
 }
 
-RefusedLocationSave::~RefusedLocationSave()
+RefusedWrite::~RefusedWrite()
 {
     Allow();
 }
 
-void RefusedLocationSave::Allow()
+void RefusedWrite::Allow()
 {
     std::error_code error;
     std::filesystem::remove(mFolder, error);
+}
+
+RefusedLocationSave::RefusedLocationSave() : RefusedWrite(Brio::GamesBase::GetLocationSavePath()) {}
+
+std::string CurrentProfileFile()
+{
+    const std::shared_ptr<Brio::PlayerProfile> profile = Brio::GetCurrentPlayerProfile();
+    const std::string folder = Brio::GetUserFolder();
+    if (!profile || profile->GetPath().empty() || folder.empty())
+        return std::string();
+    return folder + profile->GetPath() + ".xml";
 }
 
 namespace {

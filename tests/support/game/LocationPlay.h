@@ -68,20 +68,29 @@ void LeaveThroughExit(PlayDriver& game);
 // The message shown clicked away in its middle, as a player closes it.
 void ClickMessageAway(PlayDriver& game, const Brio::GamesBase& screen);
 
-// A folder standing where the game writes the current profile's save before renaming it over
-// the save (its path + ".tmp"): every write of the game in progress fails, for root too, and
-// the save there stays as it was, until Allow() or the end of the object takes the folder away.
-class RefusedLocationSave {
+// A folder standing where the game writes a file before renaming it over the file (its path +
+// ".tmp"): every write of that file fails, for root too, and the file there stays as it was,
+// until Allow() or the end of the object takes the folder away.
+class RefusedWrite {
 public:
-    RefusedLocationSave();
-    ~RefusedLocationSave();
-    RefusedLocationSave(const RefusedLocationSave&) = delete;
-    RefusedLocationSave& operator=(const RefusedLocationSave&) = delete;
+    explicit RefusedWrite(const std::string& file);
+    ~RefusedWrite();
+    RefusedWrite(const RefusedWrite&) = delete;
+    RefusedWrite& operator=(const RefusedWrite&) = delete;
     void Allow();
 
 private:
     std::string mFolder;
 };
+
+// The current profile's game in progress refused.
+class RefusedLocationSave : public RefusedWrite {
+public:
+    RefusedLocationSave();
+};
+
+// The current profile's own file; empty without one.
+std::string CurrentProfileFile();
 
 // What may come over a screen at any moment in a player's game and only a click closes: a trophy
 // notice (once it has stood its least time), the first trophy's tutorial, the help hint. Whether
