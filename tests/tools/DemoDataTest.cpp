@@ -4664,6 +4664,26 @@ TEST_F(DemoData, AMomentShowsTheFiguresOfAReliefAsTheReliefDoes)
     EXPECT_GT(checked, 0);
 }
 
+TEST_F(DemoData, AMomentShownWithAMessageHasNoWordsOfItsOwn)
+{
+    // The raft's moment of I comes in the same step as the message of the raft's last part, and
+    // the two boxes of words stood on the screen at once. Such a moment shows its picture alone.
+    const char* const withMessage[] = {"properties/CryticMoments/I.xml"};
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const char* path : withMessage) {
+        int found = 0;
+        for (const LocationDescription& location : locations)
+            for (const MomentsDef& moment : location.moments)
+                if (moment.path == path) {
+                    ++found;
+                    EXPECT_TRUE(moment.text.empty()) << location.source << " line " << moment.line << ": " << moment.text;
+                    EXPECT_FALSE(moment.picture.empty()) << path;
+                }
+        EXPECT_EQ(found, 1) << path;
+    }
+}
+
 TEST_F(DemoData, ACutscenesWordsStayLongEnoughToRead)
 {
     // The ending's first caption, some thirty words, was gone after its six seconds before a
