@@ -1057,7 +1057,8 @@ TEST(LocationK, TheWheelsTurnTheHeadsOrOpenTheCatEyesByProgress)
     EXPECT_TRUE(BalloonShownK(k3, "_root.Baloon"));
     EXPECT_TRUE(ParticleRunning(k3, "_root.HeadParticle"));
     game.FastForward(2.5f);
-    EXPECT_NEAR(head->GetRotationDegrees() - turned, 30.0f * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
+    const float rate = location.SubGameK2().scene->GetVarFloat("Rotation", 30.0f);
+    EXPECT_NEAR(head->GetRotationDegrees() - turned, rate * 2.0f, 1.0f) << "the K2 variable Rotation for 2 s";
     game.FastForward(2.0f);
     EXPECT_FALSE(BalloonShownK(k3, "_root.Baloon"));
     // The K3 altar no longer opens the wheels.

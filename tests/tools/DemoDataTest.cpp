@@ -4541,9 +4541,10 @@ TEST_F(DemoData, EveryJournalNoteOfALocationSaysSomethingOfItsOwn)
 
 TEST_F(DemoData, AThingsTextPlacesItWhereItsSceneLaysItOut)
 {
-    // "The altar by the bridge", "a target above the bridge": a thing's own text that places it
-    // beside, above or below another thing of its scene is read against the picture, so the
-    // scene lays the two out that way: one over or under the other, or near it.
+    // "The altar by the bridge", "a target above the bridge", "a pedestal before the doors": a
+    // thing's own text that places it beside, before, above or below another thing of its scene
+    // is read against the picture, so the scene lays the two out that way: one over or under the
+    // other, or near it.
     constexpr float kNear = 120.0f;
     std::map<std::string, const ImageItem*> images;
     for (const ImageItem& item : sList.images)
@@ -4586,32 +4587,43 @@ TEST_F(DemoData, AThingsTextPlacesItWhereItsSceneLaysItOut)
                     const std::string& relation = words[w];
                     if (words[w + 1] != "the" ||
                         (relation != "above" && relation != "below" && relation != "under" && relation != "by" &&
-                         relation != "beside"))
+                         relation != "beside" && relation != "before"))
                         continue;
-                    // The thing named: another object of the scene whose name holds the word.
+                    // The thing named: another object of the scene whose name holds the word, or a
+                    // picture of the scene named by it, drawn at its own size ("_root.Doors").
                     std::string noun = words[w + 2];
                     noun[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(noun[0])));
-                    for (const ObjectDef& other : scene.objects) {
-                        if (&other == &object || other.name.find(noun) == std::string::npos)
+                    std::vector<std::pair<std::string, Area>> named;
+                    for (const ObjectDef& other : scene.objects)
+                        if (&other != &object && other.name.find(noun) != std::string::npos)
+                            if (const auto there = area(other))
+                                named.emplace_back(other.name, *there);
+                    for (const ClipDef& clip : scene.clips) {
+                        const std::string leaf = clip.path.substr(clip.path.rfind('.') + 1);
+                        if (clip.kind != ClipDef::Kind::Image || clip.hidden || !clip.size.width ||
+                            leaf != noun || !places.count(clip.path))
                             continue;
-                        const auto there = area(other);
-                        if (!there)
-                            continue;
+                        const auto [x, y] = places.at(clip.path);
+                        const float w2 = float(clip.size.width) / 2.0f;
+                        const float h2 = float(clip.size.height) / 2.0f;
+                        named.emplace_back(clip.path, Area{x - w2, y - h2, x + w2, y + h2});
+                    }
+                    for (const auto& [otherName, there] : named) {
                         ++checked;
-                        const bool across = own->left < there->right && there->left < own->right;
-                        const float gapX = std::max({0.0f, there->left - own->right, own->left - there->right});
-                        const float gapY = std::max({0.0f, there->top - own->bottom, own->top - there->bottom});
+                        const bool across = own->left < there.right && there.left < own->right;
+                        const float gapX = std::max({0.0f, there.left - own->right, own->left - there.right});
+                        const float gapY = std::max({0.0f, there.top - own->bottom, own->top - there.bottom});
                         bool holds = true;
                         if (relation == "above")
-                            holds = across && own->bottom <= there->top + 8.0f;
+                            holds = across && own->bottom <= there.top + 8.0f;
                         else if (relation == "below" || relation == "under")
-                            holds = across && own->top >= there->bottom - 8.0f;
+                            holds = across && own->top >= there.bottom - 8.0f;
                         else
                             holds = gapX <= kNear && gapY <= kNear;
                         if (!holds)
                             faults.push_back(location.source + " line " + std::to_string(text->second->line) + ": " +
                                              object.name + " is \"" + relation + " the " + words[w + 2] +
-                                             "\", but the scene lays it out apart from " + other.name);
+                                             "\", but the scene lays it out apart from " + otherName);
                     }
                 }
             }
@@ -4756,6 +4768,89 @@ TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     int pyramids = 0;
+
+namespace {
+
+// The text of a text id of a location; empty when it has none.
+std::string TextOf(const LocationDescription& location, const std::string& id)
+{
+    for (const TextDef& text : location.texts)
+        if (text.id == id)
+            return text.text;
+    return {};
+}
+
+const SceneDef* FindScene(const std::vector<LocationDescription>& locations, const std::string& sceneId,
+                          const LocationDescription** holder = nullptr)
+{
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            if (scene.id == sceneId) {
+                if (holder)
+                    *holder = &location;
+                return &scene;
+            }
+    return nullptr;
+}
+
+// The emoji a picture draws, in the order of its steps.
+std::vector<std::string> EmojiRow(const PictureTable& table, const std::string& picture)
+{
+    PictureSteps steps;
+    std::string error;
+    std::vector<std::string> row;
+    if (!ResolvePicture(picture, table, steps, error))
+        return row;
+    for (const PictureStep& step : steps)
+        if (step.kind == "emoji" && !step.args.empty())
+            row.push_back(LowerText(step.args[0]));
+    return row;
+}
+
+bool HasWordStartingWith(const std::string& text, const std::string& stem)
+{
+    for (const std::string& word : LowerWords(text))
+        if (word.rfind(stem, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(DemoData, ADoorThatSlidesOpenShowsNoLockOnIt)
+{
+    // A locker's door slid up over the open locker still showed its padlock, so the locker read
+    // as shut. The doors the game slides aside to open them draw no lock of their own.
+    const std::pair<const char*, const char*> doors[] = {
+        {"F1", "_root.LockerDoor1"}, {"F1", "_root.LockerDoor2"}, {"K1", "_root.Door1"}, {"K1", "_root.Door2"}};
+    const std::set<std::uint32_t> locks = {0x1F512, 0x1F510, 0x1F50F};
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const auto& door : doors) {
+        const char* const sceneId = door.first;
+        const std::string path = door.second;
+        const SceneDef* scene = FindScene(locations, sceneId);
+        ASSERT_TRUE(scene) << sceneId;
+        const auto clip = std::find_if(scene->clips.begin(), scene->clips.end(),
+                                       [&](const ClipDef& c) { return c.path == path; });
+        ASSERT_NE(clip, scene->clips.end()) << sceneId << " " << path;
+        PictureSteps steps;
+        std::string error;
+        ASSERT_TRUE(ResolvePicture(clip->picture, sList.pictures, steps, error)) << path << ": " << error;
+        for (const std::uint32_t point : PictureCodePoints(steps))
+            EXPECT_FALSE(locks.count(point)) << sceneId << " " << path << " (" << clip->picture << ") draws a lock";
+    }
+}
+
+TEST_F(DemoData, AThingsTextOnTheFloorLiesOnTheFloorItsSceneDraws)
+{
+    // "One of them drew on the floor" said of footprints laid out on the upright wall of the
+    // hall: a thing whose own text puts it on or into the floor stands below the top of the
+    // floor its scene's background draws (a slab across the whole width, down to the bottom).
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    std::vector<std::string> faults;
+    int checked = 0;
     for (const LocationDescription& location : locations)
         for (const SceneDef& scene : location.scenes) {
             PictureSteps steps;
@@ -4779,6 +4874,237 @@ TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
             }
         }
     EXPECT_GT(pyramids, 0);
+
+            if (scene.hiddenObjects || !ResolvePicture(scene.picture, sList.pictures, steps, error))
+                continue;
+            std::optional<float> floorTop;
+            for (const PictureStep& step : steps)
+                if (step.kind == "slab" && step.left <= 0.0f && step.width >= 1.0f &&
+                    std::abs(step.top + step.height - 1.0f) < 0.01f && step.top > 0.3f)
+                    floorTop = step.top * 768.0f;
+            if (!floorTop)
+                continue;
+            XmlNode file;
+            std::map<std::string, const XmlNode*> clips;
+            ASSERT_NO_FATAL_FAILURE(ReadRootClips(scene.file.c_str(), file, clips));
+            const auto places = ScreenPlaces(clips);
+            for (const ObjectDef& object : scene.objects) {
+                const std::vector<std::string> words = LowerWords(TextOf(location, object.hint));
+                bool onFloor = false;
+                for (std::size_t w = 0; w + 2 < words.size(); ++w)
+                    onFloor = onFloor || ((words[w] == "on" || words[w] == "into" || words[w] == "in") &&
+                                          words[w + 1] == "the" && words[w + 2] == "floor");
+                if (!onFloor || !places.count(object.Path()))
+                    continue;
+                ++checked;
+                const float y = places.at(object.Path()).second;
+                if (y < *floorTop)
+                    faults.push_back(location.source + " line " + std::to_string(object.line) + ": " + object.name +
+                                     " lies on the floor, but stands at y " + std::to_string(int(y)) +
+                                     " on the wall (the floor begins at " + std::to_string(int(*floorTop)) + ")");
+            }
+        }
+    EXPECT_TRUE(faults.empty()) << FaultLines(faults);
+    EXPECT_GE(checked, 2);
+}
+
+TEST_F(DemoData, AMomentShowsTheFiguresOfAReliefAsTheReliefDoes)
+{
+    // The closing picture of the hall of statues showed a leopard where the relief on its wall
+    // shows a snake. A moment's picture that draws two or more of the figures a relief of its
+    // location draws draws that relief's row, the same figures in the same order.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const MomentsDef& moment : location.moments) {
+            const std::vector<std::string> shown = EmojiRow(sList.pictures, moment.picture);
+            for (const SceneDef& scene : location.scenes)
+                for (const ObjectDef& object : scene.objects) {
+                    if (object.name.find("Relief") == std::string::npos)
+                        continue;
+                    const std::vector<std::string> relief = EmojiRow(sList.pictures, object.picture);
+                    const auto shared = std::count_if(shown.begin(), shown.end(), [&](const std::string& e) {
+                        return std::find(relief.begin(), relief.end(), e) != relief.end();
+                    });
+                    if (shared < 2)
+                        continue;
+                    ++checked;
+                    EXPECT_EQ(shown, relief) << location.source << " line " << moment.line << ": " << moment.picture
+                                             << " against " << object.name << " (" << object.picture << ")";
+                }
+        }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(DemoData, AMomentShownWithAMessageHasNoWordsOfItsOwn)
+{
+    // The raft's moment of I comes in the same step as the message of the raft's last part, and
+    // the two boxes of words stood on the screen at once. Such a moment shows its picture alone.
+    const char* const withMessage[] = {"properties/CryticMoments/I.xml"};
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const char* path : withMessage) {
+        int found = 0;
+        for (const LocationDescription& location : locations)
+            for (const MomentsDef& moment : location.moments)
+                if (moment.path == path) {
+                    ++found;
+                    EXPECT_TRUE(moment.text.empty()) << location.source << " line " << moment.line << ": " << moment.text;
+                    EXPECT_FALSE(moment.picture.empty()) << path;
+                }
+        EXPECT_EQ(found, 1) << path;
+    }
+}
+
+TEST_F(DemoData, ACutscenesWordsStayLongEnoughToRead)
+{
+    // The ending's first caption, some thirty words, was gone after its six seconds before a
+    // stranger had read it. Each frame's words fit the frame's time at five words a second.
+    constexpr float kWordsASecond = 5.0f;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int checked = 0;
+    for (const LocationDescription& location : locations)
+        for (const CutsceneDef& cutscene : location.cutscenes)
+            for (const std::string& id : cutscene.texts) {
+                const std::size_t words = LowerWords(TextOf(location, id)).size();
+                ++checked;
+                EXPECT_LE(static_cast<float>(words), kWordsASecond * cutscene.time)
+                    << location.source << " line " << cutscene.line << ": " << id << " has " << words
+                    << " words for a frame of " << cutscene.time << " s";
+            }
+    EXPECT_GT(checked, 8);
+}
+
+TEST_F(DemoData, WhatTheTextsAskOfAPlayerTheyTellWhereToFind)
+{
+    // Strangers stopped where a text set a condition or left a step out: the root "sawn off at
+    // both ends" lay there to be picked up, the heavy stone and the barrel, the plank and the raft
+    // said nothing of each other, the lever "pinned down until they are gathered" gave no word
+    // while the search ran, the altar waited for heads that its own view cannot turn.
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const auto objectText = [&](const std::string& sceneId, const std::string& name) {
+        const LocationDescription* location = nullptr;
+        const SceneDef* scene = FindScene(locations, sceneId, &location);
+        std::string text;
+        if (scene)
+            for (const ObjectDef& object : scene->objects)
+                if (object.name == name)
+                    text = TextOf(*location, object.hint);
+        return text;
+    };
+    const auto itemText = [&](const std::string& sceneId, const std::string& name) {
+        const LocationDescription* location = nullptr;
+        const SceneDef* scene = FindScene(locations, sceneId, &location);
+        std::string text;
+        if (scene)
+            for (const ItemDef& item : scene->items)
+                if (item.name == name)
+                    text += TextOf(*location, item.hint) + " " + TextOf(*location, item.tip);
+        return text;
+    };
+
+    // What the machete cuts free grows there.
+    for (const auto& [sceneId, name] : {std::pair<const char*, const char*>{"I2", "Roots"}, {"I3", "RootTrigg"}}) {
+        const std::string text = objectText(sceneId, name);
+        EXPECT_TRUE(HasWordStartingWith(text, "grow"))
+            << sceneId << " " << name << " is cut free, but its text does not say it grows there: " << text;
+    }
+
+    // Each step of the raft names the next: the item, or the thing it is used on, names the other.
+    struct Step {
+        const char* itemScene;
+        const char* item;
+        const char* itemWord;
+        const char* objectScene;
+        const char* object;
+        const char* objectWord;
+    };
+    const Step steps[] = {
+        {"I3", "Stone", "stone", "I1", "Barrel", "barrel"},
+        {"I1", "Board", "board", "I2", "Bridge", "bridge"},
+        {"I2", "LongPlank", "plank", "I3", "Island2", "raft"},
+    };
+    for (const Step& step : steps) {
+        const std::string item = itemText(step.itemScene, step.item);
+        const std::string object = objectText(step.objectScene, step.object);
+        ASSERT_FALSE(item.empty()) << step.item;
+        ASSERT_FALSE(object.empty()) << step.object;
+        EXPECT_TRUE(HasWordStartingWith(item, step.objectWord) || HasWordStartingWith(object, step.itemWord))
+            << step.item << " goes on " << step.object << ", and neither text names the other:\n  " << item
+            << "\n  " << object;
+    }
+
+    // The lever the search frees: the search's start hint names it, and its own text, read when
+    // it is taken, sets no condition.
+    {
+        const LocationDescription* g = nullptr;
+        const SceneDef* g2 = FindScene(locations, "G2", &g);
+        ASSERT_TRUE(g2);
+        EXPECT_TRUE(HasWordStartingWith(TextOf(*g, g2->startHint), "lever")) << TextOf(*g, g2->startHint);
+        EXPECT_FALSE(HasWordStartingWith(itemText("G2", "Lever"), "until")) << itemText("G2", "Lever");
+    }
+
+    // A text of the lava chamber that waits for the stone heads to face the target says which
+    // altar turns them.
+    for (const LocationDescription& location : locations) {
+        if (location.id != "K")
+            continue;
+        int waiting = 0;
+        for (const TextDef& text : location.texts) {
+            const std::string lower = LowerText(text.text);
+            if (lower.find("face the target") == std::string::npos)
+                continue;
+            ++waiting;
+            EXPECT_NE(lower.find("altar across the chamber"), std::string::npos)
+                << location.source << " line " << text.line << ": " << text.id << " " << text.text;
+        }
+        EXPECT_GT(waiting, 0);
+    }
+}
+
+TEST_F(DemoData, ALocationTheMazeLeadsIntoSaysWhereItIsOnEntry)
+{
+    // From the second maze the game went on into the hall of figures with no word that a new
+    // place began, and its stone rings and doors answered no click: the first view of a location
+    // entered straight from a maze, without a cutscene, shows its start hint by itself, and the
+    // hint names what sleeps there until its puzzle is solved.
+    struct Case {
+        const char* scene;
+        std::vector<const char*> asleep;  // words of what takes no click at first
+    };
+    const Case cases[] = {{"K1", {"rings", "doors"}}};
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    for (const Case& c : cases) {
+        const LocationDescription* location = nullptr;
+        const SceneDef* scene = FindScene(locations, c.scene, &location);
+        ASSERT_TRUE(scene) << c.scene;
+        const std::string hint = TextOf(*location, scene->startHint);
+        EXPECT_FALSE(hint.empty()) << c.scene;
+        EXPECT_TRUE(scene->startHintAuto) << c.scene << "'s start hint waits for the help button";
+        const std::vector<std::string> words = LowerWords(hint);
+        for (const char* asleep : c.asleep)
+            EXPECT_NE(std::find(words.begin(), words.end(), asleep), words.end()) << c.scene << ": " << hint;
+    }
+}
+
+TEST_F(DemoData, AHeadTheWheelsTurnStaysUpright)
+{
+    // The small stone head of the lava chamber turns with the big ones when the wheels are won,
+    // at the chamber's "Rotation" degrees a second for two seconds: sixty degrees laid it on its
+    // side. The turn stays a turn of the head, not a fall.
+    constexpr float kTurnSeconds = 2.0f;
+    constexpr float kMostDegrees = 20.0f;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    const SceneDef* k2 = FindScene(locations, "K2");
+    ASSERT_TRUE(k2);
+    const auto rotation = std::find_if(k2->vars.begin(), k2->vars.end(), [](const VarDef& v) { return v.name == "Rotation"; });
+    ASSERT_NE(rotation, k2->vars.end()) << "without it the game turns the head at 30 degrees a second";
+    EXPECT_LE(std::abs(std::stof(rotation->value)) * kTurnSeconds, kMostDegrees);
 }
 
 TEST(DrawList, ReadsEachKindOfItem)
