@@ -18,6 +18,7 @@ namespace {
 std::atomic<bool> gLost{false};
 std::atomic<bool> gArmed{false};
 std::atomic<bool> gSaid{false};
+std::atomic<bool> gSaidOut{false};
 std::atomic<bool> gClaimed{false};
 std::atomic<bool> gRefused{false};
 // Driver calls under way on the main thread, and whether it stopped for the loss.
@@ -51,15 +52,33 @@ void Write(const char* text)
     (void)ignored;
 }
 
+void Append(char* to, std::size_t size, const char* text)
+{
+    std::size_t at = std::strlen(to);
+    while (*text && at + 1 < size)
+        to[at++] = *text++;
+    to[at] = '\0';
+}
+
+// Said once, in one write; a thread that comes second waits until it is out before it may end
+// the process.
 void SayLoss(const char* after)
 {
-    if (gSaid.exchange(true))
+    if (gSaid.exchange(true)) {
+        for (int i = 0; i < 100 && !gSaidOut.load(); ++i) {
+            timespec t{0, 2000000};
+            ::nanosleep(&t, nullptr);
+        }
         return;
-    Write("the connection to the display ");
-    Write(gName);
-    Write(" was lost");
-    Write(after);
-    Write("\n");
+    }
+    char line[256] = "";
+    Append(line, sizeof line, "the connection to the display ");
+    Append(line, sizeof line, gName);
+    Append(line, sizeof line, " was lost");
+    Append(line, sizeof line, after);
+    Append(line, sizeof line, "\n");
+    Write(line);
+    gSaidOut = true;
 }
 
 bool OnMainThread()

@@ -148,8 +148,9 @@ std::vector<MessageButton> ButtonsOf(MessageButtons buttons)
 MessageAnswer AskMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                             const Window* owner, MessageButtons buttons, MessageIcon icon)
 {
-    // A program asked to end shows no box: it would wait for an answer nobody gives.
-    if (IsVideoStarted() && !TerminationRequested()) {
+    // A program asked to end shows no box: it would wait for an answer nobody gives. Nor does
+    // a lost display.
+    if (IsVideoStarted() && !TerminationRequested() && !IsDisplayLost()) {
         const std::vector<MessageButton> set = ButtonsOf(buttons);
         std::vector<SDL_MessageBoxButtonData> data;
         MessageAnswer onClose = MessageAnswer::None;

@@ -233,11 +233,11 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     case Moment::LeaveQuestion:
         // Play once the menu shows; tries after it are clicks into the location.
         for (int i = 0; i < 3; ++i) {
-            std::this_thread::sleep_for(4s);
+            std::this_thread::sleep_for(3s);
             RunXdotool(display, play);
         }
         if (run.moment == Moment::LeaveQuestion) {
-            std::this_thread::sleep_for(3s);
+            std::this_thread::sleep_for(2s);
             RunXdotool(display, {"key", "alt+F4"});
         }
         break;
@@ -269,7 +269,8 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     EXPECT_LT(code, 128) << "ended by a signal; it said:\n" << said;
     const bool lost = said.find("the connection to the display " + display + " was lost") != std::string::npos;
     const bool beforeWindow = lost && said.find("was lost before the game's window was ready") != std::string::npos;
-    EXPECT_TRUE(lost) << said;
+    // A termination request may end the game in order before it meets the loss.
+    EXPECT_TRUE(lost || (run.terminate && code == 0)) << said;
     if (code == 1) {
         // Only a loss before the window's device stands ends with 1; nothing of the player's
         // has been written then.

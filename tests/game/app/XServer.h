@@ -35,6 +35,7 @@ public:
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         BrioTest::ChildProcess::Options options;
         options.args = {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        options.captureStderr = true;  // the displays it finds taken
         mServer = std::make_unique<BrioTest::ChildProcess>(kProgram, options);
         ::close(fds[1]);
         std::string number;
