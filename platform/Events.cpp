@@ -1,7 +1,6 @@
 #include "platform/Events.h"
 
 #include "platform/DisplayLoss.h"
-
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>

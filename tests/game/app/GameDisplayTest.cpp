@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -185,6 +186,17 @@ std::vector<std::string> ChangedSince(const std::string& folder, std::filesystem
     return changed;
 }
 
+// Whether the game's settings say a game runs: it reads and marks them once its window's device
+// stands.
+bool DeviceStands(const std::string& folder)
+{
+    std::ifstream in(folder + "/globalcfg.xml");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t key = text.find("<first>InProgress</first>");
+    const std::size_t value = key == std::string::npos ? key : text.find("<second>", key);
+    return value != std::string::npos && text.compare(value, 17, "<second>1</second>") == 0;
+}
+
 void RunXdotool(const std::string& display, const std::vector<std::string>& args)
 {
     ChildProcess::Options options;
@@ -220,6 +232,10 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
         options.env.emplace_back("SDL_RENDER_DRIVER", "software");
     ChildProcess game(BRIO_GAME_EXE, options);
     ASSERT_TRUE(WaitForInstance(folder));
+    // The start-up's losses come from the lock on; the others once the window's device
+    // stands, however long a loaded machine takes to make it.
+    if (run.moment != Moment::StartUp)
+        ASSERT_TRUE(BrioTest::WaitUntil([&] { return DeviceStands(folder) || !game.Running(); }, kLimit));
     // The menu's buttons, on the 1024 x 768 screen the game fills.
     const std::vector<std::string> play = {"mousemove", "520", "270", "click", "1"};
     switch (run.moment) {
@@ -227,7 +243,7 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     case Moment::Loading:
         break;
     case Moment::Menu:
-        std::this_thread::sleep_for(6s);
+        std::this_thread::sleep_for(4s);
         break;
     case Moment::Location:
     case Moment::LeaveQuestion:
@@ -314,7 +330,7 @@ TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
         std::chrono::milliseconds first, step;
     };
     const Spread spreads[] = {
-        {Moment::StartUp, 0ms, 100ms}, {Moment::Loading, 500ms, 600ms}, {Moment::Menu, 0ms, 700ms},
+        {Moment::StartUp, 0ms, 100ms}, {Moment::Loading, 0ms, 500ms}, {Moment::Menu, 0ms, 700ms},
         {Moment::Location, 0ms, 900ms}, {Moment::LeaveQuestion, 0ms, 400ms},
     };
     std::vector<LossRun> runs;
