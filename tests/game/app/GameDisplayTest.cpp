@@ -192,9 +192,10 @@ bool DeviceStands(const std::string& folder)
 {
     std::ifstream in(folder + "/globalcfg.xml");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string running = "<second>1</second>";
     const std::size_t key = text.find("<first>InProgress</first>");
     const std::size_t value = key == std::string::npos ? key : text.find("<second>", key);
-    return value != std::string::npos && text.compare(value, 17, "<second>1</second>") == 0;
+    return value != std::string::npos && text.compare(value, running.size(), running) == 0;
 }
 
 void RunXdotool(const std::string& display, const std::vector<std::string>& args)
