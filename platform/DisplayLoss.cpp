@@ -108,6 +108,7 @@ void StartDeadline()
         return;
     std::thread([] {
         std::this_thread::sleep_for(kDeadline);
+        SayLoss("");
         Write("the player's files could not be written in time after the display was lost\n");
         ::_exit(1);
     }).detach();
