@@ -1,5 +1,6 @@
 #include "platform/Events.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>
@@ -173,6 +174,7 @@ bool PushEvent(const Event& event, std::uint32_t windowId)
 bool PollEvent(Event& event)
 {
     SDL_Event e;
+    const DriverGate gate;
     while (SDL_PollEvent(&e)) {
         if (Translate(e, event))
             return true;

@@ -19,11 +19,28 @@
 #include <thread>
 
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+// The parent of a process as /proc says; -1 when it cannot be read.
+long ParentOf(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const std::size_t close = line.rfind(')');
+    char state = 0;
+    long parent = -1;
+    if (close == std::string::npos || std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+        return -1;
+    return parent;
+}
 
 // The processes whose parent is this one.
 std::vector<pid_t> OwnChildren()
@@ -34,23 +51,24 @@ std::vector<pid_t> OwnChildren()
         return children;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        long parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+        if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])) && ParentOf(entry->d_name) == self)
             children.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
     }
     ::closedir(proc);
     return children;
+}
+
+// Kills a child through a descriptor of the process itself: a child reaped meanwhile (the
+// toolkit waits for it) and its number taken by another process is not hit. The descriptor
+// is opened first, then the process it names is checked to be still this one's child.
+void KillChild(pid_t child)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (fd < 0)
+        return;
+    if (ParentOf(std::to_string(child)) == ::getpid())
+        ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+    ::close(fd);
 }
 
 // X11's message box is drawn by a child process the toolkit forks, and the call waits for that
@@ -89,7 +107,7 @@ private:
             // The child keeps the program's handlers, which only note a termination request.
             for (const pid_t child : OwnChildren())
                 if (std::find(mBefore.begin(), mBefore.end(), child) == mBefore.end())
-                    ::kill(child, SIGKILL);
+                    KillChild(child);
         }
     }
 
@@ -130,8 +148,9 @@ std::vector<MessageButton> ButtonsOf(MessageButtons buttons)
 MessageAnswer AskMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                             const Window* owner, MessageButtons buttons, MessageIcon icon)
 {
-    // A program asked to end shows no box: it would wait for an answer nobody gives.
-    if (IsVideoStarted() && !TerminationRequested()) {
+    // A program asked to end shows no box: it would wait for an answer nobody gives. Nor does
+    // a lost display.
+    if (IsVideoStarted() && !TerminationRequested() && !IsDisplayLost()) {
         const std::vector<MessageButton> set = ButtonsOf(buttons);
         std::vector<SDL_MessageBoxButtonData> data;
         MessageAnswer onClose = MessageAnswer::None;

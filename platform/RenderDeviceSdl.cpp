@@ -174,6 +174,7 @@ public:
 
     DeviceTexture* CreateTargetTexture(int width, int height) override
     {
+        const DriverGate gate;
         if (width <= 0 || height <= 0 || IsDisplayLost()) return nullptr;
         SDL_Texture* sdl = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!sdl) return nullptr;
@@ -272,6 +273,7 @@ public:
 
     void Present() override
     {
+        const DriverGate gate;
         FinishPass();
         // A lost display takes no frame: its drawing context reads sizes the dead connection
         // cannot give and would clear buffers of any size.
@@ -306,6 +308,7 @@ public:
 
     void SetVSync(bool on) override
     {
+        const DriverGate gate;
         if (!IsDisplayLost()) SDL_RenderSetVSync(mRenderer, on ? 1 : 0);
         mVSync = on;
     }
@@ -321,6 +324,7 @@ public:
 
     bool Reset() override
     {
+        const DriverGate gate;
         if (IsDisplayLost()) return false;
         FinishPass();
         ForgetKeptPasses();
@@ -376,6 +380,7 @@ protected:
 
     void ClearNow(std::uint32_t color) override
     {
+        const DriverGate gate;
         if (IsDisplayLost()) return;
         Bind();
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
@@ -408,6 +413,7 @@ protected:
 
     void DrawTrianglesNow(const DeviceVertex* vertices, int count) override
     {
+        const DriverGate gate;
         count -= count % 3;
         if (!vertices || count <= 0 || IsDisplayLost()) return;
         Bind();
@@ -496,6 +502,7 @@ protected:
 
     void DrawLinesNow(const DeviceLineVertex* vertices, int count) override
     {
+        const DriverGate gate;
         count -= count % 2;
         if (!vertices || count <= 0 || IsDisplayLost()) return;
         Bind();
@@ -537,6 +544,7 @@ private:
     // Reads a rectangle of a render target (null: the window) as 0xAARRGGBB pixels.
     bool ReadTargetPixels(SDL_Texture* target, int x, int y, int width, int height, std::uint32_t* out)
     {
+        const DriverGate gate;
         if (IsDisplayLost()) return false;
         SDL_SetRenderTarget(mRenderer, target);
         SDL_RenderSetViewport(mRenderer, nullptr);
@@ -550,6 +558,7 @@ private:
     // still holds for it, into a window whose size the dead connection cannot give.
     void DestroySdl(SdlTexture& t)
     {
+        const DriverGate gate;
         if (!IsDisplayLost()) {
             if (t.sdl) SDL_DestroyTexture(t.sdl);
             if (t.padded) SDL_DestroyTexture(t.padded);
@@ -559,6 +568,7 @@ private:
 
     void DestroyDoomed()
     {
+        const DriverGate gate;
         std::vector<SDL_Texture*> doomed;
         {
             std::lock_guard<std::mutex> guard(mDoomedMutex);
@@ -878,11 +888,16 @@ std::unique_ptr<RenderDevice> CreateWindowRenderDevice(SDL_Window* window, Devic
 
 std::unique_ptr<RenderDevice> CreateRenderDevice(Window& window, DeviceCaps caps)
 {
-    window.Raise();
-    auto device = CreateWindowRenderDevice(GetSdlWindow(window), caps);
-    // Until the device stands, SDL's window and context set-up would go on over a lost
-    // connection and fault: a loss before then ends the process in libX11, as by default.
-    if (device) WatchDisplayOf(GetSdlWindow(window));
+    std::unique_ptr<RenderDevice> device;
+    {
+        const DriverGate gate;
+        window.Raise();
+        device = CreateWindowRenderDevice(GetSdlWindow(window), caps);
+    }
+    // Until the device stands nothing of the player's has changed, and a loss ends the process
+    // with status 1 (the window's set-up cannot go on); from then on a loss has the player's
+    // files written before the process ends.
+    if (device) ArmDisplayLoss();
     return device;
 }
 

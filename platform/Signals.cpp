@@ -1,7 +1,9 @@
 #include "platform/Signals.h"
 
 #include "platform/CrashSupport.h"
+#include "platform/DisplayLoss.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -13,7 +15,9 @@
 namespace platform {
 namespace {
 
-volatile std::sig_atomic_t gTerminate = 0;
+// Set by the handlers, read by other threads (the message box's watch).
+std::atomic<bool> gTerminate{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside signal handlers");
 
 struct FaultGuard {
     sigjmp_buf jump;
@@ -26,7 +30,7 @@ thread_local FaultGuard* tGuard = nullptr;
 
 void OnTerminate(int)
 {
-    gTerminate = 1;
+    gTerminate = true;
 }
 
 void WriteText(const char* text)
@@ -63,6 +67,9 @@ const char* SignalName(int sig)
 
 void OnFault(int sig, siginfo_t*, void* context)
 {
+    // A driver faulting over the dead connection of a lost display is the loss, not a fault
+    // of the program's.
+    StopIfFaultIsDisplayLoss();
     if (FaultGuard* guard = tGuard) {
         // The guard is left before reporting: a fault while reporting ends the process.
         tGuard = guard->outer;
@@ -96,17 +103,17 @@ void InstallTerminationHandlers()
 
 bool TerminationRequested()
 {
-    return gTerminate != 0;
+    return gTerminate.load();
 }
 
 void RequestTermination()
 {
-    gTerminate = 1;
+    gTerminate = true;
 }
 
 void ClearTerminationRequest()
 {
-    gTerminate = 0;
+    gTerminate = false;
 }
 
 void InstallFaultHandlers()

@@ -6,7 +6,7 @@ namespace platform {
 // SIGTERM, SIGINT and SIGHUP ask the program to end: the handlers only note the request.
 void InstallTerminationHandlers();
 bool TerminationRequested();
-// Notes a request as the handlers do, for a loss the program cannot go on after.
+// Notes a request as the handlers do.
 void RequestTermination();
 void ClearTerminationRequest();
 

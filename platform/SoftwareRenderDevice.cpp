@@ -250,6 +250,7 @@ public:
 
     void Present() override
     {
+        const DriverGate gate;
         FinishPass();
         // A lost display's window has no surface to take the frame.
         if (mPixelsSkipped || IsDisplayLost()) {
@@ -288,6 +289,7 @@ public:
 
     bool RepeatFrame() override
     {
+        const DriverGate gate;
         if (!ShownAgain() || mPixelsSkipped || mWindowLost.load() || mBackChangedAll || !mBackChanged.empty())
             return false;
         if (mWindow) {

@@ -1,11 +1,13 @@
 #include "platform/Video.h"
 
 #include "platform/Cursor.h"
-#include "platform/Signals.h"
+#include "platform/DisplayLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -18,17 +20,13 @@ namespace {
 // libX11's error hooks, looked up in the copy SDL loaded; Display* is opaque here.
 using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-using IoErrorExitHandler = void (*)(void* display, void* data);
-using SetIoErrorExitHandler = void (*)(void* display, IoErrorExitHandler, void* data);
 using ErrorHandler = int (*)(void* display, XErrorEvent* event);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using ConnectionNumber = int (*)(void* display);
 
-bool gDisplayLost = false;
-// Set once the window's device stands (WatchDisplayOf).
-bool gDisplayWatched = false;
-std::string gDisplayName;
 void* gX11 = nullptr;
-int gRefusalsSaid = 0;
+std::string gDisplayName;
+std::atomic<int> gRefusalsSaid{0};
 
 void* X11Symbol(const char* name)
 {
@@ -43,35 +41,26 @@ bool OnX11Driver()
     return driver && SDL_strcmp(driver, "x11") == 0;
 }
 
-// Called by libX11 when the connection breaks. Returning lets the exit hook below decide;
-// without one (an older libX11) the library ends the process.
+// Called by libX11 when the connection breaks, on the thread whose call found it. That call
+// must not go on: a driver carries on over the dead connection for seconds. The thread stops
+// here while the player's files are written (or, before the window's device stands, the
+// process ends with status 1); libX11's own handling would end the process through exit(),
+// whose handlers take down what the drivers' threads still use.
 int OnDisplayIoError(void*)
 {
-    if (!gDisplayLost) {
-        gDisplayLost = true;
-        std::fprintf(stderr, "the connection to the display %s was lost\n", gDisplayName.c_str());
-        std::fflush(stderr);
-        RequestTermination();
-    }
-    // Before the window's device stands nothing of the player's has changed since the start,
-    // and the window's set-up cannot go on. libX11 would end the process through exit(),
-    // whose handlers take down what the drivers' threads still use: the process ends here.
-    if (!gDisplayWatched) {
-        std::fflush(nullptr);
-        ::_exit(1);
-    }
-    return 0;
+    NoteDisplayLost();
+    StopForDisplayLoss();
 }
 
 // Called by libX11 when the server refuses a request. A server that is ending refuses the
 // requests on windows it has already taken down, just before the connection goes: libX11's
-// default would end the process through exit(), whose handlers take down what the drivers'
-// threads still use. The refusal is said (the first few) and the program goes on.
+// default would end the process through exit(). The refusal is said (the first few) and the
+// program goes on.
 int OnDisplayError(void*, XErrorEvent* event)
 {
+    NoteDisplayRefusal();
     constexpr int kMostSaid = 10;
-    if (gRefusalsSaid < kMostSaid) {
-        ++gRefusalsSaid;
+    if (gRefusalsSaid.fetch_add(1) < kMostSaid) {
         std::fprintf(stderr, "the display %s refused a request (error %d, request %d.%d)\n", gDisplayName.c_str(),
                      static_cast<int>(event->error_code), static_cast<int>(event->request_code),
                      static_cast<int>(event->minor_code));
@@ -80,9 +69,12 @@ int OnDisplayError(void*, XErrorEvent* event)
     return 0;
 }
 
-// The connection stays marked broken and the library's calls return at once, so the game
-// can save and end.
-void OnDisplayIoErrorExit(void*, void*) {}
+// SDL's stand-ins for a display, taken only when SDL_VIDEODRIVER names them: without it they
+// mean no display could be reached.
+bool IsStandInDriver(const char* driver)
+{
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
 
 } // namespace
 
@@ -90,18 +82,27 @@ bool StartVideo(std::string& error)
 {
     // Termination signals are the program's own business (platform/Signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A write to the connection of a server that has ended fails instead of ending the
+    // program: the loss is then handled as such.
+    ::signal(SIGPIPE, SIG_IGN);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((!asked || !*asked) && IsStandInDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char* display = SDL_getenv("DISPLAY");
+        error = display && *display ? "the display " + std::string(display) + " cannot be reached"
+                                    : std::string("there is no display to show the game on (DISPLAY is not set)");
         return false;
     }
     // The screen saver may run: the game does not block it.
     SDL_EnableScreenSaver();
     if (OnX11Driver()) {
         const char* name = SDL_getenv("DISPLAY");
-        // Said in the loss's message: printable ASCII only, and short.
-        gDisplayName.clear();
-        for (const char* c = name; c && *c && gDisplayName.size() < 64; ++c)
-            gDisplayName += (*c >= 0x20 && *c < 0x7f) ? *c : '?';
+        gDisplayName = name ? name : "";
+        SetDisplayName(gDisplayName.c_str());
         if (auto set = reinterpret_cast<SetIoErrorHandler>(X11Symbol("XSetIOErrorHandler")))
             set(&OnDisplayIoError);
         if (auto set = reinterpret_cast<SetErrorHandler>(X11Symbol("XSetErrorHandler")))
@@ -112,16 +113,12 @@ bool StartVideo(std::string& error)
 
 void StopVideo()
 {
+    StopDisplayWatch();
     // Closing the windows of a lost display waits for events that never come.
-    if (gDisplayLost)
+    if (IsDisplayLost())
         return;
     ReleaseSystemCursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-bool IsDisplayLost()
-{
-    return gDisplayLost;
 }
 
 void WatchDisplayOf(SDL_Window* window)
@@ -132,10 +129,8 @@ void WatchDisplayOf(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    if (auto set = reinterpret_cast<SetIoErrorExitHandler>(X11Symbol("XSetIOErrorExitHandler"))) {
-        set(info.info.x11.display, &OnDisplayIoErrorExit, nullptr);
-        gDisplayWatched = true;
-    }
+    if (auto number = reinterpret_cast<ConnectionNumber>(X11Symbol("XConnectionNumber")))
+        WatchDisplayConnection(number(info.info.x11.display));
 }
 
 bool IsVideoStarted()

@@ -1,6 +1,8 @@
 #pragma once
 // The video system: windows, displays, events, clipboard, message boxes.
 
+#include "platform/DisplayLoss.h"
+
 #include <string>
 
 struct SDL_Window;
@@ -10,19 +12,14 @@ struct SDL_Window;
 namespace platform {
 
 // Starts the video system; counted, so every successful start needs a StopVideo. On
-// failure returns false and error tells why.
+// failure returns false and error tells why: among others when no display can be reached
+// (SDL's stand-ins for one are taken only when SDL_VIDEODRIVER names them).
 bool StartVideo(std::string& error);
 void StopVideo();
 bool IsVideoStarted();
 
-// Whether the connection to the window system went away (its X server ended). From then on
-// the window calls do nothing and StopVideo leaves the video system as it is: they would wait
-// for answers that never come. The loss also counts as a termination request.
-bool IsDisplayLost();
-
-// For platform code, once the window's device stands: from then a loss of the window's display
-// is noted and the program ends in order. Before then a loss ends the process at once, after
-// its message, with exit status 1: the window's set-up cannot go on without the display.
+// For platform code, once the window exists: its display's connection is watched, so that its
+// loss is noticed from the connection itself (platform/DisplayLoss.h).
 void WatchDisplayOf(SDL_Window* window);
 
 struct Rect {

@@ -35,11 +35,16 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int x, int 
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), x, y, width, height, flags);
+    SDL_Window* window = nullptr;
+    {
+        const DriverGate gate;
+        window = SDL_CreateWindow(titleUtf8.c_str(), x, y, width, height, flags);
+    }
     if (!window) {
         error = SDL_GetError();
         return nullptr;
     }
+    WatchDisplayOf(window);
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     return std::unique_ptr<Window>(new Window(std::move(impl)));

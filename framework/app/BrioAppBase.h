@@ -53,6 +53,7 @@ public:
     void DrawFrame() override;
     void WindowEventArrived() override { mEventSinceDraw = true; }
     void OnCloseRequest() override;
+    void KeepSettings() override { SaveSettings(); }
     void Quit() override { mQuit = true; }
     bool ShouldQuit() override { return mQuitRequested || mQuit; }
     bool WantsFullscreen() override;

@@ -17,6 +17,7 @@
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
 #include "platform/CrashSupport.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/Signals.h"
@@ -115,9 +116,34 @@ std::string WindowTitleText(const std::wstring& title)
     return Utf16ToUtf8(title.substr(0, length));
 }
 
+namespace {
+// The loop whose player's files a loss of the display writes.
+WinMainLoop* gLossLoop = nullptr;
+} // namespace
+
 WinMainLoop::WinMainLoop() = default;
 
-WinMainLoop::~WinMainLoop() = default;
+WinMainLoop::~WinMainLoop()
+{
+    if (gLossLoop == this) {
+        platform::SetDisplayLossSaver(nullptr);
+        gLossLoop = nullptr;
+    }
+}
+
+void WinMainLoop::SaveAfterDisplayLoss()
+{
+    WinMainLoop* const loop = gLossLoop;
+    if (!loop)
+        return;
+    if (const std::shared_ptr<IApplication> app = System::GetApplication()) {
+        // Once the loop has ended the application has kept what the player made already.
+        if (loop->mRunning)
+            app->OnTerminationRequest();
+        app->KeepSettings();
+    }
+    loop->WriteWindowSettings();
+}
 
 std::shared_ptr<IConfiguration> WinMainLoop::GetConfiguration()
 {
@@ -140,6 +166,8 @@ void WinMainLoop::Init()
         config->GetInt("PreferredY", mPreferredY, -1);
         mSettingsRead = true;
     }
+    gLossLoop = this;
+    platform::SetDisplayLossSaver(&WinMainLoop::SaveAfterDisplayLoss);
 
     mInstance = std::make_unique<platform::SingleInstance>(
         GetUserFolder(), "Notify" + Utf16ToUtf8(app->GetProductNameW()));
@@ -446,6 +474,8 @@ void WinMainLoop::HandleEvent(const platform::Event& event)
 
 void WinMainLoop::PumpEvents()
 {
+    // A lost display: the player's files are written and the program ends here.
+    platform::ServeDisplayLoss();
     if (platform::TerminationRequested()) {
         platform::ClearTerminationRequest();
         if (const auto app = System::GetApplication())
@@ -514,8 +544,10 @@ bool WinMainLoop::ProcessMessages(bool oneOnly)
 
 void WinMainLoop::Run(int, char**)
 {
+    mRunning = true;
     while (RunPass()) {
     }
+    mRunning = false;
 }
 
 bool WinMainLoop::RunPass()
@@ -611,17 +643,22 @@ void WinMainLoop::LogFrameFailure(const char* what)
     std::fflush(stderr);
 }
 
+void WinMainLoop::WriteWindowSettings()
+{
+    // A start that ended before reading the settings leaves them as they are.
+    const auto config = mSettingsRead ? GetConfiguration() : nullptr;
+    if (!config)
+        return;
+    config->SetInt("ScreenMode", mWindowed ? 0 : 1);
+    config->SetInt("PreferredX", mPreferredX);
+    config->SetInt("PreferredY", mPreferredY);
+    config->SaveCurrentProfile();
+}
+
 void WinMainLoop::Shutdown()
 {
-    // The window's settings are written before anything reaches the display, which may have
-    // gone. A start that ended before reading the settings leaves them as they are.
-    const auto config = mSettingsRead ? GetConfiguration() : nullptr;
-    if (config) {
-        config->SetInt("ScreenMode", mWindowed ? 0 : 1);
-        config->SetInt("PreferredX", mPreferredX);
-        config->SetInt("PreferredY", mPreferredY);
-        config->SaveCurrentProfile();
-    }
+    // The window's settings are written before anything reaches the display.
+    WriteWindowSettings();
     if (const auto input = System::GetInputManager())
         input->SetWindow(0);
     // The device lives in the window's drawing context: it goes first, while the window and

@@ -119,6 +119,11 @@ private:
     void NotifyOtherInstance();
     void OnNotify(std::uint32_t wParam);
     void PumpEvents();
+    // The window mode and position into the settings, and the settings to their file.
+    void WriteWindowSettings();
+    // After the display's loss: what the player made and the settings are written, from the
+    // main thread or from the loss's watch while the main thread is stopped in the driver.
+    static void SaveAfterDisplayLoss();
     void QueueMessage(const WindowMessage& message);
     void ApplyDisplayMode();
     void LogFrameFailure(const char* what);
@@ -137,6 +142,7 @@ private:
     bool mMinimizedNow = false;
     bool mWindowedForbidden = false;
     bool mSettingsRead = false;
+    bool mRunning = false;  // inside Run
     int mPreferredX = -1;
     int mPreferredY = -1;
     std::uint64_t mNextTimerMs = 0;

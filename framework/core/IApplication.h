@@ -25,6 +25,9 @@ public:
     // A request from outside to end (SIGTERM, SIGINT, SIGHUP): no question is asked; a game
     // keeps what the player made before it ends.
     virtual void OnTerminationRequest() { Quit(); }
+    // The program ends at once, without its shutdown (its display is gone): the settings are
+    // written now. May run on another thread while the main thread is stopped in the driver.
+    virtual void KeepSettings() {}
     virtual void Quit() = 0;
     virtual bool ShouldQuit() = 0;
     // The program's exit status once the main loop has ended in order: not 0 when what the
