@@ -4768,6 +4768,30 @@ TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     int pyramids = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes) {
+            PictureSteps steps;
+            std::string error;
+            if (scene.picture.empty() || !ResolvePicture(scene.picture, sList.pictures, steps, error))
+                continue;
+            for (const PictureStep& step : steps) {
+                if (step.kind != "pyramid")
+                    continue;
+                ++pyramids;
+                const std::string path = "images/locations/" + location.id + "/IMAGE_" + scene.id + "_BACKGROUND.jpg";
+                const auto image = ImageLib::LoadImage(path);
+                ASSERT_TRUE(image) << path;
+                // The shrine's door: the middle of the pyramid, in the top fifth of its box.
+                const int x = static_cast<int>((step.left + step.width * 0.5f) * float(image->mWidth));
+                const int y = static_cast<int>((step.top + step.height * 0.152f) * float(image->mHeight));
+                const std::uint32_t pixel = image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
+                const int brightest = std::max({int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)});
+                EXPECT_GT(brightest, 60) << location.source << ": " << scene.id
+                                         << "'s pyramid opens a dark doorway that nothing answers";
+            }
+        }
+    EXPECT_GT(pyramids, 0);
+}
 
 namespace {
 
@@ -4855,26 +4879,6 @@ TEST_F(DemoData, AThingsTextOnTheFloorLiesOnTheFloorItsSceneDraws)
         for (const SceneDef& scene : location.scenes) {
             PictureSteps steps;
             std::string error;
-            if (scene.picture.empty() || !ResolvePicture(scene.picture, sList.pictures, steps, error))
-                continue;
-            for (const PictureStep& step : steps) {
-                if (step.kind != "pyramid")
-                    continue;
-                ++pyramids;
-                const std::string path = "images/locations/" + location.id + "/IMAGE_" + scene.id + "_BACKGROUND.jpg";
-                const auto image = ImageLib::LoadImage(path);
-                ASSERT_TRUE(image) << path;
-                // The shrine's door: the middle of the pyramid, in the top fifth of its box.
-                const int x = static_cast<int>((step.left + step.width * 0.5f) * float(image->mWidth));
-                const int y = static_cast<int>((step.top + step.height * 0.152f) * float(image->mHeight));
-                const std::uint32_t pixel = image->mBits[std::size_t(y) * image->mWidth + std::size_t(x)];
-                const int brightest = std::max({int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)});
-                EXPECT_GT(brightest, 60) << location.source << ": " << scene.id
-                                         << "'s pyramid opens a dark doorway that nothing answers";
-            }
-        }
-    EXPECT_GT(pyramids, 0);
-
             if (scene.hiddenObjects || !ResolvePicture(scene.picture, sList.pictures, steps, error))
                 continue;
             std::optional<float> floorTop;
