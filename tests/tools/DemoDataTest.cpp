@@ -2330,6 +2330,45 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
     }
 }
 
+TEST_F(DemoData, TheJournalsMapArrowPointsWellInsideTheFirstPartAndOnAtNoOther)
+{
+    // The journal's third tutorial step points at (700, 230) from 120 pixels towards the
+    // screen's centre. The point lies a quarter of the first part's size or more inside it, and
+    // the arrow's line, carried on past the point, crosses no other part of the map.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneNotebook.xml", scene, clips));
+    float width = 0.0f, height = 0.0f;
+    for (const ImageItem& item : sList.images)
+        if (item.label == "IMAGE_NOTEBOOK_MAP_1") {
+            width = static_cast<float>(item.width);
+            height = static_cast<float>(item.height);
+        }
+    ASSERT_GT(width * height, 0.0f) << "IMAGE_NOTEBOOK_MAP_1 is not drawn";
+    const auto part = [&](int chapter) {
+        const auto [x, y] = ScreenPlace(clips, "_root.MAP_" + std::to_string(chapter));
+        return Area{x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f};
+    };
+    const float toX = 700.0f, toY = 230.0f;
+    const Area first = part(1);
+    const Area inner{first.left + width / 4.0f, first.top + height / 4.0f, first.right - width / 4.0f,
+                     first.bottom - height / 4.0f};
+    EXPECT_TRUE(inner.Holds({toX, toY, toX, toY})) << "the point lies near the edge of " << first.Describe();
+    const float fromX = toX + 120.0f * (toX < 512.0f ? 1.0f : -1.0f);
+    const float fromY = toY + 120.0f * (toY < 384.0f ? 1.0f : -1.0f);
+    const float length = std::hypot(toX - fromX, toY - fromY);
+    for (int chapter = 2; chapter <= 8; ++chapter) {
+        const Area other = part(chapter);
+        for (float on = 0.0f; on <= 300.0f; on += 2.0f) {
+            const float x = toX + on * (toX - fromX) / length, y = toY + on * (toY - fromY) / length;
+            if (other.Holds({x, y, x, y})) {
+                ADD_FAILURE() << "the arrow points on at chapter " << chapter << "'s part " << other.Describe();
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(Texts, EveryTutorialPanelLeavesWhatItsTextNamesInSight)
 {
     // A tutorial's panel stands with its text centred on (650, 250), 400 pixels wide in a frame
