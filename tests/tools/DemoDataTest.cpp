@@ -2369,6 +2369,54 @@ TEST_F(DemoData, TheJournalsMapArrowPointsWellInsideTheFirstPartAndOnAtNoOther)
     }
 }
 
+TEST_F(Texts, TheBalanceHangsAsItsPansLoadsWeighAndItsWordsSayHowInEveryState)
+{
+    // E2's balance in each state: its picture, what lies on the left pan (0 nothing, 1 the stone
+    // chipped to the table's weight, 2 the whole rock) and the texts shown then. The right pan
+    // holds 1 when the picture draws a stone on it. The beam (the picture's #8a6a40 line) must
+    // tilt as the loads weigh, and no text calls the pans level while the beam is not.
+    enum class Beam { kLevel, kLeftLow, kRightLow };
+    struct State {
+        const char* what;
+        const char* picture;
+        int left;
+        std::vector<const char*> texts;
+    };
+    const State states[] = {
+        {"the hook empty", "e-balance-empty", 0, {"E2_BALANCE_HINT"}},
+        {"the scale pan hung", "e-balance-hung", 0, {"E2_SCALE_OK", "E2_BALANCE_HINT2"}},
+        {"the rock on the pan", "e-balance-sunk", 2, {"E2_TOO_HEAVY", "E2_BALANCE_HINT2"}},
+        {"the chipped stone on the pan", "e-balance-level", 1, {"E2_WEIGHT_OK"}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        const auto found = sList.pictures.find(state.picture);
+        ASSERT_NE(found, sList.pictures.end()) << state.picture;
+        int right = 0;
+        int beams = 0;
+        Beam beam = Beam::kLevel;
+        for (const PictureStep& step : found->second) {
+            if (step.kind == "slab" && step.left >= 0.7f)
+                right = 1;
+            if (step.kind == "line" && !step.args.empty() && step.args[0] == "#8a6a40") {
+                ++beams;
+                const bool rising = std::find(step.args.begin(), step.args.end(), "rising") != step.args.end();
+                beam = step.height < 0.01f ? Beam::kLevel : rising ? Beam::kLeftLow : Beam::kRightLow;
+            }
+        }
+        ASSERT_EQ(beams, 1) << state.picture;
+        const Beam weighed = state.left > right ? Beam::kLeftLow : state.left < right ? Beam::kRightLow : Beam::kLevel;
+        EXPECT_EQ(beam, weighed) << state.picture << ": left pan " << state.left << ", right pan " << right;
+        for (const char* id : state.texts) {
+            const std::vector<std::wstring> texts = TextsOf(id);
+            ASSERT_FALSE(texts.empty()) << id;
+            for (const std::wstring& text : texts)
+                EXPECT_TRUE(beam == Beam::kLevel || text.find(L"level") == std::wstring::npos)
+                    << id << " says the pans hang level";
+        }
+    }
+}
+
 TEST_F(Texts, EveryTutorialPanelLeavesWhatItsTextNamesInSight)
 {
     // A tutorial's panel stands with its text centred on (650, 250), 400 pixels wide in a frame
