@@ -4792,10 +4792,11 @@ TEST_F(DemoData, AMomentsCloseUpShowsWhatItsSceneShowsAfterIt)
     }
 }
 
-TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
+TEST_F(DemoData, WhatLooksAliveOrOpenInAPictureAnswersAClick)
 {
-    // Strangers clicked the dark doorway of the pyramid behind B's gate, and nothing answered:
-    // a background's pyramid keeps its shrine sealed.
+    // Strangers click a dark doorway in a background and a leopard peeking out, and nothing
+    // answered them. A background's pyramid keeps its shrine sealed, and an animal that peeks
+    // out stands on a thing whose text names it, with the garden's layout left as it was.
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     int pyramids = 0;
@@ -4822,6 +4823,57 @@ TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
             }
         }
     EXPECT_GT(pyramids, 0);
+
+    // The heads that peek out in E's garden.
+    const auto e = std::find_if(locations.begin(), locations.end(), [](const LocationDescription& l) { return l.id == "E"; });
+    ASSERT_NE(e, locations.end());
+    std::map<std::string, std::string> texts;
+    for (const TextDef& text : e->texts)
+        texts[text.id] = text.text;
+    XmlNode file;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneE1.xml", file, clips));
+    const auto places = ScreenPlaces(clips);
+    struct Thing {
+        std::string name;
+        Area area;
+        std::string text;
+    };
+    std::vector<Thing> things;
+    for (const XmlNode* variables : file.children[0].Children("variables"))
+        for (const XmlNode* def : variables->Children("struct")) {
+            const std::string& name = *def->Attribute("name");
+            const std::string* hint = def->Attribute("Hint");
+            const auto place = places.find("_root." + name.substr(0, name.size() - 3));
+            if (!hint || name.size() < 4 || name.compare(name.size() - 3, 3, "Def") != 0 || place == places.end())
+                continue;
+            const float w = Number(*def, {"Width"}, 0.0f) / 2.0f, h = Number(*def, {"Height"}, 0.0f) / 2.0f;
+            things.push_back({name, Area{place->second.first - w, place->second.second - h, place->second.first + w,
+                                         place->second.second + h},
+                              texts[*hint]});
+        }
+    for (const char* head : {"_root.AnimalHead1", "_root.AnimalHead2"}) {
+        ASSERT_TRUE(places.count(head)) << head;
+        const auto [x, y] = places.at(head);
+        const Area at{x, y, x, y};
+        const auto under = std::find_if(things.begin(), things.end(), [&](const Thing& t) { return t.area.Holds(at); });
+        ASSERT_NE(under, things.end()) << head << " peeks out where no thing takes a click";
+        const std::vector<std::string> words = LowerWords(under->text);
+        EXPECT_TRUE(std::count(words.begin(), words.end(), "leopards") || std::count(words.begin(), words.end(), "leopard"))
+            << head << " peeks out of " << under->name << ", whose text does not name it: " << under->text;
+    }
+    // The garden's layout keeps its trees clear of the gatehouses drawn over the gates.
+    for (const SceneDef& scene : e->scenes)
+        for (const ClipDef& clip : scene.clips) {
+            if (clip.path.rfind("_root.GateHousing", 0) != 0 || !places.count(clip.path))
+                continue;
+            const auto [x, y] = places.at(clip.path);
+            const float w = static_cast<float>(clip.size.width) / 2.0f, h = static_cast<float>(clip.size.height) / 2.0f;
+            const Area housing{x - w, y - h, x + w, y + h};
+            for (const Thing& thing : things)
+                if (thing.name.rfind("E1Tree", 0) == 0)
+                    EXPECT_FALSE(thing.area.Overlaps(housing)) << thing.name << " stands behind " << clip.path;
+        }
 }
 
 TEST(DrawList, ReadsEachKindOfItem)
