@@ -2330,6 +2330,93 @@ TEST_F(Texts, EveryTutorialsFrameStandsClearBesideItsTargetAndItsArrowOnIt)
     }
 }
 
+TEST_F(DemoData, TheJournalsMapArrowPointsWellInsideTheFirstPartAndOnAtNoOther)
+{
+    // The journal's third tutorial step points at (700, 230) from 120 pixels towards the
+    // screen's centre. The point lies a quarter of the first part's size or more inside it, and
+    // the arrow's line, carried on past the point, crosses no other part of the map.
+    XmlNode scene;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneNotebook.xml", scene, clips));
+    float width = 0.0f, height = 0.0f;
+    for (const ImageItem& item : sList.images)
+        if (item.label == "IMAGE_NOTEBOOK_MAP_1") {
+            width = static_cast<float>(item.width);
+            height = static_cast<float>(item.height);
+        }
+    ASSERT_GT(width * height, 0.0f) << "IMAGE_NOTEBOOK_MAP_1 is not drawn";
+    const auto part = [&](int chapter) {
+        const auto [x, y] = ScreenPlace(clips, "_root.MAP_" + std::to_string(chapter));
+        return Area{x - width / 2.0f, y - height / 2.0f, x + width / 2.0f, y + height / 2.0f};
+    };
+    const float toX = 700.0f, toY = 230.0f;
+    const Area first = part(1);
+    const Area inner{first.left + width / 4.0f, first.top + height / 4.0f, first.right - width / 4.0f,
+                     first.bottom - height / 4.0f};
+    EXPECT_TRUE(inner.Holds({toX, toY, toX, toY})) << "the point lies near the edge of " << first.Describe();
+    const float fromX = toX + 120.0f * (toX < 512.0f ? 1.0f : -1.0f);
+    const float fromY = toY + 120.0f * (toY < 384.0f ? 1.0f : -1.0f);
+    const float length = std::hypot(toX - fromX, toY - fromY);
+    for (int chapter = 2; chapter <= 8; ++chapter) {
+        const Area other = part(chapter);
+        for (float on = 0.0f; on <= 300.0f; on += 2.0f) {
+            const float x = toX + on * (toX - fromX) / length, y = toY + on * (toY - fromY) / length;
+            if (other.Holds({x, y, x, y})) {
+                ADD_FAILURE() << "the arrow points on at chapter " << chapter << "'s part " << other.Describe();
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(Texts, TheBalanceHangsAsItsPansLoadsWeighAndItsWordsSayHowInEveryState)
+{
+    // E2's balance in each state: its picture, what lies on the left pan (0 nothing, 1 the stone
+    // chipped to the table's weight, 2 the whole rock) and the texts shown then. The right pan
+    // holds 1 when the picture draws a stone on it. The beam (the picture's #8a6a40 line) must
+    // tilt as the loads weigh, and no text calls the pans level while the beam is not.
+    enum class Beam { kLevel, kLeftLow, kRightLow };
+    struct State {
+        const char* what;
+        const char* picture;
+        int left;
+        std::vector<const char*> texts;
+    };
+    const State states[] = {
+        {"the hook empty", "e-balance-empty", 0, {"E2_BALANCE_HINT"}},
+        {"the scale pan hung", "e-balance-hung", 0, {"E2_SCALE_OK", "E2_BALANCE_HINT2"}},
+        {"the rock on the pan", "e-balance-sunk", 2, {"E2_TOO_HEAVY", "E2_BALANCE_HINT2"}},
+        {"the chipped stone on the pan", "e-balance-level", 1, {"E2_WEIGHT_OK"}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        const auto found = sList.pictures.find(state.picture);
+        ASSERT_NE(found, sList.pictures.end()) << state.picture;
+        int right = 0;
+        int beams = 0;
+        Beam beam = Beam::kLevel;
+        for (const PictureStep& step : found->second) {
+            if (step.kind == "slab" && step.left >= 0.7f)
+                right = 1;
+            if (step.kind == "line" && !step.args.empty() && step.args[0] == "#8a6a40") {
+                ++beams;
+                const bool rising = std::find(step.args.begin(), step.args.end(), "rising") != step.args.end();
+                beam = step.height < 0.01f ? Beam::kLevel : rising ? Beam::kLeftLow : Beam::kRightLow;
+            }
+        }
+        ASSERT_EQ(beams, 1) << state.picture;
+        const Beam weighed = state.left > right ? Beam::kLeftLow : state.left < right ? Beam::kRightLow : Beam::kLevel;
+        EXPECT_EQ(beam, weighed) << state.picture << ": left pan " << state.left << ", right pan " << right;
+        for (const char* id : state.texts) {
+            const std::vector<std::wstring> texts = TextsOf(id);
+            ASSERT_FALSE(texts.empty()) << id;
+            for (const std::wstring& text : texts)
+                EXPECT_TRUE(beam == Beam::kLevel || text.find(L"level") == std::wstring::npos)
+                    << id << " says the pans hang level";
+        }
+    }
+}
+
 TEST_F(Texts, EveryTutorialPanelLeavesWhatItsTextNamesInSight)
 {
     // A tutorial's panel stands with its text centred on (650, 250), 400 pixels wide in a frame
@@ -4761,10 +4848,11 @@ TEST_F(DemoData, AMomentsCloseUpShowsWhatItsSceneShowsAfterIt)
     }
 }
 
-TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
+TEST_F(DemoData, WhatLooksAliveOrOpenInAPictureAnswersAClick)
 {
-    // Strangers clicked the dark doorway of the pyramid behind B's gate, and nothing answered:
-    // a background's pyramid keeps its shrine sealed.
+    // Strangers click a dark doorway in a background and a leopard peeking out, and nothing
+    // answered them. A background's pyramid keeps its shrine sealed, and an animal that peeks
+    // out stands on a thing whose text names it, with the garden's layout left as it was.
     std::vector<LocationDescription> locations;
     ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
     int pyramids = 0;
@@ -4791,6 +4879,57 @@ TEST_F(DemoData, ABackgroundsPyramidOpensNoDoorwayThatNothingAnswers)
             }
         }
     EXPECT_GT(pyramids, 0);
+
+    // The heads that peek out in E's garden.
+    const auto e = std::find_if(locations.begin(), locations.end(), [](const LocationDescription& l) { return l.id == "E"; });
+    ASSERT_NE(e, locations.end());
+    std::map<std::string, std::string> texts;
+    for (const TextDef& text : e->texts)
+        texts[text.id] = text.text;
+    XmlNode file;
+    std::map<std::string, const XmlNode*> clips;
+    ASSERT_NO_FATAL_FAILURE(ReadRootClips("properties/SceneE1.xml", file, clips));
+    const auto places = ScreenPlaces(clips);
+    struct Thing {
+        std::string name;
+        Area area;
+        std::string text;
+    };
+    std::vector<Thing> things;
+    for (const XmlNode* variables : file.children[0].Children("variables"))
+        for (const XmlNode* def : variables->Children("struct")) {
+            const std::string& name = *def->Attribute("name");
+            const std::string* hint = def->Attribute("Hint");
+            const auto place = places.find("_root." + name.substr(0, name.size() - 3));
+            if (!hint || name.size() < 4 || name.compare(name.size() - 3, 3, "Def") != 0 || place == places.end())
+                continue;
+            const float w = Number(*def, {"Width"}, 0.0f) / 2.0f, h = Number(*def, {"Height"}, 0.0f) / 2.0f;
+            things.push_back({name, Area{place->second.first - w, place->second.second - h, place->second.first + w,
+                                         place->second.second + h},
+                              texts[*hint]});
+        }
+    for (const char* head : {"_root.AnimalHead1", "_root.AnimalHead2"}) {
+        ASSERT_TRUE(places.count(head)) << head;
+        const auto [x, y] = places.at(head);
+        const Area at{x, y, x, y};
+        const auto under = std::find_if(things.begin(), things.end(), [&](const Thing& t) { return t.area.Holds(at); });
+        ASSERT_NE(under, things.end()) << head << " peeks out where no thing takes a click";
+        const std::vector<std::string> words = LowerWords(under->text);
+        EXPECT_TRUE(std::count(words.begin(), words.end(), "leopards") || std::count(words.begin(), words.end(), "leopard"))
+            << head << " peeks out of " << under->name << ", whose text does not name it: " << under->text;
+    }
+    // The garden's layout keeps its trees clear of the gatehouses drawn over the gates.
+    for (const SceneDef& scene : e->scenes)
+        for (const ClipDef& clip : scene.clips) {
+            if (clip.path.rfind("_root.GateHousing", 0) != 0 || !places.count(clip.path))
+                continue;
+            const auto [x, y] = places.at(clip.path);
+            const float w = static_cast<float>(clip.size.width) / 2.0f, h = static_cast<float>(clip.size.height) / 2.0f;
+            const Area housing{x - w, y - h, x + w, y + h};
+            for (const Thing& thing : things)
+                if (thing.name.rfind("E1Tree", 0) == 0)
+                    EXPECT_FALSE(thing.area.Overlaps(housing)) << thing.name << " stands behind " << clip.path;
+        }
 }
 
 namespace {
