@@ -267,8 +267,9 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     ASSERT_TRUE(WaitForInstance(folder));
     // The start-up's losses come from the lock on; the others once the window's device
     // stands, however long a loaded machine takes to make it.
-    if (run.moment != Moment::StartUp)
+    if (run.moment != Moment::StartUp) {
         ASSERT_TRUE(BrioTest::WaitUntil([&] { return DeviceStands(folder) || !game.Running(); }, kLimit));
+    }
     // The menu's buttons, on the 1024 x 768 screen the game fills.
     const std::vector<std::string> play = {"mousemove", "520", "270", "click", "1"};
     switch (run.moment) {
