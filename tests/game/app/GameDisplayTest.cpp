@@ -264,7 +264,9 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     if (std::string(run.renderer) == "software")
         options.env.emplace_back("SDL_RENDER_DRIVER", "software");
     ChildProcess game(BRIO_GAME_EXE, options);
-    ASSERT_TRUE(WaitForInstance(folder));
+    ASSERT_TRUE(WaitForInstance(folder)) << "the game never listened for later starts; it "
+                                         << (game.Running() ? "runs" : "ended") << " and said:\n"
+                                         << game.Stderr();
     // The start-up's losses come from the lock on; the others once the window's device
     // stands, however long a loaded machine takes to make it.
     if (run.moment != Moment::StartUp) {
