@@ -59,7 +59,10 @@ set(location_suite "^Location(${letters})$")
 # - the Walkthrough of a location of the list, which the whole-game chain plays as one of its
 #   segments, and the walkthrough's variants with minigames skipped: under the label "long"
 #   (the default run leaves them out, ctest -L long runs them);
-# - each location's SaveAnywhere test, which plays its walkthrough: under the label "long" too.
+# - each location's SaveAnywhere test, which plays its walkthrough: under the label "long" too;
+# - the tests of own_entries, each of which runs for minutes: the rest of its suite runs beside it.
+set(own_entries
+    GameExecutable.EndsInOrderWhenItsDisplayHasGone)
 set(skipped_variants
     LocationC.SkipThroughTheHudAfterTheCountdown
     LocationF.WalkthroughWithBothLockersSkippedGivesTheSameState
@@ -80,7 +83,8 @@ set(entry_costs
     Chain.WholeGame=180
     Soak=60
     MinigameReturn=140
-    Chain.SegmentGPlaysTheSameFramesTwice=40)
+    Chain.SegmentGPlaysTheSameFramesTwice=40
+    GameExecutable.EndsInOrderWhenItsDisplayHasGone=250)
 set(text "# Written by TestSuites.cmake from ${EXECUTABLE} --gtest_list_tests.\n")
 # add_entry(entry filter tests [properties]): tests is the number of tests the filter runs.
 macro(add_entry entry filter tests)
@@ -143,8 +147,25 @@ foreach(suite IN LISTS suites)
       add_entry("${NAME}.${test}" "${test}" 1 " LABELS long")
     endforeach()
   else()
+    set(own)
+    foreach(test IN LISTS tests_${suite})
+      list(FIND own_entries "${suite}.${test}" found)
+      if(found GREATER -1)
+        list(APPEND own "${suite}.${test}")
+      endif()
+    endforeach()
     list(LENGTH tests_${suite} count)
-    add_entry("${NAME}.${suite}" "${suite}.*" ${count})
+    list(LENGTH own own_count)
+    if(NOT own)
+      add_entry("${NAME}.${suite}" "${suite}.*" ${count})
+    elseif(count GREATER own_count)
+      math(EXPR rest_count "${count} - ${own_count}")
+      string(REPLACE ";" ":" excluded "${own}")
+      add_entry("${NAME}.${suite}" "${suite}.*-${excluded}" ${rest_count})
+    endif()
+    foreach(test IN LISTS own)
+      add_entry("${NAME}.${test}" "${test}" 1)
+    endforeach()
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

@@ -213,6 +213,9 @@ void ServeDisplayLoss()
 {
     if (!gLost.load())
         return;
+    // Another thread's work goes on: the main thread or the watch writes the files.
+    if (gMainKnown.load() && !OnMainThread())
+        return;
     if (!gArmed.load())
         EndEarly();
     if (!gClaimed.exchange(true))

@@ -36,8 +36,9 @@ void StopDisplayWatch();
 void ArmDisplayLoss();
 bool IsDisplayLossArmed();
 
-// The main thread between frames: after a loss, writes the player's files and ends the
-// process; otherwise returns at once.
+// The main thread between frames and in its long stretches without a driver call (readings,
+// loadings, waits for another thread): after a loss, writes the player's files and ends the
+// process; otherwise, or on another thread, returns at once.
 void ServeDisplayLoss();
 
 // Stops the calling thread for good after a loss (the process ends from another thread),

@@ -13,7 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
-  xvfb
+  # The display tests: an X server of their own, clicks and keys into the game.
+  xvfb xdotool
   clang libclang-rt-dev lld
 )
 

@@ -27,6 +27,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Signals.h"
 
 #include <algorithm>
@@ -591,13 +592,17 @@ void BrioAppBase::RequestQuit()
 
 bool BrioAppBase::IsStopRequested() const
 {
+    // The long readings on the main thread cross no driver call and no main-loop pass for
+    // seconds: a lost display has the player's files written and the program ended here.
+    const bool onMainThread = !mMainThreadKnown || std::this_thread::get_id() == mMainThread;
+    if (onMainThread)
+        platform::ServeDisplayLoss();
     if (mQuitRequested)
         return true;
     // Until the first frame no main-loop pass serves a termination request: a reading on the
     // main thread stops for it here. Before the initialisation (the pre-initialisation's
     // readings) no other thread runs.
-    return (!mMainThreadKnown || std::this_thread::get_id() == mMainThread) && mFirstFrame &&
-           platform::TerminationRequested();
+    return onMainThread && mFirstFrame && platform::TerminationRequested();
 }
 
 bool BrioAppBase::TakeTerminationRequest()
@@ -691,6 +696,7 @@ bool BrioAppBase::LoadResourceGroup(const std::string& name,
         const ClearOnExit clearLoading(mLoadingInProgress);
         resources->StartLoadResources(name);
         while (resources->LoadNextResource()) {
+            platform::ServeDisplayLoss();
             ++mLoadedCount;
             if (mQuitRequested)
                 return false;
@@ -753,8 +759,10 @@ void BrioAppBase::LoadingThreadEntry(void* app)
 
 void BrioAppBase::WaitForLoadingThread()
 {
-    while (mLoadingStarted && !mLoadingDone)
+    while (mLoadingStarted && !mLoadingDone) {
+        platform::ServeDisplayLoss();
         SleepMs(20);
+    }
 }
 
 float BrioAppBase::GetLoadingProgress()

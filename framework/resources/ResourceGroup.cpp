@@ -5,6 +5,7 @@
 #include "framework/core/ProcessEnd.h"
 #include "framework/core/System.h"
 #include "framework/resources/ResourceManager.h"
+#include "platform/DisplayLoss.h"
 
 #include <cstdio>
 
@@ -17,7 +18,9 @@ CritSect gLoaderLock;
 
 void WaitForLoaderIdle()
 {
+    // The main thread may wait here for seconds, crossing no main-loop pass.
     do {
+        platform::ServeDisplayLoss();
         SleepMs(1);
     } while (gLoaderBusy);
 }

@@ -8,6 +8,7 @@
 #include "framework/resources/SimpleFont.h"
 #include "framework/files/XMLParser.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/DisplayLoss.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,8 +180,9 @@ bool ResourceManager::LoadNextResource()
 bool ResourceManager::LoadResources(const std::string& group)
 {
     StartLoadResources(group);
-    while (LoadNextResource()) {
-    }
+    // A group loaded on the main thread crosses no main-loop pass.
+    while (LoadNextResource())
+        platform::ServeDisplayLoss();
     return !HadError();
 }
 

@@ -198,6 +198,38 @@ bool DeviceStands(const std::string& folder)
     return value != std::string::npos && text.compare(value, running.size(), running) == 0;
 }
 
+// The settings were written after the loss (the file clock may lag a tick behind), at once:
+// not when a driver going on over the dead connection gives the game back, or a long reading
+// ends, seconds later. They keep the window's.
+void ExpectSettingsWrittenAtOnce(const std::string& folder, std::filesystem::file_time_type loss,
+                                 std::filesystem::file_time_type serverGone)
+{
+    EXPECT_THAT(ChangedSince(folder, loss - 20ms), testing::Contains("globalcfg.xml"));
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(folder + "/globalcfg.xml", ec);
+    EXPECT_LT(written, serverGone + 3s) << "the settings are written soon after the connection has gone";
+    Brio::ProfileManager settings(folder + "/");
+    int value = 0;
+    EXPECT_EQ(settings.GetInt("ScreenMode", value, 999), 1) << "full-screen: the window fills the screen";
+    EXPECT_EQ(settings.GetInt("PreferredX", value, 999), -1);
+    EXPECT_EQ(settings.GetInt("PreferredY", value, 999), -1);
+}
+
+// Waits until the server and the game have both ended; gives the moment the server was last
+// seen running (the connection is gone once it has ended, and it may end after the game).
+std::filesystem::file_time_type WaitForBothToEnd(XServer& server, ChildProcess& game)
+{
+    auto serverGone = std::filesystem::file_time_type::clock::now();
+    BrioTest::WaitUntil(
+        [&] {
+            if (server.Running())
+                serverGone = std::filesystem::file_time_type::clock::now();
+            return !server.Running() && !game.Running();
+        },
+        kLimit);
+    return serverGone;
+}
+
 void RunXdotool(const std::string& display, const std::vector<std::string>& args)
 {
     ChildProcess::Options options;
@@ -232,11 +264,14 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     if (std::string(run.renderer) == "software")
         options.env.emplace_back("SDL_RENDER_DRIVER", "software");
     ChildProcess game(BRIO_GAME_EXE, options);
-    ASSERT_TRUE(WaitForInstance(folder));
+    ASSERT_TRUE(WaitForInstance(folder)) << "the game never listened for later starts; it "
+                                         << (game.Running() ? "runs" : "ended") << " and said:\n"
+                                         << game.Stderr();
     // The start-up's losses come from the lock on; the others once the window's device
     // stands, however long a loaded machine takes to make it.
-    if (run.moment != Moment::StartUp)
+    if (run.moment != Moment::StartUp) {
         ASSERT_TRUE(BrioTest::WaitUntil([&] { return DeviceStands(folder) || !game.Running(); }, kLimit));
+    }
     // The menu's buttons, on the 1024 x 768 screen the game fills.
     const std::vector<std::string> play = {"mousemove", "520", "270", "click", "1"};
     switch (run.moment) {
@@ -265,15 +300,7 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     server.Signal(run.serverSignal);
     if (run.terminate)
         game.Signal(SIGTERM);
-    // The connection is gone once the server has ended (it may end after the game does).
-    auto serverGone = std::filesystem::file_time_type::clock::now();
-    BrioTest::WaitUntil(
-        [&] {
-            if (server.Running())
-                serverGone = std::filesystem::file_time_type::clock::now();
-            return !server.Running() && !game.Running();
-        },
-        kLimit);
+    const auto serverGone = WaitForBothToEnd(server, game);
     const int code = game.WaitForExit(1s);
     server.WaitForEnd();
     ASSERT_NE(code, -1) << "ends, neither spinning nor hanging";
@@ -297,18 +324,7 @@ void PlayLossRun(const LossRun& run, std::map<std::string, int>& faults, std::mu
     }
     EXPECT_EQ(code, 0) << said;
     EXPECT_FALSE(beforeWindow) << said;
-    // The settings were written after the loss (the file clock may lag a tick behind), at
-    // once: not when a driver going on over the dead connection gives the game back, seconds
-    // later. They keep the window's.
-    EXPECT_THAT(ChangedSince(folder, lossFileTime - 20ms), testing::Contains("globalcfg.xml"));
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(folder + "/globalcfg.xml", ec);
-    EXPECT_LT(written, serverGone + 3s) << "the settings are written soon after the connection has gone";
-    Brio::ProfileManager settings(folder + "/");
-    int value = 0;
-    EXPECT_EQ(settings.GetInt("ScreenMode", value, 999), 1) << "full-screen: the window fills the screen";
-    EXPECT_EQ(settings.GetInt("PreferredX", value, 999), -1);
-    EXPECT_EQ(settings.GetInt("PreferredY", value, 999), -1);
+    ExpectSettingsWrittenAtOnce(folder, lossFileTime, serverGone);
 }
 
 } // namespace
@@ -351,9 +367,9 @@ TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
     std::map<std::string, int> runsOf;
     std::mutex lock;
     std::atomic<std::size_t> next{0};
-    // Runs side by side, each on a server of its own.
+    // Runs side by side, as many as there are cores, each on a server of its own.
     std::vector<std::thread> players;
-    for (int slot = 0; slot < 4; ++slot)
+    for (unsigned slot = 0; slot < std::max(2u, UsableCores()); ++slot)
         players.emplace_back([&] {
             for (std::size_t i = next++; i < runs.size(); i = next++)
                 PlayLossRun(runs[i], faults, lock);
@@ -365,4 +381,35 @@ TEST(GameExecutable, EndsInOrderWhenItsDisplayHasGone)
     for (const auto& [renderer, count] : runsOf)
         EXPECT_EQ(faults[renderer], 0) << renderer << ": " << faults[renderer] << " of " << count
                                        << " runs ended by a fault";
+}
+
+// The X server goes away while the start-up reads an atlas so large that reading it takes many
+// seconds, on the main thread and crossing no driver call: the reading stops for the loss, the
+// settings are written at once and the game ends in order, not after the reading nor by the
+// deadline that ends a game whose files cannot be written.
+TEST(GameExecutable, ADisplayLostDuringALongStartUpReadingEndsTheGameInOrderAtOnce)
+{
+    if (!XServer::Available())
+        GTEST_SKIP() << "needs Xvfb";
+    XServer server(kLimit);
+    ASSERT_FALSE(server.Display().empty()) << "the X server did not start";
+    TempFolder data;
+    const std::string exe = PlaceGameWithALongStartUp(data);
+    ASSERT_FALSE(exe.empty());
+    const std::string folder = UserFolder(data.Path("home"));
+    ChildProcess game(exe, X11GameOptions(data.Path("home"), server.Display()));
+    // Marked as it starts reading its resource lists and atlases.
+    ASSERT_TRUE(BrioTest::WaitUntil([&] { return DeviceStands(folder) || !game.Running(); }, kLimit));
+    ASSERT_TRUE(game.Running()) << game.Stderr();
+
+    const auto loss = std::filesystem::file_time_type::clock::now();
+    server.Signal(SIGKILL);
+    const auto serverGone = WaitForBothToEnd(server, game);
+    const int code = game.WaitForExit(1s);
+    server.WaitForEnd();
+    const std::string said = game.Stderr();
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_THAT(said, HasSubstr("the connection to the display " + server.Display() + " was lost\n"));
+    EXPECT_THAT(said, testing::Not(HasSubstr("could not be written in time")));
+    ExpectSettingsWrittenAtOnce(folder, loss, serverGone);
 }

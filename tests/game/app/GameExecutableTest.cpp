@@ -36,11 +36,6 @@ using namespace std::chrono_literals;
 
 using namespace GameProcess;
 
-namespace {
-// Images in the atlas of the long start-up.
-constexpr int kLongAtlasImages = 40000;
-} // namespace
-
 TEST(GameExecutable, StartsOnTheBuiltDataAndEndsWithExitZero)
 {
     TempFolder data;
@@ -453,28 +448,9 @@ TEST(GameExecutable, APointsTableTooDeepToReadIsRefusedAndTheGameRuns)
 // reading stops at the next image and the game ends in order, saying nothing of it.
 TEST(GameExecutable, ATerminationSignalDuringALongStartUpEndsTheGameAtOnce)
 {
-    std::vector<Brio::PakWriterEntry> entries;
-    ASSERT_TRUE(BrioTest::ReadPak((std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak").string(), entries));
-    // Images without ids under paths no resource list knows: each is looked up among all the
-    // images by its path and defined anew.
-    std::string padding = "<Atlas width=\"256\" height=\"256\">";
-    for (int i = 0; i < kLongAtlasImages; ++i)
-        padding += "<Image path=\"images/padding/" + std::to_string(i) + ".png\" X=\"0\" Y=\"0\"></Image>\n";
-    padding += "</Atlas>";
-    int replaced = 0;
-    for (Brio::PakWriterEntry& entry : entries) {
-        if (entry.name != "properties\\atlases\\TitleScreen_atlas.xml")
-            continue;
-        const std::size_t end = entry.data.find("</AtlasSet>");
-        ASSERT_NE(end, std::string::npos);
-        entry.data.insert(end, padding);
-        ++replaced;
-    }
-    ASSERT_EQ(replaced, 1);
     TempFolder folder;
-    const std::string exe = PlaceGame(folder);
+    const std::string exe = PlaceGameWithALongStartUp(folder);
     ASSERT_FALSE(exe.empty());
-    BrioTest::WritePak(folder, "bin/Game.pak", entries);
 
     ChildProcess::Options options = GameOptions(folder.Path("home"));
     options.captureStderr = true;

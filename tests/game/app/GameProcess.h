@@ -5,12 +5,14 @@
 #include "game/app/GameApp.h"
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/PakFixtures.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace GameProcess {
 
@@ -60,6 +62,37 @@ inline std::string PlaceGame(const BrioTest::TempFolder& folder)
     if (ec)
         fs::copy_file(BRIO_GAME_EXE, target, ec);
     return ec ? std::string() : target.string();
+}
+
+// The game under <folder>/bin on the built data, but with one atlas of the start-up so large
+// (thousands of images without ids, under paths no resource list knows: each is looked up among
+// all the images by its path and defined anew) that reading it takes many seconds. Returns the
+// executable, or "" when it could not be placed.
+inline std::string PlaceGameWithALongStartUp(const BrioTest::TempFolder& folder)
+{
+    constexpr int kImages = 100000;
+    std::vector<Brio::PakWriterEntry> entries;
+    if (!BrioTest::ReadPak((std::filesystem::path(BRIO_GAME_EXE).parent_path() / "Game.pak").string(), entries))
+        return std::string();
+    std::string padding = "<Atlas width=\"256\" height=\"256\">";
+    for (int i = 0; i < kImages; ++i)
+        padding += "<Image path=\"images/padding/" + std::to_string(i) + ".png\" X=\"0\" Y=\"0\"></Image>\n";
+    padding += "</Atlas>";
+    int replaced = 0;
+    for (Brio::PakWriterEntry& entry : entries) {
+        if (entry.name != "properties\\atlases\\TitleScreen_atlas.xml")
+            continue;
+        const std::size_t end = entry.data.find("</AtlasSet>");
+        if (end == std::string::npos)
+            return std::string();
+        entry.data.insert(end, padding);
+        ++replaced;
+    }
+    const std::string exe = PlaceGame(folder);
+    if (replaced != 1 || exe.empty())
+        return std::string();
+    BrioTest::WritePak(folder, "bin/Game.pak", entries);
+    return exe;
 }
 
 } // namespace GameProcess

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace GameProcess {
@@ -93,12 +94,22 @@ private:
     std::string mDisplay;
 };
 
+// The cores the test may run on: the machine's, or those it is pinned to (taskset).
+inline unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Every core busy with a spinning thread while the object lives: a loaded machine.
 class BusyCores {
 public:
     BusyCores()
     {
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const unsigned cores = std::max(2u, UsableCores());
         for (unsigned i = 0; i < cores; ++i)
             mThreads.emplace_back([this] {
                 volatile unsigned long spin = 0;
