@@ -4926,9 +4926,11 @@ TEST_F(DemoData, WhatLooksAliveOrOpenInAPictureAnswersAClick)
             const auto [x, y] = places.at(clip.path);
             const float w = static_cast<float>(clip.size.width) / 2.0f, h = static_cast<float>(clip.size.height) / 2.0f;
             const Area housing{x - w, y - h, x + w, y + h};
-            for (const Thing& thing : things)
-                if (thing.name.rfind("E1Tree", 0) == 0)
+            for (const Thing& thing : things) {
+                if (thing.name.rfind("E1Tree", 0) == 0) {
                     EXPECT_FALSE(thing.area.Overlaps(housing)) << thing.name << " stands behind " << clip.path;
+                }
+            }
         }
 }
 
