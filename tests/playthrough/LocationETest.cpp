@@ -441,6 +441,42 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
               location.SubGame(2).scene->GetVarString("PedestalHint3", ""));
 }
 
+TEST(LocationE, TheShelfRoomsCarvingsAnswerAClickBeforeTheirSearch)
+{
+    // A stranger clicked the carved animals before the figure stood on a shelf and nothing
+    // answered: each says what it is and what sets it loose, and stays on the wall; once the
+    // search runs a click gathers it.
+    PlayDriver game(AtLocationE());
+    TLocationE& location = StartInEThroughMenu(game);
+    location.mGotoE4(*location.GetGate(2));
+    BrioTest::Settle(game, location);
+    const struct {
+        const char* type;
+        const char* message;
+    } carvings[] = {{"Bat", "message E4_BAT_HINT"},
+                    {"Bird", "message E4_BIRD_HINT"},
+                    {"Spider", "message E4_SPIDER_HINT"},
+                    {"Snake", "message E4_SNAKE_HINT"}};
+    for (const auto& [type, message] : carvings)
+        for (int k = 1; k <= 3; ++k) {
+            const std::string name = type + std::to_string(k);
+            const auto shown = std::count(game.GetMessages().begin(), game.GetMessages().end(), message);
+            BrioTest::ClickFree(game, location, name);
+            game.Step();
+            EXPECT_EQ(std::count(game.GetMessages().begin(), game.GetMessages().end(), message), shown + 1) << name;
+            EXPECT_FALSE(location.GetHeldItem()) << name;
+            EXPECT_TRUE(FindItem(location.SubGame(3), name)) << name;
+            location.HideMessage();
+        }
+
+    auto figure = MakeItem(location, "Figure");
+    ASSERT_EQ(location.mE4Shelf1Use(*BrioTest::FindObject(location.SubGame(3), "E4StoneShelf1"), figure),
+              Brio::USE_CORRECT);
+    game.WaitUntil([&] { return location.GetE4List()->IsActive(); }, "the E4 search");
+    BrioTest::ClickFree(game, location, "Snake3");
+    game.WaitUntil([&] { return location.GetE4List()->GetRemaining() == 11; }, "the snake gathered");
+}
+
 TEST(LocationE, SearchesOfE4AndE5GiveTheAxeAndTheFruits)
 {
     PlayDriver game(AtLocationE());
