@@ -444,8 +444,8 @@ TEST(LocationE, StatuesCompleteTwoPairsInAnyOrder)
 TEST(LocationE, TheShelfRoomsCarvingsAnswerAClickBeforeTheirSearch)
 {
     // A stranger clicked the carved animals before the figure stood on a shelf and nothing
-    // answered: each says what it is and what sets it loose, and stays on the wall; once the
-    // search runs a click gathers it.
+    // answered: each now says what it is and stays on the wall; once the search runs a click
+    // gathers it.
     PlayDriver game(AtLocationE());
     TLocationE& location = StartInEThroughMenu(game);
     location.mGotoE4(*location.GetGate(2));
