@@ -4982,6 +4982,45 @@ bool HasWordStartingWith(const std::string& text, const std::string& stem)
 
 } // namespace
 
+TEST_F(DemoData, AVesselIsDrawnBlueOnlyWhenItHoldsWater)
+{
+    // The empty bowl was drawn blue like the bowl of water, and a stranger took it for full: blue
+    // reads as water, so an item called empty is drawn in another colour and one of water in blue.
+    std::map<std::string, std::string> paths;
+    for (const ImageItem& item : sList.images)
+        paths[item.label] = item.path;
+    std::vector<LocationDescription> locations;
+    ASSERT_NO_FATAL_FAILURE(ReadLocations(locations));
+    int empty = 0, water = 0;
+    for (const LocationDescription& location : locations)
+        for (const SceneDef& scene : location.scenes)
+            for (const ItemDef& item : scene.items) {
+                const std::string tip = LowerText(TextOf(location, item.tip));
+                const bool isEmpty = tip.rfind("empty ", 0) == 0, ofWater = tip.find(" of water") != std::string::npos;
+                if (!isEmpty && !ofWater)
+                    continue;
+                const auto image = ImageLib::LoadImage(paths[ItemImageId(location, item.name)]);
+                ASSERT_TRUE(image) << item.name;
+                double red = 0.0, green = 0.0, blue = 0.0, seen = 0.0;
+                for (std::size_t k = 0; k < std::size_t(image->mWidth) * image->mHeight; ++k) {
+                    const std::uint32_t pixel = image->mBits[k];
+                    if ((pixel >> 24) < 128)
+                        continue;
+                    red += double((pixel >> 16) & 0xFF);
+                    green += double((pixel >> 8) & 0xFF);
+                    blue += double(pixel & 0xFF);
+                    seen += 1.0;
+                }
+                ASSERT_GT(seen, 0.0) << item.name;
+                const bool blueMost = blue > red + 20.0 * seen && blue > green;
+                EXPECT_EQ(blueMost, ofWater) << location.source << ": " << item.name << " (" << tip << ") is "
+                                             << (blueMost ? "" : "not ") << "drawn blue";
+                ++(isEmpty ? empty : water);
+            }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(water, 0);
+}
+
 TEST_F(DemoData, ADoorThatSlidesOpenShowsNoLockOnIt)
 {
     // A locker's door slid up over the open locker still showed its padlock, so the locker read
