@@ -5249,6 +5249,19 @@ TEST_F(DemoData, WhatTheTextsAskOfAPlayerTheyTellWhereToFind)
     }
 }
 
+TEST_F(DemoData, TheJournalsWordsSendAClickToTheMapsPinsWhichTakeIt)
+{
+    // Strangers clicked the map's pictures after "Click a place" and nothing answered: only a
+    // place's pin switches the chapter, and every text that teaches the map says so.
+    std::map<std::string, std::wstring> strings;
+    ASSERT_TRUE(ReadStringTable("properties/localized/Notebook.xml", strings));
+    for (const char* id : {"NOTE_MAP_CONTEXT", "TUT_HINT_2"}) {
+        ASSERT_TRUE(strings.count(id)) << id;
+        const std::string text = Narrow(strings.at(id));
+        EXPECT_TRUE(HasWordStartingWith(text, "pin")) << id << " sends a click to the map, not its pins: " << text;
+    }
+}
+
 TEST_F(DemoData, ALocationTheMazeLeadsIntoSaysWhereItIsOnEntry)
 {
     // From the second maze the game went on into the hall of figures with no word that a new
