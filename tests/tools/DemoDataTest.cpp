@@ -3106,9 +3106,10 @@ TEST_F(Texts, TheTrapsHelpPagesShowTheButtonThatTurnsThem)
 TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
 {
     // What players misread on the trap's board and at the melody, played without sound: each
-    // text that speaks of it says what the screen does not show.
+    // text that speaks of it says what the screen does not show (a statue's rock drawn on one
+    // side of it was read as stopping fire from that side alone).
     const std::vector<const char*> arrows = {"four arrows always"};
-    const std::vector<const char*> fire = {"runs on unseen", "edge of the board"};
+    const std::vector<const char*> fire = {"runs on unseen", "edge of the board", "side"};
     const std::vector<const char*> replays = {"wrong note", "again", "hint", "still to strike"};
     const struct {
         const char* id;
@@ -3117,8 +3118,12 @@ TEST_F(Texts, TheMinigamesWordsTellWhatTheirScreensDoNotShow)
     } cases[] = {
         {"TRAP_TUTORIAL_2", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
         {"TRAP_HELP_WALK", arrows, "the four arrows stand round her at every step, toward the edge or a wall too"},
-        {"TRAP_TUTORIAL_4", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
-        {"TRAP_HELP_FIRE", fire, "the flame is drawn at a fire statue's mouth only, its fire burns its whole line"},
+        {"TRAP_TUTORIAL_4", fire,
+         "the flame is drawn at a fire statue's mouth only, its fire burns its whole line, and a statue behind its "
+         "rock stops it from any side, not only where the rock faces"},
+        {"TRAP_HELP_FIRE", fire,
+         "the flame is drawn at a fire statue's mouth only, its fire burns its whole line, and a statue behind its "
+         "rock stops it from any side, not only where the rock faces"},
         {"TRAP_BAD_MOVE", {"whole line", "past its flame"}, "a step is refused as into fire where no flame is drawn"},
         {"ORDER_HINT_2", {"any other", "no note"},
          "the tutorial points at one stalactite; any strike starts the melody, and it is no note of it"},
